@@ -1,0 +1,36 @@
+# Build helpers shared by every folder. Each folder names its own library and
+# what it links; sources are the folder's own files, found by pattern so that a
+# new class file needs no edit here.
+
+# kavor_library(NAME DIR LINKS...): a static library from the .cpp files of DIR.
+function(kavor_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# kavor_test(NAME DIR LINKS...): one GoogleTest executable from the .cpp files of
+# DIR, registered with CTest case by case.
+function(kavor_test name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    KAVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KAVOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+function(kavor_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)

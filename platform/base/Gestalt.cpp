@@ -1,0 +1,40 @@
+#include "base/Gestalt.h"
+#include "base/MacErrors.h"
+
+namespace {
+
+struct Answer {
+    OSType selector;
+    SInt32 value;
+};
+
+// Mac OS X 10.4.9 with the HFS Plus file API, the Drag Manager, the Appearance
+// Manager and one script (Roman).
+constexpr Answer kAnswers[] = {
+    {gestaltSystemVersion, 0x1049},
+    {gestaltSystemVersionMajor, 10},
+    {gestaltSystemVersionMinor, 4},
+    {gestaltSystemVersionBugFix, 9},
+    {gestaltFSAttr, (1 << gestaltFSSupports2TBVols) | (1 << gestaltHasHFSPlusAPIs) |
+                        (1 << gestaltFSSupportsHFSPlusVols)},
+    {gestaltDragMgrAttr, 1},
+    {gestaltThreadMgrAttr, 1},
+    {gestaltScriptMgrVersion, 0x0730},
+    {gestaltScriptCount, 1},
+    {gestaltAppearanceAttr, 3},
+    {gestaltCarbonVersion, 0x0150},
+    {gestaltMenuMgrAttr, 1},
+};
+
+} // namespace
+
+OSErr Gestalt(OSType selector, SInt32* response) {
+    for (const Answer& a : kAnswers) {
+        if (a.selector == selector) {
+            if (response)
+                *response = a.value;
+            return noErr;
+        }
+    }
+    return gestaltUndefSelectorErr;
+}
