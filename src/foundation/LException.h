@@ -1,0 +1,46 @@
+// The one exception type of the program: a numeric code (a platform status or
+// one of the program's own codes) and an optional message. Thrown by value,
+// caught by reference; copies share the message's CFString.
+//
+// Codes are 32-bit everywhere (SInt32), whatever the width of long: records,
+// scripts and peers see them as 32-bit numbers, and four-character codes
+// such as 'nilP' fit.
+#pragma once
+
+#include "base/MacTypes.h"
+#include "src/foundation/TCFString.h"
+
+#include <exception>
+
+class LException : public std::exception {
+public:
+    // Both also tell the thread library that the thread holds a live failure.
+    explicit LException(SInt32 code, const TCFString& message = TCFString());
+    LException(const LException& other);
+    LException& operator=(const LException& other) = default;
+    ~LException() override;
+
+    // Throws LException(code, message).
+    [[noreturn]] static void Throw(SInt32 code);
+    [[noreturn]] static void Throw(SInt32 code, const TCFString& message);
+
+    SInt32 GetErrorCode() const { return fErrorCode; }
+    void SetErrorCode(SInt32 code) { fErrorCode = code; }
+
+    // The message; TCFString::Empty when there is none.
+    const TCFString& GetMessage() const { return fMessage; }
+    // The message with one more retain count; the caller releases it.
+    CFStringRef GetErrorCFString() const;
+    void SetErrorString(const TCFString& message) { fMessage = message; }
+    // The message as a length-prefixed string of at most 255 characters, in
+    // this object's own buffer (valid while the object lives).
+    const unsigned char* GetErrorString() const;
+
+    // Always "<CANNOT DISPLAY>": the real text is the message.
+    const char* what() const noexcept override;
+
+private:
+    SInt32 fErrorCode;
+    TCFString fMessage;
+    mutable Str255 fErrorString = {0};
+};
