@@ -28,17 +28,13 @@ void FailResError();
 [[noreturn]] void FailNILThrow();
 [[noreturn]] void FailNILResThrow();
 // Throws -108 when p is null; returns p.
-template <typename T>
-T* FailNIL(T* p) {
-    if (!p)
-        FailNILThrow();
+template <typename T> T* FailNIL(T* p) {
+    if (!p) FailNILThrow();
     return p;
 }
 // Throws ResError() (-192 when that is 0) when p is null; returns p.
-template <typename T>
-T* FailNILRes(T* p) {
-    if (!p)
-        FailNILResThrow();
+template <typename T> T* FailNILRes(T* p) {
+    if (!p) FailNILResThrow();
     return p;
 }
 

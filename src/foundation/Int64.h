@@ -14,8 +14,7 @@ public:
     constexpr Int64() = default;
     // Signed values are sign-extended, unsigned ones zero-extended; 64-bit
     // values keep their 64 bits.
-    template <std::integral T>
-    constexpr Int64(T value) : fValue(static_cast<std::int64_t>(value)) {}
+    template <std::integral T> constexpr Int64(T value) : fValue(static_cast<std::int64_t>(value)) {}
 
     constexpr SInt32 Hi32() const { return static_cast<SInt32>(fValue >> 32); }
     constexpr UInt32 Lo32() const { return static_cast<UInt32>(fValue); }

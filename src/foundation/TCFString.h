@@ -58,8 +58,7 @@ public:
     static TCFString Double(const double& value, const char* format = nullptr);
     // printf conversions plus "%@" for CoreFoundation objects; a TCFString
     // argument is passed as its CFString.
-    template <typename... Args>
-    static TCFString CFPrintf(const TCFString& format, const Args&... args) {
+    template <typename... Args> static TCFString CFPrintf(const TCFString& format, const Args&... args) {
         return CFPrintfV(format.StringRef(), PrintfArgument(args)...);
     }
 
@@ -122,15 +121,14 @@ public:
 
     // Replaces the first "^0", then "^1", "^2", "^3" of the text as changed so
     // far by the parameter; an empty parameter leaves its placeholder.
-    TCFString PlugParams(const TCFString& p0, const TCFString& p1 = TCFString(), const TCFString& p2 = TCFString(),
-                         const TCFString& p3 = TCFString()) const;
+    TCFString PlugParams(const TCFString& p0, const TCFString& p1 = TCFString(),
+                         const TCFString& p2 = TCFString(), const TCFString& p3 = TCFString()) const;
 
 private:
     struct AdoptTag {};
     TCFString(CFStringRef owned, AdoptTag);
 
-    template <typename T>
-    static auto PrintfArgument(const T& value) {
+    template <typename T> static auto PrintfArgument(const T& value) {
         if constexpr (std::is_same_v<T, TCFString>)
             return value.StringRef();
         else
