@@ -65,6 +65,12 @@ UniChar MacRomanToUnicode(UInt8 byte);
 // The Mac Roman byte of a Unicode character; false when it has none.
 bool UnicodeToMacRoman(UniChar ch, UInt8& byte);
 
+// The Mac Roman byte for the character at the start of units, composing it
+// with a following combining mark when the precomposed character has a byte
+// (e + U+0301 gives 0x8E). Returns the number of units used (1 or 2), 0 when
+// the character has no byte.
+size_t UnicodeToMacRomanPrefix(const UniChar* units, size_t count, UInt8& byte);
+
 // Mac Roman bytes to UTF-16; always succeeds (every byte has a character).
 bool MacRomanToUTF16(const UInt8* bytes, size_t count, std::u16string& out);
 // UTF-16 to Mac Roman. Decomposed sequences that have a precomposed Mac Roman
