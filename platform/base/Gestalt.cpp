@@ -9,7 +9,7 @@ struct Answer {
 };
 
 // Mac OS X 10.4.9 with the HFS Plus file API, the Drag Manager, the Appearance
-// Manager and one script (Roman).
+// Manager 1.1, the Window Manager, QuickTime 7.1.5 and one script (Roman).
 constexpr Answer kAnswers[] = {
     {gestaltSystemVersion, 0x1049},
     {gestaltSystemVersionMajor, 10},
@@ -24,6 +24,9 @@ constexpr Answer kAnswers[] = {
     {gestaltAppearanceAttr, 3},
     {gestaltCarbonVersion, 0x0150},
     {gestaltMenuMgrAttr, 1},
+    {gestaltAppearanceVersion, 0x0110},
+    {gestaltWindowMgrAttr, 1},
+    {gestaltQuickTimeVersion, 0x07158000},
 };
 
 } // namespace

@@ -19,6 +19,9 @@ enum : OSType {
     gestaltAppearanceAttr = 'appr',
     gestaltCarbonVersion = 'cbon',
     gestaltMenuMgrAttr = 'menu',
+    gestaltAppearanceVersion = 'apvr',
+    gestaltWindowMgrAttr = 'wind',
+    gestaltQuickTimeVersion = 'qtim',
 };
 
 // Bits of the file-system answer.

@@ -1,5 +1,7 @@
 #include "carbon/CarbonEvents.h"
 
+#include "base/MacErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
