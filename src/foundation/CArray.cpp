@@ -58,8 +58,16 @@ CArray::~CArray() {
     fItems = nullptr;
 }
 
+// For an array made with element size 0; a block made for another size
+// holds nothing yet and is replaced.
 void CArray::IArray(long elementSize) {
+    if (fItems) {
+        DisposeHandle(fItems);
+        fItems = nullptr;
+    }
     fElementSize = elementSize;
+    fSlots = 0;
+    fNumItems = 0;
     AllocateBlock();
 }
 
