@@ -1,0 +1,312 @@
+#include "base/Endian.h"
+#include "base/MacErrors.h"
+#include "resources/ResourceForkCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exitCode;
+    std::string output;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+ToolRun Shell(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {-1, "<could not start>"};
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::vector<UInt8> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Rezc : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kavor-rezc-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+    }
+    void TearDown() override { fs::remove_all(fFolder); }
+
+    fs::path Source(const std::string& leaf, const std::string& text) {
+        fs::path path = fFolder / leaf;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    ToolRun Compile(const std::vector<fs::path>& sources) {
+        std::string command = Quoted(KAVOR_REZC) + " -o " + Quoted(Output().string());
+        for (const fs::path& source : sources)
+            command += " " + Quoted(source.string());
+        return Shell(command);
+    }
+    fs::path Output() const { return fFolder / "out" / "Test.rsrc"; }
+    ResourceForkModel Compiled() {
+        std::vector<UInt8> bytes = ReadBytes(Output());
+        ResourceForkModel model;
+        EXPECT_EQ(ResourceForkCodec::Parse(bytes.data(), bytes.size(), model), noErr);
+        return model;
+    }
+
+    fs::path fFolder;
+};
+
+const ResourceItem* Find(const ResourceForkModel& model, ResType type, SInt16 id) {
+    for (const ResourceItem& item : model.items)
+        if (item.type == type && item.id == id)
+            return &item;
+    return nullptr;
+}
+
+std::vector<UInt8> Bytes(std::initializer_list<int> values) {
+    std::vector<UInt8> out;
+    for (int v : values)
+        out.push_back(UInt8(v));
+    return out;
+}
+
+std::vector<UInt8> Bytes(const std::string& text) { return std::vector<UInt8>(text.begin(), text.end()); }
+
+TEST_F(Rezc, CompilesEveryKindIntoTheClassicLayout) {
+    std::string text = R"(# every kind once
+resource 'STR ' 301 "Generic" purgeable {
+    "Caf\u00e9"
+}
+resource 'STR#' 131 {
+    "one"
+    ""
+    "line\nbreak"
+}
+resource 'Estr' -43 protected preload { "Not found" }
+resource 'ALRT' 251 {
+    stages 0x5555
+    bounds 40 40 158 -2
+    items 251
+}
+resource 'DITL' 251 {
+    button 88 330 108 400 "OK"
+    disabled static 10 72 58 400 "^0"
+    icon 1 2 3 4 -1
+    user 5 6 7 8
+}
+resource 'Hexx' 7 { hex "00 01 fe" "FF" }
+)";
+    // e and a combining acute accent: composed to one character before conversion.
+    text.replace(text.find("\\u00e9"), 6, "e\xcc\x81");
+    fs::path source = Source("all.rez", text);
+
+    ToolRun run = Compile({source});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ResourceForkModel model = Compiled();
+    ASSERT_EQ(model.items.size(), 6u);
+
+    const ResourceItem* str = Find(model, 'STR ', 301);
+    ASSERT_NE(str, nullptr);
+    EXPECT_EQ(str->data, Bytes({4, 'C', 'a', 'f', 0x8E}));
+    EXPECT_EQ(str->name, "Generic");
+    EXPECT_EQ(str->attributes, resPurgeable);
+
+    EXPECT_EQ(Find(model, 'STR#', 131)->data, Bytes(std::string("\0\3\3one\0\12line\rbreak", 18)));
+    EXPECT_EQ(Find(model, 'Estr', -43)->data, Bytes("\x09Not found"));
+    EXPECT_EQ(Find(model, 'Estr', -43)->attributes, resProtected | resPreload);
+    EXPECT_EQ(Find(model, 'ALRT', 251)->data,
+              Bytes({0, 40, 0, 40, 0, 158, 0xFF, 0xFE, 0, 251, 0x55, 0x55, 0x30, 0x0A}));
+    EXPECT_EQ(Find(model, 'DITL', 251)->data,
+              Bytes({0, 3,                                                          // four items
+                     0, 0, 0, 0, 0, 88, 1, 74, 0, 108, 1, 144, 4, 2, 'O', 'K',      // button
+                     0, 0, 0, 0, 0, 10, 0, 72, 0, 58, 1, 144, 0x88, 2, '^', '0',    // disabled static
+                     0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 32, 2, 0xFF, 0xFF,         // icon -1
+                     0, 0, 0, 0, 0, 5, 0, 6, 0, 7, 0, 8, 0, 0}));                   // user item
+    EXPECT_EQ(Find(model, 'Hexx', 7)->data, Bytes({0, 1, 0xFE, 0xFF}));
+}
+
+TEST_F(Rezc, OddItemTextsArePaddedAndMacRomanIsUsed) {
+    ToolRun run = Compile({Source("d.rez", "resource 'DITL' 1 { static 0 0 1 1 \"\xe2\x80\xa6\xe2\x80\x99s\" }\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // "…’s" is three Mac Roman bytes; one pad byte follows.
+    EXPECT_EQ(Find(Compiled(), 'DITL', 1)->data,
+              Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 8, 3, 0xC9, 0xD5, 's', 0}));
+}
+
+struct Mistake {
+    const char* what;
+    const char* source;
+    int line;
+    const char* message; // a part of the message
+};
+
+const std::string kLongString = "resource 'STR ' 1 {\n\"" + std::string(256, 'a') + "\" }\n";
+
+class RezcMistakes : public Rezc, public testing::WithParamInterface<Mistake> {};
+
+TEST_P(RezcMistakes, NameFileAndLineAndWriteNothing) {
+    const Mistake& m = GetParam();
+    fs::path source = Source("bad.rez", m.source);
+    ToolRun run = Compile({source});
+    EXPECT_NE(run.exitCode, 0);
+    std::string where = source.string() + ":" + std::to_string(m.line) + ": error: ";
+    EXPECT_NE(run.output.find(where), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(m.message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(Output()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RezcMistakes,
+    testing::Values(
+        Mistake{"missing brace", "resource 'STR ' 1 {\n  \"a\"\n\nresource 'STR ' 2 { \"b\" }\n", 4, "expected '}'"},
+        Mistake{"unterminated text", "\n\nresource 'STR ' 1 { \"abc\n}\n", 3, "unterminated text"},
+        Mistake{"unknown escape", "resource 'STR ' 1 {\n \"a\\qb\" }\n", 2, "unknown escape"},
+        Mistake{"id out of range", "resource 'STR ' 40000 { \"a\" }\n", 1, "out of range"},
+        Mistake{"unmappable character", "# arrows\nresource 'STR ' 1 {\n  \"a \xe2\x86\x92 b\"\n}\n", 3,
+                "U+2192"},
+        Mistake{"invalid UTF-8", "resource 'STR ' 1 { \"\xff\" }\n", 1, "not valid UTF-8"},
+        Mistake{"string too long", kLongString.c_str(), 2, "at most 255"},
+        Mistake{"type not four characters", "resource 'STR' 1 { \"a\" }\n", 1, "not four characters"},
+        Mistake{"unknown attribute", "resource 'STR ' 1 shiny { \"a\" }\n", 1, "unknown attribute 'shiny'"},
+        Mistake{"unknown item kind", "resource 'DITL' 1 {\n button 0 0 1 1 \"OK\"\n slider 0 0 1 1\n}\n", 3,
+                "unknown item kind 'slider'"},
+        Mistake{"alert without stages", "resource 'ALRT' 1 {\n bounds 0 0 1 1\n items 1\n}\n", 4, "no 'stages'"},
+        Mistake{"alert field twice", "resource 'ALRT' 1 {\n items 1\n items 2\n}\n", 3, "given twice"},
+        Mistake{"odd hex digits", "resource 'Hexx' 1 {\n hex \"abc\"\n}\n", 2, "odd number of hex digits"},
+        Mistake{"other type without hex", "resource 'Hexx' 1 { \"abc\" }\n", 1, "hex form"},
+        Mistake{"stray word", "resource 'STR ' 1 { \"a\" }\nresurce 'STR ' 2 { \"b\" }\n", 2, "expected 'resource'"},
+        Mistake{"empty item list", "resource 'DITL' 1 {\n}\n", 2, "at least one item"},
+        Mistake{"stray character", "resource 'STR ' 1 { \"a\" } ;\n", 1, "unexpected character ';'"}),
+    [](const testing::TestParamInfo<Mistake>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST_F(Rezc, AResourceDefinedTwiceNamesBothPlaces) {
+    fs::path first = Source("first.rez", "\nresource 'STR#' 131 { \"a\" }\n");
+    fs::path second = Source("second.rez", "resource 'STR ' 131 { \"b\" }\n\n\nresource 'STR#' 131 { \"c\" }\n");
+    ToolRun run = Compile({first, second});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find(second.string() + ":4: error: 'STR#' 131 is already defined at " + first.string() + ":2"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(Output()));
+}
+
+TEST_F(Rezc, MissingSourceAndBadArguments) {
+    ToolRun missing = Compile({fFolder / "none.rez"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.output.find("none.rez: error: cannot be read"), std::string::npos) << missing.output;
+    EXPECT_EQ(Shell(Quoted(KAVOR_REZC)).exitCode, 2);
+}
+
+// ---- the bundle's own resource file ----
+
+const fs::path kBundleFile = fs::path(KAVOR_BINARY_DIR) / "bundle" / "Resources" / "Kavor.rsrc";
+
+ResourceForkModel BundleResources() {
+    std::vector<UInt8> bytes = ReadBytes(kBundleFile);
+    ResourceForkModel model;
+    EXPECT_EQ(ResourceForkCodec::Parse(bytes.data(), bytes.size(), model), noErr);
+    return model;
+}
+
+TEST(BundleResources, AnIndependentReaderFindsTheErrorAlert) {
+    std::string script = R"(
+import struct, sys
+fork = open(sys.argv[1], "rb").read()
+data_off, map_off, data_len, map_len = struct.unpack(">IIII", fork[:16])
+m = fork[map_off:map_off + map_len]
+tl = struct.unpack(">H", m[24:26])[0]
+for t in range(struct.unpack(">H", m[tl:tl + 2])[0] + 1):
+    code, n, refs = struct.unpack(">4sHH", m[tl + 2 + 8 * t:tl + 10 + 8 * t])
+    for r in range(n + 1):
+        rid, _, word = struct.unpack(">hHI", m[tl + refs + 12 * r:tl + refs + 12 * r + 8])
+        if code == b"ALRT" and rid == 251:
+            at = data_off + (word & 0xFFFFFF)
+            size = struct.unpack(">I", fork[at:at + 4])[0]
+            body = fork[at + 4:at + 4 + size]
+            print("ALRT 251 items", struct.unpack(">h", body[8:10])[0])
+)";
+    ToolRun run = Shell("python3 -c " + Quoted(script) + " " + Quoted(kBundleFile.string()));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "ALRT 251 items 251\n");
+}
+
+// The texts of a 'STR#' list.
+std::vector<std::string> Items(const ResourceItem& list) {
+    std::vector<std::string> items;
+    std::size_t at = 2;
+    for (int i = 0; i < ReadBE16(list.data.data()); ++i) {
+        items.emplace_back(list.data.begin() + long(at) + 1, list.data.begin() + long(at) + 1 + list.data[at]);
+        at += 1 + list.data[at];
+    }
+    return items;
+}
+
+TEST(BundleResources, ErrorAlertsShowTheTextAndTheCode) {
+    ResourceForkModel model = BundleResources();
+    for (SInt16 id : {251, 252}) {
+        const ResourceItem* alert = Find(model, 'ALRT', id);
+        ASSERT_NE(alert, nullptr) << id;
+        ASSERT_GE(alert->data.size(), 12u);
+        SInt16 listID = SInt16(ReadBE16(&alert->data[8]));
+        EXPECT_FALSE(ReadBE16(&alert->data[10]) & 8) << "item 1 is the default button";
+        const ResourceItem* list = Find(model, 'DITL', listID);
+        ASSERT_NE(list, nullptr) << id;
+        // Walk the items: item 1 is a button, and the static texts hold ^0 and ^1.
+        std::string texts;
+        std::size_t at = 2;
+        for (int i = 0; i <= ReadBE16(list->data.data()); ++i) {
+            UInt8 kind = list->data[at + 12] & 0x7F;
+            std::size_t length = list->data[at + 13];
+            std::string data(list->data.begin() + long(at) + 14, list->data.begin() + long(at + 14 + length));
+            if (i == 0) {
+                EXPECT_EQ(kind, 4) << "item 1 is a button";
+            }
+            if (kind == 8)
+                texts += data + "|";
+            at += 14 + length + (length & 1);
+        }
+        EXPECT_EQ(at, list->data.size());
+        EXPECT_NE(texts.find("^0"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("^1"), std::string::npos) << texts;
+    }
+}
+
+TEST(BundleResources, MessagesAndErrorTextsAreThere) {
+    ResourceForkModel model = BundleResources();
+    ASSERT_NE(Find(model, 'STR ', 301), nullptr);
+    EXPECT_GT(Find(model, 'STR ', 301)->data.size(), 1u);
+    ASSERT_NE(Find(model, 'STR#', 131), nullptr);
+    EXPECT_GE(Items(*Find(model, 'STR#', 131)).size(), 10u);
+    ASSERT_NE(Find(model, 'STR#', 1027), nullptr);
+    EXPECT_GE(Items(*Find(model, 'STR#', 1027)).size(), 5u);
+    for (SInt16 code : {-34, -35, -36, -37, -39, -43, -44, -46, -47, -48, -49, -50, -51, -54, -61, -108, -120, -192,
+                        -1708}) {
+        const ResourceItem* text = Find(model, 'Estr', code);
+        ASSERT_NE(text, nullptr) << code;
+        EXPECT_GT(text->data.size(), 10u) << code;
+        EXPECT_EQ(text->data.size(), std::size_t(text->data[0]) + 1) << code;
+    }
+}
+
+} // namespace

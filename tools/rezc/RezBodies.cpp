@@ -1,0 +1,189 @@
+#include "RezBodies.h"
+
+#include "base/Endian.h"
+
+#include <cctype>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr UInt16 kDefaultAlertPosition = 0x300A; // centred on the main screen
+constexpr UInt8 kItemDisabled = 0x80;
+
+void Append16(std::vector<UInt8>& out, UInt16 value) {
+    UInt8 bytes[2];
+    WriteBE16(bytes, value);
+    out.insert(out.end(), bytes, bytes + 2);
+}
+
+void AppendPString(std::vector<UInt8>& out, const std::string& text) {
+    out.push_back(UInt8(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void AppendRect(RezTokenStream& in, std::vector<UInt8>& out) {
+    for (const char* edge : {"top", "left", "bottom", "right"})
+        Append16(out, UInt16(in.Short(edge)));
+}
+
+enum class ItemData { kText, kResourceID, kNone };
+
+struct ItemKind {
+    UInt8 code;
+    ItemData data;
+};
+
+const std::map<std::string, ItemKind>& ItemKinds() {
+    static const std::map<std::string, ItemKind> kinds = {
+        {"user", {0, ItemData::kNone}},          {"button", {4, ItemData::kText}},
+        {"checkbox", {5, ItemData::kText}},      {"radio", {6, ItemData::kText}},
+        {"static", {8, ItemData::kText}},        {"edit", {16, ItemData::kText}},
+        {"icon", {32, ItemData::kResourceID}},   {"picture", {64, ItemData::kResourceID}},
+    };
+    return kinds;
+}
+
+int HexDigit(char c) {
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+} // namespace
+
+std::vector<UInt8> RezBodies::Read(ResType type, RezTokenStream& in) {
+    std::vector<UInt8> body;
+    if (in.PeekWord("hex"))
+        body = Hex(in);
+    else if (type == 'STR ' || type == 'Estr')
+        body = String(in);
+    else if (type == 'STR#')
+        body = StringList(in);
+    else if (type == 'ALRT')
+        body = Alert(in);
+    else if (type == 'DITL')
+        body = ItemList(in);
+    else
+        in.Fail("this resource type takes its data in the hex form: hex \"...\"");
+    in.Expect(RezToken::kClose, "'}'");
+    return body;
+}
+
+std::vector<UInt8> RezBodies::String(RezTokenStream& in) {
+    std::vector<UInt8> out;
+    AppendPString(out, in.Text("the string"));
+    return out;
+}
+
+std::vector<UInt8> RezBodies::StringList(RezTokenStream& in) {
+    std::vector<UInt8> out(2, 0);
+    UInt16 count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        if (count == 0x7FFF)
+            in.Fail("too many strings in one list");
+        AppendPString(out, in.Text("a list item"));
+        ++count;
+    }
+    WriteBE16(out.data(), count);
+    return out;
+}
+
+std::vector<UInt8> RezBodies::Alert(RezTokenStream& in) {
+    std::map<std::string, std::vector<UInt8>> fields;
+    while (!in.PeekIs(RezToken::kClose)) {
+        int line = in.Peek().line;
+        std::string field = in.Word("an alert field (bounds, items, stages or position)");
+        std::vector<UInt8> value;
+        if (field == "bounds")
+            AppendRect(in, value);
+        else if (field == "items")
+            Append16(value, UInt16(in.Short("the item list id")));
+        else if (field == "stages" || field == "position")
+            Append16(value, in.Word16(field.c_str()));
+        else
+            in.FailAt(line, "unknown alert field '" + field + "'");
+        if (!fields.emplace(field, value).second)
+            in.FailAt(line, "'" + field + "' is given twice");
+    }
+    if (!fields.count("position"))
+        Append16(fields["position"], kDefaultAlertPosition);
+    std::vector<UInt8> out;
+    for (const char* field : {"bounds", "items", "stages", "position"}) {
+        if (!fields.count(field))
+            in.Fail(std::string("the alert has no '") + field + "'");
+        out.insert(out.end(), fields[field].begin(), fields[field].end());
+    }
+    return out;
+}
+
+std::vector<UInt8> RezBodies::ItemList(RezTokenStream& in) {
+    std::vector<UInt8> out(2, 0);
+    int count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        if (count == 0x7FFF)
+            in.Fail("too many items in one list");
+        Item(in, out);
+        ++count;
+    }
+    if (count == 0)
+        in.Fail("an item list needs at least one item");
+    WriteBE16(out.data(), UInt16(count - 1));
+    return out;
+}
+
+void RezBodies::Item(RezTokenStream& in, std::vector<UInt8>& out) {
+    UInt8 flags = 0;
+    if (in.PeekWord("disabled")) {
+        in.Take();
+        flags = kItemDisabled;
+    }
+    int line = in.Peek().line;
+    std::string kindName = in.Word("an item kind");
+    auto kind = ItemKinds().find(kindName);
+    if (kind == ItemKinds().end())
+        in.FailAt(line, "unknown item kind '" + kindName +
+                            "' (button, checkbox, radio, static, edit, icon, picture or user)");
+    out.insert(out.end(), 4, 0); // room the dialog code uses at run time
+    AppendRect(in, out);
+    out.push_back(UInt8(kind->second.code | flags));
+    std::vector<UInt8> data;
+    if (kind->second.data == ItemData::kText) {
+        std::string text = in.Text("the item's text");
+        data.assign(text.begin(), text.end());
+    } else if (kind->second.data == ItemData::kResourceID) {
+        Append16(data, UInt16(in.Short("the item's resource id")));
+    }
+    out.push_back(UInt8(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2)
+        out.push_back(0);
+}
+
+std::vector<UInt8> RezBodies::Hex(RezTokenStream& in) {
+    in.Take(); // the word hex
+    std::vector<UInt8> out;
+    if (!in.PeekIs(RezToken::kText))
+        in.Fail("expected hex digits in double quotes");
+    while (in.PeekIs(RezToken::kText)) {
+        const RezToken& token = in.Take();
+        int pending = -1;
+        for (char c : token.text) {
+            if (std::isspace(static_cast<unsigned char>(c)))
+                continue;
+            int digit = HexDigit(c);
+            if (digit < 0)
+                in.FailAt(token.line, std::string("'") + c + "' is not a hex digit");
+            if (pending < 0) {
+                pending = digit;
+            } else {
+                out.push_back(UInt8(pending * 16 + digit));
+                pending = -1;
+            }
+        }
+        if (pending >= 0)
+            in.FailAt(token.line, "an odd number of hex digits");
+    }
+    return out;
+}
