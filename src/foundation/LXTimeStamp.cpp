@@ -30,9 +30,3 @@ void LXTimeStamp::MakeTimespec(timespec* spec) const {
 }
 
 bool LXTimeStamp::HasPassed() const { return *this < CurrentTime(); }
-
-void LXDuration::MakeTimeval(timeval* value) const {
-    SInt64 seconds = fNanos / 1000000000;
-    value->tv_sec = time_t(seconds);
-    value->tv_usec = suseconds_t((fNanos - seconds * 1000000000) / 1000);
-}

@@ -41,16 +41,3 @@ private:
 
     SInt64 fNanos = 0;
 };
-
-// A signed span of time in nanoseconds.
-class LXDuration {
-public:
-    constexpr LXDuration() = default;
-    constexpr explicit LXDuration(SInt64 nanos) : fNanos(nanos) {}
-
-    void MakeTimeval(timeval* value) const;
-    constexpr SInt64 Nanos() const { return fNanos; }
-
-private:
-    SInt64 fNanos = 0;
-};

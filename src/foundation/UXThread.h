@@ -31,8 +31,6 @@ public:
 
     // The shortest sleep: a shorter or past deadline still gives up the processor.
     static constexpr SInt64 kMinimumSleepNanos = 300;
-    // Period of the real-time policy (22 wake-ups a second).
-    static constexpr SInt64 kHighLevelPeriodNanos = 45454545;
 
     static OSStatus Init();
     static OSStatus NewThread(Entry entry, void* argument, LXLowThreadRef* thread);
@@ -43,6 +41,8 @@ public:
     static int GetSchedPriority(const LXLowThreadRef& thread);
     static int SetSchedPriority(const LXLowThreadRef& thread, int priority);
 
+    // The high level puts the calling thread under the real-time round-robin
+    // policy; it fails with EPERM where the system does not permit it.
     static bool HighLevelAvailable();
     static int EnterHighLevel();
     static int ExitHighLevel();

@@ -1,0 +1,24 @@
+#include "src/foundation/CThreadController.h"
+
+#include "src/foundation/StXCritical.h"
+
+CThreadController* CThreadController::cDefaultController = nullptr;
+
+CThreadController::CThreadController(LXThread::Group::Code groupCode)
+    : LXThreadController(32, false), fGroupCode(groupCode) {}
+
+CThreadController::~CThreadController() {
+    StXCritical critical;
+    if (cDefaultController == this)
+        cDefaultController = nullptr;
+}
+
+void CThreadController::MakeDefaultController() {
+    StXCritical critical;
+    cDefaultController = this;
+}
+
+CThreadController* CThreadController::GetDefaultController() {
+    StXCritical critical;
+    return cDefaultController;
+}

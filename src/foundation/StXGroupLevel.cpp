@@ -1,0 +1,26 @@
+#include "src/foundation/StXGroupLevel.h"
+
+#include "src/foundation/StXNoKill.h"
+
+StXGroupLevel::StXGroupLevel(LXThread::Group::Code code) {
+    LXThread* thread = LXThread::GetCurrentThread();
+    if (!thread)
+        return;
+    try {
+        fPushed = thread->PushGroup(code) != LXThread::kMisuseErr;
+    } catch (...) {
+        // The push was made; the kill came in the yield that followed it.
+        StXNoKill noKill;
+        thread->PopGroup();
+        throw;
+    }
+}
+
+StXGroupLevel::~StXGroupLevel() {
+    if (!fPushed)
+        return;
+    StXNoKill noKill;
+    // Looked up again: a thread that ended inside the scope is gone.
+    if (LXThread* thread = LXThread::GetCurrentThread())
+        thread->PopGroup();
+}
