@@ -26,7 +26,8 @@ public:
     const std::string& Path() const { return fPath; }
 
 private:
-    PosixForkBackend(std::string path, std::string identity) : fPath(std::move(path)), fIdentity(std::move(identity)) {}
+    PosixForkBackend(std::string path, std::string identity)
+        : fPath(std::move(path)), fIdentity(std::move(identity)) {}
 
     std::string fPath;
     std::string fIdentity;

@@ -11,8 +11,10 @@ constexpr std::size_t kNone = ~std::size_t(0);
 }
 
 ResourceChain& ResourceChain::Shared() {
-    static ResourceChain chain;
-    return chain;
+    // Never destroyed: resources may still be read while the program's other
+    // static objects go away at exit.
+    static ResourceChain* chain = new ResourceChain;
+    return *chain;
 }
 
 short ResourceChain::NewRefNum() {

@@ -16,7 +16,8 @@ constexpr std::size_t kMaxNameListOffset = 0xFFFF;
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -81,7 +82,8 @@ std::vector<ResType> ResourceFile::Types() const {
 }
 
 bool ResourceFile::Owns(const ResourceEntry* entry) const {
-    return std::any_of(fEntries.begin(), fEntries.end(), [entry](const ResourceEntry& e) { return &e == entry; });
+    return std::any_of(fEntries.begin(), fEntries.end(),
+                       [entry](const ResourceEntry& e) { return &e == entry; });
 }
 
 bool ResourceFile::HasRoomFor(ResType type, std::size_t nameLength) const {

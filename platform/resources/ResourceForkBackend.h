@@ -37,7 +37,8 @@ public:
 // the File Manager's: 0 whatever is allowed, 1 read only, 2 write, 3 read and
 // write, 4 shared read and write (treated as 3). The result is also left in
 // ResError; refNum is -1 on failure.
-OSErr OpenResourceFileWithBackend(std::unique_ptr<ResourceForkBackend> backend, SInt8 permission, short* refNum);
+OSErr OpenResourceFileWithBackend(std::unique_ptr<ResourceForkBackend> backend, SInt8 permission,
+                                  short* refNum);
 
 // Writes an empty resource map into a fork that is empty; dupFNErr when the
 // fork already holds something. The result is also left in ResError.

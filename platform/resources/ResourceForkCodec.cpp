@@ -63,7 +63,8 @@ bool ReadHeader(const Bytes& bytes, Map& map) {
 
 // Whether [offset, offset + length) lies inside the map.
 bool InMap(const Map& map, std::size_t offset, std::size_t length) {
-    return offset >= map.start && offset - map.start <= map.length && length <= map.length - (offset - map.start);
+    return offset >= map.start && offset - map.start <= map.length &&
+           length <= map.length - (offset - map.start);
 }
 
 bool ReadName(const Bytes& bytes, const Map& map, UInt16 nameOffset, std::string& name) {
@@ -254,9 +255,4 @@ OSErr ResourceForkCodec::Serialize(const ResourceForkModel& model, std::vector<U
         return addResFailed;
     WriteFork(model, plan, bytes);
     return noErr;
-}
-
-bool ResourceForkCodec::Fits(const ResourceForkModel& model) {
-    Plan plan = MakePlan(model);
-    return plan.fits && plan.namesValid;
 }

@@ -31,7 +31,4 @@ public:
     // Writes the model. addResFailed when it does not fit the layout's 16- and
     // 24-bit offsets, paramErr for a name longer than 255 bytes.
     static OSErr Serialize(const ResourceForkModel& model, std::vector<UInt8>& bytes);
-
-    // Whether the model still fits the layout's limits once written.
-    static bool Fits(const ResourceForkModel& model);
 };

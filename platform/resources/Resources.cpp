@@ -145,7 +145,8 @@ OSErr ResError() { return tResError; }
 
 // ---- resource files ----
 
-OSErr OpenResourceFileWithBackend(std::unique_ptr<ResourceForkBackend> backend, SInt8 permission, short* refNum) {
+OSErr OpenResourceFileWithBackend(std::unique_ptr<ResourceForkBackend> backend, SInt8 permission,
+                                  short* refNum) {
     short ignored;
     short* out = refNum ? refNum : &ignored;
     *out = -1;
@@ -337,7 +338,9 @@ void Get1IndType(ResType* theType, short index) {
     Report(inRange ? noErr : resNotFound);
 }
 
-StringHandle GetString(short stringID) { return reinterpret_cast<StringHandle>(GetResource('STR ', stringID)); }
+StringHandle GetString(short stringID) {
+    return reinterpret_cast<StringHandle>(GetResource('STR ', stringID));
+}
 
 void GetIndString(Str255 theString, short strListID, short index) {
     if (!theString)

@@ -29,8 +29,8 @@ bool Convert(UConverter* converter, const icu::UnicodeString& text, std::string&
     ucnv_reset(converter);
     // Mac Roman is one byte per character.
     out.assign(std::size_t(text.length()) + 1, '\0');
-    int32_t length = ucnv_fromUChars(converter, out.data(), int32_t(out.size()), text.getBuffer(), text.length(),
-                                     &status);
+    int32_t length =
+        ucnv_fromUChars(converter, out.data(), int32_t(out.size()), text.getBuffer(), text.length(), &status);
     if (U_FAILURE(status))
         return false;
     out.resize(std::size_t(length));

@@ -10,7 +10,9 @@ const RezToken& RezTokenStream::Take() {
     return token;
 }
 
-void RezTokenStream::FailAt(int line, const std::string& message) const { throw RezError(fFile, line, message); }
+void RezTokenStream::FailAt(int line, const std::string& message) const {
+    throw RezError(fFile, line, message);
+}
 
 const char* RezTokenStream::Describe(const RezToken& token) {
     switch (token.kind) {
@@ -62,8 +64,8 @@ std::string RezTokenStream::Text(const char* what, std::size_t maxLength) {
     if (!MacRomanEncoder::Encode(token.text, bytes, problem))
         FailAt(token.line, problem);
     if (bytes.size() > maxLength)
-        FailAt(token.line, std::string(what) + " is " + std::to_string(bytes.size()) + " bytes long; at most " +
-                               std::to_string(maxLength) + " fit");
+        FailAt(token.line, std::string(what) + " is " + std::to_string(bytes.size()) +
+                               " bytes long; at most " + std::to_string(maxLength) + " fit");
     return bytes;
 }
 
@@ -77,6 +79,6 @@ ResType RezTokenStream::Code(const char* what) {
         FailAt(token.line, problem);
     if (bytes.size() != 4)
         FailAt(token.line, "'" + token.text + "' is not four characters long");
-    return (ResType(UInt8(bytes[0])) << 24) | (ResType(UInt8(bytes[1])) << 16) | (ResType(UInt8(bytes[2])) << 8) |
-           ResType(UInt8(bytes[3]));
+    return (ResType(UInt8(bytes[0])) << 24) | (ResType(UInt8(bytes[1])) << 16) |
+           (ResType(UInt8(bytes[2])) << 8) | ResType(UInt8(bytes[3]));
 }

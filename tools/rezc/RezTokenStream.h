@@ -12,7 +12,8 @@
 
 class RezTokenStream {
 public:
-    RezTokenStream(std::vector<RezToken> tokens, std::string file) : fTokens(std::move(tokens)), fFile(std::move(file)) {}
+    RezTokenStream(std::vector<RezToken> tokens, std::string file)
+        : fTokens(std::move(tokens)), fFile(std::move(file)) {}
 
     const RezToken& Peek() const { return fTokens[fAt]; }
     const RezToken& Take();

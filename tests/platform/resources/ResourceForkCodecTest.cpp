@@ -99,7 +99,9 @@ struct Corruption {
 };
 
 std::size_t MapStart(const std::vector<UInt8>& fork) { return ReadBE32(&fork[4]); }
-std::size_t TypeList(const std::vector<UInt8>& fork) { return MapStart(fork) + ReadBE16(&fork[MapStart(fork) + 24]); }
+std::size_t TypeList(const std::vector<UInt8>& fork) {
+    return MapStart(fork) + ReadBE16(&fork[MapStart(fork) + 24]);
+}
 std::size_t FirstRef(const std::vector<UInt8>& fork) {
     return TypeList(fork) + ReadBE16(&fork[TypeList(fork) + 2 + 6]);
 }
@@ -121,14 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{"map offset beyond the end", [](auto& f) { WriteBE32(&f[4], UInt32(f.size())); }},
         Corruption{"map length beyond the end", [](auto& f) { WriteBE32(&f[12], ReadBE32(&f[12]) + 1); }},
         Corruption{"map shorter than its fixed part", [](auto& f) { WriteBE32(&f[12], 20); }},
-        Corruption{"type list offset beyond the map", [](auto& f) { WriteBE16(&f[MapStart(f) + 24], 0xFFF0); }},
-        Corruption{"name list offset beyond the map", [](auto& f) { WriteBE16(&f[MapStart(f) + 26], 0xFFF0); }},
+        Corruption{"type list offset beyond the map",
+                   [](auto& f) { WriteBE16(&f[MapStart(f) + 24], 0xFFF0); }},
+        Corruption{"name list offset beyond the map",
+                   [](auto& f) { WriteBE16(&f[MapStart(f) + 26], 0xFFF0); }},
         Corruption{"more types than the map holds", [](auto& f) { WriteBE16(&f[TypeList(f)], 0x7FFF); }},
         Corruption{"more resources than the map holds",
                    [](auto& f) { WriteBE16(&f[TypeList(f) + 2 + 4], 0x7FFF); }},
-        Corruption{"reference list beyond the map", [](auto& f) { WriteBE16(&f[TypeList(f) + 2 + 6], 0xFFF0); }},
+        Corruption{"reference list beyond the map",
+                   [](auto& f) { WriteBE16(&f[TypeList(f) + 2 + 6], 0xFFF0); }},
         Corruption{"resource data beyond the data area",
-                   [](auto& f) { WriteBE32(&f[FirstRef(f) + 4], (ReadBE32(&f[FirstRef(f) + 4]) & 0xFF000000u) | 0xFFFFFFu); }},
+                   [](auto& f) {
+                       WriteBE32(&f[FirstRef(f) + 4],
+                                 (ReadBE32(&f[FirstRef(f) + 4]) & 0xFF000000u) | 0xFFFFFFu);
+                   }},
         Corruption{"resource length beyond the data area", [](auto& f) { WriteBE32(&f[256], 0x7FFFFFFF); }},
         Corruption{"name beyond the map", [](auto& f) { WriteBE16(&f[FirstRef(f) + 2], 0x7FF0); }},
         Corruption{"name length beyond the map",
@@ -138,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteBE32(&f[12], UInt32(at + 2 - MapStart(f))); // map ends inside the name
                        f[at] = 200;
                    }},
-        Corruption{"one id twice", [](auto& f) { WriteBE16(&f[FirstRef(f) + 12], ReadBE16(&f[FirstRef(f)])); }}),
+        Corruption{"one id twice",
+                   [](auto& f) { WriteBE16(&f[FirstRef(f) + 12], ReadBE16(&f[FirstRef(f)])); }}),
     [](const testing::TestParamInfo<Corruption>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)
@@ -176,7 +185,6 @@ TEST(ResourceForkCodec, ModelsBeyondTheLayoutAreRefused) {
     ResourceForkModel many;
     for (int id = 0; id < 6000; ++id)
         many.items.push_back(Item('TEST', SInt16(id), ""));
-    EXPECT_FALSE(ResourceForkCodec::Fits(many));
     EXPECT_EQ(ResourceForkCodec::Serialize(many, bytes), addResFailed);
 
     // Name offsets are signed 16-bit.

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string Text(Handle h) { return h ? std::string(*h, std::size_t(GetHandleSize(h))) : std::string("<null>"); }
+std::string Text(Handle h) {
+    return h ? std::string(*h, std::size_t(GetHandleSize(h))) : std::string("<null>");
+}
 
 Handle NewData(const std::string& text) {
     Handle h = NewHandle(Size(text.size()));
@@ -30,7 +32,9 @@ std::string StringList(const std::vector<std::string>& items) {
     return body;
 }
 
-std::string PString(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string PString(const unsigned char* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 // Every test leaves the chain as it found it: the files it opened are closed.
 class ResourceManager : public testing::Test {
@@ -222,8 +226,10 @@ TEST_F(ResourceManager, Unique1IDNeverAnswersAnExistingID) {
         AddResource(NewData("new"), 'alis', id, nullptr);
         ASSERT_EQ(ResError(), noErr);
     }
-    AddResource(NewData("dup"), 'alis', 142, nullptr); // an id taken
+    Handle taken = NewData("dup");
+    AddResource(taken, 'alis', 142, nullptr);
     EXPECT_EQ(ResError(), addResFailed);
+    DisposeHandle(taken);
 }
 
 TEST_F(ResourceManager, UniqueIDLooksAtTheWholeChain) {
@@ -374,7 +380,8 @@ TEST_F(ResourceManager, AFailedWriteLeavesTheFileAsItWas) {
     std::string longName(1, char(255));
     longName += std::string(255, 'n');
     for (int id = 0; id < 200; ++id) {
-        AddResource(NewData("d"), 'NAME', SInt16(id), reinterpret_cast<const unsigned char*>(longName.data()));
+        AddResource(NewData("d"), 'NAME', SInt16(id),
+                    reinterpret_cast<const unsigned char*>(longName.data()));
         ASSERT_EQ(ResError(), noErr);
     }
     UpdateResFile(CurResFile());

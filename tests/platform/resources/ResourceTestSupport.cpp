@@ -42,7 +42,8 @@ void WriteBytes(const std::string& path, const std::vector<UInt8>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-ResourceItem Item(ResType type, SInt16 id, const std::string& data, const std::string& name, UInt8 attributes) {
+ResourceItem Item(ResType type, SInt16 id, const std::string& data, const std::string& name,
+                  UInt8 attributes) {
     ResourceItem item;
     item.type = type;
     item.id = id;
@@ -59,8 +60,8 @@ void WriteFork(const std::string& path, const ResourceForkModel& model) {
 }
 
 std::string PythonListing(const std::string& path) {
-    std::string command = std::string("python3 '") + KAVOR_SOURCE_DIR "/tests/platform/resources/read_rsrc.py' '" +
-                          path + "' 2>&1";
+    std::string command = std::string("python3 '") +
+                          KAVOR_SOURCE_DIR "/tests/platform/resources/read_rsrc.py' '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "<python3 did not start>";

@@ -23,7 +23,8 @@ Outcome CompareTexts(UCCollateOptions options, const std::u16string& a, const st
     std::vector<UniChar> ua(a.begin(), a.end()), ub(b.begin(), b.end());
     Boolean equivalent = 2;
     SInt32 order = 99;
-    OSStatus status = UCCompareTextDefault(options, ua.data(), ua.size(), ub.data(), ub.size(), &equivalent, &order);
+    OSStatus status =
+        UCCompareTextDefault(options, ua.data(), ua.size(), ub.data(), ub.size(), &equivalent, &order);
     return {status, equivalent != 0, order};
 }
 
@@ -53,9 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"digits as numbers", kFinderOrderNoCase, u"Track 2", u"Track 10", -2},
         Case{"digits as numbers, case-sensitive", kFinderOrder, u"Track 9", u"Track 10", -2},
-        Case{"digits as text without the number options", kUCCollateStandardOptions, u"Track 2", u"Track 10", 2},
-        Case{"digits override alone keeps text order", kUCCollateStandardOptions | kUCCollateDigitsOverrideMask,
-             u"Track 2", u"Track 10", 2},
+        Case{"digits as text without the number options", kUCCollateStandardOptions, u"Track 2", u"Track 10",
+             2},
+        Case{"digits override alone keeps text order",
+             kUCCollateStandardOptions | kUCCollateDigitsOverrideMask, u"Track 2", u"Track 10", 2},
         Case{"leading zeros and numbers", kFinderOrderNoCase, u"file007", u"file8", -2},
         Case{"case ignored", kFinderOrderNoCase, u"abc", u"ABC", 0},
         Case{"case minor when significant", kFinderOrder, u"abc", u"ABC", -1},

@@ -142,7 +142,8 @@ resource 'Hexx' 7 { hex "00 01 fe" "FF" }
 }
 
 TEST_F(Rezc, OddItemTextsArePaddedAndMacRomanIsUsed) {
-    ToolRun run = Compile({Source("d.rez", "resource 'DITL' 1 { static 0 0 1 1 \"\xe2\x80\xa6\xe2\x80\x99s\" }\n")});
+    ToolRun run =
+        Compile({Source("d.rez", "resource 'DITL' 1 { static 0 0 1 1 \"\xe2\x80\xa6\xe2\x80\x99s\" }\n")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // "…’s" is three Mac Roman bytes; one pad byte follows.
     EXPECT_EQ(Find(Compiled(), 'DITL', 1)->data,
@@ -174,7 +175,8 @@ TEST_P(RezcMistakes, NameFileAndLineAndWriteNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, RezcMistakes,
     testing::Values(
-        Mistake{"missing brace", "resource 'STR ' 1 {\n  \"a\"\n\nresource 'STR ' 2 { \"b\" }\n", 4, "expected '}'"},
+        Mistake{"missing brace", "resource 'STR ' 1 {\n  \"a\"\n\nresource 'STR ' 2 { \"b\" }\n", 4,
+                "expected '}'"},
         Mistake{"unterminated text", "\n\nresource 'STR ' 1 { \"abc\n}\n", 3, "unterminated text"},
         Mistake{"unknown escape", "resource 'STR ' 1 {\n \"a\\qb\" }\n", 2, "unknown escape"},
         Mistake{"id out of range", "resource 'STR ' 40000 { \"a\" }\n", 1, "out of range"},
@@ -186,11 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"unknown attribute", "resource 'STR ' 1 shiny { \"a\" }\n", 1, "unknown attribute 'shiny'"},
         Mistake{"unknown item kind", "resource 'DITL' 1 {\n button 0 0 1 1 \"OK\"\n slider 0 0 1 1\n}\n", 3,
                 "unknown item kind 'slider'"},
-        Mistake{"alert without stages", "resource 'ALRT' 1 {\n bounds 0 0 1 1\n items 1\n}\n", 4, "no 'stages'"},
+        Mistake{"alert without stages", "resource 'ALRT' 1 {\n bounds 0 0 1 1\n items 1\n}\n", 4,
+                "no 'stages'"},
         Mistake{"alert field twice", "resource 'ALRT' 1 {\n items 1\n items 2\n}\n", 3, "given twice"},
         Mistake{"odd hex digits", "resource 'Hexx' 1 {\n hex \"abc\"\n}\n", 2, "odd number of hex digits"},
         Mistake{"other type without hex", "resource 'Hexx' 1 { \"abc\" }\n", 1, "hex form"},
-        Mistake{"stray word", "resource 'STR ' 1 { \"a\" }\nresurce 'STR ' 2 { \"b\" }\n", 2, "expected 'resource'"},
+        Mistake{"stray word", "resource 'STR ' 1 { \"a\" }\nresurce 'STR ' 2 { \"b\" }\n", 2,
+                "expected 'resource'"},
         Mistake{"empty item list", "resource 'DITL' 1 {\n}\n", 2, "at least one item"},
         Mistake{"stray character", "resource 'STR ' 1 { \"a\" } ;\n", 1, "unexpected character ';'"}),
     [](const testing::TestParamInfo<Mistake>& info) {
@@ -202,10 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Rezc, AResourceDefinedTwiceNamesBothPlaces) {
     fs::path first = Source("first.rez", "\nresource 'STR#' 131 { \"a\" }\n");
-    fs::path second = Source("second.rez", "resource 'STR ' 131 { \"b\" }\n\n\nresource 'STR#' 131 { \"c\" }\n");
+    fs::path second =
+        Source("second.rez", "resource 'STR ' 131 { \"b\" }\n\n\nresource 'STR#' 131 { \"c\" }\n");
     ToolRun run = Compile({first, second});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.output.find(second.string() + ":4: error: 'STR#' 131 is already defined at " + first.string() + ":2"),
+    EXPECT_NE(run.output.find(second.string() + ":4: error: 'STR#' 131 is already defined at " +
+                              first.string() + ":2"),
               std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(Output()));
@@ -256,7 +262,8 @@ std::vector<std::string> Items(const ResourceItem& list) {
     std::vector<std::string> items;
     std::size_t at = 2;
     for (int i = 0; i < ReadBE16(list.data.data()); ++i) {
-        items.emplace_back(list.data.begin() + long(at) + 1, list.data.begin() + long(at) + 1 + list.data[at]);
+        items.emplace_back(list.data.begin() + long(at) + 1,
+                           list.data.begin() + long(at) + 1 + list.data[at]);
         at += 1 + list.data[at];
     }
     return items;
@@ -300,8 +307,8 @@ TEST(BundleResources, MessagesAndErrorTextsAreThere) {
     EXPECT_GE(Items(*Find(model, 'STR#', 131)).size(), 10u);
     ASSERT_NE(Find(model, 'STR#', 1027), nullptr);
     EXPECT_GE(Items(*Find(model, 'STR#', 1027)).size(), 5u);
-    for (SInt16 code : {-34, -35, -36, -37, -39, -43, -44, -46, -47, -48, -49, -50, -51, -54, -61, -108, -120, -192,
-                        -1708}) {
+    for (SInt16 code : {-34, -35, -36, -37, -39, -43, -44, -46, -47, -48, -49, -50, -51, -54, -61, -108, -120,
+                        -192, -1708}) {
         const ResourceItem* text = Find(model, 'Estr', code);
         ASSERT_NE(text, nullptr) << code;
         EXPECT_GT(text->data.size(), 10u) << code;
