@@ -1,0 +1,8 @@
+#include "files/FSForkControlBlock.h"
+
+#include <unistd.h>
+
+FSForkControlBlock::~FSForkControlBlock() {
+    if (fd >= 0)
+        close(fd);
+}
