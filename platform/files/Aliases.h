@@ -14,9 +14,10 @@
 
 #include "files/Files.h"
 
+// The record is kept big-endian (it travels in documents), so its header is
+// read and written through the calls below, never as fields.
 struct AliasRecord {
-    OSType userType;
-    unsigned short aliasSize;
+    UInt8 hidden[6];
 };
 using AliasPtr = AliasRecord*;
 using AliasHandle = AliasRecord**;
@@ -25,6 +26,10 @@ enum : unsigned long {
     kResolveAliasFileNoUI = 0x00000001,
     kResolveAliasTryFileIDFirst = 0x00000002,
 };
+
+Size GetAliasSize(AliasHandle alias);
+OSType GetAliasUserType(AliasHandle alias);
+void SetAliasUserType(AliasHandle alias, OSType userType);
 
 // fromFile may be null; target must exist.
 OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias);

@@ -1,4 +1,5 @@
 // The Alias Manager's calls over FSAliasRecord and symbolic links.
+#include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "files/Aliases.h"
 #include "files/FSAliasRecord.h"
@@ -87,6 +88,23 @@ OSErr SpecOf(const FSRef& ref, FSSpec* spec) {
 }
 
 } // namespace
+
+Size GetAliasSize(AliasHandle alias) {
+    if (!alias || !*alias || GetHandleSize(reinterpret_cast<Handle>(alias)) < Size(sizeof(AliasRecord)))
+        return 0;
+    return ReadBE16((*alias)->hidden + 4);
+}
+
+OSType GetAliasUserType(AliasHandle alias) {
+    if (!alias || !*alias || GetHandleSize(reinterpret_cast<Handle>(alias)) < Size(sizeof(AliasRecord)))
+        return 0;
+    return ReadBE32((*alias)->hidden);
+}
+
+void SetAliasUserType(AliasHandle alias, OSType userType) {
+    if (alias && *alias && GetHandleSize(reinterpret_cast<Handle>(alias)) >= Size(sizeof(AliasRecord)))
+        WriteBE32((*alias)->hidden, userType);
+}
 
 OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias) {
     if (!inAlias)

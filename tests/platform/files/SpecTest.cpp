@@ -1,0 +1,128 @@
+// The classic calls: FSSpec records, short names, parameter blocks.
+#include "FilesTestSupport.h"
+
+#include "files/FSNameCodec.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+using SpecTest = ScratchFolder;
+
+std::string Pascal(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+std::vector<unsigned char> Str(const std::string& text) {
+    std::vector<unsigned char> p(text.size() + 1);
+    p[0] = UInt8(text.size());
+    std::memcpy(p.data() + 1, text.data(), text.size());
+    return p;
+}
+
+FSCatalogInfo InfoOf(const FSRef& ref) {
+    FSCatalogInfo info{};
+    FSGetCatalogInfo(&ref, kFSCatInfoGettableInfo, &info, nullptr, nullptr, nullptr);
+    return info;
+}
+
+TEST_F(SpecTest, ExistingMissingAndFolderNames) {
+    WriteFile("present", "p");
+    FSCatalogInfo folder = InfoOf(Ref());
+    FSSpec spec;
+    EXPECT_EQ(FSMakeFSSpec(folder.volume, folder.nodeID, Str("present").data(), &spec), noErr);
+    EXPECT_EQ(Pascal(spec.name), "present");
+    EXPECT_EQ(UInt32(spec.parID), folder.nodeID);
+    EXPECT_EQ(FSMakeFSSpec(folder.volume, folder.nodeID, Str("absent").data(), &spec), fnfErr);
+    EXPECT_EQ(Pascal(spec.name), "absent");
+    EXPECT_EQ(spec.vRefNum, folder.volume);
+    EXPECT_EQ(FSMakeFSSpec(folder.volume, 0x7FFFFFF0, Str("x").data(), &spec), dirNFErr);
+    EXPECT_EQ(FSMakeFSSpec(folder.volume, folder.nodeID, nullptr, &spec), noErr);
+    EXPECT_EQ(UInt32(spec.parID), folder.parentDirID) << "an empty name is the folder itself";
+    FSRef ref;
+    EXPECT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+    EXPECT_EQ(InfoOf(ref).nodeID, folder.nodeID);
+}
+
+TEST_F(SpecTest, LongNamesGetShortFormsThatLeadBackToTheItem) {
+    std::string longName = "A name much longer than thirty-one bytes.iso";
+    WriteFile(longName, "long");
+    FSRef ref = Ref(longName);
+    FSSpec spec;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    std::string shortName = Pascal(spec.name);
+    EXPECT_LE(shortName.size(), 31u);
+    EXPECT_NE(shortName.find('#'), std::string::npos);
+    EXPECT_EQ(shortName.substr(shortName.size() - 4), ".iso");
+    FSRef back;
+    ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
+    EXPECT_EQ(FSCompareFSRefs(&back, &ref), noErr);
+}
+
+TEST_F(SpecTest, MacRomanNamesMeetTheirUTF8Files) {
+    std::string name = "Caf\xC3\xA9";   // é in UTF-8
+    WriteFile(name, "c");
+    FSCatalogInfo folder = InfoOf(Ref());
+    FSSpec spec;
+    std::vector<unsigned char> macRoman = {4, 'C', 'a', 'f', 0x8E};   // é in Mac Roman
+    EXPECT_EQ(FSMakeFSSpec(folder.volume, folder.nodeID, macRoman.data(), &spec), noErr);
+    EXPECT_EQ(spec.name[4], 0x8E);
+}
+
+TEST_F(SpecTest, ClassicParameterBlocksReadAndWrite) {
+    WriteFile("classic", "0123456789");
+    FSCatalogInfo folder = InfoOf(Ref());
+    std::vector<unsigned char> name = Str("classic");
+    HParamBlockRec open{};
+    open.ioParam.ioNamePtr = name.data();
+    open.ioParam.ioVRefNum = folder.volume;
+    open.ioParam.ioPermssn = fsRdWrPerm;
+    open.fileParam.ioDirID = SInt32(folder.nodeID);
+    ASSERT_EQ(PBHOpenDFSync(&open), noErr);
+    short refNum = open.ioParam.ioRefNum;
+    ASSERT_GT(refNum, 0);
+
+    char buffer[4];
+    ParamBlockRec io{};
+    io.ioParam.ioRefNum = refNum;
+    io.ioParam.ioBuffer = buffer;
+    io.ioParam.ioReqCount = 4;
+    io.ioParam.ioPosMode = fsFromStart | noCacheMask;
+    io.ioParam.ioPosOffset = 3;
+    ASSERT_EQ(PBReadSync(&io), noErr);
+    EXPECT_EQ(std::string(buffer, 4), "3456");
+    EXPECT_EQ(io.ioParam.ioPosOffset, 7);
+    ParamBlockRec eof{};
+    eof.ioParam.ioRefNum = refNum;
+    ASSERT_EQ(PBGetEOFSync(&eof), noErr);
+    EXPECT_EQ(SInt32(reinterpret_cast<intptr_t>(eof.ioParam.ioMisc)), 10);
+    eof.ioParam.ioMisc = reinterpret_cast<Ptr>(intptr_t(4));
+    ASSERT_EQ(PBSetEOFSync(&eof), noErr);
+
+    FCBPBRec fcb{};
+    Str63 fcbName;
+    fcb.ioRefNum = refNum;
+    fcb.ioNamePtr = fcbName;
+    ASSERT_EQ(PBGetFCBInfoSync(&fcb), noErr);
+    EXPECT_EQ(Pascal(fcbName), "classic");
+    EXPECT_EQ(UInt32(fcb.ioFCBParID), folder.nodeID);
+    ParamBlockRec close{};
+    close.ioParam.ioRefNum = refNum;
+    EXPECT_EQ(PBCloseSync(&close), noErr);
+    EXPECT_EQ(ReadFile("classic"), "0123");
+}
+
+TEST(NameCodecTest, DecodingAndEncodingGiveBackTheBytes) {
+    const std::string cases[] = {"plain", "caf\xC3\xA9", "\xF0\x9F\x98\x80 smile", "bad\xFF", "\xC0\xAF overlong",
+                                 "\xED\xA0\x80 surrogate"};
+    for (const std::string& name : cases) {
+        std::u16string units = FSNameCodec::Decode(name);
+        std::string back;
+        ASSERT_TRUE(FSNameCodec::Encode(reinterpret_cast<const UniChar*>(units.data()), units.size(), back));
+        EXPECT_EQ(back, name);
+    }
+    UniChar loneHigh[] = {'a', 0xD800};
+    std::string out;
+    EXPECT_FALSE(FSNameCodec::Encode(loneHigh, 2, out));
+}
+
+} // namespace
