@@ -154,6 +154,24 @@ TEST_F(ErrorAlertTest, MissingAlertResourcesEndTheProgram) {
     EXPECT_TRUE(fAlerts.shown.empty());
 }
 
+TEST(ErrorAlert, TheBundlesAlertsShowTheTextAndTheCode) {
+    short refNum = -1;
+    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &refNum), noErr);
+    RecordingAlerts alerts;
+    SetInteractionObserver(&alerts);
+    ErrorAlert(-43, nullptr, 0);
+    ErrorAlert(SInt32('nilP'), nullptr, 0);
+    SetInteractionObserver(nullptr);
+    CloseResFile(refNum);
+
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].alertID, 252);
+    EXPECT_EQ(alerts.shown[0].texts,
+              (std::vector<std::string>{"The file could not be found.", "(Error code -43)"}));
+    EXPECT_EQ(alerts.shown[0].buttons.at(0).title, "OK");
+    EXPECT_EQ(alerts.shown[1].texts.at(0), "An unexpected error occurred.");
+}
+
 TEST(UMessenger, EmptyParametersKeepTheirTexts) {
     UMessenger::ParamText(S("zero"), S("one"), S("two"), S("three"));
     UMessenger::ParamText(TCFString(), S("new one"), TCFString(), TCFString());
