@@ -1,6 +1,7 @@
 #include "src/foundation/TCFString.h"
 
 #include "base/MacErrors.h"
+#include "files/Files.h"
 #include "resources/Resources.h"
 #include "src/foundation/Fail.h"
 #include "src/foundation/LException.h"
@@ -13,12 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
-
-// Names take part in Finder order up to the length of an HFS Plus name.
-constexpr long kHFSNameUnits = 255;
 
 // The collation of Finder order: composed and decomposed forms alike, widths
 // alike, punctuation counts, digit runs compare as numbers.
@@ -28,13 +27,6 @@ constexpr UInt32 kFinderCollateOptions = kUCCollateComposeInsensitiveMask | kUCC
 
 long Sign(long value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
-}
-
-std::vector<UniChar> Units(CFStringRef string, long maxUnits) {
-    long count = std::min<long>(CFStringGetLength(string), maxUnits);
-    std::vector<UniChar> units(count);
-    if (count > 0) CFStringGetCharacters(string, CFRangeMake(0, count), units.data());
-    return units;
 }
 
 void CopyCannotDisplay(unsigned char* out, long max) {
@@ -105,6 +97,9 @@ TCFString::TCFString(unsigned long count, const unsigned short* units)
                     ? CFStringCreateWithCharacters(nullptr, units, static_cast<CFIndex>(count))
                     : nullptr,
                 AdoptTag{}) {}
+
+TCFString::TCFString(const HFSUniStr255& name)
+    : TCFString(std::min<unsigned long>(name.length, std::size(name.unicode)), name.unicode) {}
 
 TCFString::TCFString(short listID, short index) : TCFString() {
     if (index >= 0) {
@@ -233,6 +228,12 @@ void TCFString::Unicode(long count, unsigned short* out) const {
     if (count > 0) CFStringGetCharacters(fString, CFRangeMake(0, count), out);
 }
 
+void TCFString::HFSUniStr(HFSUniStr255& out) const {
+    long count = std::min<long>(Length(), std::size(out.unicode));
+    out.length = static_cast<UInt16>(count);
+    Unicode(count, out.unicode);
+}
+
 CFStringRef TCFString::Retain() const {
     return static_cast<CFStringRef>(CFRetain(fString));
 }
@@ -308,12 +309,10 @@ long TCFString::FinderCompare(unsigned long len1, const unsigned short* text1, u
 }
 
 long TCFString::FinderCompareTo(const TCFString& other, unsigned char strict) const {
-    std::vector<UniChar> mine = Units(fString, kHFSNameUnits);
-    std::vector<UniChar> theirs = Units(other.fString, kHFSNameUnits);
-    // An empty name is still a name, not a missing one.
-    static const UniChar kNoUnits = 0;
-    long order = FinderCompare(mine.size(), mine.empty() ? &kNoUnits : mine.data(), theirs.size(),
-                               theirs.empty() ? &kNoUnits : theirs.data(), false, true);
+    HFSUniStr255 mine, theirs;
+    HFSUniStr(mine);
+    other.HFSUniStr(theirs);
+    long order = FinderCompare(mine.length, mine.unicode, theirs.length, theirs.unicode, false, true);
     if (!strict && (order == 1 || order == -1)) return 0;
     return Sign(order);
 }

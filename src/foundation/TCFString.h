@@ -10,6 +10,8 @@
 
 #include <type_traits>
 
+struct HFSUniStr255;
+
 class TCFString {
 public:
     // The shared empty value; the emptiness tests compare with its reference
@@ -35,6 +37,8 @@ public:
     // A length-prefixed 8-bit string in the given encoding.
     TCFString(const unsigned char* pascal, unsigned long encoding = DefaultEncoding());
     TCFString(unsigned long count, const unsigned short* units);
+    // The units of an HFS Plus name.
+    TCFString(const HFSUniStr255& name);
     // index >= 0: item index of 'STR#' listID (empty when missing);
     // index < 0: the whole 'STR ' listID, LException 'nilP' when missing.
     TCFString(short listID, short index);
@@ -73,6 +77,8 @@ public:
     char* UTF8(long max, char* out) const;
     // The first count units; count must not exceed Length().
     void Unicode(long count, unsigned short* out) const;
+    // As an HFS Plus name: the first 255 units at most.
+    void HFSUniStr(HFSUniStr255& out) const;
 
     CFStringRef StringRef() const { return fString; }
     // The string with one more retain count, for a caller that takes it.

@@ -1,4 +1,5 @@
 #include "src/foundation/TCFString.h"
+#include "files/Files.h"
 #include "src/foundation/Fail.h"
 #include "src/foundation/LException.h"
 #include "tests/platform/carbon/TempResourceFile.h"
@@ -148,6 +149,22 @@ TEST(TCFString, ConversionsOut) {
     EXPECT_EQ(units[0], 'C');
     EXPECT_EQ(units[1], 'a');
     EXPECT_EQ(units[2], 0xFFFF);
+}
+
+TEST(TCFString, HFSNamesHoldAtMost255Units) {
+    std::string longName(300, 'n');
+    HFSUniStr255 name;
+    S(longName.c_str()).HFSUniStr(name);
+    EXPECT_EQ(name.length, 255);
+    EXPECT_EQ(name.unicode[254], 'n');
+    EXPECT_EQ(TCFString(name).Length(), 255);
+
+    S("Disc").HFSUniStr(name);
+    EXPECT_EQ(name.length, 4);
+    EXPECT_EQ(UTF8Of(TCFString(name)), "Disc");
+
+    name.length = 1000; // a damaged record reads no further than its array
+    EXPECT_EQ(TCFString(name).Length(), 255);
 }
 
 TEST(TCFString, NumbersToText) {
