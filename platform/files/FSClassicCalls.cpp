@@ -92,6 +92,24 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
     return noErr;
 }
 
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
+    if (!spec)
+        return paramErr;
+    FSItem folder, item;
+    OSErr err = FSClassicLookup::Item(spec->vRefNum, spec->parID, spec->name, folder, item);
+    if (err != fnfErr)
+        return err == noErr ? dupFNErr : err;
+    FSRef parent;
+    FSCatalog::MakeRef(folder, parent);
+    std::u16string name = FSNameCodec::Decode(FSNameCodec::FromMacRoman(spec->name));
+    FSCatalogInfo info{};
+    FileInfo finder{fileType, creator, 0, {0, 0}, 0};
+    std::memcpy(info.finderInfo, &finder, sizeof finder);
+    FSCatalogInfoBitmap which = (creator || fileType) ? kFSCatInfoFinderInfo : kFSCatInfoNone;
+    return FSCreateFileUnicode(&parent, name.size(), reinterpret_cast<const UniChar*>(name.data()), which, &info,
+                               nullptr, nullptr);
+}
+
 OSErr PBMakeFSRefSync(FSRefParam* pb) {
     if (!pb || !pb->newRef)
         return paramErr;

@@ -468,6 +468,8 @@ enum : SInt32 {
 // An empty name names the folder dirID itself.
 OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* spec);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
+// Makes a file with that creator and type; dupFNErr when the name is taken.
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
 
 // ---- parameter blocks ----
 
