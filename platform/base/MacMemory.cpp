@@ -71,7 +71,14 @@ Handle NewHandle(Size size) {
         return nullptr;
     }
     Size cap = size > 0 ? size : 1;
-    b->data = static_cast<char*>(AllocateWithGrowZone(size, [cap] { return std::malloc(cap); }));
+    // The grow zone may throw (the application raises out-of-memory from it):
+    // the record must not leak then.
+    try {
+        b->data = static_cast<char*>(AllocateWithGrowZone(size, [cap] { return std::malloc(cap); }));
+    } catch (...) {
+        std::free(b);
+        throw;
+    }
     if (!b->data) {
         std::free(b);
         tMemError = memFullErr;
@@ -129,9 +136,11 @@ void SetHandleSize(Handle h, Size newSize) {
         tMemError = memLockedErr;
         return;
     }
-    tGrowingHandle = h;
+    struct GrowingScope {
+        explicit GrowingScope(Handle grown) { tGrowingHandle = grown; }
+        ~GrowingScope() { tGrowingHandle = nullptr; }
+    } growing(h);
     void* p = AllocateWithGrowZone(newSize, [b, newSize] { return std::realloc(b->data, newSize); });
-    tGrowingHandle = nullptr;
     if (!p) {
         tMemError = memFullErr;
         return;

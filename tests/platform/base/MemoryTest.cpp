@@ -76,3 +76,20 @@ TEST(Pointers, SizeIsRemembered) {
     EXPECT_EQ(p[39], 0);
     DisposePtr(p);
 }
+
+namespace {
+long ThrowingGrowZone(Size) { throw 42; }
+} // namespace
+
+TEST(Handles, ThrowingGrowZoneLeavesNoHandleMarkedAsGrowing) {
+    Handle h = NewHandle(8);
+    SetGrowZone(ThrowingGrowZone);
+    SetAllocationFailureThreshold(1000);
+    EXPECT_ANY_THROW(SetHandleSize(h, 5000));
+    EXPECT_EQ(GZSaveHnd(), nullptr);
+    EXPECT_ANY_THROW(NewHandle(5000));
+    SetAllocationFailureThreshold(0);
+    SetGrowZone(nullptr);
+    EXPECT_EQ(GetHandleSize(h), 8);
+    DisposeHandle(h);
+}
