@@ -406,7 +406,9 @@ private:
             auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
             if (error != std::errc() || end != digits.data() + digits.size())
                 return false;
-            if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            // Any character a string may hold, control characters included (the
+            // writer escapes them this way); never a surrogate.
+            if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                 return false;
             AppendUTF8(out, cp);
         } else {
@@ -437,6 +439,8 @@ private:
                 } else {
                     return ReadCloseTag(name);
                 }
+            } else if (UInt8(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                return false;  // control characters appear only as character references
             } else {
                 out.push_back(c);
                 ++p_;

@@ -68,7 +68,7 @@ TEST(CFPropertyList, ReadsEveryKind) {
 TEST(CFPropertyList, RoundTrip) {
     CFHolder<CFMutableDictionaryRef> root(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    CFHolder<CFStringRef> text(MakeUTF8("a < b & \xE2\x98\x83 \"quoted\""));
+    CFHolder<CFStringRef> text(MakeUTF8("a < b & \xE2\x98\x83 \"quoted\" \x01\t"));
     CFDictionarySetValue(root, CFSTR("text"), text);
     long long big = -9000000000LL;
     CFHolder<CFNumberRef> integer(CFNumberCreate(nullptr, kCFNumberLongLongType, &big));
@@ -98,6 +98,7 @@ TEST(CFPropertyList, RoundTrip) {
     EXPECT_NE(written.find("<key>array</key>"), std::string::npos);
     EXPECT_LT(written.find("<key>array</key>"), written.find("<key>yes</key>"));  // keys sorted
     EXPECT_NE(written.find("a &lt; b &amp;"), std::string::npos);
+    EXPECT_NE(written.find("&#1;"), std::string::npos);
 
     CFPropertyListFormat format = CFPropertyListFormat(0);
     CFHolder<CFPropertyListRef> back(CFPropertyListCreateWithData(nullptr, xml, 0, &format, nullptr));
@@ -145,7 +146,7 @@ TEST(CFPropertyList, MalformedInputGivesNull) {
         Wrap("<data>!!!!</data>"),
         Wrap("<date>2001-13-01T00:00:00Z</date>"),
         Wrap("<string>&unknown;</string>"),
-        Wrap("<string>&#0;</string>"),
+        Wrap("<string>a\x01" "b</string>"),
         Wrap("<string>&#xD800;</string>"),
         Wrap("<string>\xC3(</string>"),
         Wrap("<true>yes</true>"),

@@ -1,4 +1,6 @@
 #include "CFTestSupport.h"
+#include "base/MacErrors.h"
+#include "text/TextEncodings.h"
 
 #include <gtest/gtest.h>
 
@@ -258,4 +260,27 @@ TEST(CFString, FileSystemRepresentationIsUTF8) {
     CFHolder<CFStringRef> back(CFStringCreateWithFileSystemRepresentation(nullptr, buffer));
     EXPECT_TRUE(CFEqual(back, s));
     EXPECT_GE(CFStringGetMaximumSizeOfFileSystemRepresentation(s), 16);
+}
+
+TEST(CFString, TextAndEncodingPicksMacRomanWhenItFits) {
+    UInt8 buffer[32];
+    ByteCount length = 0;
+    TextEncoding encoding = 0xFFFF;
+    CFHolder<CFStringRef> roman(MakeUTF8("caf\xC3\xA9"));
+    ASSERT_EQ(GetTextAndEncodingFromCFString(roman, buffer, sizeof buffer, &length, &encoding), noErr);
+    EXPECT_EQ(encoding, kTextEncodingMacRoman);
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(std::memcmp(buffer, "caf\x8E", 4), 0);
+
+    CFHolder<CFStringRef> snowman(MakeUTF8("\xE2\x98\x83!"));
+    ASSERT_EQ(GetTextAndEncodingFromCFString(snowman, buffer, sizeof buffer, &length, &encoding), noErr);
+    EXPECT_EQ(GetTextEncodingBase(encoding), kTextEncodingUnicodeDefault);
+    ASSERT_EQ(length, 4u);
+    UniChar first;
+    std::memcpy(&first, buffer, 2);
+    EXPECT_EQ(first, 0x2603);
+
+    EXPECT_EQ(GetTextAndEncodingFromCFString(roman, buffer, 2, &length, &encoding), kTECOutputBufferFullStatus);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(GetTextAndEncodingFromCFString(nullptr, buffer, 2, &length, &encoding), paramErr);
 }
