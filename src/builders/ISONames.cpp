@@ -28,8 +28,8 @@ bool DefaultEncodingName(const TCFString& name, unsigned char* out) {
     return !UnicodeToMacRomanName(units.data(), units.size(), out, 255);
 }
 
-// Step 2: letters upper-cased, other characters outside the set replaced;
-// "." and ";" wait for the steps that follow.
+// Letters upper-cased, other characters outside the set replaced; "." and
+// ";" are dealt with later.
 bool MapCharacters(unsigned char* name, unsigned char dos) {
     bool exact = true;
     for (int i = 1; i <= name[0]; ++i) {
@@ -45,7 +45,7 @@ bool MapCharacters(unsigned char* name, unsigned char dos) {
     return exact;
 }
 
-// Step 3: ";" and digits at the end, unless the ";" is one of the first two
+// A version: ";" and digits at the end, unless the ";" is one of the first two
 // characters.
 void DropVersion(unsigned char* name) {
     int position = name[0];
@@ -79,7 +79,7 @@ void SetPString(unsigned char* out, const unsigned char* from, int length) {
     out[0] = UInt8(length);
 }
 
-// Step 5: the last "." splits the name; false when there is none.
+// The last "." splits the name; false when there is none.
 bool SplitAtLastDot(unsigned char* whole, unsigned char* base, unsigned char* extension) {
     for (int i = whole[0]; i >= 1; --i) {
         if (whole[i] != '.') continue;
@@ -90,7 +90,8 @@ bool SplitAtLastDot(unsigned char* whole, unsigned char* base, unsigned char* ex
     return false;
 }
 
-// Step 7 for a name that gets an extension.
+// The lengths of a name that gets an extension: 8 + 3, or a name without a
+// dot cut to 11 and split after its 8th character.
 bool FitWithExtension(unsigned char* base, unsigned char* extension, bool hadDot) {
     if (hadDot && extension[0] > 0) {
         bool exact = ShortenTo(base, kMaxBase);

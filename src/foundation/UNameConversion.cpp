@@ -52,7 +52,7 @@ struct MarkedParts {
     ByteCount extensionBytes = 0;
 };
 
-// Step 4 of the marked form: the extension is kept when it converts whole.
+// A marked name keeps its extension when the extension converts whole.
 bool SplitExtension(const UniChar* name, unsigned long nameLength, MarkedParts& parts) {
     parts.baseLength = nameLength;
     unsigned long dot;
@@ -71,9 +71,10 @@ bool SplitExtension(const UniChar* name, unsigned long nameLength, MarkedParts& 
     return true;
 }
 
-// Step 5: the base, run by run between the colons, into room bytes. Each stop
-// at a colon or at a character Mac Roman lacks writes one "_", and only one
-// for a whole stretch of them. Gives the bytes written, or -1 on a failure.
+// The base of a marked name, run by run between the colons, into room bytes.
+// Each stop at a colon or at a character Mac Roman lacks writes one "_", and
+// only one for a whole stretch of them. Gives the bytes written, or -1 on a
+// failure.
 long ConvertBase(const UniChar* base, unsigned long baseLength, UInt8* out, ByteCount room) {
     unsigned long pos = 0;
     ByteCount written = 0;
@@ -99,7 +100,7 @@ long ConvertBase(const UniChar* base, unsigned long baseLength, UInt8* out, Byte
     return long(written);
 }
 
-// Steps 3 to 6: base, mark, extension.
+// A name that cannot be written as it is: its base, the mark, its extension.
 bool MarkedName(unsigned char* out, unsigned long maxLength, const UniChar* name, unsigned long nameLength) {
     if (maxLength < kMarkLength) return false;
     MarkedParts parts;
