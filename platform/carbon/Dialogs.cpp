@@ -2,6 +2,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
+#include "carbon/DialogRecord.h"
 #include "carbon/InteractionPolicy.h"
 #include "resources/Resources.h"
 #include "text/TextEncodings.h"
@@ -42,29 +43,13 @@ std::optional<AlertTemplate> ReadAlertTemplate(SInt16 alertID) {
     return AlertTemplate{SInt16(ReadBE16(*resource + 8)), ReadBE16(*resource + 10)};
 }
 
-// The items of a 'DITL', every offset checked against the resource's size.
 std::optional<std::vector<DialogItem>> ReadItemList(SInt16 itemListID) {
-    Handle resource = GetResource('DITL', itemListID);
-    if (!resource || !*resource) return std::nullopt;
-    const UInt8* bytes = reinterpret_cast<const UInt8*>(*resource);
-    Size size = GetHandleSize(resource);
-    if (size < 2) return std::nullopt;
-    int count = int(SInt16(ReadBE16(bytes))) + 1;
+    std::vector<DialogItemRecord> records;
+    if (!carbon_internal::ReadDialogItems(itemListID, records)) return std::nullopt;
     std::vector<DialogItem> items;
-    Size offset = 2;
-    for (int i = 1; i <= count; ++i) {
-        if (offset + kItemHeaderSize > size) return std::nullopt;
-        DialogItemType kind = DialogItemType(bytes[offset + 12] & ~kItemDisableBit);
-        Size length = bytes[offset + 13];
-        Size data = offset + kItemHeaderSize;
-        if (data + length > size) return std::nullopt;
-        DialogItem item{SInt16(i), kind, {}};
-        // A title or text is the data itself: with its length byte, a
-        // length-prefixed string.
-        if (kind == kButtonDialogItem || kind == kStaticTextDialogItem)
-            item.text.assign(reinterpret_cast<const char*>(bytes + data), length);
-        items.push_back(std::move(item));
-        offset = data + length + (length & 1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        DialogItemType kind = DialogItemType(records[i].kind & ~kItemDisableBit);
+        items.push_back(DialogItem{SInt16(i + 1), kind, records[i].text});
     }
     return items;
 }
@@ -85,26 +70,6 @@ std::string FillParams(const std::string& text) {
     return out;
 }
 
-void AppendUTF8(std::string& out, UniChar ch) {
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | (ch >> 6));
-        out += char(0x80 | (ch & 0x3F));
-    } else {
-        out += char(0xE0 | (ch >> 12));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    }
-}
-
-std::string MacRomanToUTF8(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        AppendUTF8(out, MacRomanToUnicode(UInt8(c)));
-    return out;
-}
-
 AlertRequest MakeRequest(SInt16 alertID, AlertType type, const AlertTemplate& alert,
                          const std::vector<DialogItem>& items) {
     AlertRequest request;
@@ -112,9 +77,9 @@ AlertRequest MakeRequest(SInt16 alertID, AlertType type, const AlertTemplate& al
     request.type = type;
     for (const DialogItem& item : items) {
         if (item.kind == kStaticTextDialogItem)
-            request.texts.push_back(MacRomanToUTF8(FillParams(item.text)));
+            request.texts.push_back(carbon_internal::MacRomanToUTF8(FillParams(item.text)));
         else if (item.kind == kButtonDialogItem)
-            request.buttons.push_back(AlertButton{item.number, MacRomanToUTF8(item.text)});
+            request.buttons.push_back(AlertButton{item.number, carbon_internal::MacRomanToUTF8(item.text)});
     }
     bool secondIsDefault = (alert.stages & kSecondItemIsDefault) != 0;
     request.defaultItem = secondIsDefault ? 2 : 1;
@@ -136,6 +101,44 @@ const char* TypeLabel(AlertType type) {
     }
 }
 
+DialogItemIndex RunAlert(SInt16 alertID, AlertType type) {
+    std::optional<AlertTemplate> alert = ReadAlertTemplate(alertID);
+    if (!alert) return -1;
+    std::optional<std::vector<DialogItem>> items = ReadItemList(alert->itemListID);
+    if (!items) return -1;
+    AlertRequest request = MakeRequest(alertID, type, *alert, *items);
+    DialogItemIndex answer = CurrentInteractionPolicy().AnswerAlert(request);
+    carbon_internal::ReportAlert(request, answer);
+    return answer;
+}
+
+} // namespace
+
+namespace {
+void AppendUTF8(std::string& out, UniChar ch) {
+    if (ch < 0x80) {
+        out += char(ch);
+    } else if (ch < 0x800) {
+        out += char(0xC0 | (ch >> 6));
+        out += char(0x80 | (ch & 0x3F));
+    } else {
+        out += char(0xE0 | (ch >> 12));
+        out += char(0x80 | ((ch >> 6) & 0x3F));
+        out += char(0x80 | (ch & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string carbon_internal::MacRomanToUTF8(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        AppendUTF8(out, MacRomanToUnicode(UInt8(c)));
+    return out;
+}
+
+namespace {
+
 // Texts may hold names from outside (file names, disc titles): control
 // characters are neutralised so that one alert stays one line and cannot
 // drive the terminal.
@@ -152,7 +155,9 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-void WriteAlertLine(const AlertRequest& request, DialogItemIndex answer) {
+} // namespace
+
+void carbon_internal::WriteAlertLine(const AlertRequest& request, DialogItemIndex answer) {
     std::string line = "alert " + std::to_string(request.alertID) + TypeLabel(request.type) + ":";
     for (size_t i = 0; i < request.texts.size(); ++i)
         line += (i == 0 ? " " : " | ") + Printable(request.texts[i]);
@@ -162,20 +167,44 @@ void WriteAlertLine(const AlertRequest& request, DialogItemIndex answer) {
     std::fflush(stderr);
 }
 
-DialogItemIndex RunAlert(SInt16 alertID, AlertType type) {
-    std::optional<AlertTemplate> alert = ReadAlertTemplate(alertID);
-    if (!alert) return -1;
-    std::optional<std::vector<DialogItem>> items = ReadItemList(alert->itemListID);
-    if (!items) return -1;
-    AlertRequest request = MakeRequest(alertID, type, *alert, *items);
-    DialogItemIndex answer = CurrentInteractionPolicy().AnswerAlert(request);
+
+void carbon_internal::ReportAlert(const AlertRequest& request, DialogItemIndex answer) {
     WriteAlertLine(request, answer);
     if (InteractionObserver* observer = CurrentInteractionObserver())
         observer->AlertAnswered(request, answer);
-    return answer;
 }
 
-} // namespace
+bool carbon_internal::ReadDialogItems(SInt16 itemListID, std::vector<DialogItemRecord>& items) {
+    Handle resource = GetResource('DITL', itemListID);
+    if (!resource || !*resource) return false;
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(*resource);
+    Size size = GetHandleSize(resource);
+    if (size < 2) return false;
+    int count = int(SInt16(ReadBE16(bytes))) + 1;
+    if (count < 0) return false;
+    std::vector<DialogItemRecord> parsed;
+    Size offset = 2;
+    for (int i = 1; i <= count; ++i) {
+        if (offset + kItemHeaderSize > size) return false;
+        DialogItemRecord item;
+        item.bounds = Rect{SInt16(ReadBE16(bytes + offset + 4)), SInt16(ReadBE16(bytes + offset + 6)),
+                           SInt16(ReadBE16(bytes + offset + 8)), SInt16(ReadBE16(bytes + offset + 10))};
+        item.kind = DialogItemType(bytes[offset + 12]);
+        Size length = bytes[offset + 13];
+        Size data = offset + kItemHeaderSize;
+        if (data + length > size) return false;
+        DialogItemType kind = DialogItemType(item.kind & ~kItemDisableBit);
+        if (kind == kIconDialogItem || kind == kPictureDialogItem || kind == kResourceControlDialogItem) {
+            if (length >= 2) item.resourceID = SInt16(ReadBE16(bytes + data));
+        } else if (kind != kUserDialogItem) {
+            item.text.assign(reinterpret_cast<const char*>(bytes + data), length);
+        }
+        parsed.push_back(std::move(item));
+        offset = data + length + (length & 1);
+    }
+    items.insert(items.end(), parsed.begin(), parsed.end());
+    return true;
+}
 
 void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Param param2,
                ConstStr255Param param3) {

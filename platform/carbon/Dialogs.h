@@ -4,16 +4,19 @@
 //
 // This build has no screen to put an alert on: each alert is described to the
 // interaction policy (InteractionPolicy.h), which answers it, and is written
-// as one line on stderr with the button it was answered with. No events reach
-// the alert, so a modal filter is never called.
+// as one line on stderr with the button it was answered with. Dialogs from
+// 'DLOG' resources live in memory: their items can be read and changed.
 #pragma once
 
 #include "base/MacTypes.h"
+#include "carbon/WindowRefs.h"
 
 using DialogRef = struct OpaqueDialogPtr*;
 using DialogPtr = DialogRef;
 using DialogItemIndex = SInt16;
 using DialogItemType = SInt16;
+using ControlRef = struct OpaqueControlRef*;
+using ControlPartCode = SInt16;
 struct EventRecord;
 
 using ModalFilterProcPtr = Boolean (*)(DialogRef theDialog, EventRecord* theEvent, DialogItemIndex* itemHit);
@@ -45,3 +48,33 @@ DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP modalFilter);
 DialogItemIndex StopAlert(SInt16 alertID, ModalFilterUPP modalFilter);
 DialogItemIndex NoteAlert(SInt16 alertID, ModalFilterUPP modalFilter);
 DialogItemIndex CautionAlert(SInt16 alertID, ModalFilterUPP modalFilter);
+
+// --- Dialogs from 'DLOG' resources and their items
+
+// The dialog of 'DLOG' dialogID with the items of its 'DITL'; null when
+// either is missing or malformed (ResError tells which). dStorage must be
+// null; behind is not used: there is one layer of windows.
+DialogRef GetNewDialog(SInt16 dialogID, void* dStorage, WindowRef behind);
+void DisposeDialog(DialogRef theDialog);
+WindowRef GetDialogWindow(DialogRef dialog);
+// The dialog whose window this is; null for other windows.
+DialogRef GetDialogFromWindow(WindowRef window);
+DialogItemIndex CountDITL(DialogRef theDialog);
+// The kind (with the disabled bit), a handle of the item (its control for
+// buttons) and its rectangle; zeroes for an item the dialog lacks.
+void GetDialogItem(DialogRef theDialog, DialogItemIndex itemNo, DialogItemType* itemType, Handle* item,
+                   Rect* box);
+// The title of a button or the text of a text item, by its item handle.
+void GetDialogItemText(Handle item, Str255 text);
+void SetDialogItemText(Handle item, ConstStr255Param text);
+OSErr GetDialogItemAsControl(DialogRef inDialog, SInt16 inItemNo, ControlRef* outControl);
+DialogItemIndex GetDialogDefaultItem(DialogRef dialog);
+DialogItemIndex GetDialogCancelItem(DialogRef dialog);
+OSErr SetDialogDefaultItem(DialogRef theDialog, DialogItemIndex newItem);
+OSErr SetDialogCancelItem(DialogRef theDialog, DialogItemIndex newItem);
+
+// Controls of dialogs: the highlighted part (0 none; 10 a pushed button).
+enum : ControlPartCode { kControlNoPart = 0, kControlButtonPart = 10 };
+void HiliteControl(ControlRef theControl, ControlPartCode hiliteState);
+ControlPartCode GetControlHilite(ControlRef inControl);
+void GetControlTitle(ControlRef theControl, Str255 title);

@@ -44,11 +44,20 @@ struct AlertRequest {
     std::string ButtonTitle(SInt16 item) const;
 };
 
+// An answer of 0 leaves the alert up: it then runs on its events (its
+// filter, typed keys, its own time-out), as it would before a user who has
+// not answered yet.
+inline constexpr SInt16 kAlertLeftToEvents = 0;
+
 class InteractionPolicy {
 public:
     virtual ~InteractionPolicy() = default;
-    // The 'DITL' item number that answers the alert.
+    // The item number that answers the alert ('DITL' items for Alert, button
+    // positions 1 default, 2 cancel, 3 other for standard alerts and sheets).
     virtual SInt16 AnswerAlert(const AlertRequest& alert) = 0;
+    // Whether a user may be asked now, when the application is not in front
+    // (AEInteractWithUser).
+    virtual bool AllowInteraction() { return false; }
 };
 
 // The default: declines every alert.
