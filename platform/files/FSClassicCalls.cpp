@@ -52,7 +52,10 @@ OSErr ClassicIO(ParmBlkPtr pb, bool write) {
     if (io.ioReqCount < 0)
         return io.ioResult = paramErr;
     ByteCount actual = 0;
-    SInt64 offset = io.ioPosOffset;
+    // From the start, the 32-bit offset counts up to 4 GiB; from the mark or the
+    // end it may be negative.
+    bool fromStart = (io.ioPosMode & 0x03) == fsFromStart;
+    SInt64 offset = fromStart ? SInt64(UInt32(io.ioPosOffset)) : SInt64(io.ioPosOffset);
     OSErr err = write ? FSWriteFork(io.ioRefNum, UInt16(io.ioPosMode), offset, ByteCount(io.ioReqCount),
                                     io.ioBuffer, &actual)
                       : FSReadFork(io.ioRefNum, UInt16(io.ioPosMode), offset, ByteCount(io.ioReqCount),

@@ -1,0 +1,14 @@
+// Walks the items directly inside a folder, in batches of ten, handing each
+// to a functor with the catalog information it asks for.
+#pragma once
+
+#include "src/foundation/FSObjectFunctor.h"
+#include "src/foundation/TFSSpec.h"
+
+class UDirectoryWalker {
+public:
+    // Nothing when the reference is not an existing folder.
+    static OSErr Walk(const TFSSpec& folder, FSObjectFunctor* functor);
+    // The status of closing the listing, or of opening it when that failed.
+    static OSErr WalkDirectory(const FSRef& folder, FSObjectFunctor* functor);
+};
