@@ -1,0 +1,5 @@
+#include "src/app/CPreferences.h"
+
+CPreferences* gPrefs = nullptr;
+
+CPreferences::~CPreferences() = default;

@@ -1,0 +1,27 @@
+// The stored preferences as the disc model reads and writes them. The
+// application's preferences object implements these over its domain.
+#pragma once
+
+#include "base/MacTypes.h"
+
+class CPreferences {
+public:
+    CPreferences() = default;
+    CPreferences(const CPreferences&) = delete;
+    CPreferences& operator=(const CPreferences&) = delete;
+    virtual ~CPreferences();
+
+    virtual short GetMarkerSetting() = 0;
+    virtual void SetMarkerSetting(short setting) = 0;
+    virtual void SetFadeSetting(short setting) = 0;
+    virtual Boolean GetWriteCDText() = 0;
+    virtual Boolean GetPreferDAO() = 0;
+    virtual Boolean GetUseHighQualityAudio() = 0;
+    virtual short GetCDWriteSpeed() = 0;
+    virtual short GetDVDWriteSpeed() = 0;
+    virtual void SetFillIndicatorCDSectors(long sectors) = 0;
+    virtual void SetFillIndicatorDVDSectors(long sectors) = 0;
+};
+
+// The preferences of the running program; null before start-up has made them.
+extern CPreferences* gPrefs;

@@ -1,0 +1,21 @@
+#include "src/disc/UTrackData.h"
+
+#include "base/MacErrors.h"
+#include "src/disc/CTrackData.h"
+#include "src/foundation/LException.h"
+
+// Codes 12 (video CD, made by the video disc itself) and 16 are never made
+// here; 17 is an old code for a sound file. The content classes join these
+// tables as they are built; until then their codes are refused like unknown
+// ones.
+CTrackData* UTrackData::CreateTrackData(short code) {
+    switch (code) {
+    default:
+        LException::Throw(paramErr);
+    }
+}
+
+short UTrackData::GetTrackDataType(CTrackData* content) {
+    if (!content) LException::Throw(paramErr);
+    LException::Throw(paramErr);
+}
