@@ -138,3 +138,7 @@ OSStatus CreateStandardSheet(AlertType alertType, CFStringRef error, CFStringRef
     (*outSheet)->window.parent = notifyTarget ? notifyTarget->window : nullptr;
     return noErr;
 }
+
+void SetStandardAlertResourceID(DialogRef alert, SInt16 alertID) {
+    if (alert && alert->isStandardAlert) alert->request.alertID = alertID;
+}

@@ -57,6 +57,10 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
 // of the alert.
 OSStatus RunStandardAlert(DialogRef inAlert, ModalFilterUPP filterProc, DialogItemIndex* outItemHit);
 
+// Names the 'ALRT' resource the alert stands for, in its stderr line and in
+// what the interaction policy is told; 0 when it was built from texts alone.
+void SetStandardAlertResourceID(DialogRef alert, SInt16 alertID);
+
 // A sheet: the same alert shown on a parent window. Its buttons send the
 // command kHICommandOK, kHICommandCancel or kHICommandOther to notifyTarget.
 OSStatus CreateStandardSheet(AlertType alertType, CFStringRef error, CFStringRef explanation,

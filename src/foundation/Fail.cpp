@@ -135,7 +135,7 @@ void ErrorAlert(SInt32 code, const TCFString* message, short alertID) {
     // a blank stands for "no text".
     UMessenger::ParamText(text.IsEmpty() ? TCFString(" ") : text, TCFString::Int(long(code)), TCFString(),
                           TCFString());
-    UMessenger::PresentAlert(alertID, nullptr);
+    UMessenger::PresentAlert(alertID, 0);
 }
 
 // --- Memory

@@ -1,13 +1,43 @@
 #include "src/foundation/UMessenger.h"
 
+#include "src/foundation/CMessenger.h"
+#include "src/foundation/MainThreadCall.h"
+
 #include <mutex>
 
+CMessenger* UMessenger::cMessenger = nullptr;
 TCFString UMessenger::cParamText[4];
 
 namespace {
 // Any thread may set parameters; the texts themselves are shared values.
 std::mutex sParamLock;
 } // namespace
+
+CMessenger* UMessenger::DefaultMessenger() {
+    if (!cMessenger) new CMessenger(128, 128);
+    return cMessenger;
+}
+
+short UMessenger::PostMessage(short listID, short index) {
+    return short(RunOnMainThread([=] { return SInt32(DefaultMessenger()->PostMessage(listID, index)); }));
+}
+
+short UMessenger::PresentAlert(short alertID, short cancelItem) {
+    return short(RunOnMainThread([=] { return SInt32(DefaultMessenger()->PresentAlert(alertID, cancelItem)); }));
+}
+
+short UMessenger::PresentSheetAlert(short alertID, short cancelItem, WindowRef parent) {
+    return short(RunOnMainThread(
+        [=] { return SInt32(DefaultMessenger()->PresentSheetAlert(alertID, cancelItem, parent)); }));
+}
+
+bool UMessenger::RequestInteraction(unsigned char bringToFront, long timeout) {
+    return DefaultMessenger()->RequestInteraction(bringToFront, timeout);
+}
+
+bool UMessenger::UsingSheets() {
+    return CMessenger::UsingSheets();
+}
 
 void UMessenger::ParamText(const TCFString& p0, const TCFString& p1, const TCFString& p2,
                            const TCFString& p3) {
@@ -22,12 +52,4 @@ TCFString UMessenger::Param(long i) {
     if (i < 0 || i > 3) return TCFString();
     std::lock_guard<std::mutex> lock(sParamLock);
     return cParamText[i];
-}
-
-short UMessenger::PresentAlert(short alertID, ModalFilterUPP filter) {
-    Str255 texts[4];
-    for (int i = 0; i < 4; ++i)
-        Param(i).PString(texts[i], 255);
-    ::ParamText(texts[0], texts[1], texts[2], texts[3]);
-    return Alert(alertID, filter);
 }

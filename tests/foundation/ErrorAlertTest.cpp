@@ -190,7 +190,7 @@ TEST(UMessenger, PresentAlertShowsTheParametersAndAnswersTheItem) {
     SetInteractionObserver(&alerts);
     UMessenger::ParamText(S("Caf\xC3\xA9"), TCFString(), TCFString(), TCFString());
 
-    EXPECT_EQ(UMessenger::PresentAlert(400, nullptr), 1); // declined: the cancel item
+    EXPECT_EQ(UMessenger::PresentAlert(400, 1), 1); // declined: the cancel item
     SetInteractionObserver(nullptr);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].texts[0], "Erase the disc Caf\xC3\xA9?");
