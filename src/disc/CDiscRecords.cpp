@@ -10,6 +10,7 @@
 #include "src/disc/CTrackData.h"
 #include "src/disc/UTrackData.h"
 #include "src/disc/UUnicodeStrings.h"
+#include "src/foundation/Fail.h"
 #include "src/foundation/LException.h"
 
 #include <algorithm>

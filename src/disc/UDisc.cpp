@@ -1,0 +1,47 @@
+#include "src/disc/UDisc.h"
+
+#include "base/MacErrors.h"
+#include "src/disc/CDisc.h"
+#include "src/foundation/LException.h"
+
+// Codes 8, 9, 12, 17 and those above 19 name no disc type.
+bool UDisc::IsKnownDiscType(short code) {
+    switch (code) {
+    case 1:  // HFS volume
+    case 2:  // ISO 9660
+    case 3:  // hybrid
+    case 4:  // CD-ROM from an image file
+    case 5:  // CD-ROM XA
+    case 6:  // audio CD
+    case 7:  // CD-i
+    case 10: // CD Extra
+    case 11: // device copy
+    case 13: // files and folders
+    case 14: // DVD
+    case 15: // disc copy
+    case 16: // MP3
+    case 18: // video
+    case 19: // bin/cue image
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The disc classes join here as they are built; until then their codes are
+// known but cannot be made.
+CDisc* UDisc::NewDisc(short code) {
+    if (!IsKnownDiscType(code)) return nullptr;
+    LException::Throw(paramErr);
+}
+
+bool UDisc::DiscTypeSupported(short code) {
+    if (!IsKnownDiscType(code)) return false;
+    try {
+        delete NewDisc(code);
+        return true;
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr) throw;
+        return false;
+    }
+}
