@@ -28,7 +28,11 @@ CTrack* CTrack::CreateTrack(short type, CTrackData* content) {
 }
 
 TCFString CTrack::TrackNameToFileName(const TCFString& name) {
-    return name.ReplaceSubstring(TCFString(":"), TCFString("-"));
+    const TCFString colon(":"), dash("-");
+    TCFString result = name;
+    for (CFRange found = result.Find(colon); found.location != kCFNotFound; found = result.Find(colon))
+        result = result.Replace(found, dash);
+    return result;
 }
 
 CTrack::CTrack(short type, CTrackData* content) : fContent(content), fTrackType(type), fRealType(type) {}
