@@ -245,8 +245,12 @@ CFComparisonResult CompareText(const char16_t* a, size_t aLength, const char16_t
         if (collator == nullptr)
             result = CompareUnits(std::u16string(a, aLength), std::u16string(b, bLength), false);
     } else {
-        std::u16string ka = (flags & kKeyOptions) ? MakeKey(a, aLength, flags).text : std::u16string(a, aLength);
-        std::u16string kb = (flags & kKeyOptions) ? MakeKey(b, bLength, flags).text : std::u16string(b, bLength);
+        // Whole strings transform as their pieces would, without the bookkeeping.
+        std::u16string ka(a, aLength), kb(b, bLength);
+        if (flags & kKeyOptions) {
+            ka = TransformPiece(ka, flags);
+            kb = TransformPiece(kb, flags);
+        }
         result = CompareUnits(ka, kb, (flags & kCFCompareNumerically) != 0);
     }
     if (result == kCFCompareEqualTo && (flags & kCFCompareForcedOrdering))

@@ -236,6 +236,12 @@ CFURLRef URLFromText(const std::string& text, CFURLRef baseURL) {
     std::string decoded;
     if (!DecodeEscapes(parts.path, decoded))
         return nullptr;
+    if (parts.scheme == "file" || (parts.scheme.empty() && baseURL == nullptr) ||
+        (parts.scheme.empty() && baseURL->isFile)) {
+        // A file path never holds a NUL: "%00" would cut the path short at the system call.
+        if (decoded.find('\0') != std::string::npos)
+            return nullptr;
+    }
     if (parts.scheme == "file") {
         bool isDirectory = !decoded.empty() && decoded.back() == '/';
         std::string path = decoded.empty() ? "/" : CleanPath(decoded, true);

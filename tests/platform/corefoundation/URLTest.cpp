@@ -98,6 +98,7 @@ TEST(CFURL, MalformedStringsAreRejected) {
     EXPECT_EQ(URLWithString("file:///tmp/end%"), nullptr);
     EXPECT_EQ(URLWithString("file:///with space"), nullptr);
     EXPECT_EQ(URLWithString("file:///caf\xC3\xA9"), nullptr);
+    EXPECT_EQ(URLWithString("file:///etc/passwd%00.txt"), nullptr);
     EXPECT_EQ(CFURLCreateWithString(nullptr, nullptr, nullptr), nullptr);
 }
 
