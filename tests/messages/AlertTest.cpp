@@ -236,19 +236,22 @@ TEST_F(AlertTest, InFrontTheAlertWaitsForTheUser) {
     SetCurrentClock(&clock);
     FlushEvents(everyEvent, 0);
     std::atomic<bool> typed{false};
-    // Nobody answers for 1000 ticks; then Escape.
+    // Nobody answers for a while; then Escape.
     UInt32 start = TickCount();
     std::thread typist([&] {
-        while (TickCount() - start < 1000)
+        while (user.asked == 0)
             std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         PostEvent(keyDown, 27);
         typed = true;
     });
     short answer = UMessenger::PresentAlert(508, 1);
     typist.join();
+    UInt32 passed = TickCount() - start;
     SetCurrentClock(nullptr);
     EXPECT_TRUE(typed);
     EXPECT_EQ(answer, 1);
+    EXPECT_GT(passed, 0u);
 }
 
 TEST_F(AlertTest, SheetsAnswerOneTwoThree) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -62,6 +63,7 @@ public:
     SInt16 AnswerAlert(const AlertRequest& alert) override {
         std::lock_guard<std::mutex> lock(fLock);
         seen.push_back(alert);
+        ++asked;
         if (fAnswers.empty()) return declineWhenEmpty ? alert.RefusalItem() : kAlertLeftToEvents;
         SInt16 answer = fAnswers.front();
         fAnswers.pop_front();
@@ -70,6 +72,7 @@ public:
     bool AllowInteraction() override { return allowInteraction; }
 
     std::vector<AlertRequest> seen;
+    std::atomic<int> asked{0};
     bool declineWhenEmpty = true;
     bool allowInteraction = false;
 
