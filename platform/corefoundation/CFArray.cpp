@@ -43,24 +43,12 @@ CFHashCode HashArray(const CFObject* object) {
     return static_cast<const __CFArray*>(object)->values.size();
 }
 
-std::u16string DescribeValue(const __CFArray* array, const void* value) {
-    if (array->callBacks.copyDescription) {
-        CFStringRef text = array->callBacks.copyDescription(value);
-        std::u16string out = CFStringChars(text);
-        CFRelease(text);
-        return out;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", value);
-    return ASCIIToUTF16(text);
-}
-
 std::u16string DescribeArray(const CFObject* object) {
     const __CFArray* array = static_cast<const __CFArray*>(object);
     std::u16string out = u"(";
     for (size_t i = 0; i < array->values.size(); ++i) {
         out += i == 0 ? u"\n    " : u",\n    ";
-        out += DescribeValue(array, array->values[i]);
+        out += CFDescribeWith(array->callBacks.copyDescription, array->values[i]);
     }
     out += array->values.empty() ? u")" : u"\n)";
     return out;
@@ -93,9 +81,7 @@ void Released(const __CFArray* array, const void* value) {
 }
 
 bool ValidRange(CFArrayRef array, CFRange range) {
-    return array != nullptr && range.location >= 0 && range.length >= 0 &&
-           size_t(range.location) <= array->values.size() &&
-           size_t(range.length) <= array->values.size() - size_t(range.location);
+    return array != nullptr && CFRangeWithin(range, array->values.size());
 }
 
 __CFArray* Mutable(CFMutableArrayRef array) {

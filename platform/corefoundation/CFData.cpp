@@ -65,8 +65,7 @@ __CFData* Mutable(CFMutableDataRef data) {
 }
 
 bool ValidRange(CFDataRef data, CFRange range) {
-    return data != nullptr && range.location >= 0 && range.length >= 0 && range.location <= data->Length() &&
-           range.length <= data->Length() - range.location;
+    return data != nullptr && CFRangeWithin(range, size_t(data->Length()));
 }
 
 }  // namespace

@@ -84,24 +84,12 @@ CFHashCode HashDictionary(const CFObject* object) {
     return static_cast<const __CFDictionary*>(object)->map.size();
 }
 
-std::u16string Describe(CFStringRef (*copyDescription)(const void*), const void* item) {
-    if (copyDescription) {
-        CFStringRef text = copyDescription(item);
-        std::u16string out = CFStringChars(text);
-        CFRelease(text);
-        return out;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", item);
-    return ASCIIToUTF16(text);
-}
-
 std::u16string DescribeDictionary(const CFObject* object) {
     const __CFDictionary* d = static_cast<const __CFDictionary*>(object);
     std::vector<std::pair<std::u16string, std::u16string>> entries;
     for (auto& [key, value] : d->map)
-        entries.emplace_back(Describe(d->keyCallBacks.copyDescription, key),
-                             Describe(d->valueCallBacks.copyDescription, value));
+        entries.emplace_back(CFDescribeWith(d->keyCallBacks.copyDescription, key),
+                             CFDescribeWith(d->valueCallBacks.copyDescription, value));
     std::sort(entries.begin(), entries.end());
     std::u16string out = u"{";
     for (auto& [key, value] : entries)

@@ -61,6 +61,15 @@ inline bool CFIsType(CFTypeRef ref, CFTypeID typeID) {
 
 // The description as UTF-16 text ("(null)" for null).
 std::u16string CFDescribe(CFTypeRef object);
+// The description of a collection's value through its copyDescription
+// callback, or its address when there is none.
+std::u16string CFDescribeWith(CFStringRef (*copyDescription)(const void*), const void* value);
+
+// Whether range lies within a sequence of count elements.
+inline bool CFRangeWithin(CFRange range, size_t count) {
+    return range.location >= 0 && range.length >= 0 && size_t(range.location) <= count &&
+           size_t(range.length) <= count - size_t(range.location);
+}
 
 struct __CFString : CFObject {
     std::u16string chars;

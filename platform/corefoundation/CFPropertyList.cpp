@@ -362,24 +362,6 @@ private:
         return true;
     }
 
-    static void AppendUTF8(std::string& out, UInt32 cp) {
-        if (cp < 0x80) {
-            out.push_back(char(cp));
-        } else if (cp < 0x800) {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-    }
-
     bool ReadEntity(std::string& out) {
         // p_ is at '&'.
         const char* semicolon = static_cast<const char*>(std::memchr(p_, ';', size_t(std::min<ptrdiff_t>(end_ - p_, 12))));
@@ -410,7 +392,14 @@ private:
             // writer escapes them this way); never a surrogate.
             if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                 return false;
-            AppendUTF8(out, cp);
+            std::u16string ch;
+            if (cp < 0x10000) {
+                ch.push_back(char16_t(cp));
+            } else {
+                ch.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+                ch.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            }
+            out += UTF16ToUTF8(ch);
         } else {
             return false;
         }

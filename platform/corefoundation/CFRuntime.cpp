@@ -142,6 +142,19 @@ std::u16string CFDescribe(CFTypeRef object) {
     return GenericDescription(header);
 }
 
+std::u16string CFDescribeWith(CFStringRef (*copyDescription)(const void*), const void* value) {
+    if (copyDescription == nullptr) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", value);
+        return ASCIIToUTF16(text);
+    }
+    CFStringRef text = copyDescription(value);
+    std::u16string out = CFStringChars(text);
+    if (text)
+        CFRelease(text);
+    return out;
+}
+
 CFStringRef CFCopyDescription(CFTypeRef object) {
     if (object == nullptr)
         return nullptr;

@@ -43,10 +43,6 @@ constexpr CFRuntimeClass kStringClass = {"CFString", FinalizeString, EqualString
 
 const std::u16string kEmpty;
 
-bool ValidRange(const std::u16string& chars, CFRange range) {
-    return range.location >= 0 && range.length >= 0 && size_t(range.location) <= chars.size() &&
-           size_t(range.length) <= chars.size() - size_t(range.location);
-}
 
 __CFString* Mutable(CFMutableStringRef string) {
     if (string == nullptr || !string->isMutable)
@@ -194,7 +190,7 @@ CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniCh
 }
 
 CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef str, CFRange range) {
-    if (str == nullptr || !ValidRange(str->chars, range))
+    if (str == nullptr || !CFRangeWithin(range, str->chars.size()))
         return nullptr;
     return CFStringMakeOwned(str->chars.substr(size_t(range.location), size_t(range.length)));
 }
@@ -228,7 +224,7 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx) {
 }
 
 void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer) {
-    if (theString == nullptr || buffer == nullptr || !ValidRange(theString->chars, range))
+    if (theString == nullptr || buffer == nullptr || !CFRangeWithin(range, theString->chars.size()))
         return;
     std::memcpy(buffer, theString->chars.data() + range.location, size_t(range.length) * sizeof(UniChar));
 }
@@ -296,14 +292,14 @@ void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr
 
 void CFStringDelete(CFMutableStringRef theString, CFRange range) {
     __CFString* s = Mutable(theString);
-    if (s == nullptr || !ValidRange(s->chars, range))
+    if (s == nullptr || !CFRangeWithin(range, s->chars.size()))
         return;
     s->chars.erase(size_t(range.location), size_t(range.length));
 }
 
 void CFStringReplace(CFMutableStringRef theString, CFRange range, CFStringRef replacement) {
     __CFString* s = Mutable(theString);
-    if (s == nullptr || !ValidRange(s->chars, range))
+    if (s == nullptr || !CFRangeWithin(range, s->chars.size()))
         return;
     // Copy first: the replacement may be the string itself.
     std::u16string with = CFStringChars(replacement);

@@ -258,14 +258,10 @@ CFComparisonResult CompareText(const char16_t* a, size_t aLength, const char16_t
     return result;
 }
 
-bool ValidRange(const std::u16string& chars, CFRange range) {
-    return range.location >= 0 && range.length >= 0 && size_t(range.location) <= chars.size() &&
-           size_t(range.length) <= chars.size() - size_t(range.location);
-}
 
 bool FindIn(const std::u16string& chars, const std::u16string& needle, CFRange range, CFStringCompareFlags flags,
             CFRange* result) {
-    if (needle.empty() || !ValidRange(chars, range) || range.length == 0)
+    if (needle.empty() || !CFRangeWithin(range, chars.size()) || range.length == 0)
         return false;
     const bool backwards = flags & kCFCompareBackwards;
     const bool anchored = flags & kCFCompareAnchored;
@@ -335,7 +331,7 @@ CFComparisonResult CFStringCompareWithOptionsAndLocale(CFStringRef theString1, C
                                                        CFLocaleRef) {
     const std::u16string& a = CFStringChars(theString1);
     const std::u16string& b = CFStringChars(theString2);
-    if (!ValidRange(a, rangeToCompare))
+    if (!CFRangeWithin(rangeToCompare, a.size()))
         rangeToCompare = CFRangeMake(0, CFIndex(a.size()));
     return CompareText(a.data() + rangeToCompare.location, size_t(rangeToCompare.length), b.data(), b.size(),
                        compareOptions);
@@ -390,7 +386,7 @@ std::vector<CFRange> AllMatches(CFStringRef theString, CFStringRef stringToFind,
                                 CFStringCompareFlags flags) {
     std::vector<CFRange> matches;
     const std::u16string& chars = CFStringChars(theString);
-    if (!ValidRange(chars, range) || stringToFind == nullptr)
+    if (!CFRangeWithin(range, chars.size()) || stringToFind == nullptr)
         return matches;
     flags &= ~CFStringCompareFlags(kCFCompareBackwards);
     const bool anchored = flags & kCFCompareAnchored;

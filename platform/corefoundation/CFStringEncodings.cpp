@@ -382,8 +382,7 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
     CFIndex used = 0;
     if (usedBufLen)
         *usedBufLen = 0;
-    if (!CFStringIsEncodingAvailable(encoding) || range.location < 0 || range.length < 0 ||
-        size_t(range.location) > chars.size() || size_t(range.length) > chars.size() - size_t(range.location))
+    if (!CFStringIsEncodingAvailable(encoding) || !CFRangeWithin(range, chars.size()))
         return 0;
     if (buffer != nullptr && maxBufLen < 0)
         return 0;
