@@ -112,7 +112,9 @@ TEST_F(CursorTest, SpinCursorScopesWaitForTheirMinimum) {
             EXPECT_TRUE(CACurs::IsSpinning());
         }
         EXPECT_FALSE(CACurs::IsSpinning());
-        if (minimum) EXPECT_GE(TickCount() - start, minimum);
+        if (minimum) {
+            EXPECT_GE(TickCount() - start, minimum);
+        }
     }
     gACurs = nullptr;
 }
