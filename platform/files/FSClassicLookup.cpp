@@ -1,7 +1,10 @@
 #include "files/FSClassicLookup.h"
 
 #include "files/FSCatalog.h"
+#include "files/FSCatalogInfoReader.h"
 #include "files/FSNameCodec.h"
+
+#include <cstring>
 
 OSErr FSClassicLookup::Folder(SInt16 vRefNum, long dirID, FSItem& folder) {
     SInt16 volume = FSCatalog::VolumeOrDefault(vRefNum);
@@ -15,6 +18,8 @@ OSErr FSClassicLookup::Folder(SInt16 vRefNum, long dirID, FSItem& folder) {
 }
 
 OSErr FSClassicLookup::Item(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder, FSItem& item) {
+    if (dirID == long(fsRtParID))
+        return Root(vRefNum, name, folder, item);
     if (OSErr err = Folder(vRefNum, dirID, folder))
         return err;
     if (!name || name[0] == 0) {
@@ -29,4 +34,19 @@ OSErr FSClassicLookup::Item(SInt16 vRefNum, long dirID, const unsigned char* nam
         item.parentID == folder.nodeID && !item.IsRoot())
         return noErr;
     return fnfErr;
+}
+
+// The root folder is the item of the parent of roots named by the volume's
+// name (as its FSSpec spells it).
+OSErr FSClassicLookup::Root(SInt16 vRefNum, const unsigned char* name, FSItem& folder, FSItem& item) {
+    if (OSErr err = FSCatalog::VolumeRoot(FSCatalog::VolumeOrDefault(vRefNum), folder))
+        return err;
+    FSSpec rootSpec;
+    FSCatalogInfoReader::Spec(folder, rootSpec);
+    bool named = !name || name[0] == 0 || std::memcmp(name, rootSpec.name, size_t(rootSpec.name[0]) + 1) == 0 ||
+                 FSNameCodec::FromMacRoman(name) == folder.volume.name;
+    if (!named)
+        return nsvErr;
+    item = folder;
+    return noErr;
 }

@@ -11,6 +11,10 @@ public:
     // root. dirNFErr when there is no such folder, nsvErr without the volume.
     static OSErr Folder(SInt16 vRefNum, long dirID, FSItem& folder);
     // The item called name in that folder; an empty or null name is the
-    // folder itself. fnfErr when only the folder exists.
+    // folder itself. fnfErr when only the folder exists. In the parent of
+    // roots (1) the volume's name names its root folder.
     static OSErr Item(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder, FSItem& item);
+
+private:
+    static OSErr Root(SInt16 vRefNum, const unsigned char* name, FSItem& folder, FSItem& item);
 };
