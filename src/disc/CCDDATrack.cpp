@@ -34,10 +34,23 @@ void CCDDATrack::SwapSampleBytes(char* buffer, long bytes) {
     }
 }
 
-short CCDDATrack::GetMarkers(short kind, unsigned long* markers) { return GetAudioData()->GetMarkers(kind, markers); }
+// A document may name an audio track over a content that is not sound; such
+// a track has no markers and nothing to fade or join.
+short CCDDATrack::GetMarkers(short kind, unsigned long* markers) {
+    CDataAudio* audio = GetAudioData();
+    return audio ? audio->GetMarkers(kind, markers) : 0;
+}
 
-void CCDDATrack::SetFadeIn(unsigned char on) { GetAudioData()->SetFadeIn(on); }
+void CCDDATrack::SetFadeIn(unsigned char on) {
+    if (CDataAudio* audio = GetAudioData()) audio->SetFadeIn(on);
+}
 
-void CCDDATrack::SetFadeOut(unsigned char on) { GetAudioData()->SetFadeOut(on); }
+void CCDDATrack::SetFadeOut(unsigned char on) {
+    if (CDataAudio* audio = GetAudioData()) audio->SetFadeOut(on);
+}
 
-void CCDDATrack::AdjustDABlocks(CCDDATrack* next) { GetAudioData()->AdjustDABlocks(next->GetAudioData()); }
+void CCDDATrack::AdjustDABlocks(CCDDATrack* next) {
+    CDataAudio* audio = GetAudioData();
+    CDataAudio* following = next ? next->GetAudioData() : nullptr;
+    if (audio && following) audio->AdjustDABlocks(following);
+}

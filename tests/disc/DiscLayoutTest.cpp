@@ -153,6 +153,15 @@ TEST(DiscLayout, DiscAtOnceSplitsAndJoins) {
     EXPECT_EQ(a->fJoinedTo, b);
 }
 
+TEST(DiscLayout, AudioTrackOverContentThatIsNotSound) {
+    TestDisc disc;
+    disc.AddTrack(new CCDDATrack(new TestContent(1000, 2352)), 1);
+    disc.AddTrack(new CCDDATrack(new TestContent(1000, 2352)), 2);
+    disc.NthTrack(2)->SetTrackPause(0);
+    disc.AdjustTrackPauses(false);
+    EXPECT_EQ(disc.NthTrack(1)->GetMarkers(0, nullptr), 0);
+}
+
 TEST(DiscLayout, TrackAtOnceAudioPauses) {
     FakeRecorder recorder;
     recorder.fDiscAtOnce = false;
