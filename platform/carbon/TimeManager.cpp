@@ -57,8 +57,10 @@ private:
             auto next = fPrimed.begin();
             for (auto it = fPrimed.begin(); it != fPrimed.end(); ++it)
                 if (it->second < next->second) next = it;
-            if (Steady::now() < next->second) {
-                fWake.wait_until(lock, next->second);
+            // A copy: the task may be removed while this thread waits.
+            Steady::time_point deadline = next->second;
+            if (Steady::now() < deadline) {
+                fWake.wait_until(lock, deadline);
                 continue;
             }
             TMTaskPtr task = next->first;
