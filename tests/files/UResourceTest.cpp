@@ -32,7 +32,7 @@ TEST_F(UResourceTest, SavingMakesTheFileAndGrowsButNeverShrinks) {
     EXPECT_TRUE(doc.Exists());
     EXPECT_EQ(ReadFile("Document"), "");
     char eight[] = "12345678";
-    UResource::SaveAsResource(doc, eight, 8, 'DISC', 1, reinterpret_cast<const unsigned char*>("\x04Disc"));
+    UResource::SaveAsResource(doc, eight, 8, 'DISC', 1, reinterpret_cast<const unsigned char*>("\x04" "Disc"));
 
     char buffer[16];
     std::memset(buffer, 'x', sizeof buffer);
