@@ -75,7 +75,7 @@ TEST_F(AlertTest, MissingOrShortResourcesRaise) {
     std::vector<tAlertItemInfo> items;
     EXPECT_THROW(ParseDITL(777, items), LException);
     std::vector<UInt8> truncated = DitlBytes({{4, 0, 0, 20, 80, "Long enough title"}});
-    truncated.resize(truncated.size() - 6);
+    truncated.erase(truncated.end() - 6, truncated.end());
     resources.AddBytes('DITL', 778, truncated);
     EXPECT_THROW(ParseDITL(778, items), LException);
     EXPECT_TRUE(items.empty());
