@@ -37,8 +37,8 @@ OSErr FSNewAliasMinimal(const FSRef* target, AliasHandle* inAlias);
 // fnfErr when the target cannot be found; wasChanged when it was found
 // elsewhere than where the record says.
 OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target, Boolean* wasChanged);
-OSErr FSResolveAliasWithMountFlags(const FSRef* fromFile, AliasHandle inAlias, FSRef* target, Boolean* wasChanged,
-                                   unsigned long mountFlags);
+OSErr FSResolveAliasWithMountFlags(const FSRef* fromFile, AliasHandle inAlias, FSRef* target,
+                                   Boolean* wasChanged, unsigned long mountFlags);
 OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
 OSErr ResolveAlias(const FSSpec* fromFile, AliasHandle alias, FSSpec* target, Boolean* wasChanged);
 
@@ -47,7 +47,9 @@ OSErr FSIsAliasFile(const FSRef* fileRef, Boolean* aliasFileFlag, Boolean* folde
 // of a chain when resolveAliasChains); an item that is not an alias file is
 // left as it is. fnfErr when a target is missing or the chain is longer
 // than 10.
-OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased);
+OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                         Boolean* wasAliased);
 OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
                                        Boolean* wasAliased, unsigned long mountFlags);
-OSErr ResolveAliasFile(FSSpec* theSpec, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased);
+OSErr ResolveAliasFile(FSSpec* theSpec, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                       Boolean* wasAliased);

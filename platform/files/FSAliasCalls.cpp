@@ -18,8 +18,7 @@ std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
     for (size_t start = 1; start < path.size();) {
         size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
+        if (end == std::string::npos) end = path.size();
         parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -46,25 +45,21 @@ std::string Folder(const std::string& path) {
 }
 
 std::string Join(const std::string& folder, const std::string& rest) {
-    if (rest.empty())
-        return folder;
+    if (rest.empty()) return folder;
     return (folder == "/" ? "" : folder) + "/" + rest;
 }
 
 bool Accept(const FSAliasRecord& record, const std::string& path, FSItem& item) {
-    if (path.empty() || FSCatalog::FromPath(path, false, item) != noErr)
-        return false;
+    if (path.empty() || FSCatalog::FromPath(path, false, item) != noErr) return false;
     bool folder = (record.flags & FSAliasRecord::kFolderFlag) != 0;
     return folder == item.st.IsDirectory();
 }
 
 // The same place inside a mounted volume the test picks.
-template <typename Test>
-bool OnVolume(const FSAliasRecord& record, Test test, FSItem& item) {
+template <typename Test> bool OnVolume(const FSAliasRecord& record, Test test, FSItem& item) {
     FSVolume volume;
     for (unsigned long index = 1; FSVolumeTable::Shared().ByIndex(index, volume); ++index)
-        if (test(volume) && Accept(record, Join(volume.mountPoint, record.volumePath), item))
-            return true;
+        if (test(volume) && Accept(record, Join(volume.mountPoint, record.volumePath), item)) return true;
     return false;
 }
 
@@ -73,12 +68,13 @@ OSErr Find(const FSRef* fromFile, const FSAliasRecord& record, FSItem& item) {
     if (fromFile && !record.relativePath.empty() && FSCatalog::Resolve(fromFile, document) == noErr &&
         Accept(record, Join(Folder(document.path), record.relativePath), item))
         return noErr;
-    if (Accept(record, record.absolutePath, item))
-        return noErr;
+    if (Accept(record, record.absolutePath, item)) return noErr;
     if (!record.volumeUUID.empty() &&
-        OnVolume(record, [&](const FSVolume& v) { return v.uuid == record.volumeUUID; }, item))
+        OnVolume(
+            record, [&](const FSVolume& v) { return v.uuid == record.volumeUUID; }, item))
         return noErr;
-    if (OnVolume(record, [&](const FSVolume& v) { return v.name == record.volumeName; }, item))
+    if (OnVolume(
+            record, [&](const FSVolume& v) { return v.name == record.volumeName; }, item))
         return noErr;
     return fnfErr;
 }
@@ -107,51 +103,47 @@ void SetAliasUserType(AliasHandle alias, OSType userType) {
 }
 
 OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias) {
-    if (!inAlias)
-        return paramErr;
+    if (!inAlias) return paramErr;
     *inAlias = nullptr;
     FSItem item, document;
-    if (OSErr err = FSCatalog::Resolve(target, item))
-        return err;
+    if (OSErr err = FSCatalog::Resolve(target, item)) return err;
     FSAliasRecord record;
     record.flags = item.st.IsDirectory() ? FSAliasRecord::kFolderFlag : 0;
     record.absolutePath = item.path;
     record.volumeName = item.volume.name;
     record.volumeUUID = item.volume.uuid;
-    record.volumePath = item.IsRoot() ? std::string() : item.path.substr(item.volume.mountPoint == "/" ? 1 : item.volume.mountPoint.size() + 1);
+    record.volumePath =
+        item.IsRoot()
+            ? std::string()
+            : item.path.substr(item.volume.mountPoint == "/" ? 1 : item.volume.mountPoint.size() + 1);
     record.targetName = item.IsRoot() ? item.volume.name : item.name;
     if (fromFile && FSCatalog::Resolve(fromFile, document) == noErr &&
         document.volume.vRefNum == item.volume.vRefNum)
         record.relativePath = RelativePath(Folder(document.path), item.path);
     std::vector<UInt8> bytes;
-    if (!record.Encode(bytes))
-        return paramErr;
+    if (!record.Encode(bytes)) return paramErr;
     Handle h = NewHandle(Size(bytes.size()));
-    if (!h)
-        return memFullErr;
+    if (!h) return memFullErr;
     std::memcpy(*h, bytes.data(), bytes.size());
     *inAlias = reinterpret_cast<AliasHandle>(h);
     return noErr;
 }
 
-OSErr FSNewAliasMinimal(const FSRef* target, AliasHandle* inAlias) { return FSNewAlias(nullptr, target, inAlias); }
+OSErr FSNewAliasMinimal(const FSRef* target, AliasHandle* inAlias) {
+    return FSNewAlias(nullptr, target, inAlias);
+}
 
-OSErr FSResolveAliasWithMountFlags(const FSRef* fromFile, AliasHandle inAlias, FSRef* target, Boolean* wasChanged,
-                                   unsigned long) {
-    if (wasChanged)
-        *wasChanged = false;
-    if (!inAlias || !*inAlias || !target)
-        return paramErr;
+OSErr FSResolveAliasWithMountFlags(const FSRef* fromFile, AliasHandle inAlias, FSRef* target,
+                                   Boolean* wasChanged, unsigned long) {
+    if (wasChanged) *wasChanged = false;
+    if (!inAlias || !*inAlias || !target) return paramErr;
     Handle h = reinterpret_cast<Handle>(inAlias);
     FSAliasRecord record;
-    if (!record.Decode(reinterpret_cast<const UInt8*>(*h), size_t(GetHandleSize(h))))
-        return paramErr;
+    if (!record.Decode(reinterpret_cast<const UInt8*>(*h), size_t(GetHandleSize(h)))) return paramErr;
     FSItem item;
-    if (OSErr err = Find(fromFile, record, item))
-        return err;
+    if (OSErr err = Find(fromFile, record, item)) return err;
     FSCatalog::MakeRef(item, *target);
-    if (wasChanged)
-        *wasChanged = item.path != record.absolutePath;
+    if (wasChanged) *wasChanged = item.path != record.absolutePath;
     return noErr;
 }
 
@@ -161,8 +153,7 @@ OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target, Bo
 
 OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias) {
     FSRef from, to;
-    if (OSErr err = FSpMakeFSRef(target, &to))
-        return err;
+    if (OSErr err = FSpMakeFSRef(target, &to)) return err;
     bool hasFrom = fromFile && FSpMakeFSRef(fromFile, &from) == noErr;
     return FSNewAlias(hasFrom ? &from : nullptr, &to, alias);
 }
@@ -170,68 +161,54 @@ OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias)
 OSErr ResolveAlias(const FSSpec* fromFile, AliasHandle alias, FSSpec* target, Boolean* wasChanged) {
     FSRef from, to;
     bool hasFrom = fromFile && FSpMakeFSRef(fromFile, &from) == noErr;
-    if (OSErr err = FSResolveAlias(hasFrom ? &from : nullptr, alias, &to, wasChanged))
-        return err;
+    if (OSErr err = FSResolveAlias(hasFrom ? &from : nullptr, alias, &to, wasChanged)) return err;
     return SpecOf(to, target);
 }
 
 OSErr FSIsAliasFile(const FSRef* fileRef, Boolean* aliasFileFlag, Boolean* folderFlag) {
     FSItem item;
-    if (OSErr err = FSCatalog::Resolve(fileRef, item))
-        return err;
-    if (aliasFileFlag)
-        *aliasFileFlag = item.st.IsSymlink();
-    if (folderFlag)
-        *folderFlag = item.st.IsDirectory();
+    if (OSErr err = FSCatalog::Resolve(fileRef, item)) return err;
+    if (aliasFileFlag) *aliasFileFlag = item.st.IsSymlink();
+    if (folderFlag) *folderFlag = item.st.IsDirectory();
     return noErr;
 }
 
 OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
                                        Boolean* wasAliased, unsigned long) {
-    if (wasAliased)
-        *wasAliased = false;
-    if (targetIsFolder)
-        *targetIsFolder = false;
+    if (wasAliased) *wasAliased = false;
+    if (targetIsFolder) *targetIsFolder = false;
     FSItem item;
-    if (OSErr err = FSCatalog::Resolve(theRef, item))
-        return err;
+    if (OSErr err = FSCatalog::Resolve(theRef, item)) return err;
     bool aliased = false;
     for (int depth = 0; item.st.IsSymlink(); ++depth) {
-        if (depth == kMaxAliasChain || (aliased && !resolveAliasChains))
-            break;
+        if (depth == kMaxAliasChain || (aliased && !resolveAliasChains)) break;
         std::string link(4096, '\0');
         ssize_t n = readlink(item.path.c_str(), link.data(), link.size());
-        if (n <= 0 || size_t(n) >= link.size())
-            return fnfErr;
+        if (n <= 0 || size_t(n) >= link.size()) return fnfErr;
         link.resize(size_t(n));
         std::string next = link[0] == '/' ? link : Join(Folder(item.path), link);
         FSItem target;
-        if (FSCatalog::FromPath(next, false, target) != noErr)
-            return fnfErr;
+        if (FSCatalog::FromPath(next, false, target) != noErr) return fnfErr;
         item = target;
         aliased = true;
     }
-    if (item.st.IsSymlink() && resolveAliasChains)
-        return fnfErr;
+    if (item.st.IsSymlink() && resolveAliasChains) return fnfErr;
     FSCatalog::MakeRef(item, *theRef);
-    if (wasAliased)
-        *wasAliased = aliased;
-    if (targetIsFolder)
-        *targetIsFolder = item.st.IsDirectory();
+    if (wasAliased) *wasAliased = aliased;
+    if (targetIsFolder) *targetIsFolder = item.st.IsDirectory();
     return noErr;
 }
 
-OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased) {
+OSErr FSResolveAliasFile(FSRef* theRef, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                         Boolean* wasAliased) {
     return FSResolveAliasFileWithMountFlags(theRef, resolveAliasChains, targetIsFolder, wasAliased, 0);
 }
 
-OSErr ResolveAliasFile(FSSpec* theSpec, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased) {
-    if (!theSpec)
-        return paramErr;
+OSErr ResolveAliasFile(FSSpec* theSpec, Boolean resolveAliasChains, Boolean* targetIsFolder,
+                       Boolean* wasAliased) {
+    if (!theSpec) return paramErr;
     FSRef ref;
-    if (OSErr err = FSpMakeFSRef(theSpec, &ref))
-        return err;
-    if (OSErr err = FSResolveAliasFile(&ref, resolveAliasChains, targetIsFolder, wasAliased))
-        return err;
+    if (OSErr err = FSpMakeFSRef(theSpec, &ref)) return err;
+    if (OSErr err = FSResolveAliasFile(&ref, resolveAliasChains, targetIsFolder, wasAliased)) return err;
     return SpecOf(ref, theSpec);
 }

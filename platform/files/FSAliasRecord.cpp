@@ -12,12 +12,10 @@ void PutString(std::vector<UInt8>& out, const std::string& text) {
 }
 
 bool GetString(const UInt8* bytes, size_t count, size_t& offset, std::string& text) {
-    if (offset + 2 > count)
-        return false;
+    if (offset + 2 > count) return false;
     size_t length = ReadBE16(bytes + offset);
     offset += 2;
-    if (offset + length > count)
-        return false;
+    if (offset + length > count) return false;
     text.assign(reinterpret_cast<const char*>(bytes + offset), length);
     offset += length;
     return true;
@@ -33,27 +31,23 @@ bool FSAliasRecord::Encode(std::vector<UInt8>& bytes) const {
     WriteBE16(&bytes[12], flags);
     for (const std::string* text :
          {&absolutePath, &relativePath, &volumeName, &volumeUUID, &volumePath, &targetName}) {
-        if (text->size() > 0xFFFF)
-            return false;
+        if (text->size() > 0xFFFF) return false;
         PutString(bytes, *text);
     }
-    if (bytes.size() > 0xFFFF)
-        return false;
+    if (bytes.size() > 0xFFFF) return false;
     WriteBE16(&bytes[4], UInt16(bytes.size()));
     return true;
 }
 
 bool FSAliasRecord::Decode(const UInt8* bytes, size_t count) {
-    if (count < 14 || ReadBE32(bytes + 6) != kMagic || ReadBE16(bytes + 10) != kVersion)
-        return false;
+    if (count < 14 || ReadBE32(bytes + 6) != kMagic || ReadBE16(bytes + 10) != kVersion) return false;
     size_t size = ReadBE16(bytes + 4);
-    if (size > count || size < 14)
-        return false;
+    if (size > count || size < 14) return false;
     userType = ReadBE32(bytes);
     flags = ReadBE16(bytes + 12);
     size_t offset = 14;
-    for (std::string* text : {&absolutePath, &relativePath, &volumeName, &volumeUUID, &volumePath, &targetName})
-        if (!GetString(bytes, size, offset, *text))
-            return false;
+    for (std::string* text :
+         {&absolutePath, &relativePath, &volumeName, &volumeUUID, &volumePath, &targetName})
+        if (!GetString(bytes, size, offset, *text)) return false;
     return true;
 }

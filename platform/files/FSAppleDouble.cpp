@@ -19,15 +19,13 @@ constexpr size_t kMaxEntries = 64;
 struct Closer {
     int fd;
     ~Closer() {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
     }
 };
 
 bool AllZero(const UInt8* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (bytes[i])
-            return false;
+        if (bytes[i]) return false;
     return true;
 }
 
@@ -35,12 +33,9 @@ OSErr ReadExactly(int fd, UInt64 offset, size_t count, void* buffer) {
     auto* out = static_cast<UInt8*>(buffer);
     while (count > 0) {
         ssize_t n = pread(fd, out, count, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FSStatusFromErrno(errno);
-        if (n == 0)
-            return eofErr;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FSStatusFromErrno(errno);
+        if (n == 0) return eofErr;
         out += n, offset += UInt64(n), count -= size_t(n);
     }
     return noErr;
@@ -50,10 +45,8 @@ OSErr WriteExactly(int fd, UInt64 offset, size_t count, const void* buffer) {
     auto* in = static_cast<const UInt8*>(buffer);
     while (count > 0) {
         ssize_t n = pwrite(fd, in, count, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FSStatusFromErrno(errno);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FSStatusFromErrno(errno);
         in += n, offset += UInt64(n), count -= size_t(n);
     }
     return noErr;
@@ -79,8 +72,7 @@ std::vector<UInt8> BuildEntries(const std::vector<std::pair<UInt32, std::vector<
 // The mode of a new partner: that of the item, without execute bits.
 mode_t PartnerMode(const std::string& itemPath) {
     FSStat st;
-    if (FSStat::Of(itemPath, true, st) != 0)
-        return 0644;
+    if (FSStat::Of(itemPath, true, st) != 0) return 0644;
     return mode_t(st.mode & 0666);
 }
 
@@ -93,15 +85,13 @@ std::string ItemPathOfPartner(const std::string& partnerPath) {
 
 const FSAppleDouble::Entry* FSAppleDouble::Layout::Find(UInt32 id) const {
     for (const Entry& e : entries)
-        if (e.id == id)
-            return &e;
+        if (e.id == id) return &e;
     return nullptr;
 }
 
 std::string FSAppleDouble::PartnerPath(const std::string& itemPath) {
     size_t slash = itemPath.rfind('/');
-    if (slash == std::string::npos)
-        return "._" + itemPath;
+    if (slash == std::string::npos) return "._" + itemPath;
     return itemPath.substr(0, slash + 1) + "._" + itemPath.substr(slash + 1);
 }
 
@@ -111,38 +101,33 @@ bool FSAppleDouble::IsPartnerName(const std::string& name) {
 
 bool FSAppleDouble::Parse(const UInt8* bytes, size_t count, UInt64 fileSize, std::vector<Entry>& entries) {
     entries.clear();
-    if (count < kHeaderSize || ReadBE32(bytes) != kMagic)
-        return false;
+    if (count < kHeaderSize || ReadBE32(bytes) != kMagic) return false;
     UInt32 version = ReadBE32(bytes + 4);
-    if (version != kVersion && version != 0x00010000)
-        return false;
+    if (version != kVersion && version != 0x00010000) return false;
     size_t n = ReadBE16(bytes + 24);
-    if (n > kMaxEntries || count < kHeaderSize + kEntrySize * n)
-        return false;
+    if (n > kMaxEntries || count < kHeaderSize + kEntrySize * n) return false;
     for (size_t i = 0; i < n; ++i) {
         const UInt8* d = bytes + kHeaderSize + kEntrySize * i;
         Entry e{ReadBE32(d), ReadBE32(d + 4), ReadBE32(d + 8)};
-        if (UInt64(e.offset) + e.length > fileSize)
-            return false;
+        if (UInt64(e.offset) + e.length > fileSize) return false;
         entries.push_back(e);
     }
     return true;
 }
 
-std::vector<UInt8> FSAppleDouble::Build(const UInt8 finderInfo[kFinderInfoSize], const std::vector<UInt8>& fork) {
+std::vector<UInt8> FSAppleDouble::Build(const UInt8 finderInfo[kFinderInfoSize],
+                                        const std::vector<UInt8>& fork) {
     return BuildEntries({{kFinderInfoID, std::vector<UInt8>(finderInfo, finderInfo + kFinderInfoSize)},
                          {kResourceForkID, fork}});
 }
 
 OSErr FSAppleDouble::ReadLayout(int fd, Layout& layout) {
     FSStat st;
-    if (int err = FSStat::OfFd(fd, st))
-        return FSStatusFromErrno(err);
+    if (int err = FSStat::OfFd(fd, st)) return FSStatusFromErrno(err);
     layout.fileSize = st.size;
     UInt8 header[kHeaderSize + kEntrySize * kMaxEntries];
     size_t count = size_t(std::min<UInt64>(sizeof header, st.size));
-    if (OSErr err = ReadExactly(fd, 0, count, header))
-        return err;
+    if (OSErr err = ReadExactly(fd, 0, count, header)) return err;
     return Parse(header, count, st.size, layout.entries) ? noErr : ioErr;
 }
 
@@ -150,18 +135,13 @@ OSErr FSAppleDouble::WriteAtomically(const std::string& path, const std::vector<
     size_t slash = path.rfind('/');
     std::string temp = path.substr(0, slash + 1) + ".kavor-ad-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return FSStatusFromErrno(errno);
+    if (fd < 0) return FSStatusFromErrno(errno);
     Closer closer{fd};
     OSErr err = WriteExactly(fd, 0, bytes.size(), bytes.data());
-    if (!err && fchmod(fd, PartnerMode(ItemPathOfPartner(path))) != 0)
-        err = FSStatusFromErrno(errno);
-    if (!err && fdatasync(fd) != 0)
-        err = FSStatusFromErrno(errno);
-    if (!err && rename(temp.c_str(), path.c_str()) != 0)
-        err = FSStatusFromErrno(errno);
-    if (err)
-        unlink(temp.c_str());
+    if (!err && fchmod(fd, PartnerMode(ItemPathOfPartner(path))) != 0) err = FSStatusFromErrno(errno);
+    if (!err && fdatasync(fd) != 0) err = FSStatusFromErrno(errno);
+    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = FSStatusFromErrno(errno);
+    if (err) unlink(temp.c_str());
     return err;
 }
 
@@ -171,16 +151,14 @@ OSErr FSAppleDouble::Rewrite(const std::string& partnerPath, int fd, const Layou
     bool hasFinderInfo = false;
     for (const Entry& e : layout.entries) {
         std::vector<UInt8> data(e.length);
-        if (OSErr err = ReadExactly(fd, e.offset, e.length, data.data()))
-            return err;
+        if (OSErr err = ReadExactly(fd, e.offset, e.length, data.data())) return err;
         if (e.id == kResourceForkID) {
             fork = std::move(data);
             continue;
         }
         if (e.id == kFinderInfoID) {
             hasFinderInfo = true;
-            if (data.size() < kFinderInfoSize)
-                data.resize(kFinderInfoSize, 0);
+            if (data.size() < kFinderInfoSize) data.resize(kFinderInfoSize, 0);
         }
         entries.emplace_back(e.id, std::move(data));
     }
@@ -198,12 +176,10 @@ OSErr FSAppleDouble::OpenForWriting(const std::string& itemPath, int& fd, Layout
         fd = open(partner.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             UInt8 zeros[kFinderInfoSize] = {};
-            if (OSErr err = WriteAtomically(partner, Build(zeros, {})))
-                return err;
+            if (OSErr err = WriteAtomically(partner, Build(zeros, {}))) return err;
             continue;
         }
-        if (fd < 0)
-            return FSStatusFromErrno(errno);
+        if (fd < 0) return FSStatusFromErrno(errno);
         if (OSErr err = ReadLayout(fd, layout)) {
             close(fd);
             return err;
@@ -212,12 +188,10 @@ OSErr FSAppleDouble::OpenForWriting(const std::string& itemPath, int& fd, Layout
         const Entry* fork = layout.Find(kResourceForkID);
         bool ready = info && info->length >= kFinderInfoSize && fork && &layout.entries.back() == fork &&
                      UInt64(fork->offset) + fork->length == layout.fileSize;
-        if (ready)
-            return noErr;
+        if (ready) return noErr;
         OSErr err = Rewrite(partner, fd, layout);
         close(fd);
-        if (err)
-            return err;
+        if (err) return err;
     }
     return ioErr;
 }
@@ -225,26 +199,21 @@ OSErr FSAppleDouble::OpenForWriting(const std::string& itemPath, int& fd, Layout
 OSErr FSAppleDouble::ReadFinderInfo(const std::string& itemPath, UInt8 finderInfo[kFinderInfoSize]) {
     std::memset(finderInfo, 0, kFinderInfoSize);
     int fd = open(PartnerPath(itemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
     Closer closer{fd};
     Layout layout;
-    if (ReadLayout(fd, layout) != noErr)
-        return noErr;
+    if (ReadLayout(fd, layout) != noErr) return noErr;
     const Entry* info = layout.Find(kFinderInfoID);
-    if (!info)
-        return noErr;
+    if (!info) return noErr;
     return ReadExactly(fd, info->offset, std::min<size_t>(info->length, kFinderInfoSize), finderInfo);
 }
 
 OSErr FSAppleDouble::WriteFinderInfo(const std::string& itemPath, const UInt8 finderInfo[kFinderInfoSize]) {
     struct stat st;
-    if (AllZero(finderInfo, kFinderInfoSize) && lstat(PartnerPath(itemPath).c_str(), &st) != 0)
-        return noErr;
+    if (AllZero(finderInfo, kFinderInfoSize) && lstat(PartnerPath(itemPath).c_str(), &st) != 0) return noErr;
     int fd;
     Layout layout;
-    if (OSErr err = OpenForWriting(itemPath, fd, layout))
-        return err;
+    if (OSErr err = OpenForWriting(itemPath, fd, layout)) return err;
     Closer closer{fd};
     return WriteExactly(fd, layout.Find(kFinderInfoID)->offset, kFinderInfoSize, finderInfo);
 }
@@ -252,13 +221,11 @@ OSErr FSAppleDouble::WriteFinderInfo(const std::string& itemPath, const UInt8 fi
 OSErr FSAppleDouble::ResourceForkSize(const std::string& itemPath, UInt64& size) {
     size = 0;
     int fd = open(PartnerPath(itemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
     Closer closer{fd};
     Layout layout;
     if (ReadLayout(fd, layout) == noErr)
-        if (const Entry* fork = layout.Find(kResourceForkID))
-            size = fork->length;
+        if (const Entry* fork = layout.Find(kResourceForkID)) size = fork->length;
     return noErr;
 }
 
@@ -266,81 +233,64 @@ OSErr FSAppleDouble::ReadResourceFork(const std::string& itemPath, UInt64 offset
                                       size_t& actual) {
     actual = 0;
     int fd = open(PartnerPath(itemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
     Closer closer{fd};
     Layout layout;
-    if (ReadLayout(fd, layout) != noErr)
-        return noErr;
+    if (ReadLayout(fd, layout) != noErr) return noErr;
     const Entry* fork = layout.Find(kResourceForkID);
-    if (!fork || offset >= fork->length)
-        return noErr;
+    if (!fork || offset >= fork->length) return noErr;
     size_t n = size_t(std::min<UInt64>(count, fork->length - offset));
-    if (OSErr err = ReadExactly(fd, fork->offset + offset, n, buffer))
-        return err;
+    if (OSErr err = ReadExactly(fd, fork->offset + offset, n, buffer)) return err;
     actual = n;
     return noErr;
 }
 
 OSErr FSAppleDouble::WriteResourceFork(const std::string& itemPath, UInt64 offset, size_t count,
                                        const void* buffer) {
-    if (offset + count > 0xFFFFFFFFull)
-        return fsDataTooBigErr;
+    if (offset + count > 0xFFFFFFFFull) return fsDataTooBigErr;
     int fd;
     Layout layout;
-    if (OSErr err = OpenForWriting(itemPath, fd, layout))
-        return err;
+    if (OSErr err = OpenForWriting(itemPath, fd, layout)) return err;
     Closer closer{fd};
     const Entry& fork = layout.entries.back();
-    if (OSErr err = WriteExactly(fd, fork.offset + offset, count, buffer))
-        return err;
-    if (offset + count <= fork.length)
-        return noErr;
+    if (OSErr err = WriteExactly(fd, fork.offset + offset, count, buffer)) return err;
+    if (offset + count <= fork.length) return noErr;
     UInt8 length[4];
     WriteBE32(length, UInt32(offset + count));
     return WriteExactly(fd, kHeaderSize + kEntrySize * (layout.entries.size() - 1) + 8, 4, length);
 }
 
 OSErr FSAppleDouble::SetResourceForkSize(const std::string& itemPath, UInt64 size) {
-    if (size > 0xFFFFFFFFull)
-        return fsDataTooBigErr;
+    if (size > 0xFFFFFFFFull) return fsDataTooBigErr;
     int fd;
     Layout layout;
-    if (OSErr err = OpenForWriting(itemPath, fd, layout))
-        return err;
+    if (OSErr err = OpenForWriting(itemPath, fd, layout)) return err;
     Closer closer{fd};
     const Entry& fork = layout.entries.back();
-    if (ftruncate(fd, off_t(fork.offset + size)) != 0)
-        return FSStatusFromErrno(errno);
+    if (ftruncate(fd, off_t(fork.offset + size)) != 0) return FSStatusFromErrno(errno);
     UInt8 length[4];
     WriteBE32(length, UInt32(size));
     return WriteExactly(fd, kHeaderSize + kEntrySize * (layout.entries.size() - 1) + 8, 4, length);
 }
 
 OSErr FSAppleDouble::ReplaceResourceFork(const std::string& itemPath, const void* data, size_t size) {
-    if (size > 0xFFFFFFFFull)
-        return fsDataTooBigErr;
+    if (size > 0xFFFFFFFFull) return fsDataTooBigErr;
     std::string partner = PartnerPath(itemPath);
     std::vector<std::pair<UInt32, std::vector<UInt8>>> entries;
     int fd = open(partner.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && errno != ENOENT)
-        return FSStatusFromErrno(errno);
+    if (fd < 0 && errno != ENOENT) return FSStatusFromErrno(errno);
     if (fd >= 0) {
         Closer closer{fd};
         Layout layout;
-        if (OSErr err = ReadLayout(fd, layout))
-            return err;
+        if (OSErr err = ReadLayout(fd, layout)) return err;
         for (const Entry& e : layout.entries) {
-            if (e.id == kResourceForkID)
-                continue;
+            if (e.id == kResourceForkID) continue;
             std::vector<UInt8> bytes(e.length);
-            if (OSErr err = ReadExactly(fd, e.offset, e.length, bytes.data()))
-                return err;
+            if (OSErr err = ReadExactly(fd, e.offset, e.length, bytes.data())) return err;
             entries.emplace_back(e.id, std::move(bytes));
         }
     }
-    if (entries.empty())
-        entries.emplace_back(kFinderInfoID, std::vector<UInt8>(kFinderInfoSize, 0));
+    if (entries.empty()) entries.emplace_back(kFinderInfoID, std::vector<UInt8>(kFinderInfoSize, 0));
     auto* bytes = static_cast<const UInt8*>(data);
     entries.emplace_back(kResourceForkID, std::vector<UInt8>(bytes, bytes + size));
     return WriteAtomically(partner, BuildEntries(entries));
@@ -349,20 +299,18 @@ OSErr FSAppleDouble::ReplaceResourceFork(const std::string& itemPath, const void
 void FSAppleDouble::RemoveIfEmpty(const std::string& itemPath) {
     std::string partner = PartnerPath(itemPath);
     int fd = open(partner.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     Closer closer{fd};
     Layout layout;
-    if (ReadLayout(fd, layout) != noErr)
-        return;
+    if (ReadLayout(fd, layout) != noErr) return;
     for (const Entry& e : layout.entries) {
         if (e.id != kFinderInfoID) {
-            if (e.length != 0)
-                return;
+            if (e.length != 0) return;
             continue;
         }
         std::vector<UInt8> bytes(e.length);
-        if (ReadExactly(fd, e.offset, e.length, bytes.data()) != noErr || !AllZero(bytes.data(), bytes.size()))
+        if (ReadExactly(fd, e.offset, e.length, bytes.data()) != noErr ||
+            !AllZero(bytes.data(), bytes.size()))
             return;
     }
     unlink(partner.c_str());
@@ -371,20 +319,16 @@ void FSAppleDouble::RemoveIfEmpty(const std::string& itemPath) {
 void FSAppleDouble::Remove(const std::string& itemPath) {
     std::string partner = PartnerPath(itemPath);
     int fd = open(partner.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     Closer closer{fd};
     Layout layout;
-    if (ReadLayout(fd, layout) == noErr)
-        unlink(partner.c_str());
+    if (ReadLayout(fd, layout) == noErr) unlink(partner.c_str());
 }
 
 OSErr FSAppleDouble::Move(const std::string& oldItemPath, const std::string& newItemPath) {
     std::string from = PartnerPath(oldItemPath);
-    if (!Exists(oldItemPath))
-        return noErr;
-    if (rename(from.c_str(), PartnerPath(newItemPath).c_str()) != 0)
-        return FSStatusFromErrno(errno);
+    if (!Exists(oldItemPath)) return noErr;
+    if (rename(from.c_str(), PartnerPath(newItemPath).c_str()) != 0) return FSStatusFromErrno(errno);
     return noErr;
 }
 

@@ -45,7 +45,8 @@ public:
     static OSErr ResourceForkSize(const std::string& itemPath, UInt64& size);
     static OSErr ReadResourceFork(const std::string& itemPath, UInt64 offset, size_t count, void* buffer,
                                   size_t& actual);
-    static OSErr WriteResourceFork(const std::string& itemPath, UInt64 offset, size_t count, const void* buffer);
+    static OSErr WriteResourceFork(const std::string& itemPath, UInt64 offset, size_t count,
+                                   const void* buffer);
     static OSErr SetResourceForkSize(const std::string& itemPath, UInt64 size);
     // Replaces the partner at once by one with the given fork and the item's
     // current Finder information.

@@ -20,11 +20,12 @@ namespace {
 constexpr UInt32 kRefMagic = 'KvFR';
 constexpr int kMaxDepth = 2048;
 
-OSErr MissingItem(int err) { return err == ENOENT || err == ENOTDIR || err == ELOOP ? fnfErr : FSStatusFromErrno(err); }
+OSErr MissingItem(int err) {
+    return err == ENOENT || err == ENOTDIR || err == ELOOP ? fnfErr : FSStatusFromErrno(err);
+}
 
 bool CrossesMount(const FSItem& folder, const FSStat& st) {
-    if (!st.IsDirectory())
-        return false;
+    if (!st.IsDirectory()) return false;
     return st.hasMountID ? st.mountID != folder.volume.mountID : st.dev != folder.volume.dev;
 }
 
@@ -39,19 +40,16 @@ std::string RealPath(const std::string& path, int& err) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-    if (path[0] == '/')
-        return path;
+    if (path[0] == '/') return path;
     char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
-        return std::string();
+    if (!getcwd(cwd, sizeof cwd)) return std::string();
     return std::string(cwd) + "/" + path;
 }
 
 // The path with its symbolic links resolved, the last one only when asked.
 OSErr CanonicalPath(const std::string& path, bool followLeaf, std::string& canonical) {
     std::string absolute = AbsolutePath(path);
-    if (absolute.empty())
-        return ioErr;
+    if (absolute.empty()) return ioErr;
     bool trailingSlash = absolute.size() > 1 && absolute.back() == '/';
     while (absolute.size() > 1 && absolute.back() == '/')
         absolute.pop_back();
@@ -77,19 +75,15 @@ void FSCatalog::MakeRef(SInt16 vRefNum, UInt32 nodeID, FSRef& ref) {
 }
 
 OSErr FSCatalog::Resolve(const FSRef* ref, FSItem& item) {
-    if (!ref || ReadBE32(ref->hidden) != kRefMagic)
-        return errFSBadFSRef;
+    if (!ref || ReadBE32(ref->hidden) != kRefMagic) return errFSBadFSRef;
     UInt32 nodeID = ReadBE32(ref->hidden + 6);
-    if (nodeID < FSNodeRegistry::kRootID)
-        return errFSBadFSRef;
+    if (nodeID < FSNodeRegistry::kRootID) return errFSBadFSRef;
     return ResolveID(SInt16(ReadBE16(ref->hidden + 4)), nodeID, item);
 }
 
 OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
-    if (!FSVolumeTable::Shared().ByRefNum(vRefNum, root.volume))
-        return nsvErr;
-    if (FSStat::Of(root.volume.mountPoint, true, root.st) != 0)
-        return nsvErr;
+    if (!FSVolumeTable::Shared().ByRefNum(vRefNum, root.volume)) return nsvErr;
+    if (FSStat::Of(root.volume.mountPoint, true, root.st) != 0) return nsvErr;
     FSNodeRegistry::Shared().SetRoot(vRefNum, root.st.dev, root.st.ino);
     root.nodeID = FSNodeRegistry::kRootID;
     root.parentID = FSNodeRegistry::kRootParentID;
@@ -100,22 +94,19 @@ OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
 
 OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
     FSItem root;
-    if (OSErr err = VolumeRoot(vRefNum, root))
-        return err;
+    if (OSErr err = VolumeRoot(vRefNum, root)) return err;
     if (nodeID == FSNodeRegistry::kRootID) {
         item = root;
         return noErr;
     }
     FSNodeRegistry& registry = FSNodeRegistry::Shared();
     FSNodeRegistry::Node node;
-    if (!registry.Find(vRefNum, nodeID, node))
-        return fnfErr;
+    if (!registry.Find(vRefNum, nodeID, node)) return fnfErr;
     std::vector<std::string> names{node.name};
     UInt32 parent = node.parentID;
     for (int depth = 0; parent != FSNodeRegistry::kRootID; ++depth) {
         FSNodeRegistry::Node above;
-        if (depth > kMaxDepth || !registry.Find(vRefNum, parent, above))
-            return fnfErr;
+        if (depth > kMaxDepth || !registry.Find(vRefNum, parent, above)) return fnfErr;
         names.push_back(above.name);
         parent = above.parentID;
     }
@@ -126,31 +117,28 @@ OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
     item.path = root.path;
     for (auto name = names.rbegin(); name != names.rend(); ++name)
         item.path = (item.path == "/" ? "/" : item.path + "/") + *name;
-    if (int err = FSStat::Of(item.path, false, item.st))
-        return MissingItem(err);
+    if (int err = FSStat::Of(item.path, false, item.st)) return MissingItem(err);
     if (item.st.dev != node.dev || item.st.ino != node.ino || (node.birth && item.st.Birth() != node.birth))
         return fnfErr;
     return noErr;
 }
 
 OSErr FSCatalog::ResolveFolder(const FSRef* ref, FSItem& folder) {
-    if (OSErr err = Resolve(ref, folder))
-        return err;
+    if (OSErr err = Resolve(ref, folder)) return err;
     return folder.st.IsDirectory() ? noErr : errFSNotAFolder;
 }
 
 OSErr FSCatalog::Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item) {
     FSStat st;
-    if (int err = FSStat::Of(path, false, st))
-        return MissingItem(err);
+    if (int err = FSStat::Of(path, false, st)) return MissingItem(err);
     if (CrossesMount(folder, st)) {
         FSVolume other;
         if (FSVolumeTable::Shared().ForItem(path, st, other) && other.mountPoint == path)
             return VolumeRoot(other.vRefNum, item);
     }
     item.volume = folder.volume;
-    item.nodeID = FSNodeRegistry::Shared().Register(folder.volume.vRefNum, folder.nodeID, name, st.dev, st.ino,
-                                                     st.Birth());
+    item.nodeID = FSNodeRegistry::Shared().Register(folder.volume.vRefNum, folder.nodeID, name, st.dev,
+                                                    st.ino, st.Birth());
     item.parentID = folder.nodeID;
     item.name = name;
     item.path = path;
@@ -158,21 +146,19 @@ OSErr FSCatalog::Child(const FSItem& folder, const std::string& name, const std:
     return noErr;
 }
 
-bool FSCatalog::StoredName(const FSItem& folder, const std::string& name, const FSStat& st, std::string& stored) {
+bool FSCatalog::StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
+                           std::string& stored) {
     DIR* dir = opendir(folder.path.c_str());
-    if (!dir)
-        return false;
+    if (!dir) return false;
     bool found = false;
     while (dirent* entry = readdir(dir)) {
         std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
+        if (candidate == "." || candidate == "..") continue;
         bool sameItem = st.ino == 0 || entry->d_ino == st.ino;
         if (sameItem && FSCaseFolding::SameName(candidate, name)) {
             stored = candidate;
             found = true;
-            if (candidate == name)
-                break;
+            if (candidate == name) break;
         }
     }
     closedir(dir);
@@ -180,53 +166,40 @@ bool FSCatalog::StoredName(const FSItem& folder, const std::string& name, const 
 }
 
 OSErr FSCatalog::LookupChild(const FSItem& folder, const std::string& name, FSItem& item) {
-    if (FSNameCodec::CheckNewName(name) != noErr)
-        return name.empty() ? errFSMissingName : bdNamErr;
-    if (!folder.st.IsDirectory())
-        return dirNFErr;
+    if (FSNameCodec::CheckNewName(name) != noErr) return name.empty() ? errFSMissingName : bdNamErr;
+    if (!folder.st.IsDirectory()) return dirNFErr;
     FSStat st;
     int err = FSStat::Of(folder.ChildPath(name), false, st);
     if (!folder.volume.caseInsensitive) {
-        if (err)
-            return MissingItem(err);
+        if (err) return MissingItem(err);
         return Child(folder, name, folder.ChildPath(name), item);
     }
-    if (err && err != ENOENT)
-        return MissingItem(err);
-    if (err)
-        st = FSStat();   // any item whose name matches
+    if (err && err != ENOENT) return MissingItem(err);
+    if (err) st = FSStat(); // any item whose name matches
     std::string stored;
     if (!StoredName(folder, name, st, stored)) {
-        if (err)
-            return fnfErr;
+        if (err) return fnfErr;
         stored = name;
     }
     return Child(folder, stored, folder.ChildPath(stored), item);
 }
 
 OSErr FSCatalog::FromPath(const std::string& path, bool followLeaf, FSItem& item) {
-    if (path.empty())
-        return paramErr;
+    if (path.empty()) return paramErr;
     std::string canonical;
-    if (OSErr err = CanonicalPath(path, followLeaf, canonical))
-        return err;
+    if (OSErr err = CanonicalPath(path, followLeaf, canonical)) return err;
     FSStat st;
-    if (int err = FSStat::Of(canonical, false, st))
-        return MissingItem(err);
+    if (int err = FSStat::Of(canonical, false, st)) return MissingItem(err);
     FSVolume volume;
-    if (!FSVolumeTable::Shared().ForItem(canonical, st, volume))
-        return nsvErr;
-    if (OSErr err = VolumeRoot(volume.vRefNum, item))
-        return err;
+    if (!FSVolumeTable::Shared().ForItem(canonical, st, volume)) return nsvErr;
+    if (OSErr err = VolumeRoot(volume.vRefNum, item)) return err;
     size_t start = volume.mountPoint == "/" ? 1 : volume.mountPoint.size() + 1;
     while (start < canonical.size()) {
         size_t end = canonical.find('/', start);
-        if (end == std::string::npos)
-            end = canonical.size();
+        if (end == std::string::npos) end = canonical.size();
         std::string name = canonical.substr(start, end - start);
         FSItem child;
-        if (OSErr err = Child(item, name, item.ChildPath(name), child))
-            return err;
+        if (OSErr err = Child(item, name, item.ChildPath(name), child)) return err;
         item = child;
         start = end + 1;
     }

@@ -14,15 +14,16 @@ namespace {
 
 constexpr SInt64 kMacEpochToUnix = 2082844800LL;
 
-UInt64 RoundUp(UInt64 size, UInt64 unit) { return (size + unit - 1) / unit * unit; }
+UInt64 RoundUp(UInt64 size, UInt64 unit) {
+    return (size + unit - 1) / unit * unit;
+}
 
 } // namespace
 
 UTCDateTime FSCatalogInfoReader::DateOf(const FSStat::Time& time) {
     UTCDateTime date{};
     SInt64 seconds = time.seconds + kMacEpochToUnix;
-    if (seconds < 0)
-        return date;
+    if (seconds < 0) return date;
     date.highSeconds = UInt16(UInt64(seconds) >> 32);
     date.lowSeconds = UInt32(seconds);
     date.fraction = UInt16((UInt64(time.nanoseconds) << 16) / 1000000000ULL);
@@ -37,30 +38,25 @@ FSStat::Time FSCatalogInfoReader::TimeOf(const UTCDateTime& date) {
 }
 
 bool FSCatalogInfoReader::IsListed(int folderFd, const char* name) {
-    if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
-        return false;
-    if (!FSAppleDouble::IsPartnerName(name))
-        return true;
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) return false;
+    if (!FSAppleDouble::IsPartnerName(name)) return true;
     struct stat st;
     return fstatat(folderFd, name + 2, &st, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 UInt32 FSCatalogInfoReader::Valence(const FSItem& folder) {
     DIR* dir = opendir(folder.path.c_str());
-    if (!dir)
-        return 0;
+    if (!dir) return 0;
     UInt32 count = 0;
     while (dirent* entry = readdir(dir))
-        if (IsListed(dirfd(dir), entry->d_name))
-            ++count;
+        if (IsListed(dirfd(dir), entry->d_name)) ++count;
     closedir(dir);
     return count;
 }
 
 OSErr FSCatalogInfoReader::FillFinderInfo(const FSItem& item, FSCatalogInfo& info) {
     UInt8 disk[32];
-    if (OSErr err = FSAppleDouble::ReadFinderInfo(item.MetadataPath(), disk))
-        return err;
+    if (OSErr err = FSAppleDouble::ReadFinderInfo(item.MetadataPath(), disk)) return err;
     FSFinderInfo::ToHost(item.st.IsDirectory(), disk, info.finderInfo, info.extFinderInfo);
     if (item.st.IsSymlink()) {
         FileInfo fileInfo;
@@ -90,8 +86,7 @@ OSErr FSCatalogInfoReader::Fill(const FSItem& item, FSCatalogInfoBitmap whichInf
     FSPermissionInfo permissions{st.uid, st.gid, 0, 0, UInt16(st.mode), 0};
     std::memcpy(info.permissions, &permissions, sizeof permissions);
     if (whichInfo & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))
-        if (OSErr err = FillFinderInfo(item, info))
-            return err;
+        if (OSErr err = FillFinderInfo(item, info)) return err;
     if (st.IsRegular()) {
         info.dataLogicalSize = st.size;
         info.dataPhysicalSize = st.blocks * 512;
@@ -101,8 +96,7 @@ OSErr FSCatalogInfoReader::Fill(const FSItem& item, FSCatalogInfoBitmap whichInf
             info.rsrcPhysicalSize = RoundUp(info.rsrcLogicalSize, 512);
         }
     }
-    if ((whichInfo & kFSCatInfoValence) && st.IsDirectory())
-        info.valence = Valence(item);
+    if ((whichInfo & kFSCatInfoValence) && st.IsDirectory()) info.valence = Valence(item);
     return noErr;
 }
 

@@ -15,20 +15,17 @@ namespace {
 
 void CopyName(const unsigned char* name, unsigned char* str63) {
     size_t length = name ? name[0] : 0;
-    if (length > 63)
-        length = 63;
+    if (length > 63) length = 63;
     str63[0] = UInt8(length);
-    if (length)
-        std::memcpy(str63 + 1, name + 1, length);
+    if (length) std::memcpy(str63 + 1, name + 1, length);
 }
 
 OSErr OpenClassicFork(HParmBlkPtr pb, bool resource) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     pb->ioParam.ioRefNum = 0;
     FSItem folder, item;
-    OSErr err = FSClassicLookup::Item(pb->ioParam.ioVRefNum, pb->fileParam.ioDirID, pb->ioParam.ioNamePtr, folder,
-                                      item);
+    OSErr err = FSClassicLookup::Item(pb->ioParam.ioVRefNum, pb->fileParam.ioDirID, pb->ioParam.ioNamePtr,
+                                      folder, item);
     if (!err && item.st.IsDirectory())
         err = (pb->ioParam.ioNamePtr && pb->ioParam.ioNamePtr[0]) ? notAFileErr : fnfErr;
     FSIORefNum refNum = 0;
@@ -45,12 +42,10 @@ OSErr OpenClassicFork(HParmBlkPtr pb, bool resource) {
 
 // A 32-bit read or write of the classic calls.
 OSErr ClassicIO(ParmBlkPtr pb, bool write) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     IOParam& io = pb->ioParam;
     io.ioActCount = 0;
-    if (io.ioReqCount < 0)
-        return io.ioResult = paramErr;
+    if (io.ioReqCount < 0) return io.ioResult = paramErr;
     ByteCount actual = 0;
     // From the start, the 32-bit offset counts up to 4 GiB; from the mark or the
     // end it may be negative.
@@ -70,8 +65,7 @@ OSErr ClassicIO(ParmBlkPtr pb, bool write) {
 } // namespace
 
 OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* spec) {
-    if (!spec)
-        return paramErr;
+    if (!spec) return paramErr;
     FSItem folder, item;
     OSErr err = FSClassicLookup::Item(vRefNum, dirID, fileName, folder, item);
     if (err == noErr) {
@@ -86,8 +80,7 @@ OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec*
 }
 
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
-    if (!source || !newRef)
-        return paramErr;
+    if (!source || !newRef) return paramErr;
     FSItem folder, item;
     if (OSErr err = FSClassicLookup::Item(source->vRefNum, source->parID, source->name, folder, item))
         return err;
@@ -96,12 +89,10 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
 }
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
-    if (!spec)
-        return paramErr;
+    if (!spec) return paramErr;
     FSItem folder, item;
     OSErr err = FSClassicLookup::Item(spec->vRefNum, spec->parID, spec->name, folder, item);
-    if (err != fnfErr)
-        return err == noErr ? dupFNErr : err;
+    if (err != fnfErr) return err == noErr ? dupFNErr : err;
     FSRef parent;
     FSCatalog::MakeRef(folder, parent);
     std::u16string name = FSNameCodec::Decode(FSNameCodec::FromMacRoman(spec->name));
@@ -109,35 +100,31 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode)
     FileInfo finder{fileType, creator, 0, {0, 0}, 0};
     std::memcpy(info.finderInfo, &finder, sizeof finder);
     FSCatalogInfoBitmap which = (creator || fileType) ? kFSCatInfoFinderInfo : kFSCatInfoNone;
-    return FSCreateFileUnicode(&parent, name.size(), reinterpret_cast<const UniChar*>(name.data()), which, &info,
-                               nullptr, nullptr);
+    return FSCreateFileUnicode(&parent, name.size(), reinterpret_cast<const UniChar*>(name.data()), which,
+                               &info, nullptr, nullptr);
 }
 
 OSErr PBMakeFSRefSync(FSRefParam* pb) {
-    if (!pb || !pb->newRef)
-        return paramErr;
+    if (!pb || !pb->newRef) return paramErr;
     FSItem folder, item;
     OSErr err = FSClassicLookup::Item(pb->ioVRefNum, pb->ioDirID, pb->ioNamePtr, folder, item);
-    if (!err)
-        FSCatalog::MakeRef(item, *pb->newRef);
+    if (!err) FSCatalog::MakeRef(item, *pb->newRef);
     return pb->ioResult = err;
 }
 
 OSErr PBOpenForkSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
-    return pb->ioResult = FSOpenFork(pb->ref, pb->forkNameLength, pb->forkName, pb->permissions, &pb->forkRefNum);
+    if (!pb) return paramErr;
+    return pb->ioResult =
+               FSOpenFork(pb->ref, pb->forkNameLength, pb->forkName, pb->permissions, &pb->forkRefNum);
 }
 
 OSErr PBCloseForkSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     return pb->ioResult = FSCloseFork(pb->forkRefNum);
 }
 
 OSErr PBReadForkSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     ByteCount actual = 0;
     OSErr err = FSReadFork(pb->forkRefNum, pb->positionMode, pb->positionOffset, pb->requestCount, pb->buffer,
                            &actual);
@@ -147,31 +134,27 @@ OSErr PBReadForkSync(FSForkIOParam* pb) {
 }
 
 OSErr PBWriteForkSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     ByteCount actual = 0;
-    OSErr err = FSWriteFork(pb->forkRefNum, pb->positionMode, pb->positionOffset, pb->requestCount, pb->buffer,
-                            &actual);
+    OSErr err = FSWriteFork(pb->forkRefNum, pb->positionMode, pb->positionOffset, pb->requestCount,
+                            pb->buffer, &actual);
     pb->actualCount = UInt32(actual);
     FSGetForkPosition(pb->forkRefNum, &pb->positionOffset);
     return pb->ioResult = err;
 }
 
 OSErr PBGetForkSizeSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     return pb->ioResult = FSGetForkSize(pb->forkRefNum, &pb->positionOffset);
 }
 
 OSErr PBSetForkSizeSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     return pb->ioResult = FSSetForkSize(pb->forkRefNum, pb->positionMode, pb->positionOffset);
 }
 
 OSErr PBAllocateForkSync(FSForkIOParam* pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     UInt64 actual = 0;
     OSErr err = FSAllocateFork(pb->forkRefNum, pb->allocationFlags, pb->positionMode, pb->positionOffset,
                                pb->allocationAmount, &actual);
@@ -179,21 +162,27 @@ OSErr PBAllocateForkSync(FSForkIOParam* pb) {
     return pb->ioResult = err;
 }
 
-OSErr PBHOpenDFSync(HParmBlkPtr pb) { return OpenClassicFork(pb, false); }
-OSErr PBHOpenRFSync(HParmBlkPtr pb) { return OpenClassicFork(pb, true); }
+OSErr PBHOpenDFSync(HParmBlkPtr pb) {
+    return OpenClassicFork(pb, false);
+}
+OSErr PBHOpenRFSync(HParmBlkPtr pb) {
+    return OpenClassicFork(pb, true);
+}
 
 OSErr PBCloseSync(ParmBlkPtr pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     return pb->ioParam.ioResult = FSCloseFork(pb->ioParam.ioRefNum);
 }
 
-OSErr PBReadSync(ParmBlkPtr pb) { return ClassicIO(pb, false); }
-OSErr PBWriteSync(ParmBlkPtr pb) { return ClassicIO(pb, true); }
+OSErr PBReadSync(ParmBlkPtr pb) {
+    return ClassicIO(pb, false);
+}
+OSErr PBWriteSync(ParmBlkPtr pb) {
+    return ClassicIO(pb, true);
+}
 
 OSErr PBGetEOFSync(ParmBlkPtr pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     SInt64 size = 0;
     OSErr err = FSGetForkSize(pb->ioParam.ioRefNum, &size);
     pb->ioParam.ioMisc = reinterpret_cast<Ptr>(intptr_t(SInt32(size)));
@@ -201,23 +190,19 @@ OSErr PBGetEOFSync(ParmBlkPtr pb) {
 }
 
 OSErr PBSetEOFSync(ParmBlkPtr pb) {
-    if (!pb)
-        return paramErr;
+    if (!pb) return paramErr;
     UInt32 size = UInt32(reinterpret_cast<uintptr_t>(pb->ioParam.ioMisc));
     return pb->ioParam.ioResult = FSSetForkSize(pb->ioParam.ioRefNum, fsFromStart, SInt64(size));
 }
 
 OSErr PBGetFCBInfoSync(FCBPBPtr pb) {
-    if (!pb)
-        return paramErr;
-    std::shared_ptr<FSForkControlBlock> fork = pb->ioFCBIndx > 0
-                                           ? FSForkTable::Shared().Nth(pb->ioVRefNum, pb->ioFCBIndx)
-                                           : (pb->ioRefNum > 0 ? FSForkTable::Shared().Find(pb->ioRefNum) : nullptr);
-    if (!fork)
-        return pb->ioResult = pb->ioFCBIndx > 0 ? nsvErr : rfNumErr;
+    if (!pb) return paramErr;
+    std::shared_ptr<FSForkControlBlock> fork =
+        pb->ioFCBIndx > 0 ? FSForkTable::Shared().Nth(pb->ioVRefNum, pb->ioFCBIndx)
+                          : (pb->ioRefNum > 0 ? FSForkTable::Shared().Find(pb->ioRefNum) : nullptr);
+    if (!fork) return pb->ioResult = pb->ioFCBIndx > 0 ? nsvErr : rfNumErr;
     FSItem item;
-    if (OSErr err = FSCatalog::ResolveID(fork->vRefNum, fork->nodeID, item))
-        return pb->ioResult = err;
+    if (OSErr err = FSCatalog::ResolveID(fork->vRefNum, fork->nodeID, item)) return pb->ioResult = err;
     SInt64 size = 0;
     FSGetForkSize(fork->refNum, &size);
     pb->ioRefNum = fork->refNum;

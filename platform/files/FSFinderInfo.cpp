@@ -40,7 +40,8 @@ void Swap(const size_t* widths, const UInt8* from, UInt8* to, bool toHost) {
     }
 }
 
-static_assert(sizeof(FileInfo) == 16 && offsetof(FileInfo, finderFlags) == 8 && offsetof(FileInfo, location) == 10);
+static_assert(sizeof(FileInfo) == 16 && offsetof(FileInfo, finderFlags) == 8 &&
+              offsetof(FileInfo, location) == 10);
 static_assert(sizeof(FolderInfo) == 16 && offsetof(FolderInfo, finderFlags) == 8);
 static_assert(sizeof(ExtendedFileInfo) == 16 && offsetof(ExtendedFileInfo, putAwayFolderID) == 12);
 static_assert(sizeof(ExtendedFolderInfo) == 16 && offsetof(ExtendedFolderInfo, reserved1) == 4 &&
@@ -53,7 +54,8 @@ void FSFinderInfo::ToHost(bool folder, const UInt8 disk[32], UInt8 finderInfo[16
     Swap(folder ? kFolderExtFields : kFileExtFields, disk + 16, extFinderInfo, true);
 }
 
-void FSFinderInfo::ToDisk(bool folder, const UInt8 finderInfo[16], const UInt8 extFinderInfo[16], UInt8 disk[32]) {
+void FSFinderInfo::ToDisk(bool folder, const UInt8 finderInfo[16], const UInt8 extFinderInfo[16],
+                          UInt8 disk[32]) {
     Swap(folder ? kFolderFields : kFileFields, finderInfo, disk, false);
     Swap(folder ? kFolderExtFields : kFileExtFields, extFinderInfo, disk + 16, false);
 }

@@ -8,5 +8,6 @@
 class FSFinderInfo {
 public:
     static void ToHost(bool folder, const UInt8 disk[32], UInt8 finderInfo[16], UInt8 extFinderInfo[16]);
-    static void ToDisk(bool folder, const UInt8 finderInfo[16], const UInt8 extFinderInfo[16], UInt8 disk[32]);
+    static void ToDisk(bool folder, const UInt8 finderInfo[16], const UInt8 extFinderInfo[16],
+                       UInt8 disk[32]);
 };

@@ -18,7 +18,9 @@ namespace {
 std::mutex sReplacementsMutex;
 std::map<short, std::string> sReplacements;
 
-std::string Uid() { return std::to_string(geteuid()); }
+std::string Uid() {
+    return std::to_string(geteuid());
+}
 
 } // namespace
 
@@ -28,16 +30,14 @@ bool FSFolderLocator::IsDomain(short vRefNum) {
 
 std::string FSFolderLocator::Home() {
     const char* home = getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
+    if (home && home[0] == '/') return home;
     struct passwd* pw = getpwuid(geteuid());
     return pw && pw->pw_dir ? pw->pw_dir : "/";
 }
 
 std::string FSFolderLocator::XDG(const char* variable, const char* fallback) {
     const char* value = getenv(variable);
-    if (value && value[0] == '/')
-        return value;
+    if (value && value[0] == '/') return value;
     return Home() + "/" + fallback;
 }
 
@@ -56,8 +56,7 @@ OSErr FSFolderLocator::Temporary(short vRefNum, bool create, std::string& path) 
     std::string tmp = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
     short volume = IsDomain(vRefNum) ? VolumeOfPath(tmp) : vRefNum;
     FSItem root;
-    if (OSErr err = FSCatalog::VolumeRoot(volume, root))
-        return err;
+    if (OSErr err = FSCatalog::VolumeRoot(volume, root)) return err;
     std::string cache = XDG("XDG_CACHE_HOME", ".cache");
     std::string parent;
     if (VolumeOfPath(tmp) == volume) {
@@ -68,16 +67,13 @@ OSErr FSFolderLocator::Temporary(short vRefNum, bool create, std::string& path) 
         parent = root.path, path = (root.path == "/" ? "" : root.path) + "/.Kavor-Temporary-" + Uid();
     }
     int err = FSPrivateFolder::Ensure(path, create);
-    if (err != EEXIST)
-        return err == ENOENT && !create ? fnfErr : FSStatusFromErrno(err);
+    if (err != EEXIST) return err == ENOENT && !create ? fnfErr : FSStatusFromErrno(err);
     std::lock_guard lock(sReplacementsMutex);
     std::string& replacement = sReplacements[volume];
     if (replacement.empty() || FSPrivateFolder::Ensure(replacement, false) != 0) {
-        if (!create)
-            return fnfErr;
+        if (!create) return fnfErr;
         replacement = FSPrivateFolder::MakeUnique(parent, "Kavor-" + Uid());
-        if (replacement.empty())
-            return FSStatusFromErrno(errno);
+        if (replacement.empty()) return FSStatusFromErrno(errno);
     }
     path = replacement;
     return noErr;
@@ -88,15 +84,12 @@ OSErr FSFolderLocator::Trash(short vRefNum, bool create, std::string& path) {
     std::string trash = homeTrash;
     if (!IsDomain(vRefNum) && vRefNum != VolumeOfPath(Home())) {
         FSItem root;
-        if (OSErr err = FSCatalog::VolumeRoot(vRefNum, root))
-            return err;
+        if (OSErr err = FSCatalog::VolumeRoot(vRefNum, root)) return err;
         trash = (root.path == "/" ? "" : root.path) + "/.Trash-" + Uid();
     }
     path = trash + "/files";
-    if (OSErr err = Private(trash, create))
-        return err;
-    if (create)
-        Private(trash + "/info", true);
+    if (OSErr err = Private(trash, create)) return err;
+    if (create) Private(trash + "/info", true);
     return Private(path, create);
 }
 

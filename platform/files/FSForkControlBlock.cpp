@@ -3,6 +3,5 @@
 #include <unistd.h>
 
 FSForkControlBlock::~FSForkControlBlock() {
-    if (fd >= 0)
-        close(fd);
+    if (fd >= 0) close(fd);
 }

@@ -10,8 +10,8 @@ struct FSForkControlBlock {
     bool resource = false;
     SInt8 permission = 0;
     bool canWrite = false;
-    bool sharedWrite = false;   // opened with fsRdWrShPerm
-    int fd = -1;                // the data fork; resource forks are reached by path
+    bool sharedWrite = false; // opened with fsRdWrShPerm
+    int fd = -1;              // the data fork; resource forks are reached by path
     SInt64 mark = 0;
     bool written = false;
 

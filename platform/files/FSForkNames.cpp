@@ -10,17 +10,16 @@ constexpr UniCharCount kResourceForkLength = sizeof kResourceForkName - 1;
 } // namespace
 
 FSForkNames::Fork FSForkNames::Which(UniCharCount length, const UniChar* name) {
-    if (length == 0)
-        return kData;
-    if (length != kResourceForkLength || !name)
-        return kUnknown;
+    if (length == 0) return kData;
+    if (length != kResourceForkLength || !name) return kUnknown;
     for (UniCharCount i = 0; i < length; ++i)
-        if (name[i] != UniChar(kResourceForkName[i]))
-            return kUnknown;
+        if (name[i] != UniChar(kResourceForkName[i])) return kUnknown;
     return kResource;
 }
 
-void FSForkNames::Data(HFSUniStr255& name) { name.length = 0; }
+void FSForkNames::Data(HFSUniStr255& name) {
+    name.length = 0;
+}
 
 void FSForkNames::Resource(HFSUniStr255& name) {
     name.length = UInt16(kResourceForkLength);

@@ -13,8 +13,7 @@ OSErr FSForkTable::Add(const std::shared_ptr<FSForkControlBlock>& fork) {
         for (auto& [refNum, other] : fForks) {
             bool sameFork = other->vRefNum == fork->vRefNum && other->nodeID == fork->nodeID &&
                             other->resource == fork->resource;
-            if (sameFork && other->canWrite && !(other->sharedWrite && fork->sharedWrite))
-                return opWrErr;
+            if (sameFork && other->canWrite && !(other->sharedWrite && fork->sharedWrite)) return opWrErr;
         }
     }
     for (int tries = 0; tries < 32767; ++tries) {
@@ -38,8 +37,7 @@ std::shared_ptr<FSForkControlBlock> FSForkTable::Find(SInt16 refNum) {
 std::shared_ptr<FSForkControlBlock> FSForkTable::Remove(SInt16 refNum) {
     std::lock_guard lock(fMutex);
     auto it = fForks.find(refNum);
-    if (it == fForks.end())
-        return nullptr;
+    if (it == fForks.end()) return nullptr;
     std::shared_ptr<FSForkControlBlock> fork = it->second;
     fForks.erase(it);
     return fork;
@@ -58,16 +56,14 @@ UInt16 FSForkTable::OpenFlags(SInt16 vRefNum, UInt32 nodeID) {
 bool FSForkTable::AnyOpenOnVolume(SInt16 vRefNum) {
     std::lock_guard lock(fMutex);
     for (auto& [refNum, fork] : fForks)
-        if (fork->vRefNum == vRefNum)
-            return true;
+        if (fork->vRefNum == vRefNum) return true;
     return false;
 }
 
 void FSForkTable::SwapNodes(SInt16 vRefNum, UInt32 id1, UInt32 id2) {
     std::lock_guard lock(fMutex);
     for (auto& [refNum, fork] : fForks) {
-        if (fork->vRefNum != vRefNum)
-            continue;
+        if (fork->vRefNum != vRefNum) continue;
         if (fork->nodeID == id1)
             fork->nodeID = id2;
         else if (fork->nodeID == id2)
@@ -79,10 +75,8 @@ std::shared_ptr<FSForkControlBlock> FSForkTable::Nth(SInt16 vRefNum, int index) 
     std::lock_guard lock(fMutex);
     int seen = 0;
     for (auto& [refNum, fork] : fForks) {
-        if (vRefNum != 0 && fork->vRefNum != vRefNum)
-            continue;
-        if (++seen == index)
-            return fork;
+        if (vRefNum != 0 && fork->vRefNum != vRefNum) continue;
+        if (++seen == index) return fork;
     }
     return nullptr;
 }

@@ -1,8 +1,7 @@
 #include "files/FSItem.h"
 
 std::string FSItem::MetadataPath() const {
-    if (!IsRoot())
-        return path;
+    if (!IsRoot()) return path;
     return path == "/" ? std::string("/.") : path + "/.";
 }
 

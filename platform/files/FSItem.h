@@ -11,9 +11,9 @@ struct FSItem {
     FSVolume volume;
     UInt32 nodeID = 0;
     UInt32 parentID = 0;
-    std::string name;   // POSIX bytes; empty for a volume's root
-    std::string path;   // absolute
-    FSStat st;          // of the item itself, links not followed
+    std::string name; // POSIX bytes; empty for a volume's root
+    std::string path; // absolute
+    FSStat st;        // of the item itself, links not followed
 
     bool IsRoot() const { return nodeID == 2; }
     // The path whose AppleDouble partner holds the item's Finder information

@@ -23,10 +23,8 @@
 namespace {
 
 OSErr NameOf(UniCharCount length, const UniChar* units, std::string& name) {
-    if (length > 255 || (length > 0 && !units))
-        return paramErr;
-    if (!FSNameCodec::Encode(units, length, name))
-        return bdNamErr;
+    if (length > 255 || (length > 0 && !units)) return paramErr;
+    if (!FSNameCodec::Encode(units, length, name)) return bdNamErr;
     return FSNameCodec::CheckNewName(name);
 }
 
@@ -34,47 +32,36 @@ OSErr NameOf(UniCharCount length, const UniChar* units, std::string& name) {
 // to that name already (in any case on a case-insensitive volume).
 OSErr PlaceOfNewItem(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, FSItem& folder,
                      std::string& posixName) {
-    if (OSErr err = FSCatalog::ResolveFolder(parentRef, folder))
-        return err;
-    if (OSErr err = NameOf(nameLength, name, posixName))
-        return err;
+    if (OSErr err = FSCatalog::ResolveFolder(parentRef, folder)) return err;
+    if (OSErr err = NameOf(nameLength, name, posixName)) return err;
     FSItem existing;
     OSErr err = FSCatalog::LookupChild(folder, posixName, existing);
-    if (err == noErr)
-        return dupFNErr;
+    if (err == noErr) return dupFNErr;
     return err == fnfErr ? noErr : err;
 }
 
 OSErr FinishNewItem(const FSItem& folder, const std::string& name, FSCatalogInfoBitmap whichInfo,
                     const FSCatalogInfo* catalogInfo, FSRef* newRef, FSSpec* newSpec, UInt32* newID) {
     FSItem item;
-    if (OSErr err = FSCatalog::LookupChild(folder, name, item))
-        return err;
+    if (OSErr err = FSCatalog::LookupChild(folder, name, item)) return err;
     FSVolumeTable::Shared().NoteWrite(item.volume.vRefNum);
     FSRef ref;
     FSCatalog::MakeRef(item, ref);
     if (catalogInfo && (whichInfo & kFSCatInfoSettableInfo))
-        if (OSErr err = FSSetCatalogInfo(&ref, whichInfo, catalogInfo))
-            return err;
-    if (newRef)
-        *newRef = ref;
-    if (newSpec)
-        FSCatalogInfoReader::Spec(item, *newSpec);
-    if (newID)
-        *newID = item.nodeID;
+        if (OSErr err = FSSetCatalogInfo(&ref, whichInfo, catalogInfo)) return err;
+    if (newRef) *newRef = ref;
+    if (newSpec) FSCatalogInfoReader::Spec(item, *newSpec);
+    if (newID) *newID = item.nodeID;
     return noErr;
 }
 
 // rename without replacing; where the file system cannot promise that, the
 // check comes just before a plain rename.
 int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0)
-        return EEXIST;
+    if (lstat(to.c_str(), &st) == 0) return EEXIST;
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -96,13 +83,10 @@ OSErr SetTimes(const FSItem& item, FSCatalogInfoBitmap whichInfo, const FSCatalo
 OSErr SetFinderInfo(const FSItem& item, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info) {
     bool folder = item.st.IsDirectory();
     UInt8 disk[32], finderInfo[16], extFinderInfo[16];
-    if (OSErr err = FSAppleDouble::ReadFinderInfo(item.MetadataPath(), disk))
-        return err;
+    if (OSErr err = FSAppleDouble::ReadFinderInfo(item.MetadataPath(), disk)) return err;
     FSFinderInfo::ToHost(folder, disk, finderInfo, extFinderInfo);
-    if (whichInfo & kFSCatInfoFinderInfo)
-        std::memcpy(finderInfo, info.finderInfo, 16);
-    if (whichInfo & kFSCatInfoFinderXInfo)
-        std::memcpy(extFinderInfo, info.extFinderInfo, 16);
+    if (whichInfo & kFSCatInfoFinderInfo) std::memcpy(finderInfo, info.finderInfo, 16);
+    if (whichInfo & kFSCatInfoFinderXInfo) std::memcpy(extFinderInfo, info.extFinderInfo, 16);
     FSFinderInfo::ToDisk(folder, finderInfo, extFinderInfo, disk);
     return FSAppleDouble::WriteFinderInfo(item.MetadataPath(), disk);
 }
@@ -112,41 +96,30 @@ OSErr SetFinderInfo(const FSItem& item, FSCatalogInfoBitmap whichInfo, const FSC
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, TextEncoding,
                          FSRef* newRef) {
     FSItem folder, item;
-    if (OSErr err = FSCatalog::ResolveFolder(parentRef, folder))
-        return err;
+    if (OSErr err = FSCatalog::ResolveFolder(parentRef, folder)) return err;
     std::string posixName;
-    if (nameLength > 255 || !FSNameCodec::Encode(name, nameLength, posixName))
-        return bdNamErr;
-    if (OSErr err = FSCatalog::LookupChild(folder, posixName, item))
-        return err;
-    if (newRef)
-        FSCatalog::MakeRef(item, *newRef);
+    if (nameLength > 255 || !FSNameCodec::Encode(name, nameLength, posixName)) return bdNamErr;
+    if (OSErr err = FSCatalog::LookupChild(folder, posixName, item)) return err;
+    if (newRef) FSCatalog::MakeRef(item, *newRef);
     return noErr;
 }
 
 OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2) {
     FSItem a, b;
-    if (OSErr err = FSCatalog::Resolve(ref1, a))
-        return err;
-    if (OSErr err = FSCatalog::Resolve(ref2, b))
-        return err;
-    if (a.volume.vRefNum != b.volume.vRefNum)
-        return diffVolErr;
+    if (OSErr err = FSCatalog::Resolve(ref1, a)) return err;
+    if (OSErr err = FSCatalog::Resolve(ref2, b)) return err;
+    if (a.volume.vRefNum != b.volume.vRefNum) return diffVolErr;
     return a.nodeID == b.nodeID ? noErr : errFSRefsDifferent;
 }
 
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
     FSItem item;
-    if (OSErr err = FSCatalog::Resolve(ref, item))
-        return err;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
     if (catalogInfo)
-        if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, *catalogInfo))
-            return err;
-    if (outName)
-        FSCatalogInfoReader::Name(item, *outName);
-    if (fsSpec)
-        FSCatalogInfoReader::Spec(item, *fsSpec);
+        if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, *catalogInfo)) return err;
+    if (outName) FSCatalogInfoReader::Name(item, *outName);
+    if (fsSpec) FSCatalogInfoReader::Spec(item, *fsSpec);
     if (parentRef) {
         if (item.IsRoot())
             std::memset(parentRef, 0, sizeof *parentRef);
@@ -157,23 +130,18 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 }
 
 OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo) {
-    if (!catalogInfo)
-        return paramErr;
+    if (!catalogInfo) return paramErr;
     FSItem item;
-    if (OSErr err = FSCatalog::Resolve(ref, item))
-        return err;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
     if (whichInfo & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))
-        if (OSErr err = SetFinderInfo(item, whichInfo, *catalogInfo))
-            return err;
+        if (OSErr err = SetFinderInfo(item, whichInfo, *catalogInfo)) return err;
     if ((whichInfo & kFSCatInfoPermissions) && !item.st.IsSymlink()) {
         FSPermissionInfo permissions;
         std::memcpy(&permissions, catalogInfo->permissions, sizeof permissions);
-        if (chmod(item.path.c_str(), permissions.mode & 07777) != 0)
-            return FSStatusFromErrno(errno);
+        if (chmod(item.path.c_str(), permissions.mode & 07777) != 0) return FSStatusFromErrno(errno);
     }
     if (whichInfo & (kFSCatInfoContentMod | kFSCatInfoAccessDate))
-        if (OSErr err = SetTimes(item, whichInfo, *catalogInfo))
-            return err;
+        if (OSErr err = SetTimes(item, whichInfo, *catalogInfo)) return err;
     FSVolumeTable::Shared().NoteWrite(item.volume.vRefNum);
     return noErr;
 }
@@ -183,12 +151,10 @@ OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const
                           FSSpec* newSpec) {
     FSItem folder;
     std::string posixName;
-    if (OSErr err = PlaceOfNewItem(parentRef, nameLength, name, folder, posixName))
-        return err;
+    if (OSErr err = PlaceOfNewItem(parentRef, nameLength, name, folder, posixName)) return err;
     std::string path = folder.ChildPath(posixName);
     int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return FSStatusFromErrno(errno);
+    if (fd < 0) return FSStatusFromErrno(errno);
     close(fd);
     FSAppleDouble::Remove(path);
     return FinishNewItem(folder, posixName, whichInfo, catalogInfo, newRef, newSpec, nullptr);
@@ -199,24 +165,19 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
                                FSSpec* newSpec, UInt32* newDirID) {
     FSItem folder;
     std::string posixName;
-    if (OSErr err = PlaceOfNewItem(parentRef, nameLength, name, folder, posixName))
-        return err;
+    if (OSErr err = PlaceOfNewItem(parentRef, nameLength, name, folder, posixName)) return err;
     std::string path = folder.ChildPath(posixName);
-    if (mkdir(path.c_str(), 0777) != 0)
-        return FSStatusFromErrno(errno);
+    if (mkdir(path.c_str(), 0777) != 0) return FSStatusFromErrno(errno);
     FSAppleDouble::Remove(path);
     return FinishNewItem(folder, posixName, whichInfo, catalogInfo, newRef, newSpec, newDirID);
 }
 
 OSErr FSDeleteObject(const FSRef* ref) {
     FSItem item;
-    if (OSErr err = FSCatalog::Resolve(ref, item))
-        return err;
-    if (item.IsRoot() || FSForkTable::Shared().OpenFlags(item.volume.vRefNum, item.nodeID))
-        return fBsyErr;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
+    if (item.IsRoot() || FSForkTable::Shared().OpenFlags(item.volume.vRefNum, item.nodeID)) return fBsyErr;
     int result = item.st.IsDirectory() ? rmdir(item.path.c_str()) : unlink(item.path.c_str());
-    if (result != 0)
-        return errno == EEXIST ? fBsyErr : FSStatusFromErrno(errno);
+    if (result != 0) return errno == EEXIST ? fBsyErr : FSStatusFromErrno(errno);
     FSAppleDouble::Remove(item.path);
     FSNodeRegistry::Shared().Forget(item.volume.vRefNum, item.nodeID);
     FSVolumeTable::Shared().NoteWrite(item.volume.vRefNum);
@@ -226,15 +187,11 @@ OSErr FSDeleteObject(const FSRef* ref) {
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding,
                       FSRef* newRef) {
     FSItem item, folder;
-    if (OSErr err = FSCatalog::Resolve(ref, item))
-        return err;
-    if (item.IsRoot())
-        return paramErr;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
+    if (item.IsRoot()) return paramErr;
     std::string posixName;
-    if (OSErr err = NameOf(nameLength, name, posixName))
-        return err;
-    if (OSErr err = FSCatalog::ResolveID(item.volume.vRefNum, item.parentID, folder))
-        return err;
+    if (OSErr err = NameOf(nameLength, name, posixName)) return err;
+    if (OSErr err = FSCatalog::ResolveID(item.volume.vRefNum, item.parentID, folder)) return err;
     std::string target = folder.ChildPath(posixName);
     FSItem other;
     if (posixName != item.name && FSCatalog::LookupChild(folder, posixName, other) == noErr &&
@@ -244,27 +201,21 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
         bool caseChange = item.volume.caseInsensitive && FSCaseFolding::SameName(posixName, item.name);
         int err = caseChange ? (rename(item.path.c_str(), target.c_str()) == 0 ? 0 : errno)
                              : RenameNoReplace(item.path, target);
-        if (err)
-            return FSStatusFromErrno(err);
+        if (err) return FSStatusFromErrno(err);
         FSAppleDouble::Move(item.MetadataPath(), target);
         FSNodeRegistry::Shared().Move(item.volume.vRefNum, item.nodeID, item.parentID, posixName);
         FSVolumeTable::Shared().NoteWrite(item.volume.vRefNum);
     }
-    if (newRef)
-        FSCatalog::MakeRef(item, *newRef);
+    if (newRef) FSCatalog::MakeRef(item, *newRef);
     return noErr;
 }
 
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef) {
     FSItem item, destination;
-    if (OSErr err = FSCatalog::Resolve(ref, item))
-        return err;
-    if (OSErr err = FSCatalog::ResolveFolder(destDirectory, destination))
-        return err;
-    if (item.IsRoot())
-        return badMovErr;
-    if (item.volume.vRefNum != destination.volume.vRefNum)
-        return diffVolErr;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
+    if (OSErr err = FSCatalog::ResolveFolder(destDirectory, destination)) return err;
+    if (item.IsRoot()) return badMovErr;
+    if (item.volume.vRefNum != destination.volume.vRefNum) return diffVolErr;
     if (destination.nodeID != item.parentID) {
         std::string target = destination.ChildPath(item.name);
         if (int err = RenameNoReplace(item.path, target))
@@ -273,21 +224,17 @@ OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef) 
         FSNodeRegistry::Shared().Move(item.volume.vRefNum, item.nodeID, destination.nodeID, item.name);
         FSVolumeTable::Shared().NoteWrite(item.volume.vRefNum);
     }
-    if (newRef)
-        FSCatalog::MakeRef(item, *newRef);
+    if (newRef) FSCatalog::MakeRef(item, *newRef);
     return noErr;
 }
 
 OSStatus FSPathMakeRefWithOptions(const UInt8* path, UInt32 options, FSRef* ref, Boolean* isDirectory) {
-    if (!path || !ref)
-        return paramErr;
+    if (!path || !ref) return paramErr;
     FSItem item;
     bool follow = !(options & kFSPathMakeRefDoNotFollowLeafSymlink);
-    if (OSErr err = FSCatalog::FromPath(reinterpret_cast<const char*>(path), follow, item))
-        return err;
+    if (OSErr err = FSCatalog::FromPath(reinterpret_cast<const char*>(path), follow, item)) return err;
     FSCatalog::MakeRef(item, *ref);
-    if (isDirectory)
-        *isDirectory = item.st.IsDirectory();
+    if (isDirectory) *isDirectory = item.st.IsDirectory();
     return noErr;
 }
 
@@ -296,13 +243,10 @@ OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory) {
 }
 
 OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
-    if (!path || maxPathSize == 0)
-        return paramErr;
+    if (!path || maxPathSize == 0) return paramErr;
     FSItem item;
-    if (OSErr err = FSCatalog::Resolve(ref, item))
-        return err;
-    if (item.path.size() + 1 > maxPathSize)
-        return paramErr;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
+    if (item.path.size() + 1 > maxPathSize) return paramErr;
     std::memcpy(path, item.path.c_str(), item.path.size() + 1);
     return noErr;
 }

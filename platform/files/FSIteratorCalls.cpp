@@ -14,19 +14,15 @@ struct OpaqueFSIterator {
 };
 
 OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* iterator) {
-    if (!iterator)
-        return paramErr;
+    if (!iterator) return paramErr;
     *iterator = nullptr;
-    if (iteratorFlags & kFSIterateSubtree)
-        return errFSIteratorNotSupported;
-    if (iteratorFlags != kFSIterateFlat)
-        return errFSBadIteratorFlags;
+    if (iteratorFlags & kFSIterateSubtree) return errFSIteratorNotSupported;
+    if (iteratorFlags != kFSIterateFlat) return errFSBadIteratorFlags;
     auto* it = new OpaqueFSIterator;
     OSErr err = FSCatalog::ResolveFolder(container, it->folder);
     if (!err) {
         it->dir = opendir(it->folder.path.c_str());
-        if (!it->dir)
-            err = FSStatusFromErrno(errno);
+        if (!it->dir) err = FSStatusFromErrno(errno);
     }
     if (err) {
         delete it;
@@ -37,51 +33,39 @@ OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* i
 }
 
 OSErr FSCloseIterator(FSIterator iterator) {
-    if (!iterator)
-        return errFSIteratorNotFound;
+    if (!iterator) return errFSIteratorNotFound;
     closedir(iterator->dir);
     delete iterator;
     return noErr;
 }
 
 OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
-                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
-                           FSRef* refs, FSSpec* specs, HFSUniStr255* names) {
-    if (actualObjects)
-        *actualObjects = 0;
-    if (containerChanged)
-        *containerChanged = false;
-    if (!iterator)
-        return errFSIteratorNotFound;
-    if (maximumObjects == 0)
-        return errFSBadItemCount;
+                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo,
+                           FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs, HFSUniStr255* names) {
+    if (actualObjects) *actualObjects = 0;
+    if (containerChanged) *containerChanged = false;
+    if (!iterator) return errFSIteratorNotFound;
+    if (maximumObjects == 0) return errFSBadItemCount;
     ItemCount count = 0;
     while (count < maximumObjects) {
         errno = 0;
         dirent* entry = readdir(iterator->dir);
         if (!entry) {
-            if (actualObjects)
-                *actualObjects = count;
+            if (actualObjects) *actualObjects = count;
             return errno ? FSStatusFromErrno(errno) : errFSNoMoreItems;
         }
-        if (!FSCatalogInfoReader::IsListed(dirfd(iterator->dir), entry->d_name))
-            continue;
+        if (!FSCatalogInfoReader::IsListed(dirfd(iterator->dir), entry->d_name)) continue;
         FSItem item;
         std::string name = entry->d_name;
         if (FSCatalog::ExactChild(iterator->folder, name, item) != noErr)
-            continue;   // gone since the folder was read
+            continue; // gone since the folder was read
         if (catalogInfos)
-            if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count]))
-                return err;
-        if (refs)
-            FSCatalog::MakeRef(item, refs[count]);
-        if (specs)
-            FSCatalogInfoReader::Spec(item, specs[count]);
-        if (names)
-            FSCatalogInfoReader::Name(item, names[count]);
+            if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count])) return err;
+        if (refs) FSCatalog::MakeRef(item, refs[count]);
+        if (specs) FSCatalogInfoReader::Spec(item, specs[count]);
+        if (names) FSCatalogInfoReader::Name(item, names[count]);
         ++count;
     }
-    if (actualObjects)
-        *actualObjects = count;
+    if (actualObjects) *actualObjects = count;
     return noErr;
 }

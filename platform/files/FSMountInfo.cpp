@@ -7,12 +7,10 @@
 namespace {
 
 bool ParseNumber(const std::string& text, UInt64& out) {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     UInt64 value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
         value = value * 10 + UInt64(c - '0');
     }
     out = value;
@@ -37,8 +35,7 @@ bool ParseLine(const std::string& line, FSMountEntry& entry) {
     size_t dash = 6;
     while (dash < fields.size() && fields[dash] != "-")
         ++dash;
-    if (fields.size() < 6 || dash + 2 >= fields.size())
-        return false;
+    if (fields.size() < 6 || dash + 2 >= fields.size()) return false;
     if (!ParseNumber(fields[0], entry.mountID) || !ParseNumber(fields[1], entry.parentID) ||
         !ParseDevice(fields[2], entry.dev))
         return false;
@@ -54,8 +51,7 @@ bool ParseLine(const std::string& line, FSMountEntry& entry) {
 bool ListHas(const std::string& list, const char* option) {
     std::istringstream in(list);
     for (std::string item; std::getline(in, item, ',');)
-        if (item == option)
-            return true;
+        if (item == option) return true;
     return false;
 }
 
@@ -89,8 +85,7 @@ std::vector<FSMountEntry> FSMountInfo::Parse(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         FSMountEntry entry;
-        if (ParseLine(line, entry))
-            entries.push_back(entry);
+        if (ParseLine(line, entry)) entries.push_back(entry);
     }
     return entries;
 }

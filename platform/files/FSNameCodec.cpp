@@ -26,15 +26,12 @@ size_t ValidSequence(const UInt8* p, size_t left, char32_t& cp) {
     } else {
         return 0;
     }
-    if (left < n)
-        return 0;
+    if (left < n) return 0;
     for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
+        if ((p[i] & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (p[i] & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return n;
 }
 
@@ -56,15 +53,18 @@ void AppendUTF8(char32_t cp, std::string& out) {
     }
 }
 
-bool IsHighSurrogate(UniChar u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(UniChar u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(UniChar u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(UniChar u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // The extension kept in a short name: a final "." and at most four more
 // characters, none of them a period.
 std::string ShortExtension(const std::string& macRoman) {
     size_t dot = macRoman.rfind('.');
-    if (dot == std::string::npos || dot == 0 || macRoman.size() - dot > 5)
-        return std::string();
+    if (dot == std::string::npos || dot == 0 || macRoman.size() - dot > 5) return std::string();
     return macRoman.substr(dot);
 }
 
@@ -119,8 +119,7 @@ void FSNameCodec::ToHFSUniStr255(const std::string& posixName, HFSUniStr255& out
 }
 
 OSErr FSNameCodec::CheckNewName(const std::string& posixName) {
-    if (posixName.empty() || posixName == "." || posixName == ".." || posixName.size() > 255)
-        return bdNamErr;
+    if (posixName.empty() || posixName == "." || posixName == ".." || posixName.size() > 255) return bdNamErr;
     if (posixName.find('/') != std::string::npos || posixName.find('\0') != std::string::npos)
         return bdNamErr;
     return noErr;
@@ -138,15 +137,13 @@ void FSNameCodec::ToShortName(const std::string& posixName, UInt32 nodeID, unsig
     }
     UTF16ToMacRoman(reinterpret_cast<const UniChar*>(units.data()), units.size(), macRoman, '_');
     for (char& c : macRoman)
-        if (c == ':')
-            c = '_';
+        if (c == ':') c = '_';
     std::string extension = ShortExtension(macRoman);
     char id[16];
     std::snprintf(id, sizeof id, "#%X", unsigned(nodeID));
     size_t room = kMaxShortName - extension.size() - std::strlen(id);
     std::string prefix = macRoman.substr(0, macRoman.size() - extension.size());
-    if (prefix.size() > room)
-        prefix.resize(room);
+    if (prefix.size() > room) prefix.resize(room);
     std::string shortName = prefix + id + extension;
     str63[0] = UInt8(shortName.size());
     std::memcpy(str63 + 1, shortName.data(), shortName.size());
@@ -163,19 +160,15 @@ std::string FSNameCodec::FromMacRoman(const unsigned char* pascalName) {
 UInt32 FSNameCodec::ShortNameNodeID(const unsigned char* pascalName) {
     std::string name(reinterpret_cast<const char*>(pascalName + 1), pascalName[0]);
     size_t hash = name.rfind('#');
-    if (hash == std::string::npos)
-        return 0;
+    if (hash == std::string::npos) return 0;
     size_t end = name.find('.', hash);
-    if (end == std::string::npos)
-        end = name.size();
-    if (end - hash < 2 || end - hash > 9)
-        return 0;
+    if (end == std::string::npos) end = name.size();
+    if (end - hash < 2 || end - hash > 9) return 0;
     UInt32 id = 0;
     for (size_t i = hash + 1; i < end; ++i) {
         char c = name[i];
         int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        if (digit < 0)
-            return 0;
+        if (digit < 0) return 0;
         id = (id << 4) | UInt32(digit);
     }
     return id;

@@ -19,10 +19,10 @@ class FSNodeRegistry {
 public:
     struct Node {
         UInt32 parentID = 0;
-        std::string name;   // POSIX bytes; empty for the root
+        std::string name; // POSIX bytes; empty for the root
         dev_t dev = 0;
         ino_t ino = 0;
-        UInt64 birth = 0;   // creation time in ns, 0 when unknown: inode numbers are reused
+        UInt64 birth = 0; // creation time in ns, 0 when unknown: inode numbers are reused
     };
 
     static constexpr UInt32 kRootParentID = 1;
@@ -36,7 +36,8 @@ public:
     // The id of the item at (parentID, name) whose identity is (dev, ino,
     // birth): its existing id, moved to that place when it was known
     // elsewhere, or a new one.
-    UInt32 Register(SInt16 vRefNum, UInt32 parentID, const std::string& name, dev_t dev, ino_t ino, UInt64 birth);
+    UInt32 Register(SInt16 vRefNum, UInt32 parentID, const std::string& name, dev_t dev, ino_t ino,
+                    UInt64 birth);
     bool Find(SInt16 vRefNum, UInt32 nodeID, Node& out);
     // The item's place changed (renamed or moved).
     void Move(SInt16 vRefNum, UInt32 nodeID, UInt32 newParentID, const std::string& newName);

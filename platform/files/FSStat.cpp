@@ -34,8 +34,7 @@ void Fill(const struct statx& sx, FSStat& out) {
 
 int StatX(int dirfd, const char* path, int flags, FSStat& out) {
     struct statx sx {};
-    if (statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &sx) != 0)
-        return errno;
+    if (statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &sx) != 0) return errno;
     Fill(sx, out);
     return 0;
 }
@@ -46,13 +45,23 @@ UInt64 FSStat::Birth() const {
     return hasBirthTime ? UInt64(birthTime.seconds) * 1000000000ULL + birthTime.nanoseconds : 0;
 }
 
-bool FSStat::IsDirectory() const { return S_ISDIR(mode); }
-bool FSStat::IsRegular() const { return S_ISREG(mode); }
-bool FSStat::IsSymlink() const { return S_ISLNK(mode); }
-bool FSStat::IsSpecial() const { return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode); }
+bool FSStat::IsDirectory() const {
+    return S_ISDIR(mode);
+}
+bool FSStat::IsRegular() const {
+    return S_ISREG(mode);
+}
+bool FSStat::IsSymlink() const {
+    return S_ISLNK(mode);
+}
+bool FSStat::IsSpecial() const {
+    return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
 
 int FSStat::Of(const std::string& path, bool follow, FSStat& out) {
     return StatX(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, out);
 }
 
-int FSStat::OfFd(int fd, FSStat& out) { return StatX(fd, "", AT_EMPTY_PATH, out); }
+int FSStat::OfFd(int fd, FSStat& out) {
+    return StatX(fd, "", AT_EMPTY_PATH, out);
+}

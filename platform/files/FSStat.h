@@ -10,7 +10,7 @@
 
 struct FSStat {
     struct Time {
-        SInt64 seconds = 0;   // since 1970-01-01 UTC
+        SInt64 seconds = 0; // since 1970-01-01 UTC
         UInt32 nanoseconds = 0;
     };
 
@@ -19,7 +19,7 @@ struct FSStat {
     UInt32 uid = 0;
     UInt32 gid = 0;
     UInt64 size = 0;
-    UInt64 blocks = 0;   // of 512 bytes
+    UInt64 blocks = 0; // of 512 bytes
     dev_t dev = 0;
     ino_t ino = 0;
     UInt64 mountID = 0;

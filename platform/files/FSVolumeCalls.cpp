@@ -15,14 +15,11 @@
 namespace {
 
 // The classic fields common to PBHGetVInfo and PBXGetVolInfo.
-template <typename PB>
-OSErr FillClassic(PB* pb) {
+template <typename PB> OSErr FillClassic(PB* pb) {
     FSVolume volume;
-    if (OSErr err = FSVolumeInfoReader::Find(pb->ioVRefNum, pb->ioVolIndex, volume))
-        return err;
+    if (OSErr err = FSVolumeInfoReader::Find(pb->ioVRefNum, pb->ioVolIndex, volume)) return err;
     FSVolumeInfo info;
-    if (OSErr err = FSVolumeInfoReader::Fill(volume, info))
-        return err;
+    if (OSErr err = FSVolumeInfoReader::Fill(volume, info)) return err;
     pb->ioVRefNum = volume.vRefNum;
     pb->ioVCrDate = FSVolumeInfoReader::LocalDate(info.createDate);
     pb->ioVLsMod = FSVolumeInfoReader::LocalDate(info.modifyDate);
@@ -50,8 +47,7 @@ OSErr FillClassic(PB* pb) {
         std::u16string units = FSNameCodec::Decode(volume.name);
         std::string name;
         UTF16ToMacRoman(reinterpret_cast<const UniChar*>(units.data()), units.size(), name, '_');
-        if (name.size() > 27)
-            name.resize(27);
+        if (name.size() > 27) name.resize(27);
         pb->ioNamePtr[0] = UInt8(name.size());
         std::memcpy(pb->ioNamePtr + 1, name.data(), name.size());
     }
@@ -65,59 +61,49 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
                       FSRef* rootDirectory) {
     FSVolume found;
     long index = volume == kFSInvalidVolumeRefNum ? long(volumeIndex) : 0;
-    if (volume == kFSInvalidVolumeRefNum && volumeIndex == 0)
-        return nsvErr;
-    if (OSErr err = FSVolumeInfoReader::Find(volume, index, found))
-        return err;
-    if (actualVolume)
-        *actualVolume = found.vRefNum;
+    if (volume == kFSInvalidVolumeRefNum && volumeIndex == 0) return nsvErr;
+    if (OSErr err = FSVolumeInfoReader::Find(volume, index, found)) return err;
+    if (actualVolume) *actualVolume = found.vRefNum;
     if (info && whichInfo != kFSVolInfoNone)
-        if (OSErr err = FSVolumeInfoReader::Fill(found, *info))
-            return err;
-    if (volumeName)
-        FSNameCodec::ToHFSUniStr255(found.name, *volumeName);
-    if (rootDirectory)
-        FSCatalog::MakeRef(found.vRefNum, 2, *rootDirectory);
+        if (OSErr err = FSVolumeInfoReader::Fill(found, *info)) return err;
+    if (volumeName) FSNameCodec::ToHFSUniStr255(found.name, *volumeName);
+    if (rootDirectory) FSCatalog::MakeRef(found.vRefNum, 2, *rootDirectory);
     return noErr;
 }
 
 OSErr FSFlushVolume(FSVolumeRefNum vRefNum) {
     FSVolume volume;
-    if (OSErr err = FSVolumeInfoReader::Find(vRefNum, 0, volume))
-        return err;
+    if (OSErr err = FSVolumeInfoReader::Find(vRefNum, 0, volume)) return err;
     int fd = open(volume.mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return FSStatusFromErrno(errno);
+    if (fd < 0) return FSStatusFromErrno(errno);
     int result = syncfs(fd);
     int err = errno;
     close(fd);
     return result == 0 ? noErr : FSStatusFromErrno(err);
 }
 
-OSErr FlushVol(ConstStr63Param, short vRefNum) { return FSFlushVolume(vRefNum); }
+OSErr FlushVol(ConstStr63Param, short vRefNum) {
+    return FSFlushVolume(vRefNum);
+}
 
 OSErr PBFlushVolSync(ParmBlkPtr paramBlock) {
-    if (!paramBlock)
-        return paramErr;
+    if (!paramBlock) return paramErr;
     return paramBlock->volumeParam.ioResult = FSFlushVolume(paramBlock->volumeParam.ioVRefNum);
 }
 
 OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock) {
-    if (!paramBlock)
-        return paramErr;
+    if (!paramBlock) return paramErr;
     return paramBlock->volumeParam.ioResult = FillClassic(&paramBlock->volumeParam);
 }
 
 OSErr PBXGetVolInfoSync(XVolumeParamPtr paramBlock) {
-    if (!paramBlock)
-        return paramErr;
+    if (!paramBlock) return paramErr;
     OSErr err = FillClassic(paramBlock);
     if (!err) {
         FSVolume volume;
         FSVolumeInfo info;
         err = FSVolumeInfoReader::Find(paramBlock->ioVRefNum, 0, volume);
-        if (!err)
-            err = FSVolumeInfoReader::Fill(volume, info);
+        if (!err) err = FSVolumeInfoReader::Fill(volume, info);
         paramBlock->ioVTotalBytes = err ? 0 : info.totalBytes;
         paramBlock->ioVFreeBytes = err ? 0 : info.freeBytes;
     }
@@ -125,8 +111,7 @@ OSErr PBXGetVolInfoSync(XVolumeParamPtr paramBlock) {
 }
 
 OSErr PBHGetVolParmsSync(HParmBlkPtr paramBlock) {
-    if (!paramBlock)
-        return paramErr;
+    if (!paramBlock) return paramErr;
     HIOParam& pb = paramBlock->ioParam;
     pb.ioActCount = 0;
     FSVolume volume;

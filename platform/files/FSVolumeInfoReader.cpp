@@ -19,14 +19,15 @@ const std::set<std::string> kReadOnlyMedia = {"iso9660", "udf", "squashfs", "ero
 const std::set<std::string> kSmallFileSystems = {"msdos", "vfat", "fat", "umsdos"};
 const std::set<std::string> kAudioCDTypes = {"cddafs", "fuse.cddfs"};
 
-UInt32 Clamp32(UInt64 value) { return value > UINT32_MAX ? UINT32_MAX : UInt32(value); }
+UInt32 Clamp32(UInt64 value) {
+    return value > UINT32_MAX ? UINT32_MAX : UInt32(value);
+}
 
 // The device name lives as long as the program, for vMDeviceID.
 const char* DeviceNameOf(const FSVolume& volume) {
     static std::mutex mutex;
     static std::map<SInt16, std::string> names;
-    if (volume.deviceName.empty())
-        return nullptr;
+    if (volume.deviceName.empty()) return nullptr;
     std::lock_guard lock(mutex);
     auto it = names.emplace(volume.vRefNum, volume.deviceName).first;
     return it->second.c_str();
@@ -35,18 +36,14 @@ const char* DeviceNameOf(const FSVolume& volume) {
 } // namespace
 
 UInt16 FSVolumeInfoReader::Signature(const FSVolume& volume) {
-    if (volume.fsType == "hfs")
-        return kHFSSigWord;
-    if (volume.fsType == "iso9660")
-        return kISO9660SigWord;
-    if (kAudioCDTypes.count(volume.fsType))
-        return kAudioCDSigWord;
+    if (volume.fsType == "hfs") return kHFSSigWord;
+    if (volume.fsType == "iso9660") return kISO9660SigWord;
+    if (kAudioCDTypes.count(volume.fsType)) return kAudioCDSigWord;
     return kHFSPlusSigWord;
 }
 
 UInt16 FSVolumeInfoReader::FileSystemID(const FSVolume& volume) {
-    if (volume.fsType == "hfs" || volume.fsType == "hfsplus")
-        return 0;
+    if (volume.fsType == "hfs" || volume.fsType == "hfsplus") return 0;
     auto upper = [](char c) { return UInt16(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
     const std::string& type = volume.fsType;
     UInt16 id = UInt16((upper(type.empty() ? '?' : type[0]) << 8) | upper(type.size() > 1 ? type[1] : '?'));
@@ -56,18 +53,16 @@ UInt16 FSVolumeInfoReader::FileSystemID(const FSVolume& volume) {
 UInt16 FSVolumeInfoReader::Flags(const FSVolume& volume) {
     UInt16 flags = 0;
     if (volume.readOnly)
-        flags |= kReadOnlyMedia.count(volume.fsType) ? kFSVolFlagHardwareLockedMask : kFSVolFlagSoftwareLockedMask;
-    if (volume.vRefNum == FSVolumeTable::Shared().SystemVolume())
-        flags |= kFSVolFlagDefaultVolumeMask;
-    if (FSForkTable::Shared().AnyOpenOnVolume(volume.vRefNum))
-        flags |= kFSVolFlagFilesOpenMask;
+        flags |=
+            kReadOnlyMedia.count(volume.fsType) ? kFSVolFlagHardwareLockedMask : kFSVolFlagSoftwareLockedMask;
+    if (volume.vRefNum == FSVolumeTable::Shared().SystemVolume()) flags |= kFSVolFlagDefaultVolumeMask;
+    if (FSForkTable::Shared().AnyOpenOnVolume(volume.vRefNum)) flags |= kFSVolFlagFilesOpenMask;
     return flags;
 }
 
 UInt32 FSVolumeInfoReader::LocalDate(const UTCDateTime& date) {
     SInt64 seconds = SInt64((UInt64(date.highSeconds) << 32) | date.lowSeconds);
-    if (seconds == 0)
-        return 0;
+    if (seconds == 0) return 0;
     time_t unixSeconds = time_t(seconds - 2082844800LL);
     struct tm local;
     localtime_r(&unixSeconds, &local);
@@ -77,11 +72,9 @@ UInt32 FSVolumeInfoReader::LocalDate(const UTCDateTime& date) {
 OSErr FSVolumeInfoReader::Fill(const FSVolume& volume, FSVolumeInfo& info) {
     std::memset(&info, 0, sizeof info);
     FSItem root;
-    if (OSErr err = FSCatalog::VolumeRoot(volume.vRefNum, root))
-        return err;
+    if (OSErr err = FSCatalog::VolumeRoot(volume.vRefNum, root)) return err;
     struct statvfs vfs;
-    if (statvfs(volume.mountPoint.c_str(), &vfs) != 0)
-        return nsvErr;
+    if (statvfs(volume.mountPoint.c_str(), &vfs) != 0) return nsvErr;
     info.createDate = FSCatalogInfoReader::DateOf(root.st.birthTime);
     info.modifyDate = FSCatalogInfoReader::DateOf(root.st.modifyTime);
     info.fileCount = Clamp32(vfs.f_files >= vfs.f_ffree ? vfs.f_files - vfs.f_ffree : 0);
@@ -109,10 +102,8 @@ void FSVolumeInfoReader::Parms(const FSVolume& volume, GetVolParmsInfoBuffer& pa
     }
     SInt32 ext = (1 << bSupportsHFSPlusAPIs) | (1 << bSupportsFSExchangeObjects) | (1 << bSupportsLongNames) |
                  (1 << bSupportsMultiScriptNames) | (1 << bSupportsNamedForks) | (1 << bIsCasePreserving);
-    if (!small)
-        ext |= (1 << bSupports2TBFiles) | (1 << bSupportsSymbolicLinks);
-    if (!volume.caseInsensitive)
-        ext |= 1 << bIsCaseSensitive;
+    if (!small) ext |= (1 << bSupports2TBFiles) | (1 << bSupportsSymbolicLinks);
+    if (!volume.caseInsensitive) ext |= 1 << bIsCaseSensitive;
     if (kReadOnlyMedia.count(volume.fsType) && !volume.deviceName.empty())
         ext |= (1 << bIsEjectable) | (1 << bIsRemovable);
     parms.vMExtendedAttributes = ext;

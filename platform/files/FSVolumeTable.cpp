@@ -17,15 +17,21 @@ namespace {
 // File systems that hold no user files: the kernel's own views, control file
 // systems, and memory file systems.
 const std::set<std::string> kPseudoTypes = {
-    "autofs", "bdev", "binder", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "cpuset", "debugfs",
-    "devfs", "devpts", "devtmpfs", "efivarfs", "fusectl", "fuse.gvfsd-fuse", "fuse.portal", "hugetlbfs",
-    "mqueue", "nfsd", "none", "nsfs", "pipefs", "proc", "pstore", "ramfs", "resctrl", "rootfs", "rpc_pipefs",
-    "securityfs", "selinuxfs", "smackfs", "sockfs", "sysfs", "tmpfs", "tracefs",
+    "autofs",      "bdev",       "binder",    "binfmt_misc",
+    "bpf",         "cgroup",     "cgroup2",   "configfs",
+    "cpuset",      "debugfs",    "devfs",     "devpts",
+    "devtmpfs",    "efivarfs",   "fusectl",   "fuse.gvfsd-fuse",
+    "fuse.portal", "hugetlbfs",  "mqueue",    "nfsd",
+    "none",        "nsfs",       "pipefs",    "proc",
+    "pstore",      "ramfs",      "resctrl",   "rootfs",
+    "rpc_pipefs",  "securityfs", "selinuxfs", "smackfs",
+    "sockfs",      "sysfs",      "tmpfs",     "tracefs",
 };
 
 const std::set<std::string> kRemoteTypes = {
-    "9p", "afs", "ceph", "cifs", "coda", "davfs", "fuse.davfs2", "fuse.glusterfs", "fuse.rclone", "fuse.sshfs",
-    "glusterfs", "lustre", "ncpfs", "nfs", "nfs4", "smb3", "smbfs",
+    "9p",          "afs",        "ceph",      "cifs",   "coda",  "davfs", "fuse.davfs2", "fuse.glusterfs",
+    "fuse.rclone", "fuse.sshfs", "glusterfs", "lustre", "ncpfs", "nfs",   "nfs4",        "smb3",
+    "smbfs",
 };
 
 const std::set<std::string> kCaseInsensitiveTypes = {
@@ -55,15 +61,12 @@ std::string UnescapeUdev(const std::string& name) {
 
 // The name of the link in a /dev/disk/by-* folder that points at the device.
 std::string UdevLinkTo(const char* folder, const std::string& device) {
-    if (device.empty())
-        return std::string();
+    if (device.empty()) return std::string();
     DIR* dir = opendir(folder);
-    if (!dir)
-        return std::string();
+    if (!dir) return std::string();
     std::string found;
     while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
+        if (entry->d_name[0] == '.') continue;
         if (RealPath(std::string(folder) + "/" + entry->d_name) == device) {
             found = UnescapeUdev(entry->d_name);
             break;
@@ -75,20 +78,16 @@ std::string UdevLinkTo(const char* folder, const std::string& device) {
 
 std::string VolumeName(const FSMountEntry& mount, const std::string& device) {
     std::string label = UdevLinkTo("/dev/disk/by-label", device);
-    if (!label.empty())
-        return label;
-    if (mount.mountPoint == "/")
-        return "File System";
+    if (!label.empty()) return label;
+    if (mount.mountPoint == "/") return "File System";
     return mount.mountPoint.substr(mount.mountPoint.rfind('/') + 1);
 }
 
 std::string VolumeUUID(const FSMountEntry& mount, const std::string& device) {
     std::string uuid = UdevLinkTo("/dev/disk/by-uuid", device);
-    if (!uuid.empty())
-        return uuid;
+    if (!uuid.empty()) return uuid;
     struct statvfs vfs {};
-    if (statvfs(mount.mountPoint.c_str(), &vfs) != 0)
-        return std::string();
+    if (statvfs(mount.mountPoint.c_str(), &vfs) != 0) return std::string();
     char text[40];
     std::snprintf(text, sizeof text, "fsid-%016llx", (unsigned long long)vfs.f_fsid);
     return text;
@@ -116,9 +115,9 @@ void Describe(const FSMountEntry& mount, FSVolume& volume) {
 }
 
 bool IsUnder(const std::string& path, const std::string& folder) {
-    if (folder == "/")
-        return true;
-    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+    if (folder == "/") return true;
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 } // namespace
@@ -141,8 +140,7 @@ void FSVolumeTable::RefreshLocked() {
         const FSMountEntry& mount = mounts[i];
         Entry* entry = nullptr;
         for (Entry& e : fEntries)
-            if (e.volume.mountID == mount.mountID && e.volume.mountPoint == mount.mountPoint)
-                entry = &e;
+            if (e.volume.mountID == mount.mountID && e.volume.mountPoint == mount.mountPoint) entry = &e;
         if (!entry) {
             fEntries.push_back(Entry());
             entry = &fEntries.back();
@@ -156,28 +154,23 @@ void FSVolumeTable::RefreshLocked() {
         for (size_t j = i + 1; j < mounts.size(); ++j)
             hidden = hidden || mounts[j].mountPoint == mount.mountPoint;
         entry->volume.listed = !hidden && kPseudoTypes.count(mount.fsType) == 0 && IsFolder(mount.mountPoint);
-        if (entry->caseOverride >= 0)
-            entry->volume.caseInsensitive = entry->caseOverride != 0;
+        if (entry->caseOverride >= 0) entry->volume.caseInsensitive = entry->caseOverride != 0;
     }
     fLoaded = true;
 }
 
 FSVolumeTable::Entry* FSVolumeTable::FindLocked(SInt16 vRefNum) {
-    if (!fLoaded)
-        RefreshLocked();
+    if (!fLoaded) RefreshLocked();
     for (Entry& e : fEntries)
-        if (e.volume.vRefNum == vRefNum)
-            return &e;
+        if (e.volume.vRefNum == vRefNum) return &e;
     return nullptr;
 }
 
 FSVolumeTable::Entry* FSVolumeTable::FindByMountLocked(UInt64 mountID) {
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 || !fLoaded)
-            RefreshLocked();
+        if (pass == 1 || !fLoaded) RefreshLocked();
         for (Entry& e : fEntries)
-            if (e.volume.mounted && e.volume.mountID == mountID)
-                return &e;
+            if (e.volume.mounted && e.volume.mountID == mountID) return &e;
     }
     return nullptr;
 }
@@ -186,18 +179,15 @@ FSVolumeTable::Entry* FSVolumeTable::FindByMountLocked(UInt64 mountID) {
 // mount point holds the path.
 FSVolumeTable::Entry* FSVolumeTable::FindByPrefixLocked(const std::string& path, dev_t dev) {
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 || !fLoaded)
-            RefreshLocked();
+        if (pass == 1 || !fLoaded) RefreshLocked();
         Entry* best = nullptr;
         for (Entry& e : fEntries) {
-            if (!e.volume.mounted || e.volume.dev != dev || !IsUnder(path, e.volume.mountPoint))
-                continue;
+            if (!e.volume.mounted || e.volume.dev != dev || !IsUnder(path, e.volume.mountPoint)) continue;
             if (!best || e.volume.mountPoint.size() > best->volume.mountPoint.size() ||
                 (e.volume.mountPoint.size() == best->volume.mountPoint.size() && e.order > best->order))
                 best = &e;
         }
-        if (best)
-            return best;
+        if (best) return best;
     }
     return nullptr;
 }
@@ -205,8 +195,7 @@ FSVolumeTable::Entry* FSVolumeTable::FindByPrefixLocked(const std::string& path,
 bool FSVolumeTable::ByRefNum(SInt16 vRefNum, FSVolume& out) {
     std::lock_guard lock(fMutex);
     Entry* e = FindLocked(vRefNum);
-    if (!e || !e->volume.mounted)
-        return false;
+    if (!e || !e->volume.mounted) return false;
     out = e->volume;
     return true;
 }
@@ -214,26 +203,22 @@ bool FSVolumeTable::ByRefNum(SInt16 vRefNum, FSVolume& out) {
 bool FSVolumeTable::ForItem(const std::string& path, const FSStat& st, FSVolume& out) {
     std::lock_guard lock(fMutex);
     Entry* e = st.hasMountID ? FindByMountLocked(st.mountID) : FindByPrefixLocked(path, st.dev);
-    if (!e)
-        return false;
+    if (!e) return false;
     out = e->volume;
     return true;
 }
 
 bool FSVolumeTable::ByIndex(unsigned long index, FSVolume& out) {
     std::lock_guard lock(fMutex);
-    if (index <= 1 || !fLoaded)
-        RefreshLocked();
+    if (index <= 1 || !fLoaded) RefreshLocked();
     std::vector<Entry*> listed;
     for (Entry& e : fEntries)
-        if (e.volume.mounted && e.volume.listed)
-            listed.push_back(&e);
+        if (e.volume.mounted && e.volume.listed) listed.push_back(&e);
     std::stable_sort(listed.begin(), listed.end(), [](Entry* a, Entry* b) {
         bool aRoot = a->volume.mountPoint == "/", bRoot = b->volume.mountPoint == "/";
         return aRoot != bRoot ? aRoot : a->order < b->order;
     });
-    if (index < 1 || index > listed.size())
-        return false;
+    if (index < 1 || index > listed.size()) return false;
     out = listed[index - 1]->volume;
     return true;
 }
@@ -241,15 +226,13 @@ bool FSVolumeTable::ByIndex(unsigned long index, FSVolume& out) {
 SInt16 FSVolumeTable::SystemVolume() {
     FSStat st;
     FSVolume volume;
-    if (FSStat::Of("/", true, st) != 0 || !ForItem("/", st, volume))
-        return 0;
+    if (FSStat::Of("/", true, st) != 0 || !ForItem("/", st, volume)) return 0;
     return volume.vRefNum;
 }
 
 void FSVolumeTable::NoteWrite(SInt16 vRefNum) {
     std::lock_guard lock(fMutex);
-    if (Entry* e = FindLocked(vRefNum))
-        ++e->writeCount;
+    if (Entry* e = FindLocked(vRefNum)) ++e->writeCount;
 }
 
 UInt32 FSVolumeTable::WriteCount(SInt16 vRefNum) {

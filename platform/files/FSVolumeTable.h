@@ -46,8 +46,8 @@ private:
     struct Entry {
         FSVolume volume;
         UInt32 writeCount = 0;
-        int caseOverride = -1;   // -1: none, else 0 or 1
-        size_t order = 0;        // position in the last mount table read
+        int caseOverride = -1; // -1: none, else 0 or 1
+        size_t order = 0;      // position in the last mount table read
     };
 
     std::mutex fMutex;

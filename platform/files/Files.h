@@ -58,8 +58,8 @@ using FSIORefNum = SInt16;
 using FSCatalogInfoBitmap = UInt32;
 
 inline constexpr FSVolumeRefNum kFSInvalidVolumeRefNum = 0;
-inline constexpr UInt32 fsRtParID = 1;   // the parent of every volume's root folder
-inline constexpr UInt32 fsRtDirID = 2;   // the root folder
+inline constexpr UInt32 fsRtParID = 1; // the parent of every volume's root folder
+inline constexpr UInt32 fsRtDirID = 2; // the root folder
 
 // Opaque: a volume and a node id. Valid only for existing items.
 struct FSRef {
@@ -277,8 +277,8 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, 
 // fBsyErr for a folder that is not empty or an item with an open fork.
 OSErr FSDeleteObject(const FSRef* ref);
 // dupFNErr when another item has the name; the node id stays.
-OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding textEncodingHint,
-                      FSRef* newRef);
+OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name,
+                      TextEncoding textEncodingHint, FSRef* newRef);
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef);
 // Swaps the contents (both forks and the Finder information) of two files of
 // one volume; each keeps its name and its node id.
@@ -305,8 +305,8 @@ OSErr FSCloseIterator(FSIterator iterator);
 // Answers errFSNoMoreItems once the folder is exhausted (possibly together
 // with the last items). Any of the arrays may be null.
 OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCount* actualObjects,
-                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfos,
-                           FSRef* refs, FSSpec* specs, HFSUniStr255* names);
+                           Boolean* containerChanged, FSCatalogInfoBitmap whichInfo,
+                           FSCatalogInfo* catalogInfos, FSRef* refs, FSSpec* specs, HFSUniStr255* names);
 
 // ---- forks ----
 
@@ -344,14 +344,14 @@ struct FSForkInfo {
     UInt64 physicalEOF;
     UInt64 process;
 };
-OSErr FSGetForkCBInfo(FSIORefNum desiredRefNum, FSVolumeRefNum volume, short* iterator, FSIORefNum* actualRefNum,
-                      FSForkInfo* forkInfo, FSRef* ref, HFSUniStr255* outForkName);
+OSErr FSGetForkCBInfo(FSIORefNum desiredRefNum, FSVolumeRefNum volume, short* iterator,
+                      FSIORefNum* actualRefNum, FSForkInfo* forkInfo, FSRef* ref, HFSUniStr255* outForkName);
 
 // Replaces the whole content of one fork of a file at once: either the new
 // content is in place afterwards or the old one is still there. The file keeps
 // its node id. fBsyErr when the fork is open.
-OSErr FSReplaceForkContents(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, const void* data,
-                            ByteCount size);
+OSErr FSReplaceForkContents(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                            const void* data, ByteCount size);
 
 // ---- volumes ----
 
@@ -434,11 +434,11 @@ struct GetVolParmsInfoBuffer {
     short vMVersion;
     SInt32 vMAttrib;
     Handle vMLocalHand;
-    SInt32 vMServerAdr;   // non-zero on a volume of another machine
+    SInt32 vMServerAdr; // non-zero on a volume of another machine
     SInt32 vMVolumeGrade;
     short vMForeignPrivID;
     SInt32 vMExtendedAttributes;
-    void* vMDeviceID;     // the device's name ("sr0"), or null
+    void* vMDeviceID; // the device's name ("sr0"), or null
     UInt32 vMMaxNameLength;
 };
 enum : SInt32 {
@@ -724,8 +724,8 @@ OSErr PBHOpenRFSync(HParmBlkPtr paramBlock);
 OSErr PBCloseSync(ParmBlkPtr paramBlock);
 OSErr PBReadSync(ParmBlkPtr paramBlock);
 OSErr PBWriteSync(ParmBlkPtr paramBlock);
-OSErr PBGetEOFSync(ParmBlkPtr paramBlock);   // the length in ioMisc
-OSErr PBSetEOFSync(ParmBlkPtr paramBlock);   // the length from ioMisc
+OSErr PBGetEOFSync(ParmBlkPtr paramBlock); // the length in ioMisc
+OSErr PBSetEOFSync(ParmBlkPtr paramBlock); // the length from ioMisc
 // The file of an open fork (ioRefNum, or the ioFCBIndx-th open fork).
 OSErr PBGetFCBInfoSync(FCBPBPtr paramBlock);
 

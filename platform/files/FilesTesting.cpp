@@ -7,4 +7,6 @@ void FSTestingSetCaseInsensitive(FSVolumeRefNum vRefNum, bool caseInsensitive) {
     FSVolumeTable::Shared().SetCaseInsensitive(vRefNum, caseInsensitive);
 }
 
-void FSTestingForceExchangeFallback(bool force) { FSPathExchange::sForceFallback = force; }
+void FSTestingForceExchangeFallback(bool force) {
+    FSPathExchange::sForceFallback = force;
+}

@@ -40,7 +40,8 @@ enum : Boolean {
 
 // fnfErr for a folder type this system does not keep, or a folder that does
 // not exist and was not to be made.
-OSErr FindFolder(short vRefNum, OSType folderType, Boolean createFolder, short* foundVRefNum, long* foundDirID);
+OSErr FindFolder(short vRefNum, OSType folderType, Boolean createFolder, short* foundVRefNum,
+                 long* foundDirID);
 OSErr FSFindFolder(short vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
 
 // A name that no item has in the temporary-items folder of the volume, and

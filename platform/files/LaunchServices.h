@@ -35,11 +35,12 @@ struct LSItemInfoRecord {
     LSItemInfoFlags flags;
     OSType filetype;
     OSType creator;
-    CFStringRef extension;   // owned by the caller when asked for
+    CFStringRef extension; // owned by the caller when asked for
 };
 
 // The caller releases the name.
 OSStatus LSCopyDisplayNameForRef(const FSRef* inRef, CFStringRef* outDisplayName);
 // For an item that need not exist: the last component of the URL's path.
 OSStatus LSCopyDisplayNameForURL(CFURLRef inURL, CFStringRef* outDisplayName);
-OSStatus LSCopyItemInfoForRef(const FSRef* inItemRef, LSRequestedInfo inWhichInfo, LSItemInfoRecord* outItemInfo);
+OSStatus LSCopyItemInfoForRef(const FSRef* inItemRef, LSRequestedInfo inWhichInfo,
+                              LSItemInfoRecord* outItemInfo);

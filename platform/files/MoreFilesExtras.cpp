@@ -3,11 +3,9 @@
 #include "files/Aliases.h"
 
 OSErr MyIsAliasFile(const FSSpec* fileFSSpec, Boolean* aliasFileFlag, Boolean* folderFlag) {
-    if (!fileFSSpec)
-        return paramErr;
+    if (!fileFSSpec) return paramErr;
     FSRef ref;
-    if (OSErr err = FSpMakeFSRef(fileFSSpec, &ref))
-        return err;
+    if (OSErr err = FSpMakeFSRef(fileFSSpec, &ref)) return err;
     return FSIsAliasFile(&ref, aliasFileFlag, folderFlag);
 }
 

@@ -15,7 +15,8 @@ public:
     // A backend on the fork of the item. When the item could not be found
     // (lookupError not 0), every read answers that error, so the Resource
     // Manager reports it.
-    static std::unique_ptr<FileManagerForkBackend> ForItem(OSErr lookupError, const FSRef& ref, bool resourceFork);
+    static std::unique_ptr<FileManagerForkBackend> ForItem(OSErr lookupError, const FSRef& ref,
+                                                           bool resourceFork);
 
     OSErr ReadFork(std::vector<UInt8>& bytes) override;
     OSErr WriteFork(const std::vector<UInt8>& bytes) override;

@@ -16,23 +16,22 @@ bool IsResourceFork(UniCharCount length, const UniChar* name) {
 }
 
 OSErr Open(OSErr lookupError, const FSRef& ref, bool resourceFork, SInt8 permission, ResFileRefNum* refNum) {
-    return OpenResourceFileWithBackend(FileManagerForkBackend::ForItem(lookupError, ref, resourceFork), permission,
-                                       refNum);
+    return OpenResourceFileWithBackend(FileManagerForkBackend::ForItem(lookupError, ref, resourceFork),
+                                       permission, refNum);
 }
 
 // The file, made when missing; then the map in the fork.
-OSErr Create(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name, FSCatalogInfoBitmap whichInfo,
-             const FSCatalogInfo* catalogInfo, bool resourceFork, FSRef* newRef, FSSpec* newSpec) {
+OSErr Create(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+             FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, bool resourceFork,
+             FSRef* newRef, FSSpec* newSpec) {
     FSRef ref{};
     OSErr err = FSMakeFSRefUnicode(parentRef, nameLength, name, 0, &ref);
     if (err == fnfErr)
         err = FSCreateFileUnicode(parentRef, nameLength, name, whichInfo, catalogInfo, &ref, nullptr);
     auto backend = FileManagerForkBackend::ForItem(err, ref, resourceFork);
     err = CreateResourceMapWithBackend(*backend);
-    if (!err && newRef)
-        *newRef = ref;
-    if (!err && newSpec)
-        FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, newSpec, nullptr);
+    if (!err && newRef) *newRef = ref;
+    if (!err && newSpec) FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, newSpec, nullptr);
     return err;
 }
 
@@ -53,30 +52,31 @@ ResFileRefNum FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
     return refNum;
 }
 
-OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
-                         ResFileRefNum* refNum) {
+OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                         SInt8 permissions, ResFileRefNum* refNum) {
     FSRef none{};
-    return Open(ref ? noErr : paramErr, ref ? *ref : none, IsResourceFork(forkNameLength, forkName), permissions,
-                refNum);
+    return Open(ref ? noErr : paramErr, ref ? *ref : none, IsResourceFork(forkNameLength, forkName),
+                permissions, refNum);
 }
 
 void FSCreateResFile(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
-                     FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef, FSSpec* newSpec) {
+                     FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, FSRef* newRef,
+                     FSSpec* newSpec) {
     Create(parentRef, nameLength, name, whichInfo, catalogInfo, true, newRef, newSpec);
 }
 
 OSErr FSCreateResourceFile(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
-                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo, UniCharCount forkNameLength,
-                           const UniChar* forkName, FSRef* newRef, FSSpec* newSpec) {
-    return Create(parentRef, nameLength, name, whichInfo, catalogInfo, IsResourceFork(forkNameLength, forkName),
-                  newRef, newSpec);
+                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                           UniCharCount forkNameLength, const UniChar* forkName, FSRef* newRef,
+                           FSSpec* newSpec) {
+    return Create(parentRef, nameLength, name, whichInfo, catalogInfo,
+                  IsResourceFork(forkNameLength, forkName), newRef, newSpec);
 }
 
 void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag) {
     OSErr err = spec ? FSpCreate(spec, creator, fileType, scriptTag) : paramErr;
     FSRef ref{};
-    if (err == noErr || err == dupFNErr)
-        err = FSpMakeFSRef(spec, &ref);
+    if (err == noErr || err == dupFNErr) err = FSpMakeFSRef(spec, &ref);
     auto backend = FileManagerForkBackend::ForItem(err, ref, true);
     CreateResourceMapWithBackend(*backend);
 }

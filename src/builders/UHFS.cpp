@@ -38,12 +38,9 @@ bool RunningBelowMacOS9() {
 } // namespace
 
 OSErr UHFS::ReadFromFile(short refNum, long count, void* buffer, bool allowOtherThreads) {
-    if (count < 0)
-        return paramErr;
-    if (count == 0)
-        return noErr;
-    if (!allowOtherThreads || LXThreadInMainThread())
-        return ReadAtMark(refNum, count, buffer);
+    if (count < 0) return paramErr;
+    if (count == 0) return noErr;
+    if (!allowOtherThreads || LXThreadInMainThread()) return ReadAtMark(refNum, count, buffer);
     StXFreeLevel free;
     return ReadAtMark(refNum, count, buffer);
 }
@@ -58,17 +55,17 @@ UInt32 UHFS::FinderTime() {
     return TickCount();
 }
 
-OSErr UHFS::FlushAllVolumes() { return UFSSpec::FlushAllVolumes(); }
+OSErr UHFS::FlushAllVolumes() {
+    return UFSSpec::FlushAllVolumes();
+}
 
 TCFString UHFS::GetVolName(short volume) {
-    if (volume == 0)
-        return TCFString();
+    if (volume == 0) return TCFString();
     return TFSSpec(volume, fsRtDirID).GetName();
 }
 
 void UHFS::GetVolumeInfo(short volume, tVolumeInfo& info) {
-    if (volume == 0)
-        LException::Throw(nsvErr);
+    if (volume == 0) LException::Throw(nsvErr);
     HParamBlockRec pb{};
     pb.volumeParam.ioVRefNum = volume;
     FailOSErr(PBHGetVInfoSync(&pb));
@@ -85,18 +82,19 @@ bool UHFS::VolumeWasChanged(short volume, const tVolumeInfo& info) {
            now.modificationDate != info.modificationDate;
 }
 
-bool UHFS::SystemSupportsHFSPlusAPI() { return CBigFile::SystemSupportsHFSPlusAPI(); }
+bool UHFS::SystemSupportsHFSPlusAPI() {
+    return CBigFile::SystemSupportsHFSPlusAPI();
+}
 
-bool UHFS::VolumeSupportsLargeFiles(short volume) { return CBigFile::VolumeSupportsBigFiles(volume); }
+bool UHFS::VolumeSupportsLargeFiles(short volume) {
+    return CBigFile::VolumeSupportsBigFiles(volume);
+}
 
 OSErr UHFS::LocalGetVolumeInfo(short volume, unsigned char* name, short* outVolume, Int64* freeBytes,
                                Int64* totalBytes, UInt16* attributes) {
-    if (freeBytes)
-        *freeBytes = 0;
-    if (totalBytes)
-        *totalBytes = 0;
-    if (!SystemSupportsHFSPlusAPI())
-        return noErr;
+    if (freeBytes) *freeBytes = 0;
+    if (totalBytes) *totalBytes = 0;
+    if (!SystemSupportsHFSPlusAPI()) return noErr;
     XVolumeParam pb{};
     pb.ioNamePtr = name;
     if (volume > kVolumeIndexBase)
@@ -104,16 +102,11 @@ OSErr UHFS::LocalGetVolumeInfo(short volume, unsigned char* name, short* outVolu
     else
         pb.ioVRefNum = volume;
     OSErr err = PBXGetVolInfoSync(&pb);
-    if (err)
-        return err;
-    if (outVolume)
-        *outVolume = pb.ioVRefNum;
-    if (freeBytes)
-        *freeBytes = Int64(pb.ioVFreeBytes);
-    if (totalBytes)
-        *totalBytes = Int64(pb.ioVTotalBytes);
-    if (attributes)
-        *attributes = UInt16(pb.ioVAtrb);
+    if (err) return err;
+    if (outVolume) *outVolume = pb.ioVRefNum;
+    if (freeBytes) *freeBytes = Int64(pb.ioVFreeBytes);
+    if (totalBytes) *totalBytes = Int64(pb.ioVTotalBytes);
+    if (attributes) *attributes = UInt16(pb.ioVAtrb);
     return noErr;
 }
 
@@ -126,15 +119,15 @@ Int64 UHFS::GetVolumeSize(short volume) {
 Int64 UHFS::GetVolumeFreeBytes(short volume, OSErr* error) {
     Int64 free = 0;
     OSErr err = LocalGetVolumeInfo(volume, nullptr, nullptr, &free, nullptr, nullptr);
-    if (error)
-        *error = err;
+    if (error) *error = err;
     return free;
 }
 
 OSErr UHFS::GetVolumeInfo(short volume, tVolume& info) {
     info = tVolume{};
     Str255 name = {0};
-    OSErr err = LocalGetVolumeInfo(volume, name, &info.vRefNum, &info.freeBytes, &info.totalBytes, &info.attributes);
+    OSErr err =
+        LocalGetVolumeInfo(volume, name, &info.vRefNum, &info.freeBytes, &info.totalBytes, &info.attributes);
     size_t length = name[0] > 31 ? 31 : name[0];
     info.name[0] = UInt8(length);
     std::memcpy(info.name + 1, name + 1, length);
@@ -144,24 +137,28 @@ OSErr UHFS::GetVolumeInfo(short volume, tVolume& info) {
 UInt16 UHFS::GetFSID(short volume) {
     HParamBlockRec pb{};
     pb.volumeParam.ioVRefNum = volume;
-    if (PBHGetVInfoSync(&pb) != noErr)
-        return 0;
+    if (PBHGetVInfoSync(&pb) != noErr) return 0;
     UInt16 signature = pb.volumeParam.ioVSigWord;
-    if (signature == kISOSignature || signature == kAudioCDSignature)
-        return signature;
+    if (signature == kISOSignature || signature == kAudioCDSignature) return signature;
     return UInt16(pb.volumeParam.ioVFSID);
 }
 
-bool UHFS::IsForeignFileSystem(short volume) { return GetFSID(volume) != 0; }
+bool UHFS::IsForeignFileSystem(short volume) {
+    return GetFSID(volume) != 0;
+}
 
 bool UHFS::IsISOFileSystem(short volume) {
     UInt16 id = GetFSID(volume);
     return id == kISOFileSystemID || id == kISOSignature;
 }
 
-bool UHFS::IsAudioCD(short volume) { return GetFSID(volume) == kAudioCDSignature; }
+bool UHFS::IsAudioCD(short volume) {
+    return GetFSID(volume) == kAudioCDSignature;
+}
 
-bool UHFS::IsRemote(short volume) { return UFSSpec::IsRemote(volume); }
+bool UHFS::IsRemote(short volume) {
+    return UFSSpec::IsRemote(volume);
+}
 
 OSType UHFS::GetFileType(const TFSSpec& spec) {
     unsigned long creator = 0, type = 0;
@@ -170,8 +167,7 @@ OSType UHFS::GetFileType(const TFSSpec& spec) {
 }
 
 OSErr UHFS::GetTempFileSpec(short volume, FSSpec& spec) {
-    if (volume == kOnAppropriateDisk && RunningBelowMacOS9())
-        volume = kOnSystemDisk;
+    if (volume == kOnAppropriateDisk && RunningBelowMacOS9()) volume = kOnSystemDisk;
     short folderVolume = 0;
     long folder = 0;
     FailOSErr(FindFolder(volume, kTemporaryFolderType, kCreateFolder, &folderVolume, &folder));

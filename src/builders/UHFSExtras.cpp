@@ -6,10 +6,8 @@ void UHFSExtras::GetVolumes(CArray& volumes, unsigned char skipLocked) {
     volumes.Resize(0);
     for (short index = 1;; ++index) {
         tVolume volume;
-        if (UHFS::GetVolumeInfo(short(UHFS::kVolumeIndexBase + index), volume) != noErr)
-            break;
-        if (skipLocked && (volume.attributes & (UHFS::kHardwareLocked | UHFS::kSoftwareLocked)))
-            continue;
+        if (UHFS::GetVolumeInfo(short(UHFS::kVolumeIndexBase + index), volume) != noErr) break;
+        if (skipLocked && (volume.attributes & (UHFS::kHardwareLocked | UHFS::kSoftwareLocked))) continue;
         volumes.Add(&volume);
     }
 }

@@ -9,5 +9,5 @@ struct tVolume {
     Int64 freeBytes;
     Int64 totalBytes;
     SInt16 vRefNum;
-    UInt16 attributes;   // the volume attributes word (bit 7 and bit 15: locked)
+    UInt16 attributes; // the volume attributes word (bit 7 and bit 15: locked)
 };

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 
-CBigFile::CBigFile(bool useCache, bool resolveAlias) : fUseCache(useCache) { fResolveAlias = resolveAlias; }
+CBigFile::CBigFile(bool useCache, bool resolveAlias) : fUseCache(useCache) {
+    fResolveAlias = resolveAlias;
+}
 
 CBigFile::CBigFile(const TFSSpec& spec, bool resolveAlias) {
     fResolveAlias = resolveAlias;
@@ -22,17 +24,19 @@ CBigFile::~CBigFile() {
 }
 
 void CBigFile::RequireOpen() {
-    if (fFork <= 0 || !fPrimitives)
-        LException::Throw(rfNumErr);
+    if (fFork <= 0 || !fPrimitives) LException::Throw(rfNumErr);
 }
 
-void CBigFile::Open(signed char permission) { OpenFork(permission, false); }
+void CBigFile::Open(signed char permission) {
+    OpenFork(permission, false);
+}
 
-void CBigFile::OpenResFork(signed char permission) { OpenFork(permission, true); }
+void CBigFile::OpenResFork(signed char permission) {
+    OpenFork(permission, true);
+}
 
 void CBigFile::OpenFork(signed char permission, bool resourceFork) {
-    if (IsOpen())
-        Close();
+    if (IsOpen()) Close();
     fPrimitives = CFileIOPrimitives::GetFileIOPrimitives(fFile);
     try {
         fFork = fPrimitives->OpenFile(fFile, permission, resourceFork);
@@ -46,18 +50,18 @@ void CBigFile::OpenFork(signed char permission, bool resourceFork) {
 }
 
 void CBigFile::Close() {
-    if (fFork <= 0)
-        return;
+    if (fFork <= 0) return;
     short fork = fFork;
     fFork = 0;
     CFileIOPrimitives* primitives = fPrimitives;
     fPrimitives = nullptr;
     primitives->CloseFile(fork);
-    if (fDirty)
-        FlushVolume(fFile.GetVolume());
+    if (fDirty) FlushVolume(fFile.GetVolume());
 }
 
-bool CBigFile::IsOpen() { return fFork > 0; }
+bool CBigFile::IsOpen() {
+    return fFork > 0;
+}
 
 void CBigFile::SetLength(Int64 length) {
     RequireOpen();
@@ -69,16 +73,22 @@ Int64 CBigFile::GetLength() {
     return fPrimitives->GetEOF(fFork);
 }
 
-void CBigFile::SetMark(Int64 mark) { fMark = mark; }
+void CBigFile::SetMark(Int64 mark) {
+    fMark = mark;
+}
 
-Int64 CBigFile::GetMark() { return fMark; }
+Int64 CBigFile::GetMark() {
+    return fMark;
+}
 
 void CBigFile::Allocate(Int64 length) {
     RequireOpen();
     fPrimitives->Allocate(fFork, length);
 }
 
-bool CBigFile::IsDirty() { return fDirty; }
+bool CBigFile::IsDirty() {
+    return fDirty;
+}
 
 unsigned char CBigFile::SetUseCache(unsigned char useCache) {
     unsigned char previous = fUseCache;
@@ -99,9 +109,13 @@ void CBigFile::Write(void* buffer, long count, Int64 offset) {
     fDirty = true;
 }
 
-void CBigFile::ReadSome(void* buffer, long count) { Read(buffer, count, fMark); }
+void CBigFile::ReadSome(void* buffer, long count) {
+    Read(buffer, count, fMark);
+}
 
-void CBigFile::WriteSome(void* buffer, long count) { Write(buffer, count, fMark); }
+void CBigFile::WriteSome(void* buffer, long count) {
+    Write(buffer, count, fMark);
+}
 
 OSErr CBigFile::ReserveBandwidth(unsigned long bytesPerSecond, unsigned char exclusive) {
     return fPrimitives ? fPrimitives->ReserveBandwidth(fFork, bytesPerSecond, exclusive) : noErr;
@@ -112,13 +126,11 @@ OSErr CBigFile::ClearBandwidthReservation() {
 }
 
 OSErr CBigFile::UpdateFileInfo() {
-    if (fFork <= 0)
-        return noErr;
+    if (fFork <= 0) return noErr;
     try {
         if (SystemSupportsHFSPlusAPI()) {
             FSRef ref;
-            if (OSErr err = FSGetForkCBInfo(fFork, 0, nullptr, nullptr, nullptr, &ref, nullptr))
-                return err;
+            if (OSErr err = FSGetForkCBInfo(fFork, 0, nullptr, nullptr, nullptr, &ref, nullptr)) return err;
             fFile = TFSSpec(ref);
             return noErr;
         }
@@ -126,8 +138,7 @@ OSErr CBigFile::UpdateFileInfo() {
         FCBPBRec pb{};
         pb.ioRefNum = fFork;
         pb.ioNamePtr = name;
-        if (OSErr err = PBGetFCBInfoSync(&pb))
-            return err;
+        if (OSErr err = PBGetFCBInfoSync(&pb)) return err;
         fFile = TFSSpec(pb.ioFCBVRefNum, (unsigned long)pb.ioFCBParID, TCFString(name));
         return noErr;
     } catch (const LException& e) {
@@ -138,7 +149,8 @@ OSErr CBigFile::UpdateFileInfo() {
 bool CBigFile::SystemSupportsHFSPlusAPI() {
     static const bool sSupported = [] {
         SInt32 attributes = 0;
-        return Gestalt(gestaltFSAttr, &attributes) == noErr && (attributes & (1 << gestaltHasHFSPlusAPIs)) != 0;
+        return Gestalt(gestaltFSAttr, &attributes) == noErr &&
+               (attributes & (1 << gestaltHasHFSPlusAPIs)) != 0;
     }();
     return sSupported;
 }
@@ -151,18 +163,17 @@ OSErr CBigFile::FlushVolume(short volume) {
 }
 
 bool CBigFile::VolumeSupportsBigFiles(short volume) {
-    if (!SystemSupportsHFSPlusAPI())
-        return false;
+    if (!SystemSupportsHFSPlusAPI()) return false;
     GetVolParmsInfoBuffer parms{};
     HParamBlockRec pb{};
     pb.ioParam.ioVRefNum = volume;
     pb.ioParam.ioBuffer = reinterpret_cast<Ptr>(&parms);
     pb.ioParam.ioReqCount = sizeof parms;
-    if (PBHGetVolParmsSync(&pb) != noErr)
-        return false;
+    if (PBHGetVolParmsSync(&pb) != noErr) return false;
     // The extended attributes must have been filled in (the 24 bytes of the
     // original record; further along in this one).
-    if (pb.ioParam.ioActCount < SInt32(offsetof(GetVolParmsInfoBuffer, vMExtendedAttributes) + sizeof(SInt32)))
+    if (pb.ioParam.ioActCount <
+        SInt32(offsetof(GetVolParmsInfoBuffer, vMExtendedAttributes) + sizeof(SInt32)))
         return false;
     SInt32 required = (1 << bSupportsHFSPlusAPIs) | (1 << bSupports2TBFiles);
     return (parms.vMExtendedAttributes & required) == required;

@@ -4,12 +4,15 @@
 #include "src/foundation/CHFSFileIOPrimitives.h"
 #include "src/foundation/CHFSPlusFileIOPrimitives.h"
 
-OSErr CFileIOPrimitives::ReserveBandwidth(short, unsigned long, unsigned char) { return noErr; }
+OSErr CFileIOPrimitives::ReserveBandwidth(short, unsigned long, unsigned char) {
+    return noErr;
+}
 
-OSErr CFileIOPrimitives::ClearBandwidthReservation(short) { return noErr; }
+OSErr CFileIOPrimitives::ClearBandwidthReservation(short) {
+    return noErr;
+}
 
 CFileIOPrimitives* CFileIOPrimitives::GetFileIOPrimitives(const TFSSpec&) {
-    if (CBigFile::SystemSupportsHFSPlusAPI())
-        return &CHFSPlusFileIOPrimitives::cHFSPlusFileIOPrimitives;
+    if (CBigFile::SystemSupportsHFSPlusAPI()) return &CHFSPlusFileIOPrimitives::cHFSPlusFileIOPrimitives;
     return &CHFSFileIOPrimitives::cHFSFileIOPrimitives;
 }

@@ -32,7 +32,9 @@ Int64 CHFSFileIOPrimitives::GetEOF(short fork) {
     return Int64(SInt32(reinterpret_cast<intptr_t>(pb.ioParam.ioMisc)));
 }
 
-void CHFSFileIOPrimitives::Allocate(short fork, Int64 length) { SetEOF(fork, length); }
+void CHFSFileIOPrimitives::Allocate(short fork, Int64 length) {
+    SetEOF(fork, length);
+}
 
 short CHFSFileIOPrimitives::OpenFile(const TFSSpec& spec, signed char permission, bool resourceFork) {
     FSSpec classic = spec.GetFSSpec();
@@ -54,10 +56,8 @@ void CHFSFileIOPrimitives::CloseFile(short fork) {
 
 void CHFSFileIOPrimitives::DoFileIO(short fork, void* buffer, long count, Int64 offset, unsigned char write,
                                     unsigned char useCache) {
-    if (count < 0)
-        LException::Throw(paramErr);
-    if (count == 0)
-        return;
+    if (count < 0) LException::Throw(paramErr);
+    if (count == 0) return;
     ParamBlockRec pb = Block(fork);
     pb.ioParam.ioBuffer = static_cast<Ptr>(buffer);
     pb.ioParam.ioReqCount = SInt32(count);

@@ -85,12 +85,10 @@ void CHFSPlusFileIOPrimitives::CloseFile(short fork) {
     FailOSErr(PBCloseForkSync(&pb));
 }
 
-void CHFSPlusFileIOPrimitives::DoFileIO(short fork, void* buffer, long count, Int64 offset, unsigned char write,
-                                        unsigned char useCache) {
-    if (count < 0)
-        LException::Throw(paramErr);
-    if (count == 0)
-        return;
+void CHFSPlusFileIOPrimitives::DoFileIO(short fork, void* buffer, long count, Int64 offset,
+                                        unsigned char write, unsigned char useCache) {
+    if (count < 0) LException::Throw(paramErr);
+    if (count == 0) return;
     FSForkIOParam pb = Block(fork);
     pb.buffer = static_cast<Ptr>(buffer);
     pb.requestCount = UInt32(count);

@@ -8,7 +8,9 @@
 
 #include <vector>
 
-CResFile::~CResFile() { CResFile::DoClose(false); }
+CResFile::~CResFile() {
+    CResFile::DoClose(false);
+}
 
 void CResFile::Open(signed char permission) {
     FSRef ref = fFile.GetFSRef();
@@ -21,16 +23,16 @@ void CResFile::Open(signed char permission) {
     fRefNum = refNum;
 }
 
-bool CResFile::IsOpen() { return fRefNum != 0; }
+bool CResFile::IsOpen() {
+    return fRefNum != 0;
+}
 
 void CResFile::DoClose(unsigned char failOnError) {
-    if (fRefNum <= 0)
-        return;
+    if (fRefNum <= 0) return;
     CloseResFile(fRefNum);
     fRefNum = 0;
     OSErr err = FlushVol(nullptr, fFile.GetVolume());
-    if (failOnError)
-        FailOSErr(err);
+    if (failOnError) FailOSErr(err);
 }
 
 void CResFile::MakeCurrent() {
@@ -38,7 +40,9 @@ void CResFile::MakeCurrent() {
     FailResError();
 }
 
-bool CResFile::HasResFork() { return UFSSpec::GetLength(fFile, true) != Int64(0); }
+bool CResFile::HasResFork() {
+    return UFSSpec::GetLength(fFile, true) != Int64(0);
+}
 
 void CResFile::Update() {
     UpdateResFile(fRefNum);
@@ -47,13 +51,11 @@ void CResFile::Update() {
 }
 
 void CResFile::CreateNew(unsigned long creator, unsigned long type) {
-    if (!fFile.Exists())
-        CFile::CreateNew(creator, type);
+    if (!fFile.Exists()) CFile::CreateNew(creator, type);
     FSRef parent = fFile.GetParentFSRef();
     TCFString name = fFile.GetName();
     std::vector<UniChar> units(size_t(name.Length()));
-    if (!units.empty())
-        name.Unicode(name.Length(), units.data());
+    if (!units.empty()) name.Unicode(name.Length(), units.data());
     FSCreateResFile(&parent, units.size(), units.data(), kFSCatInfoNone, nullptr, nullptr, nullptr);
     FailResError();
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-CSegmentedFile::CSegmentedFile(const TFSSpec& spec) : CBigFile(spec, true) { CollectChunks(); }
+CSegmentedFile::CSegmentedFile(const TFSSpec& spec) : CBigFile(spec, true) {
+    CollectChunks();
+}
 
 CSegmentedFile::~CSegmentedFile() {
     try {
@@ -28,8 +30,7 @@ TCFString CSegmentedFile::BaseName() {
 }
 
 TCFString CSegmentedFile::ChunkName(long i) {
-    if (i < 0 || i >= kMaxChunks)
-        LException::Throw(paramErr);
+    if (i < 0 || i >= kMaxChunks) LException::Throw(paramErr);
     char number[8];
     std::snprintf(number, sizeof number, ".%03ld", i + 1);
     return BaseName() + TCFString(number);
@@ -42,8 +43,7 @@ TFSSpec CSegmentedFile::ChunkSpec(long i) {
 }
 
 void CSegmentedFile::CollectChunks() {
-    if (!fChunks.empty())
-        return;
+    if (!fChunks.empty()) return;
     TFSSpec first = ChunkSpec(0);
     if (first.Exists()) {
         unsigned long creator = 0, type = 0;
@@ -53,15 +53,13 @@ void CSegmentedFile::CollectChunks() {
     }
     for (long i = 0; i < kMaxChunks; ++i) {
         StDeleter<CBigFile> segment(new CBigFile(ChunkSpec(i), true));
-        if (!segment->ExistsOnDisk())
-            break;
+        if (!segment->ExistsOnDisk()) break;
         fChunks.push_back(tChunk{segment.Release(), 0});
     }
 }
 
 void CSegmentedFile::CreateNew(unsigned long creator, unsigned long type) {
-    if (!fChunks.empty())
-        LException::Throw(paramErr);
+    if (!fChunks.empty()) LException::Throw(paramErr);
     fCreator = OSType(creator);
     fType = OSType(type);
     CreateNewChunk();
@@ -70,17 +68,14 @@ void CSegmentedFile::CreateNew(unsigned long creator, unsigned long type) {
 void CSegmentedFile::CreateNewChunk() {
     long i = CountChunks();
     StDeleter<CBigFile> segment(new CBigFile(ChunkSpec(i), true));
-    if (segment->ExistsOnDisk())
-        segment->ThrowOut();
+    if (segment->ExistsOnDisk()) segment->ThrowOut();
     segment->CreateNew(fCreator, fType);
     fChunks.push_back(tChunk{segment.Release(), 0});
-    if (IsOpen())
-        OpenChunk(i);
+    if (IsOpen()) OpenChunk(i);
 }
 
 void CSegmentedFile::DeleteLastChunk() {
-    if (fChunks.empty())
-        return;
+    if (fChunks.empty()) return;
     delete fChunks.back().file;
     fChunks.pop_back();
 }
@@ -105,8 +100,7 @@ void CSegmentedFile::SetChunkLength(long i, Int64 length) {
 }
 
 void CSegmentedFile::Open(signed char permission) {
-    if (IsOpen())
-        Close();
+    if (IsOpen()) Close();
     fMark = 0;
     fDirty = false;
     fPermission = permission;
@@ -121,18 +115,20 @@ void CSegmentedFile::Close() {
         try {
             chunk.file->Close();
         } catch (const LException& e) {
-            if (!failed)
-                failure = e;
+            if (!failed) failure = e;
             failed = true;
         }
     }
-    if (failed)
-        throw failure;
+    if (failed) throw failure;
 }
 
-bool CSegmentedFile::IsOpen() { return !fChunks.empty() && fChunks.front().file->IsOpen(); }
+bool CSegmentedFile::IsOpen() {
+    return !fChunks.empty() && fChunks.front().file->IsOpen();
+}
 
-bool CSegmentedFile::ExistsOnDisk() { return ChunkSpec(0).Exists(); }
+bool CSegmentedFile::ExistsOnDisk() {
+    return ChunkSpec(0).Exists();
+}
 
 Int64 CSegmentedFile::ReportedLength(long i) {
     CBigFile* file = fChunks[size_t(i)].file;
@@ -147,8 +143,7 @@ Int64 CSegmentedFile::GetLength() {
 }
 
 void CSegmentedFile::SetLength(Int64 target) {
-    if (fChunks.empty())
-        LException::Throw(paramErr);
+    if (fChunks.empty()) LException::Throw(paramErr);
     Int64 total = GetLength();
     while (total < target) {
         Int64 step = target - total < fChunkLimit ? target - total : fChunkLimit;
@@ -171,28 +166,27 @@ void CSegmentedFile::SetLength(Int64 target) {
     }
 }
 
-void CSegmentedFile::Allocate(Int64 length) { SetLength(length); }
+void CSegmentedFile::Allocate(Int64 length) {
+    SetLength(length);
+}
 
 long CSegmentedFile::FindChunk(Int64& offset, long& count) {
     Int64 start = 0;
     for (long i = 0; i < CountChunks(); ++i) {
         Int64 end = start + fChunks[size_t(i)].length;
         if (end > offset) {
-            if (Int64(count) > end - offset)
-                count = long((end - offset).Value());
+            if (Int64(count) > end - offset) count = long((end - offset).Value());
             offset -= start;
             return i;
         }
-        if (i < CountChunks() - 1)
-            start = end;
+        if (i < CountChunks() - 1) start = end;
     }
     offset -= start;
     return CountChunks() - 1;
 }
 
 void CSegmentedFile::Transfer(void* buffer, long count, Int64 offset, bool write) {
-    if (count < 0 || fChunks.empty())
-        LException::Throw(paramErr);
+    if (count < 0 || fChunks.empty()) LException::Throw(paramErr);
     auto* bytes = static_cast<char*>(buffer);
     Int64 position = offset;
     long remaining = count;
@@ -206,13 +200,16 @@ void CSegmentedFile::Transfer(void* buffer, long count, Int64 offset, bool write
         remaining -= part;
     }
     fMark = offset + Int64(count);
-    if (write)
-        fDirty = true;
+    if (write) fDirty = true;
 }
 
-void CSegmentedFile::Read(void* buffer, long count, Int64 offset) { Transfer(buffer, count, offset, false); }
+void CSegmentedFile::Read(void* buffer, long count, Int64 offset) {
+    Transfer(buffer, count, offset, false);
+}
 
-void CSegmentedFile::Write(void* buffer, long count, Int64 offset) { Transfer(buffer, count, offset, true); }
+void CSegmentedFile::Write(void* buffer, long count, Int64 offset) {
+    Transfer(buffer, count, offset, true);
+}
 
 void CSegmentedFile::ThrowOut() {
     Close();
@@ -229,6 +226,10 @@ void CSegmentedFile::ChangeName(const TCFString& name) {
         fChunks[size_t(i)].file->ChangeName(ChunkName(i));
 }
 
-OSErr CSegmentedFile::ReserveBandwidth(unsigned long, unsigned char) { return noErr; }
+OSErr CSegmentedFile::ReserveBandwidth(unsigned long, unsigned char) {
+    return noErr;
+}
 
-OSErr CSegmentedFile::ClearBandwidthReservation() { return noErr; }
+OSErr CSegmentedFile::ClearBandwidthReservation() {
+    return noErr;
+}

@@ -1,13 +1,11 @@
 // Deletes an object at the end of a scope unless it was given away.
 #pragma once
 
-template <typename T>
-class StDeleter {
+template <typename T> class StDeleter {
 public:
     explicit StDeleter(T* object) : fOwned(object != nullptr), fObject(object) {}
     ~StDeleter() {
-        if (fOwned)
-            delete fObject;
+        if (fOwned) delete fObject;
     }
     StDeleter(const StDeleter&) = delete;
     StDeleter& operator=(const StDeleter&) = delete;

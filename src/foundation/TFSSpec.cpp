@@ -16,12 +16,13 @@ constexpr FSCatalogInfoBitmap kIdentityInfo =
 
 std::vector<UniChar> UnitsOf(const TCFString& name) {
     std::vector<UniChar> units(size_t(name.Length()));
-    if (!units.empty())
-        name.Unicode(name.Length(), units.data());
+    if (!units.empty()) name.Unicode(name.Length(), units.data());
     return units;
 }
 
-TCFString NameOf(const HFSUniStr255& name) { return TCFString(name.length, name.unicode); }
+TCFString NameOf(const HFSUniStr255& name) {
+    return TCFString(name.length, name.unicode);
+}
 
 // A POSIX name as the File Manager spells it in Unicode.
 TCFString NameOfPosixBytes(const std::string& bytes) {
@@ -29,7 +30,9 @@ TCFString NameOfPosixBytes(const std::string& bytes) {
     return TCFString(units.size(), reinterpret_cast<const unsigned short*>(units.data()));
 }
 
-bool IsFolderInfo(const FSCatalogInfo& info) { return (info.nodeFlags & kFSNodeIsDirectoryMask) != 0; }
+bool IsFolderInfo(const FSCatalogInfo& info) {
+    return (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+}
 
 // A URL: "scheme://", with no "/" before the first ":".
 bool LooksLikeURL(const char* text) {
@@ -43,8 +46,7 @@ class CFHolder {
 public:
     explicit CFHolder(CFTypeRef object) : fObject(object) {}
     ~CFHolder() {
-        if (fObject)
-            CFRelease(fObject);
+        if (fObject) CFRelease(fObject);
     }
     CFHolder(const CFHolder&) = delete;
     CFHolder& operator=(const CFHolder&) = delete;
@@ -57,11 +59,16 @@ private:
 
 TFSSpec::TFSSpec() = default;
 
-TFSSpec::TFSSpec(const TFSSpec& other) : fVolume(other.fVolume), fDirectory(other.fDirectory), fName(other.fName) {}
+TFSSpec::TFSSpec(const TFSSpec& other)
+    : fVolume(other.fVolume), fDirectory(other.fDirectory), fName(other.fName) {}
 
-TFSSpec::TFSSpec(const FSRef& ref) { InitFromFSRef(ref); }
+TFSSpec::TFSSpec(const FSRef& ref) {
+    InitFromFSRef(ref);
+}
 
-TFSSpec::TFSSpec(const FSRef& parent, const TCFString& name) { InitFromParentRefAndName(parent, name); }
+TFSSpec::TFSSpec(const FSRef& parent, const TCFString& name) {
+    InitFromParentRefAndName(parent, name);
+}
 
 TFSSpec::TFSSpec(short volume, unsigned long directory, const TCFString& name)
     : fVolume(volume), fDirectory(UInt32(directory)), fName(name) {
@@ -91,19 +98,19 @@ TFSSpec::TFSSpec(const FSSpec& spec) {
     Set(use.vRefNum, UInt32(use.parID), TCFString(use.name));
 }
 
-TFSSpec::TFSSpec(const __CFURL* url) { InitFromURL(url); }
+TFSSpec::TFSSpec(const __CFURL* url) {
+    InitFromURL(url);
+}
 
 TFSSpec::TFSSpec(const char* text) {
-    if (!text)
-        LException::Throw(paramErr);
+    if (!text) LException::Throw(paramErr);
     if (!LooksLikeURL(text)) {
         InitFromPath(text);
         return;
     }
-    CFURLRef url = CFURLCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text), CFIndex(std::strlen(text)),
-                                        kCFStringEncodingUTF8, nullptr);
-    if (!url)
-        LException::Throw(paramErr);
+    CFURLRef url = CFURLCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text),
+                                        CFIndex(std::strlen(text)), kCFStringEncodingUTF8, nullptr);
+    if (!url) LException::Throw(paramErr);
     CFHolder hold(url);
     InitFromURL(url);
 }
@@ -118,8 +125,7 @@ TFSSpec& TFSSpec::operator=(const TFSSpec& other) {
 }
 
 void TFSSpec::Set(short volume, UInt32 directory, const TCFString& name) {
-    if (volume != fVolume || directory != fDirectory)
-        fParentRefValid = false;
+    if (volume != fVolume || directory != fDirectory) fParentRefValid = false;
     fVolume = volume;
     fDirectory = directory;
     fName = name;
@@ -138,11 +144,10 @@ void TFSSpec::InitFromFSRef(const FSRef& ref) {
 
 void TFSSpec::InitFromParentRefAndName(const FSRef& parent, const TCFString& name) {
     FSCatalogInfo info;
-    if (OSErr err = FSGetCatalogInfo(&parent, kFSCatInfoNodeFlags | kFSCatInfoVolume | kFSCatInfoNodeID, &info,
-                                     nullptr, nullptr, nullptr))
+    if (OSErr err = FSGetCatalogInfo(&parent, kFSCatInfoNodeFlags | kFSCatInfoVolume | kFSCatInfoNodeID,
+                                     &info, nullptr, nullptr, nullptr))
         LException::Throw(err);
-    if (!IsFolderInfo(info))
-        LException::Throw(paramErr);
+    if (!IsFolderInfo(info)) LException::Throw(paramErr);
     Set(info.volume, info.nodeID, name);
     fParentRef = parent;
     fParentRefValid = true;
@@ -158,8 +163,7 @@ void TFSSpec::InitFromURL(CFURLRef url) {
     CFURLRef folder = url ? CFURLCreateCopyDeletingLastPathComponent(nullptr, url) : nullptr;
     CFHolder holdFolder(folder);
     FSRef parent;
-    if (!folder || !CFURLGetFSRef(folder, &parent))
-        LException::Throw(paramErr);
+    if (!folder || !CFURLGetFSRef(folder, &parent)) LException::Throw(paramErr);
     CFStringRef component = CFURLCopyLastPathComponent(url);
     CFHolder holdComponent(component);
     InitFromParentRefAndName(parent, TCFString(component));
@@ -172,8 +176,7 @@ void TFSSpec::InitFromPath(const char* path) {
         return;
     }
     std::string text = path;
-    if (text.empty())
-        LException::Throw(paramErr);
+    if (text.empty()) LException::Throw(paramErr);
     // A missing item: its folder must exist. A name without a folder lies in
     // the working folder, as it would if it existed.
     size_t slash = text.rfind('/');
@@ -187,15 +190,12 @@ void TFSSpec::InitFromPath(const char* path) {
 
 void TFSSpec::Normalize() {
     FSRef parent, item;
-    if (GetParIDFSRef(parent) != noErr || fName.IsEmpty())
-        return;
+    if (GetParIDFSRef(parent) != noErr || fName.IsEmpty()) return;
     std::vector<UniChar> units = UnitsOf(fName);
-    if (FSMakeFSRefUnicode(&parent, units.size(), units.data(), 0, &item) != noErr)
-        return;
+    if (FSMakeFSRefUnicode(&parent, units.size(), units.data(), 0, &item) != noErr) return;
     FSCatalogInfo info;
     HFSUniStr255 name;
-    if (FSGetCatalogInfo(&item, kIdentityInfo, &info, &name, nullptr, nullptr) != noErr)
-        return;
+    if (FSGetCatalogInfo(&item, kIdentityInfo, &info, &name, nullptr, nullptr) != noErr) return;
     if (IsFolderInfo(info))
         Set(info.volume, info.nodeID, TCFString());
     else
@@ -211,8 +211,7 @@ OSErr TFSSpec::GetParIDFSRef(FSRef& ref) const {
     pb.ioVRefNum = fVolume;
     pb.ioDirID = SInt32(fDirectory);
     pb.newRef = &ref;
-    if (OSErr err = PBMakeFSRefSync(&pb))
-        return err;
+    if (OSErr err = PBMakeFSRefSync(&pb)) return err;
     fParentRef = ref;
     fParentRefValid = true;
     return noErr;
@@ -227,32 +226,28 @@ bool TFSSpec::GetFSRef(FSRef& ref) const {
         return PBMakeFSRefSync(&pb) == noErr;
     }
     FSRef parent;
-    if (GetParIDFSRef(parent) != noErr)
-        return false;
+    if (GetParIDFSRef(parent) != noErr) return false;
     std::vector<UniChar> units = UnitsOf(fName);
     return FSMakeFSRefUnicode(&parent, units.size(), units.data(), 0, &ref) == noErr;
 }
 
 FSRef TFSSpec::GetFSRef() const {
     FSRef ref;
-    if (!GetFSRef(ref))
-        LException::Throw(fnfErr);
+    if (!GetFSRef(ref)) LException::Throw(fnfErr);
     return ref;
 }
 
 FSRef TFSSpec::GetParentFSRef() const {
     FSRef ref;
     if (!IsFolderForm()) {
-        if (OSErr err = GetParIDFSRef(ref))
-            LException::Throw(err);
+        if (OSErr err = GetParIDFSRef(ref)) LException::Throw(err);
         return ref;
     }
     FSRef folder = GetFSRef();
     FSCatalogInfo info;
     if (OSErr err = FSGetCatalogInfo(&folder, kFSCatInfoNodeID, &info, nullptr, nullptr, &ref))
         LException::Throw(err);
-    if (info.nodeID == fsRtDirID)
-        LException::Throw(fnfErr);   // a volume's root has no parent folder
+    if (info.nodeID == fsRtDirID) LException::Throw(fnfErr); // a volume's root has no parent folder
     return ref;
 }
 
@@ -267,8 +262,7 @@ FSSpec TFSSpec::GetFSSpec() const {
     spec.vRefNum = fVolume;
     spec.parID = SInt32(fDirectory);
     fName.PString(spec.name, 255);
-    if (spec.name[0] > 31)
-        spec.name[0] = 31;
+    if (spec.name[0] > 31) spec.name[0] = 31;
     return spec;
 }
 
@@ -283,8 +277,7 @@ UInt32 TFSSpec::GetNodeID() const {
 }
 
 TCFString TFSSpec::GetName() const {
-    if (!IsFolderForm())
-        return fName;
+    if (!IsFolderForm()) return fName;
     FSRef ref;
     HFSUniStr255 name;
     if (!GetFSRef(ref) || FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &name, nullptr, nullptr) != noErr)
@@ -294,14 +287,11 @@ TCFString TFSSpec::GetName() const {
 
 CFURLRef TFSSpec::CopyURL() const {
     FSRef ref;
-    if (GetFSRef(ref))
-        return CFURLCreateFromFSRef(nullptr, &ref);
+    if (GetFSRef(ref)) return CFURLCreateFromFSRef(nullptr, &ref);
     FSRef parent;
-    if (GetParIDFSRef(parent) != noErr)
-        return nullptr;
+    if (GetParIDFSRef(parent) != noErr) return nullptr;
     CFURLRef folder = CFURLCreateFromFSRef(nullptr, &parent);
-    if (!folder)
-        return nullptr;
+    if (!folder) return nullptr;
     CFURLRef url = CFURLCreateCopyAppendingPathComponent(nullptr, folder, fName.StringRef(), false);
     CFRelease(folder);
     return url;
@@ -316,28 +306,23 @@ TCFString TFSSpec::GetDisplayName() const {
         LSCopyDisplayNameForURL(url, &display);
         CFRelease(url);
     }
-    if (!display)
-        return IsFolderForm() ? TCFString() : fName;
+    if (!display) return IsFolderForm() ? TCFString() : fName;
     return TCFString::Adopt(display);
 }
 
 TCFString TFSSpec::GetFullPath(CFURLPathStyle style) const {
     CFURLRef url = CopyURL();
-    if (!url)
-        return TCFString();
+    if (!url) return TCFString();
     CFStringRef path = CFURLCopyFileSystemPath(url, style);
     CFRelease(url);
     return path ? TCFString::Adopt(path) : TCFString();
 }
 
 OSType TFSSpec::GetFileType() const {
-    if (IsFolderForm())
-        return 'fold';
+    if (IsFolderForm()) return 'fold';
     FSCatalogInfo info;
-    if (!CatalogInfo(kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, info))
-        return 0;
-    if (IsFolderInfo(info))
-        return 'fold';
+    if (!CatalogInfo(kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, info)) return 0;
+    if (IsFolderInfo(info)) return 'fold';
     FileInfo finder;
     std::memcpy(&finder, info.finderInfo, sizeof finder);
     return finder.fileType;
@@ -366,11 +351,9 @@ bool TFSSpec::IsVolume() const {
 
 bool TFSSpec::IsInvisible() const {
     TCFString name = GetName();
-    if (!name.IsEmpty() && name.HasPrefix(TCFString("."), false))
-        return true;
+    if (!name.IsEmpty() && name.HasPrefix(TCFString("."), false)) return true;
     FSCatalogInfo info;
-    if (!CatalogInfo(kFSCatInfoFinderInfo, info))
-        return false;
+    if (!CatalogInfo(kFSCatInfoFinderInfo, info)) return false;
     FileInfo finder;
     std::memcpy(&finder, info.finderInfo, sizeof finder);
     return (finder.finderFlags & kIsInvisible) != 0;
@@ -380,24 +363,24 @@ bool TFSSpec::IsBundle() const {
     FSRef ref;
     FSCatalogInfo info;
     if (!GetFSRef(ref) ||
-        FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) ||
+        FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr,
+                         nullptr) ||
         !IsFolderInfo(info))
         return false;
     FolderInfo finder;
     std::memcpy(&finder, info.finderInfo, sizeof finder);
-    if (finder.finderFlags & kHasBundle)
-        return true;
+    if (finder.finderFlags & kHasBundle) return true;
     TCFString name = GetName();
     for (const char* suffix : {".app", ".bundle", ".framework"})
-        if (name.HasSuffix(TCFString(suffix)))
-            return true;
+        if (name.HasSuffix(TCFString(suffix))) return true;
     LSItemInfoRecord item;
-    if (LSCopyItemInfoForRef(&ref, kLSRequestBasicFlagsOnly, &item) != noErr)
-        return false;
+    if (LSCopyItemInfoForRef(&ref, kLSRequestBasicFlagsOnly, &item) != noErr) return false;
     return (item.flags & kLSItemInfoIsPackage) != 0;
 }
 
-void TFSSpec::SetName(const TCFString& name) { fName = name; }
+void TFSSpec::SetName(const TCFString& name) {
+    fName = name;
+}
 
 bool TFSSpec::operator==(const TFSSpec& other) const {
     return fVolume == other.fVolume && fDirectory == other.fDirectory && fName.CompareTo(other.fName, 0) == 0;

@@ -13,7 +13,9 @@ void PrintLine(const TCFString& path) {
 
 } // namespace
 
-void UAliases::SetPresenter(Presenter* presenter) { cPresenter = presenter; }
+void UAliases::SetPresenter(Presenter* presenter) {
+    cPresenter = presenter;
+}
 
 void UAliases::ReportUnresolvableAlias(const TFSSpec& spec) {
     TCFString path = spec.GetFullPath(kCFURLPOSIXPathStyle);
@@ -24,8 +26,7 @@ void UAliases::ReportUnresolvableAlias(const TFSSpec& spec) {
 }
 
 void UAliases::ReportUnresolvableAliases(const std::vector<TFSSpec>& specs) {
-    if (specs.empty())
-        return;
+    if (specs.empty()) return;
     if (specs.size() == 1) {
         ReportUnresolvableAlias(specs.front());
         return;

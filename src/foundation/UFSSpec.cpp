@@ -15,19 +15,19 @@ constexpr int kMaxTrashDepth = 4096;
 
 FSRef ExistingRef(const TFSSpec& spec) {
     FSRef ref;
-    if (!spec.GetFSRef(ref))
-        LException::Throw(fnfErr);
+    if (!spec.GetFSRef(ref)) LException::Throw(fnfErr);
     return ref;
 }
 
 std::vector<UniChar> UnitsOf(const TCFString& name) {
     std::vector<UniChar> units(size_t(name.Length()));
-    if (!units.empty())
-        name.Unicode(name.Length(), units.data());
+    if (!units.empty()) name.Unicode(name.Length(), units.data());
     return units;
 }
 
-bool IsFolder(const FSCatalogInfo& info) { return (info.nodeFlags & kFSNodeIsDirectoryMask) != 0; }
+bool IsFolder(const FSCatalogInfo& info) {
+    return (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+}
 
 } // namespace
 
@@ -55,7 +55,8 @@ void UFSSpec::GetCreatorAndType(const TFSSpec& spec, unsigned long& creator, uns
 Int64 UFSSpec::GetLength(const TFSSpec& spec, unsigned char resourceFork) {
     FSRef ref;
     FSCatalogInfo info;
-    FSCatalogInfoBitmap which = kFSCatInfoNodeFlags | (resourceFork ? kFSCatInfoRsrcSizes : kFSCatInfoDataSizes);
+    FSCatalogInfoBitmap which =
+        kFSCatInfoNodeFlags | (resourceFork ? kFSCatInfoRsrcSizes : kFSCatInfoDataSizes);
     if (!spec.GetFSRef(ref) || FSGetCatalogInfo(&ref, which, &info, nullptr, nullptr, nullptr) != noErr ||
         IsFolder(info))
         return 0;
@@ -64,31 +65,26 @@ Int64 UFSSpec::GetLength(const TFSSpec& spec, unsigned char resourceFork) {
 
 TFSSpec UFSSpec::ResolveAlias(const TFSSpec& spec) {
     FSRef ref;
-    if (!spec.GetFSRef(ref))
-        return spec;
+    if (!spec.GetFSRef(ref)) return spec;
     Boolean isFolder = false, wasAliased = false;
-    if (OSErr err = FSResolveAliasFile(&ref, true, &isFolder, &wasAliased))
-        LException::Throw(err);
+    if (OSErr err = FSResolveAliasFile(&ref, true, &isFolder, &wasAliased)) LException::Throw(err);
     return wasAliased ? TFSSpec(ref) : spec;
 }
 
 OSErr UFSSpec::GetFolderContents(const TFSSpec& folder, std::vector<TFSSpec>& items, bool filesOnly) {
     FSRef ref;
-    if (!folder.GetFSRef(ref))
-        return noErr;
+    if (!folder.GetFSRef(ref)) return noErr;
     FSIterator iterator;
-    if (OSErr err = FSOpenIterator(&ref, kFSIterateFlat, &iterator))
-        return err;
+    if (OSErr err = FSOpenIterator(&ref, kFSIterateFlat, &iterator)) return err;
     for (;;) {
         ItemCount count = 0;
         FSCatalogInfo info;
         FSRef item;
-        OSErr err = FSGetCatalogInfoBulk(iterator, 1, &count, nullptr, kFSCatInfoNodeFlags, &info, &item, nullptr,
-                                         nullptr);
+        OSErr err = FSGetCatalogInfoBulk(iterator, 1, &count, nullptr, kFSCatInfoNodeFlags, &info, &item,
+                                         nullptr, nullptr);
         if (count == 1 && (err == noErr || err == errFSNoMoreItems) && !(filesOnly && IsFolder(info)))
             items.push_back(TFSSpec(item));
-        if (err != noErr && err != afpAccessDenied)
-            break;
+        if (err != noErr && err != afpAccessDenied) break;
     }
     return FSCloseIterator(iterator);
 }
@@ -96,16 +92,14 @@ OSErr UFSSpec::GetFolderContents(const TFSSpec& folder, std::vector<TFSSpec>& it
 TFSSpec UFSSpec::Rename(const TFSSpec& spec, const TCFString& newName) {
     FSRef ref = ExistingRef(spec), renamed;
     std::vector<UniChar> units = UnitsOf(newName);
-    if (OSErr err = FSRenameUnicode(&ref, units.size(), units.data(), 0, &renamed))
-        LException::Throw(err);
+    if (OSErr err = FSRenameUnicode(&ref, units.size(), units.data(), 0, &renamed)) LException::Throw(err);
     return TFSSpec(renamed);
 }
 
 void UFSSpec::Delete(const TFSSpec& spec, bool failOnError) {
     FSRef ref = ExistingRef(spec);
     OSErr err = FSDeleteObject(&ref);
-    if (err && failOnError)
-        LException::Throw(err);
+    if (err && failOnError) LException::Throw(err);
 }
 
 void UFSSpec::CreateFile(const TFSSpec& spec, unsigned long creator, unsigned long type) {
@@ -123,16 +117,15 @@ unsigned long UFSSpec::CreateFolder(TFSSpec& spec) {
     FSRef parent = spec.GetParentFSRef(), made;
     std::vector<UniChar> units = UnitsOf(spec.GetName());
     UInt32 id = 0;
-    if (OSErr err = FSCreateDirectoryUnicode(&parent, units.size(), units.data(), kFSCatInfoNone, nullptr, &made,
-                                             nullptr, &id))
+    if (OSErr err = FSCreateDirectoryUnicode(&parent, units.size(), units.data(), kFSCatInfoNone, nullptr,
+                                             &made, nullptr, &id))
         LException::Throw(err);
     spec = TFSSpec(made);
     return id;
 }
 
 TFSSpec UFSSpec::MakeUniqueName(const TFSSpec& spec) {
-    if (!spec.Exists())
-        return spec;
+    if (!spec.Exists()) return spec;
     TCFString name = spec.GetName();
     TCFString base = name.RemoveSuffix();
     TCFString extension = name.Substring(base.Length(), name.Length() - base.Length());
@@ -140,8 +133,7 @@ TFSSpec UFSSpec::MakeUniqueName(const TFSSpec& spec) {
     TFSSpec candidate = spec.IsFolder() ? TFSSpec(spec.GetParentFSRef()) : spec;
     for (long i = 1; i <= kMaxUniqueNumber; ++i) {
         candidate.SetName(base + TCFString("[") + TCFString::Int(i) + TCFString("]") + extension);
-        if (!candidate.Exists())
-            return candidate;
+        if (!candidate.Exists()) return candidate;
     }
     LException::Throw(paramErr);
 }
@@ -149,8 +141,7 @@ TFSSpec UFSSpec::MakeUniqueName(const TFSSpec& spec) {
 TFSSpec UFSSpec::TempFileSpec(short volume) {
     FSRef folder;
     HFSUniStr255 name;
-    if (OSErr err = FindFreeTemporaryName(volume, &folder, &name))
-        LException::Throw(err);
+    if (OSErr err = FindFreeTemporaryName(volume, &folder, &name)) LException::Throw(err);
     return TFSSpec(folder, TCFString(name.length, name.unicode));
 }
 
@@ -174,10 +165,8 @@ bool UFSSpec::ItemIsInTrash(const TFSSpec& spec) {
     try {
         TFSSpec current = spec;
         for (int depth = 0; depth < kMaxTrashDepth; ++depth) {
-            if (current.GetNodeID() == fsRtDirID)
-                return false;
-            if (current == trash)
-                return true;
+            if (current.GetNodeID() == fsRtDirID) return false;
+            if (current == trash) return true;
             current = TFSSpec(current.GetParentFSRef());
         }
     } catch (const LException&) {
@@ -188,8 +177,8 @@ bool UFSSpec::ItemIsInTrash(const TFSSpec& spec) {
 OSErr UFSSpec::FlushAllVolumes() {
     for (ItemCount index = 1;; ++index) {
         FSVolumeRefNum volume = 0;
-        if (OSErr err = FSGetVolumeInfo(kFSInvalidVolumeRefNum, index, &volume, kFSVolInfoNone, nullptr, nullptr,
-                                        nullptr))
+        if (OSErr err = FSGetVolumeInfo(kFSInvalidVolumeRefNum, index, &volume, kFSVolInfoNone, nullptr,
+                                        nullptr, nullptr))
             return err;
         FlushVol(nullptr, volume);
     }

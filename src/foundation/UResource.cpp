@@ -47,11 +47,9 @@ Handle ResourceOfAtLeast(long length, ResType type, short id, bool& added) {
 void WriteInto(void* data, long length, ResType type, short id, const unsigned char* name) {
     bool added = false;
     Handle h = ResourceOfAtLeast(length, type, id, added);
-    if (name)
-        SetResInfo(h, id, name);
+    if (name) SetResInfo(h, id, name);
     std::memcpy(*h, data, size_t(length));
-    if (!added)
-        ChangedResource(h);
+    if (!added) ChangedResource(h);
     FailResError();
     WriteResource(h);
     FailResError();
@@ -67,25 +65,21 @@ void UResource::SaveAsResource(CResFile& file, void* data, long length, unsigned
     StCurrentResFile current;
     bool wasOpen = file.IsOpen();
     try {
-        if (!wasOpen)
-            file.Open(fsRdWrPerm);
+        if (!wasOpen) file.Open(fsRdWrPerm);
         file.MakeCurrent();
         WriteInto(data, length, ResType(type), id, name);
     } catch (...) {
-        if (!wasOpen)
-            file.DoClose(false);
+        if (!wasOpen) file.DoClose(false);
         throw;
     }
-    if (!wasOpen)
-        file.Close();
+    if (!wasOpen) file.Close();
 }
 
 void UResource::SaveAsResource(const TFSSpec& spec, void* data, long length, unsigned long type, short id,
                                const unsigned char* name) {
     CResFile file;
     file.Specify(spec);
-    if (!file.HasResFork())
-        file.CreateNew(0, 0);
+    if (!file.HasResFork()) file.CreateNew(0, 0);
     SaveAsResource(file, data, length, type, id, name);
 }
 
@@ -100,28 +94,23 @@ bool UResource::GetAResource(CResFile& file, void* buffer, long length, unsigned
             opened = true;
         }
         if (!file.IsOpen()) {
-            if (mustExist)
-                LException::Throw(resNotFound);
+            if (mustExist) LException::Throw(resNotFound);
             return false;
         }
         file.MakeCurrent();
         Handle h = Get1Resource(ResType(type), id);
         if (!h) {
-            if (mustExist)
-                FailNILRes(h);
+            if (mustExist) FailNILRes(h);
             return false;
         }
         long size = GetResourceSizeOnDisk(h);
-        if (size < 0 || ResError())
-            size = GetHandleSize(h);
+        if (size < 0 || ResError()) size = GetHandleSize(h);
         std::memcpy(buffer, *h, size_t(size < length ? size : length));
         ReleaseResource(h);
         return true;
     } catch (const LException&) {
-        if (opened)
-            file.DoClose(false);
-        if (mustExist)
-            throw;
+        if (opened) file.DoClose(false);
+        if (mustExist) throw;
         return false;
     }
 }
@@ -136,12 +125,10 @@ bool UResource::GetAResource(const TFSSpec& spec, void* buffer, long length, uns
 OSErr UResource::SaveResource(char** handle, unsigned long type, short id) {
     if (Handle existing = Get1Resource(ResType(type), id)) {
         RemoveResource(existing);
-        if (ResError() == noErr)
-            DisposeHandle(existing);
+        if (ResError() == noErr) DisposeHandle(existing);
     }
     AddResource(handle, ResType(type), id, kNoName);
-    if (OSErr err = ResError())
-        return err;
+    if (OSErr err = ResError()) return err;
     WriteResource(handle);
     return ResError();
 }
@@ -153,8 +140,7 @@ void UResource::SaveFileAlias(const TFSSpec& file, short id) {
     Handle h = reinterpret_cast<Handle>(alias);
     OSErr err = SaveResource(h, 'alis', id);
     if (err) {
-        if (HomeResFile(h) == -1)
-            DisposeHandle(h);
+        if (HomeResFile(h) == -1) DisposeHandle(h);
         LException::Throw(err);
     }
 }
@@ -167,8 +153,7 @@ void UResource::SaveVolumeAlias(short volume, short id) {
 
 short UResource::ResolveVolumeAlias(short id) {
     Handle h = Get1Resource('alis', id);
-    if (!h)
-        return 0;
+    if (!h) return 0;
     short volume = ResolveVolumeAlias(reinterpret_cast<AliasRecord**>(h));
     ReleaseResource(h);
     return volume;
@@ -177,7 +162,6 @@ short UResource::ResolveVolumeAlias(short id) {
 short UResource::ResolveVolumeAlias(AliasRecord** alias) {
     FSSpec target;
     Boolean changed = false;
-    if (!alias || ResolveAlias(nullptr, alias, &target, &changed) != noErr)
-        return 0;
+    if (!alias || ResolveAlias(nullptr, alias, &target, &changed) != noErr) return 0;
     return target.vRefNum;
 }

@@ -8,8 +8,8 @@
 #include "src/foundation/LException.h"
 #include "src/foundation/UFSSpec.h"
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -116,8 +116,7 @@ void SafeSave(const TFSSpec& target, const std::string& contents, bool failMidwa
     try {
         file.Open(fsRdWrPerm);
         file.Write(const_cast<char*>(contents.data()), long(contents.size() / 2), Int64(0));
-        if (failMidway)
-            file.Write(nullptr, -1, Int64(0));   // the platform refuses: the save fails here
+        if (failMidway) file.Write(nullptr, -1, Int64(0)); // the platform refuses: the save fails here
         file.Write(const_cast<char*>(contents.data()) + contents.size() / 2,
                    long(contents.size() - contents.size() / 2), Int64(contents.size() / 2));
         file.Close();
@@ -127,8 +126,7 @@ void SafeSave(const TFSSpec& target, const std::string& contents, bool failMidwa
         throw;
     }
     FSRef from = temp.GetFSRef(), to = target.GetFSRef();
-    if (OSErr err = FSExchangeObjects(&from, &to))
-        LException::Throw(err);
+    if (OSErr err = FSExchangeObjects(&from, &to)) LException::Throw(err);
     UFSSpec::Delete(temp, true);
 }
 

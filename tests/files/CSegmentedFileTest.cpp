@@ -87,8 +87,8 @@ TEST_F(CSegmentedFileTest, TheSegmentsPutTogetherAreTheLogicalFile) {
                          "        if m != n or memoryview(a)[:n] != memoryview(b)[:n]: sys.exit(1)\n"
                          "sys.exit(0 if ref.read(1) == b'' else 1)\n";
     int status = -1;
-    RunCommand(std::string("python3 -c \"") + script + "\" '" + Path("reference") + "' '" + Path("Image.001") +
-                   "' '" + Path("Image.002") + "' '" + Path("Image.003") + "'",
+    RunCommand(std::string("python3 -c \"") + script + "\" '" + Path("reference") + "' '" +
+                   Path("Image.001") + "' '" + Path("Image.002") + "' '" + Path("Image.003") + "'",
                &status);
     EXPECT_EQ(status, 0);
 }

@@ -26,13 +26,16 @@ void FileTest::SetUp() {
 void FileTest::TearDown() {
     for (auto& [name, value] : fSavedEnvironment)
         value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
-    if (!fRoot.empty())
-        RunCommand("chmod -R u+rwx '" + fRoot + "' && rm -rf '" + fRoot + "'");
+    if (!fRoot.empty()) RunCommand("chmod -R u+rwx '" + fRoot + "' && rm -rf '" + fRoot + "'");
 }
 
-std::string FileTest::Path(const std::string& name) const { return name.empty() ? fRoot : fRoot + "/" + name; }
+std::string FileTest::Path(const std::string& name) const {
+    return name.empty() ? fRoot : fRoot + "/" + name;
+}
 
-TFSSpec FileTest::Spec(const std::string& name) const { return TFSSpec(Path(name).c_str()); }
+TFSSpec FileTest::Spec(const std::string& name) const {
+    return TFSSpec(Path(name).c_str());
+}
 
 void FileTest::WriteFile(const std::string& name, const std::string& content) const {
     std::ofstream out(Path(name), std::ios::binary);
@@ -51,7 +54,9 @@ bool FileTest::Exists(const std::string& name) const {
     return lstat(Path(name).c_str(), &st) == 0;
 }
 
-void FileTest::MakeFolder(const std::string& name) const { mkdir(Path(name).c_str(), 0755); }
+void FileTest::MakeFolder(const std::string& name) const {
+    mkdir(Path(name).c_str(), 0755);
+}
 
 long long FileTest::Allocated(const std::string& name) const {
     struct stat st;
@@ -66,13 +71,11 @@ std::string Text(const TCFString& string) {
 std::string RunCommand(const std::string& command, int* status) {
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
-    if (!pipe)
-        return out;
+    if (!pipe) return out;
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
         out.append(buffer, n);
     int result = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return out;
 }

@@ -22,7 +22,9 @@ SInt32 CodeOf(const std::function<void()>& action) {
     return 0;
 }
 
-std::string PascalText(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string PascalText(const unsigned char* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 TEST_F(TFSSpecTest, AFolderIsKeptInTheFolderForm) {
     MakeFolder("Pictures");
@@ -96,7 +98,7 @@ TEST_F(TFSSpecTest, URLsAndPaths) {
 TEST_F(TFSSpecTest, TheCopyConstructorLeavesTheCacheAndAssignmentTakesIt) {
     MakeFolder("parent");
     FSRef parent = Spec("parent").GetFSRef();
-    TFSSpec cached(parent, TCFString("child"));   // keeps parent as its directory's reference
+    TFSSpec cached(parent, TCFString("child")); // keeps parent as its directory's reference
     TFSSpec copied(cached);
     TFSSpec assigned;
     assigned = cached;

@@ -47,8 +47,7 @@ TEST_F(UFSSpecTest, UniqueNamesNumberTheBaseInBrackets) {
     };
     for (const Case& c : cases) {
         for (const char* name : c.existing)
-            if (name)
-                WriteFile(name, "");
+            if (name) WriteFile(name, "");
         TFSSpec unique = UFSSpec::MakeUniqueName(Spec(c.asked));
         EXPECT_EQ(Text(unique.GetName()), c.unique) << c.asked;
         EXPECT_FALSE(unique.Exists());

@@ -23,7 +23,9 @@ SInt32 CodeOf(const std::function<void()>& action) {
     return 0;
 }
 
-std::string PathOfVolume(short volume) { return Text(TFSSpec(volume, fsRtDirID).GetFullPath(kCFURLPOSIXPathStyle)); }
+std::string PathOfVolume(short volume) {
+    return Text(TFSSpec(volume, fsRtDirID).GetFullPath(kCFURLPOSIXPathStyle));
+}
 
 TEST_F(UHFSTest, GetVolumesListsTheMountsAndTheirSizes) {
     CArray volumes(sizeof(tVolume), 4);
@@ -49,8 +51,9 @@ TEST_F(UHFSTest, GetVolumesListsTheMountsAndTheirSizes) {
         tVolume v;
         volumes.GetArrayItem(&v, i);
         EXPECT_LT(v.vRefNum, 0);
-        EXPECT_EQ(RunCommand("findmnt -rn -o TARGET --mountpoint '" + PathOfVolume(v.vRefNum) + "' | head -1"),
-                  PathOfVolume(v.vRefNum) + "\n");
+        EXPECT_EQ(
+            RunCommand("findmnt -rn -o TARGET --mountpoint '" + PathOfVolume(v.vRefNum) + "' | head -1"),
+            PathOfVolume(v.vRefNum) + "\n");
     }
     CArray unlocked(sizeof(tVolume), 4);
     UHFSExtras::GetVolumes(unlocked, true);

@@ -32,7 +32,9 @@ TEST_F(UResourceTest, SavingMakesTheFileAndGrowsButNeverShrinks) {
     EXPECT_TRUE(doc.Exists());
     EXPECT_EQ(ReadFile("Document"), "");
     char eight[] = "12345678";
-    UResource::SaveAsResource(doc, eight, 8, 'DISC', 1, reinterpret_cast<const unsigned char*>("\x04" "Disc"));
+    UResource::SaveAsResource(doc, eight, 8, 'DISC', 1,
+                              reinterpret_cast<const unsigned char*>("\x04"
+                                                                     "Disc"));
 
     char buffer[16];
     std::memset(buffer, 'x', sizeof buffer);
@@ -49,7 +51,8 @@ TEST_F(UResourceTest, ReadingAFileWithoutAResourceFork) {
     char buffer[4] = {'x', 'x', 'x', 'x'};
     EXPECT_FALSE(UResource::GetAResource(Spec("plain"), buffer, 4, 'DISC', 1, false));
     EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
-    EXPECT_EQ(CodeOf([&] { UResource::GetAResource(Spec("plain"), buffer, 4, 'DISC', 1, true); }), resNotFound);
+    EXPECT_EQ(CodeOf([&] { UResource::GetAResource(Spec("plain"), buffer, 4, 'DISC', 1, true); }),
+              resNotFound);
     char data[] = "x";
     UResource::SaveAsResource(Spec("plain"), data, 1, 'DISC', 1, nullptr);
     EXPECT_FALSE(UResource::GetAResource(Spec("plain"), buffer, 4, 'TRCK', 1, false));

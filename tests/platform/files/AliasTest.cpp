@@ -74,8 +74,9 @@ TEST_F(AliasTest, AliasFilesAreSymbolicLinksResolvedTenDeep) {
         OSErr result;
         const char* resolved;
     } cases[] = {
-        {"target", true, noErr, "target"}, {"link1", true, noErr, "target"},  {"link10", true, noErr, "target"},
-        {"link11", true, fnfErr, nullptr}, {"link3", false, noErr, "link2"},
+        {"target", true, noErr, "target"}, {"link1", true, noErr, "target"},
+        {"link10", true, noErr, "target"}, {"link11", true, fnfErr, nullptr},
+        {"link3", false, noErr, "link2"},
     };
     for (const Case& c : cases) {
         FSRef ref = Ref(c.name);

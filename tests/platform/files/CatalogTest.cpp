@@ -30,8 +30,8 @@ std::vector<std::string> Listing(const FSRef& folder) {
     for (;;) {
         ItemCount count = 0;
         HFSUniStr255 name[3];
-        OSErr err = FSGetCatalogInfoBulk(iterator, 3, &count, nullptr, kFSCatInfoNone, nullptr, nullptr, nullptr,
-                                         name);
+        OSErr err = FSGetCatalogInfoBulk(iterator, 3, &count, nullptr, kFSCatInfoNone, nullptr, nullptr,
+                                         nullptr, name);
         for (ItemCount i = 0; i < count; ++i)
             names.push_back(NameOf(name[i]));
         if (err) {
@@ -107,7 +107,8 @@ TEST_F(CatalogTest, ListingSkipsAppleDoublePartnersOnlyWhenTheirItemIsThere) {
 }
 
 TEST_F(CatalogTest, NamesThatAreNotUTF8StayReachable) {
-    std::string raw = "bad\xff\xfe" "name";
+    std::string raw = "bad\xff\xfe"
+                      "name";
     WriteFile(raw, "content");
     std::vector<std::string> names;
     FSIterator iterator;
@@ -182,8 +183,9 @@ TEST_F(CatalogTest, CreateRenameMoveAndDelete) {
     ASSERT_EQ(FSCreateFileUnicode(&folder, name.size(), name.data(), 0, nullptr, &file, nullptr), noErr);
     EXPECT_EQ(FSCreateFileUnicode(&folder, name.size(), name.data(), 0, nullptr, nullptr, nullptr), dupFNErr);
     UInt32 subID = 0;
-    ASSERT_EQ(FSCreateDirectoryUnicode(&folder, subName.size(), subName.data(), 0, nullptr, &sub, nullptr, &subID),
-              noErr);
+    ASSERT_EQ(
+        FSCreateDirectoryUnicode(&folder, subName.size(), subName.data(), 0, nullptr, &sub, nullptr, &subID),
+        noErr);
     EXPECT_GE(subID, 16u);
     std::vector<UniChar> bad = Units("a/b");
     EXPECT_EQ(FSCreateFileUnicode(&folder, bad.size(), bad.data(), 0, nullptr, nullptr, nullptr), bdNamErr);

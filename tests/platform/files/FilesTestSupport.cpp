@@ -18,11 +18,12 @@ void ScratchFolder::SetUp() {
 }
 
 void ScratchFolder::TearDown() {
-    if (!fRoot.empty())
-        RunCommand("chmod -R u+rwx '" + fRoot + "' && rm -rf '" + fRoot + "'");
+    if (!fRoot.empty()) RunCommand("chmod -R u+rwx '" + fRoot + "' && rm -rf '" + fRoot + "'");
 }
 
-std::string ScratchFolder::Path(const std::string& name) const { return name.empty() ? fRoot : fRoot + "/" + name; }
+std::string ScratchFolder::Path(const std::string& name) const {
+    return name.empty() ? fRoot : fRoot + "/" + name;
+}
 
 FSRef ScratchFolder::Ref(const std::string& name) const {
     FSRef ref{};
@@ -50,7 +51,9 @@ bool ScratchFolder::Exists(const std::string& name) const {
     return lstat(Path(name).c_str(), &st) == 0;
 }
 
-std::vector<UniChar> Units(const std::string& ascii) { return std::vector<UniChar>(ascii.begin(), ascii.end()); }
+std::vector<UniChar> Units(const std::string& ascii) {
+    return std::vector<UniChar>(ascii.begin(), ascii.end());
+}
 
 std::string NameOf(const HFSUniStr255& name) {
     std::string out;
@@ -62,22 +65,19 @@ std::string NameOf(const HFSUniStr255& name) {
 std::string RunCommand(const std::string& command, int* status) {
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
-    if (!pipe)
-        return out;
+    if (!pipe) return out;
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
         out.append(buffer, n);
     int result = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return out;
 }
 
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status) {
     char path[] = "/tmp/kavor-files-test-script-XXXXXX";
     int fd = mkstemp(path);
-    if (fd < 0)
-        return std::string();
+    if (fd < 0) return std::string();
     if (write(fd, script.data(), script.size()) != ssize_t(script.size())) {
         close(fd);
         return std::string();

@@ -158,8 +158,8 @@ open(sys.argv[1], 'wb').write(header + table + body)
     ASSERT_EQ(FSWriteFork(fork, fsFromStart, 4, 2, "++", &actual), noErr);
     FSCloseFork(fork);
     std::string out = RunPython(kAppleDoubleParser, {Path("._x")});
-    EXPECT_NE(out.find(" 4 6e616d65"), std::string::npos) << out;   // the name entry kept
-    EXPECT_NE(out.find("2 ") , std::string::npos);
+    EXPECT_NE(out.find(" 4 6e616d65"), std::string::npos) << out; // the name entry kept
+    EXPECT_NE(out.find("2 "), std::string::npos);
     EXPECT_NE(out.find("525352432b2b"), std::string::npos) << out;
 }
 
@@ -196,8 +196,9 @@ TEST_P(ExchangeTest, ContentsSwapWhileNamesAndIdsStay) {
     EXPECT_FALSE(Exists("._temp"));
     FSCatalogInfo after{};
     HFSUniStr255 name;
-    ASSERT_EQ(FSGetCatalogInfo(&target, kFSCatInfoNodeID | kFSCatInfoRsrcSizes, &after, &name, nullptr, nullptr),
-              noErr);
+    ASSERT_EQ(
+        FSGetCatalogInfo(&target, kFSCatInfoNodeID | kFSCatInfoRsrcSizes, &after, &name, nullptr, nullptr),
+        noErr);
     EXPECT_EQ(after.nodeID, before.nodeID);
     EXPECT_EQ(NameOf(name), "target");
     EXPECT_EQ(after.rsrcLogicalSize, 3u);
@@ -215,8 +216,9 @@ TEST_F(ForkTest, ReplacingAForkKeepsTheFileItsId) {
     ASSERT_EQ(FSReplaceForkContents(&ref, 0, nullptr, "after!", 6), noErr);
     HFSUniStr255 rsrc = ResourceForkName();
     ASSERT_EQ(FSReplaceForkContents(&ref, rsrc.length, rsrc.unicode, "RF", 2), noErr);
-    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNodeID | kFSCatInfoRsrcSizes, &after, nullptr, nullptr, nullptr),
-              noErr);
+    ASSERT_EQ(
+        FSGetCatalogInfo(&ref, kFSCatInfoNodeID | kFSCatInfoRsrcSizes, &after, nullptr, nullptr, nullptr),
+        noErr);
     EXPECT_EQ(after.nodeID, before.nodeID);
     EXPECT_EQ(after.rsrcLogicalSize, 2u);
     EXPECT_EQ(ReadFile("doc"), "after!");

@@ -50,7 +50,10 @@ TEST_F(ResourceRouteTest, ASpecMakesAFileWithAResourceForkOthersCanRead) {
     FSCatalogInfo folder{};
     FSGetCatalogInfo(&folderRef, kFSCatInfoNodeID | kFSCatInfoVolume, &folder, nullptr, nullptr, nullptr);
     FSSpec spec{};
-    FSMakeFSSpec(folder.volume, folder.nodeID, reinterpret_cast<const unsigned char*>("\x03" "Doc"), &spec);
+    FSMakeFSSpec(folder.volume, folder.nodeID,
+                 reinterpret_cast<const unsigned char*>("\x03"
+                                                        "Doc"),
+                 &spec);
     FSpCreateResFile(&spec, 'ZAv3', 'ZaZA', 0);
     ASSERT_EQ(ResError(), noErr);
     FSpCreateResFile(&spec, 'ZAv3', 'ZaZA', 0);
@@ -89,8 +92,8 @@ TEST_F(ResourceRouteTest, DataForkResourceFilesAndMissingFiles) {
     std::vector<UniChar> name = Units("Flat.rsrc");
     HFSUniStr255 data;
     FSGetDataForkName(&data);
-    ASSERT_EQ(FSCreateResourceFile(&folder, name.size(), name.data(), 0, nullptr, data.length, data.unicode, &made,
-                                   nullptr),
+    ASSERT_EQ(FSCreateResourceFile(&folder, name.size(), name.data(), 0, nullptr, data.length, data.unicode,
+                                   &made, nullptr),
               noErr);
     EXPECT_GT(ReadFile("Flat.rsrc").size(), 0u);
     EXPECT_FALSE(Exists("._Flat.rsrc"));
@@ -101,7 +104,10 @@ TEST_F(ResourceRouteTest, DataForkResourceFilesAndMissingFiles) {
     FSSpec missing{};
     FSCatalogInfo info{};
     FSGetCatalogInfo(&folder, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr, nullptr, nullptr);
-    FSMakeFSSpec(info.volume, info.nodeID, reinterpret_cast<const unsigned char*>("\x04" "None"), &missing);
+    FSMakeFSSpec(info.volume, info.nodeID,
+                 reinterpret_cast<const unsigned char*>("\x04"
+                                                        "None"),
+                 &missing);
     EXPECT_EQ(FSpOpenResFile(&missing, fsRdPerm), -1);
     EXPECT_EQ(ResError(), fnfErr);
 }

@@ -10,7 +10,9 @@ namespace {
 
 using SpecTest = ScratchFolder;
 
-std::string Pascal(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Pascal(const unsigned char* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 std::vector<unsigned char> Str(const std::string& text) {
     std::vector<unsigned char> p(text.size() + 1);
@@ -59,11 +61,11 @@ TEST_F(SpecTest, LongNamesGetShortFormsThatLeadBackToTheItem) {
 }
 
 TEST_F(SpecTest, MacRomanNamesMeetTheirUTF8Files) {
-    std::string name = "Caf\xC3\xA9";   // é in UTF-8
+    std::string name = "Caf\xC3\xA9"; // é in UTF-8
     WriteFile(name, "c");
     FSCatalogInfo folder = InfoOf(Ref());
     FSSpec spec;
-    std::vector<unsigned char> macRoman = {4, 'C', 'a', 'f', 0x8E};   // é in Mac Roman
+    std::vector<unsigned char> macRoman = {4, 'C', 'a', 'f', 0x8E}; // é in Mac Roman
     EXPECT_EQ(FSMakeFSSpec(folder.volume, folder.nodeID, macRoman.data(), &spec), noErr);
     EXPECT_EQ(spec.name[4], 0x8E);
 }
@@ -112,8 +114,8 @@ TEST_F(SpecTest, ClassicParameterBlocksReadAndWrite) {
 }
 
 TEST(NameCodecTest, DecodingAndEncodingGiveBackTheBytes) {
-    const std::string cases[] = {"plain", "caf\xC3\xA9", "\xF0\x9F\x98\x80 smile", "bad\xFF", "\xC0\xAF overlong",
-                                 "\xED\xA0\x80 surrogate"};
+    const std::string cases[] = {"plain",   "caf\xC3\xA9",       "\xF0\x9F\x98\x80 smile",
+                                 "bad\xFF", "\xC0\xAF overlong", "\xED\xA0\x80 surrogate"};
     for (const std::string& name : cases) {
         std::u16string units = FSNameCodec::Decode(name);
         std::string back;

@@ -21,16 +21,14 @@ std::string RootPath(FSVolumeRefNum volume) {
 TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
     int status = 0;
     std::string listing = RunCommand("findmnt --real -rn -o TARGET 2>/dev/null", &status);
-    if (status != 0)
-        GTEST_SKIP() << "findmnt is not there";
+    if (status != 0) GTEST_SKIP() << "findmnt is not there";
     std::set<std::string> expected;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
         // findmnt escapes blanks as \x20; folders only (bind-mounted files are not volumes)
-        std::string check = RunPython("import os,sys; print(os.path.isdir(sys.argv[1].encode().decode('unicode_escape')))",
-                                      {line});
-        if (check == "True\n")
-            expected.insert(line);
+        std::string check = RunPython(
+            "import os,sys; print(os.path.isdir(sys.argv[1].encode().decode('unicode_escape')))", {line});
+        if (check == "True\n") expected.insert(line);
     }
     std::set<std::string> listed;
     FSVolumeRefNum first = 0;
@@ -42,8 +40,7 @@ TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
             break;
         }
         EXPECT_LT(volume, 0);
-        if (index == 1)
-            first = volume;
+        if (index == 1) first = volume;
         listed.insert(RootPath(volume));
     }
     EXPECT_EQ(listed, expected);
