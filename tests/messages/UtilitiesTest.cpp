@@ -64,6 +64,15 @@ TEST_F(CursorTest, PingPongRunsTheFramesBackDown) {
     EXPECT_EQ(pingPong.GetDelay(), 50);
 }
 
+TEST(BundleCursor, TheBusyCursorHasFourFrames) {
+    short refNum = -1;
+    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &refNum), noErr);
+    CACurs busy;
+    busy.IACurs(128, false);
+    CloseResFile(refNum);
+    EXPECT_EQ(busy.GetFrameCount(), 4);
+}
+
 TEST_F(CursorTest, MissingFramesRaiseAndOneCursorDoesNotAnimate) {
     AddAcur(129, 1);
     CACurs single;
