@@ -167,7 +167,6 @@ void carbon_internal::WriteAlertLine(const AlertRequest& request, DialogItemInde
     std::fflush(stderr);
 }
 
-
 void carbon_internal::ReportAlert(const AlertRequest& request, DialogItemIndex answer) {
     WriteAlertLine(request, answer);
     if (InteractionObserver* observer = CurrentInteractionObserver())

@@ -64,7 +64,8 @@ OSStatus MakeAlert(AlertType alertType, CFStringRef error, CFStringRef explanati
     }
     alert->request.type = alertType;
     alert->request.texts.push_back(UTF8Of(error));
-    if (explanation && CFStringGetLength(explanation) > 0) alert->request.texts.push_back(UTF8Of(explanation));
+    if (explanation && CFStringGetLength(explanation) > 0)
+        alert->request.texts.push_back(UTF8Of(explanation));
     AddButton(*alert, kAlertStdAlertOKButton, p.defaultText ? p.defaultText : kAlertDefaultOKText, "OK");
     if (p.cancelText) AddButton(*alert, kAlertStdAlertCancelButton, p.cancelText, "Cancel");
     if (p.otherText) AddButton(*alert, kAlertStdAlertOtherButton, p.otherText, "");
@@ -108,8 +109,9 @@ DialogItemIndex RunOnEvents(DialogRef alert, ModalFilterUPP filter) {
 
 OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* param, UInt32 version) {
     if (!param || version != kStdCFStringAlertVersionOne) return paramErr;
-    *param = AlertStdCFStringAlertParamRec{version, true, false, nullptr, nullptr, nullptr,
-                                           kAlertStdAlertOKButton, 0, kWindowDefaultPosition, 0};
+    *param = AlertStdCFStringAlertParamRec{
+        version, true, false, nullptr, nullptr, nullptr, kAlertStdAlertOKButton, 0, kWindowDefaultPosition,
+        0};
     return noErr;
 }
 

@@ -63,18 +63,21 @@ CFStringRef TitleAt(const std::vector<tAlertItemInfo>& buttons, size_t index) {
 }
 
 TCFString Plugged(const TCFString& text) {
-    return text.PlugParams(UMessenger::Param(0), UMessenger::Param(1), UMessenger::Param(2), UMessenger::Param(3));
+    return text.PlugParams(UMessenger::Param(0), UMessenger::Param(1), UMessenger::Param(2),
+                           UMessenger::Param(3));
 }
 
-DialogRef BuildAlert(short alertID, short cancelItem, std::vector<tAlertItemInfo>& buttons, EventTargetRef target,
-                     bool asSheet) {
+DialogRef BuildAlert(short alertID, short cancelItem, std::vector<tAlertItemInfo>& buttons,
+                     EventTargetRef target, bool asSheet) {
     AlertTemplate alert = ReadALRT(alertID);
     std::vector<tAlertItemInfo> items;
     ParseDITL(alert.ditlID, items);
     std::vector<tAlertItemInfo> texts;
     for (const tAlertItemInfo& item : items) {
-        if (item.kind == kButtonDialogItem) buttons.push_back(item);
-        else if (item.kind == kStaticTextDialogItem) texts.push_back(item);
+        if (item.kind == kButtonDialogItem)
+            buttons.push_back(item);
+        else if (item.kind == kStaticTextDialogItem)
+            texts.push_back(item);
     }
     std::stable_sort(buttons.begin(), buttons.end(), HPos);
     std::stable_sort(texts.begin(), texts.end(), VPos);
@@ -93,10 +96,10 @@ DialogRef BuildAlert(short alertID, short cancelItem, std::vector<tAlertItemInfo
 
     CFStringRef explanation = informative.IsEmpty() ? nullptr : informative.StringRef();
     DialogRef dialog = nullptr;
-    OSStatus status = asSheet ? CreateStandardSheet(kAlertNoteAlert, message.StringRef(), explanation, &param,
-                                                    target, &dialog)
-                              : CreateStandardAlert(kAlertNoteAlert, message.StringRef(), explanation, &param,
-                                                    &dialog);
+    OSStatus status =
+        asSheet
+            ? CreateStandardSheet(kAlertNoteAlert, message.StringRef(), explanation, &param, target, &dialog)
+            : CreateStandardAlert(kAlertNoteAlert, message.StringRef(), explanation, &param, &dialog);
     if (status != noErr) LException::Throw(status);
     SetStandardAlertResourceID(dialog, alertID);
     return dialog;

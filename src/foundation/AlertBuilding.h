@@ -15,7 +15,7 @@ struct tAlertItemInfo {
     short kind = 0; // without the disabled bit
     short itemNumber = 0;
     short top = 0, left = 0, bottom = 0, right = 0;
-    TCFString text;  // button title or static text
+    TCFString text; // button title or static text
     short iconID = 0;
 };
 

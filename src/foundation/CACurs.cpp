@@ -70,7 +70,8 @@ void CACurs::IACurs(short acurID, bool pingPong) {
     }
     Size size = GetHandleSize(acur);
     short count = size >= 2 ? short(ReadBE16(*acur)) : 0;
-    if (count < 0 || count > kMaxFramesBeforePingPong || Size(kAcurHeaderSize + count * kAcurFrameSize) > size)
+    if (count < 0 || count > kMaxFramesBeforePingPong ||
+        Size(kAcurHeaderSize + count * kAcurFrameSize) > size)
         LException::Throw(resNotFound);
     for (short i = 0; i < count; ++i)
         fCursors[i] = LoadFrame(short(ReadBE16(*acur + kAcurHeaderSize + i * kAcurFrameSize)));

@@ -38,7 +38,8 @@ bool IsEnabledButton(DialogRef dialog, DialogItemIndex item) {
 
 // A letter typed chooses the button whose title begins with it, unless that
 // button is the default or the cancel button (those have their own keys).
-DialogItemIndex ShortcutItem(DialogRef dialog, UInt8 c, DialogItemIndex defaultItem, DialogItemIndex cancelItem) {
+DialogItemIndex ShortcutItem(DialogRef dialog, UInt8 c, DialogItemIndex defaultItem,
+                             DialogItemIndex cancelItem) {
     if (c >= 97) c = UInt8(c - 32);
     for (DialogItemIndex item = 1; item <= kLastShortcutItem; ++item) {
         if (item == defaultItem || item == cancelItem || !IsEnabledButton(dialog, item)) continue;
@@ -88,8 +89,9 @@ short CMessenger::PostMessage(short listID, short index) {
 
 short CMessenger::PostMessageInternal(short listID, short index) {
     SetupAlert();
-    TCFString text = TCFString(listID, index).PlugParams(UMessenger::Param(0), UMessenger::Param(1),
-                                                         UMessenger::Param(2), UMessenger::Param(3));
+    TCFString text = TCFString(listID, index)
+                         .PlugParams(UMessenger::Param(0), UMessenger::Param(1), UMessenger::Param(2),
+                                     UMessenger::Param(3));
     AlertStdCFStringAlertParamRec param;
     GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
     param.position = kWindowAlertPositionParentWindow;

@@ -103,7 +103,8 @@ UInt32 VersionStrToNum(const char* text) {
     UInt32 prerelease = 0;
     while (IsDigit(*p))
         prerelease = (prerelease << 4) | UInt32(*p++ - '0');
-    return (major << 24) | ((minor & 0xF) << 20) | ((revision & 0xF) << 16) | (stage << 8) | (prerelease & 0xFF);
+    return (major << 24) | ((minor & 0xF) << 20) | ((revision & 0xF) << 16) | (stage << 8) |
+           (prerelease & 0xFF);
 }
 
 void SmartCreateGuid(unsigned char id[16]) {

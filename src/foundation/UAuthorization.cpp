@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr AuthorizationFlags kAskFlags = kAuthorizationFlagInteractionAllowed | kAuthorizationFlagExtendRights;
+constexpr AuthorizationFlags kAskFlags =
+    kAuthorizationFlagInteractionAllowed | kAuthorizationFlagExtendRights;
 
 // A reference for one call only, freed at its end.
 class StAuthorization {
@@ -50,6 +51,6 @@ OSStatus UAuthorization::ExecutePrivCmd(const char* toolPath, char* const* argum
     if (authorization.Status() != errAuthorizationSuccess) return authorization.Status();
     OSStatus status = CopyAdminRight(authorization.Ref(), toolPath);
     if (status != errAuthorizationSuccess) return status;
-    return AuthorizationExecuteWithPrivileges(authorization.Ref(), toolPath, kAuthorizationFlagDefaults, arguments,
-                                              nullptr);
+    return AuthorizationExecuteWithPrivileges(authorization.Ref(), toolPath, kAuthorizationFlagDefaults,
+                                              arguments, nullptr);
 }

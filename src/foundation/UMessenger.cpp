@@ -23,7 +23,8 @@ short UMessenger::PostMessage(short listID, short index) {
 }
 
 short UMessenger::PresentAlert(short alertID, short cancelItem) {
-    return short(RunOnMainThread([=] { return SInt32(DefaultMessenger()->PresentAlert(alertID, cancelItem)); }));
+    return short(
+        RunOnMainThread([=] { return SInt32(DefaultMessenger()->PresentAlert(alertID, cancelItem)); }));
 }
 
 short UMessenger::PresentSheetAlert(short alertID, short cancelItem, WindowRef parent) {

@@ -51,11 +51,13 @@ short ResultOf(UInt32 command) {
 
 } // namespace
 
-tKeyMapping CreateKeyMapping(const std::vector<tAlertItemInfo>& buttons, short defaultItem, short cancelItem) {
+tKeyMapping CreateKeyMapping(const std::vector<tAlertItemInfo>& buttons, short defaultItem,
+                             short cancelItem) {
     tKeyMapping mapping;
     for (size_t i = 0; i < buttons.size() && i < 3; ++i) {
         const tAlertItemInfo& button = buttons[i];
-        if (button.itemNumber == defaultItem || button.itemNumber == cancelItem || button.text.IsEmpty()) continue;
+        if (button.itemNumber == defaultItem || button.itemNumber == cancelItem || button.text.IsEmpty())
+            continue;
         unsigned short first = 0;
         button.text.Unicode(1, &first);
         mapping.key[i + 1] = first < 0x80 ? KeyOf(UInt8(first)) : 0;

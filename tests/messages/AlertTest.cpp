@@ -53,12 +53,9 @@ TEST_F(AlertTest, ParseDITLReadsEveryItemKindRectangleAndPad) {
         const char* text;
         short icon;
     };
-    const Expected expected[] = {{4, 1, 90, 200, "Cancel", 0},
-                                 {4, 2, 90, 300, "Erase", 0},
-                                 {4, 3, 90, 20, "Duplicate", 0},
-                                 {8, 4, 40, 70, "The disc will be lost.", 0},
-                                 {8, 5, 10, 70, "Erase ^0?", 0},
-                                 {32, 6, 10, 20, "", 2}};
+    const Expected expected[] = {{4, 1, 90, 200, "Cancel", 0},   {4, 2, 90, 300, "Erase", 0},
+                                 {4, 3, 90, 20, "Duplicate", 0}, {8, 4, 40, 70, "The disc will be lost.", 0},
+                                 {8, 5, 10, 70, "Erase ^0?", 0}, {32, 6, 10, 20, "", 2}};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].kind, expected[i].kind) << i;
         EXPECT_EQ(items[i].itemNumber, expected[i].number) << i;
@@ -130,7 +127,8 @@ TEST_F(AlertTest, AnswersAreItemNumbersWhateverTheDefault) {
     for (const Case& c : cases) {
         user.seen.clear();
         user.Queue(c.position);
-        EXPECT_EQ(UMessenger::PresentAlert(c.alertID, c.cancelItem), c.item) << c.alertID << "/" << c.position;
+        EXPECT_EQ(UMessenger::PresentAlert(c.alertID, c.cancelItem), c.item)
+            << c.alertID << "/" << c.position;
         ASSERT_EQ(user.seen.size(), 1u);
         EXPECT_EQ(user.seen[0].defaultItem, c.defaultPosition) << c.alertID << "/" << c.cancelItem;
         EXPECT_EQ(user.seen[0].cancelItem, c.cancelPosition) << c.alertID << "/" << c.cancelItem;
@@ -182,11 +180,11 @@ TEST_F(AlertTest, TheFilterChoosesByKey) {
         short expected;
     };
     const Case cases[] = {
-        {13, 0, 1, 2},        // Return: the default
-        {3, 0, 1, 2},         // Enter
-        {27, 0, 1, 1},        // Escape: the cancel item
-        {'.', cmdKey, 1, 1},  // Command-period
-        {'d', 0, 1, 3},       // a letter: the button it begins
+        {13, 0, 1, 2},       // Return: the default
+        {3, 0, 1, 2},        // Enter
+        {27, 0, 1, 1},       // Escape: the cancel item
+        {'.', cmdKey, 1, 1}, // Command-period
+        {'d', 0, 1, 3},      // a letter: the button it begins
         {'D', 0, 1, 3},
     };
     for (const Case& c : cases) {

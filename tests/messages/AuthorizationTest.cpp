@@ -11,7 +11,8 @@ namespace {
 
 TEST(Authorization, OnlyTheAdministratorRightForTheHelperIsGranted) {
     AuthorizationRef ref = nullptr;
-    ASSERT_EQ(AuthorizationCreate(nullptr, nullptr, kAuthorizationFlagDefaults, &ref), errAuthorizationSuccess);
+    ASSERT_EQ(AuthorizationCreate(nullptr, nullptr, kAuthorizationFlagDefaults, &ref),
+              errAuthorizationSuccess);
     struct Case {
         const char* name;
         const char* tool;

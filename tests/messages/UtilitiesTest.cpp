@@ -17,9 +17,9 @@ TEST(VersionStrToNum, PacksMajorMinorRevisionStageAndPrerelease) {
         UInt32 packed;
     };
     const Case cases[] = {
-        {nullptr, 0x00008000}, {"", 0x00008000},     {"none", 0x00008000}, {"7", 0x07008000},
-        {"5.1", 0x05108000},   {"5.1.2b3", 0x05126003}, {"10.4", 0x0A408000}, {"6.0d12", 0x06002012},
-        {"v2.3a1", 0x02304001},
+        {nullptr, 0x00008000}, {"", 0x00008000},       {"none", 0x00008000},
+        {"7", 0x07008000},     {"5.1", 0x05108000},    {"5.1.2b3", 0x05126003},
+        {"10.4", 0x0A408000},  {"6.0d12", 0x06002012}, {"v2.3a1", 0x02304001},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VersionStrToNum(c.text), c.packed) << (c.text ? c.text : "null");
