@@ -1,6 +1,7 @@
 // The volume utilities over the machine's real mounts.
 #include "FileTestSupport.h"
 
+#include "base/Clock.h"
 #include "src/builders/UHFS.h"
 #include "src/builders/UHFSExtras.h"
 #include "src/foundation/CArray.h"
@@ -131,6 +132,16 @@ TEST_F(UHFSTest, ReadingAtTheMarkOfAnOpenFork) {
     EXPECT_EQ(UHFS::ReadFromFile(fork, -1, buffer, false), paramErr);
     EXPECT_EQ(UHFS::ReadFromFile(fork, 0, nullptr, false), noErr);
     FSCloseFork(fork);
+}
+
+TEST_F(UHFSTest, FinderTimeLetsASecondPass) {
+    VirtualClock clock(0);
+    SetCurrentClock(&clock);
+    UInt32 start = TickCount();
+    UInt32 end = UHFS::FinderTime();
+    SetCurrentClock(nullptr);
+    EXPECT_GE(end - start, 60u);
+    EXPECT_LE(end - start, 62u);
 }
 
 } // namespace
