@@ -84,6 +84,13 @@ OSErr FSCatalog::Resolve(const FSRef* ref, FSItem& item) {
 OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
     if (!FSVolumeTable::Shared().ByRefNum(vRefNum, root.volume)) return nsvErr;
     if (FSStat::Of(root.volume.mountPoint, true, root.st) != 0) return nsvErr;
+    // Unmounted since the table was read: the mount point now shows what lies beneath.
+    bool sameMount =
+        root.st.hasMountID ? root.st.mountID == root.volume.mountID : root.st.dev == root.volume.dev;
+    if (!sameMount) {
+        FSVolumeTable::Shared().Refresh();
+        return nsvErr;
+    }
     FSNodeRegistry::Shared().SetRoot(vRefNum, root.st.dev, root.st.ino);
     root.nodeID = FSNodeRegistry::kRootID;
     root.parentID = FSNodeRegistry::kRootParentID;
