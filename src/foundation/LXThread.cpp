@@ -7,7 +7,6 @@
 #include "src/foundation/UXThread.h"
 
 #include <csignal>
-#include <cxxabi.h>
 #include <exception>
 #include <new>
 
@@ -123,7 +122,7 @@ LXThread::Group& LXThread::GroupOf(Group::Code code) { return sGlo->groups[code]
 void LXThread::Register() {
     do {
         fID = sGlo->nextID;
-        sGlo->nextID = (sGlo->nextID + 1) & 0x7FFFFFFF;
+        sGlo->nextID = SInt32((UInt32(sGlo->nextID) + 1) & 0x7FFFFFFF);
         if (sGlo->nextID < kFirstWorkerID)
             sGlo->nextID = kFirstWorkerID;
     } while (FindThreadByID(fID));
@@ -181,9 +180,9 @@ void LXThread::RunBody() {
         ExitCritical();
         if (runner)
             runner->Run();
-    } catch (abi::__forced_unwind&) {
-        throw;
     } catch (...) {
+        if (UXThread::IsExiting())
+            throw;
     }
     sGlo->critical.ReleaseAll();
 }

@@ -27,7 +27,16 @@ bool UXThread::JoinOther(const LXLowThreadRef& thread, void** result) {
     return !thread.IsNull() && pthread_join(thread.Handle(), result) == 0;
 }
 
-void UXThread::ExitSelf(void* value) { pthread_exit(value); }
+namespace {
+thread_local bool tExiting = false;
+}
+
+void UXThread::ExitSelf(void* value) {
+    tExiting = true;
+    pthread_exit(value);
+}
+
+bool UXThread::IsExiting() { return tExiting; }
 
 OSStatus UXThread::Sleep(const LXTimeStamp& deadline) {
     SInt64 remaining = deadline.Nanos() - LXTimeStamp::CurrentTime().Nanos();

@@ -36,6 +36,9 @@ public:
     static OSStatus NewThread(Entry entry, void* argument, LXLowThreadRef* thread);
     static bool JoinOther(const LXLowThreadRef& thread, void** result);
     [[noreturn]] static void ExitSelf(void* value);
+    // True on a thread that ExitSelf is ending: the unwinding that ends it
+    // passes every catch-all handler, which must let it go on.
+    static bool IsExiting();
     static OSStatus Sleep(const LXTimeStamp& deadline);
 
     static int GetSchedPriority(const LXLowThreadRef& thread);

@@ -169,7 +169,8 @@ TEST_F(ThreadCrew, AControllerDestroyedWhileKillingFinishesTheKill) {
 TEST_F(ThreadCrew, ACrewOfOneFromAFunction) {
     static std::atomic<int> calls{0};
     calls = 0;
-    LXThreadController controller([](void* step) { calls += *static_cast<int*>(step); }, new int(2), 1);
+    int step = 2;
+    LXThreadController controller([](void* step) { calls += *static_cast<int*>(step); }, &step, 1);
     EXPECT_EQ(controller.GetCount() <= 1, true);
     ASSERT_TRUE(RunCrew(controller));
     EXPECT_EQ(calls, 2);
