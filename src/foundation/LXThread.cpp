@@ -34,14 +34,20 @@ OSStatus LXThread::Init() {
         sGlo->allThreads = all;
         all->AddThreadID(kMainThreadID);
     } catch (const LException& e) {
-        OSStatus code = OSStatus(e.GetErrorCode());
-        delete sGlo->allThreads;
-        delete sGlo->mainThread;
-        delete sGlo;
-        sGlo = nullptr;
-        return code;
+        FreeGlobals();
+        return OSStatus(e.GetErrorCode());
+    } catch (...) {
+        FreeGlobals();
+        return paramErr;
     }
     return noErr;
+}
+
+void LXThread::FreeGlobals() {
+    delete sGlo->allThreads;
+    delete sGlo->mainThread;
+    delete sGlo;
+    sGlo = nullptr;
 }
 
 bool LXThread::NewGlobals() {

@@ -194,6 +194,7 @@ private:
 
     static Group& GroupOf(Group::Code code);
     static bool NewGlobals();
+    static void FreeGlobals();
     static void InstallProcessHandlers();
     void Register();
     void Unregister();

@@ -5,6 +5,7 @@
 #include "src/foundation/LException.h"
 #include "src/foundation/LXSharedQueue.h"
 #include "src/foundation/TXSharedQueue.h"
+#include "src/network/CSizzlevoireCommand.h"
 
 #include <atomic>
 #include <string>
@@ -193,6 +194,42 @@ TEST_F(ThreadQueue, AKilledConsumerLosesNoLink) {
     EXPECT_EQ(caught, 5);
     EXPECT_EQ(taken, nullptr);
     EXPECT_EQ(queue.Next(LXTimeStamp::sNever), &item);
+}
+
+class CountedResult : public CSizzlevoireCommandResult {
+public:
+    explicit CountedResult(std::atomic<int>& deaths) : fDeaths(deaths) {}
+    ~CountedResult() override { ++fDeaths; }
+
+private:
+    std::atomic<int>& fDeaths;
+};
+
+// The network service's command queue: commands travel whole, each copy
+// holding one reference of the shared result.
+TEST_F(ThreadQueue, CommandsTravelWithTheirSharedResult) {
+    std::atomic<int> deaths{0};
+    {
+        TXSharedQueue<CSizzlevoireCommand> queue{CSizzlevoireCommand()};
+        {
+            TRackPtr<CSizzlevoireCommandResult> result(new CountedResult(deaths));
+            queue.Put(CSizzlevoireCommand(1, TFSSpec(), 7, result,
+                                          CSizzlevoireHints(3, TCFString("hint", kCFStringEncodingUTF8))));
+            queue.Put(CSizzlevoireCommand(2, TFSSpec(), 8, result, CSizzlevoireHints()));
+        }
+        CSizzlevoireCommand first = queue.Get(LXTimeStamp::sNever);
+        EXPECT_EQ(first.GetCommand(), 1u);
+        EXPECT_EQ(first.GetValue(), 7u);
+        EXPECT_EQ(first.GetHints().GetNumber(), 3);
+        EXPECT_EQ(first.GetHints().GetText(), TCFString("hint", kCFStringEncodingUTF8));
+        EXPECT_TRUE(first.GetResultPtr());
+        EXPECT_EQ(queue.Get(LXTimeStamp::sNever).GetCommand(), 2u);
+        EXPECT_EQ(queue.Get(LXTimeStamp::sNever).GetCommand(), 0u);
+        EXPECT_FALSE(queue.Get(LXTimeStamp::FromNowMilliseconds(1)).GetResultPtr());
+        queue.Put(first);
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "src/foundation/StXTaskLevel.h"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +123,25 @@ TEST_F(ThreadScheduling, TheTaskLevelAdmitsOneThreadAtATime) {
     for (size_t stretch = 20; stretch < log.size(); stretch += 20)
         changes += log[stretch] != log[stretch - 20];
     EXPECT_GT(changes, size_t(kLaps / 2));
+}
+
+// A yield hands the turn to the thread it prefers, ahead of those that have
+// waited longer; without a preference the longest waiting goes first.
+TEST_F(ThreadScheduling, AYieldHandsTheTurnToThePreferredThread) {
+    for (bool prefer : {false, true}) {
+        std::vector<int> order;
+        SInt32 a = StartThread([&] { order.push_back(1); }, LXThread::Group::kTaskLevel);
+        LXThread* first = LXThread::FindThreadByID(a);
+        while (first->GetState() != LXThread::kWaitingForTurn)
+            std::this_thread::yield();
+        SInt32 b = StartThread([&] { order.push_back(2); }, LXThread::Group::kTaskLevel);
+        LXThread* second = LXThread::FindThreadByID(b);
+        while (second->GetState() != LXThread::kWaitingForTurn)
+            std::this_thread::yield();
+        Main()->DoYield(prefer ? second : nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return Ended(a) && Ended(b); }));
+        EXPECT_EQ(order, prefer ? (std::vector<int>{2, 1}) : (std::vector<int>{1, 2})) << prefer;
+    }
 }
 
 // A thread at free level runs while a task-level thread holds the turn.

@@ -1,0 +1,7 @@
+// The shared result of one command of the network recording service: a
+// counted object, deleted when its last pointer goes.
+#pragma once
+
+#include "src/foundation/CRack.h"
+
+class CSizzlevoireCommandResult : public CRack {};
