@@ -116,9 +116,8 @@ void LXThread::ExitCritical() {
 SInt32 LXThread::CriticalLevel() { return sGlo ? sGlo->critical.Count() : paramErr; }
 
 SInt32 LXThread::AtomicAdd32(SInt32 delta, volatile SInt32* address) {
-    SInt32 result = __atomic_add_fetch(address, delta, __ATOMIC_SEQ_CST);
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
-    return result;
+    // A sequentially consistent read-modify-write is itself a full barrier.
+    return __atomic_add_fetch(address, delta, __ATOMIC_SEQ_CST);
 }
 
 LXThread::Group& LXThread::GroupOf(Group::Code code) { return sGlo->groups[code]; }

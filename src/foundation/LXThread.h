@@ -150,16 +150,26 @@ public:
     bool IsMainThread() const { return fIsMainThread; }
     SInt32 GetGroupStackDepth() const;
 
+    // The calling thread gives up its turn, preferably to the given thread,
+    // and takes one again. Nothing inside a critical section.
     OSStatus DoYield(LXThread* preferred = nullptr);
+    // On the calling thread: waits, holding no turn, until resumed. On another
+    // thread: asks it to do so at its next yield.
     OSStatus Suspend(LXThread* preferred = nullptr);
+    // The same until the deadline (or until another thread's request).
     OSStatus Sleep(const LXTimeStamp& deadline, LXThread* preferred = nullptr);
+    // Asks another thread to run again (wakes it from a sleep or a wait).
     OSStatus Resume();
 
+    // The group stack (64 entries): scopes push the group they want and pop
+    // back. Changes to another thread are carried out at its next yield; while
+    // a group is locked they are only recorded. The main thread keeps group 2.
     OSStatus PushGroup(Group::Code code);
     OSStatus PopGroup();
     OSStatus LockGroup();
     OSStatus UnlockGroup();
 
+    // Around a blocking call (see StXIOMode); on the calling thread only.
     OSStatus EnterIOMode();
     OSStatus ExitIOMode();
 
@@ -169,11 +179,15 @@ public:
     // Ends the calling thread; returns only when refused.
     OSStatus ExitSelf();
 
+    // On the calling thread, not the main thread: a percentage of the POSIX
+    // priority the thread started with, or the high level.
     OSStatus SetPriority(const Priority& priority);
     Priority GetPriority() const;
     OSStatus DoSetHighPriority(bool high);
 
+    // On the calling thread: forgets a kill (a body that caught it goes on).
     OSStatus ResetError();
+    // Take and give back the task level that a live LException holds.
     OSStatus BeginLException();
     OSStatus ResetLException();
 
@@ -184,7 +198,7 @@ private:
     friend class Runner;
     friend class Group;
     friend class LXThreadSet;
-    friend class StXNoKill;
+    friend class StXNoThrow;
     friend class LXMainThreadSwitcher;
 
     LXThread(Runner* runner, Group::Code code);
@@ -259,8 +273,9 @@ private:
     // Link in its group's list of turn waiters.
     LXThread* fNextWaiter = nullptr;
     // Above 0 while code that must not throw (a destructor) passes yield
-    // points: a pending kill then waits for the next yield point.
-    SInt32 fNoKillDepth = 0;
+    // points: a pending kill and the main thread's requests then wait for the
+    // next yield point.
+    SInt32 fNoThrowDepth = 0;
 };
 
 // C entry points: each acts on the calling thread and does nothing, answering

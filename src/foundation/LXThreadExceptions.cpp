@@ -19,11 +19,11 @@ void LXThread::AmDestructingLException() {
     LXThread* thread = GetCurrentThread();
     if (!thread || thread->fExceptionCount <= 0 || --thread->fExceptionCount > 0)
         return;
-    // Called from a destructor: a kill that arrives here waits for the next
-    // yield point.
-    ++thread->fNoKillDepth;
+    // Called from a destructor: a kill or a main-thread request that arrives
+    // here waits for the next yield point.
+    ++thread->fNoThrowDepth;
     thread->ResetLException();
-    --thread->fNoKillDepth;
+    --thread->fNoThrowDepth;
 }
 
 void LXThread::WillThrowLException() {}

@@ -39,6 +39,8 @@ OSStatus LXThread::SetPriority(const Priority& priority) {
 }
 
 OSStatus LXThread::DoSetHighPriority(bool high) {
+    if (!IsCurrent())
+        return kMisuseErr;
     if (high == fHighPriority)
         return noErr;
     OSStatus err = high ? UXThread::EnterHighLevel() : UXThread::ExitHighLevel();

@@ -108,15 +108,15 @@ bool LXThread::CarryOut(SInt32 state, const LXTimeStamp& deadline, LXLowConditio
     return false;
 }
 
-// Back to running. A pending kill is thrown here unless an exception is
-// already in flight or the caller may not throw; the main thread serves the
-// requests of the workers and joins the threads that have ended.
+// Back to running. A pending kill is thrown here, and the main thread serves
+// the requests of the workers and joins the threads that have ended, unless
+// an exception is already in flight or the caller may not throw.
 OSStatus LXThread::FinishYield() {
     fState = kRunning;
     fWaitCondition = nullptr;
-    if (ExceptionInFlight())
+    if (ExceptionInFlight() || fNoThrowDepth > 0)
         return noErr;
-    if (fKillPending && fNoKillDepth == 0)
+    if (fKillPending)
         DeliverKillNow();
     if (fIsMainThread)
         ServeMainThreadRequests();

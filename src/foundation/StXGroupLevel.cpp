@@ -1,6 +1,6 @@
 #include "src/foundation/StXGroupLevel.h"
 
-#include "src/foundation/StXNoKill.h"
+#include "src/foundation/StXNoThrow.h"
 
 StXGroupLevel::StXGroupLevel(LXThread::Group::Code code) {
     LXThread* thread = LXThread::GetCurrentThread();
@@ -10,7 +10,7 @@ StXGroupLevel::StXGroupLevel(LXThread::Group::Code code) {
         fPushed = thread->PushGroup(code) != LXThread::kMisuseErr;
     } catch (...) {
         // The push was made; the kill came in the yield that followed it.
-        StXNoKill noKill;
+        StXNoThrow noThrow;
         thread->PopGroup();
         throw;
     }
@@ -19,7 +19,7 @@ StXGroupLevel::StXGroupLevel(LXThread::Group::Code code) {
 StXGroupLevel::~StXGroupLevel() {
     if (!fPushed)
         return;
-    StXNoKill noKill;
+    StXNoThrow noThrow;
     // Looked up again: a thread that ended inside the scope is gone.
     if (LXThread* thread = LXThread::GetCurrentThread())
         thread->PopGroup();

@@ -1,6 +1,6 @@
 #include "src/foundation/StXIOMode.h"
 
-#include "src/foundation/StXNoKill.h"
+#include "src/foundation/StXNoThrow.h"
 
 StXIOMode::StXIOMode() : StXGroupLevel(LXThread::Group::kFreeLevel) {
     if (LXThread* thread = LXThread::GetCurrentThread())
@@ -8,7 +8,7 @@ StXIOMode::StXIOMode() : StXGroupLevel(LXThread::Group::kFreeLevel) {
 }
 
 StXIOMode::~StXIOMode() {
-    StXNoKill noKill;
+    StXNoThrow noThrow;
     if (LXThread* thread = LXThread::GetCurrentThread())
         thread->ExitIOMode();
 }
