@@ -1,6 +1,14 @@
 #include "src/foundation/CRack.h"
 
-TRackPtr<CRack> CRack::Dup() const { return TRackPtr<CRack>(new CRack); }
+#include "src/foundation/LException.h"
+
+#include <new>
+
+TRackPtr<CRack> CRack::Dup() const {
+    CRack* copy = new (std::nothrow) CRack;
+    if (!copy) LException::Throw(-108);
+    return TRackPtr<CRack>(copy);
+}
 
 SInt32 CRack::AtomicAdd32(SInt32 delta, volatile SInt32* address) {
     // A sequentially consistent read-modify-write is itself a full barrier.

@@ -6,8 +6,7 @@
 
 #include "base/MacTypes.h"
 
-template <typename T>
-class TRackPtr;
+template <typename T> class TRackPtr;
 
 class CRack {
 public:
@@ -28,8 +27,7 @@ public:
     static SInt32 AtomicAdd32(SInt32 delta, volatile SInt32* address);
 
 private:
-    template <typename T>
-    friend class TRackPtr;
+    template <typename T> friend class TRackPtr;
 
     volatile SInt32 fCount = 0;
 };

@@ -13,25 +13,20 @@ CThread::CThread(LXThread::Group::Code code, CThreadController* controller, bool
       fController(controller ? controller : CThreadController::GetDefaultController()) {
     StXCritical critical;
     JoinController();
-    if (!suspended)
-        Resume();
+    if (!suspended) Resume();
 }
 
 LXThread::Group::Code CThread::GroupFor(LXThread::Group::Code code, CThreadController* controller) {
-    if (code != 0)
-        return code;
-    if (!controller)
-        controller = CThreadController::GetDefaultController();
+    if (code != 0) return code;
+    if (!controller) controller = CThreadController::GetDefaultController();
     return controller ? controller->GetGroupCode() : LXThread::Group::kFreeLevel;
 }
 
 // The crew's first thread is its main thread.
 void CThread::JoinController() {
-    if (!fController)
-        return;
+    if (!fController) return;
     SInt32 id = fThread->GetID();
-    if (fController->AddThreadID(id) && fController->GetCount() == 1)
-        fController->SetMainThreadID(id);
+    if (fController->AddThreadID(id) && fController->GetCount() == 1) fController->SetMainThreadID(id);
 }
 
 void CThread::Run() {

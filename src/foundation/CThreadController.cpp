@@ -9,8 +9,7 @@ CThreadController::CThreadController(LXThread::Group::Code groupCode)
 
 CThreadController::~CThreadController() {
     StXCritical critical;
-    if (cDefaultController == this)
-        cDefaultController = nullptr;
+    if (cDefaultController == this) cDefaultController = nullptr;
 }
 
 void CThreadController::MakeDefaultController() {

@@ -4,8 +4,7 @@
 
 SInt32 LXErrorMutex::DoSetError(SInt32 error, SInt32 expected) {
     StXMutex hold(fMutex);
-    if (fError == 0 || fError == expected)
-        fError = error;
+    if (fError == 0 || fError == expected) fError = error;
     return fError;
 }
 

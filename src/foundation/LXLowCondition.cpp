@@ -3,8 +3,7 @@
 #include <cerrno>
 
 bool LXLowCondition::Wait(LXLowMutex& mutex, const LXTimeStamp& deadline) {
-    if (deadline.IsNever())
-        return false;
+    if (deadline.IsNever()) return false;
     if (deadline.IsForever()) {
         while (pthread_cond_wait(&fCondition, mutex.Native()) == EINTR) {
         }
@@ -14,9 +13,7 @@ bool LXLowCondition::Wait(LXLowMutex& mutex, const LXTimeStamp& deadline) {
     deadline.MakeTimespec(&until);
     for (;;) {
         int result = pthread_cond_timedwait(&fCondition, mutex.Native(), &until);
-        if (result != EINTR)
-            return result != ETIMEDOUT;
-        if (deadline.HasPassed())
-            return false;
+        if (result != EINTR) return result != ETIMEDOUT;
+        if (deadline.HasPassed()) return false;
     }
 }

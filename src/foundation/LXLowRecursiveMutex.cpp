@@ -22,8 +22,7 @@ OSStatus LXLowRecursiveMutex::Lock() {
 }
 
 OSStatus LXLowRecursiveMutex::Unlock() {
-    if (!OwnedByCaller() || fCount <= 0)
-        return paramErr;
+    if (!OwnedByCaller() || fCount <= 0) return paramErr;
     if (--fCount == 0) {
         fOwner.store(nullptr, std::memory_order_relaxed);
         fMutex.Unlock();
@@ -31,11 +30,12 @@ OSStatus LXLowRecursiveMutex::Unlock() {
     return noErr;
 }
 
-SInt32 LXLowRecursiveMutex::Count() const { return OwnedByCaller() ? fCount : paramErr; }
+SInt32 LXLowRecursiveMutex::Count() const {
+    return OwnedByCaller() ? fCount : paramErr;
+}
 
 OSStatus LXLowRecursiveMutex::Wait(LXLowCondition& condition, const LXTimeStamp& deadline) {
-    if (!OwnedByCaller())
-        return paramErr;
+    if (!OwnedByCaller()) return paramErr;
     SInt32 depth = fCount;
     fCount = 0;
     fOwner.store(nullptr, std::memory_order_relaxed);
@@ -46,8 +46,7 @@ OSStatus LXLowRecursiveMutex::Wait(LXLowCondition& condition, const LXTimeStamp&
 }
 
 SInt32 LXLowRecursiveMutex::ReleaseAll() {
-    if (!OwnedByCaller())
-        return 0;
+    if (!OwnedByCaller()) return 0;
     SInt32 depth = fCount;
     fCount = 0;
     fOwner.store(nullptr, std::memory_order_relaxed);
@@ -56,8 +55,7 @@ SInt32 LXLowRecursiveMutex::ReleaseAll() {
 }
 
 void LXLowRecursiveMutex::Reacquire(SInt32 depth) {
-    if (depth <= 0)
-        return;
+    if (depth <= 0) return;
     Lock();
     fCount = depth;
 }

@@ -15,8 +15,7 @@ public:
     pthread_t Handle() const { return fHandle; }
 
     bool operator==(const LXLowThreadRef& other) const {
-        if (!fValid || !other.fValid)
-            return fValid == other.fValid;
+        if (!fValid || !other.fValid) return fValid == other.fValid;
         return pthread_equal(fHandle, other.fHandle) != 0;
     }
 

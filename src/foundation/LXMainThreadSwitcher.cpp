@@ -18,17 +18,14 @@ SInt32 LXMainThreadSwitcher::RunAsMain(bool asynchronous) {
         try {
             result = fResult = Run();
         } catch (...) {
-            if (asynchronous)
-                delete this;
+            if (asynchronous) delete this;
             throw;
         }
         fDone = true;
-        if (asynchronous)
-            delete this;
+        if (asynchronous) delete this;
         return result;
     }
-    if (!asynchronous && (!caller || LXThread::CriticalLevel() > 0))
-        return LXThread::kMisuseErr;
+    if (!asynchronous && (!caller || LXThread::CriticalLevel() > 0)) return LXThread::kMisuseErr;
     LXThread::EnterCritical();
     fRequester = caller;
     fNext = sRequests;
@@ -128,8 +125,7 @@ void LXMainThreadSwitcher::RemoveRequestsBy(LXThread* thread) {
         }
     }
     for (LXMainThreadSwitcher* request = sRunning; request; request = request->fNextRunning)
-        if (request->fRequester == thread && !request->fAsynchronous)
-            request->fOrphaned = true;
+        if (request->fRequester == thread && !request->fAsynchronous) request->fOrphaned = true;
 }
 
 bool LXMainThreadSwitcher::Withdraw(LXMainThreadSwitcher* request) {

@@ -18,8 +18,7 @@ bool LXMutex::Lock(const LXTimeStamp& deadline) {
             LXThread::SetPrimWaitStateAndWaitAroundCritical(fCondition, deadline);
         } while (!fOwner.IsNull() && !deadline.HasPassed());
     }
-    if (!fOwner.IsNull())
-        return false;
+    if (!fOwner.IsNull()) return false;
     fOwner = self;
     fCount = 1;
     return true;
@@ -27,8 +26,7 @@ bool LXMutex::Lock(const LXTimeStamp& deadline) {
 
 void LXMutex::Unlock() {
     StXCritical critical;
-    if (!(fOwner == LXLowThreadRef::Self()) || fCount <= 0)
-        return;
+    if (!(fOwner == LXLowThreadRef::Self()) || fCount <= 0) return;
     if (--fCount == 0) {
         fOwner = LXLowThreadRef::None();
         fCondition.Signal();

@@ -13,8 +13,7 @@ OSStatus LXSemaphore::Wait(const LXTimeStamp& deadline) {
             LXThread::SetPrimWaitStateAndWaitAroundCritical(fCondition, deadline);
         } while (fCount <= 0 && !deadline.HasPassed());
     }
-    if (fCount <= 0)
-        return kTimeoutErr;
+    if (fCount <= 0) return kTimeoutErr;
     --fCount;
     return noErr;
 }

@@ -4,8 +4,7 @@
 #include "src/foundation/StXCritical.h"
 
 LXSharedQueue::~LXSharedQueue() {
-    if (fOwnsLinks)
-        DeleteAll();
+    if (fOwnsLinks) DeleteAll();
 }
 
 void LXSharedQueue::DeleteAll() {
@@ -18,13 +17,21 @@ void LXSharedQueue::DeleteAll() {
     fCount = 0;
 }
 
-LXLink* LXSharedQueue::Next(const LXTimeStamp& deadline) { return TakeNext(deadline); }
+LXLink* LXSharedQueue::Next(const LXTimeStamp& deadline) {
+    return TakeNext(deadline);
+}
 
-void LXSharedQueue::NextPut(LXLink* link) { Append(link); }
+void LXSharedQueue::NextPut(LXLink* link) {
+    Append(link);
+}
 
-bool LXSharedQueue::Remove(LXLink* link) { return Unlink(link); }
+bool LXSharedQueue::Remove(LXLink* link) {
+    return Unlink(link);
+}
 
-void LXSharedQueue::DoForEach(LinkFunction function, void* data) { VisitAll(function, data); }
+void LXSharedQueue::DoForEach(LinkFunction function, void* data) {
+    VisitAll(function, data);
+}
 
 // A kill pending on the consumer is delivered before anything is taken, so
 // no link is lost with a thread that is going away.
@@ -37,11 +44,9 @@ LXLink* LXSharedQueue::TakeNext(const LXTimeStamp& deadline) {
         } while (!fHead && !deadline.HasPassed());
     }
     LXLink* link = fHead;
-    if (!link)
-        return nullptr;
+    if (!link) return nullptr;
     fHead = link->fNext;
-    if (!fHead)
-        fTail = nullptr;
+    if (!fHead) fTail = nullptr;
     --fCount;
     link->fNext = nullptr;
     return link;
@@ -63,11 +68,9 @@ bool LXSharedQueue::Unlink(LXLink* link) {
     StXCritical critical;
     LXLink* previous = nullptr;
     for (LXLink* at = fHead; at; previous = at, at = at->fNext) {
-        if (at != link)
-            continue;
+        if (at != link) continue;
         (previous ? previous->fNext : fHead) = at->fNext;
-        if (fTail == at)
-            fTail = previous;
+        if (fTail == at) fTail = previous;
         at->fNext = nullptr;
         --fCount;
         return true;
@@ -86,4 +89,6 @@ SInt32 LXSharedQueue::GetSize() const {
     return fCount;
 }
 
-bool LXSharedQueue::IsEmpty() const { return GetSize() == 0; }
+bool LXSharedQueue::IsEmpty() const {
+    return GetSize() == 0;
+}

@@ -20,17 +20,13 @@ void IgnoreBrokenPipe(int) {}
 
 OSStatus LXThread::Init() {
     OSStatus err = UXThread::Init();
-    if (err != noErr)
-        return err;
-    if (sGlo)
-        return paramErr;
-    if (!NewGlobals())
-        return memFullErr;
+    if (err != noErr) return err;
+    if (sGlo) return paramErr;
+    if (!NewGlobals()) return memFullErr;
     try {
         InstallProcessHandlers();
         LXThreadSet* all = new (std::nothrow) LXThreadSet(kAllThreadsCapacity);
-        if (!all)
-            LException::Throw(memFullErr);
+        if (!all) LException::Throw(memFullErr);
         sGlo->allThreads = all;
         all->AddThreadID(kMainThreadID);
     } catch (const LException& e) {
@@ -89,8 +85,7 @@ LXThread::LXThread(Runner* runner, Group::Code code)
     : fWantedGroup(code), fRequestedState(kSuspended), fRequestedGroup(code), fRunner(runner) {}
 
 LXThread* LXThread::FindThreadByID(SInt32 id) {
-    if (!sGlo || id <= 0)
-        return nullptr;
+    if (!sGlo || id <= 0) return nullptr;
     EnterCritical();
     LXThread* thread = sGlo->buckets[id % kIDBuckets];
     while (thread && thread->fID != id)
@@ -99,28 +94,34 @@ LXThread* LXThread::FindThreadByID(SInt32 id) {
     return thread;
 }
 
-LXThread* LXThread::GetCurrentThread() { return sGlo ? sGlo->currentThread.Get() : nullptr; }
+LXThread* LXThread::GetCurrentThread() {
+    return sGlo ? sGlo->currentThread.Get() : nullptr;
+}
 
-LXThread* LXThread::GetMainThread() { return sGlo ? sGlo->mainThread : nullptr; }
+LXThread* LXThread::GetMainThread() {
+    return sGlo ? sGlo->mainThread : nullptr;
+}
 
 void LXThread::EnterCritical() {
-    if (sGlo)
-        sGlo->critical.Lock();
+    if (sGlo) sGlo->critical.Lock();
 }
 
 void LXThread::ExitCritical() {
-    if (sGlo)
-        sGlo->critical.Unlock();
+    if (sGlo) sGlo->critical.Unlock();
 }
 
-SInt32 LXThread::CriticalLevel() { return sGlo ? sGlo->critical.Count() : paramErr; }
+SInt32 LXThread::CriticalLevel() {
+    return sGlo ? sGlo->critical.Count() : paramErr;
+}
 
 SInt32 LXThread::AtomicAdd32(SInt32 delta, volatile SInt32* address) {
     // A sequentially consistent read-modify-write is itself a full barrier.
     return __atomic_add_fetch(address, delta, __ATOMIC_SEQ_CST);
 }
 
-LXThread::Group& LXThread::GroupOf(Group::Code code) { return sGlo->groups[code]; }
+LXThread::Group& LXThread::GroupOf(Group::Code code) {
+    return sGlo->groups[code];
+}
 
 // Gives the thread the next free ID (10 .. 2^31 - 1, wrapping back to 10),
 // enters it in the ID table and in the all-threads set. Under the critical lock.
@@ -128,8 +129,7 @@ void LXThread::Register() {
     do {
         fID = sGlo->nextID;
         sGlo->nextID = SInt32((UInt32(sGlo->nextID) + 1) & 0x7FFFFFFF);
-        if (sGlo->nextID < kFirstWorkerID)
-            sGlo->nextID = kFirstWorkerID;
+        if (sGlo->nextID < kFirstWorkerID) sGlo->nextID = kFirstWorkerID;
     } while (FindThreadByID(fID));
     LXThread*& bucket = sGlo->buckets[fID % kIDBuckets];
     fHashChain = bucket;
@@ -147,16 +147,14 @@ void LXThread::Unregister() {
     LXThread** link = &sGlo->buckets[fID % kIDBuckets];
     while (*link && *link != this)
         link = &(*link)->fHashChain;
-    if (*link)
-        *link = fHashChain;
+    if (*link) *link = fHashChain;
     fHashChain = nullptr;
 }
 
 // Makes the POSIX thread; a thread that cannot be made is taken out again.
 void LXThread::Start() {
     LXLowThreadRef created;
-    if (UXThread::NewThread(ThreadWrapper, this, &created) == 0)
-        return;
+    if (UXThread::NewThread(ThreadWrapper, this, &created) == 0) return;
     EnterCritical();
     sGlo->allThreads->RemoveAndNotify(fID, false);
     Unregister();
@@ -183,11 +181,9 @@ void LXThread::RunBody() {
         InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
         Runner* runner = fRunner;
         ExitCritical();
-        if (runner)
-            runner->Run();
+        if (runner) runner->Run();
     } catch (...) {
-        if (UXThread::IsExiting())
-            throw;
+        if (UXThread::IsExiting()) throw;
     }
     sGlo->critical.ReleaseAll();
 }

@@ -28,8 +28,7 @@ LXThreadController::LXThreadController(LXThread::Runner::Function function, void
                                        LXThread::Group::Code code)
     : LXThreadSet(32), fDeleteSelf(false) {
     auto* runner = new (std::nothrow) LXThread::Runner(code, function, argument);
-    if (!runner)
-        LException::Throw(memFullErr);
+    if (!runner) LException::Throw(memFullErr);
     SInt32 id = runner->GetThread()->GetID();
     AddThreadID(id);
     SetMainThreadID(id);
@@ -48,8 +47,7 @@ LXThreadController::~LXThreadController() {
     fPendingKill = nullptr;
     bool working = fState != kDead;
     fState = kKilling;
-    if (!working || DeleteAllThreads(1, true) == LXThread::kMisuseErr)
-        LXThread::ExitCritical();
+    if (!working || DeleteAllThreads(1, true) == LXThread::kMisuseErr) LXThread::ExitCritical();
     // A kill still under way here is one on the stack of some thread, which
     // would go on with a controller that no longer exists.
     assert(fKillsInProgress == 0);
@@ -68,8 +66,7 @@ void LXThreadController::ThreadEnded(SInt32 id) {
 
 void LXThreadController::ThreadDied(LXThread* thread, SInt32 error) {
     StXCritical critical;
-    if (fState != kActive)
-        return;
+    if (fState != kActive) return;
     if ((error != 0 && error != 1) || (thread && thread->GetID() == fMainThreadID))
         KillAllThreadsLater(error);
 }
@@ -79,11 +76,9 @@ void LXThreadController::KillAllThreadsLater(SInt32 code) {
     LXMainThreadSwitcher* request;
     {
         StXCritical critical;
-        if (fState != kActive)
-            return;
+        if (fState != kActive) return;
         request = new (std::nothrow) LXThreadControllerKill(this);
-        if (!request)
-            LException::Throw(memFullErr);
+        if (!request) LException::Throw(memFullErr);
         fKillCode = code;
         fState = kKilling;
         ++fKillsInProgress;
@@ -96,16 +91,13 @@ void LXThreadController::KillFromMainThread() {
     LXThread::EnterCritical();
     fPendingKill = nullptr;
     --fKillsInProgress;
-    if (KillAllThreads() == LXThread::kMisuseErr)
-        LXThread::ExitCritical();
+    if (KillAllThreads() == LXThread::kMisuseErr) LXThread::ExitCritical();
 }
 
 OSStatus LXThreadController::KillAllThreads() {
     SInt32 depth = LXThread::CriticalLevel();
-    if (depth >= 2)
-        return LXThread::kMisuseErr;
-    if (depth <= 0)
-        LXThread::EnterCritical();
+    if (depth >= 2) return LXThread::kMisuseErr;
+    if (depth <= 0) LXThread::EnterCritical();
     if (fState != kDead) {
         fState = kKilling;
         ++fKillsInProgress;
@@ -129,8 +121,7 @@ void LXThreadController::DeleteSelf() {
     LXThread::EnterCritical();
     if (fState != kDead) {
         fDeleteSelf = true;
-        if (KillAllThreads() == LXThread::kMisuseErr)
-            LXThread::ExitCritical();
+        if (KillAllThreads() == LXThread::kMisuseErr) LXThread::ExitCritical();
         return;
     }
     ControllerDied();

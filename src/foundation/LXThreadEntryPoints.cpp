@@ -30,7 +30,9 @@ OSStatus LXThreadEnterFreeLevel() {
     return thread ? thread->PushGroup(LXThread::Group::kFreeLevel) : noErr;
 }
 
-OSStatus LXThreadExitFreeLevel() { return LXThreadExitTaskLevel(); }
+OSStatus LXThreadExitFreeLevel() {
+    return LXThreadExitTaskLevel();
+}
 
 OSStatus LXThreadResetError() {
     LXThread* thread = LXThread::GetCurrentThread();
@@ -42,7 +44,9 @@ OSStatus LXThreadResetLException() {
     return thread ? thread->ResetLException() : noErr;
 }
 
-void LXThreadUncaughtException() { LXThread::UncaughtException(); }
+void LXThreadUncaughtException() {
+    LXThread::UncaughtException();
+}
 
 bool LXThreadInMainThread() {
     LXThread* main = LXThread::GetMainThread();

@@ -11,14 +11,12 @@
 
 void LXThread::AmConstructingLException() {
     LXThread* thread = GetCurrentThread();
-    if (thread && ++thread->fExceptionCount == 1)
-        thread->BeginLException();
+    if (thread && ++thread->fExceptionCount == 1) thread->BeginLException();
 }
 
 void LXThread::AmDestructingLException() {
     LXThread* thread = GetCurrentThread();
-    if (!thread || thread->fExceptionCount <= 0 || --thread->fExceptionCount > 0)
-        return;
+    if (!thread || thread->fExceptionCount <= 0 || --thread->fExceptionCount > 0) return;
     // Called from a destructor: a kill or a main-thread request that arrives
     // here waits for the next yield point.
     ++thread->fNoThrowDepth;
@@ -32,8 +30,7 @@ void LXThread::WillThrowLException() {}
 // exception made inside a critical section); the group change needs a yield,
 // so the caller's levels are set aside for it and taken again afterwards.
 OSStatus LXThread::BeginLException() {
-    if (!IsCurrent())
-        return kMisuseErr;
+    if (!IsCurrent()) return kMisuseErr;
     SInt32 depth = sGlo->critical.ReleaseAll();
     EnterCritical();
     bool already = fExceptionLock;
@@ -49,8 +46,7 @@ OSStatus LXThread::BeginLException() {
 }
 
 OSStatus LXThread::ResetLException() {
-    if (!IsCurrent())
-        return kMisuseErr;
+    if (!IsCurrent()) return kMisuseErr;
     SInt32 depth = sGlo->critical.ReleaseAll();
     EnterCritical();
     bool locked = fExceptionLock;
@@ -62,8 +58,7 @@ OSStatus LXThread::ResetLException() {
 }
 
 OSStatus LXThread::ResetError() {
-    if (!IsCurrent())
-        return kMisuseErr;
+    if (!IsCurrent()) return kMisuseErr;
     EnterCritical();
     fKillPending = false;
     fKilled = false;

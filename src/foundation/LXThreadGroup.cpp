@@ -7,26 +7,22 @@
 #include "src/foundation/LXThreadGlobals.h"
 
 void LXThread::Group::Wait(LXThread* thread) {
-    if (!IsExclusive(fCode))
-        return;
+    if (!IsExclusive(fCode)) return;
     if (fBusy || fWaiters > 0) {
         Append(thread);
         do {
             sGlo->critical.Wait(thread->fWakeUp, LXTimeStamp::sForever);
         } while (fBusy || (fChosen && fChosen != thread));
         Unlink(thread);
-        if (fChosen == thread)
-            fChosen = nullptr;
+        if (fChosen == thread) fChosen = nullptr;
     }
     fBusy = true;
 }
 
 void LXThread::Group::Signal(LXThread* preferred) {
-    if (!IsExclusive(fCode) || !fBusy)
-        return;
+    if (!IsExclusive(fCode) || !fBusy) return;
     fBusy = false;
-    if (fWaiters == 0)
-        return;
+    if (fWaiters == 0) return;
     fChosen = preferred && HasWaiter(preferred) ? preferred : fFirstWaiter;
     fChosen->fWakeUp.Signal();
 }
@@ -44,11 +40,9 @@ void LXThread::Group::Append(LXThread* thread) {
 void LXThread::Group::Unlink(LXThread* thread) {
     LXThread* previous = nullptr;
     for (LXThread* waiter = fFirstWaiter; waiter; previous = waiter, waiter = waiter->fNextWaiter) {
-        if (waiter != thread)
-            continue;
+        if (waiter != thread) continue;
         (previous ? previous->fNextWaiter : fFirstWaiter) = waiter->fNextWaiter;
-        if (fLastWaiter == waiter)
-            fLastWaiter = previous;
+        if (fLastWaiter == waiter) fLastWaiter = previous;
         waiter->fNextWaiter = nullptr;
         --fWaiters;
         return;
@@ -57,7 +51,6 @@ void LXThread::Group::Unlink(LXThread* thread) {
 
 bool LXThread::Group::HasWaiter(LXThread* thread) const {
     for (LXThread* waiter = fFirstWaiter; waiter; waiter = waiter->fNextWaiter)
-        if (waiter == thread)
-            return true;
+        if (waiter == thread) return true;
     return false;
 }

@@ -6,16 +6,12 @@
 #include "src/foundation/LXThreadGlobals.h"
 
 OSStatus LXThread::PushGroup(Group::Code code) {
-    if (code < Group::kFreeLevel || code > Group::kLastGroup)
-        return kMisuseErr;
-    if (fIsMainThread && code != Group::kTaskLevel)
-        return kMisuseErr;
+    if (code < Group::kFreeLevel || code > Group::kLastGroup) return kMisuseErr;
+    if (fIsMainThread && code != Group::kTaskLevel) return kMisuseErr;
     if (IsCurrent() && fState != kNew) {
         SInt32 depth = CriticalLevel();
-        if (depth >= 2)
-            return kMisuseErr;
-        if (depth <= 0)
-            EnterCritical();
+        if (depth >= 2) return kMisuseErr;
+        if (depth <= 0) EnterCritical();
         if (fGroupStackDepth >= kGroupStackSize) {
             ExitCritical();
             return kMisuseErr;
@@ -31,8 +27,7 @@ OSStatus LXThread::PushGroup(Group::Code code) {
     if (fGroupStackDepth < kGroupStackSize) {
         fGroupStack[fGroupStackDepth++] = UInt8(fWantedGroup);
         fWantedGroup = code;
-        if (!fLockedGroup)
-            OuterControl(0, code, LXTimeStamp::sForever);
+        if (!fLockedGroup) OuterControl(0, code, LXTimeStamp::sForever);
         err = noErr;
     }
     ExitCritical();
@@ -56,15 +51,13 @@ OSStatus LXThread::PopGroup() {
     else if (!self && !fLockedGroup)
         OuterControl(0, fWantedGroup, LXTimeStamp::sForever);
     ExitCritical();
-    if (self && depth == 1)
-        ExitCritical();
+    if (self && depth == 1) ExitCritical();
     return err;
 }
 
 OSStatus LXThread::LockGroup() {
     EnterCritical();
-    if (!fLockedGroup)
-        fLockedGroup = fWantedGroup;
+    if (!fLockedGroup) fLockedGroup = fWantedGroup;
     ExitCritical();
     return noErr;
 }
@@ -78,10 +71,8 @@ OSStatus LXThread::UnlockGroup() {
         return noErr;
     }
     SInt32 depth = CriticalLevel();
-    if (depth >= 2)
-        return kMisuseErr;
-    if (depth <= 0)
-        EnterCritical();
+    if (depth >= 2) return kMisuseErr;
+    if (depth <= 0) EnterCritical();
     fLockedGroup = 0;
     OSStatus err = InnerYield(0, nullptr, fWantedGroup, LXTimeStamp::sForever, nullptr);
     ExitCritical();
@@ -89,26 +80,21 @@ OSStatus LXThread::UnlockGroup() {
 }
 
 OSStatus LXThread::EnterIOMode() {
-    if (!IsCurrent())
-        return kMisuseErr;
+    if (!IsCurrent()) return kMisuseErr;
     bool yield = CriticalLevel() <= 0;
     EnterCritical();
-    if (yield)
-        InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
+    if (yield) InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
     ++fIOModeCount;
     ExitCritical();
     return noErr;
 }
 
 OSStatus LXThread::ExitIOMode() {
-    if (!IsCurrent())
-        return kMisuseErr;
+    if (!IsCurrent()) return kMisuseErr;
     bool yield = CriticalLevel() <= 0;
     EnterCritical();
-    if (fIOModeCount > 0)
-        --fIOModeCount;
-    if (yield)
-        InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
+    if (fIOModeCount > 0) --fIOModeCount;
+    if (yield) InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
     ExitCritical();
     return noErr;
 }

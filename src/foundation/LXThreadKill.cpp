@@ -16,10 +16,8 @@ LXThread::DeletedToJoin* LXThread::DeletedToJoin::sList = nullptr;
 
 OSStatus LXThread::Delete(SInt32 code, bool wait) {
     SInt32 depth = CriticalLevel();
-    if (depth >= 2)
-        return kMisuseErr;
-    if (depth <= 0)
-        EnterCritical();
+    if (depth >= 2) return kMisuseErr;
+    if (depth <= 0) EnterCritical();
     LXThread* caller = GetCurrentThread();
     if (caller == this) {
         fError = code;
@@ -28,7 +26,8 @@ OSStatus LXThread::Delete(SInt32 code, bool wait) {
         ExitCritical();
         return err;
     }
-    if (fIsMainThread || fState == kExiting || fExiting || fDeleteInProgress || (caller && caller->fDeleting)) {
+    if (fIsMainThread || fState == kExiting || fExiting || fDeleteInProgress ||
+        (caller && caller->fDeleting)) {
         ExitCritical();
         return kMisuseErr;
     }
@@ -38,8 +37,7 @@ OSStatus LXThread::Delete(SInt32 code, bool wait) {
     }
     fDeleter = caller;
     fDeleteInProgress = true;
-    if (caller)
-        caller->fDeleting = this;
+    if (caller) caller->fDeleting = this;
     OuterControl(kRunning, 0, LXTimeStamp::sForever);
     WaitForKill(caller, wait);
     ExitCritical();
@@ -55,13 +53,11 @@ void LXThread::WaitForKill(LXThread* caller, bool wait) {
         for (;;) {
             LXTimeStamp deadline = wait ? LXTimeStamp::sForever : LXTimeStamp::sNever;
             if (InBlockingIO()) {
-                if (fRunner)
-                    fRunner->CancelPendingIO();
+                if (fRunner) fRunner->CancelPendingIO();
                 deadline = LXTimeStamp::CurrentTime() + LXDuration(kCancelIOIntervalNanos);
             }
             PauseWhileDeleting(caller, deadline);
-            if (FindThreadByID(id) != this || (!wait && !InBlockingIO()))
-                break;
+            if (FindThreadByID(id) != this || (!wait && !InBlockingIO())) break;
         }
     } catch (...) {
         // The deleter was killed itself while it waited.
@@ -78,8 +74,7 @@ void LXThread::EndDelete(LXThread* caller, SInt32 id) {
         fDeleter = nullptr;
         fDeleteInProgress = false;
     }
-    if (caller)
-        caller->fDeleting = nullptr;
+    if (caller) caller->fDeleting = nullptr;
 }
 
 // A library thread yields or sleeps (the target's exit wakes it); any other
@@ -101,8 +96,7 @@ void LXThread::PauseWhileDeleting(LXThread* caller, const LXTimeStamp& deadline)
 }
 
 OSStatus LXThread::ExitSelf() {
-    if (!IsCurrent() || fIsMainThread)
-        return kMisuseErr;
+    if (!IsCurrent() || fIsMainThread) return kMisuseErr;
     EnterCritical();
     if (fState != kRunning) {
         ExitCritical();
@@ -149,8 +143,7 @@ void LXThread::Exit() {
 }
 
 void LXThread::DeletedToJoin::PerformJoins() {
-    if (!sGlo)
-        return;
+    if (!sGlo) return;
     EnterCritical();
     while (DeletedToJoin* record = sList) {
         sList = record->next;

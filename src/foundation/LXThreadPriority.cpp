@@ -22,27 +22,21 @@ LXThread::Priority LXThread::GetPriority() const {
 }
 
 OSStatus LXThread::SetPriority(const Priority& priority) {
-    if (!IsCurrent() || fIsMainThread)
-        return kMisuseErr;
-    if (priority == GetPriority())
-        return noErr;
+    if (!IsCurrent() || fIsMainThread) return kMisuseErr;
+    if (priority == GetPriority()) return noErr;
     if (priority.high) {
-        if (fCurrentPriority != fBasePriority)
-            ApplyPosixPriority(fBasePriority);
+        if (fCurrentPriority != fBasePriority) ApplyPosixPriority(fBasePriority);
         return DoSetHighPriority(true);
     }
     OSStatus err = DoSetHighPriority(false);
-    if (err != noErr || fBasePriority <= 0)
-        return err;
+    if (err != noErr || fBasePriority <= 0) return err;
     SInt32 scaled = std::clamp((fBasePriority * priority.percent - 1) / 100 + 1, 1, fBasePriority);
     return scaled == fCurrentPriority ? noErr : ApplyPosixPriority(scaled);
 }
 
 OSStatus LXThread::DoSetHighPriority(bool high) {
-    if (!IsCurrent())
-        return kMisuseErr;
-    if (high == fHighPriority)
-        return noErr;
+    if (!IsCurrent()) return kMisuseErr;
+    if (high == fHighPriority) return noErr;
     OSStatus err = high ? UXThread::EnterHighLevel() : UXThread::ExitHighLevel();
     if (err == noErr) {
         EnterCritical();

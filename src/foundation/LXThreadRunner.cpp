@@ -7,11 +7,9 @@
 
 LXThread::Runner::Runner(Group::Code code, Function function, void* argument)
     : fFunction(function), fArgument(argument), fThread(nullptr) {
-    if (!sGlo || code < Group::kFreeLevel || code > Group::kLastGroup)
-        LException::Throw(kMisuseErr);
+    if (!sGlo || code < Group::kFreeLevel || code > Group::kLastGroup) LException::Throw(kMisuseErr);
     fThread = new (std::nothrow) LXThread(this, code);
-    if (!fThread)
-        LException::Throw(memFullErr);
+    if (!fThread) LException::Throw(memFullErr);
     EnterCritical();
     try {
         fThread->Register();
@@ -33,8 +31,7 @@ LXThread::Runner::Runner(Group::Code code, Function function, void* argument)
 // constructor failed) lets its thread go on without a body: it ends at once
 // instead of calling into a body that is gone.
 LXThread::Runner::~Runner() {
-    if (!fThread)
-        return;
+    if (!fThread) return;
     EnterCritical();
     if (fThread->fRunner == this) {
         fThread->fRunner = nullptr;
@@ -44,12 +41,17 @@ LXThread::Runner::~Runner() {
 }
 
 void LXThread::Runner::Run() {
-    if (fFunction)
-        fFunction(fArgument);
+    if (fFunction) fFunction(fArgument);
 }
 
-OSStatus LXThread::Runner::Resume() { return fThread->Resume(); }
+OSStatus LXThread::Runner::Resume() {
+    return fThread->Resume();
+}
 
-void LXThread::Runner::SetError(SInt32 code) { fThread->SetError(code); }
+void LXThread::Runner::SetError(SInt32 code) {
+    fThread->SetError(code);
+}
 
-OSStatus LXThread::Runner::SetPriority(const Priority& priority) { return fThread->SetPriority(priority); }
+OSStatus LXThread::Runner::SetPriority(const Priority& priority) {
+    return fThread->SetPriority(priority);
+}

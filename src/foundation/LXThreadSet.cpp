@@ -14,8 +14,7 @@
 LXThreadSet::LXThreadSet(SInt32 capacity)
     : fCapacity(std::max<SInt32>(capacity, 1)), fIDs(new (std::nothrow) SInt32[fCapacity]), fRingNext(this),
       fRingPrevious(this) {
-    if (!fIDs)
-        LException::Throw(memFullErr);
+    if (!fIDs) LException::Throw(memFullErr);
     LinkIntoRing();
 }
 
@@ -27,8 +26,7 @@ LXThreadSet::~LXThreadSet() {
 // At the end of the ring, before its head. The head itself (the set of all
 // threads, made while the library starts) is a ring of its own.
 void LXThreadSet::LinkIntoRing() {
-    if (!LXThread::sGlo || !LXThread::sGlo->allThreads)
-        return;
+    if (!LXThread::sGlo || !LXThread::sGlo->allThreads) return;
     StXCritical critical;
     LXThreadSet* head = LXThread::sGlo->allThreads;
     fRingNext = head;
@@ -57,8 +55,7 @@ SInt32 LXThreadSet::GetThreadID(SInt32 index) const {
 // From the end: the threads added last are the ones that end first.
 SInt32 LXThreadSet::IndexOf(SInt32 id) const {
     for (SInt32 i = fCount - 1; i >= 0; --i)
-        if (fIDs[i] == id)
-            return i;
+        if (fIDs[i] == id) return i;
     return -1;
 }
 
@@ -69,18 +66,15 @@ bool LXThreadSet::HaveThreadID(SInt32 id) const {
 
 bool LXThreadSet::AddThreadID(SInt32 id) {
     StXCritical critical;
-    if (!LXThread::FindThreadByID(id) || IndexOf(id) >= 0)
-        return false;
-    if (fCount == fCapacity)
-        Grow();
+    if (!LXThread::FindThreadByID(id) || IndexOf(id) >= 0) return false;
+    if (fCount == fCapacity) Grow();
     fIDs[fCount++] = id;
     return true;
 }
 
 void LXThreadSet::Grow() {
     SInt32* larger = new (std::nothrow) SInt32[fCapacity * 2];
-    if (!larger)
-        LException::Throw(memFullErr);
+    if (!larger) LException::Throw(memFullErr);
     std::copy(fIDs, fIDs + fCount, larger);
     delete[] fIDs;
     fIDs = larger;
@@ -112,23 +106,18 @@ OSStatus LXThreadSet::ResumeThread(SInt32 id) {
 
 OSStatus LXThreadSet::DeleteThread(SInt32 id, SInt32 code, bool wait) {
     SInt32 depth = LXThread::CriticalLevel();
-    if (depth >= 2)
-        return LXThread::kMisuseErr;
-    if (depth <= 0)
-        LXThread::EnterCritical();
+    if (depth >= 2) return LXThread::kMisuseErr;
+    if (depth <= 0) LXThread::EnterCritical();
     LXThread* thread = IndexOf(id) >= 0 ? LXThread::FindThreadByID(id) : nullptr;
-    if (thread)
-        return thread->Delete(code, wait);
+    if (thread) return thread->Delete(code, wait);
     LXThread::ExitCritical();
     return 1;
 }
 
 OSStatus LXThreadSet::DeleteAllThreads(SInt32 code, bool wait) {
     SInt32 depth = LXThread::CriticalLevel();
-    if (depth >= 2)
-        return LXThread::kMisuseErr;
-    if (depth <= 0)
-        LXThread::EnterCritical();
+    if (depth >= 2) return LXThread::kMisuseErr;
+    if (depth <= 0) LXThread::EnterCritical();
     std::vector<SInt32> ids;
     try {
         ids.assign(fIDs, fIDs + fCount);
@@ -140,8 +129,7 @@ OSStatus LXThreadSet::DeleteAllThreads(SInt32 code, bool wait) {
     bool callerIsMember = false;
     for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
         LXThread* thread = IndexOf(*id) >= 0 ? LXThread::FindThreadByID(*id) : nullptr;
-        if (!thread)
-            continue;
+        if (!thread) continue;
         if (thread == caller) {
             callerIsMember = true;
             continue;
@@ -157,8 +145,7 @@ OSStatus LXThreadSet::DeleteAllThreads(SInt32 code, bool wait) {
         LXThread::EnterCritical();
     }
     LXThread::ExitCritical();
-    if (callerIsMember)
-        caller->Delete(code, false);
+    if (callerIsMember) caller->Delete(code, false);
     return noErr;
 }
 
@@ -167,12 +154,10 @@ void LXThreadSet::ThreadEnded(SInt32) {}
 bool LXThreadSet::RemoveAndNotify(SInt32 id, bool notify) {
     StXCritical critical;
     SInt32 index = IndexOf(id);
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     std::copy(fIDs + index + 1, fIDs + fCount, fIDs + index);
     --fCount;
-    if (notify)
-        ThreadEnded(id);
+    if (notify) ThreadEnded(id);
     return true;
 }
 
@@ -184,8 +169,7 @@ void LXThreadSet::ThreadExited(SInt32 id) {
     LXThreadSet* set = head;
     do {
         LXThreadSet* next = set->fRingNext;
-        if (set->IndexOf(id) >= 0)
-            set->RemoveAndNotify(id, true);
+        if (set->IndexOf(id) >= 0) set->RemoveAndNotify(id, true);
         set = next;
     } while (set != head);
 }

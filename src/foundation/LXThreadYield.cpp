@@ -8,28 +8,24 @@
 #include "src/foundation/LXMainThreadSwitcher.h"
 #include "src/foundation/LXThreadGlobals.h"
 
-OSStatus LXThread::InnerYield(SInt32 state, LXThread* preferred, Group::Code code, const LXTimeStamp& deadline,
-                              LXLowCondition* condition) {
+OSStatus LXThread::InnerYield(SInt32 state, LXThread* preferred, Group::Code code,
+                              const LXTimeStamp& deadline, LXLowCondition* condition) {
     for (;;) {
         GiveUpTurn(preferred);
         LXTimeStamp until = deadline;
         SInt32 next = NextState(state, until);
         fGroup = NextGroup(code);
         fWaitCondition = nullptr;
-        if (next == kExiting)
-            Exit();
-        if (!CarryOut(next, until, condition))
-            return kMisuseErr;
+        if (next == kExiting) Exit();
+        if (!CarryOut(next, until, condition)) return kMisuseErr;
         if (next == kRunning) {
-            if (fKillPending || ExceptionInFlight())
-                break;
+            if (fKillPending || ExceptionInFlight()) break;
         } else if (fRequestedState == 0) {
             // Woken or timed out: take a turn again before running on.
             fRequestedState = kRunning;
             fRequestedDeadline = LXTimeStamp::sForever;
         }
-        if (fRequestedState == 0 && fRequestedGroup == 0)
-            break;
+        if (fRequestedState == 0 && fRequestedGroup == 0) break;
         state = 0;
         preferred = nullptr;
         condition = nullptr;
@@ -42,20 +38,16 @@ OSStatus LXThread::InnerYield(SInt32 state, LXThread* preferred, Group::Code cod
 // here has just been handed it). The preferred thread gets it only when it
 // waits for it in the same group.
 void LXThread::GiveUpTurn(LXThread* preferred) {
-    if (fState != kRunning && fState != kWaitingForTurn)
-        return;
-    bool honoured = preferred && preferred != this && preferred->fState == kWaitingForTurn &&
-                    preferred->fGroup == fGroup;
+    if (fState != kRunning && fState != kWaitingForTurn) return;
+    bool honoured =
+        preferred && preferred != this && preferred->fState == kWaitingForTurn && preferred->fGroup == fGroup;
     GroupOf(fGroup).Signal(honoured ? preferred : nullptr);
 }
 
 SInt32 LXThread::NextState(SInt32 state, LXTimeStamp& deadline) {
-    if (fKillPending || ExceptionInFlight())
-        return kRunning;
-    if (state != 0 && fRequestedState != kExiting)
-        return state;
-    if (fRequestedState == 0)
-        return fState == kWaitingForTurn || fState == kNew ? SInt32(kRunning) : fState;
+    if (fKillPending || ExceptionInFlight()) return kRunning;
+    if (state != 0 && fRequestedState != kExiting) return state;
+    if (fRequestedState == 0) return fState == kWaitingForTurn || fState == kNew ? SInt32(kRunning) : fState;
     SInt32 requested = fRequestedState;
     deadline = fRequestedDeadline;
     fRequestedState = 0;
@@ -64,10 +56,8 @@ SInt32 LXThread::NextState(SInt32 state, LXTimeStamp& deadline) {
 }
 
 LXThread::Group::Code LXThread::NextGroup(Group::Code code) {
-    if (code != 0)
-        return code;
-    if (fRequestedGroup == 0 || ExceptionInFlight())
-        return fGroup;
+    if (code != 0) return code;
+    if (fRequestedGroup == 0 || ExceptionInFlight()) return fGroup;
     Group::Code requested = fRequestedGroup;
     fRequestedGroup = 0;
     return requested;
@@ -78,8 +68,7 @@ LXThread::Group::Code LXThread::NextGroup(Group::Code code) {
 bool LXThread::CarryOut(SInt32 state, const LXTimeStamp& deadline, LXLowCondition* condition) {
     switch (state) {
     case kWaitingOnCondition:
-        if (!condition)
-            break;
+        if (!condition) break;
         fState = kWaitingOnCondition;
         fWaitCondition = condition;
         sGlo->critical.Wait(*condition, deadline);
@@ -114,12 +103,9 @@ bool LXThread::CarryOut(SInt32 state, const LXTimeStamp& deadline, LXLowConditio
 OSStatus LXThread::FinishYield() {
     fState = kRunning;
     fWaitCondition = nullptr;
-    if (ExceptionInFlight() || fNoThrowDepth > 0)
-        return noErr;
-    if (fKillPending)
-        DeliverKillNow();
-    if (fIsMainThread)
-        ServeMainThreadRequests();
+    if (ExceptionInFlight() || fNoThrowDepth > 0) return noErr;
+    if (fKillPending) DeliverKillNow();
+    if (fIsMainThread) ServeMainThreadRequests();
     return noErr;
 }
 
@@ -142,34 +128,29 @@ void LXThread::ServeMainThreadRequests() {
 // out at its next yield.
 void LXThread::OuterControl(SInt32 state, Group::Code code, const LXTimeStamp& deadline) {
     if (state != 0) {
-        if (state != kSuspended && (fState == kSleeping || fState == kSuspended))
-            fWakeUp.Signal();
-        if (fState == kWaitingOnCondition && fWaitCondition)
-            fWaitCondition->Broadcast();
+        if (state != kSuspended && (fState == kSleeping || fState == kSuspended)) fWakeUp.Signal();
+        if (fState == kWaitingOnCondition && fWaitCondition) fWaitCondition->Broadcast();
         fRequestedState = state;
         fRequestedDeadline = deadline;
     }
-    if (code != 0)
-        fRequestedGroup = code;
+    if (code != 0) fRequestedGroup = code;
 }
 
 // Runs a yield of the calling thread under the critical-lock convention of
 // the operations that yield: -619 inside nested critical sections, and the
 // lock released on return.
-OSStatus LXThread::YieldSelf(SInt32 state, LXThread* preferred, Group::Code code, const LXTimeStamp& deadline) {
+OSStatus LXThread::YieldSelf(SInt32 state, LXThread* preferred, Group::Code code,
+                             const LXTimeStamp& deadline) {
     SInt32 depth = CriticalLevel();
-    if (depth >= 2)
-        return kMisuseErr;
-    if (depth <= 0)
-        EnterCritical();
+    if (depth >= 2) return kMisuseErr;
+    if (depth <= 0) EnterCritical();
     OSStatus err = InnerYield(state, preferred, code, deadline, nullptr);
     ExitCritical();
     return err;
 }
 
 OSStatus LXThread::DoYield(LXThread* preferred) {
-    if (!IsCurrent() || CriticalLevel() > 0)
-        return noErr;
+    if (!IsCurrent() || CriticalLevel() > 0) return noErr;
     EnterCritical();
     OSStatus err = InnerYield(0, preferred, 0, LXTimeStamp::sForever, nullptr);
     ExitCritical();
@@ -177,8 +158,7 @@ OSStatus LXThread::DoYield(LXThread* preferred) {
 }
 
 OSStatus LXThread::Suspend(LXThread* preferred) {
-    if (IsCurrent())
-        return YieldSelf(kSuspended, preferred, 0, LXTimeStamp::sForever);
+    if (IsCurrent()) return YieldSelf(kSuspended, preferred, 0, LXTimeStamp::sForever);
     EnterCritical();
     OuterControl(kSuspended, 0, LXTimeStamp::sForever);
     ExitCritical();
@@ -189,10 +169,8 @@ OSStatus LXThread::Sleep(const LXTimeStamp& deadline, LXThread* preferred) {
     EnterCritical();
     bool isNew = fState == kNew;
     ExitCritical();
-    if (isNew)
-        return kMisuseErr;
-    if (IsCurrent())
-        return YieldSelf(kSleeping, preferred, 0, deadline);
+    if (isNew) return kMisuseErr;
+    if (IsCurrent()) return YieldSelf(kSleeping, preferred, 0, deadline);
     EnterCritical();
     OuterControl(kSleeping, 0, deadline);
     ExitCritical();
@@ -200,8 +178,7 @@ OSStatus LXThread::Sleep(const LXTimeStamp& deadline, LXThread* preferred) {
 }
 
 OSStatus LXThread::Resume() {
-    if (IsCurrent())
-        return kMisuseErr;
+    if (IsCurrent()) return kMisuseErr;
     EnterCritical();
     OuterControl(kRunning, 0, LXTimeStamp::sForever);
     ExitCritical();
@@ -209,24 +186,21 @@ OSStatus LXThread::Resume() {
 }
 
 OSStatus LXThread::WaitAroundCritical(LXLowCondition& condition, const LXTimeStamp& deadline) {
-    if (!sGlo)
-        return paramErr;
+    if (!sGlo) return paramErr;
     return sGlo->critical.Wait(condition, deadline);
 }
 
-OSStatus LXThread::SetPrimWaitStateAndWaitAroundCritical(LXLowCondition& condition, const LXTimeStamp& deadline) {
+OSStatus LXThread::SetPrimWaitStateAndWaitAroundCritical(LXLowCondition& condition,
+                                                         const LXTimeStamp& deadline) {
     LXThread* thread = GetCurrentThread();
-    if (!thread)
-        return WaitAroundCritical(condition, deadline);
+    if (!thread) return WaitAroundCritical(condition, deadline);
     return thread->InnerYield(kWaitingOnCondition, nullptr, 0, deadline, &condition);
 }
 
 void LXThread::PrimitiveYieldOnError() {
     LXThread* thread = GetCurrentThread();
-    if (!thread)
-        return;
+    if (!thread) return;
     EnterCritical();
-    if (thread->fKillPending)
-        thread->InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
+    if (thread->fKillPending) thread->InnerYield(0, nullptr, 0, LXTimeStamp::sForever, nullptr);
     ExitCritical();
 }

@@ -29,4 +29,6 @@ void LXTimeStamp::MakeTimespec(timespec* spec) const {
     }
 }
 
-bool LXTimeStamp::HasPassed() const { return *this < CurrentTime(); }
+bool LXTimeStamp::HasPassed() const {
+    return *this < CurrentTime();
+}

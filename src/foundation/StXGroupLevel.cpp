@@ -4,8 +4,7 @@
 
 StXGroupLevel::StXGroupLevel(LXThread::Group::Code code) {
     LXThread* thread = LXThread::GetCurrentThread();
-    if (!thread)
-        return;
+    if (!thread) return;
     try {
         fPushed = thread->PushGroup(code) != LXThread::kMisuseErr;
     } catch (...) {
@@ -17,10 +16,8 @@ StXGroupLevel::StXGroupLevel(LXThread::Group::Code code) {
 }
 
 StXGroupLevel::~StXGroupLevel() {
-    if (!fPushed)
-        return;
+    if (!fPushed) return;
     StXNoThrow noThrow;
     // Looked up again: a thread that ended inside the scope is gone.
-    if (LXThread* thread = LXThread::GetCurrentThread())
-        thread->PopGroup();
+    if (LXThread* thread = LXThread::GetCurrentThread()) thread->PopGroup();
 }

@@ -8,8 +8,7 @@ public:
     explicit StXMutex(LXMutex& mutex, const LXTimeStamp& deadline = LXTimeStamp::sForever)
         : fMutex(mutex), fHeld(mutex.Lock(deadline)) {}
     ~StXMutex() {
-        if (fHeld)
-            fMutex.Unlock();
+        if (fHeld) fMutex.Unlock();
     }
     StXMutex(const StXMutex&) = delete;
     StXMutex& operator=(const StXMutex&) = delete;

@@ -8,13 +8,11 @@
 class StXNoThrow {
 public:
     StXNoThrow() : fThread(LXThread::GetCurrentThread()) {
-        if (fThread)
-            ++fThread->fNoThrowDepth;
+        if (fThread) ++fThread->fNoThrowDepth;
     }
     ~StXNoThrow() {
         // The thread may have ended inside the scope; then it is gone.
-        if (fThread && LXThread::GetCurrentThread() == fThread)
-            --fThread->fNoThrowDepth;
+        if (fThread && LXThread::GetCurrentThread() == fThread) --fThread->fNoThrowDepth;
     }
     StXNoThrow(const StXNoThrow&) = delete;
     StXNoThrow& operator=(const StXNoThrow&) = delete;

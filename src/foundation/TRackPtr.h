@@ -6,18 +6,14 @@
 
 #include <utility>
 
-template <typename T>
-class TRackPtr {
+template <typename T> class TRackPtr {
 public:
     TRackPtr() = default;
     TRackPtr(std::nullptr_t) {}
     // Takes one reference of the object (a new object's first).
     explicit TRackPtr(T* object) : fObject(object) { Acquire(); }
     TRackPtr(const TRackPtr& other) : fObject(other.fObject) { Acquire(); }
-    template <typename U>
-    TRackPtr(const TRackPtr<U>& other) : fObject(other.get()) {
-        Acquire();
-    }
+    template <typename U> TRackPtr(const TRackPtr<U>& other) : fObject(other.get()) { Acquire(); }
     TRackPtr(TRackPtr&& other) noexcept : fObject(std::exchange(other.fObject, nullptr)) {}
     ~TRackPtr() { Release(); }
 
@@ -37,15 +33,12 @@ public:
 
 private:
     void Acquire() {
-        if (fObject)
-            CRack::AtomicAdd32(1, &Count());
+        if (fObject) CRack::AtomicAdd32(1, &Count());
     }
     void Release() {
-        if (!fObject)
-            return;
+        if (!fObject) return;
         T* object = std::exchange(fObject, nullptr);
-        if (CRack::AtomicAdd32(-1, &static_cast<CRack*>(object)->fCount) <= 0)
-            object->Delete();
+        if (CRack::AtomicAdd32(-1, &static_cast<CRack*>(object)->fCount) <= 0) object->Delete();
     }
     volatile SInt32& Count() const { return static_cast<CRack*>(fObject)->fCount; }
 

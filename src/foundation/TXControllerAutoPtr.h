@@ -4,13 +4,11 @@
 
 #include "src/foundation/LXThreadController.h"
 
-template <typename T = LXThreadController>
-class TXControllerAutoPtr {
+template <typename T = LXThreadController> class TXControllerAutoPtr {
 public:
     explicit TXControllerAutoPtr(T* controller = nullptr) : fController(controller) {}
     ~TXControllerAutoPtr() {
-        if (fController)
-            fController->DeleteSelf();
+        if (fController) fController->DeleteSelf();
     }
     TXControllerAutoPtr(const TXControllerAutoPtr&) = delete;
     TXControllerAutoPtr& operator=(const TXControllerAutoPtr&) = delete;

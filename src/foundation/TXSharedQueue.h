@@ -10,8 +10,7 @@
 #include <new>
 #include <utility>
 
-template <typename T>
-class TXSharedQueue : public LXSharedQueue {
+template <typename T> class TXSharedQueue : public LXSharedQueue {
 public:
     using ValueFunction = void (*)(T& value, void* data);
 
@@ -25,8 +24,7 @@ public:
 
     virtual T Get(const LXTimeStamp& deadline) {
         element* item = static_cast<element*>(TakeNext(deadline));
-        if (!item)
-            return fDefault;
+        if (!item) return fDefault;
         T value(std::move(item->value));
         delete item;
         return value;
@@ -35,8 +33,7 @@ public:
     // A queue that cannot take the value throws -108.
     virtual void Put(const T& value) {
         element* item = new (std::nothrow) element(value);
-        if (!item)
-            LException::Throw(-108);
+        if (!item) LException::Throw(-108);
         Append(item);
     }
 

@@ -3,8 +3,7 @@
 
 #include "src/foundation/LXSpecific.h"
 
-template <typename T>
-class TXSpecific : public LXSpecific {
+template <typename T> class TXSpecific : public LXSpecific {
 public:
     T* Get() const { return static_cast<T*>(LXSpecific::Get()); }
     int Set(T* value) { return LXSpecific::Set(value); }

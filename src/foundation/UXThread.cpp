@@ -36,14 +36,14 @@ void UXThread::ExitSelf(void* value) {
     pthread_exit(value);
 }
 
-bool UXThread::IsExiting() { return tExiting; }
+bool UXThread::IsExiting() {
+    return tExiting;
+}
 
 OSStatus UXThread::Sleep(const LXTimeStamp& deadline) {
     SInt64 remaining = deadline.Nanos() - LXTimeStamp::CurrentTime().Nanos();
-    if (deadline.IsForever())
-        remaining = SInt64(0x7FFFFFFF) * 1000000000;
-    if (remaining < kMinimumSleepNanos)
-        remaining = kMinimumSleepNanos;
+    if (deadline.IsForever()) remaining = SInt64(0x7FFFFFFF) * 1000000000;
+    if (remaining < kMinimumSleepNanos) remaining = kMinimumSleepNanos;
     timeval timeout{};
     LXDuration(remaining).MakeTimeval(&timeout);
     select(0, nullptr, nullptr, nullptr, &timeout);
@@ -90,8 +90,7 @@ void CalibrateCFAbsoluteTime() {
 } // namespace
 
 OSStatus UXThread::Init() {
-    if (sInited)
-        return noErr;
+    if (sInited) return noErr;
     CalibrateTicks();
     Calibrate1904();
     CalibrateMicroseconds();
@@ -111,13 +110,14 @@ int UXThread::SetSchedPriority(const LXLowThreadRef& thread, int priority) {
     int policy = 0;
     sched_param param{};
     int error = pthread_getschedparam(thread.Handle(), &policy, &param);
-    if (error != 0)
-        return error;
+    if (error != 0) return error;
     param.sched_priority = priority;
     return pthread_setschedparam(thread.Handle(), policy, &param);
 }
 
-bool UXThread::HighLevelAvailable() { return true; }
+bool UXThread::HighLevelAvailable() {
+    return true;
+}
 
 // The real-time round-robin policy stands in for the time-constraint policy;
 // without the right to use it (EPERM) the thread stays as it was.

@@ -13,7 +13,7 @@ class LXLowThreadRef;
 // Converts readings of one of the platform clocks to and from time stamps:
 // a clock value v stands for the stamp offset + v x unit.
 struct LXTimeBase {
-    SInt64 offset = 0; // stamp, in ns, at which the clock reads zero
+    SInt64 offset = 0;  // stamp, in ns, at which the clock reads zero
     SInt64 unit = 1000; // ns per clock unit
 
     LXTimeStamp ToStamp(SInt64 value) const { return LXTimeStamp(offset + value * unit); }

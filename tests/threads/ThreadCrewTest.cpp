@@ -38,9 +38,8 @@ SInt32 WaitForKill() {
 
 // The main thread's loop while a crew works.
 bool RunCrew(LXThreadController& controller) {
-    return WaitUntil([&] {
-        return !(controller.GetState() == LXThreadController::kActive && controller.GetCount() > 0);
-    });
+    return WaitUntil(
+        [&] { return !(controller.GetState() == LXThreadController::kActive && controller.GetCount() > 0); });
 }
 
 class CrewController : public CThreadController {
@@ -156,8 +155,7 @@ TEST_F(ThreadCrew, AControllerDestroyedWhileKillingFinishesTheKill) {
     worker->Resume();
     failing->Resume();
     // No yield of the main thread: the deferred kill stays queued.
-    while (!Ended(failingID))
-        std::this_thread::yield();
+    ASSERT_TRUE(SpinUntil([&] { return Ended(failingID); }));
     EXPECT_EQ(controller->GetState(), LXThreadController::kKilling);
     EXPECT_NE(LXMainThreadSwitcher::sRequests, nullptr);
     EXPECT_NO_THROW(delete controller);

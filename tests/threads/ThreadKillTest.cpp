@@ -56,7 +56,8 @@ TEST_F(ThreadKill, AKillArrivesAtTheNextYieldAsAnLException) {
 TEST_F(ThreadKill, ACodeOfZeroArrivesAsTheSilentCode) {
     std::atomic<SInt32> caught{0};
     std::atomic<bool> started{false};
-    SInt32 id = StartLooping(started, [] { LXThreadSleep(1); }, caught);
+    SInt32 id = StartLooping(
+        started, [] { LXThreadSleep(1); }, caught);
     LXThread::FindThreadByID(id)->Delete(0, true);
     EXPECT_EQ(caught, 1);
 }
@@ -279,7 +280,8 @@ TEST_F(ThreadKill, ExitSelfEndsTheThreadInTheMiddleOfItsBody) {
     EXPECT_EQ(stage, 1);
     EXPECT_TRUE(gone);
     // The task level it held is free again: another task-level thread runs.
-    SInt32 next = StartThread([&] { onOther = LXThread::GetMainThread()->ExitSelf(); }, LXThread::Group::kTaskLevel);
+    SInt32 next =
+        StartThread([&] { onOther = LXThread::GetMainThread()->ExitSelf(); }, LXThread::Group::kTaskLevel);
     ASSERT_TRUE(WaitUntil([&] { return Ended(next); }));
     EXPECT_EQ(onOther, -619);
 }

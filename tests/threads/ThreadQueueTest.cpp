@@ -25,8 +25,11 @@ struct Item : LXLink {
 
 std::vector<int> Values(LXSharedQueue& queue) {
     std::vector<int> values;
-    queue.DoForEach([](LXLink* link, void* data) { static_cast<std::vector<int>*>(data)->push_back(static_cast<Item*>(link)->value); },
-                    &values);
+    queue.DoForEach(
+        [](LXLink* link, void* data) {
+            static_cast<std::vector<int>*>(data)->push_back(static_cast<Item*>(link)->value);
+        },
+        &values);
     return values;
 }
 
@@ -86,14 +89,15 @@ TEST_F(ThreadQueue, AnOwningQueueDeletesWhatIsLeft) {
 TEST_F(ThreadQueue, AConsumerWaitsForWhatAProducerPuts) {
     TXSharedQueue<int> queue(-1);
     std::vector<int> received;
-    SInt32 consumer = StartThread([&] {
-        for (;;) {
-            int value = queue.Get(LXTimeStamp::sForever);
-            if (value == 0)
-                return;
-            received.push_back(value);
-        }
-    }, LXThread::Group::kTaskLevel);
+    SInt32 consumer = StartThread(
+        [&] {
+            for (;;) {
+                int value = queue.Get(LXTimeStamp::sForever);
+                if (value == 0) return;
+                received.push_back(value);
+            }
+        },
+        LXThread::Group::kTaskLevel);
     SInt32 producer = StartThread([&] {
         for (int i = 1; i <= 100; ++i)
             queue.Put(i);
@@ -122,10 +126,10 @@ TEST_F(ThreadQueue, ATypedQueueRefusesTheUntypedOperations) {
     LXSharedQueue& untyped = typed;
     Item item(1);
     for (auto call : std::vector<void (*)(LXSharedQueue&, Item&)>{
-             [](LXSharedQueue& q, Item& i) { q.NextPut(&i); },
-             [](LXSharedQueue& q, Item&) { q.Next(LXTimeStamp::sNever); },
-             [](LXSharedQueue& q, Item& i) { q.Remove(&i); },
-             [](LXSharedQueue& q, Item&) { q.DoForEach([](LXLink*, void*) {}, nullptr); }}) {
+             [](LXSharedQueue&q, Item&i) { q.NextPut(&i); },
+             [](LXSharedQueue&q, Item&) { q.Next(LXTimeStamp::sNever); },
+             [](LXSharedQueue&q, Item&i) { q.Remove(&i); },
+             [](LXSharedQueue&q, Item&) { q.DoForEach([](LXLink*, void*) {}, nullptr); }}) {
         try {
             call(untyped, item);
             ADD_FAILURE() << "an untyped operation was accepted";
@@ -157,9 +161,9 @@ TEST_F(ThreadQueue, ATypedQueueOwnsItsValues) {
         queue.Put(result);
         queue.Put(result);
         std::vector<int> seen;
-        queue.ForEach([](TRackPtr<Result>& value, void* data) {
-            static_cast<std::vector<int>*>(data)->push_back(value ? 1 : 0);
-        }, &seen);
+        queue.ForEach([](TRackPtr<Result>& value,
+                         void* data) { static_cast<std::vector<int>*>(data)->push_back(value ? 1 : 0); },
+                      &seen);
         EXPECT_EQ(seen, (std::vector<int>{1, 1}));
         EXPECT_EQ(queue.Get(LXTimeStamp::sNever), result);
         result.reset();

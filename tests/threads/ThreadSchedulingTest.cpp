@@ -132,12 +132,10 @@ TEST_F(ThreadScheduling, AYieldHandsTheTurnToThePreferredThread) {
         std::vector<int> order;
         SInt32 a = StartThread([&] { order.push_back(1); }, LXThread::Group::kTaskLevel);
         LXThread* first = LXThread::FindThreadByID(a);
-        while (first->GetState() != LXThread::kWaitingForTurn)
-            std::this_thread::yield();
+        ASSERT_TRUE(SpinUntil([&] { return first->GetState() == LXThread::kWaitingForTurn; }));
         SInt32 b = StartThread([&] { order.push_back(2); }, LXThread::Group::kTaskLevel);
         LXThread* second = LXThread::FindThreadByID(b);
-        while (second->GetState() != LXThread::kWaitingForTurn)
-            std::this_thread::yield();
+        ASSERT_TRUE(SpinUntil([&] { return second->GetState() == LXThread::kWaitingForTurn; }));
         Main()->DoYield(prefer ? second : nullptr);
         ASSERT_TRUE(WaitUntil([&] { return Ended(a) && Ended(b); }));
         EXPECT_EQ(order, prefer ? (std::vector<int>{2, 1}) : (std::vector<int>{1, 2})) << prefer;
@@ -194,13 +192,11 @@ TEST_F(ThreadScheduling, TheGroupStackHoldsSixtyFourEntries) {
     SInt32 id = StartThread([&] {
         LXThread* self = LXThread::GetCurrentThread();
         for (int i = 0; i < LXThread::kGroupStackSize; ++i)
-            if (OSStatus err = self->PushGroup(LXThread::Group::kFreeLevel))
-                results.push_back(err);
+            if (OSStatus err = self->PushGroup(LXThread::Group::kFreeLevel)) results.push_back(err);
         results.push_back(self->PushGroup(LXThread::Group::kFreeLevel));
         depthAfterOverflow = self->GetGroupStackDepth();
         for (int i = 0; i < LXThread::kGroupStackSize; ++i)
-            if (OSStatus err = self->PopGroup())
-                results.push_back(err);
+            if (OSStatus err = self->PopGroup()) results.push_back(err);
         results.push_back(self->PopGroup());
         results.push_back(self->PushGroup(0));
         results.push_back(self->PushGroup(6));

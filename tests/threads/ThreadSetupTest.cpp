@@ -25,8 +25,9 @@ TEST(ThreadBeforeInit, EverythingActsAsOutsideTheLibrary) {
     EXPECT_EXIT(
         {
             bool ok = LXThread::GetCurrentThread() == nullptr && LXThread::FindThreadByID(1) == nullptr &&
-                      LXThreadInMainThread() && LXThreadYield() == noErr && LXThreadEnterTaskLevel() == noErr &&
-                      LXThreadResetLException() == noErr && LXThread::CriticalLevel() == -50;
+                      LXThreadInMainThread() && LXThreadYield() == noErr &&
+                      LXThreadEnterTaskLevel() == noErr && LXThreadResetLException() == noErr &&
+                      LXThread::CriticalLevel() == -50;
             try {
                 LException::Throw(-43);
             } catch (const LException& e) {

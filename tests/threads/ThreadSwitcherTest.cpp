@@ -21,13 +21,11 @@ public:
     Request(int tag, std::vector<int>* ran = nullptr, std::atomic<int>* deaths = nullptr)
         : fTag(tag), fRan(ran), fDeaths(deaths) {}
     ~Request() override {
-        if (fDeaths)
-            ++*fDeaths;
+        if (fDeaths) ++*fDeaths;
     }
     SInt32 Run() override {
         onMainThread = LXThreadInMainThread();
-        if (fRan)
-            fRan->push_back(fTag);
+        if (fRan) fRan->push_back(fTag);
         return fTag * 10;
     }
     bool onMainThread = false;
@@ -60,8 +58,7 @@ TEST_F(ThreadSwitcher, AsynchronousRequestsRunNewestFirstAtTheNextYield) {
         queued = true;
     });
     // No yield of the main thread meanwhile: nothing runs before it.
-    while (!queued)
-        std::this_thread::yield();
+    ASSERT_TRUE(SpinUntil([&] { return queued.load(); }));
     EXPECT_TRUE(ran.empty());
     LXThreadYield();
     EXPECT_EQ(ran, (std::vector<int>{3, 2, 1}));
@@ -83,7 +80,8 @@ TEST_F(ThreadSwitcher, ASynchronousRequestWakesTheSleepingMainThread) {
     });
     auto start = std::chrono::steady_clock::now();
     LXThreadSleep(60000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the sleep was not broken";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+        << "the sleep was not broken";
     ASSERT_TRUE(WaitUntil([&] { return Ended(id); }));
     EXPECT_EQ(result, 70);
     EXPECT_TRUE(onMain);
@@ -91,10 +89,12 @@ TEST_F(ThreadSwitcher, ASynchronousRequestWakesTheSleepingMainThread) {
 
 TEST_F(ThreadSwitcher, ATaskLevelRequesterHandsItsTurnToTheMainThread) {
     std::atomic<SInt32> result{0};
-    SInt32 id = StartThread([&] {
-        Request request(3);
-        result = request.RunAsMain(false);
-    }, LXThread::Group::kTaskLevel);
+    SInt32 id = StartThread(
+        [&] {
+            Request request(3);
+            result = request.RunAsMain(false);
+        },
+        LXThread::Group::kTaskLevel);
     ASSERT_TRUE(WaitUntil([&] { return Ended(id); }));
     EXPECT_EQ(result, 30);
 }
@@ -135,18 +135,18 @@ TEST_F(ThreadSwitcher, TheRequestOfAKilledRequesterIsDropped) {
     });
     LXThread* thread = LXThread::FindThreadByID(id);
     // Waiting without yielding: a yield of the main thread would run the request.
-    while (!asking)
-        std::this_thread::yield();
-    while (thread->GetState() != LXThread::kSuspended)
-        std::this_thread::yield();
+    ASSERT_TRUE(SpinUntil([&] { return asking.load(); }));
+    ASSERT_TRUE(SpinUntil([&] { return thread->GetState() == LXThread::kSuspended; }));
     // Killed from outside the library, so that the main thread does not yield
     // (and run the request) meanwhile. The kill arrives as an LException, which
     // takes the task level: the main thread hands the turn over only once the
     // killed thread waits for it, so the thread drops its request before the
     // main thread serves requests again.
     std::thread killer([&] { EXPECT_EQ(thread->Delete(4, true), noErr); });
-    while (!(thread->GetState() == LXThread::kWaitingForTurn && thread->GetGroup() == LXThread::Group::kTaskLevel))
-        std::this_thread::yield();
+    EXPECT_TRUE(SpinUntil([&] {
+        return thread->GetState() == LXThread::kWaitingForTurn &&
+               thread->GetGroup() == LXThread::Group::kTaskLevel;
+    }));
     LXThreadYield();
     killer.join();
     EXPECT_TRUE(Ended(id));

@@ -64,10 +64,12 @@ TEST_F(ThreadSync, AWaitForAMutexGivesUpTheTurn) {
     LXMutex mutex;
     mutex.Lock();
     std::atomic<bool> got{false};
-    SInt32 id = StartThread([&] {
-        got = mutex.Lock();
-        mutex.Unlock();
-    }, LXThread::Group::kTaskLevel);
+    SInt32 id = StartThread(
+        [&] {
+            got = mutex.Lock();
+            mutex.Unlock();
+        },
+        LXThread::Group::kTaskLevel);
     LXThread* thread = LXThread::FindThreadByID(id);
     ASSERT_TRUE(WaitUntil([&] { return thread->GetState() == LXThread::kWaitingOnCondition; }));
     mutex.Unlock();
@@ -91,8 +93,7 @@ TEST_F(ThreadSync, ASemaphoreWakesItsWaiters) {
     LXSemaphore semaphore;
     std::atomic<int> passed{0};
     auto waiter = [&] {
-        if (semaphore.Wait(LXTimeStamp::sForever) == noErr)
-            ++passed;
+        if (semaphore.Wait(LXTimeStamp::sForever) == noErr) ++passed;
     };
     SInt32 a = StartThread(waiter);
     SInt32 b = StartThread(waiter, LXThread::Group::kTaskLevel);
@@ -108,7 +109,8 @@ TEST_F(ThreadSync, TheFirstErrorStaysUnlessItIsNamed) {
         SInt32 error, expected, after;
     };
     LXErrorMutex errors;
-    for (Step step : {Step{5, 0, 5}, Step{7, 0, 5}, Step{7, 5, 7}, Step{0, 3, 7}, Step{0, 7, 0}, Step{9, 0, 9}}) {
+    for (Step step :
+         {Step{5, 0, 5}, Step{7, 0, 5}, Step{7, 5, 7}, Step{0, 3, 7}, Step{0, 7, 0}, Step{9, 0, 9}}) {
         EXPECT_EQ(errors.DoSetError(step.error, step.expected), step.after);
         EXPECT_EQ(errors.GetError(), step.after);
     }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace threadtest {
@@ -22,13 +23,13 @@ inline constexpr auto kPatience = std::chrono::seconds(20);
 // A thread body running a lambda; an optional lambda breaks its blocking I/O.
 class LambdaRunner : public LXThread::Runner {
 public:
-    explicit LambdaRunner(std::function<void()> body, LXThread::Group::Code code = LXThread::Group::kFreeLevel,
+    explicit LambdaRunner(std::function<void()> body,
+                          LXThread::Group::Code code = LXThread::Group::kFreeLevel,
                           std::function<void()> cancel = {})
         : LXThread::Runner(code), fBody(std::move(body)), fCancel(std::move(cancel)) {}
     void Run() override { fBody(); }
     void CancelPendingIO() override {
-        if (fCancel)
-            fCancel();
+        if (fCancel) fCancel();
     }
 
 private:
@@ -37,12 +38,12 @@ private:
 };
 
 // Starts a thread on the lambda (resumed unless asked otherwise); answers its ID.
-inline SInt32 StartThread(std::function<void()> body, LXThread::Group::Code code = LXThread::Group::kFreeLevel,
-                          bool resume = true, std::function<void()> cancel = {}) {
+inline SInt32 StartThread(std::function<void()> body,
+                          LXThread::Group::Code code = LXThread::Group::kFreeLevel, bool resume = true,
+                          std::function<void()> cancel = {}) {
     auto* runner = new LambdaRunner(std::move(body), code, std::move(cancel));
     SInt32 id = runner->GetThread()->GetID();
-    if (resume)
-        runner->Resume();
+    if (resume) runner->Resume();
     return id;
 }
 
@@ -51,17 +52,31 @@ inline SInt32 StartThread(std::function<void()> body, LXThread::Group::Code code
 inline bool WaitUntil(const std::function<bool()>& condition) {
     auto giveUp = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
+        if (std::chrono::steady_clock::now() > giveUp) return false;
         LXThreadYield();
         LXThreadSleep(1);
     }
     return true;
 }
 
-inline bool Ended(SInt32 id) { return LXThread::FindThreadByID(id) == nullptr; }
+// Waits without yielding the main thread (which would serve requests and
+// hand its turn on); false when the condition did not come within the patience.
+inline bool SpinUntil(const std::function<bool()>& condition) {
+    auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
-inline SInt32 LiveThreads() { return LXThread::sGlo->allThreads->GetCount(); }
+inline bool Ended(SInt32 id) {
+    return LXThread::FindThreadByID(id) == nullptr;
+}
+
+inline SInt32 LiveThreads() {
+    return LXThread::sGlo->allThreads->GetCount();
+}
 
 // Every test starts and ends with the main thread alone.
 class ThreadFixture : public ::testing::Test {
