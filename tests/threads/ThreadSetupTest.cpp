@@ -4,8 +4,10 @@
 #include "src/foundation/LException.h"
 #include "src/foundation/StXCritical.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -97,6 +99,16 @@ TEST_F(ThreadSetup, IDsInOneBucketAreFoundApart) {
     EXPECT_EQ(LXThread::FindThreadByID(second), b);
     b->Delete(1, true);
     EXPECT_TRUE(Ended(second));
+}
+
+TEST_F(ThreadSetup, SleepOutsideTheLibrarysThreadsStillSleeps) {
+    std::thread([] {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(LXThreadSleep(100), noErr);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
+        EXPECT_FALSE(LXThreadInMainThread());
+        EXPECT_EQ(LXThreadYield(), noErr);
+    }).join();
 }
 
 TEST_F(ThreadSetup, CriticalLevelCountsTheCallersDepth) {
