@@ -463,7 +463,7 @@ enum : SInt32 {
 
 // ---- FSSpec calls ----
 
-// noErr when the item exists, fnfErr when only its folder does (the spec is
+// noErr when the item exists, fnfErr when only its folder does (the FSSpec is
 // filled either way), dirNFErr without the folder, nsvErr without the volume.
 // An empty name names the folder dirID itself.
 OSErr FSMakeFSSpec(short vRefNum, long dirID, ConstStr255Param fileName, FSSpec* spec);

@@ -52,6 +52,6 @@ public:
     // 'fold' for a folder, else the Finder type; errors are thrown.
     static OSType GetFileType(const TFSSpec& spec);
     // A free, unguessable name in the user's private temporary-items folder
-    // of the volume; answers the status of making the spec (fnfErr: free).
+    // of the volume; answers the status of making the FSSpec (fnfErr: free).
     static OSErr GetTempFileSpec(short volume, FSSpec& spec);
 };
