@@ -8,23 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-void ScratchFolder::SetUp() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kavor-files-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    char real[4096];
-    ASSERT_NE(realpath(pattern.c_str(), real), nullptr);
-    fRoot = real;
-}
-
-void ScratchFolder::TearDown() {
-    if (!fRoot.empty()) RunCommand("chmod -R u+rwx '" + fRoot + "' && rm -rf '" + fRoot + "'");
-}
-
-std::string ScratchFolder::Path(const std::string& name) const {
-    return name.empty() ? fRoot : fRoot + "/" + name;
-}
-
 FSRef ScratchFolder::Ref(const std::string& name) const {
     FSRef ref{};
     EXPECT_EQ(FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(Path(name).c_str()),
@@ -32,23 +15,6 @@ FSRef ScratchFolder::Ref(const std::string& name) const {
               noErr)
         << name;
     return ref;
-}
-
-void ScratchFolder::WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream out(Path(name), std::ios::binary);
-    out << content;
-}
-
-std::string ScratchFolder::ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool ScratchFolder::Exists(const std::string& name) const {
-    struct stat st;
-    return lstat(Path(name).c_str(), &st) == 0;
 }
 
 std::vector<UniChar> Units(const std::string& ascii) {
@@ -59,18 +25,6 @@ std::string NameOf(const HFSUniStr255& name) {
     std::string out;
     for (int i = 0; i < name.length; ++i)
         out += name.unicode[i] < 0x80 ? char(name.unicode[i]) : '?';
-    return out;
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (!pipe) return out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    int result = pclose(pipe);
-    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return out;
 }
 
