@@ -17,6 +17,7 @@ inline constexpr OSErr bdNamErr = -37;
 inline constexpr OSErr fnOpnErr = -38;
 inline constexpr OSErr eofErr = -39;
 inline constexpr OSErr posErr = -40;
+inline constexpr OSErr mFulErr = -41;
 inline constexpr OSErr tmfoErr = -42;
 inline constexpr OSErr fnfErr = -43;
 inline constexpr OSErr wPrErr = -44;
