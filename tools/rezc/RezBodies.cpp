@@ -17,10 +17,24 @@ void Append16(std::vector<UInt8>& out, UInt16 value) {
     out.insert(out.end(), bytes, bytes + 2);
 }
 
+void Append32(std::vector<UInt8>& out, UInt32 value) {
+    UInt8 bytes[4];
+    WriteBE32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
 void AppendPString(std::vector<UInt8>& out, const std::string& text) {
     out.push_back(UInt8(text.size()));
     out.insert(out.end(), text.begin(), text.end());
 }
+
+// A length-prefixed string in a field of fixed size, the rest zero.
+void AppendFixedPString(std::vector<UInt8>& out, const std::string& text, std::size_t fieldSize) {
+    AppendPString(out, text);
+    out.insert(out.end(), fieldSize - 1 - text.size(), 0);
+}
+
+constexpr std::size_t kDriveNameField = 32;
 
 void AppendRect(RezTokenStream& in, std::vector<UInt8>& out) {
     for (const char* edge : {"top", "left", "bottom", "right"})
@@ -65,6 +79,12 @@ std::vector<UInt8> RezBodies::Read(ResType type, RezTokenStream& in) {
         body = Alert(in);
     else if (type == 'DITL')
         body = ItemList(in);
+    else if (type == 'SCER')
+        body = SenseTexts(in);
+    else if (type == 'SCEr')
+        body = QualifiedSenseTexts(in);
+    else if (type == 'KPl#')
+        body = DriveList(in);
     else
         in.Fail("this resource type takes its data in the hex form: hex \"...\"");
     in.Expect(RezToken::kClose, "'}'");
@@ -159,6 +179,53 @@ void RezBodies::Item(RezTokenStream& in, std::vector<UInt8>& out) {
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2)
         out.push_back(0);
+}
+
+std::vector<UInt8> RezBodies::SenseTexts(RezTokenStream& in) {
+    std::vector<UInt8> out;
+    while (!in.PeekIs(RezToken::kClose)) {
+        out.push_back(UInt8(in.Number(0, 255, "the additional sense code")));
+        AppendPString(out, in.Text("the sense text"));
+    }
+    return out;
+}
+
+std::vector<UInt8> RezBodies::QualifiedSenseTexts(RezTokenStream& in) {
+    std::vector<UInt8> out(2, 0);
+    UInt16 count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        if (count == 0x7FFF)
+            in.Fail("too many sense texts in one table");
+        out.push_back(UInt8(in.Number(0, 255, "the additional sense code")));
+        out.push_back(UInt8(in.Number(0, 255, "the additional sense code qualifier")));
+        AppendPString(out, in.Text("the sense text"));
+        ++count;
+    }
+    WriteBE16(out.data(), count);
+    return out;
+}
+
+std::vector<UInt8> RezBodies::DriveList(RezTokenStream& in) {
+    std::vector<UInt8> out(4, 0);
+    UInt32 count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        Drive(in, out);
+        ++count;
+    }
+    WriteBE32(out.data(), count);
+    return out;
+}
+
+void RezBodies::Drive(RezTokenStream& in, std::vector<UInt8>& out) {
+    int line = in.Peek().line;
+    if (in.Word("the word drive") != "drive")
+        in.FailAt(line, "each entry of a drive list begins with the word drive");
+    Append32(out, UInt32(in.Number(0, 0xFFFFFFFF, "the description id")));
+    Append32(out, UInt32(in.Number(0, 0xFFFFFFFF, "the driver family")));
+    Append32(out, UInt32(in.Number(-0x80000000LL, 0x7FFFFFFF, "the rank")));
+    Append32(out, UInt32(in.Number(0, 0xFFFFFFFF, "the speed map")));
+    AppendFixedPString(out, in.Text("the display name", kDriveNameField - 1), kDriveNameField);
+    AppendFixedPString(out, in.Text("the identification", kDriveNameField - 1), kDriveNameField);
 }
 
 std::vector<UInt8> RezBodies::Hex(RezTokenStream& in) {

@@ -141,6 +141,41 @@ resource 'Hexx' 7 { hex "00 01 fe" "FF" }
     EXPECT_EQ(Find(model, 'Hexx', 7)->data, Bytes({0, 1, 0xFE, 0xFF}));
 }
 
+TEST_F(Rezc, SenseTextsAndDriveLists) {
+    std::string text = R"(
+resource 'SCER' 128 {
+    0xAD "Underrun"
+    0x04 ""
+}
+resource 'SCEr' 228 {
+    0x0C 0x09 "Lost"
+}
+resource 'KPl#' 128 {
+    drive 2000 18 -1 0x0000FFFF "Any" "GENERIC*"
+}
+)";
+    ToolRun run = Compile({Source("rec.rez", text)});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ResourceForkModel model = Compiled();
+    EXPECT_EQ(Find(model, 'SCER', 128)->data,
+              Bytes({0xAD, 8, 'U', 'n', 'd', 'e', 'r', 'r', 'u', 'n', 0x04, 0}));
+    EXPECT_EQ(Find(model, 'SCEr', 228)->data, Bytes({0, 1, 0x0C, 0x09, 4, 'L', 'o', 's', 't'}));
+
+    const std::vector<UInt8>& drives = Find(model, 'KPl#', 128)->data;
+    ASSERT_EQ(drives.size(), 4u + 80u);
+    std::vector<UInt8> expected =
+        Bytes({0, 0, 0, 1, 0, 0, 0x07, 0xD0, 0, 0, 0, 18, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF});
+    expected.push_back(3);
+    for (char c : std::string("Any"))
+        expected.push_back(UInt8(c));
+    expected.resize(20 + 32, 0);
+    expected.push_back(8);
+    for (char c : std::string("GENERIC*"))
+        expected.push_back(UInt8(c));
+    expected.resize(20 + 64, 0);
+    EXPECT_EQ(drives, expected);
+}
+
 TEST_F(Rezc, OddItemTextsArePaddedAndMacRomanIsUsed) {
     ToolRun run =
         Compile({Source("d.rez", "resource 'DITL' 1 { static 0 0 1 1 \"\xe2\x80\xa6\xe2\x80\x99s\" }\n")});
@@ -196,6 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"stray word", "resource 'STR ' 1 { \"a\" }\nresurce 'STR ' 2 { \"b\" }\n", 2,
                 "expected 'resource'"},
         Mistake{"empty item list", "resource 'DITL' 1 {\n}\n", 2, "at least one item"},
+        Mistake{"drive name too long",
+                "resource 'KPl#' 1 {\n drive 1 18 0 0 \"12345678901234567890123456789012\" \"X\"\n}\n", 2,
+                "at most 31"},
+        Mistake{"drive without its word", "resource 'KPl#' 1 {\n 1 18 0 0 \"a\" \"b\"\n}\n", 2,
+                "the word drive"},
+        Mistake{"sense code out of range", "resource 'SCEr' 1 {\n 0x04 256 \"a\"\n}\n", 2, "out of range"},
         Mistake{"stray character", "resource 'STR ' 1 { \"a\" } ;\n", 1, "unexpected character ';'"}),
     [](const testing::TestParamInfo<Mistake>& info) {
         std::string name;
