@@ -1,0 +1,109 @@
+// Capacity and block transfers: READ CAPACITY, READ(10), WRITE(10).
+#include "base/Endian.h"
+#include "iokit/mmcsim/MmcSimCommand.h"
+#include "iokit/mmcsim/MmcSimCommandTable.h"
+#include "iokit/mmcsim/MmcSimDrive.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UInt32 kUserDataSize = 2048;
+
+void ReadCapacity(MmcSimDrive& drive, MmcSimCommand& command) {
+    if (!drive.CheckReady(command))
+        return;
+    UInt32 end = drive.GetState().disc.RecordedEnd();
+    UInt8 data[8];
+    WriteBE32(data, end ? end - 1 : 0);
+    WriteBE32(data + 4, kUserDataSize);
+    command.Reply(data, sizeof data, sizeof data);
+}
+
+// Every block must lie in a recorded data track.
+bool CheckReadable(const MmcSimDisc& disc, UInt32 first, UInt32 count, MmcSimCommand& command) {
+    for (UInt32 block = first; block - first < count; ++block) {
+        const MmcSimTrack* track = disc.TrackAt(block);
+        if (!track) {
+            command.Fail(kSenseBlockOutOfRange);
+            return false;
+        }
+        if (track->audio || MmcSimBlockSize(track->blockType) != kUserDataSize) {
+            command.Fail(kSenseIllegalModeForTrack);
+            return false;
+        }
+        block = track->start + track->length - 1;
+    }
+    return true;
+}
+
+void Read10(MmcSimDrive& drive, MmcSimCommand& command) {
+    if (!drive.CheckReady(command))
+        return;
+    const UInt8* cdb = command.CDB();
+    UInt32 first = ReadBE32(cdb + 2);
+    UInt32 count = ReadBE16(cdb + 7);
+    if (count == 0)
+        return;
+    MmcSimDisc& disc = drive.GetState().disc;
+    if (UInt64(first) + count > 0xFFFFFFFFu || !CheckReadable(disc, first, count, command))
+        return;
+    if (drive.Faults().IsUnreadable(first, count)) {
+        command.Fail(kSenseUnrecoveredRead);
+        return;
+    }
+    std::vector<UInt8> data(std::size_t(count) * kUserDataSize);
+    if (!disc.ReadBlocks(first, count, kUserDataSize, data.data())) {
+        command.Fail(kSenseUnrecoveredRead);
+        return;
+    }
+    command.Reply(data.data(), data.size(), data.size());
+}
+
+UInt32 WriteBlockSize(MmcSimDrive& drive) {
+    MmcSimDrive::State& state = drive.GetState();
+    return state.disc.IsCD() ? MmcSimBlockSize(state.writeParameters[4] & 0x0F) : kUserDataSize;
+}
+
+void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
+    if (!drive.CheckReady(command))
+        return;
+    MmcSimDrive::State& state = drive.GetState();
+    MmcSimDisc& disc = state.disc;
+    if (!disc.IsWritable()) {
+        command.Fail(kSenseWriteProtected);
+        return;
+    }
+    const UInt8* cdb = command.CDB();
+    UInt32 first = ReadBE32(cdb + 2);
+    UInt32 count = ReadBE16(cdb + 7);
+    if (count == 0)
+        return;
+    UInt32 size = WriteBlockSize(drive);
+    if (!command.Sent() || command.BufferLength() < UInt64(count) * size) {
+        command.Fail(kSenseParameterLength);
+        return;
+    }
+    if (UInt64(first) + count > disc.Capacity()) {
+        command.Fail(kSenseBlockOutOfRange);
+        return;
+    }
+    if (!disc.IsRandomWritable() && first != disc.NextWritable()) {
+        command.Fail(kSenseInvalidAddressForWrite);
+        return;
+    }
+    UInt8 blockType = disc.IsCD() ? UInt8(state.writeParameters[4] & 0x0F) : UInt8(kMmcSimMode1);
+    if (!disc.WriteBlocks(first, count, size, command.Sent(), blockType)) {
+        command.Fail(kSenseWriteError);
+        return;
+    }
+    command.SetRealized(UInt64(count) * size);
+}
+
+} // namespace
+
+void RegisterBlockCommands(MmcSimCommandTable& table) {
+    table.Set(0x25, ReadCapacity);
+    table.Set(0x28, Read10);
+    table.Set(0x2A, Write10);
+}

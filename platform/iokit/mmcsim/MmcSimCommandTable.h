@@ -1,0 +1,31 @@
+// The emulated recorder's command dispatch: one small handler per operation
+// code. Each group of commands registers its handlers; later commands join
+// by adding a group.
+#pragma once
+
+#include "base/MacTypes.h"
+
+#include <array>
+
+class MmcSimDrive;
+class MmcSimCommand;
+
+using MmcSimHandler = void (*)(MmcSimDrive& drive, MmcSimCommand& command);
+
+class MmcSimCommandTable {
+public:
+    MmcSimCommandTable();
+    void Set(UInt8 opcode, MmcSimHandler handler) { fHandlers[opcode] = handler; }
+    // Null for a code the recorder does not know.
+    MmcSimHandler Get(UInt8 opcode) const { return fHandlers[opcode]; }
+
+private:
+    std::array<MmcSimHandler, 256> fHandlers{};
+};
+
+// The groups: identification and unit control; block reads and writes and
+// capacity; mode pages; events and features.
+void RegisterUnitCommands(MmcSimCommandTable& table);
+void RegisterBlockCommands(MmcSimCommandTable& table);
+void RegisterModeCommands(MmcSimCommandTable& table);
+void RegisterEventCommands(MmcSimCommandTable& table);

@@ -1,0 +1,278 @@
+#include "iokit/mmcsim/MmcSimDisc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct MediumName {
+    const char* name;
+    MmcSimMedium medium;
+    UInt16 profile;
+};
+
+constexpr MediumName kMedia[] = {
+    {"none", MmcSimMedium::None, 0x0000},        {"cd-rom", MmcSimMedium::CDROM, 0x0008},
+    {"cd-r", MmcSimMedium::CDR, 0x0009},         {"cd-rw", MmcSimMedium::CDRW, 0x000A},
+    {"dvd-rom", MmcSimMedium::DVDROM, 0x0010},   {"dvd-r", MmcSimMedium::DVDR, 0x0011},
+    {"dvd-ram", MmcSimMedium::DVDRAM, 0x0012},   {"dvd-rw", MmcSimMedium::DVDRW, 0x0014},
+    {"dvd+rw", MmcSimMedium::DVDPlusRW, 0x001A}, {"dvd+r", MmcSimMedium::DVDPlusR, 0x001B},
+};
+
+std::string LayoutPath(const std::string& mediumPath) { return mediumPath + ".layout"; }
+
+// The medium file, open for the length of one transfer.
+class MediumFile {
+public:
+    MediumFile(const std::string& path, bool write)
+        : fFD(::open(path.c_str(), write ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0644)),
+          fMissing(fFD < 0 && errno == ENOENT) {}
+    ~MediumFile() {
+        if (fFD >= 0)
+            ::close(fFD);
+    }
+    int FD() const { return fFD; }
+    // A medium file not made yet reads as zeros.
+    bool Missing() const { return fMissing; }
+
+private:
+    int fFD;
+    bool fMissing;
+};
+
+bool PositionedIO(int fd, bool write, UInt64 offset, UInt8* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = write ? ::pwrite(fd, bytes + done, size - done, off_t(offset + done))
+                          : ::pread(fd, bytes + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            // Past the end of the file a block reads as zeros.
+            std::memset(bytes + done, 0, size - done);
+            break;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool MmcSimMediumFromName(const std::string& name, MmcSimMedium* medium) {
+    for (const MediumName& entry : kMedia)
+        if (name == entry.name) {
+            *medium = entry.medium;
+            return true;
+        }
+    return false;
+}
+
+UInt32 MmcSimBlockSize(UInt8 blockType) {
+    switch (blockType) {
+    case kMmcSimRaw2352:
+        return 2352;
+    case kMmcSimMode2:
+        return 2336;
+    case kMmcSimMode2Form1Subheader:
+        return 2056;
+    case kMmcSimMode2Form2:
+        return 2324;
+    case kMmcSimMode2Mixed:
+        return 2332;
+    default:
+        return 2048;
+    }
+}
+
+UInt32 MmcSimDefaultCapacity(MmcSimMedium medium) {
+    switch (medium) {
+    case MmcSimMedium::None:
+        return 0;
+    case MmcSimMedium::CDROM:
+    case MmcSimMedium::CDR:
+    case MmcSimMedium::CDRW:
+        return 359849; // 80 minutes less the lead-in
+    default:
+        return 2295104; // one layer of 4.7 GB
+    }
+}
+
+bool MmcSimDisc::IsCD() const {
+    return fMedium == MmcSimMedium::CDROM || fMedium == MmcSimMedium::CDR || fMedium == MmcSimMedium::CDRW;
+}
+
+bool MmcSimDisc::IsWritable() const {
+    return fMedium != MmcSimMedium::None && fMedium != MmcSimMedium::CDROM && fMedium != MmcSimMedium::DVDROM;
+}
+
+bool MmcSimDisc::IsRandomWritable() const {
+    return fMedium == MmcSimMedium::DVDRAM || fMedium == MmcSimMedium::DVDPlusRW;
+}
+
+UInt16 MmcSimDisc::Profile() const {
+    for (const MediumName& entry : kMedia)
+        if (entry.medium == fMedium)
+            return entry.profile;
+    return 0;
+}
+
+UInt32 MmcSimDisc::RecordedEnd() const {
+    UInt32 end = 0;
+    for (const MmcSimSession& session : fSessions)
+        for (const MmcSimTrack& track : session.tracks)
+            end = std::max(end, track.start + track.length);
+    return end;
+}
+
+const MmcSimTrack* MmcSimDisc::TrackAt(UInt32 block) const {
+    for (const MmcSimSession& session : fSessions)
+        for (const MmcSimTrack& track : session.tracks)
+            if (block >= track.start && block - track.start < track.length)
+                return &track;
+    return nullptr;
+}
+
+bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32 capacity, std::string* error) {
+    fPath = mediumPath;
+    fMedium = medium;
+    fCapacity = capacity ? capacity : MmcSimDefaultCapacity(medium);
+    fSessions.clear();
+    if (medium == MmcSimMedium::None)
+        return true;
+    std::ifstream layout(LayoutPath(mediumPath));
+    if (layout) {
+        std::stringstream text;
+        text << layout.rdbuf();
+        if (!ParseLayout(text.str())) {
+            *error = "unreadable layout file " + LayoutPath(mediumPath);
+            return false;
+        }
+        return true;
+    }
+    struct stat info;
+    if (::stat(mediumPath.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            *error = "cannot read medium file " + mediumPath;
+            return false;
+        }
+        info.st_size = 0;
+    }
+    UInt64 blocks = UInt64(info.st_size) / Stride();
+    if (blocks > fCapacity)
+        fCapacity = UInt32(std::min<UInt64>(blocks, 0xFFFFFFFFu));
+    // A medium file without a layout holds one closed data session.
+    if (blocks > 0) {
+        MmcSimSession session;
+        session.closed = true;
+        MmcSimTrack track;
+        track.length = UInt32(blocks);
+        session.tracks.push_back(track);
+        fSessions.push_back(session);
+    }
+    return true;
+}
+
+bool MmcSimDisc::ParseLayout(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "session") {
+            MmcSimSession session;
+            std::string state;
+            if (!(words >> session.number >> state))
+                return false;
+            session.closed = state == "closed";
+            fSessions.push_back(session);
+        } else if (kind == "track") {
+            MmcSimTrack track;
+            int blockType = 0, audio = 0;
+            if (fSessions.empty() || !(words >> track.number >> track.start >> track.length >> blockType >> audio))
+                return false;
+            track.session = fSessions.back().number;
+            track.blockType = UInt8(blockType);
+            track.audio = audio != 0;
+            fSessions.back().tracks.push_back(track);
+        } else if (!kind.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MmcSimDisc::SaveLayout() const {
+    std::ofstream out(LayoutPath(fPath), std::ios::trunc);
+    for (const MmcSimSession& session : fSessions) {
+        out << "session " << session.number << (session.closed ? " closed" : " open") << '\n';
+        for (const MmcSimTrack& track : session.tracks)
+            out << "track " << track.number << ' ' << track.start << ' ' << track.length << ' '
+                << int(track.blockType) << ' ' << (track.audio ? 1 : 0) << '\n';
+    }
+    return bool(out.flush());
+}
+
+void MmcSimDisc::Extend(UInt32 first, UInt32 count, UInt8 blockType) {
+    if (fSessions.empty() || fSessions.back().closed) {
+        MmcSimSession session;
+        session.number = int(fSessions.size()) + 1;
+        fSessions.push_back(session);
+    }
+    MmcSimSession& session = fSessions.back();
+    if (session.tracks.empty()) {
+        MmcSimTrack track;
+        track.number = 1;
+        for (const MmcSimSession& earlier : fSessions)
+            track.number += int(earlier.tracks.size());
+        track.session = session.number;
+        track.start = first;
+        track.blockType = blockType;
+        track.audio = blockType == kMmcSimRaw2352;
+        session.tracks.push_back(track);
+    }
+    MmcSimTrack& track = session.tracks.back();
+    UInt32 end = first + count;
+    if (end > track.start + track.length)
+        track.length = end - track.start;
+}
+
+bool MmcSimDisc::ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out) const {
+    MediumFile file(fPath, false);
+    if (file.Missing()) {
+        std::memset(out, 0, std::size_t(count) * size);
+        return true;
+    }
+    if (file.FD() < 0)
+        return false;
+    for (UInt32 i = 0; i < count; ++i)
+        if (!PositionedIO(file.FD(), false, UInt64(first + i) * Stride(), out + UInt64(i) * size, size))
+            return false;
+    return true;
+}
+
+bool MmcSimDisc::WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt8* data, UInt8 blockType) {
+    if (size > Stride())
+        return false;
+    MediumFile file(fPath, true);
+    if (file.FD() < 0)
+        return false;
+    std::vector<UInt8> slot(Stride(), 0);
+    for (UInt32 i = 0; i < count; ++i) {
+        std::memcpy(slot.data(), data + UInt64(i) * size, size);
+        if (!PositionedIO(file.FD(), true, UInt64(first + i) * Stride(), slot.data(), slot.size()))
+            return false;
+    }
+    if (first + count > RecordedEnd() || !TrackAt(first))
+        Extend(first, count, blockType);
+    return SaveLayout();
+}

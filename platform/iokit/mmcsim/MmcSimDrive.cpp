@@ -1,0 +1,169 @@
+#include "iokit/mmcsim/MmcSimDrive.h"
+
+#include "iokit/mmcsim/MmcSimCommand.h"
+#include "iokit/mmcsim/MmcSimCommandTable.h"
+
+#include <algorithm>
+
+namespace {
+
+class MmcSimChannel : public SCSIChannel {
+public:
+    MmcSimChannel(std::shared_ptr<MmcSimDrive> drive, bool exclusive)
+        : fDrive(std::move(drive)), fExclusive(exclusive) {}
+    ~MmcSimChannel() override { fDrive->CloseChannel(fExclusive); }
+    IOReturn Execute(const SCSICommand& command, SCSIResult& result) override {
+        return fDrive->Execute(command, result, fExclusive);
+    }
+
+private:
+    std::shared_ptr<MmcSimDrive> fDrive;
+    bool fExclusive;
+};
+
+const MmcSimCommandTable& Table() {
+    static const MmcSimCommandTable table;
+    return table;
+}
+
+bool ValidCommand(const SCSICommand& command) {
+    if (command.cdbLength == 0 || command.cdbLength > sizeof command.cdb)
+        return false;
+    return command.length == 0 || command.buffer != nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<MmcSimDrive> MmcSimDrive::Create(const MmcSimConfig& config, std::string* error, Clock* clock) {
+    std::shared_ptr<MmcSimDrive> drive(new MmcSimDrive(clock));
+    drive->fState.identity = config.identity;
+    if (!drive->fState.disc.Load(config.mediumPath, config.medium, config.capacity, error))
+        return nullptr;
+    for (const std::string& rule : config.faultRules)
+        if (!drive->fFaults.AddRule(rule, error))
+            return nullptr;
+    drive->InitWriteParameters();
+    return drive;
+}
+
+void MmcSimDefaultWriteParameters(UInt8* page) {
+    std::fill(page, page + kMmcSimWriteParametersSize, 0);
+    page[0] = 0x05;
+    page[1] = kMmcSimWriteParametersSize - 2;
+    page[2] = 0x01; // track at once
+    page[3] = 0x04; // track mode: data, uninterrupted
+    page[4] = kMmcSimMode1;
+    page[8] = 0x00; // session format: CD-DA or CD-ROM
+    page[15] = 150; // audio pause length
+}
+
+void MmcSimDrive::InitWriteParameters() { MmcSimDefaultWriteParameters(fState.writeParameters); }
+
+IOReturn MmcSimDrive::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) {
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        if (exclusive) {
+            if (fExclusiveHolders > 0)
+                return kIOReturnExclusiveAccess;
+            ++fExclusiveHolders;
+        }
+    }
+    channel = std::make_unique<MmcSimChannel>(shared_from_this(), exclusive);
+    return kIOReturnSuccess;
+}
+
+void MmcSimDrive::CloseChannel(bool exclusive) {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (exclusive && fExclusiveHolders > 0)
+        --fExclusiveHolders;
+}
+
+bool MmcSimDrive::GetMediaSize(UInt64* blockCount, UInt32* blockSize) {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fState.trayOpen || fState.disc.Medium() == MmcSimMedium::None || fState.disc.RecordedEnd() == 0)
+        return false;
+    *blockCount = fState.disc.RecordedEnd();
+    *blockSize = fState.disc.Stride();
+    return true;
+}
+
+IOReturn MmcSimDrive::Execute(const SCSICommand& command, SCSIResult& result, bool fromExclusive) {
+    if (!ValidCommand(command))
+        return kIOReturnBadArgument;
+    std::lock_guard<std::mutex> hold(fLock);
+    if (!fromExclusive && fExclusiveHolders > 0)
+        return kIOReturnExclusiveAccess;
+    fLog.emplace_back(command.cdb, command.cdb + command.cdbLength);
+    result = SCSIResult();
+    MmcSimCommand running(command, result);
+    MmcSimFault fault;
+    if (fFaults.Take(running.Opcode(), &fault)) {
+        if (fault.busy)
+            running.Busy();
+        else
+            running.Fail({fault.key, fault.asc, fault.ascq});
+    } else if (MmcSimHandler handler = Table().Get(running.Opcode())) {
+        handler(*this, running);
+    } else {
+        running.Fail(kSenseInvalidOpcode);
+    }
+    // REQUEST SENSE reports the sense of the command before it.
+    if (running.Opcode() != 0x03)
+        fState.lastSense = result.taskStatus == kSCSITaskStatus_CHECK_CONDITION ? result.sense : SCSI_Sense_Data{};
+    if (result.taskStatus != kSCSITaskStatus_GOOD)
+        result.realizedCount = 0;
+    return kIOReturnSuccess;
+}
+
+bool MmcSimDrive::CheckReady(MmcSimCommand& command) {
+    if (fState.trayOpen) {
+        command.Fail(kSenseNoMediumTrayOpen);
+        return false;
+    }
+    if (fState.disc.Medium() == MmcSimMedium::None) {
+        command.Fail(kSenseNoMediumTrayClosed);
+        return false;
+    }
+    if (GetClock().MonotonicNanos() < fState.readyAt) {
+        command.Fail(kSenseBecomingReady);
+        return false;
+    }
+    return true;
+}
+
+bool MmcSimDrive::EjectTray() {
+    if (fState.removalPrevented)
+        return false;
+    if (!fState.trayOpen && fState.disc.Medium() != MmcSimMedium::None)
+        fState.mediaEvent = 3;
+    fState.trayOpen = true;
+    return true;
+}
+
+void MmcSimDrive::LoadTray() {
+    if (!fState.trayOpen)
+        return;
+    fState.trayOpen = false;
+    if (fState.disc.Medium() != MmcSimMedium::None) {
+        fState.mediaEvent = 2;
+        fState.readyAt = GetClock().MonotonicNanos() + kMmcSimSpinUpNanos;
+    }
+}
+
+void MmcSimDrive::PressTrayButton() {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fState.trayOpen)
+        LoadTray();
+    else
+        EjectTray();
+}
+
+std::vector<std::vector<UInt8>> MmcSimDrive::CommandLog() {
+    std::lock_guard<std::mutex> hold(fLock);
+    return fLog;
+}
+
+void MmcSimDrive::ClearCommandLog() {
+    std::lock_guard<std::mutex> hold(fLock);
+    fLog.clear();
+}

@@ -1,0 +1,97 @@
+// The emulated MMC recorder: a drive that answers MMC commands in-process and
+// keeps its medium in a file. It is a backend of the same transport as the
+// real drives, so everything above the transport runs unchanged on it; the
+// program uses it where no drive is attached, and the tests drive it.
+#pragma once
+
+#include "base/Clock.h"
+#include "iokit/SCSIChannel.h"
+#include "iokit/mmcsim/MmcSimDisc.h"
+#include "iokit/mmcsim/MmcSimFaults.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class MmcSimCommand;
+
+struct MmcSimIdentity {
+    std::string vendor = "KAVOR";
+    std::string product = "EMULATED RECORDER";
+    std::string revision = "1.00";
+    std::string serial;
+};
+
+struct MmcSimConfig {
+    MmcSimIdentity identity;
+    std::string mediumPath;
+    MmcSimMedium medium = MmcSimMedium::CDR;
+    // Blocks; 0 takes the medium's usual size.
+    UInt32 capacity = 0;
+    std::vector<std::string> faultRules;
+};
+
+// Time a loaded disc takes to become ready.
+inline constexpr std::int64_t kMmcSimSpinUpNanos = 1000000000LL;
+// Size of the write parameters page, header bytes included.
+inline constexpr int kMmcSimWriteParametersSize = 0x32 + 2;
+
+// The write parameters page as a drive starts with it: track at once, data
+// mode 1, a 150-block audio pause.
+void MmcSimDefaultWriteParameters(UInt8* page);
+
+class MmcSimDrive : public SCSIDeviceBackend, public std::enable_shared_from_this<MmcSimDrive> {
+public:
+    // Null with a reason when the medium or a fault rule is unusable. The
+    // clock defaults to the program's current clock.
+    static std::shared_ptr<MmcSimDrive> Create(const MmcSimConfig& config, std::string* error,
+                                               Clock* clock = nullptr);
+
+    IOReturn OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) override;
+    bool GetMediaSize(UInt64* blockCount, UInt32* blockSize) override;
+
+    // Runs one command. A channel without exclusive use is refused while
+    // another channel holds the drive exclusively.
+    IOReturn Execute(const SCSICommand& command, SCSIResult& result, bool fromExclusive);
+    void CloseChannel(bool exclusive);
+
+    // The operator's hands: the tray button and a disc change.
+    void PressTrayButton();
+    MmcSimFaults& Faults() { return fFaults; }
+    // Every command block received, in order.
+    std::vector<std::vector<UInt8>> CommandLog();
+    void ClearCommandLog();
+
+    // What the handlers read and change; the drive's lock is held while they run.
+    struct State {
+        MmcSimIdentity identity;
+        MmcSimDisc disc;
+        bool trayOpen = false;
+        bool removalPrevented = false;
+        std::int64_t readyAt = 0;
+        // The media event not yet reported (0 none, 2 new media, 3 removal).
+        UInt8 mediaEvent = 0;
+        SCSI_Sense_Data lastSense = {};
+        UInt8 writeParameters[kMmcSimWriteParametersSize] = {};
+    };
+    State& GetState() { return fState; }
+    Clock& GetClock() { return fClock ? *fClock : CurrentClock(); }
+    // Fails the command with the sense a not-ready drive gives; false then.
+    bool CheckReady(MmcSimCommand& command);
+    // Tray moves, as a command or the button makes them; false when the
+    // medium is locked in.
+    bool EjectTray();
+    void LoadTray();
+
+private:
+    explicit MmcSimDrive(Clock* clock) : fClock(clock) {}
+    void InitWriteParameters();
+
+    Clock* fClock;
+    std::mutex fLock;
+    State fState;
+    MmcSimFaults fFaults;
+    int fExclusiveHolders = 0;
+    std::vector<std::vector<UInt8>> fLog;
+};

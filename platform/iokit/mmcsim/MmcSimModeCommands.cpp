@@ -1,0 +1,143 @@
+// Mode pages: MODE SENSE and MODE SELECT in their 6- and 10-byte forms, for
+// the write parameters page (0x05) and the capabilities page (0x2A).
+#include "base/Endian.h"
+#include "iokit/mmcsim/MmcSimCommand.h"
+#include "iokit/mmcsim/MmcSimCommandTable.h"
+#include "iokit/mmcsim/MmcSimDrive.h"
+
+#include <vector>
+
+namespace {
+
+constexpr UInt8 kWriteParametersPage = 0x05;
+constexpr UInt8 kCapabilitiesPage = 0x2A;
+constexpr UInt8 kAllPages = 0x3F;
+constexpr int kCapabilitiesSize = 0x14 + 2;
+constexpr int kBlockDescriptorSize = 8;
+
+enum PageControl { kCurrent = 0, kChangeable = 1, kDefault = 2, kSaved = 3 };
+
+void CapabilitiesPage(MmcSimDrive& drive, UInt8* page) {
+    page[0] = kCapabilitiesPage;
+    page[1] = kCapabilitiesSize - 2;
+    page[2] = 0x3F; // reads CD-R, CD-RW, method 2, DVD-ROM, DVD-R, DVD-RAM
+    page[3] = 0x37; // writes CD-R, CD-RW, DVD-R, DVD-RAM; test write
+    page[4] = 0x71; // audio play, mode 2 form 1 and 2, multi-session
+    page[5] = 0x03; // CD-DA commands, accurate stream
+    page[6] = UInt8(0x29 | (drive.GetState().removalPrevented ? 0x02 : 0)); // tray, eject, lock
+    WriteBE16(page + 8, 7056);                                               // read speed, kB/s
+    WriteBE16(page + 12, 2048);                                              // buffer, kB
+    WriteBE16(page + 14, 7056);
+    WriteBE16(page + 18, 7056); // write speed, kB/s
+    WriteBE16(page + 20, 7056);
+}
+
+// One page as the page control asks for it; empty for an unknown page.
+std::vector<UInt8> Page(MmcSimDrive& drive, UInt8 code, int control) {
+    std::vector<UInt8> page;
+    if (code == kWriteParametersPage) {
+        MmcSimDrive::State& state = drive.GetState();
+        page.assign(state.writeParameters, state.writeParameters + kMmcSimWriteParametersSize);
+        if (control == kChangeable)
+            std::fill(page.begin() + 2, page.end(), 0xFF);
+        else if (control == kDefault)
+            MmcSimDefaultWriteParameters(page.data());
+    } else if (code == kCapabilitiesPage) {
+        page.assign(kCapabilitiesSize, 0);
+        CapabilitiesPage(drive, page.data());
+        if (control == kChangeable)
+            std::fill(page.begin() + 2, page.end(), 0);
+    }
+    return page;
+}
+
+void ModeSense(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
+    const UInt8* cdb = command.CDB();
+    bool dbd = cdb[1] & 0x08;
+    int control = cdb[2] >> 6;
+    UInt8 code = cdb[2] & 0x3F;
+    if (control == kSaved) {
+        command.Fail(kSenseSavingNotSupported);
+        return;
+    }
+    std::vector<UInt8> pages;
+    for (UInt8 wanted : {kWriteParametersPage, kCapabilitiesPage})
+        if (code == wanted || code == kAllPages) {
+            std::vector<UInt8> page = Page(drive, wanted, control);
+            pages.insert(pages.end(), page.begin(), page.end());
+        }
+    if (pages.empty()) {
+        command.Fail(kSenseInvalidFieldInCDB);
+        return;
+    }
+    std::size_t headerSize = tenByte ? 8 : 4;
+    std::size_t descriptorSize = dbd ? 0 : kBlockDescriptorSize;
+    std::vector<UInt8> reply(headerSize + descriptorSize, 0);
+    std::size_t total = reply.size() + pages.size();
+    if (tenByte) {
+        WriteBE16(reply.data(), UInt16(total - 2));
+        WriteBE16(reply.data() + 6, UInt16(descriptorSize));
+    } else {
+        reply[0] = UInt8(total - 1);
+        reply[3] = UInt8(descriptorSize);
+    }
+    if (descriptorSize)
+        WriteBE32(reply.data() + headerSize + 4, 2048); // block length (low three bytes)
+    reply.insert(reply.end(), pages.begin(), pages.end());
+    UInt16 allocation = tenByte ? ReadBE16(cdb + 7) : cdb[4];
+    command.Reply(reply.data(), reply.size(), allocation);
+}
+
+bool ValidWriteParameters(const UInt8* page, std::size_t size) {
+    if (size < 5)
+        return false;
+    UInt8 writeType = page[2] & 0x0F;
+    UInt8 blockType = page[4] & 0x0F;
+    bool knownBlock = blockType == 0 || (blockType >= 8 && blockType <= 13);
+    return writeType <= 4 && knownBlock;
+}
+
+void ModeSelect(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
+    const UInt8* cdb = command.CDB();
+    UInt16 length = tenByte ? ReadBE16(cdb + 7) : cdb[4];
+    if (length == 0)
+        return;
+    const UInt8* data = command.Sent();
+    std::size_t headerSize = tenByte ? 8 : 4;
+    if (!data || command.BufferLength() < length || length < headerSize) {
+        command.Fail(kSenseParameterLength);
+        return;
+    }
+    std::size_t descriptors = tenByte ? ReadBE16(data + 6) : data[3];
+    std::size_t at = headerSize + descriptors;
+    while (at + 2 <= length) {
+        UInt8 code = data[at] & 0x3F;
+        std::size_t size = 2 + std::size_t(data[at + 1]);
+        if (at + size > length) {
+            command.Fail(kSenseParameterLength);
+            return;
+        }
+        if (code != kWriteParametersPage || !ValidWriteParameters(data + at, size)) {
+            command.Fail(kSenseInvalidFieldInParameters);
+            return;
+        }
+        UInt8* stored = drive.GetState().writeParameters;
+        std::size_t copy = std::min<std::size_t>(size, kMmcSimWriteParametersSize) - 2;
+        std::copy(data + at + 2, data + at + 2 + copy, stored + 2);
+        at += size;
+    }
+}
+
+void ModeSense6(MmcSimDrive& drive, MmcSimCommand& command) { ModeSense(drive, command, false); }
+void ModeSense10(MmcSimDrive& drive, MmcSimCommand& command) { ModeSense(drive, command, true); }
+void ModeSelect6(MmcSimDrive& drive, MmcSimCommand& command) { ModeSelect(drive, command, false); }
+void ModeSelect10(MmcSimDrive& drive, MmcSimCommand& command) { ModeSelect(drive, command, true); }
+
+} // namespace
+
+void RegisterModeCommands(MmcSimCommandTable& table) {
+    table.Set(0x1A, ModeSense6);
+    table.Set(0x5A, ModeSense10);
+    table.Set(0x15, ModeSelect6);
+    table.Set(0x55, ModeSelect10);
+}

@@ -1,0 +1,102 @@
+#include "iokit/mmcsim/MmcSimSettings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::string& value,
+                  const std::string& folder, std::string* error) {
+    if (key == "medium") {
+        config.mediumPath = (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
+    } else if (key == "type") {
+        if (!MmcSimMediumFromName(value, &config.medium)) {
+            *error = "unknown medium type \"" + value + "\"";
+            return false;
+        }
+    } else if (key == "capacity") {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long blocks = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || *end || errno || blocks > 0xFFFFFFFFu) {
+            *error = "bad capacity \"" + value + "\"";
+            return false;
+        }
+        config.capacity = UInt32(blocks);
+    } else if (key == "vendor") {
+        config.identity.vendor = value.substr(0, 8);
+    } else if (key == "product") {
+        config.identity.product = value.substr(0, 16);
+    } else if (key == "revision") {
+        config.identity.revision = value.substr(0, 4);
+    } else if (key == "serial") {
+        config.identity.serial = value;
+    } else if (key == "fault") {
+        config.faultRules.push_back(value);
+    } else {
+        *error = "unknown setting \"" + key + "\"";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MmcSimReadSettings(const std::string& text, const std::string& folder, std::vector<MmcSimConfig>* configs,
+                        std::string* error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    bool inSection = false;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string reason;
+        if (line == "[recorder]") {
+            configs->emplace_back();
+            inSection = true;
+            continue;
+        }
+        std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos)
+            reason = inSection ? "expected key = value" : "setting outside a [recorder] section";
+        else
+            ApplySetting(configs->back(), Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), folder,
+                         &reason);
+        if (!reason.empty()) {
+            *error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        }
+    }
+    for (const MmcSimConfig& config : *configs)
+        if (config.mediumPath.empty() && config.medium != MmcSimMedium::None) {
+            *error = "a recorder without a medium file";
+            return false;
+        }
+    return true;
+}
+
+bool MmcSimReadSettingsFile(const std::string& path, std::vector<MmcSimConfig>* configs, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    return MmcSimReadSettings(text.str(), folder, configs, error);
+}

@@ -1,0 +1,19 @@
+// The settings file of the emulated recorders: one [recorder] section each,
+// with lines of the form key = value:
+//   medium = <path of the medium file>        (required)
+//   type = cd-r | cd-rw | cd-rom | dvd-r | dvd-rw | dvd+r | dvd+rw | dvd-ram | dvd-rom | none
+//   capacity = <blocks>
+//   vendor = ..., product = ..., revision = ..., serial = ...
+//   fault = <a fault rule, as MmcSimFaults reads them>
+// A relative medium path is taken from the settings file's folder.
+#pragma once
+
+#include "iokit/mmcsim/MmcSimDrive.h"
+
+#include <string>
+#include <vector>
+
+// False with a reason (and the line number) for a malformed file.
+bool MmcSimReadSettings(const std::string& text, const std::string& folder, std::vector<MmcSimConfig>* configs,
+                        std::string* error);
+bool MmcSimReadSettingsFile(const std::string& path, std::vector<MmcSimConfig>* configs, std::string* error);
