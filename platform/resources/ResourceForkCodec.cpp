@@ -91,17 +91,19 @@ bool ReadData(const Bytes& bytes, const Map& map, UInt32 dataOffset, std::vector
     return true;
 }
 
-bool ReadReference(const Bytes& bytes, const Map& map, ResType type, std::size_t at, ResourceItem& item) {
+bool ReadReference(const Bytes& bytes, const Map& map, ResType type, std::size_t at, ResourceItem& item,
+                   std::vector<std::size_t>* dataOffsets) {
     item.type = type;
     item.id = SInt16(ReadBE16(bytes.At(at)));
     UInt16 nameOffset = ReadBE16(bytes.At(at + 2));
     item.attributes = *bytes.At(at + 4);
     UInt32 dataOffset = ReadBE32(bytes.At(at + 4)) & kMaxDataOffset;
+    if (dataOffsets) dataOffsets->push_back(map.dataStart + dataOffset);
     return ReadName(bytes, map, nameOffset, item.name) && ReadData(bytes, map, dataOffset, item.data);
 }
 
 bool ReadType(const Bytes& bytes, const Map& map, std::size_t entry, ResourceForkModel& model,
-              std::set<std::pair<ResType, SInt16>>& seen) {
+              std::set<std::pair<ResType, SInt16>>& seen, std::vector<std::size_t>* dataOffsets) {
     ResType type = ReadBE32(bytes.At(entry));
     std::size_t count = std::size_t(ReadBE16(bytes.At(entry + 4))) + 1;
     std::size_t refList = map.typeList + ReadBE16(bytes.At(entry + 6));
@@ -109,7 +111,7 @@ bool ReadType(const Bytes& bytes, const Map& map, std::size_t entry, ResourceFor
         return false;
     for (std::size_t i = 0; i < count; ++i) {
         ResourceItem item;
-        if (!ReadReference(bytes, map, type, refList + i * kRefEntrySize, item))
+        if (!ReadReference(bytes, map, type, refList + i * kRefEntrySize, item, dataOffsets))
             return false;
         if (!seen.insert({item.type, item.id}).second)
             return false;
@@ -118,7 +120,7 @@ bool ReadType(const Bytes& bytes, const Map& map, std::size_t entry, ResourceFor
     return true;
 }
 
-bool ReadFork(const Bytes& bytes, ResourceForkModel& model) {
+bool ReadFork(const Bytes& bytes, ResourceForkModel& model, std::vector<std::size_t>* dataOffsets) {
     Map map;
     if (!ReadHeader(bytes, map))
         return false;
@@ -129,7 +131,7 @@ bool ReadFork(const Bytes& bytes, ResourceForkModel& model) {
         return false;
     std::set<std::pair<ResType, SInt16>> seen;
     for (std::size_t t = 0; t < types; ++t) {
-        if (!ReadType(bytes, map, map.typeList + 2 + t * kTypeEntrySize, model, seen))
+        if (!ReadType(bytes, map, map.typeList + 2 + t * kTypeEntrySize, model, seen, dataOffsets))
             return false;
     }
     return true;
@@ -238,10 +240,13 @@ void WriteFork(const ResourceForkModel& model, const Plan& plan, std::vector<UIn
 
 } // namespace
 
-OSErr ResourceForkCodec::Parse(const UInt8* bytes, std::size_t length, ResourceForkModel& model) {
+OSErr ResourceForkCodec::Parse(const UInt8* bytes, std::size_t length, ResourceForkModel& model,
+                               std::vector<std::size_t>* dataOffsets) {
     model = ResourceForkModel();
-    if (!bytes || !ReadFork(Bytes(bytes, length), model)) {
+    if (dataOffsets) dataOffsets->clear();
+    if (!bytes || !ReadFork(Bytes(bytes, length), model, dataOffsets)) {
         model = ResourceForkModel();
+        if (dataOffsets) dataOffsets->clear();
         return mapReadErr;
     }
     return noErr;

@@ -25,8 +25,11 @@ public:
 
     // Reads a fork. Every offset, count and length is checked against the
     // buffer; a fork that does not hold together (or names one type and id
-    // twice) gives mapReadErr and leaves the model empty.
-    static OSErr Parse(const UInt8* bytes, std::size_t length, ResourceForkModel& model);
+    // twice) gives mapReadErr and leaves the model empty. dataOffsets, when
+    // given, receives per item the offset of its length word in the buffer,
+    // for callers that work on the fork in place.
+    static OSErr Parse(const UInt8* bytes, std::size_t length, ResourceForkModel& model,
+                       std::vector<std::size_t>* dataOffsets = nullptr);
 
     // Writes the model. addResFailed when it does not fit the layout's 16- and
     // 24-bit offsets, paramErr for a name longer than 255 bytes.
