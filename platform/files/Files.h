@@ -136,6 +136,21 @@ struct FXInfo {
     SInt32 fdPutAway;
 };
 
+struct DInfo {
+    Rect frRect;
+    UInt16 frFlags;
+    Point frLocation;
+    SInt16 frView;
+};
+struct DXInfo {
+    Point frScroll;
+    SInt32 frOpenChain;
+    SInt8 frScript;
+    SInt8 frXFlags;
+    SInt16 frComment;
+    SInt32 frPutAway;
+};
+
 // Finder flags.
 enum : UInt16 {
     kIsOnDesk = 0x0001,
@@ -706,6 +721,76 @@ struct FSForkIOParam {
     HFSUniStr255* outName;
 };
 using FSForkIOParamPtr = FSForkIOParam*;
+
+// The catalog information of one item, as the classic calls give it. A
+// folder has bit 4 (0x10) of ioFlAttrib set and reads as dirInfo.
+struct HFileInfo {
+    void* qLink;
+    short qType;
+    short ioTrap;
+    Ptr ioCmdAddr;
+    IOCompletionUPP ioCompletion;
+    OSErr ioResult;
+    StringPtr ioNamePtr;
+    short ioVRefNum;
+    short ioFRefNum;
+    SInt8 ioFVersNum;
+    SInt8 filler1;
+    short ioFDirIndex;
+    SInt8 ioFlAttrib;
+    SInt8 ioACUser;
+    FInfo ioFlFndrInfo;
+    SInt32 ioDirID; // in: the folder searched; out: the item's own id
+    unsigned short ioFlStBlk;
+    SInt32 ioFlLgLen;
+    SInt32 ioFlPyLen;
+    unsigned short ioFlRStBlk;
+    SInt32 ioFlRLgLen;
+    SInt32 ioFlRPyLen;
+    UInt32 ioFlCrDat;
+    UInt32 ioFlMdDat;
+    UInt32 ioFlBkDat;
+    FXInfo ioFlXFndrInfo;
+    SInt32 ioFlParID;
+    SInt32 ioFlClpSiz;
+};
+struct DirInfo {
+    void* qLink;
+    short qType;
+    short ioTrap;
+    Ptr ioCmdAddr;
+    IOCompletionUPP ioCompletion;
+    OSErr ioResult;
+    StringPtr ioNamePtr;
+    short ioVRefNum;
+    short ioFRefNum;
+    SInt8 ioFVersNum;
+    SInt8 filler1;
+    short ioFDirIndex;
+    SInt8 ioFlAttrib;
+    SInt8 ioACUser;
+    DInfo ioDrUsrWds;
+    SInt32 ioDrDirID;
+    unsigned short ioDrNmFls;
+    short filler3[9];
+    UInt32 ioDrCrDat;
+    UInt32 ioDrMdDat;
+    UInt32 ioDrBkDat;
+    DXInfo ioDrFndrInfo;
+    SInt32 ioDrParID;
+};
+union CInfoPBRec {
+    HFileInfo hFileInfo;
+    DirInfo dirInfo;
+};
+using CInfoPBPtr = CInfoPBRec*;
+enum : SInt8 { kioFlAttribDirMask = 0x10, kioFlAttribLockedMask = 0x01 };
+
+// ioFDirIndex 0: the item named by ioVRefNum, ioDirID and ioNamePtr (the
+// folder itself for an empty name); below 0: the folder ioDirID itself; above
+// 0: the ioFDirIndex-th item of the folder ioDirID. The name is written back
+// into ioNamePtr (at least 32 bytes) when it is given and ioFDirIndex is not 0.
+OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
 
 // ioVRefNum, ioDirID and an empty ioNamePtr (or null) give the folder itself.
 OSErr PBMakeFSRefSync(FSRefParam* paramBlock);
