@@ -1,0 +1,10 @@
+#include "src/builders/CFileIDCollector.h"
+
+#include "src/builders/tISONode.h"
+#include "src/foundation/CArray.h"
+
+void CFileIDCollector::Visit(CISODir&, long, tISONode& node) {
+    if (node.subdirectory || !(node.flagsC & kISONodeFileReference) || node.fileRef.vRefNum != fVolume) return;
+    UInt32 id = node.catalogID;
+    fIDs.Add(&id);
+}
