@@ -21,6 +21,11 @@ public:
     virtual short GetDVDWriteSpeed() = 0;
     virtual void SetFillIndicatorCDSectors(long sectors) = 0;
     virtual void SetFillIndicatorDVDSectors(long sectors) = 0;
+    virtual Boolean GetCloseDisc() = 0;
+    // Whether buffer-underrun protection is to be used where a drive has it.
+    virtual Boolean GetEnableBurnProof() = 0;
+    // The RAM cache of a write, in bytes.
+    virtual long GetRamCacheSize() = 0;
 };
 
 // The preferences of the running program; null before start-up has made them.

@@ -4,6 +4,7 @@
 
 CDisc* const CRecorder::kAnyDisc = reinterpret_cast<CDisc*>(intptr_t(-1));
 Boolean CRecorder::cPreferDAO = false;
+Boolean CRecorder::cSimulationMode = false;
 CRecorder* gRecorder = nullptr;
 
 CRecorder::~CRecorder() = default;
@@ -31,4 +32,10 @@ void CRecorder::GetRecorderAudioTrackSpacing(CDisc* disc, long* overhead, long* 
     }
     if (overhead) *overhead = spacing;
     if (minPause) *minPause = pause;
+}
+
+Boolean CRecorder::SetSimulationMode(unsigned char simulate) {
+    Boolean previous = cSimulationMode;
+    cSimulationMode = simulate != 0;
+    return previous;
 }

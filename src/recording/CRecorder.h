@@ -6,6 +6,7 @@
 #include "base/MacTypes.h"
 
 class CDisc;
+class CProgressIndicator;
 
 class CRecorder {
 public:
@@ -50,12 +51,45 @@ public:
     virtual Boolean IsNewDisc() = 0;
     virtual short ReportSenseData() = 0;
 
+    // Writes the disc, pulling its sectors through the chunk pipeline: 0, a
+    // positive write result (1 to 4) or a negative error.
+    virtual short WriteDisc(CDisc* disc, unsigned char close, unsigned char discAtOnce,
+                            CProgressIndicator* progress) = 0;
+    virtual Boolean CanWriteDisc(CDisc*) { return true; }
+    virtual Boolean HasBurnProof() { return fHasBurnProof; }
+    virtual void EnableBurnProof(bool enable) { fBurnProofEnabled = enable; }
+    virtual Boolean DiscIsRewritable() { return false; }
+    // Erases the medium; a recorder that cannot answers -50.
+    virtual short Blank(unsigned char /*kind*/, unsigned long /*flags*/) { return -50; }
+    // 1 locks the medium in the drive, 0 unlocks it.
+    virtual short MediumRemoval(short lock) = 0;
+    virtual short SelectBlockSize(short size) = 0;
+    virtual short GetNextWritableAddress(long* address, short /*writeMode*/) {
+        *address = 0;
+        return 0;
+    }
+    virtual short PrepareToVerify() { return 0; }
+    // Reads count blocks of blockSize bytes from start; -50 from a recorder
+    // that cannot read.
+    virtual short ReadBlocks(long /*start*/, long /*count*/, char* /*buffer*/, short /*blockSize*/) { return -50; }
+    Boolean CanRead() const { return fCanRead; }
+
+    // The test-write mode of every recorder.
+    static Boolean GetSimulationMode() { return cSimulationMode; }
+    // Returns the previous mode.
+    static Boolean SetSimulationMode(unsigned char simulate);
+
     virtual short WriteAudio(char* buffer, long count) = 0;
     virtual short WriteXA(char* buffer, long count) = 0;
     virtual short Write(char* buffer, long count, short sectorSize) = 0;
 
 protected:
     Boolean fDriveless = false;
+    Boolean fCanRead = true;
+    Boolean fHasBurnProof = false;
+    Boolean fBurnProofEnabled = false;
+
+    static Boolean cSimulationMode;
 
 private:
     static Boolean WritesDiscAtOnce(CDisc* disc);

@@ -79,6 +79,15 @@ public:
         fLastSize = size;
         return Record("data", buffer, count);
     }
+    short WriteDisc(CDisc*, unsigned char, unsigned char, CProgressIndicator*) override { return 0; }
+    short MediumRemoval(short lock) override {
+        fLocked = lock != 0;
+        return 0;
+    }
+    short SelectBlockSize(short size) override {
+        fBlockSize = size;
+        return 0;
+    }
     short Record(const char* how, char* buffer, long count) {
         fLastWrite = how;
         fLastCount = count;
@@ -99,6 +108,8 @@ public:
     long fLastCount = 0;
     short fLastSize = 0;
     char* fLastBuffer = nullptr;
+    bool fLocked = false;
+    short fBlockSize = 2048;
 };
 
 class TestPrefs : public CPreferences {
@@ -109,10 +120,18 @@ public:
     Boolean GetWriteCDText() override { return true; }
     Boolean GetPreferDAO() override { return false; }
     Boolean GetUseHighQualityAudio() override { return false; }
-    short GetCDWriteSpeed() override { return 4; }
-    short GetDVDWriteSpeed() override { return 1; }
+    short GetCDWriteSpeed() override { return fCDSpeed; }
+    short GetDVDWriteSpeed() override { return fDVDSpeed; }
     void SetFillIndicatorCDSectors(long sectors) override { fCDFill = sectors; }
     void SetFillIndicatorDVDSectors(long sectors) override { fDVDFill = sectors; }
+    Boolean GetCloseDisc() override { return fCloseDisc; }
+    Boolean GetEnableBurnProof() override { return fBurnProof; }
+    long GetRamCacheSize() override { return fRamCache; }
+    short fCDSpeed = 4;
+    short fDVDSpeed = 1;
+    bool fCloseDisc = true;
+    bool fBurnProof = true;
+    long fRamCache = 1024 * 1024;
     long fCDFill = 0;
     long fDVDFill = 0;
 };
