@@ -6,8 +6,7 @@
 
 #include "base/MacTypes.h"
 #include "carbon/Events.h"
-
-using RgnHandle = struct OpaqueRgnHandle*;
+#include "carbon/QuickDraw.h"
 
 // A notification request: a mark in the application menu, an icon, a sound,
 // a text, a routine called once it was posted.
