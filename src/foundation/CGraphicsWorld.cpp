@@ -1,6 +1,7 @@
 #include "src/foundation/CGraphicsWorld.h"
 
 #include "src/foundation/Fail.h"
+#include "src/framework/CView.h"
 
 CGraphicsWorld::~CGraphicsWorld() {
     if (fWorld) DisposeGWorld(fWorld);
@@ -41,6 +42,8 @@ void CGraphicsWorld::PrepareWorld() {
     SetClip(savedClip);
     DisposeRgn(savedClip);
     SetGWorld(previousPort, previousDevice);
+    // The views' port set-up was undone by the switch of worlds.
+    CView::ForceNextPrepare();
 }
 
 void CGraphicsWorld::GetBounds(Rect* bounds) const {

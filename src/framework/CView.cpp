@@ -1,0 +1,7 @@
+#include "src/framework/CView.h"
+
+CView* CView::sPreparedView = nullptr;
+
+CView::~CView() {
+    if (sPreparedView == this) sPreparedView = nullptr;
+}
