@@ -18,7 +18,7 @@ class MmcSimCommand;
 
 struct MmcSimIdentity {
     std::string vendor = "KAVOR";
-    std::string product = "EMULATED RECORDER";
+    std::string product = "EMULATED MMC";
     std::string revision = "1.00";
     std::string serial;
 };
