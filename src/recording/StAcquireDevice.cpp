@@ -1,0 +1,12 @@
+#include "src/recording/StAcquireDevice.h"
+
+#include "src/foundation/LException.h"
+#include "src/recording/UDevices.h"
+
+StAcquireDevice::StAcquireDevice(DeviceRef device, bool exclusive) : fDevice(device), fExclusive(exclusive) {
+    OSErr status = UDevices::AcquireDevice(device, exclusive);
+    if (status != 0)
+        LException::Throw(status);
+}
+
+StAcquireDevice::~StAcquireDevice() { UDevices::ReleaseDevice(fDevice, fExclusive); }
