@@ -5,6 +5,8 @@
 #include "base/Gestalt.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "carbon/Events.h"
+#include "carbon/ProcessInformation.h"
 #include "carbon/ScriptManager.h"
 #include "resources/Resources.h"
 #include "text/TextEncodings.h"
@@ -113,4 +115,17 @@ void SmartCreateGuid(unsigned char id[16]) {
     UInt64 uptime = UInt64(CurrentClock().MonotonicNanos());
     WriteBE64(id, micro * ticks);
     WriteBE64(id + 8, uptime * ticks);
+}
+
+OSErr GetAppFSSpec(FSSpec* spec) {
+    ProcessSerialNumber current = {0, kCurrentProcess};
+    ProcessInfoRec info = {};
+    info.processInfoLength = sizeof info;
+    info.processAppSpec = spec;
+    return GetProcessInformation(&current, &info);
+}
+
+void PullApplicationToFront() {
+    EventRecord event;
+    for (int i = 0; i < 3; ++i) EventAvail(everyEvent, &event);
 }

@@ -3,6 +3,13 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "files/Files.h"
+
+// The application's file; the Process Manager's result code.
+OSErr GetAppFSSpec(FSSpec* spec);
+// Looks at the event queue a few times, which lets the system bring the
+// application forward.
+void PullApplicationToFront();
 
 // From 'vers' resource 1: the short version string and the region code (both
 // cleared first; region may be null). Null when the resource is missing.
