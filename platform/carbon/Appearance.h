@@ -94,8 +94,16 @@ OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDra
 // ellipsis at the end or in the middle; truncated says whether it had to.
 OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState state,
                            SInt16 pixelWidthLimit, TruncCode truncWhere, Boolean* truncated);
+// Text alignment.
+enum : SInt16 {
+    teFlushDefault = 0,
+    teJustCenter = 1,
+    teJustRight = -1,
+    teJustLeft = -2,
+};
+
 // Draws the text within the rectangle of the current port in its foreground
-// colour (grey when the state is inactive). just: 0 left, 1 centred, -1 right.
+// colour (grey when the state is inactive), aligned by just.
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                           const Rect* box, SInt16 just, void* context);
 

@@ -476,6 +476,14 @@ void PenNormal() {
     NormalPen(CurrentPort()->pen);
 }
 
+void MoveTo(short h, short v) {
+    CurrentPort()->pen.pnLoc = Point{v, h};
+}
+
+void GetPen(Point* pt) {
+    *pt = CurrentPort()->pen.pnLoc;
+}
+
 // --- Drawing
 
 namespace {

@@ -148,6 +148,9 @@ void GetBackColor(RGBColor* color);
 void GetPenState(PenState* state);
 void SetPenState(const PenState* state);
 void PenNormal();
+// The pen's place in the current port.
+void MoveTo(short h, short v);
+void GetPen(Point* pt);
 
 // Drawing into the current port, within its clip and visible regions.
 void EraseRect(const Rect* rect);

@@ -173,13 +173,14 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
     pango_cairo_context_set_resolution(context, 72.0);
     int width = box->right - box->left;
     PangoLayout* layout = LayoutOf(context, UTF8Of(UnitsOf(string)), *font, wrapToWidth ? width : 0);
-    pango_layout_set_alignment(layout, just > 0 ? PANGO_ALIGN_CENTER : just < 0 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    bool centre = just == teJustCenter, right = just == teJustRight;
+    pango_layout_set_alignment(layout, centre ? PANGO_ALIGN_CENTER : right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     int left = box->left;
-    if (!wrapToWidth && just != 0) {
+    if (!wrapToWidth && (centre || right)) {
         // A single line is placed by hand: Pango aligns only wrapped text.
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
-        left += just > 0 ? (width - logical.width) / 2 : width - logical.width;
+        left += centre ? (width - logical.width) / 2 : width - logical.width;
     }
     RGBColor inactive = {0x7F7F, 0x7F7F, 0x7F7F};
     quickdraw::SetSourceColor(cr, state == kThemeStateInactive ? inactive : port->fore);
