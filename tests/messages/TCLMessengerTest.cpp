@@ -1,0 +1,49 @@
+// The application's messenger: the default messenger and error reporter, and
+// periodic tasks kept running while an alert is up.
+#include "src/app/CTCLMessenger.h"
+#include "src/foundation/LException.h"
+#include "src/foundation/LPeriodical.h"
+#include "src/foundation/UMessenger.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Counting : public LPeriodical {
+public:
+    explicit Counting(bool throws) : fThrows(throws) { StartRepeating(); }
+    void SpendTime(const EventRecord&) override {
+        ++turns;
+        if (fThrows) throw LException(-50);
+    }
+    int turns = 0;
+
+private:
+    bool fThrows;
+};
+
+TEST(TCLMessenger, IsTheDefaultMessengerAndTheErrorReporter) {
+    {
+        CTCLMessenger messenger;
+        EXPECT_EQ(UMessenger::DefaultMessenger(), &messenger);
+        EXPECT_EQ(gError, static_cast<CError*>(&messenger));
+    }
+    EXPECT_EQ(gError, nullptr);
+}
+
+TEST(TCLMessenger, IdleEventsRunThePeriodicTasksAndDropTheirFailures) {
+    CTCLMessenger messenger;
+    Counting failing(true);
+    EventRecord idle = {};
+    idle.what = nullEvent;
+    EXPECT_NO_THROW(messenger.DoIdleEvent(&idle));
+    EXPECT_NO_THROW(messenger.DoIdleEvent(&idle));
+    EXPECT_EQ(failing.turns, 2);
+
+    EventRecord key = {};
+    key.what = keyDown;
+    messenger.DoIdleEvent(&key);
+    EXPECT_EQ(failing.turns, 2);
+}
+
+} // namespace
