@@ -4,10 +4,15 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "src/disc/tWriteOptions.h"
 #include "src/foundation/TCFString.h"
 
+#include <atomic>
+
 class CArray;
+class CChunk;
 class CDiscReference;
+class CProgressIndicator;
 class CKavorSaver;
 class CTrack;
 class CTrackData;
@@ -52,6 +57,8 @@ public:
     virtual void SetDiscReference(CDiscReference* reference, bool append);
     virtual CDiscReference* GetDiscReference(bool& append);
     virtual Boolean AdjustTrackPauses(unsigned char ask);
+    virtual void PrepareToWriteAgain();
+    virtual void DoneWriting();
     virtual void PrepareToPreCache() {}
     virtual void DonePreCaching() {}
     virtual Boolean CanWriteSession() { return true; }
@@ -59,6 +66,13 @@ public:
     virtual Boolean CanVerify() { return fCanVerify; }
     virtual Boolean IsVerifying() { return fVerifying; }
     virtual void DoCancelVerification() { fCancelVerification = true; }
+    // The dialog shown once the disc is written; 1 asks for verification.
+    virtual long DoDiscWrittenDLOG(long afterWriteOption, const TCFString& message, bool offerVerify);
+    // The result of the write or of its verification: 0, -1 after a
+    // failure was reported, or a positive recorder result.
+    virtual short WriteDisc(tWriteOptions& options);
+    virtual void ImportMedia(CProgressIndicator*) {}
+    virtual void EncodeAndBuild(CProgressIndicator*) {}
     virtual long CalcAudioSize(unsigned char withGaps);
     virtual long CalcDiscSize(bool withGaps, bool forNewSession);
     virtual short CheckDiscSize(unsigned char showAlert);
@@ -100,6 +114,10 @@ public:
     virtual void SetTocList(CArray* list) { fTocList = list; }
     virtual void DisposeTocList();
     virtual short GetRegionCode() { return 0; }
+    virtual short Write(CProgressIndicator* pane, bool noDiscAtOnceNote);
+    // Compares track 1 as the disc holds it with the sectors the pipeline
+    // produces again: 0 or -1.
+    virtual short Verify(tWriteOptions& options, long startAddress, long& answer);
 
     short GetCDWriteSpeed();
     short GetDVDWriteSpeed();
@@ -129,6 +147,14 @@ private:
     void SaveCDTextList(CKavorSaver& saver, long index);
     void OpenCDTextList(CKavorSaver& saver, short id, short first);
     void ShowDiscTooBig(long needed, long free);
+    bool WriteCloses(short fit);
+    void ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce);
+    long AnswerAfterWrite(const tWriteOptions& options, bool offer);
+    bool CompareTrack(CTrack* track, long startAddress, CProgressIndicator* progress, bool& stoppedEarly);
+    bool AskToStop();
+    bool VerifyChunk(CChunk* chunk, CChunk* own, long address, long count, short blockSize,
+                     CProgressIndicator* progress);
+    bool ReadBack(CChunk* own, long address, long count, short blockSize);
 
     CVoidPtrArray* fTracks;
     short fTocType;
@@ -143,8 +169,9 @@ private:
     Boolean fChanged = false;
     Boolean fTracksLeased = false;
     CArray* fTocList = nullptr;
-    Boolean fVerifying = false;
-    Boolean fCancelVerification = false;
+    // Set and read on different threads.
+    std::atomic<bool> fVerifying{false};
+    std::atomic<bool> fCancelVerification{false};
     Boolean fWriteCDText = true;
     Boolean fRequiresBlankMedia = false;
     Boolean fForceClose = false;

@@ -2,7 +2,10 @@
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "carbon/Events.h"
 #include "src/foundation/Fail.h"
+#include "src/foundation/LPeriodical.h"
+#include "src/foundation/LXThread.h"
 
 #include <algorithm>
 
@@ -102,6 +105,20 @@ void CApplication::ShrinkReserve(long newSize) {
     fReserve = newSize > 0 ? NewHandle(newSize) : nullptr;
     tInGrowZone = false;
     fReserveNow = fReserve ? newSize : 0;
+}
+
+// Events stay queued for whoever reads them (alerts, cancel checks): the
+// loop only waits for one and lets the periodicals see it.
+void CApplication::Process1Event() {
+    if (LXThread::GetCurrentThread()) LXThreadYield();
+    EventRecord event{};
+    if (!EventAvail(everyEvent, &event) && gSleepTime > 0) {
+        LXThreadSleep(int(gSleepTime * 1000 / 60));
+        EventAvail(everyEvent, &event);
+    }
+    LPeriodical::DevoteTimeToRepeaters(event);
+    if (event.what == nullEvent) LPeriodical::DevoteTimeToIdlers(event);
+    SetCriticalOperation(false);
 }
 
 void CApplication::OutOfMemory(long /*bytesNeeded*/) {

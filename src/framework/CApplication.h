@@ -37,6 +37,10 @@ public:
     // Raises Failure(-108).
     virtual void OutOfMemory(long bytesNeeded);
 
+    // One pass of the event loop: worker threads get their turn, the next
+    // event is awaited for at most gSleepTime ticks, and the periodicals run.
+    virtual void Process1Event();
+
     // The application's own clean-up before the process ends; subclasses
     // extend it.
     virtual void Exit() {}

@@ -58,6 +58,7 @@ public:
     OSErr ReadSectors(char* buffer, long count) override {
         long first = fNext;
         fNext += count;
+        if (fDelay) LXThreadSleep(fDelay);
         for (long s = 0; s < count; ++s)
             for (long i = 0; i < fSectorSize; ++i)
                 buffer[s * fSectorSize + i] = PatternByte(fTrack, first + s, i);
@@ -72,6 +73,7 @@ public:
     long fNext = 0;
     long fFailingSector = -1;
     OSErr fFailure = -36;
+    int fDelay = 0; // milliseconds a read takes
     std::atomic<int> fReads{0};
 };
 
