@@ -42,6 +42,14 @@ public:
         }
     }
 
+    void UnplugAll() {
+        std::lock_guard<std::mutex> hold(fLock);
+        for (io_object_t service : fServices)
+            IOObjectRelease(service);
+        fChanged = !fServices.empty();
+        fServices.clear();
+    }
+
     void CopyServices(std::vector<io_object_t>& services) override {
         std::lock_guard<std::mutex> hold(fLock);
         for (io_object_t service : fServices) {
