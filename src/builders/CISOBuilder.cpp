@@ -39,7 +39,10 @@ void MakeProgramNode(tISONode& node, const TCFString& name) {
 }
 } // namespace
 
-CISOBuilder::CISOBuilder() : fPrivate(new CISOBuilderPrivate) { SetDiscType(fPrivate->fDiscType); }
+CISOBuilder::CISOBuilder() : fPrivate(new CISOBuilderPrivate) {
+    fPrivate->InitPVD();
+    SetDiscType(fPrivate->fDiscType);
+}
 
 CISOBuilder::~CISOBuilder() { delete fPrivate; }
 

@@ -40,13 +40,13 @@ public:
     ~CISOBuilder() override;
 
     // ---- sizes and production (defined with the volume production)
-    short GetSectorSize() override = 0;
-    OSErr SetSectorSize(short size) override = 0;
-    long GetNumSectors() override = 0;
-    void PrepareToBuild() override = 0;
-    OSErr Build(CSectorizer* sectorizer) override = 0;
-    OSType GetImageFileType() override = 0;
-    Int64 GetImageFileSize() override = 0;
+    short GetSectorSize() override;
+    OSErr SetSectorSize(short size) override;
+    long GetNumSectors() override;
+    void PrepareToBuild() override;
+    OSErr Build(CSectorizer* sectorizer) override;
+    OSType GetImageFileType() override;
+    Int64 GetImageFileSize() override;
 
     // ---- options
     virtual void SetNaming(unsigned char naming);
@@ -74,8 +74,8 @@ public:
     virtual short GetFileSystemType();
     virtual UInt32 GetWriteCount();
     virtual void BumpWriteCount();
-    virtual long GetApproximateNumSectors(tISOTreeInfo* info) = 0;
-    virtual long GetNumDirectorySectors() = 0;
+    virtual long GetApproximateNumSectors(tISOTreeInfo* info);
+    virtual long GetNumDirectorySectors();
     // -50 unless a plain handle is a multiple of 2048 bytes up to 32,768, or
     // a raw one exactly 16 × 2352 bytes. The handle becomes the builder's.
     virtual OSErr SetSystemSectors(Handle sectors, unsigned char raw);
@@ -149,7 +149,7 @@ public:
     // Clears the summary, fills it from the directory's subtree and keeps its
     // fixed data end as the minimum volume size (defined with the volume
     // production).
-    virtual OSErr GetInfo(tISOTreeInfo& info, UInt32 dir) = 0;
+    virtual OSErr GetInfo(tISOTreeInfo& info, UInt32 dir);
     virtual bool IsCommonData(UInt32 dir, long index);
     virtual short GetSessionState(UInt32 dir, long index);
     virtual OSErr Accept(CISODirVisitor& visitor, UInt32 dir, unsigned char recursive);
@@ -159,18 +159,18 @@ public:
     virtual long GetSessionStart();
     // Null without a tree.
     virtual CISOLayout* CreateLayout();
-    virtual void DoneBuilding() = 0;
-    virtual bool HasMacReferences() = 0;
+    virtual void DoneBuilding();
+    virtual bool HasMacReferences();
     virtual unsigned char GetRegionCode();
     virtual void SetRegionCode(unsigned char code);
-    virtual void Dump(short fileRef) = 0;
-    virtual void BuildSystemSectors(CSectorizer* sectorizer) = 0;
-    virtual void BuildDirectory(CSectorizer* sectorizer) = 0;
-    virtual void BuildFileData(CSectorizer* sectorizer) = 0;
-    virtual void BuildPrimaryVolumeDescriptor(CSectorizer* sectorizer) = 0;
-    virtual void BuildJolietVolumeDescriptor(CSectorizer* sectorizer) = 0;
-    virtual void BuildVolumeDescriptorSetTerminator(CSectorizer* sectorizer) = 0;
-    virtual void BuildPathTables(CSectorizer* sectorizer, short flags, tPathTableInfo& info) = 0;
+    virtual void Dump(short fileRef);
+    virtual void BuildSystemSectors(CSectorizer* sectorizer);
+    virtual void BuildDirectory(CSectorizer* sectorizer);
+    virtual void BuildFileData(CSectorizer* sectorizer);
+    virtual void BuildPrimaryVolumeDescriptor(CSectorizer* sectorizer);
+    virtual void BuildJolietVolumeDescriptor(CSectorizer* sectorizer);
+    virtual void BuildVolumeDescriptorSetTerminator(CSectorizer* sectorizer);
+    virtual void BuildPathTables(CSectorizer* sectorizer, short flags, tPathTableInfo& info);
 
     CISOBuilderPrivate* GetPrivate() const { return fPrivate; }
     // The directory an id names in this tree: 0 is the root when rootForZero;

@@ -4,6 +4,7 @@
 #include "carbon/Sound.h"
 #include "files/Files.h"
 #include "src/contents/ScrambleBlock.h"
+#include "src/builders/VirtualFileContents.h"
 #include "src/foundation/CBigFile.h"
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
@@ -120,13 +121,44 @@ void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool real
         else
             CopyFile(file, len);
     } catch (const LException& e) {
-        if (e.GetErrorCode() != kSilentErr) {
-            SysBeep(1);
-            UMessenger::ParamText(TCFString(), fileSpec.GetName(), TCFString::Int(long(e.GetErrorCode())), TCFString());
-            UMessenger::PostMessage(kCopyMessages, resourceFork ? kResourceForkUnreadable : kDataForkUnreadable);
-        }
+        ReportCopyFailure(fileSpec.GetName(), e.GetErrorCode(), resourceFork);
         throw;
     }
+}
+
+void CSectorizer::ReportCopyFailure(const TCFString& name, SInt32 code, bool resourceFork) {
+    if (code == kSilentErr) return;
+    SysBeep(1);
+    UMessenger::ParamText(TCFString(), name, TCFString::Int(long(code)), TCFString());
+    UMessenger::PostMessage(kCopyMessages, resourceFork ? kResourceForkUnreadable : kDataForkUnreadable);
+}
+
+void CSectorizer::CopyVirtualFile(VirtualFileContents* contents, const TCFString& name, Int64 len,
+                                  unsigned char realTime) {
+    try {
+        contents->Open();
+        try {
+            if (realTime)
+                CopyVirtualRTFFile(contents, len);
+            else
+                CopyVirtualFile(contents, len);
+        } catch (...) {
+            contents->Close();
+            throw;
+        }
+        contents->Close();
+    } catch (const LException& e) {
+        ReportCopyFailure(name, e.GetErrorCode(), false);
+        throw;
+    }
+}
+
+void CSectorizer::CopyVirtualFile(VirtualFileContents* contents, Int64 len) {
+    CopyItem(len, [contents](char* to, long n) { contents->Read(to, n); });
+}
+
+void CSectorizer::CopyVirtualRTFFile(VirtualFileContents* contents, Int64 len) {
+    CopyWholeSectors(len, [contents](char* to, long n) { contents->Read(to, n); });
 }
 
 void CSectorizer::CopyPtr(const char* data, long len, unsigned char realTime) {

@@ -12,6 +12,8 @@
 
 class CBigFile;
 class CProgressIndicator;
+class TCFString;
+class VirtualFileContents;
 struct FSSpec;
 
 class CSectorizer {
@@ -54,6 +56,10 @@ public:
     virtual void CopyResFork(FSSpec* file, Int64 len);
     virtual void CopyDataFork(FSSpec* file, Int64 len, unsigned char realTime);
     virtual void CopyPtr(const char* data, long len, unsigned char realTime);
+    // Opens the contents, copies len bytes of them and closes them again,
+    // also when the copy fails.
+    virtual void CopyVirtualFile(VirtualFileContents* contents, const TCFString& name, Int64 len,
+                                 unsigned char realTime);
     // Scrambling applies to 2352-byte sectors only.
     virtual void SetScrambling(unsigned char scramble);
     virtual void SetHeaderTime(unsigned char minute, unsigned char second, unsigned char frame);
@@ -75,6 +81,8 @@ protected:
     virtual void Output2056Sectors();
     virtual void OutputRTFSectors(char* data, long count);
     virtual void CopyRTFPtr(const char* data, long len);
+    virtual void CopyVirtualFile(VirtualFileContents* contents, Int64 len);
+    virtual void CopyVirtualRTFFile(VirtualFileContents* contents, Int64 len);
     virtual void UpdateProgress(long n);
 
     void PatchUp2KSectors(char* buffer, long n, unsigned char last);
@@ -103,6 +111,8 @@ private:
     template <typename Reader> void CopyItem(Int64 len, Reader read);
     template <typename Reader> void CopyWholeSectors(Int64 len, Reader read);
     void CopyFork(FSSpec* file, Int64 len, bool resourceFork, bool realTime);
+    // Tells the user once which item could not be read (STR# 236).
+    static void ReportCopyFailure(const TCFString& name, SInt32 code, bool resourceFork);
     // Room left in the buffer; throws when there is none at all.
     long Room();
 };
