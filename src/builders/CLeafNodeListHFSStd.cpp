@@ -1,0 +1,102 @@
+#include "src/builders/CLeafNodeListHFSStd.h"
+
+#include "base/Endian.h"
+#include "src/builders/CCatalogFileHFSStd.h"
+#include "src/builders/CDir.h"
+#include "src/foundation/Fail.h"
+
+#include <cstring>
+
+namespace {
+
+using Std = CCatalogFileHFSStd;
+
+// Record data offsets of threads and folders.
+constexpr int kThreadParentID = 10, kThreadName = 14;
+constexpr int kFolderFlags = 2, kFolderValence = 4, kFolderID = 6, kFolderCreated = 10, kFolderModified = 14,
+              kFolderInfo = 22, kFolderExtInfo = 38;
+
+bool IsFolder(tLeafNodeInfo* item) {
+    return item->dir->IsDirectory(item->Index());
+}
+
+tDirItemInfo ItemInfo(tLeafNodeInfo* item) {
+    tDirItemInfo info{};
+    FailOSErr(item->dir->GetDirItemInfo(item->Index(), info));
+    return info;
+}
+
+} // namespace
+
+short CLeafNodeListHFSStd::GetKeyLen() {
+    return Std::kMaxKeyLength;
+}
+
+UInt8 CLeafNodeListHFSStd::KeyLengthByte(const unsigned char* keyName) {
+    if (keyName[0] == 0) return 6;
+    return UInt8(6 + keyName[0] + ((keyName[0] & 1) ? 0 : 1));
+}
+
+short CLeafNodeListHFSStd::GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength) {
+    Str255 name = {0};
+    if (!item->IsThread()) Std::GetShortMacName(item->dir, name, item->Index());
+    short keyBytes = short((KeyLengthByte(name) + 2) & ~1);
+    if (keyLength) *keyLength = keyBytes;
+    int data = item->IsThread() ? Std::kThreadRecordSize
+                                : (IsFolder(item) ? Std::kFolderRecordSize : Std::kFileRecordSize);
+    return short(keyBytes + data);
+}
+
+void CLeafNodeListHFSStd::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length) {
+    const long index = item->Index();
+    Str255 name = {0};
+    if (!item->IsThread()) Std::GetShortMacName(item->dir, name, index);
+    short keyBytes = 0;
+    *length = GetCatalogRecordLength(item, &keyBytes);
+    std::memset(out, 0, size_t(*length));
+
+    UInt32 keyParent =
+        item->IsThread() ? item->dir->GetCatalogID(index) : item->dir->GetParentCatalogID(index);
+    out[0] = KeyLengthByte(name);
+    WriteBE32(out + 2, keyParent);
+    std::memcpy(out + 6, name, size_t(name[0]) + 1);
+
+    UInt8* data = out + keyBytes;
+    if (item->IsThread())
+        WriteThreadRecord(item, data);
+    else if (IsFolder(item))
+        WriteFolderRecord(item, data);
+    else
+        WriteFileRecord(item, data);
+}
+
+void CLeafNodeListHFSStd::WriteThreadRecord(tLeafNodeInfo* item, UInt8* data) {
+    data[0] = IsFolder(item) ? Std::kFolderThreadRecord : Std::kFileThreadRecord;
+    WriteBE32(data + kThreadParentID, item->dir->GetParentCatalogID(item->Index()));
+    Std::GetShortMacName(item->dir, data + kThreadName, item->Index());
+}
+
+void CLeafNodeListHFSStd::WriteFolderRecord(tLeafNodeInfo* item, UInt8* data) {
+    tDirItemInfo info = ItemInfo(item);
+    data[0] = Std::kFolderRecord;
+    WriteBE16(data + kFolderFlags, info.locked ? 1 : 0);
+    WriteBE16(data + kFolderValence, UInt16(info.valence));
+    WriteBE32(data + kFolderID, item->dir->GetCatalogID(item->Index()));
+    WriteBE32(data + kFolderCreated, info.creationDate);
+    WriteBE32(data + kFolderModified, info.modificationDate);
+    std::memcpy(data + kFolderInfo, info.finderInfo, 16);
+    std::memcpy(data + kFolderExtInfo, info.extFinderInfo, 16);
+}
+
+void CLeafNodeListHFSStd::WriteFileRecord(tLeafNodeInfo* item, UInt8* data) {
+    tDirItemInfo info = ItemInfo(item);
+    data[0] = Std::kFileRecord;
+    data[Std::kFileFlags] = UInt8((info.locked ? 1 : 0) | (info.fileThread ? 2 : 0));
+    std::memcpy(data + Std::kFileInfo, info.finderInfo, 16);
+    WriteBE32(data + Std::kFileID, item->dir->GetCatalogID(item->Index()));
+    WriteBE32(data + Std::kFileDataLength, UInt32(info.dataLength.Lo32()));
+    WriteBE32(data + Std::kFileResLength, UInt32(info.resourceLength));
+    WriteBE32(data + Std::kFileCreated, info.creationDate);
+    WriteBE32(data + Std::kFileModified, info.modificationDate);
+    std::memcpy(data + Std::kFileExtInfo, info.extFinderInfo, 16);
+}
