@@ -132,7 +132,11 @@ void SetNumber(unsigned char* name, long number) {
 
 } // namespace
 
-bool CreateISOName(const TCFString& name, unsigned char* base, unsigned char* extension, unsigned char dos) {
+bool CreateISOName(const TCFString& name, unsigned char* outBase, unsigned char* outExtension, unsigned char dos) {
+    // The parts are cut to size in buffers of a whole name's length: the
+    // caller's fields hold only the finished 8 and 3 characters.
+    unsigned char base[256], extensionBuffer[256];
+    unsigned char* extension = outExtension ? extensionBuffer : nullptr;
     unsigned char whole[256];
     bool exact = DefaultEncodingName(name, whole);
     exact &= MapCharacters(whole, dos);
@@ -154,6 +158,8 @@ bool CreateISOName(const TCFString& name, unsigned char* base, unsigned char* ex
         SetPString(base, reinterpret_cast<const unsigned char*>("_"), 1);
         exact = false;
     }
+    SetPString(outBase, base + 1, base[0]);
+    if (outExtension) SetPString(outExtension, extension + 1, extension[0]);
     return exact;
 }
 
