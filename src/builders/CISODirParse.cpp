@@ -135,14 +135,17 @@ bool CISODir::CheckForAlias(FSSpec& spec, FSCatalogInfo& info, HFSUniStr255& nam
 long CISODir::AddHFSPlusNode(FSSpec& spec, FSCatalogInfo& info, HFSUniStr255& name, CFStringRef macName,
                              unsigned char aliasOption, short macVolume, TFSSpecList* unresolved,
                              unsigned char toParse) {
-    CheckForAlias(spec, info, name, aliasOption, macVolume, unresolved);
+    // The alias's own name, unless option 1 takes the target's below.
+    TCFString entryName = macName ? TCFString(macName) : TCFString(name);
+    bool resolved = CheckForAlias(spec, info, name, aliasOption, macVolume, unresolved);
     if (IsDeviceOrPipe(info)) return 0;
     if ((info.parentDirID == fsRtParID || info.parentDirID == fsRtDirID) && IsSpecialFileOrFolder(spec, info))
         return 0;
+    if (resolved && aliasOption == 1 && !macName) entryName = TCFString(name);
 
     tISONode node;
     ClearISONode(node);
-    node.macName = macName ? TCFString(macName).Retain() : TCFString(name).Retain();
+    node.macName = entryName.Retain();
     node.nameEncoding = info.textEncodingHint;
     node.flagsC = kISONodeFileReference;
     node.fileRef.vRefNum = spec.vRefNum;
