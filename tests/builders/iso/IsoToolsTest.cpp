@@ -1,0 +1,108 @@
+// Images built from folders, read by the public ISO tools: each must accept
+// the image, and the files they extract must equal the sources, names
+// included (Joliet long and non-ASCII names).
+#include "IsoImageWriter.h"
+#include "IsoTestSupport.h"
+
+#include "support/ScratchFolderTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string kTool = std::string(KAVOR_BINARY_DIR) + "/tests/builders/iso/kavor_isomaker";
+
+class IsoToolsTest : public ScratchFolderTest {
+protected:
+    IsoToolsTest() : ScratchFolderTest("isotools") {}
+
+    // A small tree with what the names must survive.
+    void MakeSource() {
+        RunCommand("mkdir -p '" + Path("src/sub/deeper") + "' '" + Path("src/Ünïcödé folder") + "'");
+        WriteFile("src/a.txt", "hello\n");
+        WriteFile("src/empty", "");
+        WriteFile("src/A rather long file name, well past the old eight.three form.txt", "long\n");
+        WriteFile("src/Ünïcödé folder/日本語のファイル.txt", "日本語\n");
+        WriteFile("src/sub/deeper/exact2048", std::string(2048, 'x'));
+        std::string bytes(10000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 + 7);
+        WriteFile("src/sub/random.bin", bytes);
+    }
+
+    std::string Run(const std::string& command, int expectedStatus = 0) {
+        int status = -1;
+        std::string out = RunCommand(command + " 2>&1", &status);
+        EXPECT_EQ(status, expectedStatus) << command << "\n" << out;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(IsoToolsTest, PublicToolsReadTheImageAndExtractTheSameFiles) {
+    MakeSource();
+    struct Case {
+        const char* options;
+        const char* name;
+    } cases[] = {{"", "plain"}, {"-xa", "xa"}, {"-noapple", "noapple"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string image = Path(std::string(c.name) + ".iso");
+        Run(kTool + " " + c.options + " '" + Path("src") + "' '" + image + "' TESTVOL");
+        // isovfy reads system-use fields as Rock Ridge entries, which the
+        // XA attributes are not.
+        if (std::string(c.options) != "-xa") {
+            EXPECT_NE(Run("isovfy '" + image + "'").find("No errors found"), std::string::npos);
+        }
+        std::string info = Run("isoinfo -d -i '" + image + "'");
+        EXPECT_NE(info.find("Volume id: TESTVOL"), std::string::npos) << info;
+        EXPECT_NE(info.find("Joliet with UCS level 1 found"), std::string::npos) << info;
+        EXPECT_NE(Run("isoinfo -l -i '" + image + "'").find("RANDOM.BIN"), std::string::npos);
+        EXPECT_NE(Run("isoinfo -J -l -i '" + image + "'").find("A rather long file name, well past the old eight.three form.txt"),
+                  std::string::npos);
+        EXPECT_NE(Run("isoinfo -p -i '" + image + "'").find("DEEPER"), std::string::npos);
+        EXPECT_NE(Run("xorriso -indev '" + image + "' -pvd_info").find("TESTVOL"), std::string::npos);
+        EXPECT_NE(Run("7z t '" + image + "'").find("Everything is Ok"), std::string::npos);
+        EXPECT_NE(Run("bsdtar tf '" + image + "'").find("Ünïcödé folder/日本語のファイル.txt"), std::string::npos);
+
+        std::string byXorriso = Path(std::string(c.name) + "-xorriso"), by7z = Path(std::string(c.name) + "-7z");
+        Run("xorriso -osirrox on -indev '" + image + "' -extract / '" + byXorriso + "'");
+        Run("diff -r '" + Path("src") + "' '" + byXorriso + "'");
+        Run("7z x -o'" + by7z + "' '" + image + "'");
+        Run("diff -r '" + Path("src") + "' '" + by7z + "'");
+    }
+}
+
+// A file past 4 GiB is recorded as extents of at most 0xFFFFF800 bytes, all
+// but the last flagged 0x80, lying one after the other. A track reference
+// gives such a length without writing its data; xorriso joins the extents
+// back into one file of the whole length.
+TEST_F(IsoToolsTest, FilesPast2GiBTakeSeveralExtents) {
+    CISOBuilder builder;
+    builder.SetNaming(3);
+    UInt32 root = 0;
+    ASSERT_EQ(builder.AddDirectory(0, TCFString("BIG"), nullptr, &root), 0);
+    const long sectors = 2097153; // 4 GiB + 2048 bytes as 2048-byte data
+    ASSERT_EQ(builder.AddTrackReference(0, TCFString("TRACK.DAT"), 5000, sectors, 0), 0);
+    builder.UpdateNames(0, 1);
+    std::string image = isotest::BuildToMemory(builder);
+    for (long pvdSector : {16, 17}) {
+        const unsigned char* pvd = isotest::Sector(image, pvdSector);
+        std::vector<isotest::Record> records =
+            isotest::ReadDirectory(image, isotest::Both32(pvd + 158), isotest::Both32(pvd + 166));
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records[2].identifier, records[3].identifier);
+        EXPECT_EQ(records[2].flags, 0x80u);
+        EXPECT_EQ(records[3].flags, 0u);
+        EXPECT_EQ(records[2].length, 0xFFFFF800u);
+        EXPECT_EQ(records[3].length, 4096u);
+        EXPECT_EQ(records[2].location, 5000u);
+        EXPECT_EQ(records[3].location, 5000u + 0xFFFFF800u / 2048);
+    }
+    std::string path = Path("big.iso");
+    WriteFile("big.iso", image);
+    std::string listing = Run("xorriso -indev '" + path + "' -lsl /");
+    EXPECT_NE(listing.find("4294969344"), std::string::npos) << listing;
+}
