@@ -4,6 +4,8 @@
 #include "IsoImageWriter.h"
 #include "IsoTestSupport.h"
 
+#include "files/Files.h"
+#include "src/foundation/CBigFile.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +107,43 @@ TEST_F(IsoToolsTest, FilesPast2GiBTakeSeveralExtents) {
     WriteFile("big.iso", image);
     std::string listing = Run("xorriso -indev '" + path + "' -lsl /");
     EXPECT_NE(listing.find("4294969344"), std::string::npos) << listing;
+}
+
+// With Apple extensions a file's resource fork is written just before its
+// data fork and recorded first, as an associated file (flag 0x04) of the
+// same name; without them only the data fork is there.
+TEST_F(IsoToolsTest, ResourceForksAreAssociatedFiles) {
+    RunCommand("mkdir -p '" + Path("forks") + "'");
+    WriteFile("forks/file", "data fork");
+    {
+        CBigFile file(TFSSpec(Path("forks/file").c_str()), false);
+        file.OpenResFork(fsRdWrPerm);
+        char resource[] = "resource fork bytes";
+        file.Write(resource, long(sizeof resource - 1), Int64(0));
+    }
+    for (unsigned char apple : {1, 0}) {
+        SCOPED_TRACE(int(apple));
+        CISOBuilder builder;
+        builder.SetNaming(0);
+        builder.SetDiscType(0);
+        builder.SetUseAppleExtensions(apple);
+        ASSERT_EQ(isotest::AddFolder(builder, Path("forks"), "FORKS"), 0);
+        std::string image = isotest::BuildToMemory(builder);
+        const unsigned char* pvd = isotest::Sector(image, 16);
+        std::vector<isotest::Record> records =
+            isotest::ReadDirectory(image, isotest::Both32(pvd + 158), isotest::Both32(pvd + 166));
+        ASSERT_EQ(records.size(), apple ? 4u : 3u);
+        const isotest::Record& data = records.back();
+        EXPECT_EQ(data.identifier, "FILE");
+        EXPECT_EQ(data.flags, 0u);
+        EXPECT_EQ(image.substr(size_t(data.location) * 2048, data.length), "data fork");
+        if (apple) {
+            const isotest::Record& resource = records[2];
+            EXPECT_EQ(resource.identifier, "FILE");
+            EXPECT_EQ(resource.flags, 0x04u);
+            EXPECT_EQ(resource.location + 1, data.location);
+            EXPECT_EQ(image.substr(size_t(resource.location) * 2048, resource.length), "resource fork bytes");
+            EXPECT_EQ(resource.systemUse.substr(0, 2), "AA");
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "IsoTestSupport.h"
+#include "images/sectors/SectorDecoder.h"
 
 #include "base/MacMemory.h"
 #include "files/Files.h"
@@ -219,4 +220,33 @@ TEST(IsoVolume, SectorSizes) {
     EXPECT_EQ(builder.GetImageFileType(), OSType('iImg'));
     builder.SetDiscType(4);
     EXPECT_EQ(builder.GetImageFileType(), OSType('CDIR'));
+}
+
+// A volume in raw sectors: every sector has its address counting from
+// 00:02:00, Mode 2, and error codes an outside decoder accepts; the user data
+// is the 2048-byte volume.
+TEST(IsoVolume, RawSectorsCarryAddressesAndErrorCodes) {
+    CISOBuilder builder;
+    builder.SetNaming(0);
+    ASSERT_EQ(builder.SetSectorSize(2352), 0);
+    MakeEmptyRoot(builder, "RAW");
+    AddMemoryFile(builder, 0, "F.DAT", std::string(5000, 'r'));
+    builder.UpdateNames(0, 1);
+    std::string raw = BuildToMemory(builder, 2352);
+    std::string cooked = BuildToMemory(builder, 2048);
+    ASSERT_EQ(raw.size() / 2352, cooked.size() / 2048);
+    for (size_t i = 0; i < raw.size() / 2352; ++i) {
+        SCOPED_TRACE(i);
+        sectortest::RawSector s = sectortest::Decode(reinterpret_cast<const unsigned char*>(raw.data()) + i * 2352);
+        ASSERT_TRUE(s.syncOK);
+        long address = long(i) + 150;
+        ASSERT_EQ(s.minute * 4500 + s.second * 75 + s.frame, address);
+        ASSERT_EQ(s.mode, 2);
+        ASSERT_TRUE(s.subheaderCopiesMatch);
+        ASSERT_TRUE(s.edcOK);
+        ASSERT_TRUE(s.parityOK);
+        if (i >= 18) { // the descriptors carry a creation time of their own pass
+            ASSERT_EQ(s.data, cooked.substr(i * 2048, 2048));
+        }
+    }
 }
