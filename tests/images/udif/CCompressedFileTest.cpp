@@ -86,12 +86,16 @@ protected:
         return out;
     }
 
-    void ExpectReadersAgree(const std::string& name, const std::vector<uint8_t>& plain) {
+    // 7-Zip also opens the volume inside a partition it knows; a made-up
+    // volume skips that.
+    void ExpectReadersAgree(const std::string& name, const std::vector<uint8_t>& plain, bool test7z = true) {
         WriteBytes("plain.raw", Padded(plain));
         std::string out;
         ASSERT_EQ(Run("dmg2img " + name + " expanded.raw", &out), 0) << out;
         EXPECT_EQ(Run("cmp plain.raw expanded.raw", &out), 0) << out;
-        EXPECT_EQ(Run("7z t " + name, &out), 0) << out;
+        if (test7z) {
+            EXPECT_EQ(Run("7z t " + name, &out), 0) << out;
+        }
         UDIFImage image(ReadBytes(name));
         EXPECT_EQ(TablesFromXML(name), TablesFromResourceFork(image));
     }
@@ -325,6 +329,60 @@ TEST_F(CCompressedFileTest, APartitionListBeyondSixtyFourTablesIsRefused) {
     UDIFImage written(ReadBytes("fits.dmg"));
     std::string tables = TablesFromResourceFork(written);
     EXPECT_NE(tables.find("62|"), std::string::npos) << tables;
+}
+
+// An HFS volume wrapping an HFS Plus volume, in 512-byte allocation blocks:
+// allocation blocks from sector 8, 380 of them; the embedded volume at
+// allocation block 10 for 300 blocks (sectors 18 to 318), its alternate
+// header at sector 316; the alternate master directory block at sector 390.
+std::vector<uint8_t> WrappedHFSImage() {
+    std::vector<uint8_t> image;
+    const char* text = "wrapped volume contents ";
+    while (image.size() < 400 * 512)
+        image.insert(image.end(), text, text + std::strlen(text));
+    image.resize(400 * 512);
+    uint8_t* mdb = &image[1024];
+    std::memset(mdb, 0, 512);
+    WriteBE16(mdb, 'BD');
+    WriteBE16(mdb + 18, 380);
+    WriteBE32(mdb + 20, 512);
+    WriteBE16(mdb + 28, 8);
+    mdb[36] = 7;
+    std::memcpy(mdb + 37, "Wrapped", 7);
+    WriteBE16(mdb + 124, 'H+');
+    WriteBE16(mdb + 126, 10);
+    WriteBE16(mdb + 128, 300);
+    WriteBE16(&image[316 * 512], 'H+');
+    WriteBE16(&image[390 * 512], 'BD');
+    return image;
+}
+
+TEST_F(CCompressedFileTest, WrappedHFSPlusVolumesAreMarkedAndTheirAlternateHeadersStandAlone) {
+    const std::vector<uint8_t> image = WrappedHFSImage();
+    WriteImage("hfs.dmg", kUDIFRunZlib, image);
+    ExpectReadersAgree("hfs.dmg", image, false);
+    UDIFImage written(ReadBytes("hfs.dmg"));
+    CMemResource fork(reinterpret_cast<char*>(written.resources.data()), long(written.resources.size()),
+                      long(written.resources.size()));
+    char* table = nullptr;
+    ASSERT_EQ(fork.GetResource('blkx', 0, &table), noErr);
+    unsigned char name[256];
+    fork.GetResInfo(table, nullptr, nullptr, name);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Wrapped (Apple_HFS : 0)");
+    std::string runs;
+    for (uint32_t i = 0; i < ReadBE32(table + 200); ++i) {
+        const char* run = table + 204 + 40 * i;
+        char text[64];
+        if (ReadBE32(run) == kUDIFRunComment)
+            std::snprintf(text, sizeof text, "%.4s@%llu ", run + 4, (unsigned long long)ReadBE64(run + 8));
+        else
+            std::snprintf(text, sizeof text, "%llu+%llu ", (unsigned long long)ReadBE64(run + 8),
+                          (unsigned long long)ReadBE64(run + 16));
+        runs += text;
+    }
+    EXPECT_NE(runs.find("+beg@18 18+"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("310+6 316+1 317+1 +end@318 318+"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("388+2 390+1 391+"), std::string::npos) << runs;
 }
 
 TEST_F(CCompressedFileTest, CompressedAndEncryptedImagesOpenWithPublicTools) {
