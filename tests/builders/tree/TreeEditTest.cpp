@@ -331,3 +331,33 @@ TEST_F(TreeEditTest, RealTimeFilesTakeTheSubheaderOfTheFirstSector) {
     ASSERT_EQ(fBuilder.Remove(0, TCFString("virtual")), noErr);
     EXPECT_TRUE(deleted);
 }
+
+TEST_F(TreeEditTest, BorrowedDirectoriesAreGivenBack) {
+    // Another tree's folder, borrowed into this one as an adopted entry.
+    TreeBuilder lender;
+    UInt32 lenderRoot = 0, lent = 0;
+    ASSERT_EQ(lender.AddDirectory(0, TCFString("Other"), nullptr, &lenderRoot), noErr);
+    ASSERT_EQ(lender.AddDirectory(0, TCFString("Lent"), nullptr, &lent), noErr);
+    tISONode node = *lender.GetRoot()->GetNodePtr(1);
+    node.macName = TCFString("Lent").Retain();
+    node.flagsA |= kISONodeBorrowed;
+    ASSERT_EQ(fBuilder.GetRoot()->AdoptNode(node), noErr);
+    EXPECT_EQ(CISODir::ID2Dir(lent)->GetParent(), fBuilder.GetRoot());
+
+    ASSERT_EQ(fBuilder.Remove(0, TCFString("Lent")), noErr);
+    ASSERT_NE(CISODir::ID2Dir(lent), nullptr);
+    EXPECT_EQ(CISODir::ID2Dir(lent)->GetParent(), lender.GetRoot());
+}
+
+TEST_F(TreeEditTest, SessionStateOfEntries) {
+    CISORootDir* root = fBuilder.GetRoot();
+    long a = root->FindMacName(TCFString("a"));
+    long b = root->FindMacName(TCFString("b"));
+    root->GetNodePtr(a)->flagsB |= kISONodeEarlierSession;
+    root->GetNodePtr(b)->flagsB |= kISONodeEarlierSession;
+    root->GetNodePtr(b)->flagsC |= kISONodeMatched;
+    EXPECT_EQ(fBuilder.GetSessionState(0, a), 1);
+    EXPECT_EQ(fBuilder.GetSessionState(0, b), 2);
+    EXPECT_EQ(fBuilder.GetSessionState(0, root->FindMacName(TCFString("c"))), 0);
+    EXPECT_EQ(fBuilder.GetSessionState(0, 0), 0);
+}
