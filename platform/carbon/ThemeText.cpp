@@ -111,6 +111,15 @@ std::vector<UniChar> Shortened(const std::vector<UniChar>& units, size_t keep, T
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and font caches for the life of the
+// process, as the font map that measures theme text does; the leak checker
+// would report them at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDrawState, Boolean wrapToWidth,
                                 Point* ioBounds, SInt16* outBaseline) {
     const ThemeFont* font = FindFont(fontID);

@@ -22,7 +22,13 @@ private:
     bool fThrows;
 };
 
+// The default messenger other tests made gives way to the application's.
+void ReplaceDefaultMessenger() {
+    delete UMessenger::DefaultMessenger();
+}
+
 TEST(TCLMessenger, IsTheDefaultMessengerAndTheErrorReporter) {
+    ReplaceDefaultMessenger();
     {
         CTCLMessenger messenger;
         EXPECT_EQ(UMessenger::DefaultMessenger(), &messenger);
@@ -32,6 +38,7 @@ TEST(TCLMessenger, IsTheDefaultMessengerAndTheErrorReporter) {
 }
 
 TEST(TCLMessenger, IdleEventsRunThePeriodicTasksAndDropTheirFailures) {
+    ReplaceDefaultMessenger();
     CTCLMessenger messenger;
     Counting failing(true);
     EventRecord idle = {};
