@@ -4,6 +4,7 @@
 #include "base/MacMemory.h"
 #include "files/Files.h"
 #include "src/builders/CISOBuilderPrivate.h"
+#include "src/builders/CISORootDir.h"
 
 #include <gtest/gtest.h>
 
@@ -248,5 +249,36 @@ TEST(IsoVolume, RawSectorsCarryAddressesAndErrorCodes) {
         if (i >= 18) { // the descriptors carry a creation time of their own pass
             ASSERT_EQ(s.data, cooked.substr(i * 2048, 2048));
         }
+    }
+}
+
+// Locations carry the session start; a file of an earlier session keeps its
+// stored location when the session start is set, and is marked by
+// 0x1000000 when the volume starts at 0.
+TEST(IsoVolume, SessionStartAndEarlierSessionFiles) {
+    for (long sessionStart : {0L, 1000L}) {
+        SCOPED_TRACE(sessionStart);
+        CISOBuilder builder;
+        builder.SetNaming(0);
+        builder.SetSessionStart(sessionStart);
+        MakeEmptyRoot(builder, "SESSION");
+        AddMemoryFile(builder, 0, "OLD.DAT", "old");
+        AddMemoryFile(builder, 0, "NEW.DAT", "new");
+        builder.UpdateNames(0, 1);
+        tISONode* old = builder.GetRoot()->GetNodePtr(builder.GetRoot()->FindMacName(TCFString("OLD.DAT")));
+        ASSERT_NE(old, nullptr);
+        old->flagsB |= kISONodeEarlierSession;
+        old->dataStart = 77;
+        std::string image = BuildToMemory(builder);
+        const unsigned char* pvd = Sector(image, 16);
+        EXPECT_EQ(LE32(pvd + 140), 18u + UInt32(sessionStart));
+        std::vector<Record> root = ReadDirectory(image, Both32(pvd + 158) - UInt32(sessionStart), 2048);
+        ASSERT_EQ(root.size(), 4u);
+        EXPECT_EQ(root[0].location, 20u + UInt32(sessionStart));
+        EXPECT_EQ(root[3].identifier, "OLD.DAT");
+        EXPECT_EQ(root[3].location, sessionStart ? 77u : 77u + 0x1000000u);
+        EXPECT_EQ(root[2].identifier, "NEW.DAT");
+        EXPECT_EQ(std::string(image, size_t(root[2].location - UInt32(sessionStart)) * 2048, 3), "new");
+        EXPECT_EQ(Both32(pvd + 80), UInt32(builder.GetNumSectors() + sessionStart));
     }
 }
