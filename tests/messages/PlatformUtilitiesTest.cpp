@@ -66,6 +66,19 @@ TEST(BundleVersion, ReadFromInfoPlist) {
     EXPECT_EQ(CodeOf([&] { UCarbon::GetBundleVersion("/nonexistent/kavor/bundle", &version); }), SInt32('nilP'));
 }
 
+TEST(BundleVersion, BundleFromAFileRecord) {
+    TempBundle folder(Plist("<key>CFBundleVersion</key><string>1.0</string>\n"));
+    FSRef ref;
+    FSSpec spec;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.Path()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
+    CFBundleRef bundle = nullptr;
+    ASSERT_EQ(UCarbon::CreateBundleFromFSSpec(&spec, &bundle), noErr);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(CFBundleGetVersionNumber(bundle), 0x01008000u);
+    CFRelease(bundle);
+}
+
 TEST(BundleResources, FoundByFileNameInTheMainBundle) {
     FSRef ref;
     EXPECT_EQ(UCarbon::GetResourceFSRef(reinterpret_cast<const unsigned char*>("\x0AKavor.rsrc"), ref), noErr);
