@@ -77,6 +77,21 @@ TEST_F(IsoToolsTest, PublicToolsReadTheImageAndExtractTheSameFiles) {
     }
 }
 
+// Naming 2 writes the Mac names themselves into the ISO hierarchy, which
+// isoinfo lists as they are.
+TEST_F(IsoToolsTest, MacNamesInTheISOHierarchy) {
+    MakeSource();
+    std::string image = Path("mac.iso");
+    Run(kTool + " -naming 2 '" + Path("src") + "' '" + image + "' TESTVOL");
+    std::string info = Run("isoinfo -d -i '" + image + "'");
+    EXPECT_EQ(info.find("Joliet with UCS"), std::string::npos) << info;
+    std::string listing = Run("isoinfo -l -i '" + image + "'");
+    EXPECT_NE(listing.find("A rather long file name, well past the old eight.three form.txt"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("random.bin"), std::string::npos) << listing;
+    EXPECT_NE(Run("7z t '" + image + "'").find("Everything is Ok"), std::string::npos);
+}
+
 // A file past 4 GiB is recorded as extents of at most 0xFFFFF800 bytes, all
 // but the last flagged 0x80, lying one after the other. A track reference
 // gives such a length without writing its data; xorriso joins the extents
