@@ -178,7 +178,7 @@ int PartitionMapFactor(const UInt8* data, long length) {
     if (length < 2 || ReadBE16(data) != 'ER') return -1;
     for (int f : {1, 2, 4, 8}) {
         long at = 512L * f;
-        if (at + 2 <= length && ReadBE16(data + at) == 'PM') return f;
+        if (at + 512 <= length && ReadBE16(data + at) == 'PM') return f;
     }
     return -1;
 }

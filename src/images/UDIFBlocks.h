@@ -90,7 +90,8 @@ void GetBlkxName(SInt32 identifier, Handle partitionList, unsigned char* name);
 // Converts a driver descriptor map in 1, 2 or 4 KB blocks to 512-byte blocks.
 void FixupDDM(UInt8* block0);
 // The map block factor (1, 2, 4, 8) of a driver descriptor map followed by a
-// partition map in the first length bytes; -1 when there is none.
+// partition map whose first entry lies wholly in the first length bytes; -1
+// when there is none.
 int PartitionMapFactor(const UInt8* data, long length);
 // Among the map entries found in the first length bytes, the index of the
 // one with the smallest physical start greater than after; -1 for none.
