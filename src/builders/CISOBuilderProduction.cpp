@@ -22,7 +22,9 @@ constexpr long kRawSectorSize = 2352;
 constexpr long kDataSubheader = 0x00000800;
 constexpr long kLastRecordSubheader = 0x00008900;
 
-long CeilDiv(long a, long b) { return (a + b - 1) / b; }
+long CeilDiv(long a, long b) {
+    return (a + b - 1) / b;
+}
 
 } // namespace
 
@@ -49,15 +51,22 @@ OSErr CISOBuilder::SetSectorSize(short size) {
     }
 }
 
-long CISOBuilder::GetNumSectors() { return fPrivate->fSectorCount; }
+long CISOBuilder::GetNumSectors() {
+    return fPrivate->fSectorCount;
+}
 
-long CISOBuilder::GetNumDirectorySectors() { return fPrivate->fDirectorySectors; }
+long CISOBuilder::GetNumDirectorySectors() {
+    return fPrivate->fDirectorySectors;
+}
 
 OSType CISOBuilder::GetImageFileType() {
     switch (fPrivate->fDiscType) {
-    case 3: return 'DImg';
-    case 4: return 'CDIR';
-    default: return 'iImg';
+    case 3:
+        return 'DImg';
+    case 4:
+        return 'CDIR';
+    default:
+        return 'iImg';
     }
 }
 
@@ -110,7 +119,8 @@ void CISOBuilder::PrepareToBuild() {
     p.fLayout->ApplyLayout(p.fDirectorySectors, p.GetFlags());
     tISOTreeInfo info;
     GetInfo(info, 0);
-    p.fSectorCount = p.fLayout->CountPaddingSectors() + p.fDirectorySectors + info.fileSectors + p.fTrailingSectors;
+    p.fSectorCount =
+        p.fLayout->CountPaddingSectors() + p.fDirectorySectors + info.fileSectors + p.fTrailingSectors;
 }
 
 OSErr CISOBuilder::Build(CSectorizer* sectorizer) {

@@ -19,7 +19,9 @@ constexpr long kSector = 2048;
 constexpr long kRTFSectorSize = 2352;
 constexpr long kEndOfFileAndRecord = 0x8100;
 
-long CeilSectors(Int64 bytes, long size) { return long(((bytes + Int64(size - 1)) / Int64(size)).Value()); }
+long CeilSectors(Int64 bytes, long size) {
+    return long(((bytes + Int64(size - 1)) / Int64(size)).Value());
+}
 
 long DataSectors(const tISONode& node) {
     if (node.flagsC & kISONodeRealTime) return long((node.dataLength / Int64(kRTFSectorSize)).Value());
@@ -65,7 +67,8 @@ void CISODir::GetTreeInfo(tISOTreeInfo& info, short flags) {
         // Files of 2 GiB and more take one record per extent.
         if (node.dataLength >= Int64(0x80000000LL)) records += CeilSectors(node.dataLength, 0x7FFFF800) - 1;
         info.largestFile = std::max(info.largestFile, node.dataLength);
-        if (node.macName) info.longestName = std::max(info.longestName, long(CFStringGetLength(node.macName)));
+        if (node.macName)
+            info.longestName = std::max(info.longestName, long(CFStringGetLength(node.macName)));
         if (node.flagsB & kISONodeEarlierSession) {
             ++info.earlierSessionFiles;
         } else if (node.flagsC & kISONodeCommonData) {
@@ -75,7 +78,8 @@ void CISODir::GetTreeInfo(tISOTreeInfo& info, short flags) {
             info.fixedDataEnd = std::max(info.fixedDataEnd, long(node.dataStart) + sectors);
         } else {
             info.fileSectors += sectors + resourceSectors;
-            if (node.dataLength > Int64(0)) info.lowestDataStart = std::min(info.lowestDataStart, long(node.dataStart));
+            if (node.dataLength > Int64(0))
+                info.lowestDataStart = std::min(info.lowestDataStart, long(node.dataStart));
             if (node.resourceLength > 0)
                 info.lowestDataStart = std::min(info.lowestDataStart, long(node.resourceStart));
         }

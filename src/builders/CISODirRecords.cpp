@@ -62,7 +62,9 @@ struct RecordTarget {
     UInt32 date;
 };
 
-bool IsRTFNode(const tISONode& node) { return node.flagsC & kISONodeRealTime; }
+bool IsRTFNode(const tISONode& node) {
+    return node.flagsC & kISONodeRealTime;
+}
 
 // The bytes a file's data holds on the volume.
 Int64 RecordedDataLength(const tISONode& node) {
@@ -145,7 +147,8 @@ void FillFixedPart(ISODirectoryRecord* record, const RecordTarget& target, const
 
 short BuildOwnRecord(CISODir& dir, ISODirectoryRecord* record, short flags, const unsigned char* identifier) {
     RecordTarget target{UInt32(dir.GetStartBlock(flags) + dir.fBlockOffset), UInt32(dir.GetDataLength(flags)),
-                        UInt8(kRecordDirectory | (dir.fInvisible ? kRecordHidden : 0)), dir.fModificationDate};
+                        UInt8(kRecordDirectory | (dir.fInvisible ? kRecordHidden : 0)),
+                        dir.fModificationDate};
     FillFixedPart(record, target, identifier, 1);
     if (flags & kISOFlagXA) AppendXA(record, kXADirectory, 0);
     return record->Length();
@@ -223,11 +226,17 @@ short CISODir::BuildDirectoryRecord(tISONode* node, ISODirectoryRecord* record, 
     return 0;
 }
 
-void CISODir::SetStartBlock(long block) { fStartBlock = block; }
+void CISODir::SetStartBlock(long block) {
+    fStartBlock = block;
+}
 
-long CISODir::GetStartBlock(short flags) { return (flags & kISOFlagJoliet) ? fJolietStartBlock : fStartBlock; }
+long CISODir::GetStartBlock(short flags) {
+    return (flags & kISOFlagJoliet) ? fJolietStartBlock : fStartBlock;
+}
 
-long CISODir::GetDataLength(short flags) { return (flags & kISOFlagJoliet) ? fJolietDataLength : fDataLength; }
+long CISODir::GetDataLength(short flags) {
+    return (flags & kISOFlagJoliet) ? fJolietDataLength : fDataLength;
+}
 
 void CISODir::WriteDirectory(CSectorizer* sectorizer, short flags) {
     bool joliet = flags & kISOFlagJoliet;
@@ -280,7 +289,8 @@ void CISODir::WritePathTable(CSectorizer* sectorizer, short flags, unsigned char
 
 // Records come level by level, each level in tree order. The directory just
 // above a level writes its children's records itself, naming them once.
-bool CISODir::WritePathTableAll(CSectorizer* sectorizer, short flags, unsigned char littleEndian, short level) {
+bool CISODir::WritePathTableAll(CSectorizer* sectorizer, short flags, unsigned char littleEndian,
+                                short level) {
     long own = GetLevel(0);
     if (own == level) {
         WritePathTable(sectorizer, flags, littleEndian);
@@ -300,6 +310,7 @@ bool CISODir::WritePathTableAll(CSectorizer* sectorizer, short flags, unsigned c
         return wrote;
     }
     for (long i = 1; i <= GetNumItems(); ++i)
-        if (CISODir* sub = GetSubDir(i)) wrote = sub->WritePathTableAll(sectorizer, flags, littleEndian, level) || wrote;
+        if (CISODir* sub = GetSubDir(i))
+            wrote = sub->WritePathTableAll(sectorizer, flags, littleEndian, level) || wrote;
     return wrote;
 }

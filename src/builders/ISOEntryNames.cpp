@@ -7,7 +7,8 @@ std::vector<MacFinalName> GetEntryFinalNames(CISODir& dir, short flags) {
     long count = dir.GetNumItems();
     std::vector<MacFinalName> names(size_t(count), MacFinalName{});
     if (!(flags & (kISOFlagJoliet | kISOFlagMacNames))) {
-        for (long i = 1; i <= count; ++i) dir.GetISOName(names[size_t(i - 1)].data(), flags, i);
+        for (long i = 1; i <= count; ++i)
+            dir.GetISOName(names[size_t(i - 1)].data(), flags, i);
         return names;
     }
     std::vector<TCFString> macNames;
@@ -19,7 +20,8 @@ std::vector<MacFinalName> GetEntryFinalNames(CISODir& dir, short flags) {
     }
     if (flags & kISOFlagJoliet) {
         std::vector<std::vector<UniChar>> identifiers = MakeJolietIdentifiers(macNames);
-        for (size_t i = 0; i < identifiers.size(); ++i) GetJolietFinalName(identifiers[i], names[i].data());
+        for (size_t i = 0; i < identifiers.size(); ++i)
+            GetJolietFinalName(identifiers[i], names[i].data());
         return names;
     }
     return MakeMacFinalNames(macNames, isFile, flags);

@@ -51,5 +51,6 @@ void ScrambleBlock(char* sector) {
 }
 
 void ScrambleBlocks(char* sectors, long count) {
-    for (long i = 0; i < count; ++i) ScrambleBlock(sectors + i * kSectorSize);
+    for (long i = 0; i < count; ++i)
+        ScrambleBlock(sectors + i * kSectorSize);
 }

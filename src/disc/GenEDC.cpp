@@ -13,7 +13,8 @@ constexpr std::array<UInt32, 256> MakeTable() {
     std::array<UInt32, 256> table{};
     for (UInt32 i = 0; i < 256; ++i) {
         UInt32 value = i;
-        for (int bit = 0; bit < 8; ++bit) value = (value >> 1) ^ ((value & 1) ? kReflectedPolynomial : 0);
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value >> 1) ^ ((value & 1) ? kReflectedPolynomial : 0);
         table[i] = value;
     }
     return table;
@@ -25,7 +26,8 @@ constexpr std::array<UInt32, 256> kTable = MakeTable();
 
 UInt32 ComputeEDC(const unsigned char* data, unsigned long length) {
     UInt32 edc = 0;
-    for (unsigned long i = 0; i < length; ++i) edc = (edc >> 8) ^ kTable[(edc ^ data[i]) & 0xFF];
+    for (unsigned long i = 0; i < length; ++i)
+        edc = (edc >> 8) ^ kTable[(edc ^ data[i]) & 0xFF];
     return edc;
 }
 

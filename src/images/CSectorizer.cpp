@@ -3,8 +3,8 @@
 #include "base/Endian.h"
 #include "carbon/Sound.h"
 #include "files/Files.h"
-#include "src/contents/ScrambleBlock.h"
 #include "src/builders/VirtualFileContents.h"
+#include "src/contents/ScrambleBlock.h"
 #include "src/foundation/CBigFile.h"
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
@@ -13,8 +13,8 @@
 #include "src/foundation/UMessenger.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -24,14 +24,18 @@ constexpr short kResourceForkUnreadable = 3;
 constexpr long kRaw = USector::kRawSize;
 constexpr long kSubheaderPairSize = 8;
 
-long Min(Int64 a, long b) { return a < Int64(b) ? long(a.Value()) : b; }
+long Min(Int64 a, long b) {
+    return a < Int64(b) ? long(a.Value()) : b;
+}
 
 } // namespace
 
 CSectorizer::CSectorizer(char* buffer, long capacity, short sectorSize)
     : fBuffer(buffer), fCapacity(capacity), fSectorSize(sectorSize) {}
 
-void CSectorizer::SetProgressIndicator(CProgressIndicator* indicator) { fProgress = indicator; }
+void CSectorizer::SetProgressIndicator(CProgressIndicator* indicator) {
+    fProgress = indicator;
+}
 
 void CSectorizer::SetSubheader(long sub, long lastSub) {
     if (sub == 0) {
@@ -42,9 +46,15 @@ void CSectorizer::SetSubheader(long sub, long lastSub) {
     fLastSubheader = lastSub;
 }
 
-long CSectorizer::GetCurrentSector() { return fCurrentSector; }
-long CSectorizer::GetByteCount() { return fRunByteCount; }
-Int64 CSectorizer::GetBytePos() { return Int64(fCurrentSector) * Int64(kUserDataSize) + Int64(fFillPosition); }
+long CSectorizer::GetCurrentSector() {
+    return fCurrentSector;
+}
+long CSectorizer::GetByteCount() {
+    return fRunByteCount;
+}
+Int64 CSectorizer::GetBytePos() {
+    return Int64(fCurrentSector) * Int64(kUserDataSize) + Int64(fFillPosition);
+}
 
 void CSectorizer::CopyTo(const char* data, long len) {
     if (fFillPosition + len > kUserDataSize) fRunByteCount = FlushSector(0);
@@ -78,9 +88,13 @@ long CSectorizer::FlushSector(unsigned char last) {
     return count;
 }
 
-void CSectorizer::Rewind() { fCurrentSector = 0; }
+void CSectorizer::Rewind() {
+    fCurrentSector = 0;
+}
 
-void CSectorizer::WriteNullBlock(long unused) { WriteNullBlocks(1, unused); }
+void CSectorizer::WriteNullBlock(long unused) {
+    WriteNullBlocks(1, unused);
+}
 
 void CSectorizer::WriteNullBlocks(long count, long) {
     Int64 total = Int64(count) * Int64(fInputBlockSize);
@@ -100,7 +114,9 @@ void CSectorizer::CopyFileHeader(const char* data, long len) {
     fPendingHeaderLength = len;
 }
 
-void CSectorizer::CopyResFork(FSSpec* file, Int64 len) { CopyFork(file, len, true, false); }
+void CSectorizer::CopyResFork(FSSpec* file, Int64 len) {
+    CopyFork(file, len, true, false);
+}
 
 void CSectorizer::CopyDataFork(FSSpec* file, Int64 len, unsigned char realTime) {
     CopyFork(file, len, false, realTime != 0);
@@ -172,7 +188,9 @@ void CSectorizer::CopyPtr(const char* data, long len, unsigned char realTime) {
     });
 }
 
-void CSectorizer::SetScrambling(unsigned char scramble) { fScrambling = fSectorSize == kRaw && scramble; }
+void CSectorizer::SetScrambling(unsigned char scramble) {
+    fScrambling = fSectorSize == kRaw && scramble;
+}
 
 void CSectorizer::SetHeaderTime(unsigned char minute, unsigned char second, unsigned char frame) {
     fHeader.minute = minute;
@@ -180,9 +198,13 @@ void CSectorizer::SetHeaderTime(unsigned char minute, unsigned char second, unsi
     fHeader.frame = frame;
 }
 
-void CSectorizer::SetInputBlocksize(long size) { fInputBlockSize = size; }
+void CSectorizer::SetInputBlocksize(long size) {
+    fInputBlockSize = size;
+}
 
-void CSectorizer::ResetMarkers() { std::fill(std::begin(fMarkers), std::end(fMarkers), 0); }
+void CSectorizer::ResetMarkers() {
+    std::fill(std::begin(fMarkers), std::end(fMarkers), 0);
+}
 
 void CSectorizer::SetMarker(long index, long value) {
     if (index < 0 || index >= kMarkerCount) Fail(paramErr);
@@ -308,7 +330,8 @@ void CSectorizer::PatchUp2KSectors(char* buffer, long n, unsigned char last) {
         long subheader = (last && i == n - 1) ? fLastSubheader : fSubheader;
         if (fSectorSize == kRaw) {
             char* sector = buffer + i * kRaw;
-            std::memmove(sector + USector::kForm1DataOffset, buffer + i * kUserDataSize, size_t(kUserDataSize));
+            std::memmove(sector + USector::kForm1DataOffset, buffer + i * kUserDataSize,
+                         size_t(kUserDataSize));
             std::memset(sector + USector::kForm1EDCOffset, 0, size_t(USector::kErrorAreaSize));
             std::memset(sector, 0, size_t(USector::kForm1DataOffset));
             USector::WriteSync(sector);
@@ -322,7 +345,8 @@ void CSectorizer::PatchUp2KSectors(char* buffer, long n, unsigned char last) {
     }
     if (fSectorSize != kRaw) return;
     USector::PatchHeader(buffer, n, fHeader);
-    for (long i = 0; i < n; ++i) USector::WriteErrorCodes(buffer + i * kRaw);
+    for (long i = 0; i < n; ++i)
+        USector::WriteErrorCodes(buffer + i * kRaw);
 }
 
 void CSectorizer::PatchUp2056Sectors(char* buffer, long n) {
@@ -336,5 +360,6 @@ void CSectorizer::PatchUp2056Sectors(char* buffer, long n) {
         USector::WriteSync(sector);
     }
     USector::PatchHeader(buffer, n, fHeader);
-    for (long i = 0; i < n; ++i) USector::WriteErrorCodes(buffer + i * kRaw);
+    for (long i = 0; i < n; ++i)
+        USector::WriteErrorCodes(buffer + i * kRaw);
 }

@@ -62,7 +62,8 @@ template <typename ByteAt> void Encode(int dataLength, ByteAt byteAt, unsigned c
 void WriteP(unsigned char* from) {
     for (int column = 0; column < kPColumns; ++column) {
         unsigned char p0, p1;
-        Encode(kPDataRows, [&](int row) { return from[row * kPColumns + column]; }, p0, p1);
+        Encode(
+            kPDataRows, [&](int row) { return from[row * kPColumns + column]; }, p0, p1);
         from[kPDataRows * kPColumns + column] = p0;
         from[(kPDataRows + 1) * kPColumns + column] = p1;
     }
@@ -72,8 +73,9 @@ void WriteQ(unsigned char* from) {
     for (int diagonal = 0; diagonal < kQDiagonals; ++diagonal) {
         for (int plane = 0; plane < 2; ++plane) {
             unsigned char q0, q1;
-            Encode(kQDataLength,
-                   [&](int m) { return from[2 * ((44 * m + 43 * diagonal) % kQWords) + plane]; }, q0, q1);
+            Encode(
+                kQDataLength, [&](int m) { return from[2 * ((44 * m + 43 * diagonal) % kQWords) + plane]; },
+                q0, q1);
             from[2 * (kQWords + diagonal) + plane] = q0;
             from[2 * (kQWords + kQDiagonals + diagonal) + plane] = q1;
         }

@@ -13,7 +13,9 @@ constexpr unsigned char kForm2Bit = 0x20;
 constexpr long kSubmodeOffset = 18;
 constexpr long kModeOffset = 15;
 
-unsigned char* Bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
+unsigned char* Bytes(char* p) {
+    return reinterpret_cast<unsigned char*>(p);
+}
 
 } // namespace
 
@@ -46,7 +48,8 @@ void USector::PatchFileNumber(char* sectors, long count, unsigned char file) {
 }
 
 void USector::PatchHeader(char* sectors, long count, tHeader& header) {
-    for (long i = 0; i < count; ++i) WriteBE32(sectors + i * kRawSize + kSyncSize, NextHeader(header));
+    for (long i = 0; i < count; ++i)
+        WriteBE32(sectors + i * kRawSize + kSyncSize, NextHeader(header));
 }
 
 UInt32 USector::NextHeader(tHeader& header) {

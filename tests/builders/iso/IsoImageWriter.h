@@ -35,7 +35,8 @@ protected:
     void OutputSectors(char* data, long count) override {
         size_t bytes = size_t(count) * size_t(fSectorSize);
         bool zero = true;
-        for (size_t i = 0; i < bytes && zero; ++i) zero = data[i] == 0;
+        for (size_t i = 0; i < bytes && zero; ++i)
+            zero = data[i] == 0;
         if (!zero && pwrite(fFD, data, bytes, off_t(fOffset)) != ssize_t(bytes))
             throw std::runtime_error("pwrite");
         fOffset += bytes;

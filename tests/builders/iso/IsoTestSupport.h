@@ -33,11 +33,17 @@ inline std::uint32_t LE32(const unsigned char* p) {
 inline std::uint32_t BE32(const unsigned char* p) {
     return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
-inline unsigned LE16(const unsigned char* p) { return p[0] | p[1] << 8; }
-inline unsigned BE16(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
+inline unsigned LE16(const unsigned char* p) {
+    return p[0] | p[1] << 8;
+}
+inline unsigned BE16(const unsigned char* p) {
+    return unsigned(p[0]) << 8 | p[1];
+}
 
 // A both-endian 32-bit field whose two copies agree; ~0 when they do not.
-inline std::uint32_t Both32(const unsigned char* p) { return LE32(p) == BE32(p + 4) ? LE32(p) : ~0u; }
+inline std::uint32_t Both32(const unsigned char* p) {
+    return LE32(p) == BE32(p + 4) ? LE32(p) : ~0u;
+}
 
 struct Record {
     std::uint32_t location = 0;
@@ -48,7 +54,8 @@ struct Record {
 };
 
 // The records of the directory extent at sector, over length bytes.
-inline std::vector<Record> ReadDirectory(const std::string& image, std::uint32_t sector, std::uint32_t length) {
+inline std::vector<Record> ReadDirectory(const std::string& image, std::uint32_t sector,
+                                         std::uint32_t length) {
     std::vector<Record> records;
     for (std::uint32_t offset = 0; offset < length;) {
         const unsigned char* r = Sector(image, sector) + offset;

@@ -4,6 +4,7 @@
 #include "IsoImageWriter.h"
 #include "IsoTestSupport.h"
 
+#include "base/MacMemory.h"
 #include "files/Files.h"
 #include "src/foundation/CBigFile.h"
 #include "support/ScratchFolderTest.h"
@@ -29,9 +30,12 @@ protected:
         WriteFile("src/Ünïcödé folder/日本語のファイル.txt", "日本語\n");
         WriteFile("src/sub/deeper/exact2048", std::string(2048, 'x'));
         std::string bytes(10000, '\0');
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 + 7);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 131 + 7);
         WriteFile("src/sub/random.bin", bytes);
     }
+
+    void CheckWithPublicTools(const std::string& options, const std::string& name);
 
     std::string Run(const std::string& command, int expectedStatus = 0) {
         int status = -1;
@@ -43,38 +47,44 @@ protected:
 
 } // namespace
 
-TEST_F(IsoToolsTest, PublicToolsReadTheImageAndExtractTheSameFiles) {
+// Builds an image with the tool's options and has every reader check it.
+void IsoToolsTest::CheckWithPublicTools(const std::string& options, const std::string& name) {
     MakeSource();
-    struct Case {
-        const char* options;
-        const char* name;
-    } cases[] = {{"", "plain"}, {"-xa", "xa"}, {"-noapple", "noapple"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string image = Path(std::string(c.name) + ".iso");
-        Run(kTool + " " + c.options + " '" + Path("src") + "' '" + image + "' TESTVOL");
-        // isovfy reads system-use fields as Rock Ridge entries, which the
-        // XA attributes are not.
-        if (std::string(c.options) != "-xa") {
-            EXPECT_NE(Run("isovfy '" + image + "'").find("No errors found"), std::string::npos);
-        }
-        std::string info = Run("isoinfo -d -i '" + image + "'");
-        EXPECT_NE(info.find("Volume id: TESTVOL"), std::string::npos) << info;
-        EXPECT_NE(info.find("Joliet with UCS level 1 found"), std::string::npos) << info;
-        EXPECT_NE(Run("isoinfo -l -i '" + image + "'").find("RANDOM.BIN"), std::string::npos);
-        EXPECT_NE(Run("isoinfo -J -l -i '" + image + "'").find("A rather long file name, well past the old eight.three form.txt"),
-                  std::string::npos);
-        EXPECT_NE(Run("isoinfo -p -i '" + image + "'").find("DEEPER"), std::string::npos);
-        EXPECT_NE(Run("xorriso -indev '" + image + "' -pvd_info").find("TESTVOL"), std::string::npos);
-        EXPECT_NE(Run("7z t '" + image + "'").find("Everything is Ok"), std::string::npos);
-        EXPECT_NE(Run("bsdtar tf '" + image + "'").find("Ünïcödé folder/日本語のファイル.txt"), std::string::npos);
-
-        std::string byXorriso = Path(std::string(c.name) + "-xorriso"), by7z = Path(std::string(c.name) + "-7z");
-        Run("xorriso -osirrox on -indev '" + image + "' -extract / '" + byXorriso + "'");
-        Run("diff -r '" + Path("src") + "' '" + byXorriso + "'");
-        Run("7z x -o'" + by7z + "' '" + image + "'");
-        Run("diff -r '" + Path("src") + "' '" + by7z + "'");
+    std::string image = Path(name + ".iso");
+    Run(kTool + " " + options + " '" + Path("src") + "' '" + image + "' TESTVOL");
+    // isovfy reads system-use fields as Rock Ridge entries, which the XA
+    // attributes are not.
+    if (options != "-xa") {
+        EXPECT_NE(Run("isovfy '" + image + "'").find("No errors found"), std::string::npos);
     }
+    std::string info = Run("isoinfo -d -i '" + image + "'");
+    EXPECT_NE(info.find("Volume id: TESTVOL"), std::string::npos) << info;
+    EXPECT_NE(info.find("Joliet with UCS level 1 found"), std::string::npos) << info;
+    EXPECT_NE(Run("isoinfo -l -i '" + image + "'").find("RANDOM.BIN"), std::string::npos);
+    EXPECT_NE(Run("isoinfo -J -l -i '" + image + "'")
+                  .find("A rather long file name, well past the old eight.three form.txt"),
+              std::string::npos);
+    EXPECT_NE(Run("isoinfo -p -i '" + image + "'").find("DEEPER"), std::string::npos);
+    EXPECT_NE(Run("xorriso -indev '" + image + "' -pvd_info").find("TESTVOL"), std::string::npos);
+    EXPECT_NE(Run("7z t '" + image + "'").find("Everything is Ok"), std::string::npos);
+    EXPECT_NE(Run("bsdtar tf '" + image + "'").find("Ünïcödé folder/日本語のファイル.txt"),
+              std::string::npos);
+
+    std::string byXorriso = Path(name + "-xorriso"), by7z = Path(name + "-7z");
+    Run("xorriso -osirrox on -indev '" + image + "' -extract / '" + byXorriso + "'");
+    Run("diff -r '" + Path("src") + "' '" + byXorriso + "'");
+    Run("7z x -o'" + by7z + "' '" + image + "'");
+    Run("diff -r '" + Path("src") + "' '" + by7z + "'");
+}
+
+TEST_F(IsoToolsTest, PublicToolsReadAPlainImage) {
+    CheckWithPublicTools("", "plain");
+}
+TEST_F(IsoToolsTest, PublicToolsReadAnXAImage) {
+    CheckWithPublicTools("-xa", "xa");
+}
+TEST_F(IsoToolsTest, PublicToolsReadAnImageWithoutAppleFields) {
+    CheckWithPublicTools("-noapple", "noapple");
 }
 
 // Naming 2 writes the Mac names themselves into the ISO hierarchy, which
@@ -86,7 +96,8 @@ TEST_F(IsoToolsTest, MacNamesInTheISOHierarchy) {
     std::string info = Run("isoinfo -d -i '" + image + "'");
     EXPECT_EQ(info.find("Joliet with UCS"), std::string::npos) << info;
     std::string listing = Run("isoinfo -l -i '" + image + "'");
-    EXPECT_NE(listing.find("A rather long file name, well past the old eight.three form.txt"), std::string::npos)
+    EXPECT_NE(listing.find("A rather long file name, well past the old eight.three form.txt"),
+              std::string::npos)
         << listing;
     EXPECT_NE(listing.find("random.bin"), std::string::npos) << listing;
     EXPECT_NE(Run("7z t '" + image + "'").find("Everything is Ok"), std::string::npos);
@@ -161,4 +172,51 @@ TEST_F(IsoToolsTest, ResourceForksAreAssociatedFiles) {
             EXPECT_EQ(resource.systemUse.substr(0, 2), "AA");
         }
     }
+}
+
+// Directories and path tables of several sectors: records never cross a
+// sector's end, the tables run on across sectors, and the tools see every
+// folder and file in both hierarchies.
+TEST_F(IsoToolsTest, DirectoriesAndPathTablesOfSeveralSectors) {
+    CISOBuilder builder;
+    builder.SetNaming(3);
+    builder.SetDiscType(0); // isovfy takes XA fields for broken Rock Ridge ones
+    UInt32 root = 0;
+    ASSERT_EQ(builder.AddDirectory(0, TCFString("MANY"), nullptr, &root), 0);
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "Folder number " + std::to_string(i) + " with a name long enough to count";
+        UInt32 folder = 0;
+        ASSERT_EQ(builder.AddDirectory(0, TCFString(name.c_str()), nullptr, &folder), 0);
+        if (i % 100 == 0) {
+            Handle h = NewHandle(1);
+            **h = 'z';
+            ASSERT_EQ(builder.AddMemoryFile(folder, TCFString("inside.txt"), h, 1, nullptr), 0);
+        }
+    }
+    builder.UpdateNames(0, 1);
+    std::string image = isotest::BuildToMemory(builder);
+    for (long descriptor : {16, 17}) {
+        const unsigned char* vd = isotest::Sector(image, descriptor);
+        EXPECT_GT(isotest::Both32(vd + 132), 2048u);
+        std::uint32_t start = isotest::Both32(vd + 158), length = isotest::Both32(vd + 166);
+        EXPECT_GT(length, 2048u);
+        EXPECT_EQ(length % 2048, 0u);
+        for (std::uint32_t offset = 0; offset < length;) {
+            const unsigned char* r = isotest::Sector(image, start) + offset;
+            if (r[0] == 0) {
+                offset = (offset / 2048 + 1) * 2048;
+                continue;
+            }
+            ASSERT_LE(offset % 2048 + r[0], 2048u) << offset;
+            offset += r[0];
+        }
+        EXPECT_EQ(isotest::ReadDirectory(image, start, length).size(), 302u);
+    }
+    WriteFile("many.iso", image);
+    std::string listing = Run("7z l '" + Path("many.iso") + "'");
+    EXPECT_NE(listing.find("3 files, 300 folders"), std::string::npos) << listing;
+    std::string tables = Run("isoinfo -p -i '" + Path("many.iso") + "'");
+    EXPECT_NE(tables.find(" 301:"), std::string::npos) << tables;
+    std::string check = Run("isovfy '" + Path("many.iso") + "'");
+    EXPECT_NE(check.find("No errors found"), std::string::npos) << check;
 }

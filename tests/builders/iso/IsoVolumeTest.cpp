@@ -14,7 +14,9 @@ using namespace isotest;
 
 namespace {
 
-TCFString Name(const char* utf8) { return TCFString(utf8, kCFStringEncodingUTF8); }
+TCFString Name(const char* utf8) {
+    return TCFString(utf8, kCFStringEncodingUTF8);
+}
 
 // A builder with an empty root named name.
 void MakeEmptyRoot(CISOBuilder& builder, const char* name) {
@@ -51,7 +53,8 @@ TEST(IsoVolume, EmptyTreeLayout) {
         std::string image = BuildToMemory(builder);
         ASSERT_EQ(image.size(), 24u * 2048);
         EXPECT_EQ(builder.GetNumSectors(), 24);
-        for (long s = 0; s < 16; ++s) EXPECT_EQ(std::string(image, size_t(s) * 2048, 2048), std::string(2048, '\0'));
+        for (long s = 0; s < 16; ++s)
+            EXPECT_EQ(std::string(image, size_t(s) * 2048, 2048), std::string(2048, '\0'));
         const unsigned char* pvd = Sector(image, 16);
         EXPECT_EQ(pvd[0], 1);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(pvd + 1), 5), "CD001");
@@ -72,7 +75,8 @@ TEST(IsoVolume, EmptyTreeLayout) {
         EXPECT_EQ(root[0].identifier, std::string(1, '\0'));
         EXPECT_EQ(root[1].identifier, std::string(1, '\1'));
         EXPECT_EQ(root[1].location, 20u);
-        for (long s = 21; s < 24; ++s) EXPECT_EQ(std::string(image, size_t(s) * 2048, 2048), std::string(2048, '\0'));
+        for (long s = 21; s < 24; ++s)
+            EXPECT_EQ(std::string(image, size_t(s) * 2048, 2048), std::string(2048, '\0'));
         // XA: "CD-XA001" at 1024 and the attributes of a directory.
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(pvd + 1024), 8),
                   discType ? "CD-XA001" : std::string(8, '\0'));
@@ -120,7 +124,8 @@ TEST(IsoVolume, PregapAddsSectorsWithoutMovingLocations) {
         builder.UpdateNames(0, 1);
         (pregap ? withPregap : plain) = BuildToMemory(builder);
         if (pregap) {
-            EXPECT_EQ(builder.GetImageFileSize(), Int64(builder.GetSectorSize()) * Int64(builder.GetNumSectors() + 150));
+            EXPECT_EQ(builder.GetImageFileSize(),
+                      Int64(builder.GetSectorSize()) * Int64(builder.GetNumSectors() + 150));
         }
     }
     ASSERT_EQ(withPregap.size(), plain.size() + 150 * 2048);
@@ -159,7 +164,9 @@ TEST(IsoVolume, RecordsCarryXAAndAppleFieldsAndPathTablesGoByLevel) {
     EXPECT_EQ(root[3].identifier, "B");
     EXPECT_EQ(root[4].identifier, "NOTE.TXT");
     EXPECT_EQ(root[5].identifier, "TRACK01.CDA");
-    auto attributes = [](const Record& r) { return BE16(reinterpret_cast<const unsigned char*>(r.systemUse.data()) + 4); };
+    auto attributes = [](const Record& r) {
+        return BE16(reinterpret_cast<const unsigned char*>(r.systemUse.data()) + 4);
+    };
     EXPECT_EQ(attributes(root[2]), 0x8D55u);
     EXPECT_EQ(attributes(root[4]), 0x0911u);
     EXPECT_EQ(attributes(root[5]), 0x4111u);
@@ -181,7 +188,8 @@ TEST(IsoVolume, RecordsCarryXAAndAppleFieldsAndPathTablesGoByLevel) {
     size_t offset = 0;
     for (const Expected& e : expected) {
         const unsigned char* r = table + offset;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 8), r[0]), std::string(e.id, std::max<size_t>(1, std::strlen(e.id))));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 8), r[0]),
+                  std::string(e.id, std::max<size_t>(1, std::strlen(e.id))));
         EXPECT_EQ(LE16(r + 6), e.parent);
         offset += 8 + r[0] + (r[0] % 2);
     }
@@ -198,7 +206,9 @@ TEST(IsoVolume, SubheadersOfAnXAVolume) {
     AddMemoryFile(builder, 0, "F.DAT", std::string(3000, 'x'));
     builder.UpdateNames(0, 1);
     std::string image = BuildToMemory(builder, 2056);
-    auto subheader = [&](long sector) { return BE32(reinterpret_cast<const unsigned char*>(image.data()) + sector * 2056); };
+    auto subheader = [&](long sector) {
+        return BE32(reinterpret_cast<const unsigned char*>(image.data()) + sector * 2056);
+    };
     EXPECT_EQ(subheader(0), 0x800u);
     EXPECT_EQ(subheader(16), 0x900u);
     EXPECT_EQ(subheader(17), 0x8900u);
@@ -238,7 +248,8 @@ TEST(IsoVolume, RawSectorsCarryAddressesAndErrorCodes) {
     ASSERT_EQ(raw.size() / 2352, cooked.size() / 2048);
     for (size_t i = 0; i < raw.size() / 2352; ++i) {
         SCOPED_TRACE(i);
-        sectortest::RawSector s = sectortest::Decode(reinterpret_cast<const unsigned char*>(raw.data()) + i * 2352);
+        sectortest::RawSector s =
+            sectortest::Decode(reinterpret_cast<const unsigned char*>(raw.data()) + i * 2352);
         ASSERT_TRUE(s.syncOK);
         long address = long(i) + 150;
         ASSERT_EQ(s.minute * 4500 + s.second * 75 + s.frame, address);

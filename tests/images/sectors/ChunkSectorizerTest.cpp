@@ -26,7 +26,8 @@ TEST(ChunkSectorizer, FillsChunksInOrderAndStopsAtTheEnd) {
     CChunkSectorizer sectorizer(&empty, 2048);
     EXPECT_EQ(sectorizer.GetCurrentSector(), 10);
     std::string data(7 * 2048, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = char(i / 2048 + 1);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i / 2048 + 1);
     sectorizer.CopyPtr(data.data(), 2048, 0); // one sector, then the rest
     sectorizer.CopyPtr(data.data() + 2048, long(data.size()) - 2048, 0);
     EXPECT_EQ(sectorizer.GetCurrentSector(), 17);

@@ -13,14 +13,17 @@ inline std::uint32_t Be32(const unsigned char* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
-inline int FromBCD(unsigned char b) { return (b >> 4) * 10 + (b & 15); }
+inline int FromBCD(unsigned char b) {
+    return (b >> 4) * 10 + (b & 15);
+}
 
 // The EDC, one bit at a time, least significant bit first.
 inline std::uint32_t SlowEDC(const unsigned char* data, size_t length) {
     std::uint32_t crc = 0;
     for (size_t i = 0; i < length; ++i) {
         crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xD8018001u : 0);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ ((crc & 1) ? 0xD8018001u : 0);
     }
     return crc;
 }
@@ -38,7 +41,8 @@ inline unsigned char GfMultiply(unsigned char a, unsigned char b) {
 
 inline unsigned char GfPower(int exponent) {
     unsigned char value = 1;
-    for (int i = 0; i < exponent; ++i) value = GfMultiply(value, 2);
+    for (int i = 0; i < exponent; ++i)
+        value = GfMultiply(value, 2);
     return value;
 }
 
@@ -63,12 +67,14 @@ inline bool ParityHolds(const unsigned char* raw) {
     for (int plane = 0; plane < 2; ++plane) {
         for (int column = 0; column < 43; ++column) {
             std::vector<unsigned char> v;
-            for (int row = 0; row < 26; ++row) v.push_back(byteOf(43 * row + column, plane));
+            for (int row = 0; row < 26; ++row)
+                v.push_back(byteOf(43 * row + column, plane));
             if (!CodewordHolds(v)) return false;
         }
         for (int diagonal = 0; diagonal < 26; ++diagonal) {
             std::vector<unsigned char> v;
-            for (int m = 0; m < 43; ++m) v.push_back(byteOf((44 * m + 43 * diagonal) % 1118, plane));
+            for (int m = 0; m < 43; ++m)
+                v.push_back(byteOf((44 * m + 43 * diagonal) % 1118, plane));
             v.push_back(byteOf(1118 + diagonal, plane));
             v.push_back(byteOf(1144 + diagonal, plane));
             if (!CodewordHolds(v)) return false;

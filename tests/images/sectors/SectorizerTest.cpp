@@ -1,10 +1,10 @@
 #include "SectorDecoder.h"
 
+#include "files/Files.h"
 #include "src/foundation/LException.h"
+#include "src/foundation/TFSSpec.h"
 #include "src/images/CMemSectorizer.h"
 #include "support/ScratchFolderTest.h"
-#include "src/foundation/TFSSpec.h"
-#include "files/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@ struct MemOutput {
           sectorizer(out.data(), buffer.data(), capacity, size), sectorSize(size) {}
     long Sectors() const { return sectorizer.BytesOutput() / sectorSize; }
     std::string Sector(long i) const { return out.substr(size_t(i * sectorSize), size_t(sectorSize)); }
-    const unsigned char* Raw(long i) const { return reinterpret_cast<const unsigned char*>(out.data()) + i * 2352; }
+    const unsigned char* Raw(long i) const {
+        return reinterpret_cast<const unsigned char*>(out.data()) + i * 2352;
+    }
 
     std::vector<char> buffer;
     std::string out;
@@ -32,7 +34,8 @@ struct MemOutput {
 
 std::string Pattern(size_t length, int seed) {
     std::string s(length, '\0');
-    for (size_t i = 0; i < length; ++i) s[i] = char((i * 31 + seed) ^ (i >> 8));
+    for (size_t i = 0; i < length; ++i)
+        s[i] = char((i * 31 + seed) ^ (i >> 8));
     return s;
 }
 
@@ -155,7 +158,8 @@ TEST(Sectorizer, SmallInputBlocksPackItems) {
     m.sectorizer.WriteNullBlocks(1, 0);
     m.sectorizer.FlushBuffer();
     ASSERT_EQ(m.Sectors(), 1);
-    std::string want = x + std::string(1024 - 700, '\0') + y + std::string(502, '\0') + std::string(512, '\0');
+    std::string want =
+        x + std::string(1024 - 700, '\0') + y + std::string(502, '\0') + std::string(512, '\0');
     EXPECT_EQ(m.Sector(0), want);
 }
 

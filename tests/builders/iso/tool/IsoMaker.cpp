@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
             break;
     }
     if (argc - i < 2) {
-        std::fprintf(stderr, "usage: %s [-naming N] [-xa] [-pregap] [-noapple] FOLDER IMAGE [VOLUME]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-naming N] [-xa] [-pregap] [-noapple] FOLDER IMAGE [VOLUME]\n",
+                     argv[0]);
         return 2;
     }
     std::string folder = argv[i], image = argv[i + 1];
