@@ -57,6 +57,9 @@ public:
     virtual void SetDiscReference(CDiscReference* reference, bool append);
     virtual CDiscReference* GetDiscReference(bool& append);
     virtual Boolean AdjustTrackPauses(unsigned char ask);
+    // Checks made before a write, on the main thread: the medium, what the
+    // recorder cannot do, the contents' preparation. Failure 1 cancels.
+    virtual void PrepareToWrite();
     virtual void PrepareToWriteAgain();
     virtual void DoneWriting();
     virtual void PrepareToPreCache() {}
@@ -148,6 +151,10 @@ private:
     void OpenCDTextList(CKavorSaver& saver, short id, short first);
     void ShowDiscTooBig(long needed, long free);
     bool WriteCloses(short fit);
+    void CheckMedium();
+    void WarnOfLostFeatures();
+    void WarnOfTrackAtOncePauses();
+    void AllowPregapData();
     void ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce);
     long AnswerAfterWrite(const tWriteOptions& options, bool offer);
     bool CompareTrack(CTrack* track, long startAddress, CProgressIndicator* progress, bool& stoppedEarly);

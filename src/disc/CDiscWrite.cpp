@@ -33,9 +33,106 @@ constexpr short kRecorderResultStrings = 206;
 constexpr short kAnswerVerify = 1;
 constexpr short kAnswerDone = 2;
 constexpr short kAnswerDoneAndEject = 3;
+constexpr short kWriteStrings = 8101;
+constexpr short kDVDNeedsOneTrackItem = 33;
+constexpr short kDoubleDensityItem = 36;
+constexpr short kWarningStrings = 224;
+constexpr short kNoUPCItem = 3;
+constexpr short kNoISRCItem = 5;
+constexpr short kNoCopyBitItem = 6;
+constexpr short kPauseNot150Item = 7;
+constexpr short kNoIndexItem = 8;
+constexpr short kNoPregapDataItem = 14;
+constexpr short kPauseTooShortItem = 15;
+constexpr short kAudioOnRewritableItem = 17;
+constexpr short kDoubleDensityCD = 2;
+
+// Posts the warning once, for the first track that has the property.
+template <typename Predicate> void WarnOnce(CDisc* disc, short item, Predicate has) {
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        if (has(disc->NthTrack(i))) {
+            UMessenger::PostMessage(kWarningStrings, item);
+            return;
+        }
+    }
+}
 
 void StopBusyCursor() { CACurs::StopSpinning(); }
 } // namespace
+
+void CDisc::PrepareToWrite() {
+    if (gPrefs) {
+        gPrefs->SetMarkerSetting(fMarkerSetting);
+        gPrefs->SetFadeSetting(fFadeSetting);
+    }
+    CheckMedium();
+    WarnOfLostFeatures();
+    if (!gRecorder->CanWriteDiscAtOnce(this)) WarnOfTrackAtOncePauses();
+    AllowPregapData();
+    if (fUPC[0] > 0 && !gRecorder->CanWriteUPC()) UMessenger::PostMessage(kWarningStrings, kNoUPCItem);
+    if (IsAudioDisc() && gRecorder->DiscIsRewritable())
+        UMessenger::PostMessage(kWarningStrings, kAudioOnRewritableItem);
+    if (!gRecorder->CanWriteDisc(this)) LException::Throw(1);
+    for (short i = 1; i <= GetNumTracks(); ++i) {
+        CTrackData* content = NthTrack(i)->GetTrackData();
+        content->PrepareToWrite(nullptr);
+        content->CacheDescription();
+    }
+}
+
+// A DVD and a double-density CD take a single Mode 1 track only.
+void CDisc::CheckMedium() {
+    if (IsMode1SingleTrack()) return;
+    short item = 0;
+    if (gRecorder->IsDVDMedia())
+        item = kDVDNeedsOneTrackItem;
+    else if (gRecorder->GetMediaType() == kDoubleDensityCD)
+        item = kDoubleDensityItem;
+    if (item == 0) return;
+    UMessenger::PostMessage(kWriteStrings, item);
+    LException::Throw(1);
+}
+
+// What the drive cannot write is left out; the user is told and the write
+// goes on.
+void CDisc::WarnOfLostFeatures() {
+    if (!gRecorder->CanAudioIndexing())
+        WarnOnce(this, kNoIndexItem, [](CTrack* track) { return track->GetMarkers(1, nullptr) > 0; });
+    if (!gRecorder->CanWriteISRC()) {
+        WarnOnce(this, kNoISRCItem, [](CTrack* track) {
+            unsigned char isrc[CTrack::kMaxISRCLength + 1];
+            track->GetISRC(isrc);
+            return isrc[0] > 0;
+        });
+    }
+    if (!gRecorder->CanEditCopyProhibit())
+        WarnOnce(this, kNoCopyBitItem, [](CTrack* track) { return !track->IsCopyProhibited(); });
+}
+
+// Written one at a time, tracks get the drive's own pause between them.
+void CDisc::WarnOfTrackAtOncePauses() {
+    long minimum = gRecorder->GetMinimumTAOAudioPause();
+    if (minimum >= kStandardPause) {
+        WarnOnce(this, kPauseNot150Item, [](CTrack* track) { return track->GetTrackPause() != kStandardPause; });
+        return;
+    }
+    UMessenger::ParamText(TCFString(), TCFString::Int(minimum), TCFString(), TCFString());
+    WarnOnce(this, kPauseTooShortItem, [minimum](CTrack* track) { return track->GetTrackPause() < minimum; });
+}
+
+// Pregap data goes only onto a disc written at once.
+void CDisc::AllowPregapData() {
+    for (short i = 1; i <= GetNumTracks(); ++i)
+        NthTrack(i)->SetAllowPregapData(true);
+    if (gRecorder->CanWriteDiscAtOnce(this)) return;
+    for (short i = 1; i <= GetNumTracks(); ++i) {
+        if (!NthTrack(i)->HasPregapData()) continue;
+        UMessenger::PostMessage(kWarningStrings, kNoPregapDataItem);
+        for (short j = 1; j <= GetNumTracks(); ++j)
+            NthTrack(j)->SetAllowPregapData(false);
+        return;
+    }
+}
 
 void CDisc::PrepareToWriteAgain() {
     for (short i = 1; i <= GetNumTracks(); ++i)

@@ -56,6 +56,14 @@ public:
     virtual short WriteDisc(CDisc* disc, unsigned char close, unsigned char discAtOnce,
                             CProgressIndicator* progress) = 0;
     virtual Boolean CanWriteDisc(CDisc*) { return true; }
+    // What the drive can write in the current mode; a recorder that knows of
+    // no such feature answers false.
+    virtual Boolean CanAudioIndexing() { return false; }
+    virtual Boolean CanWriteISRC() { return false; }
+    virtual Boolean CanEditCopyProhibit() { return false; }
+    virtual Boolean CanWriteUPC() { return false; }
+    // Ejects the medium and waits for the unit.
+    virtual short Eject() = 0;
     virtual Boolean HasBurnProof() { return fHasBurnProof; }
     virtual void EnableBurnProof(bool enable) { fBurnProofEnabled = enable; }
     virtual Boolean DiscIsRewritable() { return false; }

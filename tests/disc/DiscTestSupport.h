@@ -84,6 +84,20 @@ public:
         fLocked = lock != 0;
         return 0;
     }
+    Boolean CanAudioIndexing() override { return fIndexing; }
+    Boolean CanWriteISRC() override { return fISRC; }
+    Boolean CanEditCopyProhibit() override { return fCopyBit; }
+    Boolean CanWriteUPC() override { return fUPC; }
+    Boolean CanWriteDisc(CDisc*) override { return fCanWriteDisc; }
+    Boolean DiscIsRewritable() override { return fRewritable; }
+    short Blank(unsigned char kind, unsigned long) override {
+        fBlankKinds.push_back(kind);
+        return fBlankResult;
+    }
+    short Eject() override {
+        ++fEjects;
+        return 0;
+    }
     short SelectBlockSize(short size) override {
         fBlockSize = size;
         return 0;
@@ -110,6 +124,15 @@ public:
     char* fLastBuffer = nullptr;
     bool fLocked = false;
     short fBlockSize = 2048;
+    bool fIndexing = true;
+    bool fISRC = true;
+    bool fCopyBit = true;
+    bool fUPC = true;
+    bool fCanWriteDisc = true;
+    bool fRewritable = false;
+    std::vector<int> fBlankKinds;
+    short fBlankResult = 0;
+    int fEjects = 0;
 };
 
 class TestPrefs : public CPreferences {

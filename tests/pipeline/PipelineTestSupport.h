@@ -279,6 +279,7 @@ protected:
         SetInteractionObserver(&fAlerts);
         gPrefs = &fPrefs;
         gRecorder = &fRecorder;
+        fRecorder.fFree = 400000;
         fLiveThreads = threadtest::LiveThreads();
     }
     void TearDown() override {

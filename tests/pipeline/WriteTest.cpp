@@ -134,6 +134,16 @@ TEST_F(WriteTest, AFailingReaderEndsTheWriteWithItsError) {
     EXPECT_FALSE(fRecorder.fPreparedToVerify);
 }
 
+TEST_F(WriteTest, ARecorderFailureIsShownAndEndsTheWrite) {
+    fRecorder.fResult = -5;
+    PipelineDisc disc;
+    AddSyntheticTrack(disc, 300);
+    tWriteOptions options = Options(nullptr, true);
+    EXPECT_EQ(Write(disc, options), -1);
+    EXPECT_TRUE(fAlerts.AnyTextContains("-5"));
+    EXPECT_FALSE(fRecorder.fPreparedToVerify);
+}
+
 TEST_F(WriteTest, ACancelEndsTheWriteQuietly) {
     PipelineDisc disc;
     AddSyntheticTrack(disc, 5000);
@@ -242,8 +252,8 @@ public:
 TEST_F(WriteTest, TheMainThreadDoesNotSleepWhileTheCacheFills) {
     SleepRecordingApplication application;
     PipelineDisc disc;
-    CTrack* track = AddSyntheticTrack(disc, 3000);
-    ContentOf(track)->fDelay = 2;
+    CTrack* track = AddSyntheticTrack(disc, 1500);
+    ContentOf(track)->fDelay = 10; // the cache takes longer to fill than a pass sleeps
     tWriteOptions options = Options(nullptr, false);
     EXPECT_EQ(Write(disc, options), 0);
     bool sleptWhileCaching = false, awakeWhileCaching = false, sleptAfter = false;
