@@ -84,7 +84,8 @@ private:
 IOReturn SgDevice::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) {
     int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC | (exclusive ? O_EXCL : 0);
     int fd = ::open(fPath.c_str(), flags);
-    if (fd < 0 && errno == EROFS && !exclusive)
+    // Without write access a drive still answers the commands that only read.
+    if (fd < 0 && (errno == EROFS || errno == EACCES) && !exclusive)
         fd = ::open(fPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return IOReturnFromErrno(errno);
