@@ -1,0 +1,91 @@
+// A Mac volume built from the tree of files that the ISO builder holds: an
+// HFS Plus or HFS volume, optionally preceded by an Apple partition map,
+// prepared whole (catalog, fork placement, sizes, headers and bitmap) and
+// then produced front to back through a sectorizer. The volume is made for
+// read-only media: every allocation block is in use.
+#pragma once
+
+#include "src/builders/CISOBuilder.h"
+#include "src/builders/UPartitionMap.h"
+#include "src/builders/tBootCode.h"
+
+class CCatalogFile;
+
+class CHFSBuilder : public CISOBuilder {
+public:
+    // File-system types.
+    enum : unsigned char { kHFS = 1, kHFSHybrid = 2, kHFSPlus = 3, kHFSPlusHybrid = 4 };
+    static constexpr long kHFSPlusBlockSize = 4096, kHFSBlockSize = 12288;
+    static constexpr long kHeaderBufferSize = 1536, kBitmapBufferSize = 8192;
+    static constexpr long kMaxHFSBlocks = 65535;
+
+    CHFSBuilder();
+    ~CHFSBuilder() override;
+
+    void PrepareToBuild() override;
+    OSErr Build(CSectorizer* sectorizer) override;
+    void SetFileSystemType(short type) override;
+    short GetFileSystemType() override;
+    long GetApproximateNumSectors(tISOTreeInfo* info) override;
+    void DoneBuilding() override;
+
+    virtual void FixupCatalogIDs();
+    virtual long CalcNumAllocationBlocks(long blockSize, tISOTreeInfo* info);
+    virtual long GetNum512Blocks(long blockSize, long* blocks, tISOTreeInfo* info);
+    virtual long GetAllocationBlocksize() { return fBlockSize; }
+    virtual void CreateCatalogFile();
+    virtual void PrepareVolumeHeader();
+    virtual void BuildPartitionMap(CSectorizer* sectorizer);
+    virtual void SetCreatePartitionMap(unsigned char create) { fCreatePartitionMap = create != 0; }
+    virtual void SetVolumeLock(unsigned char lock) { fVolumeLock = lock != 0; }
+    virtual bool IsBootable() { return fBootCode.bootable != 0; }
+    virtual void SetIsMacOSExtended(bool extended);
+    virtual void BuildHFSVolume(CSectorizer* sectorizer);
+    virtual long GetHFSSectors(tISOTreeInfo* info);
+
+    // The partition name of a file-system type, before the version is put in.
+    static const unsigned char* GetPartitionMapTag(unsigned char type);
+    static long BytesToBlocks(Int64 bytes, long blockSize);
+
+    short GetHFSFlags();
+    long CalcHFSDiskSectors(unsigned long blocks512);
+    UInt8* GetMasterDirectoryBlock() { return fHeader + 1024; }
+    // Places every fork of the layout from allocation block start; the first
+    // block after them.
+    long ApplyHFSLayout(long start, long blockSize, bool isHFSPlus);
+    void WriteEmptyExtentsFile(CSectorizer* sectorizer);
+
+    CCatalogFile* GetCatalogFile() const { return fCatalog; }
+    UInt32 GetNextCatalogID() const { return fNextCatalogID; }
+    long GetVolume512Blocks() const { return fVolume512Blocks; }
+
+private:
+    struct TreeCounts {
+        long folders; // the root not counted
+        long files;
+    };
+    TreeCounts CountTree();
+    void PrepareHFSPlusHeader();
+    void PrepareMasterDirectoryBlock();
+    void SetBitmap(long blocks, long bytes);
+
+    CCatalogFile* fCatalog = nullptr;
+    UInt8 fPartitionMap[UPartitionMap::kMapAreaSize];
+    UInt8 fHeader[kHeaderBufferSize];
+    UInt8* fBitmap = nullptr;
+    long fBitmapSize = 0;
+    long fBlockSize = kHFSPlusBlockSize;
+    long fAllocationBlocks = 0;
+    long fBitmapBlocks = 0;
+    long fHFSOffset = 0;
+    long fHFSCatalogBytes = 0;
+    UInt32 fNextCatalogID = 0;
+    long fVolume512Blocks = 0;
+    bool fCreatePartitionMap = true;
+    bool fVolumeLock = false;
+    tBootCode fBootCode;
+    bool fMacOSExtended = true;
+    Int64 fLargestFile;
+    long fLongestName = 0;
+    bool fPrepared = false;
+};

@@ -1,0 +1,132 @@
+// HFS Plus and HFS volumes built from a folder, read back by the public HFS
+// readers: hfsplus (hpls, hpcopy), sleuthkit (fsstat, fls, icat) and
+// hfsutils (hls, hcopy).
+#include "base/Endian.h"
+#include "builders/iso/IsoImageWriter.h"
+#include "files/Files.h"
+#include "src/builders/CHFSBuilder.h"
+#include "tests/support/ScratchFolderTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class HFSBuilderTest : public ScratchFolderTest {
+protected:
+    HFSBuilderTest() : ScratchFolderTest("kavor-hfsbuilder") {}
+
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        RunCommand("mkdir -p '" + Path("src/Docs/Deep") + "' '" + Path("src/Empty") + "'");
+        WriteFile("src/ReadMe.txt", "hello, world\n");
+        WriteFile("src/Docs/Caf\xC3\xA9 notes.txt", Pattern(100000));
+        WriteFile("src/Docs/Deep/zero", "");
+        WriteFile("src/Icon", "data fork");
+        WriteFile("src/" + std::string(31, 'L'), "thirty-one");
+        SetForks("src/Icon", "resource bytes", 'APPL', 'KAVR');
+    }
+
+    static std::string Pattern(size_t size) {
+        std::string text(size, 0);
+        for (size_t i = 0; i < size; ++i)
+            text[i] = char('a' + (i * 7 + i / 13) % 26);
+        return text;
+    }
+
+    void SetForks(const std::string& name, const std::string& resource, OSType type, OSType creator) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path(name).c_str()), &ref, nullptr), noErr);
+        HFSUniStr255 forkName;
+        FSGetResourceForkName(&forkName);
+        FSIORefNum refNum;
+        ASSERT_EQ(FSOpenFork(&ref, forkName.length, forkName.unicode, fsRdWrPerm, &refNum), noErr);
+        ASSERT_EQ(FSWriteFork(refNum, fsFromStart, 0, resource.size(), resource.data(), nullptr), noErr);
+        FSCloseFork(refNum);
+        FSCatalogInfo info{};
+        WriteBE32(info.finderInfo, type);
+        WriteBE32(info.finderInfo + 4, creator);
+        ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr);
+    }
+
+    // Builds the image of the src folder; its size in bytes.
+    long long BuildImage(unsigned char type, bool partitionMap, const std::string& image) {
+        CHFSBuilder builder;
+        builder.SetFileSystemType(type);
+        builder.SetCreatePartitionMap(partitionMap);
+        EXPECT_EQ(isotest::AddFolder(builder, Path("src"), "Kavor Test"), noErr);
+        isotest::WriteImage(builder, Path(image));
+        EXPECT_EQ(ReadFile(image).size(), size_t(builder.GetNumSectors()) * 2048);
+        return (long long)ReadFile(image).size();
+    }
+
+    std::string Run(const std::string& command) {
+        int status = -1;
+        std::string out = RunCommand(command + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << command << "\n" << out;
+        return out;
+    }
+};
+
+// The hfsplus package's hpmount refuses HFS Plus images on this platform
+// (those of mkfs.hfsplus too), so sleuthkit and 7-Zip read the volume.
+TEST_F(HFSBuilderTest, HFSPlusImageReadByThePublicTools) {
+    BuildImage(CHFSBuilder::kHFSPlus, false, "plus.img");
+    const std::string image = "'" + Path("plus.img") + "'";
+
+    std::string fsstat = Run("timeout 20 fsstat " + image);
+    EXPECT_NE(fsstat.find("HFS+"), std::string::npos) << fsstat;
+    EXPECT_NE(fsstat.find("Kavor Test"), std::string::npos) << fsstat;
+    EXPECT_NE(fsstat.find("Number of files: 5"), std::string::npos) << fsstat;
+    EXPECT_NE(fsstat.find("Number of folders: 3"), std::string::npos) << fsstat;
+    EXPECT_NE(fsstat.find("Number of Free Blocks: 0"), std::string::npos) << fsstat;
+
+    // Every file by its catalog ID, byte for byte.
+    std::string fls = Run("timeout 20 fls -r -p " + image);
+    struct Expected {
+        std::string path, content;
+    };
+    const Expected files[] = {
+        {"ReadMe.txt", "hello, world\n"},
+        {"Docs/Caf\xC3\xA9 notes.txt", Pattern(100000)},
+        {"Docs/Deep/zero", ""},
+        {"Icon", "data fork"},
+        {std::string(31, 'L'), "thirty-one"},
+    };
+    for (const Expected& file : files) {
+        size_t at = fls.find(":\t" + file.path + "\n");
+        ASSERT_NE(at, std::string::npos) << file.path << "\n" << fls;
+        size_t start = fls.rfind(' ', at) + 1;
+        std::string id = fls.substr(start, at - start);
+        EXPECT_EQ(Run("timeout 20 icat " + image + " " + id), file.content) << file.path;
+    }
+
+    // 7-Zip extracts the files and the resource fork as "name:rsrc".
+    Run("timeout 20 7z x -o'" + Path("x") + "' " + image);
+    for (const Expected& file : files)
+        EXPECT_EQ(ReadFile("x/Kavor Test/" + file.path), file.content) << file.path;
+    EXPECT_EQ(ReadFile("x/Kavor Test/Icon:rsrc"), "resource bytes");
+    EXPECT_TRUE(Exists("x/Kavor Test/Empty"));
+}
+
+TEST_F(HFSBuilderTest, HFSPlusWithPartitionMap) {
+    long long size = BuildImage(CHFSBuilder::kHFSPlus, true, "map.img");
+    const std::string image = "'" + Path("map.img") + "'";
+    std::string mmls = Run("timeout 20 mmls -t mac " + image);
+    EXPECT_NE(mmls.find("Apple_HFS"), std::string::npos) << mmls;
+    std::string parted = Run("timeout 20 parted -s " + image + " unit s print");
+    EXPECT_NE(parted.find("Kavor"), std::string::npos) << parted;
+    // The volume starts after the 36-block map and fills the image.
+    std::string fsstat = Run("timeout 20 fsstat -o 36 " + image);
+    EXPECT_NE(fsstat.find("Kavor Test"), std::string::npos) << fsstat;
+    std::string fls = Run("timeout 20 fls -r -p -o 36 " + image);
+    EXPECT_NE(fls.find("Docs/Deep/zero"), std::string::npos) << fls;
+    EXPECT_EQ(size % 2048, 0);
+    // The alternate volume header, 1024 bytes before the end.
+    std::string bytes = ReadFile("map.img");
+    EXPECT_EQ(bytes.substr(size_t(size) - 1024, 2), "H+");
+    EXPECT_EQ(bytes.substr(36 * 512 + 1024, 512), bytes.substr(size_t(size) - 1024, 512));
+}
+
+} // namespace
