@@ -1,6 +1,7 @@
 #include "src/builders/CHFSDir.h"
 
 #include "base/MacMemory.h"
+#include "files/FSFinderInfo.h"
 #include "files/Folders.h"
 #include "src/builders/CHFSRootDir.h"
 #include "src/builders/CLeafNodeList.h"
@@ -35,6 +36,17 @@ long TemporaryFolderID(short volume) {
 }
 
 } // namespace
+
+// The catalog gives the Finder information as the platform's structures; the
+// records keep it in its stored, big-endian form.
+void StoreFinderInfo(bool folder, const void* info, const void* extInfo, tHFSNode& node) {
+    UInt8 host[16], extHost[16], disk[32];
+    std::memcpy(host, info, 16);
+    std::memcpy(extHost, extInfo, 16);
+    FSFinderInfo::ToDisk(folder, host, extHost, disk);
+    std::memcpy(node.finderInfo, disk, 16);
+    std::memcpy(node.extFinderInfo, disk + 16, 16);
+}
 
 CHFSDir::CHFSDir(CHFSDir* parent, short volume, UInt32 folderID, UInt32 created, UInt32 modified,
                  long itemCount)
@@ -80,8 +92,7 @@ long CHFSDir::AddHFSNode(CInfoPBRec& info) {
         if (fFolderID == kRootFolderID && long(node.catalogID) == TemporaryFolderID(fVolume)) return 0;
         node.created = dir.ioDrCrDat;
         node.modified = dir.ioDrMdDat;
-        std::memcpy(node.finderInfo, &dir.ioDrUsrWds, 16);
-        std::memcpy(node.extFinderInfo, &dir.ioDrFndrInfo, 16);
+        StoreFinderInfo(true, &dir.ioDrUsrWds, &dir.ioDrFndrInfo, node);
         node.subfolder =
             new CHFSDir(this, fVolume, node.catalogID, node.created, node.modified, dir.ioDrNmFls);
     } else {
@@ -90,8 +101,7 @@ long CHFSDir::AddHFSNode(CInfoPBRec& info) {
         node.modified = file.ioFlMdDat;
         node.dataLength = UInt32(file.ioFlLgLen);
         node.resourceLength = UInt32(file.ioFlRLgLen);
-        std::memcpy(node.finderInfo, &file.ioFlFndrInfo, 16);
-        std::memcpy(node.extFinderInfo, &file.ioFlXFndrInfo, 16);
+        StoreFinderInfo(false, &file.ioFlFndrInfo, &file.ioFlXFndrInfo, node);
     }
     Add(&node);
     return fCount;

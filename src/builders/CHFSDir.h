@@ -11,6 +11,10 @@
 #include "src/builders/tHFSNode.h"
 
 class CHFSRootDir;
+
+// The Finder information of a catalog entry (the platform's FInfo and FXInfo,
+// or DInfo and DXInfo) into a record, in its stored form.
+void StoreFinderInfo(bool folder, const void* info, const void* extInfo, tHFSNode& node);
 class CLeafNodeList;
 class CProgressIndicator;
 class CSectorizer;

@@ -33,8 +33,7 @@ CHFSRootDir::CHFSRootDir(short volume) : CHFSDir(nullptr, volume, kRootFolderID,
     fNode.modified = fModified = info.dirInfo.ioDrMdDat;
     fNode.catalogID = UInt32(info.dirInfo.ioDrDirID);
     fNode.attributes = UInt8(info.dirInfo.ioFlAttrib);
-    std::memcpy(fNode.finderInfo, &info.dirInfo.ioDrUsrWds, 16);
-    std::memcpy(fNode.extFinderInfo, &info.dirInfo.ioDrFndrInfo, 16);
+    StoreFinderInfo(true, &info.dirInfo.ioDrUsrWds, &info.dirInfo.ioDrFndrInfo, fNode);
     fNode.volume = fVolume;
     fNode.parentID = 1;
     fNode.flags = tHFSNode::kSubfolderRead;

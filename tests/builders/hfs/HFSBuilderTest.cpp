@@ -45,8 +45,9 @@ protected:
         ASSERT_EQ(FSWriteFork(refNum, fsFromStart, 0, resource.size(), resource.data(), nullptr), noErr);
         FSCloseFork(refNum);
         FSCatalogInfo info{};
-        WriteBE32(info.finderInfo, type);
-        WriteBE32(info.finderInfo + 4, creator);
+        FileInfo* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
+        finder->fileType = type;
+        finder->fileCreator = creator;
         ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr);
     }
 
@@ -127,6 +128,32 @@ TEST_F(HFSBuilderTest, HFSPlusWithPartitionMap) {
     std::string bytes = ReadFile("map.img");
     EXPECT_EQ(bytes.substr(size_t(size) - 1024, 2), "H+");
     EXPECT_EQ(bytes.substr(36 * 512 + 1024, 512), bytes.substr(size_t(size) - 1024, 512));
+}
+
+// hfsutils mounts the HFS partition of the map, lists it and copies every file out, data
+// forks byte for byte and the resource fork and type in MacBinary.
+TEST_F(HFSBuilderTest, HFSImageReadByHfsutils) {
+    WriteFile("src/big.bin", Pattern(900000)); // hfsutils takes no volume under 800K
+    BuildImage(CHFSBuilder::kHFS, true, "hfs.img");
+    const std::string env = "HOME='" + Path() + "' ";
+    Run(env + "timeout 20 hmount '" + Path("hfs.img") + "'");
+    std::string listing = Run(env + "timeout 20 hls -R");
+    EXPECT_NE(listing.find("ReadMe.txt"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(std::string(31, 'L')), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Deep"), std::string::npos) << listing;
+    Run(env + "timeout 20 hcopy -r :ReadMe.txt '" + Path("out-readme") + "'");
+    EXPECT_EQ(ReadFile("out-readme"), "hello, world\n");
+    Run(env + "timeout 20 hcopy -r ':Docs:Caf\x8E notes.txt' '" + Path("out-notes") + "'");
+    EXPECT_EQ(ReadFile("out-notes"), Pattern(100000));
+    Run(env + "timeout 20 hcopy -r :big.bin '" + Path("out-big") + "'");
+    EXPECT_EQ(ReadFile("out-big"), Pattern(900000));
+    Run(env + "timeout 20 hcopy -m :Icon '" + Path("icon.bin") + "'");
+    std::string macBinary = ReadFile("icon.bin");
+    ASSERT_GE(macBinary.size(), 128u + 128 + 128);
+    EXPECT_EQ(macBinary.substr(65, 8), "APPLKAVR");
+    EXPECT_EQ(macBinary.substr(128, 9), "data fork");
+    EXPECT_EQ(macBinary.substr(256, 14), "resource bytes");
+    Run(env + "timeout 20 humount");
 }
 
 } // namespace

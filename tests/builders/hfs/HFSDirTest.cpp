@@ -51,8 +51,9 @@ protected:
         ASSERT_EQ(FSWriteFork(refNum, fsFromStart, 0, resource.size(), resource.data(), nullptr), noErr);
         FSCloseFork(refNum);
         FSCatalogInfo info{};
-        WriteBE32(info.finderInfo, type);
-        WriteBE32(info.finderInfo + 4, creator);
+        FileInfo* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
+        finder->fileType = type;
+        finder->fileCreator = creator;
         ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr);
     }
 
