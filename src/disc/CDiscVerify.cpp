@@ -121,11 +121,12 @@ short CDisc::Verify(tWriteOptions& options, long startAddress, long& answer) {
 // the original and ends verification with that error.
 bool CDisc::CompareTrack(CTrack* track, long startAddress, CProgressIndicator* progress, bool& stoppedEarly) {
     CDiscChunks* pool = CDiscChunks::cChunks;
+    short blockSize = track->GetSectorSize();
+    long total = track->GetNumSectors() - 1;
+    // From here on the track belongs to the reader.
     auto* reader = new CTrackReader(track);
     StOwnChunk own(pool);
     reader->Resume();
-    short blockSize = track->GetSectorSize();
-    long total = track->GetNumSectors() - 1;
     long position = 0;
     bool ok = true;
     while (ok && !stoppedEarly && position < total) {

@@ -109,8 +109,9 @@ public:
         fWroteAtOnce = discAtOnce;
         if (discAtOnce) {
             fOrigin = kPregap;
+            long sectors = disc->CalcDiscSize(true, false) + kPregap;
             CDiscReader::CreateDiscReader(disc, progress, false);
-            Consume(disc->CalcDiscSize(true, false) + kPregap, progress);
+            Consume(sectors, progress);
         } else {
             fOrigin = 0;
             for (short i = 1; i <= disc->GetNumTracks(); ++i) {

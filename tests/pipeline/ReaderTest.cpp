@@ -81,13 +81,14 @@ TEST_F(ReaderTest, TheDiscReaderStartsOnceThePoolIsFullEnough) {
     AddSyntheticTrack(disc, 5000);
     disc.AdjustTrackPauses(false);
     CDiscChunks pool(&disc, 2352 * 30 * 20); // 20 chunks: the writer may start at 17 full
+    long stream = disc.CalcDiscSize(true, false) + 150;
     EXPECT_FALSE(UCacheSupport::IsCaching());
     CDiscReader::CreateDiscReader(&disc, nullptr, false);
     long percent = 0;
     EXPECT_TRUE(pool.FullQueueIsFull(percent));
     EXPECT_GE(pool.GetFullQueue()->GetSize(), 17);
     EXPECT_FALSE(UCacheSupport::IsCaching());
-    fRecorder.Consume(disc.CalcDiscSize(true, false) + 150, nullptr);
+    fRecorder.Consume(stream, nullptr);
     EXPECT_TRUE(NoThreadLeft());
 }
 
@@ -151,8 +152,9 @@ TEST_F(ReaderTest, TheNextTrackStartsOnceTheLastChunkOfATrackArrived) {
     disc.AddTrack(new CXATrack(second), 32000);
     disc.AdjustTrackPauses(false);
     CDiscChunks pool(&disc, 8 * 1024 * 1024);
+    long stream = disc.CalcDiscSize(true, false) + 150;
     (new CDiscReader(&disc, false))->Resume();
-    fRecorder.Consume(disc.CalcDiscSize(true, false) + 150, nullptr);
+    fRecorder.Consume(stream, nullptr);
     EXPECT_TRUE(NoThreadLeft());
     EXPECT_EQ(first->fDelivered, first->fChunks);
     EXPECT_GT(second->fChunks, 0);
