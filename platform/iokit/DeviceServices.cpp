@@ -26,7 +26,8 @@ IORegistryObject* MakeDeviceService(const DeviceDescription& description,
     service->stringProperties["Vendor Identification"] = description.vendor;
     service->stringProperties["Product Identification"] = description.model;
     service->stringProperties["Product Revision Level"] = description.revision;
-    service->dataProperties[kIOPropertySCSITaskUserClientInstanceGUID] = DeviceInstanceIdentifier(description);
+    service->dataProperties[kIOPropertySCSITaskUserClientInstanceGUID] =
+        DeviceInstanceIdentifier(description);
     service->backend = std::move(backend);
     return service;
 }

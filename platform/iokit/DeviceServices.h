@@ -20,9 +20,9 @@ inline constexpr const char* kIOSCSIParallelBusClass = "IOSCSIParallelDevice";
 inline constexpr const char* kIOEmulatedBusClass = "KavorEmulatedBus";
 
 struct DeviceDescription {
-    std::string path;      // unique registry path of the device
-    std::string busPath;   // registry path of its bus node
-    std::string busClass;  // one of the bus classes above
+    std::string path;     // unique registry path of the device
+    std::string busPath;  // registry path of its bus node
+    std::string busClass; // one of the bus classes above
     int peripheralType = 5;
     std::string vendor, model, revision, serial;
 };

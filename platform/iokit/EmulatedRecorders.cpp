@@ -21,8 +21,7 @@ std::string EmulatedRecordersSettingsPath() {
 
 EmulatedRecorders::EmulatedRecorders(const std::string& settingsPath) {
     struct stat info;
-    if (settingsPath.empty() || ::stat(settingsPath.c_str(), &info) != 0)
-        return;
+    if (settingsPath.empty() || ::stat(settingsPath.c_str(), &info) != 0) return;
     std::string error;
     std::vector<MmcSimConfig> configs;
     if (!MmcSimReadSettingsFile(settingsPath, &configs, &error)) {

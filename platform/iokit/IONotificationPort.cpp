@@ -16,8 +16,7 @@ struct Registration {
 
 bool ListHas(const std::vector<io_object_t>& list, io_object_t object) {
     for (io_object_t item : list)
-        if (IOObjectIsEqualTo(item, object))
-            return true;
+        if (IOObjectIsEqualTo(item, object)) return true;
     return false;
 }
 
@@ -54,8 +53,7 @@ public:
                  void* refCon, io_iterator_t* notification) {
         Registration registration{firstMatch, matching, callback, refCon, MatchingNow(*fSource, matching)};
         std::vector<io_object_t> initial;
-        if (firstMatch)
-            initial = registration.known;
+        if (firstMatch) initial = registration.known;
         *notification = IOIteratorCreateWithObjects(initial);
         fRegistrations.push_back(std::move(registration));
         return kIOReturnSuccess;
@@ -64,8 +62,7 @@ public:
     int Descriptor() const { return fSource->ChangeDescriptor(); }
 
     void Dispatch() {
-        if (!fSource->DrainChanges())
-            return;
+        if (!fSource->DrainChanges()) return;
         for (Registration& registration : fRegistrations)
             Notify(registration);
     }
@@ -77,8 +74,7 @@ private:
         const std::vector<io_object_t>& from = registration.firstMatch ? now : registration.known;
         const std::vector<io_object_t>& against = registration.firstMatch ? registration.known : now;
         for (io_object_t object : from)
-            if (!ListHas(against, object))
-                changed.push_back(object);
+            if (!ListHas(against, object)) changed.push_back(object);
         if (!changed.empty()) {
             io_iterator_t iterator = IOIteratorCreateWithObjects(changed);
             registration.callback(registration.refCon, iterator);
@@ -94,18 +90,20 @@ private:
 
 IONotificationPortRef IONotificationPortCreate(mach_port_t masterPort) {
     std::shared_ptr<IORegistrySource> source = IORegistryCurrentSource();
-    if (masterPort == MACH_PORT_NULL || !source)
-        return nullptr;
+    if (masterPort == MACH_PORT_NULL || !source) return nullptr;
     return new IONotificationPort(std::move(source));
 }
 
-void IONotificationPortDestroy(IONotificationPortRef port) { delete port; }
+void IONotificationPortDestroy(IONotificationPortRef port) {
+    delete port;
+}
 
-int IONotificationPortGetFileDescriptor(IONotificationPortRef port) { return port ? port->Descriptor() : -1; }
+int IONotificationPortGetFileDescriptor(IONotificationPortRef port) {
+    return port ? port->Descriptor() : -1;
+}
 
 void IONotificationPortDispatch(IONotificationPortRef port) {
-    if (port)
-        port->Dispatch();
+    if (port) port->Dispatch();
 }
 
 IOReturn IOServiceAddMatchingNotification(IONotificationPortRef port, const char* notificationType,

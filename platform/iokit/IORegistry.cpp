@@ -20,8 +20,7 @@ public:
             object->Release();
     }
     io_object_t Next() {
-        if (fNext >= fObjects.size())
-            return nullptr;
+        if (fNext >= fObjects.size()) return nullptr;
         io_object_t object = fObjects[fNext++];
         object->Retain();
         return object;
@@ -33,19 +32,19 @@ private:
     std::size_t fNext = 0;
 };
 
-IORegistryObject* AsEntry(io_object_t object) { return dynamic_cast<IORegistryObject*>(object); }
+IORegistryObject* AsEntry(io_object_t object) {
+    return dynamic_cast<IORegistryObject*>(object);
+}
 
 } // namespace
 
 IORegistryObject::IORegistryObject(std::string path, std::string className, IORegistryObject* parent)
     : fPath(std::move(path)), fClassName(std::move(className)), fParent(parent) {
-    if (fParent)
-        fParent->Retain();
+    if (fParent) fParent->Retain();
 }
 
 IORegistryObject::~IORegistryObject() {
-    if (fParent)
-        fParent->Release();
+    if (fParent) fParent->Release();
 }
 
 void IORegistrySetSource(std::shared_ptr<IORegistrySource> source) {
@@ -55,8 +54,7 @@ void IORegistrySetSource(std::shared_ptr<IORegistrySource> source) {
 
 std::shared_ptr<IORegistrySource> IORegistryCurrentSource() {
     std::lock_guard<std::mutex> hold(gSourceLock);
-    if (!gSource)
-        gSource = MakeSystemRegistrySource();
+    if (!gSource) gSource = MakeSystemRegistrySource();
     return gSource;
 }
 
@@ -66,18 +64,15 @@ IOReturn IOMasterPort(mach_port_t, mach_port_t* masterPort) {
 }
 
 void IOObjectRetain(io_object_t object) {
-    if (object)
-        object->Retain();
+    if (object) object->Retain();
 }
 
 void IOObjectRelease(io_object_t object) {
-    if (object)
-        object->Release();
+    if (object) object->Release();
 }
 
 bool IOObjectIsEqualTo(io_object_t a, io_object_t b) {
-    if (a == b)
-        return true;
+    if (a == b) return true;
     IORegistryObject* left = AsEntry(a);
     IORegistryObject* right = AsEntry(b);
     return left && right && left->Path() == right->Path();
@@ -91,41 +86,34 @@ bool IOObjectConformsTo(io_object_t object, const char* className) {
 IOReturn IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char*, io_registry_entry_t* parent) {
     IORegistryObject* self = AsEntry(entry);
     *parent = self ? self->Parent() : nullptr;
-    if (!*parent)
-        return kIOReturnNoDevice;
+    if (!*parent) return kIOReturnNoDevice;
     (*parent)->Retain();
     return kIOReturnSuccess;
 }
 
 bool IORegistryEntryGetDataProperty(io_registry_entry_t entry, const char* key, std::vector<UInt8>& value) {
     IORegistryObject* self = AsEntry(entry);
-    if (!self)
-        return false;
+    if (!self) return false;
     auto found = self->dataProperties.find(key);
-    if (found == self->dataProperties.end())
-        return false;
+    if (found == self->dataProperties.end()) return false;
     value = found->second;
     return true;
 }
 
 bool IORegistryEntryGetNumberProperty(io_registry_entry_t entry, const char* key, SInt64& value) {
     IORegistryObject* self = AsEntry(entry);
-    if (!self)
-        return false;
+    if (!self) return false;
     auto found = self->numberProperties.find(key);
-    if (found == self->numberProperties.end())
-        return false;
+    if (found == self->numberProperties.end()) return false;
     value = found->second;
     return true;
 }
 
 bool IORegistryEntryGetStringProperty(io_registry_entry_t entry, const char* key, std::string& value) {
     IORegistryObject* self = AsEntry(entry);
-    if (!self)
-        return false;
+    if (!self) return false;
     auto found = self->stringProperties.find(key);
-    if (found == self->stringProperties.end())
-        return false;
+    if (found == self->stringProperties.end()) return false;
     value = found->second;
     return true;
 }
@@ -143,12 +131,10 @@ IOMatchingDictionary IOServiceMatching(const char* className) {
 
 bool IOServiceMatches(io_service_t service, const IOMatchingDictionary& matching) {
     IORegistryObject* self = AsEntry(service);
-    if (!self || (!matching.className.empty() && self->ClassName() != matching.className))
-        return false;
+    if (!self || (!matching.className.empty() && self->ClassName() != matching.className)) return false;
     for (const auto& [key, value] : matching.propertyMatch) {
         auto found = self->stringProperties.find(key);
-        if (found == self->stringProperties.end() || found->second != value)
-            return false;
+        if (found == self->stringProperties.end() || found->second != value) return false;
     }
     return true;
 }
@@ -157,14 +143,12 @@ IOReturn IOServiceGetMatchingServices(mach_port_t masterPort, const IOMatchingDi
                                       io_iterator_t* iterator) {
     *iterator = nullptr;
     std::shared_ptr<IORegistrySource> source = IORegistryCurrentSource();
-    if (masterPort == MACH_PORT_NULL || !source)
-        return kIOReturnNoDevice;
+    if (masterPort == MACH_PORT_NULL || !source) return kIOReturnNoDevice;
     std::vector<io_object_t> services;
     source->CopyServices(services);
     std::vector<io_object_t> matched;
     for (io_object_t service : services)
-        if (IOServiceMatches(service, matching))
-            matched.push_back(service);
+        if (IOServiceMatches(service, matching)) matched.push_back(service);
     *iterator = IOIteratorCreateWithObjects(matched);
     for (io_object_t service : services)
         service->Release();
@@ -177,11 +161,14 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
 }
 
 void IOIteratorReset(io_iterator_t iterator) {
-    if (auto* self = dynamic_cast<IOIterator*>(iterator))
-        self->Reset();
+    if (auto* self = dynamic_cast<IOIterator*>(iterator)) self->Reset();
 }
 
 // A snapshot never goes stale under its reader.
-bool IOIteratorIsValid(io_iterator_t iterator) { return dynamic_cast<IOIterator*>(iterator) != nullptr; }
+bool IOIteratorIsValid(io_iterator_t iterator) {
+    return dynamic_cast<IOIterator*>(iterator) != nullptr;
+}
 
-io_iterator_t IOIteratorCreateWithObjects(const std::vector<io_object_t>& objects) { return new IOIterator(objects); }
+io_iterator_t IOIteratorCreateWithObjects(const std::vector<io_object_t>& objects) {
+    return new IOIterator(objects);
+}

@@ -27,8 +27,7 @@ public:
     virtual ~IOObject() = default;
     void Retain() { fRefs.fetch_add(1, std::memory_order_relaxed); }
     void Release() {
-        if (fRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+        if (fRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
 
 private:
@@ -87,7 +86,8 @@ void IOObjectRelease(io_object_t object);
 bool IOObjectIsEqualTo(io_object_t a, io_object_t b);
 bool IOObjectConformsTo(io_object_t object, const char* className);
 // The parent in the service plane, retained for the caller.
-IOReturn IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char* plane, io_registry_entry_t* parent);
+IOReturn IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char* plane,
+                                       io_registry_entry_t* parent);
 bool IORegistryEntryGetDataProperty(io_registry_entry_t entry, const char* key, std::vector<UInt8>& value);
 bool IORegistryEntryGetNumberProperty(io_registry_entry_t entry, const char* key, SInt64& value);
 bool IORegistryEntryGetStringProperty(io_registry_entry_t entry, const char* key, std::string& value);

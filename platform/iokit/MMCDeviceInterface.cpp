@@ -15,8 +15,8 @@ MMCDeviceInterface::MMCDeviceInterface(std::shared_ptr<SCSIDeviceBackend> backen
                                        std::unique_ptr<SCSIChannel> channel)
     : fBackend(std::move(backend)), fChannel(std::move(channel)) {}
 
-IOReturn MMCDeviceInterface::Run(const UInt8* cdb, UInt8 cdbLength, int direction, void* buffer, UInt64 length,
-                                 SCSIResult& outcome) {
+IOReturn MMCDeviceInterface::Run(const UInt8* cdb, UInt8 cdbLength, int direction, void* buffer,
+                                 UInt64 length, SCSIResult& outcome) {
     SCSICommand command;
     std::memcpy(command.cdb, cdb, cdbLength);
     command.cdbLength = cdbLength;
@@ -28,8 +28,7 @@ IOReturn MMCDeviceInterface::Run(const UInt8* cdb, UInt8 cdbLength, int directio
 }
 
 IOReturn MMCDeviceInterface::Inquiry(void* buffer, UInt32 size, SCSIResult& outcome) {
-    if (size > 0xFF)
-        size = 0xFF;
+    if (size > 0xFF) size = 0xFF;
     UInt8 cdb[6] = {0x12, 0, 0, 0, UInt8(size), 0};
     return Run(cdb, 6, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
 }
@@ -47,8 +46,8 @@ IOReturn MMCDeviceInterface::GetConfiguration(UInt8 rt, UInt16 startingFeature, 
     return Run(cdb, 10, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
 }
 
-IOReturn MMCDeviceInterface::ModeSense10(bool llbaa, bool dbd, UInt8 pageControl, UInt8 pageCode, void* buffer,
-                                         UInt16 size, SCSIResult& outcome) {
+IOReturn MMCDeviceInterface::ModeSense10(bool llbaa, bool dbd, UInt8 pageControl, UInt8 pageCode,
+                                         void* buffer, UInt16 size, SCSIResult& outcome) {
     UInt8 cdb[10] = {0x5A, UInt8((llbaa ? 0x10 : 0) | (dbd ? 0x08 : 0)),
                      UInt8(((pageControl & 0x03) << 6) | (pageCode & 0x3F))};
     WriteBE16(cdb + 7, size);
@@ -66,10 +65,8 @@ IOReturn MMCDeviceInterface::GetTrayState(UInt8* trayState) {
     UInt8 event[kMediaEventSize] = {};
     SCSIResult outcome;
     IOReturn status = Run(cdb, 10, kSCSIDataTransfer_FromTargetToInitiator, event, sizeof event, outcome);
-    if (status != kIOReturnSuccess)
-        return status;
-    if (outcome.taskStatus != kSCSITaskStatus_GOOD || outcome.realizedCount < 6)
-        return kIOReturnIOError;
+    if (status != kIOReturnSuccess) return status;
+    if (outcome.taskStatus != kSCSITaskStatus_GOOD || outcome.realizedCount < 6) return kIOReturnIOError;
     *trayState = (event[5] & kTrayOpenBit) ? 1 : 0;
     return kIOReturnSuccess;
 }
@@ -83,8 +80,8 @@ IOReturn MMCDeviceInterface::SetTrayState(UInt8 trayState) {
     return status;
 }
 
-IOReturn MMCDeviceInterface::ReadTableOfContents(UInt8 msf, UInt8 format, UInt8 trackSessionNumber, void* buffer,
-                                                 UInt16 size, SCSIResult& outcome) {
+IOReturn MMCDeviceInterface::ReadTableOfContents(UInt8 msf, UInt8 format, UInt8 trackSessionNumber,
+                                                 void* buffer, UInt16 size, SCSIResult& outcome) {
     UInt8 cdb[10] = {0x43, UInt8(msf ? 0x02 : 0), UInt8(format & 0x0F), 0, 0, 0, trackSessionNumber};
     WriteBE16(cdb + 7, size);
     return Run(cdb, 10, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
@@ -96,16 +93,16 @@ IOReturn MMCDeviceInterface::ReadDiscInformation(void* buffer, UInt16 size, SCSI
     return Run(cdb, 10, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
 }
 
-IOReturn MMCDeviceInterface::ReadTrackInformation(UInt8 addressType, UInt32 address, void* buffer, UInt16 size,
-                                                  SCSIResult& outcome) {
+IOReturn MMCDeviceInterface::ReadTrackInformation(UInt8 addressType, UInt32 address, void* buffer,
+                                                  UInt16 size, SCSIResult& outcome) {
     UInt8 cdb[10] = {0x52, UInt8(addressType & 0x03)};
     WriteBE32(cdb + 2, address);
     WriteBE16(cdb + 7, size);
     return Run(cdb, 10, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
 }
 
-IOReturn MMCDeviceInterface::ReadDVDStructure(UInt32 address, UInt8 layer, UInt8 format, void* buffer, UInt16 size,
-                                              SCSIResult& outcome) {
+IOReturn MMCDeviceInterface::ReadDVDStructure(UInt32 address, UInt8 layer, UInt8 format, void* buffer,
+                                              UInt16 size, SCSIResult& outcome) {
     UInt8 cdb[12] = {0xAD, 0};
     WriteBE32(cdb + 2, address);
     cdb[6] = layer;
@@ -115,7 +112,6 @@ IOReturn MMCDeviceInterface::ReadDVDStructure(UInt32 address, UInt8 layer, UInt8
 }
 
 std::shared_ptr<SCSITaskDeviceInterface> MMCDeviceInterface::GetSCSITaskDeviceInterface() {
-    if (!fTaskInterface)
-        fTaskInterface = std::make_shared<SCSITaskDeviceInterface>(fBackend);
+    if (!fTaskInterface) fTaskInterface = std::make_shared<SCSITaskDeviceInterface>(fBackend);
     return fTaskInterface;
 }

@@ -15,7 +15,8 @@ public:
 
     IOReturn Inquiry(void* buffer, UInt32 size, SCSIResult& outcome);
     IOReturn TestUnitReady(SCSIResult& outcome);
-    IOReturn GetConfiguration(UInt8 rt, UInt16 startingFeature, void* buffer, UInt16 size, SCSIResult& outcome);
+    IOReturn GetConfiguration(UInt8 rt, UInt16 startingFeature, void* buffer, UInt16 size,
+                              SCSIResult& outcome);
     IOReturn ModeSense10(bool llbaa, bool dbd, UInt8 pageControl, UInt8 pageCode, void* buffer, UInt16 size,
                          SCSIResult& outcome);
     // MODE SELECT(10) of a write parameters page (header included in buffer).
@@ -35,7 +36,8 @@ public:
     std::shared_ptr<SCSITaskDeviceInterface> GetSCSITaskDeviceInterface();
 
 private:
-    IOReturn Run(const UInt8* cdb, UInt8 cdbLength, int direction, void* buffer, UInt64 length, SCSIResult& outcome);
+    IOReturn Run(const UInt8* cdb, UInt8 cdbLength, int direction, void* buffer, UInt64 length,
+                 SCSIResult& outcome);
 
     std::shared_ptr<SCSIDeviceBackend> fBackend;
     std::unique_ptr<SCSIChannel> fChannel;

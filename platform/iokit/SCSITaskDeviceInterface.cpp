@@ -4,21 +4,17 @@
 
 IOReturn SCSITaskDeviceInterface::ObtainExclusiveAccess() {
     std::lock_guard<std::mutex> hold(fLock);
-    if (fExclusive)
-        return kIOReturnSuccess;
-    if (!fBackend)
-        return kIOReturnNoDevice;
+    if (fExclusive) return kIOReturnSuccess;
+    if (!fBackend) return kIOReturnNoDevice;
     std::unique_ptr<SCSIChannel> channel;
     IOReturn status = fBackend->OpenChannel(true, channel);
-    if (status == kIOReturnSuccess)
-        fExclusive = std::move(channel);
+    if (status == kIOReturnSuccess) fExclusive = std::move(channel);
     return status;
 }
 
 IOReturn SCSITaskDeviceInterface::ReleaseExclusiveAccess() {
     std::lock_guard<std::mutex> hold(fLock);
-    if (!fExclusive)
-        return kIOReturnNotOpen;
+    if (!fExclusive) return kIOReturnNotOpen;
     // A task still running keeps its own hold on the channel until it ends.
     fExclusive.reset();
     return kIOReturnSuccess;
@@ -30,16 +26,14 @@ bool SCSITaskDeviceInterface::HoldsExclusiveAccess() {
 }
 
 std::shared_ptr<SCSITask> SCSITaskDeviceInterface::CreateSCSITask() {
-    if (!fBackend)
-        return nullptr;
+    if (!fBackend) return nullptr;
     return std::make_shared<SCSITask>(shared_from_this());
 }
 
 std::shared_ptr<SCSIChannel> SCSITaskDeviceInterface::Channel(IOReturn* status) {
     std::lock_guard<std::mutex> hold(fLock);
     *status = kIOReturnSuccess;
-    if (fExclusive)
-        return fExclusive;
+    if (fExclusive) return fExclusive;
     if (!fShared) {
         if (!fBackend) {
             *status = kIOReturnNoDevice;
@@ -47,8 +41,7 @@ std::shared_ptr<SCSIChannel> SCSITaskDeviceInterface::Channel(IOReturn* status) 
         }
         std::unique_ptr<SCSIChannel> channel;
         *status = fBackend->OpenChannel(false, channel);
-        if (*status != kIOReturnSuccess)
-            return nullptr;
+        if (*status != kIOReturnSuccess) return nullptr;
         fShared = std::move(channel);
     }
     return fShared;

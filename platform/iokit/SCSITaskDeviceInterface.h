@@ -11,7 +11,8 @@ class SCSITask;
 
 class SCSITaskDeviceInterface : public std::enable_shared_from_this<SCSITaskDeviceInterface> {
 public:
-    explicit SCSITaskDeviceInterface(std::shared_ptr<SCSIDeviceBackend> backend) : fBackend(std::move(backend)) {}
+    explicit SCSITaskDeviceInterface(std::shared_ptr<SCSIDeviceBackend> backend)
+        : fBackend(std::move(backend)) {}
 
     // kIOReturnExclusiveAccess while another client holds the device.
     IOReturn ObtainExclusiveAccess();

@@ -35,8 +35,7 @@ public:
     ~SgChannel() override { ::close(fFD); }
 
     IOReturn Execute(const SCSICommand& command, SCSIResult& result) override {
-        if (command.cdbLength == 0 || command.cdbLength > sizeof command.cdb)
-            return kIOReturnBadArgument;
+        if (command.cdbLength == 0 || command.cdbLength > sizeof command.cdb) return kIOReturnBadArgument;
         if (command.length > 0xFFFFFFFFu || (command.length > 0 && !command.buffer))
             return kIOReturnBadArgument;
         UInt8 cdb[16];
@@ -57,12 +56,9 @@ public:
             std::lock_guard<std::mutex> hold(fLock);
             rc = ::ioctl(fFD, SG_IO, &header);
         }
-        if (rc < 0)
-            return IOReturnFromErrno(errno);
-        if (header.host_status == kHostTimedOut)
-            return kIOReturnTimeout;
-        if (header.host_status != 0)
-            return kIOReturnIOError;
+        if (rc < 0) return IOReturnFromErrno(errno);
+        if (header.host_status == kHostTimedOut) return kIOReturnTimeout;
+        if (header.host_status != 0) return kIOReturnIOError;
         result = SCSIResult();
         result.taskStatus = header.status;
         if (header.status == kSCSITaskStatus_CHECK_CONDITION || header.sb_len_wr > 0)
@@ -87,22 +83,20 @@ IOReturn SgDevice::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& cha
     // Without write access a drive still answers the commands that only read.
     if (fd < 0 && (errno == EROFS || errno == EACCES) && !exclusive)
         fd = ::open(fPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return IOReturnFromErrno(errno);
+    if (fd < 0) return IOReturnFromErrno(errno);
     channel = std::make_unique<SgChannel>(fd);
     return kIOReturnSuccess;
 }
 
 bool SgDevice::GetMediaSize(UInt64* blockCount, UInt32* blockSize) {
     int fd = ::open(fPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     int sectorSize = 0;
     unsigned long long bytes = 0;
-    bool known = ::ioctl(fd, BLKSSZGET, &sectorSize) == 0 && ::ioctl(fd, BLKGETSIZE64, &bytes) == 0 && sectorSize > 0;
+    bool known =
+        ::ioctl(fd, BLKSSZGET, &sectorSize) == 0 && ::ioctl(fd, BLKGETSIZE64, &bytes) == 0 && sectorSize > 0;
     ::close(fd);
-    if (!known)
-        return false;
+    if (!known) return false;
     *blockSize = UInt32(sectorSize);
     *blockCount = bytes / UInt64(sectorSize);
     return true;

@@ -22,4 +22,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<IORegistrySource> MakeSystemRegistrySource() { return std::make_shared<SystemRegistrySource>(); }
+std::shared_ptr<IORegistrySource> MakeSystemRegistrySource() {
+    return std::make_shared<SystemRegistrySource>();
+}

@@ -28,14 +28,12 @@ std::string ChildNode(udev* context, udev_device* parent, const char* subsystem,
     udev_list_entry* entry;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(children)) {
         udev_device* child = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
-        if (!child)
-            continue;
+        if (!child) continue;
         const char* devnode = udev_device_get_devnode(child);
         const char* id = udev_device_get_property_value(child, "ID_SERIAL");
         if (devnode && node.empty()) {
             node = devnode;
-            if (id && serial && serial->empty())
-                *serial = id;
+            if (id && serial && serial->empty()) *serial = id;
         }
         udev_device_unref(child);
     }
@@ -60,7 +58,8 @@ void FindBus(udev_device* device, DeviceDescription& description) {
             description.busPath = "udev:" + path;
             return;
         }
-        if (name == "scsi_host" || (name == "scsi" && hostPath.empty() && path.find("/host") != std::string::npos))
+        if (name == "scsi_host" ||
+            (name == "scsi" && hostPath.empty() && path.find("/host") != std::string::npos))
             hostPath = path;
     }
     std::string path = udev_device_get_syspath(device);
@@ -71,8 +70,7 @@ void FindBus(udev_device* device, DeviceDescription& description) {
 } // namespace
 
 UdevRegistrySource::UdevRegistrySource() : fUdev(udev_new()) {
-    if (!fUdev)
-        return;
+    if (!fUdev) return;
     fMonitor = udev_monitor_new_from_netlink(fUdev, "udev");
     if (fMonitor) {
         udev_monitor_filter_add_match_subsystem_devtype(fMonitor, "scsi", "scsi_device");
@@ -85,15 +83,12 @@ UdevRegistrySource::UdevRegistrySource() : fUdev(udev_new()) {
 }
 
 UdevRegistrySource::~UdevRegistrySource() {
-    if (fMonitor)
-        udev_monitor_unref(fMonitor);
-    if (fUdev)
-        udev_unref(fUdev);
+    if (fMonitor) udev_monitor_unref(fMonitor);
+    if (fUdev) udev_unref(fUdev);
 }
 
 void UdevRegistrySource::CopyServices(std::vector<io_object_t>& services) {
-    if (!fUdev)
-        return;
+    if (!fUdev) return;
     udev_enumerate* scan = udev_enumerate_new(fUdev);
     udev_enumerate_add_match_subsystem(scan, "scsi");
     udev_enumerate_add_match_property(scan, "DEVTYPE", "scsi_device");
@@ -101,8 +96,7 @@ void UdevRegistrySource::CopyServices(std::vector<io_object_t>& services) {
     udev_list_entry* entry;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(scan)) {
         udev_device* device = udev_device_new_from_syspath(fUdev, udev_list_entry_get_name(entry));
-        if (!device)
-            continue;
+        if (!device) continue;
         int type = std::atoi(Attribute(device, "type").c_str());
         if (type == 5 || type == 1) {
             DeviceDescription description;
@@ -113,10 +107,8 @@ void UdevRegistrySource::CopyServices(std::vector<io_object_t>& services) {
             description.revision = Attribute(device, "rev");
             // Recorders are driven through their sr node; tapes through sg.
             std::string node = type == 5 ? ChildNode(fUdev, device, "block", &description.serial) : "";
-            if (node.empty())
-                node = ChildNode(fUdev, device, "scsi_generic", &description.serial);
-            if (description.serial.empty())
-                description.serial = description.path;
+            if (node.empty()) node = ChildNode(fUdev, device, "scsi_generic", &description.serial);
+            if (description.serial.empty()) description.serial = description.path;
             FindBus(device, description);
             if (!node.empty())
                 services.push_back(MakeDeviceService(description, std::make_shared<SgDevice>(node)));
@@ -126,12 +118,13 @@ void UdevRegistrySource::CopyServices(std::vector<io_object_t>& services) {
     udev_enumerate_unref(scan);
 }
 
-int UdevRegistrySource::ChangeDescriptor() { return fMonitor ? udev_monitor_get_fd(fMonitor) : -1; }
+int UdevRegistrySource::ChangeDescriptor() {
+    return fMonitor ? udev_monitor_get_fd(fMonitor) : -1;
+}
 
 bool UdevRegistrySource::DrainChanges() {
     bool changed = false;
-    if (!fMonitor)
-        return false;
+    if (!fMonitor) return false;
     // The monitor's socket does not block: read every report waiting.
     while (udev_device* device = udev_monitor_receive_device(fMonitor)) {
         changed = true;

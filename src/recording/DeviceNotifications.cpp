@@ -27,15 +27,15 @@ void Drain(io_iterator_t iterator) {
 
 } // namespace
 
-void SetDeviceEventReceiver(DeviceEventReceiver receiver) { gReceiver.store(receiver); }
+void SetDeviceEventReceiver(DeviceEventReceiver receiver) {
+    gReceiver.store(receiver);
+}
 
 bool SetupNotifications() {
     mach_port_t masterPort = MACH_PORT_NULL;
-    if (IOMasterPort(MACH_PORT_NULL, &masterPort) != kIOReturnSuccess)
-        return false;
+    if (IOMasterPort(MACH_PORT_NULL, &masterPort) != kIOReturnSuccess) return false;
     IONotificationPortRef port = IONotificationPortCreate(masterPort);
-    if (!port)
-        return false;
+    if (!port) return false;
     IOMatchingDictionary matching = RecorderMatching();
     if (IOServiceAddMatchingNotification(port, kIOFirstMatchNotification, matching, MatchCallback, nullptr,
                                          &gMatchIterator) != kIOReturnSuccess) {
@@ -43,20 +43,21 @@ bool SetupNotifications() {
         return false;
     }
     Drain(gMatchIterator);
-    if (IOServiceAddMatchingNotification(port, kIOTerminatedNotification, matching, TerminateCallback, nullptr,
-                                         &gTerminateIterator) == kIOReturnSuccess)
+    if (IOServiceAddMatchingNotification(port, kIOTerminatedNotification, matching, TerminateCallback,
+                                         nullptr, &gTerminateIterator) == kIOReturnSuccess)
         Drain(gTerminateIterator);
     gPort = port;
     return true;
 }
 
-IONotificationPortRef DeviceNotificationPort() { return gPort; }
+IONotificationPortRef DeviceNotificationPort() {
+    return gPort;
+}
 
 void DispatchDeviceNotifications() {
     gChangeSeen = false;
     IONotificationPortDispatch(gPort);
-    if (gChangeSeen)
-        SendNotificationToKavor(false);
+    if (gChangeSeen) SendNotificationToKavor(false);
     gChangeSeen = false;
 }
 

@@ -12,8 +12,7 @@ void IOObjectList::Add(io_object_t object) {
 
 bool IOObjectList::Contains(io_object_t object) const {
     for (io_object_t element : fObjects)
-        if (IOObjectIsEqualTo(element, object))
-            return true;
+        if (IOObjectIsEqualTo(element, object)) return true;
     return false;
 }
 

@@ -5,8 +5,9 @@
 
 StAcquireDevice::StAcquireDevice(DeviceRef device, bool exclusive) : fDevice(device), fExclusive(exclusive) {
     OSErr status = UDevices::AcquireDevice(device, exclusive);
-    if (status != 0)
-        LException::Throw(status);
+    if (status != 0) LException::Throw(status);
 }
 
-StAcquireDevice::~StAcquireDevice() { UDevices::ReleaseDevice(fDevice, fExclusive); }
+StAcquireDevice::~StAcquireDevice() {
+    UDevices::ReleaseDevice(fDevice, fExclusive);
+}

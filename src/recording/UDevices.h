@@ -33,10 +33,10 @@ public:
     // Transport. The timeout of SendCmd is in ticks of 1/60 s.
     static OSErr SendCmd(DeviceRef device, unsigned char* cdb, unsigned char cdbLength, long timeout,
                          tDeviceSyncMode mode);
-    static OSErr GetData(DeviceRef device, long length, char* buffer, unsigned char* cdb, unsigned char cdbLength,
-                         tDeviceSyncMode mode, unsigned short);
-    static OSErr SendData(DeviceRef device, long length, char* buffer, unsigned char* cdb, unsigned char cdbLength,
-                          tDeviceSyncMode mode);
+    static OSErr GetData(DeviceRef device, long length, char* buffer, unsigned char* cdb,
+                         unsigned char cdbLength, tDeviceSyncMode mode, unsigned short);
+    static OSErr SendData(DeviceRef device, long length, char* buffer, unsigned char* cdb,
+                          unsigned char cdbLength, tDeviceSyncMode mode);
     static OSErr TransferBlocks(DeviceRef device, tDeviceTransferOptions* options, unsigned char* cdb,
                                 unsigned char cdbLength);
     static OSErr AcquireDevice(DeviceRef device, bool exclusive);
@@ -50,8 +50,9 @@ public:
     static OSErr GetSenseQ(DeviceRef device, short* key, short* asc, short* ascq);
     static OSErr ReadCapacity(DeviceRef device, unsigned long* blockCount, unsigned short* blockSize,
                               tDeviceSyncMode mode);
-    static OSErr ReadWriteBlocks(DeviceRef device, char* buffer, long firstBlock, long blockCount, short blockSize,
-                                 tDeviceIODirection direction, tDeviceTransferMode mode, unsigned char retries);
+    static OSErr ReadWriteBlocks(DeviceRef device, char* buffer, long firstBlock, long blockCount,
+                                 short blockSize, tDeviceIODirection direction, tDeviceTransferMode mode,
+                                 unsigned char retries);
     static OSErr GetModePage(DeviceRef device, char* page, short pageCode, short length,
                              tModeSensePageControl control, unsigned long flags);
     static OSErr SetModePage(DeviceRef device, char* page, unsigned long flags);

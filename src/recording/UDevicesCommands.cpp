@@ -37,8 +37,7 @@ void CountedField(const UInt8* bytes, int length, unsigned char* out) {
 
 // Reads and discards the sense after a CHECK CONDITION.
 void DiscardSense(DeviceRef device, OSErr status) {
-    if (status == kCheckCondition)
-        UDevices::GetSenseQ(device, nullptr, nullptr, nullptr);
+    if (status == kCheckCondition) UDevices::GetSenseQ(device, nullptr, nullptr, nullptr);
 }
 
 OSErr ModeSense(DeviceRef device, UInt8* work, bool tenByte, bool dbd, short pageCode, short length,
@@ -66,8 +65,7 @@ OSErr ModeSense(DeviceRef device, UInt8* work, bool tenByte, bool dbd, short pag
 // within the work buffer.
 OSErr CopyPage(const UInt8* work, bool tenByte, char* page, short length) {
     std::size_t offset = tenByte ? 8 + std::size_t(ReadBE16(work + 6)) : 4 + std::size_t(work[3]);
-    if (offset + std::size_t(length) > kModeWorkSize)
-        return kParamErr;
+    if (offset + std::size_t(length) > kModeWorkSize) return kParamErr;
     std::memcpy(page, work + offset, std::size_t(length));
     return 0;
 }
@@ -80,8 +78,7 @@ OSErr UDevices::Inquiry(DeviceRef device, unsigned char* buffer, unsigned char l
     OSErr status = GetData(device, length, reinterpret_cast<char*>(buffer), cdb, 6, kSyncMode, 0);
     DiscardSense(device, status);
     // A drive that names itself has answered, whatever its status said.
-    if (length > 8 && buffer[8] != 0)
-        return 0;
+    if (length > 8 && buffer[8] != 0) return 0;
     return status;
 }
 
@@ -103,12 +100,9 @@ OSErr UDevices::RequestSense(DeviceRef device, short length, char* buffer) {
 OSErr UDevices::GetSenseQ(DeviceRef device, short* key, short* asc, short* ascq) {
     char sense[30] = {};
     OSErr status = RequestSense(device, 18, sense);
-    if (key)
-        *key = short(sense[2] & 0x0F);
-    if (asc)
-        *asc = short(UInt8(sense[12]));
-    if (ascq)
-        *ascq = short(UInt8(sense[13]));
+    if (key) *key = short(sense[2] & 0x0F);
+    if (asc) *asc = short(UInt8(sense[12]));
+    if (ascq) *ascq = short(UInt8(sense[13]));
     return status;
 }
 
@@ -121,8 +115,7 @@ OSErr UDevices::ReadCapacity(DeviceRef device, unsigned long* blockCount, unsign
     OSErr status = GetData(device, sizeof reply, reinterpret_cast<char*>(reply), cdb, 10, mode, 0);
     if (status == 0) {
         UInt32 lastBlock = ReadBE32(reply);
-        if (lastBlock > 0)
-            *blockCount = lastBlock + 1;
+        if (lastBlock > 0) *blockCount = lastBlock + 1;
         *blockSize = UInt16(ReadBE32(reply + 4));
         return 0;
     }
@@ -132,19 +125,17 @@ OSErr UDevices::ReadCapacity(DeviceRef device, unsigned long* blockCount, unsign
     IOObjectRelease(service);
     UInt64 count = 0;
     UInt32 size = 0;
-    if (!backend || !backend->GetMediaSize(&count, &size))
-        return status;
+    if (!backend || !backend->GetMediaSize(&count, &size)) return status;
     *blockCount = (unsigned long)std::min<UInt64>(count, 0xFFFFFFFFu);
     *blockSize = UInt16(size == 2352 ? 2048 : size);
     return 0;
 }
 
-OSErr UDevices::ReadWriteBlocks(DeviceRef device, char* buffer, long firstBlock, long blockCount, short blockSize,
-                                tDeviceIODirection direction, tDeviceTransferMode mode, unsigned char retries) {
-    if (blockCount == 0)
-        return 0;
-    if (blockCount < 0)
-        return kParamErr;
+OSErr UDevices::ReadWriteBlocks(DeviceRef device, char* buffer, long firstBlock, long blockCount,
+                                short blockSize, tDeviceIODirection direction, tDeviceTransferMode mode,
+                                unsigned char retries) {
+    if (blockCount == 0) return 0;
+    if (blockCount < 0) return kParamErr;
     OSErr result = 0;
     for (int attempt = 0; attempt <= retries; ++attempt) {
         unsigned char cdb[10] = {UInt8(direction == kDeviceRead ? 0x28 : 0x2A)};
@@ -158,15 +149,12 @@ OSErr UDevices::ReadWriteBlocks(DeviceRef device, char* buffer, long firstBlock,
         options.syncMode = kSyncMode;
         options.buffer = buffer;
         result = TransferBlocks(device, &options, cdb, 10);
-        if (result == 0)
-            return 0;
+        if (result == 0) return 0;
         if (result == kCheckCondition) {
             short key = 0, asc = 0;
             GetSenseQ(device, &key, &asc, nullptr);
-            if (key == 1)
-                return 0; // recovered error
-            if (asc != 0)
-                result = asc;
+            if (key == 1) return 0; // recovered error
+            if (asc != 0) result = asc;
         }
     }
     return result;
@@ -181,31 +169,25 @@ OSErr UDevices::CheckModeSenseError(DeviceRef device, short status, unsigned cha
             return 0;
         }
     }
-    if (status == 5)
-        return 0;
+    if (status == 5) return 0;
     return status;
 }
 
 OSErr UDevices::GetModePage(DeviceRef device, char* page, short pageCode, short length,
                             tModeSensePageControl control, unsigned long flags) {
-    if (length < 0 || length > kMaxModePage)
-        return kParamErr;
+    if (length < 0 || length > kMaxModePage) return kParamErr;
     std::memset(page, 0, std::size_t(length));
     UInt8 work[kModeWorkSize];
     OSErr status = -1;
     bool tried = false;
     for (bool tenByte : {true, false}) {
-        if (tenByte && (flags & kSkipTenByteForms))
-            continue;
+        if (tenByte && (flags & kSkipTenByteForms)) continue;
         for (bool dbd : {false, true}) {
-            if (!dbd && (flags & kOnlyWithoutBlockDescriptors))
-                continue;
-            if (tried)
-                DiscardSense(device, status);
+            if (!dbd && (flags & kOnlyWithoutBlockDescriptors)) continue;
+            if (tried) DiscardSense(device, status);
             tried = true;
             status = ModeSense(device, work, tenByte, dbd, pageCode, length, control);
-            if (status == 0)
-                return CopyPage(work, tenByte, page, length);
+            if (status == 0) return CopyPage(work, tenByte, page, length);
         }
     }
     return status;
@@ -221,8 +203,7 @@ OSErr UDevices::SetModePage(DeviceRef device, char* page, unsigned long flags) {
         unsigned char cdb[10] = {0x55, pageFormat};
         WriteBE16(cdb + 7, UInt16(pageLength + 8));
         status = SendData(device, pageLength + 8, reinterpret_cast<char*>(data), cdb, 10, kSyncMode);
-        if (status == 0)
-            return 0;
+        if (status == 0) return 0;
         DiscardSense(device, status);
     }
     std::memset(data, 0, sizeof data);
@@ -240,16 +221,14 @@ OSErr UDevices::GetDeviceIdentString(DeviceRef device, unsigned char* out) {
     UInt8 inquiry[64] = {};
     out[0] = 0;
     OSErr status = Inquiry(device, inquiry, kInquirySize, 0);
-    if (inquiry[8] == 0)
-        return status;
+    if (inquiry[8] == 0) return status;
     IdentificationFrom(inquiry, out);
     return status;
 }
 
 void UDevices::ExtractDeviceIdentString(const tDeviceInquiryData& inquiry, unsigned char* out) {
     out[0] = 0;
-    if (inquiry.bytes[8] != 0)
-        IdentificationFrom(inquiry.bytes, out);
+    if (inquiry.bytes[8] != 0) IdentificationFrom(inquiry.bytes, out);
 }
 
 void UDevices::DeviceNameFromDeviceID(const unsigned char* identification, unsigned char* out) {
@@ -258,10 +237,8 @@ void UDevices::DeviceNameFromDeviceID(const unsigned char* identification, unsig
     CountedField(identification + 1, vendorLength, out);
     if (out[0] > 4)
         for (int i = 2; i <= out[0]; ++i)
-            if (out[i] >= 'A' && out[i] <= 'Z')
-                out[i] = UInt8(out[i] - 'A' + 'a');
-    if (length <= 8)
-        return;
+            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = UInt8(out[i] - 'A' + 'a');
+    if (length <= 8) return;
     out[++out[0]] = ' ';
     std::memcpy(out + out[0] + 1, identification + 9, std::size_t(length - 8));
     out[0] = UInt8(out[0] + length - 8);
@@ -296,11 +273,9 @@ OSErr UDevices::GetDeviceInfo(tDeviceInfo& info) {
         return 0;
     }
     status = TestUnitReady(device);
-    if (status != 0)
-        status = TestUnitReady(device);
+    if (status != 0) status = TestUnitReady(device);
     info.ready = status == 0;
-    if (!info.ready)
-        return status;
+    if (!info.ready) return status;
     unsigned long blockCount = 0;
     unsigned short blockSize = 0;
     status = ReadCapacity(device, &blockCount, &blockSize, kSyncMode);
@@ -329,8 +304,7 @@ const char* UDevices::BusName(long busType) {
 
 void UDevices::MakeIDString(DeviceRef device, unsigned char* out, unsigned char wanted) {
     out[0] = 0;
-    if (!wanted)
-        return;
+    if (!wanted) return;
     const char* name = BusName(GetDeviceBusType(device));
     out[0] = UInt8(std::strlen(name));
     std::memcpy(out + 1, name, out[0]);

@@ -32,15 +32,12 @@ void USense::Init() {
 
 int USense::FindSlot(DeviceRef device) {
     for (int i = 0; i < kSenseEntries; ++i)
-        if (gEntries[i].device == device)
-            return i;
+        if (gEntries[i].device == device) return i;
     for (int i = 0; i < kSenseEntries; ++i)
-        if (gEntries[i].device == 0)
-            return i;
+        if (gEntries[i].device == 0) return i;
     int oldest = 0;
     for (int i = 1; i < kSenseEntries; ++i)
-        if (gEntries[i].stamp < gEntries[oldest].stamp)
-            oldest = i;
+        if (gEntries[i].stamp < gEntries[oldest].stamp) oldest = i;
     return oldest;
 }
 

@@ -17,7 +17,7 @@ struct BusClass {
 
 // Tested in this order on each ancestor, nearest first.
 constexpr BusClass kBusClasses[] = {
-    {kIOFireWireBusClass, kBusFireWire}, {kIOATABusClass, kBusATA},         {kIOUSBBusClass, kBusUSB},
+    {kIOFireWireBusClass, kBusFireWire}, {kIOATABusClass, kBusATA},           {kIOUSBBusClass, kBusUSB},
     {kIOSCSIParallelBusClass, kBusSCSI}, {kIOEmulatedBusClass, kBusEmulated},
 };
 
@@ -32,8 +32,7 @@ long SlotGivenGUIDLocked(const char* identifier) {
 long SlotGivenObjectLocked(io_service_t service) {
     tXDeviceInfo* slots = SlotsLocked();
     for (long i = 0; i < kDeviceSlots; ++i)
-        if (slots[i].service && IOObjectIsEqualTo(slots[i].service, service))
-            return i;
+        if (slots[i].service && IOObjectIsEqualTo(slots[i].service, service)) return i;
     return -1;
 }
 
@@ -54,38 +53,33 @@ void AddToArrayLocked(std::unique_lock<std::mutex>& lock, io_service_t service, 
     long index = identifier ? SlotGivenGUIDLocked(identifier) : SlotGivenObjectLocked(service);
     if (index < 0) {
         index = FirstAvailableSlotLocked();
-        if (index < 0)
-            return; // all ten in use: the device is left out
+        if (index < 0) return; // all ten in use: the device is left out
         tXDeviceInfo& slot = slots[index];
         slot = tXDeviceInfo();
         slot.generation = NextGenerationLocked();
         slot.busType = SInt32(busType);
         IOObjectRetain(service);
         slot.service = service;
-        if (identifier)
-            std::memcpy(slot.identifier, identifier, kInstanceIdentifierSize);
+        if (identifier) std::memcpy(slot.identifier, identifier, kInstanceIdentifierSize);
         slot.tape = IsDeviceType1(service) ? 1 : 0;
         return;
     }
     tXDeviceInfo& slot = slots[index];
-    if (slot.openCount == 0)
-        return;
+    if (slot.openCount == 0) return;
     // Found again while open: close it completely and give it a new
     // reference, so that references handed out before no longer reach it.
     WaitUntilIdle(lock, slot);
     // An acquired device ignores closes; give up its exclusive use first, or
     // the closes below would never bring the open count down.
     if (slot.acquireCount > 0) {
-        if (slot.taskInterface)
-            slot.taskInterface->ReleaseExclusiveAccess();
+        if (slot.taskInterface) slot.taskInterface->ReleaseExclusiveAccess();
         slot.task.reset();
         slot.taskLock.reset();
         slot.acquireCount = 0;
     }
     while (slot.openCount > 0) {
         SInt32 before = slot.openCount;
-        if (CloseSlotLocked(slot) != 0 || slot.openCount == before)
-            break;
+        if (CloseSlotLocked(slot) != 0 || slot.openCount == before) break;
     }
     slot.generation = NextGenerationLocked();
     slot.mmcInterface.reset();
@@ -153,10 +147,8 @@ void ScanForRecorders(mach_port_t masterPort, IOObjectList& list) {
     IOMatchingDictionary matching;
     matching.propertyMatch[kIOPropertySCSITaskDeviceCategory] = kIOPropertySCSITaskAuthoringDevice;
     io_iterator_t iterator = nullptr;
-    if (IOServiceGetMatchingServices(masterPort, matching, &iterator) != kIOReturnSuccess)
-        return;
-    if (!IOIteratorIsValid(iterator))
-        IOIteratorReset(iterator);
+    if (IOServiceGetMatchingServices(masterPort, matching, &iterator) != kIOReturnSuccess) return;
+    if (!IOIteratorIsValid(iterator)) IOIteratorReset(iterator);
     while (io_object_t service = IOIteratorNext(iterator)) {
         list.Add(service);
         IOObjectRelease(service);
@@ -166,12 +158,11 @@ void ScanForRecorders(mach_port_t masterPort, IOObjectList& list) {
 
 void ScanForTapes(mach_port_t masterPort, IOObjectList& list) {
     io_iterator_t iterator = nullptr;
-    if (IOServiceGetMatchingServices(masterPort, IOServiceMatching(kIOSCSIPeripheralDeviceNubClass), &iterator) !=
-        kIOReturnSuccess)
+    if (IOServiceGetMatchingServices(masterPort, IOServiceMatching(kIOSCSIPeripheralDeviceNubClass),
+                                     &iterator) != kIOReturnSuccess)
         return;
     while (io_object_t service = IOIteratorNext(iterator)) {
-        if (IsDeviceType1(service))
-            list.Add(service);
+        if (IsDeviceType1(service)) list.Add(service);
         IOObjectRelease(service);
     }
     IOObjectRelease(iterator);
@@ -182,8 +173,7 @@ long XDeviceSupport::Scan(bool withTapes) {
     IOObjectList list;
     if (IOMasterPort(MACH_PORT_NULL, &masterPort) == kIOReturnSuccess && masterPort != MACH_PORT_NULL) {
         ScanForRecorders(masterPort, list);
-        if (withTapes)
-            ScanForTapes(masterPort, list);
+        if (withTapes) ScanForTapes(masterPort, list);
     }
     return SiftList(list);
 }
@@ -193,8 +183,7 @@ long XDeviceSupport::SiftList(IOObjectList& list) {
     tXDeviceInfo* slots = SlotsLocked();
     IOObjectList gone;
     for (long i = 0; i < kDeviceSlots; ++i)
-        if (slots[i].generation && !list.Contains(slots[i].service))
-            gone.Add(slots[i].service);
+        if (slots[i].generation && !list.Contains(slots[i].service)) gone.Add(slots[i].service);
     SiftContext context{&lock, &list};
     gone.Apply(RemoveIfPresentApplier, &context);
     list.Apply(AddIfNotPresentApplier, &context);
@@ -215,8 +204,7 @@ void XDeviceSupport::AddIfNotPresentApplier(io_object_t object, void* context) {
     auto* sift = static_cast<SiftContext*>(context);
     tXDeviceInfo* slots = SlotsLocked();
     for (long i = 0; i < kDeviceSlots; ++i)
-        if (slots[i].generation && IOObjectIsEqualTo(slots[i].service, object))
-            return;
+        if (slots[i].generation && IOObjectIsEqualTo(slots[i].service, object)) return;
     char identifier[kInstanceIdentifierSize];
     AddToArrayLocked(*sift->lock, object, DetermineBusType(object), DetermineGUID(object, identifier));
 }

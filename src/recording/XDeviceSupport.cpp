@@ -23,47 +23,42 @@ tXDeviceInfo gSlots[kDeviceSlots];
 UInt32 gGeneration = 0;
 
 OSStatus PlatformError(IOReturn status) {
-    if (status == kParamErr || status == kIOErr)
-        return status;
+    if (status == kParamErr || status == kIOErr) return status;
     return OSStatus(UInt32(status) | kPlatformErrorBits);
 }
 
 // The slot of a reference; null for 0 or a reference no slot carries.
 tXDeviceInfo* SlotOf(long id) {
-    if (id == 0)
-        return nullptr;
+    if (id == 0) return nullptr;
     for (tXDeviceInfo& slot : gSlots)
-        if (slot.generation != 0 && slot.generation == UInt32(id))
-            return &slot;
+        if (slot.generation != 0 && slot.generation == UInt32(id)) return &slot;
     return nullptr;
 }
 
-bool PublishedIdentifier(io_service_t service, char* out) { return DetermineGUID(service, out) != nullptr; }
+bool PublishedIdentifier(io_service_t service, char* out) {
+    return DetermineGUID(service, out) != nullptr;
+}
 
 // The first checks of opening: 1 means "go on and open", anything else is
 // the answer.
 OSStatus CheckIdentity(tXDeviceInfo& slot) {
     char now[kInstanceIdentifierSize];
-    if (!slot.service || !PublishedIdentifier(slot.service, now))
-        return 0;
-    if (std::memcmp(now, slot.identifier, kInstanceIdentifierSize) != 0)
-        return kIOErr;
+    if (!slot.service || !PublishedIdentifier(slot.service, now)) return 0;
+    if (std::memcmp(now, slot.identifier, kInstanceIdentifierSize) != 0) return kIOErr;
     return 1;
 }
 
 OSStatus OpenRecorder(tXDeviceInfo& slot) {
-    if (slot.acquireCount > 0)
-        return 0;
+    if (slot.acquireCount > 0) return 0;
     if (slot.openCount > 0 || slot.mmcInterface) {
         ++slot.openCount;
         return 0;
     }
     OSStatus identity = CheckIdentity(slot);
-    if (identity != 1)
-        return identity;
-    IOReturn status = IOCreatePlugInInterfaceForService(slot.service, kIOMMCDeviceUserClientType, slot.plugIn);
-    if (status == kIOReturnSuccess)
-        status = slot.plugIn->QueryMMCDeviceInterface(slot.mmcInterface);
+    if (identity != 1) return identity;
+    IOReturn status =
+        IOCreatePlugInInterfaceForService(slot.service, kIOMMCDeviceUserClientType, slot.plugIn);
+    if (status == kIOReturnSuccess) status = slot.plugIn->QueryMMCDeviceInterface(slot.mmcInterface);
     if (status != kIOReturnSuccess) {
         IODestroyPlugInInterface(slot.plugIn);
         return PlatformError(status);
@@ -73,8 +68,7 @@ OSStatus OpenRecorder(tXDeviceInfo& slot) {
 }
 
 OSStatus CloseRecorder(tXDeviceInfo& slot) {
-    if (slot.acquireCount > 0)
-        return 0;
+    if (slot.acquireCount > 0) return 0;
     if (slot.openCount > 0 && --slot.openCount == 0) {
         slot.taskInterface.reset();
         slot.mmcInterface.reset();
@@ -100,15 +94,13 @@ OSStatus OpenTape(tXDeviceInfo& slot) {
         return 0;
     }
     OSStatus identity = CheckIdentity(slot);
-    if (identity != 1)
-        return identity;
+    if (identity != 1) return identity;
     IOReturn status = kIOReturnSuccess;
     if (!slot.plugIn)
-        status = IOCreatePlugInInterfaceForService(slot.service, kIOSCSITaskDeviceUserClientType, slot.plugIn);
-    if (status == kIOReturnSuccess)
-        status = slot.plugIn->QuerySCSITaskDeviceInterface(slot.taskInterface);
-    if (status != kIOReturnSuccess)
-        return PlatformError(status);
+        status =
+            IOCreatePlugInInterfaceForService(slot.service, kIOSCSITaskDeviceUserClientType, slot.plugIn);
+    if (status == kIOReturnSuccess) status = slot.plugIn->QuerySCSITaskDeviceInterface(slot.taskInterface);
+    if (status != kIOReturnSuccess) return PlatformError(status);
     ++slot.openCount;
     slot.task = slot.taskInterface->CreateSCSITask();
     if (!slot.task) {
@@ -119,8 +111,12 @@ OSStatus OpenTape(tXDeviceInfo& slot) {
     return 0;
 }
 
-OSStatus OpenSlot(tXDeviceInfo& slot) { return slot.tape ? OpenTape(slot) : OpenRecorder(slot); }
-OSStatus CloseSlot(tXDeviceInfo& slot) { return slot.tape ? CloseTape(slot) : CloseRecorder(slot); }
+OSStatus OpenSlot(tXDeviceInfo& slot) {
+    return slot.tape ? OpenTape(slot) : OpenRecorder(slot);
+}
+OSStatus CloseSlot(tXDeviceInfo& slot) {
+    return slot.tape ? CloseTape(slot) : CloseRecorder(slot);
+}
 
 OSStatus AcquireRecorder(tXDeviceInfo& slot) {
     if (slot.acquireCount > 0) {
@@ -136,8 +132,7 @@ OSStatus AcquireRecorder(tXDeviceInfo& slot) {
     }
     if (!slot.task) {
         // Leave the device as it was before Acquire.
-        if (obtained)
-            device->ReleaseExclusiveAccess();
+        if (obtained) device->ReleaseExclusiveAccess();
         slot.task.reset();
         slot.taskInterface.reset();
         CloseRecorder(slot);
@@ -153,8 +148,7 @@ OSStatus ReleaseRecorder(tXDeviceInfo& slot) {
         --slot.acquireCount;
         return 0;
     }
-    if (!slot.taskInterface)
-        return kIOErr;
+    if (!slot.taskInterface) return kIOErr;
     std::shared_ptr<SCSITaskDeviceInterface> device = std::move(slot.taskInterface);
     if (device->ReleaseExclusiveAccess() != kIOReturnSuccess) {
         slot.taskInterface = std::move(device);
@@ -174,8 +168,7 @@ tXDeviceInfo Pin(tXDeviceInfo& slot) {
 }
 
 void Unpin(tXDeviceInfo* slot) {
-    if (slot && slot->inFlight > 0 && --slot->inFlight == 0)
-        DeviceTableIdle().notify_all();
+    if (slot && slot->inFlight > 0 && --slot->inFlight == 0) DeviceTableIdle().notify_all();
 }
 
 // Runs a command on a pinned copy of its slot.
@@ -226,19 +219,16 @@ OSStatus XDeviceSupport::Close(long id) {
 OSStatus XDeviceSupport::Acquire(long id) {
     std::lock_guard<std::mutex> hold(DeviceTableLock());
     tXDeviceInfo* slot = SlotOf(id);
-    if (!slot)
-        return kParamErr;
+    if (!slot) return kParamErr;
     OSStatus status = OpenSlot(*slot);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     return slot->tape ? 0 : AcquireRecorder(*slot);
 }
 
 OSStatus XDeviceSupport::Release(long id) {
     std::lock_guard<std::mutex> hold(DeviceTableLock());
     tXDeviceInfo* slot = SlotOf(id);
-    if (!slot)
-        return kParamErr;
+    if (!slot) return kParamErr;
     return slot->tape ? CloseTape(*slot) : ReleaseRecorder(*slot);
 }
 
@@ -248,8 +238,7 @@ OSStatus XDeviceSupport::ExecuteParam(tKavorUserClientExecuteCDB& record, long i
     {
         std::lock_guard<std::mutex> hold(DeviceTableLock());
         slot = SlotOf(id);
-        if (!slot)
-            return kParamErr;
+        if (!slot) return kParamErr;
         pinned = Pin(*slot);
     }
     OSStatus status = ExecutePinned(record, pinned);
@@ -259,8 +248,7 @@ OSStatus XDeviceSupport::ExecuteParam(tKavorUserClientExecuteCDB& record, long i
 }
 
 OSStatus XDeviceSupport::ExecuteExclusive(tKavorUserClientExecuteCDB& record, tXDeviceInfo* slot) {
-    if (!slot->taskInterface || !slot->task || !slot->taskLock)
-        return kIOErr;
+    if (!slot->taskInterface || !slot->task || !slot->taskLock) return kIOErr;
     int direction;
     switch (record.direction) {
     case kCDBNoData:
@@ -275,22 +263,18 @@ OSStatus XDeviceSupport::ExecuteExclusive(tKavorUserClientExecuteCDB& record, tX
     default:
         return kParamErr;
     }
-    if (record.transferLength < 0)
-        return kParamErr;
+    if (record.transferLength < 0) return kParamErr;
     std::lock_guard<std::mutex> oneAtATime(*slot->taskLock);
     SCSITask& task = *slot->task;
     IOReturn status = task.SetCommandDescriptorBlock(record.cdb, UInt8(record.cdbLength));
     if (status == kIOReturnSuccess)
         status = task.SetScatterGatherEntries(record.buffer, UInt64(record.transferLength), direction);
-    if (status == kIOReturnSuccess)
-        status = task.SetTimeoutDuration(record.timeout);
+    if (status == kIOReturnSuccess) status = task.SetTimeoutDuration(record.timeout);
     SCSI_Sense_Data sense = {};
     SCSITaskStatus taskStatus = kSCSITaskStatus_GOOD;
     UInt64 realized = 0;
-    if (status == kIOReturnSuccess)
-        status = task.ExecuteTaskSync(&sense, &taskStatus, &realized);
-    if (status != kIOReturnSuccess)
-        return PlatformError(status);
+    if (status == kIOReturnSuccess) status = task.ExecuteTaskSync(&sense, &taskStatus, &realized);
+    if (status != kIOReturnSuccess) return PlatformError(status);
     record.taskStatus = taskStatus;
     record.realizedLength = UInt32(realized);
     if (taskStatus == kSCSITaskStatus_CHECK_CONDITION)
@@ -310,15 +294,13 @@ namespace {
 // An eject needs the drive to itself: acquire, allow removal, eject, release.
 OSStatus EjectExclusively(tKavorUserClientExecuteCDB& record, DeviceRef device) {
     OSStatus status = XDeviceSupport::Acquire(device);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
     tXDeviceInfo acquired;
     tXDeviceInfo* slot;
     {
         std::lock_guard<std::mutex> hold(DeviceTableLock());
         slot = SlotOf(device);
-        if (slot)
-            acquired = Pin(*slot);
+        if (slot) acquired = Pin(*slot);
     }
     if (slot) {
         XDeviceSupport::AllowMediaRemoval(&acquired);
@@ -332,14 +314,11 @@ OSStatus EjectExclusively(tKavorUserClientExecuteCDB& record, DeviceRef device) 
 
 OSStatus TrayEventStatus(tKavorUserClientExecuteCDB& record, MMCDeviceInterface& mmc) {
     const UInt8* cdb = record.cdb;
-    if (cdb[1] != 1 || cdb[4] != 0x10 || cdb[8] != 8)
-        return kIOErr;
-    if (!record.buffer || record.transferLength < 6)
-        return kParamErr;
+    if (cdb[1] != 1 || cdb[4] != 0x10 || cdb[8] != 8) return kIOErr;
+    if (!record.buffer || record.transferLength < 6) return kParamErr;
     UInt8 tray = 0;
     IOReturn status = mmc.GetTrayState(&tray);
-    if (status != kIOReturnSuccess)
-        return PlatformError(status);
+    if (status != kIOReturnSuccess) return PlatformError(status);
     auto* reply = static_cast<UInt8*>(record.buffer);
     std::memset(reply, 0, std::size_t(record.transferLength));
     WriteBE16(reply, 8);
@@ -352,10 +331,8 @@ OSStatus TrayEventStatus(tKavorUserClientExecuteCDB& record, MMCDeviceInterface&
 } // namespace
 
 OSStatus XDeviceSupport::ExecuteNonExclusive(tKavorUserClientExecuteCDB& record, tXDeviceInfo* slot) {
-    if (!slot->mmcInterface)
-        return kIOErr;
-    if (record.transferLength < 0 || (record.transferLength > 0 && !record.buffer))
-        return kParamErr;
+    if (!slot->mmcInterface) return kIOErr;
+    if (record.transferLength < 0 || (record.transferLength > 0 && !record.buffer)) return kParamErr;
     MMCDeviceInterface& mmc = *slot->mmcInterface;
     const UInt8* cdb = record.cdb;
     void* buffer = record.buffer;
@@ -370,10 +347,8 @@ OSStatus XDeviceSupport::ExecuteNonExclusive(tKavorUserClientExecuteCDB& record,
         status = mmc.Inquiry(buffer, UInt32(record.transferLength), outcome);
         break;
     case 0x1B:
-        if (cdb[4] == 2)
-            return EjectExclusively(record, slot->generation);
-        if (cdb[4] != 3)
-            return kParamErr;
+        if (cdb[4] == 2) return EjectExclusively(record, slot->generation);
+        if (cdb[4] != 3) return kParamErr;
         status = mmc.SetTrayState(0);
         break;
     case 0x43:
@@ -391,12 +366,12 @@ OSStatus XDeviceSupport::ExecuteNonExclusive(tKavorUserClientExecuteCDB& record,
         status = mmc.ReadTrackInformation(cdb[1] & 0x03, ReadBE32(cdb + 2), buffer, length16, outcome);
         break;
     case 0x55:
-        if (record.transferLength < 9 || (static_cast<const UInt8*>(buffer)[8] & 0x3F) != 5)
-            return kParamErr;
+        if (record.transferLength < 9 || (static_cast<const UInt8*>(buffer)[8] & 0x3F) != 5) return kParamErr;
         status = mmc.SetWriteParametersModePage(buffer, UInt8(record.transferLength), outcome);
         break;
     case 0x5A:
-        status = mmc.ModeSense10(cdb[1] & 0x10, cdb[1] & 0x08, cdb[2] >> 6, cdb[2] & 0x3F, buffer, length16, outcome);
+        status = mmc.ModeSense10(cdb[1] & 0x10, cdb[1] & 0x08, cdb[2] >> 6, cdb[2] & 0x3F, buffer, length16,
+                                 outcome);
         break;
     case 0xAD:
         status = mmc.ReadDVDStructure(ReadBE32(cdb + 2), cdb[6], cdb[7], buffer, length16, outcome);
@@ -404,8 +379,7 @@ OSStatus XDeviceSupport::ExecuteNonExclusive(tKavorUserClientExecuteCDB& record,
     default:
         return kParamErr;
     }
-    if (status != kIOReturnSuccess)
-        return PlatformError(status);
+    if (status != kIOReturnSuccess) return PlatformError(status);
     StoreOutcome(record, outcome);
     return 0;
 }
@@ -419,8 +393,7 @@ SInt32 XDeviceSupport::GetBusType(long id) {
 io_service_t XDeviceSupport::GetObject(long id) {
     std::lock_guard<std::mutex> hold(DeviceTableLock());
     tXDeviceInfo* slot = SlotOf(id);
-    if (!slot || !slot->service)
-        return nullptr;
+    if (!slot || !slot->service) return nullptr;
     IOObjectRetain(slot->service);
     return slot->service;
 }
@@ -430,8 +403,7 @@ DeviceRef XDeviceSupport::Next(long id, ENextBehaviour behaviour) {
 }
 
 SInt32 DoXAction(DeviceRef device, tKavorUserClientExecuteCDB* record) {
-    if (record->cdb[0] == kRequestSense)
-        return USense::Retrieve(device, record);
+    if (record->cdb[0] == kRequestSense) return USense::Retrieve(device, record);
     bool onMainThread = LXThreadInMainThread();
     tXDeviceInfo pinned;
     tXDeviceInfo* slot = nullptr;
@@ -440,12 +412,10 @@ SInt32 DoXAction(DeviceRef device, tKavorUserClientExecuteCDB* record) {
         std::lock_guard<std::mutex> hold(DeviceTableLock());
         slot = SlotOf(device);
         status = slot ? OpenSlot(*slot) : kParamErr;
-        if (status == 0)
-            pinned = Pin(*slot);
+        if (status == 0) pinned = Pin(*slot);
     }
     if (status == 0) {
-        if (!onMainThread)
-            LXThreadEnterFreeLevel();
+        if (!onMainThread) LXThreadEnterFreeLevel();
         status = ExecutePinned(*record, pinned);
         if (status == 0 && record->taskStatus == kSCSITaskStatus_CHECK_CONDITION)
             USense::Update(device, record);
@@ -455,16 +425,14 @@ SInt32 DoXAction(DeviceRef device, tKavorUserClientExecuteCDB* record) {
             CloseSlot(*slot);
             Unpin(slot);
         }
-        if (!onMainThread)
-            LXThreadExitFreeLevel();
+        if (!onMainThread) LXThreadExitFreeLevel();
     }
     SInt32 folded = CoerceStatus(status);
     return folded != 0 ? folded : SInt32(record->taskStatus);
 }
 
 SInt32 CoerceStatus(long status) {
-    if (status >= 0 && status <= 0x3FFF)
-        return SInt32(status);
+    if (status >= 0 && status <= 0x3FFF) return SInt32(status);
     return SInt32(kPlatformErrorBits | (UInt32(status) & 0x3FFF));
 }
 
@@ -508,8 +476,7 @@ DeviceRef GetIDOfNextOccupiedSlot(long index, XDeviceSupport::ENextBehaviour beh
 // Helpers for the scanner, which holds the lock itself.
 long FirstAvailableSlotLocked() {
     for (long i = 0; i < kDeviceSlots; ++i)
-        if (gSlots[i].generation == 0 && gSlots[i].inFlight == 0)
-            return i;
+        if (gSlots[i].generation == 0 && gSlots[i].inFlight == 0) return i;
     return -1;
 }
 
@@ -519,8 +486,7 @@ long CountArrayLocked() {
 }
 
 UInt32 NextGenerationLocked() {
-    if (++gGeneration == 0)
-        ++gGeneration;
+    if (++gGeneration == 0) ++gGeneration;
     return gGeneration;
 }
 
@@ -528,15 +494,17 @@ DeviceRef NextOccupiedLocked(long index, XDeviceSupport::ENextBehaviour behaviou
     // A start of -1 begins before the first slot.
     long start = index < 0 ? -1 : index;
     for (long i = start + 1; i < kDeviceSlots; ++i)
-        if (gSlots[i].generation)
-            return gSlots[i].generation;
+        if (gSlots[i].generation) return gSlots[i].generation;
     if (behaviour == XDeviceSupport::kWrap)
         for (long i = 0; i <= start && i < kDeviceSlots; ++i)
-            if (gSlots[i].generation)
-                return gSlots[i].generation;
+            if (gSlots[i].generation) return gSlots[i].generation;
     return 0;
 }
 
-tXDeviceInfo* SlotsLocked() { return gSlots; }
+tXDeviceInfo* SlotsLocked() {
+    return gSlots;
+}
 
-OSStatus CloseSlotLocked(tXDeviceInfo& slot) { return CloseSlot(slot); }
+OSStatus CloseSlotLocked(tXDeviceInfo& slot) {
+    return CloseSlot(slot);
+}

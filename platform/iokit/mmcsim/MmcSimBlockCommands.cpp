@@ -11,8 +11,7 @@ namespace {
 constexpr UInt32 kUserDataSize = 2048;
 
 void ReadCapacity(MmcSimDrive& drive, MmcSimCommand& command) {
-    if (!drive.CheckReady(command))
-        return;
+    if (!drive.CheckReady(command)) return;
     UInt32 end = drive.GetState().disc.RecordedEnd();
     UInt8 data[8];
     WriteBE32(data, end ? end - 1 : 0);
@@ -38,16 +37,13 @@ bool CheckReadable(const MmcSimDisc& disc, UInt32 first, UInt32 count, MmcSimCom
 }
 
 void Read10(MmcSimDrive& drive, MmcSimCommand& command) {
-    if (!drive.CheckReady(command))
-        return;
+    if (!drive.CheckReady(command)) return;
     const UInt8* cdb = command.CDB();
     UInt32 first = ReadBE32(cdb + 2);
     UInt32 count = ReadBE16(cdb + 7);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     MmcSimDisc& disc = drive.GetState().disc;
-    if (UInt64(first) + count > 0xFFFFFFFFu || !CheckReadable(disc, first, count, command))
-        return;
+    if (UInt64(first) + count > 0xFFFFFFFFu || !CheckReadable(disc, first, count, command)) return;
     if (drive.Faults().IsUnreadable(first, count)) {
         command.Fail(kSenseUnrecoveredRead);
         return;
@@ -66,8 +62,7 @@ UInt32 WriteBlockSize(MmcSimDrive& drive) {
 }
 
 void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
-    if (!drive.CheckReady(command))
-        return;
+    if (!drive.CheckReady(command)) return;
     MmcSimDrive::State& state = drive.GetState();
     MmcSimDisc& disc = state.disc;
     if (!disc.IsWritable()) {
@@ -77,8 +72,7 @@ void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
     const UInt8* cdb = command.CDB();
     UInt32 first = ReadBE32(cdb + 2);
     UInt32 count = ReadBE16(cdb + 7);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     UInt32 size = WriteBlockSize(drive);
     if (!command.Sent() || command.BufferLength() < UInt64(count) * size) {
         command.Fail(kSenseParameterLength);

@@ -45,8 +45,7 @@ public:
     // its buffer holds; the realised count tells how much arrived.
     void Reply(const UInt8* data, UInt64 size, UInt64 allocation) {
         UInt64 count = std::min({size, allocation, DataIn() ? BufferLength() : 0});
-        if (count)
-            std::memcpy(fCommand.buffer, data, count);
+        if (count) std::memcpy(fCommand.buffer, data, count);
         fResult.realizedCount = count;
     }
     // The bytes the host sent, null unless the direction is out.

@@ -25,7 +25,9 @@ constexpr MediumName kMedia[] = {
     {"dvd+rw", MmcSimMedium::DVDPlusRW, 0x001A}, {"dvd+r", MmcSimMedium::DVDPlusR, 0x001B},
 };
 
-std::string LayoutPath(const std::string& mediumPath) { return mediumPath + ".layout"; }
+std::string LayoutPath(const std::string& mediumPath) {
+    return mediumPath + ".layout";
+}
 
 // The medium file, open for the length of one transfer.
 class MediumFile {
@@ -34,8 +36,7 @@ public:
         : fFD(::open(path.c_str(), write ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0644)),
           fMissing(fFD < 0 && errno == ENOENT) {}
     ~MediumFile() {
-        if (fFD >= 0)
-            ::close(fFD);
+        if (fFD >= 0) ::close(fFD);
     }
     int FD() const { return fFD; }
     // A medium file not made yet reads as zeros.
@@ -51,10 +52,8 @@ bool PositionedIO(int fd, bool write, UInt64 offset, UInt8* bytes, std::size_t s
     while (done < size) {
         ssize_t n = write ? ::pwrite(fd, bytes + done, size - done, off_t(offset + done))
                           : ::pread(fd, bytes + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
         if (n == 0) {
             // Past the end of the file a block reads as zeros.
             std::memset(bytes + done, 0, size - done);
@@ -120,8 +119,7 @@ bool MmcSimDisc::IsRandomWritable() const {
 
 UInt16 MmcSimDisc::Profile() const {
     for (const MediumName& entry : kMedia)
-        if (entry.medium == fMedium)
-            return entry.profile;
+        if (entry.medium == fMedium) return entry.profile;
     return 0;
 }
 
@@ -136,18 +134,17 @@ UInt32 MmcSimDisc::RecordedEnd() const {
 const MmcSimTrack* MmcSimDisc::TrackAt(UInt32 block) const {
     for (const MmcSimSession& session : fSessions)
         for (const MmcSimTrack& track : session.tracks)
-            if (block >= track.start && block - track.start < track.length)
-                return &track;
+            if (block >= track.start && block - track.start < track.length) return &track;
     return nullptr;
 }
 
-bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32 capacity, std::string* error) {
+bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32 capacity,
+                      std::string* error) {
     fPath = mediumPath;
     fMedium = medium;
     fCapacity = capacity ? capacity : MmcSimDefaultCapacity(medium);
     fSessions.clear();
-    if (medium == MmcSimMedium::None)
-        return true;
+    if (medium == MmcSimMedium::None) return true;
     std::ifstream layout(LayoutPath(mediumPath));
     if (layout) {
         std::stringstream text;
@@ -167,8 +164,7 @@ bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32
         info.st_size = 0;
     }
     UInt64 blocks = UInt64(info.st_size) / Stride();
-    if (blocks > fCapacity)
-        fCapacity = UInt32(std::min<UInt64>(blocks, 0xFFFFFFFFu));
+    if (blocks > fCapacity) fCapacity = UInt32(std::min<UInt64>(blocks, 0xFFFFFFFFu));
     // A medium file without a layout holds one closed data session.
     if (blocks > 0) {
         MmcSimSession session;
@@ -191,14 +187,14 @@ bool MmcSimDisc::ParseLayout(const std::string& text) {
         if (kind == "session") {
             MmcSimSession session;
             std::string state;
-            if (!(words >> session.number >> state))
-                return false;
+            if (!(words >> session.number >> state)) return false;
             session.closed = state == "closed";
             fSessions.push_back(session);
         } else if (kind == "track") {
             MmcSimTrack track;
             int blockType = 0, audio = 0;
-            if (fSessions.empty() || !(words >> track.number >> track.start >> track.length >> blockType >> audio))
+            if (fSessions.empty() ||
+                !(words >> track.number >> track.start >> track.length >> blockType >> audio))
                 return false;
             track.session = fSessions.back().number;
             track.blockType = UInt8(blockType);
@@ -242,8 +238,7 @@ void MmcSimDisc::Extend(UInt32 first, UInt32 count, UInt8 blockType) {
     }
     MmcSimTrack& track = session.tracks.back();
     UInt32 end = first + count;
-    if (end > track.start + track.length)
-        track.length = end - track.start;
+    if (end > track.start + track.length) track.length = end - track.start;
 }
 
 bool MmcSimDisc::ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out) const {
@@ -252,8 +247,7 @@ bool MmcSimDisc::ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out)
         std::memset(out, 0, std::size_t(count) * size);
         return true;
     }
-    if (file.FD() < 0)
-        return false;
+    if (file.FD() < 0) return false;
     for (UInt32 i = 0; i < count; ++i)
         if (!PositionedIO(file.FD(), false, UInt64(first + i) * Stride(), out + UInt64(i) * size, size))
             return false;
@@ -261,18 +255,15 @@ bool MmcSimDisc::ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out)
 }
 
 bool MmcSimDisc::WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt8* data, UInt8 blockType) {
-    if (size > Stride())
-        return false;
+    if (size > Stride()) return false;
     MediumFile file(fPath, true);
-    if (file.FD() < 0)
-        return false;
+    if (file.FD() < 0) return false;
     std::vector<UInt8> slot(Stride(), 0);
     for (UInt32 i = 0; i < count; ++i) {
         std::memcpy(slot.data(), data + UInt64(i) * size, size);
         if (!PositionedIO(file.FD(), true, UInt64(first + i) * Stride(), slot.data(), slot.size()))
             return false;
     }
-    if (first + count > RecordedEnd() || !TrackAt(first))
-        Extend(first, count, blockType);
+    if (first + count > RecordedEnd() || !TrackAt(first)) Extend(first, count, blockType);
     return SaveLayout();
 }

@@ -27,21 +27,19 @@ const MmcSimCommandTable& Table() {
 }
 
 bool ValidCommand(const SCSICommand& command) {
-    if (command.cdbLength == 0 || command.cdbLength > sizeof command.cdb)
-        return false;
+    if (command.cdbLength == 0 || command.cdbLength > sizeof command.cdb) return false;
     return command.length == 0 || command.buffer != nullptr;
 }
 
 } // namespace
 
-std::shared_ptr<MmcSimDrive> MmcSimDrive::Create(const MmcSimConfig& config, std::string* error, Clock* clock) {
+std::shared_ptr<MmcSimDrive> MmcSimDrive::Create(const MmcSimConfig& config, std::string* error,
+                                                 Clock* clock) {
     std::shared_ptr<MmcSimDrive> drive(new MmcSimDrive(clock));
     drive->fState.identity = config.identity;
-    if (!drive->fState.disc.Load(config.mediumPath, config.medium, config.capacity, error))
-        return nullptr;
+    if (!drive->fState.disc.Load(config.mediumPath, config.medium, config.capacity, error)) return nullptr;
     for (const std::string& rule : config.faultRules)
-        if (!drive->fFaults.AddRule(rule, error))
-            return nullptr;
+        if (!drive->fFaults.AddRule(rule, error)) return nullptr;
     drive->InitWriteParameters();
     return drive;
 }
@@ -57,14 +55,15 @@ void MmcSimDefaultWriteParameters(UInt8* page) {
     page[15] = 150; // audio pause length
 }
 
-void MmcSimDrive::InitWriteParameters() { MmcSimDefaultWriteParameters(fState.writeParameters); }
+void MmcSimDrive::InitWriteParameters() {
+    MmcSimDefaultWriteParameters(fState.writeParameters);
+}
 
 IOReturn MmcSimDrive::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) {
     {
         std::lock_guard<std::mutex> hold(fLock);
         if (exclusive) {
-            if (fExclusiveHolders > 0)
-                return kIOReturnExclusiveAccess;
+            if (fExclusiveHolders > 0) return kIOReturnExclusiveAccess;
             ++fExclusiveHolders;
         }
     }
@@ -74,8 +73,7 @@ IOReturn MmcSimDrive::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& 
 
 void MmcSimDrive::CloseChannel(bool exclusive) {
     std::lock_guard<std::mutex> hold(fLock);
-    if (exclusive && fExclusiveHolders > 0)
-        --fExclusiveHolders;
+    if (exclusive && fExclusiveHolders > 0) --fExclusiveHolders;
 }
 
 bool MmcSimDrive::GetMediaSize(UInt64* blockCount, UInt32* blockSize) {
@@ -88,11 +86,9 @@ bool MmcSimDrive::GetMediaSize(UInt64* blockCount, UInt32* blockSize) {
 }
 
 IOReturn MmcSimDrive::Execute(const SCSICommand& command, SCSIResult& result, bool fromExclusive) {
-    if (!ValidCommand(command))
-        return kIOReturnBadArgument;
+    if (!ValidCommand(command)) return kIOReturnBadArgument;
     std::lock_guard<std::mutex> hold(fLock);
-    if (!fromExclusive && fExclusiveHolders > 0)
-        return kIOReturnExclusiveAccess;
+    if (!fromExclusive && fExclusiveHolders > 0) return kIOReturnExclusiveAccess;
     fLog.emplace_back(command.cdb, command.cdb + command.cdbLength);
     result = SCSIResult();
     MmcSimCommand running(command, result);
@@ -109,9 +105,9 @@ IOReturn MmcSimDrive::Execute(const SCSICommand& command, SCSIResult& result, bo
     }
     // REQUEST SENSE reports the sense of the command before it.
     if (running.Opcode() != 0x03)
-        fState.lastSense = result.taskStatus == kSCSITaskStatus_CHECK_CONDITION ? result.sense : SCSI_Sense_Data{};
-    if (result.taskStatus != kSCSITaskStatus_GOOD)
-        result.realizedCount = 0;
+        fState.lastSense =
+            result.taskStatus == kSCSITaskStatus_CHECK_CONDITION ? result.sense : SCSI_Sense_Data{};
+    if (result.taskStatus != kSCSITaskStatus_GOOD) result.realizedCount = 0;
     return kIOReturnSuccess;
 }
 
@@ -132,17 +128,14 @@ bool MmcSimDrive::CheckReady(MmcSimCommand& command) {
 }
 
 bool MmcSimDrive::EjectTray() {
-    if (fState.removalPrevented)
-        return false;
-    if (!fState.trayOpen && fState.disc.Medium() != MmcSimMedium::None)
-        fState.mediaEvent = 3;
+    if (fState.removalPrevented) return false;
+    if (!fState.trayOpen && fState.disc.Medium() != MmcSimMedium::None) fState.mediaEvent = 3;
     fState.trayOpen = true;
     return true;
 }
 
 void MmcSimDrive::LoadTray() {
-    if (!fState.trayOpen)
-        return;
+    if (!fState.trayOpen) return;
     fState.trayOpen = false;
     if (fState.disc.Medium() != MmcSimMedium::None) {
         fState.mediaEvent = 2;

@@ -67,10 +67,9 @@ std::vector<Feature> Features(MmcSimDrive& drive) {
         profiles.insert(profiles.end(), entry, entry + 4);
     }
     std::vector<UInt8> core(8, 0);
-    WriteBE32(core.data(), 1); // SCSI family
+    WriteBE32(core.data(), 1);                   // SCSI family
     std::vector<UInt8> removable{0x29, 0, 0, 0}; // tray, eject, lock
-    if (state.removalPrevented)
-        removable[0] |= 0x04;
+    if (state.removalPrevented) removable[0] |= 0x04;
     std::vector<UInt8> random(8, 0);
     WriteBE32(random.data(), 2048);
     WriteBE16(random.data() + 4, state.disc.IsCD() ? 1 : 16);
@@ -100,7 +99,8 @@ void GetConfiguration(MmcSimDrive& drive, MmcSimCommand& command) {
         bool wanted = requestType == 2 ? feature.code == start
                                        : feature.code >= start && (requestType == 0 || feature.current);
         if (wanted)
-            AddFeature(reply, feature.code, feature.version, feature.persistent, feature.current, feature.body);
+            AddFeature(reply, feature.code, feature.version, feature.persistent, feature.current,
+                       feature.body);
     }
     WriteBE32(reply.data(), UInt32(reply.size() - 4));
     command.Reply(reply.data(), reply.size(), ReadBE16(cdb + 7));

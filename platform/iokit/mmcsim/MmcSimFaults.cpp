@@ -7,13 +7,11 @@
 namespace {
 
 bool ParseNumber(const std::string& text, unsigned long max, unsigned long* value, int base = 0) {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     unsigned long parsed = std::strtoul(text.c_str(), &end, base);
-    if (*end || errno || parsed > max || text[0] == '-')
-        return false;
+    if (*end || errno || parsed > max || text[0] == '-') return false;
     *value = parsed;
     return true;
 }
@@ -24,7 +22,8 @@ bool ParseSense(const std::string& text, MmcSimFault& fault) {
     unsigned long k, a, q;
     if (!std::getline(parts, key, '/') || !std::getline(parts, asc, '/') || !std::getline(parts, ascq))
         return false;
-    if (!ParseNumber(key, 0x0F, &k, 16) || !ParseNumber(asc, 0xFF, &a, 16) || !ParseNumber(ascq, 0xFF, &q, 16))
+    if (!ParseNumber(key, 0x0F, &k, 16) || !ParseNumber(asc, 0xFF, &a, 16) ||
+        !ParseNumber(ascq, 0xFF, &q, 16))
         return false;
     fault.key = UInt8(k);
     fault.asc = UInt8(a);
@@ -53,8 +52,7 @@ void MmcSimFaults::Clear() {
 bool MmcSimFaults::AddRule(const std::string& line, std::string* error) {
     std::istringstream words(line);
     std::string kind;
-    if (!(words >> kind) || kind[0] == '#')
-        return true;
+    if (!(words >> kind) || kind[0] == '#') return true;
     if (kind == "unreadable") {
         std::string range;
         words >> range;
@@ -109,14 +107,12 @@ bool MmcSimFaults::AddRule(const std::string& line, std::string* error) {
 bool MmcSimFaults::Take(UInt8 opcode, MmcSimFault* fault) {
     std::lock_guard<std::mutex> hold(fLock);
     for (MmcSimFault& rule : fFaults) {
-        if (rule.opcode != opcode || rule.times == 0)
-            continue;
+        if (rule.opcode != opcode || rule.times == 0) continue;
         if (rule.after > 0) {
             --rule.after;
             continue;
         }
-        if (rule.times > 0)
-            --rule.times;
+        if (rule.times > 0) --rule.times;
         *fault = rule;
         return true;
     }
@@ -126,7 +122,6 @@ bool MmcSimFaults::Take(UInt8 opcode, MmcSimFault* fault) {
 bool MmcSimFaults::IsUnreadable(UInt32 first, UInt32 count) {
     std::lock_guard<std::mutex> hold(fLock);
     for (const Range& range : fUnreadable)
-        if (count > 0 && first <= range.last && UInt64(range.first) < UInt64(first) + count)
-            return true;
+        if (count > 0 && first <= range.last && UInt64(range.first) < UInt64(first) + count) return true;
     return false;
 }

@@ -25,8 +25,8 @@ void CapabilitiesPage(MmcSimDrive& drive, UInt8* page) {
     page[4] = 0x71; // audio play, mode 2 form 1 and 2, multi-session
     page[5] = 0x03; // CD-DA commands, accurate stream
     page[6] = UInt8(0x29 | (drive.GetState().removalPrevented ? 0x02 : 0)); // tray, eject, lock
-    WriteBE16(page + 8, 7056);                                               // read speed, kB/s
-    WriteBE16(page + 12, 2048);                                              // buffer, kB
+    WriteBE16(page + 8, 7056);                                              // read speed, kB/s
+    WriteBE16(page + 12, 2048);                                             // buffer, kB
     WriteBE16(page + 14, 7056);
     WriteBE16(page + 18, 7056); // write speed, kB/s
     WriteBE16(page + 20, 7056);
@@ -45,8 +45,7 @@ std::vector<UInt8> Page(MmcSimDrive& drive, UInt8 code, int control) {
     } else if (code == kCapabilitiesPage) {
         page.assign(kCapabilitiesSize, 0);
         CapabilitiesPage(drive, page.data());
-        if (control == kChangeable)
-            std::fill(page.begin() + 2, page.end(), 0);
+        if (control == kChangeable) std::fill(page.begin() + 2, page.end(), 0);
     }
     return page;
 }
@@ -81,16 +80,14 @@ void ModeSense(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
         reply[0] = UInt8(total - 1);
         reply[3] = UInt8(descriptorSize);
     }
-    if (descriptorSize)
-        WriteBE32(reply.data() + headerSize + 4, 2048); // block length (low three bytes)
+    if (descriptorSize) WriteBE32(reply.data() + headerSize + 4, 2048); // block length (low three bytes)
     reply.insert(reply.end(), pages.begin(), pages.end());
     UInt16 allocation = tenByte ? ReadBE16(cdb + 7) : cdb[4];
     command.Reply(reply.data(), reply.size(), allocation);
 }
 
 bool ValidWriteParameters(const UInt8* page, std::size_t size) {
-    if (size < 5)
-        return false;
+    if (size < 5) return false;
     UInt8 writeType = page[2] & 0x0F;
     UInt8 blockType = page[4] & 0x0F;
     bool knownBlock = blockType == 0 || (blockType >= 8 && blockType <= 13);
@@ -100,8 +97,7 @@ bool ValidWriteParameters(const UInt8* page, std::size_t size) {
 void ModeSelect(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
     const UInt8* cdb = command.CDB();
     UInt16 length = tenByte ? ReadBE16(cdb + 7) : cdb[4];
-    if (length == 0)
-        return;
+    if (length == 0) return;
     const UInt8* data = command.Sent();
     std::size_t headerSize = tenByte ? 8 : 4;
     if (!data || command.BufferLength() < length || length < headerSize) {
@@ -128,10 +124,18 @@ void ModeSelect(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
     }
 }
 
-void ModeSense6(MmcSimDrive& drive, MmcSimCommand& command) { ModeSense(drive, command, false); }
-void ModeSense10(MmcSimDrive& drive, MmcSimCommand& command) { ModeSense(drive, command, true); }
-void ModeSelect6(MmcSimDrive& drive, MmcSimCommand& command) { ModeSelect(drive, command, false); }
-void ModeSelect10(MmcSimDrive& drive, MmcSimCommand& command) { ModeSelect(drive, command, true); }
+void ModeSense6(MmcSimDrive& drive, MmcSimCommand& command) {
+    ModeSense(drive, command, false);
+}
+void ModeSense10(MmcSimDrive& drive, MmcSimCommand& command) {
+    ModeSense(drive, command, true);
+}
+void ModeSelect6(MmcSimDrive& drive, MmcSimCommand& command) {
+    ModeSelect(drive, command, false);
+}
+void ModeSelect10(MmcSimDrive& drive, MmcSimCommand& command) {
+    ModeSelect(drive, command, true);
+}
 
 } // namespace
 

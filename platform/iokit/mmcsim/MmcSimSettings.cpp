@@ -9,8 +9,7 @@ namespace {
 
 std::string Trim(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
+    if (first == std::string::npos) return "";
     std::size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
@@ -18,7 +17,8 @@ std::string Trim(const std::string& text) {
 bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::string& value,
                   const std::string& folder, std::string* error) {
     if (key == "medium") {
-        config.mediumPath = (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
+        config.mediumPath =
+            (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
     } else if (key == "type") {
         if (!MmcSimMediumFromName(value, &config.medium)) {
             *error = "unknown medium type \"" + value + "\"";
@@ -52,8 +52,8 @@ bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::strin
 
 } // namespace
 
-bool MmcSimReadSettings(const std::string& text, const std::string& folder, std::vector<MmcSimConfig>* configs,
-                        std::string* error) {
+bool MmcSimReadSettings(const std::string& text, const std::string& folder,
+                        std::vector<MmcSimConfig>* configs, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -61,8 +61,7 @@ bool MmcSimReadSettings(const std::string& text, const std::string& folder, std:
     while (std::getline(lines, line)) {
         ++number;
         line = Trim(line);
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::string reason;
         if (line == "[recorder]") {
             configs->emplace_back();

@@ -14,6 +14,6 @@
 #include <vector>
 
 // False with a reason (and the line number) for a malformed file.
-bool MmcSimReadSettings(const std::string& text, const std::string& folder, std::vector<MmcSimConfig>* configs,
-                        std::string* error);
+bool MmcSimReadSettings(const std::string& text, const std::string& folder,
+                        std::vector<MmcSimConfig>* configs, std::string* error);
 bool MmcSimReadSettingsFile(const std::string& path, std::vector<MmcSimConfig>* configs, std::string* error);

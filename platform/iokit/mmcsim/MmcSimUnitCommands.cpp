@@ -16,7 +16,9 @@ void PutPadded(UInt8* out, const std::string& text, std::size_t width) {
         out[i] = i < text.size() ? UInt8(text[i]) : ' ';
 }
 
-void TestUnitReady(MmcSimDrive& drive, MmcSimCommand& command) { drive.CheckReady(command); }
+void TestUnitReady(MmcSimDrive& drive, MmcSimCommand& command) {
+    drive.CheckReady(command);
+}
 
 void RequestSense(MmcSimDrive& drive, MmcSimCommand& command) {
     MmcSimDrive::State& state = drive.GetState();
@@ -77,8 +79,7 @@ void StartStopUnit(MmcSimDrive& drive, MmcSimCommand& command) {
     UInt8 flags = command.CDB()[4];
     bool loadEject = flags & 0x02;
     bool start = flags & 0x01;
-    if (!loadEject)
-        return; // spinning up or down needs no model
+    if (!loadEject) return; // spinning up or down needs no model
     if (start)
         drive.LoadTray();
     else if (!drive.EjectTray())
@@ -92,8 +93,7 @@ void PreventAllowRemoval(MmcSimDrive& drive, MmcSimCommand& command) {
 void SendDiagnostic(MmcSimDrive&, MmcSimCommand& command) {
     const UInt8* cdb = command.CDB();
     bool selfTest = cdb[1] & 0x04;
-    if (!selfTest && ReadBE16(cdb + 3) != 0)
-        command.Fail(kSenseInvalidFieldInCDB);
+    if (!selfTest && ReadBE16(cdb + 3) != 0) command.Fail(kSenseInvalidFieldInCDB);
 }
 
 } // namespace

@@ -54,6 +54,12 @@ TEST_F(MmcSimTest, PreventedRemovalRefusesTheEject) {
     EXPECT_EQ(Send(*drive, {0x1B, 0, 0, 0, 0x02, 0}).taskStatus, kSCSITaskStatus_GOOD);
 }
 
+TEST_F(MmcSimTest, SelfTestPassesAndAParameterListIsRefused) {
+    auto drive = MakeDrive(MmcSimMedium::CDR);
+    EXPECT_EQ(Send(*drive, {0x1D, 0x04, 0, 0, 0, 0}).taskStatus, kSCSITaskStatus_GOOD);
+    EXPECT_EQ(KeyCodes(Send(*drive, {0x1D, 0, 0, 0, 8, 0})), (std::vector<UInt8>{5, 0x24, 0}));
+}
+
 TEST_F(MmcSimTest, RequestSenseReportsTheLastErrorOnce) {
     auto drive = MakeDrive(MmcSimMedium::CDR);
     Send(*drive, {0xFF, 0, 0, 0, 0, 0});
@@ -90,8 +96,10 @@ TEST_F(MmcSimTest, WriteOnceMediaTakeOnlyTheNextWritableBlock) {
     std::vector<UInt8> block = Pattern(2048, 1);
     EXPECT_EQ(KeyCodes(Send(*drive, {0x2A, 0, 0, 0, 0, 5, 0, 0, 1, 0}, nullptr, &block)),
               (std::vector<UInt8>{5, 0x21, 0x02}));
-    EXPECT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, nullptr, &block).taskStatus, kSCSITaskStatus_GOOD);
-    EXPECT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 1, 0, 0, 1, 0}, nullptr, &block).taskStatus, kSCSITaskStatus_GOOD);
+    EXPECT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, nullptr, &block).taskStatus,
+              kSCSITaskStatus_GOOD);
+    EXPECT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 1, 0, 0, 1, 0}, nullptr, &block).taskStatus,
+              kSCSITaskStatus_GOOD);
     // A CD keeps its blocks at a 2352-byte stride; the layout survives a new drive.
     EXPECT_EQ(ReadFile("medium.bin").size(), 2u * 2352);
     auto again = MakeDrive(MmcSimMedium::CDR);
@@ -104,22 +112,24 @@ TEST_F(MmcSimTest, ReadingOutsideTheRecordedAreaOrFromARomFails) {
     WriteFile("medium.bin", std::string(3 * 2048, 'x'));
     auto drive = MakeDrive(MmcSimMedium::DVDROM);
     std::vector<UInt8> data(2048);
-    EXPECT_EQ(KeyCodes(Send(*drive, {0x28, 0, 0, 0, 0, 3, 0, 0, 1, 0}, &data)), (std::vector<UInt8>{5, 0x21, 0}));
+    EXPECT_EQ(KeyCodes(Send(*drive, {0x28, 0, 0, 0, 0, 3, 0, 0, 1, 0}, &data)),
+              (std::vector<UInt8>{5, 0x21, 0}));
     EXPECT_EQ(KeyCodes(Send(*drive, {0x2A, 0, 0, 0, 0, 3, 0, 0, 1, 0}, nullptr, &data)),
               (std::vector<UInt8>{7, 0x27, 0}));
 }
 
 TEST_F(MmcSimTest, FaultScriptGivesSenseBusyAndUnreadableBlocks) {
     WriteFile("medium.bin", std::string(10 * 2048, 'x'));
-    auto drive = MakeDrive(MmcSimMedium::DVDROM, {"fail 0x00 sense 6/28/00 after 1 times 1", "busy 0x25 times 1",
-                                                   "unreadable 4-5"});
+    auto drive = MakeDrive(MmcSimMedium::DVDROM, {"fail 0x00 sense 6/28/00 after 1 times 1",
+                                                  "busy 0x25 times 1", "unreadable 4-5"});
     EXPECT_EQ(Send(*drive, {0, 0, 0, 0, 0, 0}).taskStatus, kSCSITaskStatus_GOOD);
     EXPECT_EQ(KeyCodes(Send(*drive, {0, 0, 0, 0, 0, 0})), (std::vector<UInt8>{6, 0x28, 0}));
     EXPECT_EQ(Send(*drive, {0, 0, 0, 0, 0, 0}).taskStatus, kSCSITaskStatus_GOOD);
     std::vector<UInt8> capacity(8);
     EXPECT_EQ(Send(*drive, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, &capacity).taskStatus, kSCSITaskStatus_BUSY);
     std::vector<UInt8> data(3 * 2048);
-    EXPECT_EQ(KeyCodes(Send(*drive, {0x28, 0, 0, 0, 0, 2, 0, 0, 3, 0}, &data)), (std::vector<UInt8>{3, 0x11, 0}));
+    EXPECT_EQ(KeyCodes(Send(*drive, {0x28, 0, 0, 0, 0, 2, 0, 0, 3, 0}, &data)),
+              (std::vector<UInt8>{3, 0x11, 0}));
     EXPECT_EQ(Send(*drive, {0x28, 0, 0, 0, 0, 1, 0, 0, 3, 0}, &data).taskStatus, kSCSITaskStatus_GOOD);
 
     std::string error;
@@ -152,7 +162,8 @@ TEST_F(MmcSimTest, ModeSelectChangesTheWriteParametersOnly) {
     select[9] = kMmcSimWriteParametersSize - 2;
     select[10] = 0x02; // session at once
     select[12] = kMmcSimRaw2352;
-    SCSIResult result = Send(*drive, {0x55, 0x10, 0, 0, 0, 0, 0, 0, UInt8(select.size()), 0}, nullptr, &select);
+    SCSIResult result =
+        Send(*drive, {0x55, 0x10, 0, 0, 0, 0, 0, 0, UInt8(select.size()), 0}, nullptr, &select);
     EXPECT_EQ(result.taskStatus, kSCSITaskStatus_GOOD);
     std::vector<UInt8> page(100);
     Send(*drive, {0x5A, 0x08, 0x05, 0, 0, 0, 0, 0, 100, 0}, &page);
@@ -162,8 +173,9 @@ TEST_F(MmcSimTest, ModeSelectChangesTheWriteParametersOnly) {
     std::vector<UInt8> capabilities(4 + 22, 0);
     capabilities[4] = 0x2A;
     capabilities[5] = 20;
-    EXPECT_EQ(KeyCodes(Send(*drive, {0x15, 0x10, 0, 0, UInt8(capabilities.size()), 0}, nullptr, &capabilities)),
-              (std::vector<UInt8>{5, 0x26, 0}));
+    EXPECT_EQ(
+        KeyCodes(Send(*drive, {0x15, 0x10, 0, 0, UInt8(capabilities.size()), 0}, nullptr, &capabilities)),
+        (std::vector<UInt8>{5, 0x26, 0}));
 }
 
 TEST_F(MmcSimTest, EventStatusReportsTrayAndMediaChanges) {

@@ -44,7 +44,8 @@ protected:
         if (data) {
             command.buffer = data->data();
             command.length = data->size();
-            command.direction = in ? kSCSIDataTransfer_FromTargetToInitiator : kSCSIDataTransfer_FromInitiatorToTarget;
+            command.direction =
+                in ? kSCSIDataTransfer_FromTargetToInitiator : kSCSIDataTransfer_FromInitiatorToTarget;
         }
         SCSIResult result;
         EXPECT_EQ(channel->Execute(command, result), kIOReturnSuccess);

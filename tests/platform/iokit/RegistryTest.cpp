@@ -14,9 +14,10 @@
 TEST(MmcSimSettings, ReadsRecordersAndReportsTheBadLine) {
     std::vector<MmcSimConfig> configs;
     std::string error;
-    ASSERT_TRUE(MmcSimReadSettings("# two recorders\n[recorder]\nmedium = a.bin\ntype = dvd+rw\n"
-                                   "fault = busy 0x00 times 1\n\n[recorder]\nmedium=/m/b.bin\nvendor = ACME CORP\n",
-                                   "/conf", &configs, &error))
+    ASSERT_TRUE(
+        MmcSimReadSettings("# two recorders\n[recorder]\nmedium = a.bin\ntype = dvd+rw\n"
+                           "fault = busy 0x00 times 1\n\n[recorder]\nmedium=/m/b.bin\nvendor = ACME CORP\n",
+                           "/conf", &configs, &error))
         << error;
     ASSERT_EQ(configs.size(), 2u);
     EXPECT_EQ(configs[0].mediumPath, "/conf/a.bin");
@@ -25,8 +26,8 @@ TEST(MmcSimSettings, ReadsRecordersAndReportsTheBadLine) {
     EXPECT_EQ(configs[1].mediumPath, "/m/b.bin");
     EXPECT_EQ(configs[1].identity.vendor, "ACME COR");
 
-    const char* bad[] = {"medium = x\n", "[recorder]\nmedium = x\ntype = floppy\n", "[recorder]\ncolour = red\n",
-                         "[recorder]\ntype = cd-r\n"};
+    const char* bad[] = {"medium = x\n", "[recorder]\nmedium = x\ntype = floppy\n",
+                         "[recorder]\ncolour = red\n", "[recorder]\ntype = cd-r\n"};
     for (const char* text : bad) {
         configs.clear();
         EXPECT_FALSE(MmcSimReadSettings(text, "/conf", &configs, &error)) << text;
@@ -63,7 +64,8 @@ TEST_F(MmcSimTest, InterfacesDriveTheTrayAndRunExclusiveTasks) {
     auto drive = MakeDrive(MmcSimMedium::CDR);
     io_service_t service = MakeEmulatedRecorderService(drive, MmcSimIdentity(), 0);
     std::shared_ptr<IOCFPlugInInterface> plugIn;
-    ASSERT_EQ(IOCreatePlugInInterfaceForService(service, kIOMMCDeviceUserClientType, plugIn), kIOReturnSuccess);
+    ASSERT_EQ(IOCreatePlugInInterfaceForService(service, kIOMMCDeviceUserClientType, plugIn),
+              kIOReturnSuccess);
     std::shared_ptr<MMCDeviceInterface> mmc;
     ASSERT_EQ(plugIn->QueryMMCDeviceInterface(mmc), kIOReturnSuccess);
     UInt8 tray = 9;

@@ -36,7 +36,8 @@ TEST_F(MmcSimTest, IndependentDecoderReadsTheEmulatorsSense) {
     for (const Case& c : cases) {
         auto drive = MakeDrive(MmcSimMedium::DVDROM, c.faults);
         std::vector<UInt8> data(2048);
-        SCSIResult result = c.cdb.begin()[0] == 0x2A ? Send(*drive, c.cdb, nullptr, &data) : Send(*drive, c.cdb, &data);
+        SCSIResult result =
+            c.cdb.begin()[0] == 0x2A ? Send(*drive, c.cdb, nullptr, &data) : Send(*drive, c.cdb, &data);
         ASSERT_EQ(result.taskStatus, kSCSITaskStatus_CHECK_CONDITION);
         int status = -1;
         std::string decoded = RunCommand("sg_decode_sense " + Hex(result.sense), &status);
@@ -55,7 +56,8 @@ TEST_F(MmcSimTest, IndependentDecoderReadsTheEmulatorsSense) {
 
 TEST(SenseFormat, DescriptorSenseBecomesTheFixedForm) {
     // Descriptor form, key 3, 11/00, with an information descriptor of 0x1234.
-    const UInt8 raw[] = {0x72, 0x03, 0x11, 0x00, 0, 0, 0, 12, 0x00, 0x0A, 0x80, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x34};
+    const UInt8 raw[] = {0x72, 0x03, 0x11, 0x00, 0, 0, 0, 12, 0x00, 0x0A,
+                         0x80, 0,    0,    0,    0, 0, 0, 0,  0x12, 0x34};
     SCSI_Sense_Data fixed;
     SenseToFixedForm(raw, sizeof raw, fixed);
     EXPECT_EQ(fixed.bytes[0], 0xF0);

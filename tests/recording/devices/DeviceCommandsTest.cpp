@@ -4,7 +4,9 @@
 
 namespace {
 
-std::string Text(const unsigned char* counted) { return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]); }
+std::string Text(const unsigned char* counted) {
+    return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
+}
 
 std::vector<UInt8> Counted(const std::string& text) {
     std::string counted = char(text.size()) + text;
@@ -13,8 +15,7 @@ std::vector<UInt8> Counted(const std::string& text) {
 
 std::vector<UInt8> InquiryReply(UInt8 type, const std::string& vendorProduct) {
     std::vector<UInt8> reply(36, 0);
-    if (!vendorProduct.empty())
-        std::fill(reply.begin() + 8, reply.begin() + 32, ' ');
+    if (!vendorProduct.empty()) std::fill(reply.begin() + 8, reply.begin() + 32, ' ');
     reply[0] = type;
     std::copy(vendorProduct.begin(), vendorProduct.end(), reply.begin() + 8);
     return reply;
@@ -48,7 +49,9 @@ TEST_F(DeviceTest, DeviceInfoDescribesTheEmulatedRecorder) {
     DeviceRef device = Scan().at(0);
     ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(UDevices::ReadWriteBlocks(device, reinterpret_cast<char*>(block.data()), i, 1, 2048, kDeviceWrite, 0, 0), 0);
+        ASSERT_EQ(UDevices::ReadWriteBlocks(device, reinterpret_cast<char*>(block.data()), i, 1, 2048,
+                                            kDeviceWrite, 0, 0),
+                  0);
     tDeviceInfo info;
     info.reference = device;
     EXPECT_EQ(UDevices::GetDeviceInfo(info), 0);
@@ -72,7 +75,7 @@ TEST_F(DeviceTest, InquiryCountsAsAnsweredWhenTheVendorIsThere) {
     device->status = kSCSITaskStatus_CHECK_CONDITION;
     device->senseKey = 5;
     device->asc = 0x25;
-    DeviceRef ref = Scan().at(0) ;
+    DeviceRef ref = Scan().at(0);
     ASSERT_EQ(UDevices::AcquireDevice(ref, true), 0);
     unsigned char data[36];
     EXPECT_EQ(UDevices::Inquiry(ref, data, 36, 0), 0);
@@ -104,7 +107,9 @@ TEST_F(DeviceTest, ReadCapacityFallsBackToTheBlockLayer) {
     DeviceRef device = Scan().at(0);
     ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
     std::vector<UInt8> blocks(5 * 2048, 1);
-    ASSERT_EQ(UDevices::ReadWriteBlocks(device, reinterpret_cast<char*>(blocks.data()), 0, 5, 2048, kDeviceWrite, 0, 0), 0);
+    ASSERT_EQ(UDevices::ReadWriteBlocks(device, reinterpret_cast<char*>(blocks.data()), 0, 5, 2048,
+                                        kDeviceWrite, 0, 0),
+              0);
     unsigned long count = 9;
     unsigned short size = 9;
     EXPECT_EQ(UDevices::ReadCapacity(device, &count, &size, 0), 0);
@@ -150,7 +155,8 @@ TEST_F(DeviceTest, BlockTransfersRetryAndReportTheAdditionalSenseCode) {
 }
 
 TEST_F(DeviceTest, ModePagesFallBackFromTenToSixBytesAndToNoDescriptors) {
-    auto drive = PlugDrive(0, MmcSimMedium::CDR, {"fail 0x5a sense 5/20/00", "fail 0x1a sense 5/24/00 times 1"});
+    auto drive =
+        PlugDrive(0, MmcSimMedium::CDR, {"fail 0x5a sense 5/20/00", "fail 0x1a sense 5/24/00 times 1"});
     DeviceRef device = Scan().at(0);
     ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
     char page[0x34] = {};
@@ -159,7 +165,8 @@ TEST_F(DeviceTest, ModePagesFallBackFromTenToSixBytesAndToNoDescriptors) {
     std::vector<std::pair<UInt8, bool>> sent;
     for (const auto& cdb : drive->CommandLog())
         sent.push_back({cdb[0], (cdb[1] & 0x08) != 0});
-    EXPECT_EQ(sent, (std::vector<std::pair<UInt8, bool>>{{0x5A, false}, {0x5A, true}, {0x1A, false}, {0x1A, true}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<UInt8, bool>>{
+                        {0x5A, false}, {0x5A, true}, {0x1A, false}, {0x1A, true}}));
     EXPECT_EQ(page[0], 0x05) << "the page follows the header, without descriptors";
     EXPECT_EQ(page[4], 8);
 

@@ -12,7 +12,8 @@ TEST_F(DeviceTest, RescanWaitsForTheCommandInFlight) {
     auto device = PlugScripted(0);
     DeviceRef ref = Scan().at(0);
     device->Hold();
-    std::future<OSErr> command = std::async(std::launch::async, [ref] { return UDevices::TestUnitReady(ref); });
+    std::future<OSErr> command =
+        std::async(std::launch::async, [ref] { return UDevices::TestUnitReady(ref); });
     ASSERT_TRUE(device->WaitForHeldCommand());
 
     TestRegistry().Unplug("scripted:0");

@@ -7,7 +7,8 @@
 
 namespace {
 
-SInt32 Execute(DeviceRef device, std::vector<UInt8> cdb, UInt32 direction = kCDBNoData, std::vector<UInt8>* data = nullptr) {
+SInt32 Execute(DeviceRef device, std::vector<UInt8> cdb, UInt32 direction = kCDBNoData,
+               std::vector<UInt8>* data = nullptr) {
     tKavorUserClientExecuteCDB record;
     std::copy(cdb.begin(), cdb.end(), record.cdb);
     record.cdbLength = UInt16(cdb.size());
@@ -25,8 +26,13 @@ TEST(CoerceStatus, FoldsEverythingOutsideTheLowRange) {
     const struct {
         long in;
         SInt32 out;
-    } cases[] = {{0, 0}, {2, 2}, {0x3FFF, 0x3FFF}, {-50, -16434}, {-36, -16420},
-                 {long(SInt32(0xE00002C5)), SInt32(0xFFFF82C5)}, {0x4000, SInt32(0xFFFF8000)}};
+    } cases[] = {{0, 0},
+                 {2, 2},
+                 {0x3FFF, 0x3FFF},
+                 {-50, -16434},
+                 {-36, -16420},
+                 {long(SInt32(0xE00002C5)), SInt32(0xFFFF82C5)},
+                 {0x4000, SInt32(0xFFFF8000)}};
     for (const auto& c : cases)
         EXPECT_EQ(CoerceStatus(c.in), c.out) << c.in;
 }
@@ -60,8 +66,12 @@ TEST_F(DeviceTest, SharedUseAllowsElevenCommandsOnly) {
         EXPECT_TRUE(result == 0 || result == 2) << std::hex << int(cdb[0]) << " gave " << std::dec << result;
     }
     const std::vector<std::vector<UInt8>> refused = {
-        {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {0x1A, 0, 0x2A, 0, 64, 0},
-        {0x1B, 0, 0, 0, 1, 0},             {0x1E, 0, 0, 0, 1, 0},             {0x1D, 4, 0, 0, 0, 0},
+        {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+        {0x1A, 0, 0x2A, 0, 64, 0},
+        {0x1B, 0, 0, 0, 1, 0},
+        {0x1E, 0, 0, 0, 1, 0},
+        {0x1D, 4, 0, 0, 0, 0},
     };
     for (const auto& cdb : refused)
         EXPECT_EQ(Execute(device, cdb, kCDBFromDevice, &data), -16434) << std::hex << int(cdb[0]);

@@ -23,7 +23,8 @@ void DeviceTest::TearDown() {
     ScratchFolderTest::TearDown();
 }
 
-std::shared_ptr<MmcSimDrive> DeviceTest::PlugDrive(int index, MmcSimMedium medium, std::vector<std::string> faults) {
+std::shared_ptr<MmcSimDrive> DeviceTest::PlugDrive(int index, MmcSimMedium medium,
+                                                   std::vector<std::string> faults) {
     MmcSimConfig config;
     config.mediumPath = Path("medium" + std::to_string(index) + ".bin");
     config.medium = medium;

@@ -72,8 +72,7 @@ private:
         fWaiting = false;
         result = SCSIResult();
         result.taskStatus = status;
-        if (status == kSCSITaskStatus_CHECK_CONDITION)
-            MakeFixedSense(senseKey, asc, 0, result.sense);
+        if (status == kSCSITaskStatus_CHECK_CONDITION) MakeFixedSense(senseKey, asc, 0, result.sense);
         if (command.direction == kSCSIDataTransfer_FromTargetToInitiator) {
             std::size_t count = std::min<std::size_t>(reply.size(), command.length);
             std::copy(reply.begin(), reply.begin() + count, static_cast<UInt8*>(command.buffer));
