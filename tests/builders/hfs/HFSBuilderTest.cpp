@@ -5,10 +5,12 @@
 #include "builders/iso/IsoImageWriter.h"
 #include "files/Files.h"
 #include "src/builders/CHFSBuilder.h"
+#include "src/foundation/LException.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -154,6 +156,58 @@ TEST_F(HFSBuilderTest, HFSImageReadByHfsutils) {
     EXPECT_EQ(macBinary.substr(128, 9), "data fork");
     EXPECT_EQ(macBinary.substr(256, 14), "resource bytes");
     Run(env + "timeout 20 humount");
+}
+
+// The code a preparation fails with; 0 when it succeeds.
+SInt32 PrepareFails(CHFSBuilder& builder) {
+    try {
+        builder.PrepareToBuild();
+    } catch (const LException& e) {
+        return e.GetErrorCode();
+    }
+    return 0;
+}
+
+class HFSLimitsTest : public ScratchFolderTest {
+protected:
+    HFSLimitsTest() : ScratchFolderTest("kavor-hfslimits") {}
+
+    SInt32 Prepare(unsigned char type, const std::string& folder) {
+        CHFSBuilder builder;
+        builder.SetFileSystemType(type);
+        EXPECT_EQ(isotest::AddFolder(builder, Path(folder), "Limits"), noErr);
+        return PrepareFails(builder);
+    }
+};
+
+// Names of 31 characters fit HFS, 32 do not (a quiet failure after the
+// message); HFS Plus takes both.
+TEST_F(HFSLimitsTest, NamesOf31And32Characters) {
+    RunCommand("mkdir -p '" + Path("n31") + "' '" + Path("n32") + "'");
+    std::ofstream(Path("n31/" + std::string(31, 'a'))) << "x";
+    std::ofstream(Path("n32/" + std::string(32, 'a'))) << "x";
+    EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "n31"), 0);
+    EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "n32"), 1);
+    EXPECT_EQ(Prepare(CHFSBuilder::kHFSPlus, "n32"), 0);
+}
+
+// An HFS volume holds at most 65,535 allocation blocks of 12,288 bytes: a
+// sparse file sized to reach exactly that prepares, one byte more fails.
+TEST_F(HFSLimitsTest, HFSAt65535And65536Blocks) {
+    RunCommand("mkdir -p '" + Path("big") + "' && : > '" + Path("big/f") + "'");
+    long emptyBlocks = 0;
+    {
+        CHFSBuilder builder;
+        builder.SetFileSystemType(CHFSBuilder::kHFS);
+        ASSERT_EQ(isotest::AddFolder(builder, Path("big"), "Limits"), noErr);
+        builder.GetNum512Blocks(0, &emptyBlocks, nullptr);
+    }
+    const long long size = (65535LL - emptyBlocks) * 12288;
+    RunCommand("truncate -s " + std::to_string(size) + " '" + Path("big/f") + "'");
+    EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "big"), 0);
+    RunCommand("truncate -s " + std::to_string(size + 1) + " '" + Path("big/f") + "'");
+    EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "big"), 1);
+    EXPECT_EQ(Prepare(CHFSBuilder::kHFSPlus, "big"), 0);
 }
 
 } // namespace
