@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string CString(const char* field) { return std::string(field, strnlen(field, 32)); }
+std::string CString(const char* field) {
+    return std::string(field, strnlen(field, 32));
+}
 
 struct EntryFields {
     UInt32 mapBlocks, start, count;
@@ -31,7 +33,7 @@ EntryFields ReadEntry(const char* at) {
 TEST(BootDriver, ChecksumRotatesTheSum) {
     const UInt8 one[] = {1};
     const UInt8 zeros[4] = {};
-    UInt8 fullTurn[16] = {1};  // sixteen rotations bring the bit back
+    UInt8 fullTurn[16] = {1}; // sixteen rotations bring the bit back
     const UInt8 twoFF[] = {0xFF, 0xFF};
     EXPECT_EQ(UBootDriver::CalculateCRC(nullptr, 0), 0xFFFF);
     EXPECT_EQ(UBootDriver::CalculateCRC(one, 1), 2);
@@ -69,7 +71,7 @@ TEST(PartitionMap, StandardMapWithOneHFSPartition) {
     const unsigned char name[] = "\005Disc1";
     UPartitionMap::CreatePartitionMap(a.data(), name, 0, 1, 1000, nullptr);
     UPartitionMap::CreatePartitionMap(b.data(), name, 36, 1, 1000, nullptr);
-    EXPECT_EQ(a, b);  // start 0 means right after the map area
+    EXPECT_EQ(a, b); // start 0 means right after the map area
 
     EXPECT_EQ(ReadBE16(&a[0]), 0x4552);
     EXPECT_EQ(ReadBE16(&a[2]), 512);
@@ -140,20 +142,13 @@ TEST_F(BootableMapTest, WithoutATAPIDriver) {
         const char* type;
     };
     const Expected table[] = {
-        {0x0200, 1, 8, 8, 0x37, "Apple_partition_map"},
-        {0x0400, 40, 8, 8, 0x77F, "Apple_Driver43"},
-        {0x0600, 48, 0, 0, 0x17F, "Apple_Extra"},
-        {0x0800, 12, 3, 12, 0x37F, "Apple_Driver43_CD"},
-        {0x0A00, 36, 4, 4, 0, "Apple_Patches"},
-        {0x0C00, 60, 16, 16, 0x77F, "Apple_Extra"},
-        {0x0E00, 76, 20, 20, 0x37F, "Apple_Extra"},
-        {0x1000, 96, 800, 800, 0x37F, "Apple_HFS"},
-        {0x1800, 1, 8, 32, 0x37, "Apple_partition_map"},
-        {0x2000, 10, 2, 8, 0x77F, "Apple_Driver43"},
-        {0x2800, 9, 1, 4, 0, "Apple_Patches"},
-        {0x3000, 15, 4, 16, 0x77F, "Apple_Extra"},
-        {0x3800, 19, 5, 20, 0x37F, "Apple_Extra"},
-        {0x4000, 12, 0, 0, 0x17F, "Apple_Extra"},
+        {0x0200, 1, 8, 8, 0x37, "Apple_partition_map"},  {0x0400, 40, 8, 8, 0x77F, "Apple_Driver43"},
+        {0x0600, 48, 0, 0, 0x17F, "Apple_Extra"},        {0x0800, 12, 3, 12, 0x37F, "Apple_Driver43_CD"},
+        {0x0A00, 36, 4, 4, 0, "Apple_Patches"},          {0x0C00, 60, 16, 16, 0x77F, "Apple_Extra"},
+        {0x0E00, 76, 20, 20, 0x37F, "Apple_Extra"},      {0x1000, 96, 800, 800, 0x37F, "Apple_HFS"},
+        {0x1800, 1, 8, 32, 0x37, "Apple_partition_map"}, {0x2000, 10, 2, 8, 0x77F, "Apple_Driver43"},
+        {0x2800, 9, 1, 4, 0, "Apple_Patches"},           {0x3000, 15, 4, 16, 0x77F, "Apple_Extra"},
+        {0x3800, 19, 5, 20, 0x37F, "Apple_Extra"},       {0x4000, 12, 0, 0, 0x17F, "Apple_Extra"},
     };
     for (const Expected& e : table) {
         EntryFields f = ReadEntry(a + e.offset);
@@ -173,8 +168,8 @@ TEST_F(BootableMapTest, WithoutATAPIDriver) {
     EXPECT_EQ(ReadBE32(a + 0x800 + 136), UInt32('CDvr'));
     EXPECT_EQ(ReadBE32(a + 0x800 + 96), 6144u);
     EXPECT_EQ(ReadBE32(a + 0x0E00 + 136), UInt32('ATPI'));
-    EXPECT_EQ(ReadBE32(a + 0x0E00 + 96), 0u);  // no ATAPI driver: no size
-    EXPECT_EQ(CString(a + 0x0A00 + 120), "");  // the patches carry no boot code
+    EXPECT_EQ(ReadBE32(a + 0x0E00 + 96), 0u); // no ATAPI driver: no size
+    EXPECT_EQ(CString(a + 0x0A00 + 120), ""); // the patches carry no boot code
 }
 
 TEST_F(BootableMapTest, WithATAPIDriverAndStart) {
@@ -222,4 +217,4 @@ TEST_F(PartitionMapToolsTest, ToolsReadTheStandardMap) {
     EXPECT_NE(parted.find("Test Disc"), std::string::npos) << parted;
 }
 
-}  // namespace
+} // namespace
