@@ -1,0 +1,74 @@
+#include "src/disc/UTrackWriter.h"
+
+#include "src/disc/CDiscChunks.h"
+#include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
+#include "src/disc/CTrackReader.h"
+#include "src/disc/CWriteTrackThread.h"
+#include "src/foundation/CProgressIndicator.h"
+#include "src/foundation/CThreadController.h"
+#include "src/foundation/LException.h"
+#include "src/framework/CApplication.h"
+
+#include <memory>
+
+namespace {
+constexpr long kCopySectors = 75;
+constexpr long kCopyChunks = 4;
+constexpr short kWriteStrings = 8101;
+constexpr short kReadingItem = 27;
+
+// The content is told the write is over however the copy ends.
+class StPrepareTrack {
+public:
+    explicit StPrepareTrack(CTrackData* content) : fContent(content) { fContent->PrepareToWrite(nullptr); }
+    ~StPrepareTrack() { fContent->DoneWriting(); }
+    StPrepareTrack(const StPrepareTrack&) = delete;
+    StPrepareTrack& operator=(const StPrepareTrack&) = delete;
+
+private:
+    CTrackData* fContent;
+};
+
+// The copy's crew, killed with its threads when the copy is left early.
+class StCopyController {
+public:
+    StCopyController() : fController(new CThreadController(LXThread::Group::kFreeLevel)) {
+        fController->MakeDefaultController();
+    }
+    ~StCopyController() { fController->DeleteSelf(); }
+    StCopyController(const StCopyController&) = delete;
+    StCopyController& operator=(const StCopyController&) = delete;
+    CThreadController* Get() const { return fController; }
+
+private:
+    CThreadController* fController;
+};
+} // namespace
+
+void UTrackWriter::WriteTrack(CTrack& track, CBigFile& file, CProgressIndicator* progress) {
+    auto pool = std::make_unique<CDiscChunks>(kCopySectors, kCopyChunks);
+    CTrackData* content = track.GetTrackData();
+    content->BringOnline(progress);
+    StPrepareTrack prepared(content);
+    SetReadingStatus(track, progress);
+    SInt32 killCode;
+    {
+        StCopyController controller;
+        auto* writer = new CWriteTrackThread(&track, &file, progress);
+        auto* reader = new CTrackReader(&track);
+        reader->Resume();
+        writer->Resume();
+        while (controller.Get()->GetState() == LXThreadController::kActive && controller.Get()->GetCount() > 0) {
+            LXThreadYield();
+            gSleepTime = 1;
+            if (gApplication) gApplication->Process1Event();
+        }
+        killCode = controller.Get()->GetKillCode();
+    }
+    if (killCode != 0) LException::Throw(1);
+}
+
+void UTrackWriter::SetReadingStatus(CTrack& track, CProgressIndicator* progress) {
+    if (progress) progress->SetString(TCFString(kWriteStrings, kReadingItem).PlugParams(track.GetTrackName()));
+}
