@@ -9,6 +9,7 @@
 #include "src/foundation/UApplicationInfo.h"
 #include "src/images/CMemResource.h"
 #include "src/images/MLZCompress.h"
+#include "src/images/UDIFTrailer.h"
 #include "src/images/UHDIChecksum.h"
 
 #include <zlib.h>
@@ -26,7 +27,7 @@ namespace {
 constexpr long kSector = 512;
 constexpr short kModeDecoding = 1;
 constexpr short kModeRaw = 2;
-constexpr long kTrailerSize = 512;
+constexpr long kTrailerSize = UDIFTrailer::kSize;
 constexpr short kResourceAttributes = 0x50;
 constexpr long kMaxMapEntries = 63;
 constexpr long kISODescriptor = 32768;
@@ -98,9 +99,16 @@ void CCompressedFile::OpenFork(signed char permission, bool raw) {
     fEncoded = 0;
     if (raw || fCompressionType == 0) return;
     if (permission == fsRdPerm) {
-        fOpenMode = 0;
-        CEncryptedFile::Close();
-        LException::Throw(unimpErr);
+        try {
+            OpenForReading();
+        } catch (...) {
+            DeallocateCompressionBuffers();
+            fEncoded = 0;
+            fOpenMode = 0;
+            CEncryptedFile::Close();
+            throw;
+        }
+        return;
     }
     try {
         CEncryptedFile::SetLength(Int64(0));
@@ -137,20 +145,27 @@ bool CCompressedFile::IsOpenEncoded() {
 }
 
 Int64 CCompressedFile::GetLength() {
+    if (IsReading()) return fLogicalLength;
     return fEncoded ? End() : CEncryptedFile::GetLength();
 }
 
 void CCompressedFile::SetLength(Int64 length) {
     if (!fEncoded) return CEncryptedFile::SetLength(length);
+    if (IsReading()) LException::Throw(paramErr);
     if (length != End()) LException::Throw(paramErr);
 }
 
 Int64 CCompressedFile::GetMark() {
+    if (IsReading()) return fReadPosition;
     return fEncoded ? End() : CEncryptedFile::GetMark();
 }
 
 void CCompressedFile::SetMark(Int64 mark) {
     if (!fEncoded) return CEncryptedFile::SetMark(mark);
+    if (IsReading()) {
+        fReadPosition = mark;
+        return;
+    }
     if (mark != End()) LException::Throw(paramErr);
 }
 
@@ -159,12 +174,14 @@ void CCompressedFile::Allocate(Int64 length) {
 }
 
 void CCompressedFile::Read(void* buffer, long count, Int64 offset) {
+    if (IsReading()) return ReadCompressed(buffer, count, offset);
     if (fEncoded) LException::Throw(paramErr);
     CEncryptedFile::Read(buffer, count, offset);
 }
 
 void CCompressedFile::Write(void* buffer, long count, Int64 offset) {
     if (!fEncoded) return CEncryptedFile::Write(buffer, count, offset);
+    if (IsReading()) LException::Throw(paramErr);
     WriteCompressed(buffer, count, offset);
 }
 
@@ -186,6 +203,9 @@ void CCompressedFile::DeallocateCompressionBuffers() {
     fUncompressed = fCompressed = nullptr;
     if (fPartitionList) DisposeHandle(fPartitionList);
     fPartitionList = nullptr;
+    if (fGlobalTable) DisposeHandle(fGlobalTable);
+    fGlobalTable = nullptr;
+    fPieceStart = 0;
     for (Handle& table : fPartitionTables) {
         if (table) DisposeHandle(table);
         table = nullptr;
@@ -619,23 +639,23 @@ OSErr CCompressedFile::MakeUDIFResourceData(char** bytes, long* length) {
 
 void CCompressedFile::WriteTrailer(Int64 xmlOffset, Int64 xmlLength, Int64 resourceOffset, Int64 resourceLength) {
     UInt8 t[kTrailerSize] = {};
-    WriteBE32(t, 'koly');
-    WriteBE32(t + 4, 4);
-    WriteBE32(t + 8, kTrailerSize);
-    WriteBE32(t + 12, 1);
-    WriteBE64(t + 16, 0);
-    WriteBE64(t + 24, UInt64(fDataForkOffset.Value()));
-    WriteBE64(t + 32, UInt64(fDataForkLength.Value()));
-    WriteBE64(t + 40, UInt64(resourceOffset.Value()));
-    WriteBE64(t + 48, UInt64(resourceLength.Value()));
-    WriteBE32(t + 56, 1);
-    WriteBE32(t + 60, 1);
-    SmartCreateGuid(t + 64);
-    WriteHDIChecksum(t + 80, fDataChecksum);
-    WriteBE64(t + 216, UInt64(xmlOffset.Value()));
-    WriteBE64(t + 224, UInt64(xmlLength.Value()));
-    WriteHDIChecksum(t + 352, fMasterChecksum);
-    WriteBE32(t + 488, HasDriverMap(fPartitionList) ? 1 : 2);
-    WriteBE64(t + 492, UInt64((fLogicalLength / Int64(kSector)).Value()));
+    WriteBE32(t + UDIFTrailer::kSignature, 'koly');
+    WriteBE32(t + UDIFTrailer::kVersion, 4);
+    WriteBE32(t + UDIFTrailer::kHeaderSize, kTrailerSize);
+    WriteBE32(t + UDIFTrailer::kFlags, 1);
+    WriteBE64(t + UDIFTrailer::kRunningDataForkOffset, 0);
+    WriteBE64(t + UDIFTrailer::kDataForkOffset, UInt64(fDataForkOffset.Value()));
+    WriteBE64(t + UDIFTrailer::kDataForkLength, UInt64(fDataForkLength.Value()));
+    WriteBE64(t + UDIFTrailer::kResourceForkOffset, UInt64(resourceOffset.Value()));
+    WriteBE64(t + UDIFTrailer::kResourceForkLength, UInt64(resourceLength.Value()));
+    WriteBE32(t + UDIFTrailer::kSegmentNumber, 1);
+    WriteBE32(t + UDIFTrailer::kSegmentCount, 1);
+    SmartCreateGuid(t + UDIFTrailer::kSegmentID);
+    WriteHDIChecksum(t + UDIFTrailer::kDataChecksum, fDataChecksum);
+    WriteBE64(t + UDIFTrailer::kXMLOffset, UInt64(xmlOffset.Value()));
+    WriteBE64(t + UDIFTrailer::kXMLLength, UInt64(xmlLength.Value()));
+    WriteHDIChecksum(t + UDIFTrailer::kMasterChecksum, fMasterChecksum);
+    WriteBE32(t + UDIFTrailer::kImageVariant, HasDriverMap(fPartitionList) ? 1 : 2);
+    WriteBE64(t + UDIFTrailer::kSectorCount, UInt64((fLogicalLength / Int64(kSector)).Value()));
     WriteBase(t, kTrailerSize, resourceOffset + resourceLength);
 }

@@ -5,14 +5,21 @@
 // as an XML property list, and closed by a 512-byte 'koly' trailer.
 //
 // Callers write the image strictly in order from offset 0 through the usual
-// file operations; Close finishes it. Everything passes through the
+// file operations; Close finishes it. Opened read only, the object reads
+// UDIF images and the older images whose chunk list is a 'bcem' resource:
+// any byte range of the image, decoding one chunk at a time. Everything passes through the
 // encryption layer below, so an image may be compressed and encrypted at
 // once. Compression type 0, or a raw open, is the plain base class.
 #pragma once
 
+#include "files/Files.h"
 #include "src/images/CEncryptedFile.h"
 #include "src/images/HDIChecksum.h"
 #include "src/images/UDIFBlocks.h"
+
+#include <vector>
+
+class CMemResource;
 
 class CCompressedFile : public CEncryptedFile {
 public:
@@ -37,9 +44,9 @@ public:
     void SetMark(Int64 mark) override;
     Int64 GetMark() override;
     void Allocate(Int64 length) override;
-    // Opening for writing starts a new image (the file is emptied). Reading
-    // compressed images is not part of this class yet: a read-only open of
-    // a compressing object throws -4 unless raw.
+    // Opening for writing starts a new image (the file is emptied). Opening
+    // read only reads the image's chunk tables (-50 when they are malformed);
+    // a file that holds no image stays a plain file.
     void OpenFork(signed char permission, bool raw) override;
     void Read(void* buffer, long count, Int64 offset) override;
     void Write(void* buffer, long count, Int64 offset) override;
@@ -47,7 +54,17 @@ public:
     void WriteSome(void* buffer, long count) override;
     bool IsOpenEncoded() override;
 
+    // Whether the file holds a compressed, older compressed or encrypted
+    // image; its logical length through length when given. Never throws.
+    static bool IsValidCompressedFile(const TFSSpec& spec, unsigned long long* length, const char* passPhrase);
+
 protected:
+    virtual void ReadCompressed(void* bytes, long count, Int64 position);
+    virtual void LoadChunkForOffset(UInt64 offset);
+    virtual OSErr Decompress(const UDIFRun& run, const UInt8* input, UInt8* output);
+    virtual OSErr ReadUDIFResources(CMemResource* resources);
+    virtual OSErr GenerateGlobalBlkx();
+
     virtual void WriteCompressed(const void* bytes, long count, Int64 position);
     virtual OSErr EmptyBuffer();
     virtual OSErr Flush();
@@ -58,6 +75,14 @@ protected:
     virtual OSErr Compress(UDIFRun& run, const UInt8* input, UInt8* output);
 
 private:
+    bool IsReading() const { return fEncoded != 0 && fPermission == fsRdPerm; }
+    void OpenForReading();
+    void OpenUDIF(const UInt8* trailer, Int64 baseLength);
+    void OpenNDIF();
+    void ReadResourceForkImage(Int64 offset, Int64 length, std::vector<char>& fork);
+    void ReadBaseChecked(void* bytes, UInt64 offset, UInt64 count);
+    void DecompressX(const UDIFRun& run, const UInt8* input, UInt8* output);
+    void ReadUDIFResourcesX(CMemResource* resources);
     void EmptyBufferX();
     void FlushX();
     void StartTable(long slot, UInt64 sector, UInt64 count);
@@ -87,4 +112,9 @@ private:
     unsigned long fChecksumType = 0;
     HDIChecksumStruct fMasterChecksum;
     HDIChecksumStruct fDataChecksum;
+    // Reading: the merged chunk table, the read position and the decoded
+    // piece (its first image byte; its length is fFill).
+    Handle fGlobalTable = nullptr;
+    Int64 fReadPosition = 0;
+    Int64 fPieceStart = 0;
 };
