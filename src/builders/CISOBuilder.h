@@ -26,6 +26,8 @@ class CISODirVisitor;
 class CISOLayout;
 class CISOBuilderPrivate;
 class CISORootDir;
+class CISOSaver;
+struct tISOBuilderConfiguration;
 class VirtualFileContents;
 struct DInfo;
 
@@ -171,6 +173,24 @@ public:
     virtual void BuildJolietVolumeDescriptor(CSectorizer* sectorizer);
     virtual void BuildVolumeDescriptorSetTerminator(CSectorizer* sectorizer);
     virtual void BuildPathTables(CSectorizer* sectorizer, short flags, tPathTableInfo& info);
+
+    // ---- saved trees and configuration
+    // Clears the builder's 512 bytes and fills them from the options; the
+    // session description only withSession.
+    virtual void GetConfiguration(tISOBuilderConfiguration& config, unsigned char withSession);
+    // Without the 'ISOC' magic: -50 raised when raise, else nothing.
+    virtual void SetConfiguration(tISOBuilderConfiguration& config, unsigned char raise);
+    // Writes the tree as a stream (nothing without a tree).
+    virtual void Save(CISOSaver& saver);
+    // Replaces the tree by the one of the stream; -50 raised for a stream
+    // that is not a saved tree.
+    virtual void Open(CISOSaver& saver);
+    // Drops every item that lay on a volume that is offline.
+    virtual void RemoveOfflineItems();
+    // The mounted volumes the tree has items on (tISOVolumeRef), most files
+    // first.
+    virtual void GetVolumeRefs(CArray& volumes);
+    static int CompareVolumeRefs(void* a, void* b);
 
     CISOBuilderPrivate* GetPrivate() const { return fPrivate; }
     // The directory an id names in this tree: 0 is the root when rootForZero;

@@ -28,10 +28,12 @@ class CArray;
 class CISODirVisitor;
 class CISOLayout;
 class CISORootDir;
+class CISOSaver;
 class CSectorizer;
 union CInfoPBRec;
 struct ISODirectoryRecord;
 struct tISOTreeInfo;
+struct tISOVolumeRef;
 
 // Items that could not be reached while a folder was read.
 using TFSSpecList = std::vector<TFSSpec>;
@@ -192,6 +194,23 @@ public:
     void WriteFileData(long entry, CSectorizer* sectorizer, short flags);
     void Dump(short fileRef, short flags);
 
+    // ---- saved trees. buffer is a 2048-byte work area handed down the
+    // recursion.
+    // The records of every entry in table order, then each subdirectory's.
+    virtual void Save(CISOSaver& saver, char* buffer);
+    // Reads the entries still to be read (fEntriesToRead), then each
+    // subdirectory's, from a stream of the first format (V1) or of format 2.
+    // depth counts the levels above; a deeper tree than kMaxSavedDepth gives
+    // -50.
+    virtual void OpenV1(CISOSaver& saver, char* buffer, long depth = 1);
+    virtual void OpenV2(CISOSaver& saver, char* buffer, long depth = 1);
+    // Drops what lay on a volume that is offline: deepest first, every file
+    // on it, and a folder read from it once it is empty.
+    virtual void RemoveOfflineItems();
+    // Adds this subtree's files on the volume and its folders read from it.
+    virtual void GetVolumeRef(tISOVolumeRef& ref);
+    static constexpr long kMaxSavedDepth = 128;
+
 protected:
     // Checks an index from outside: 1..count.
     bool IsEntry(long index) const { return index >= 1 && index <= fCount; }
@@ -229,6 +248,8 @@ public:
     unsigned char fFilterSpecialFiles = 1;
     long fUDFStartBlock = 0;
     long fUDFDataLength = 0;
+    // While a saved tree is read: entries still to come from the stream.
+    UInt32 fEntriesToRead = 0;
 
 private:
     UInt32 fID;

@@ -30,6 +30,8 @@ public:
     OSErr SetISOName(const unsigned char* name, const unsigned char* extension, long index) override;
     OSErr GetISOName(unsigned char* out, short flags, long index) override;
     void CreateISONames(short flags) override;
+    // Its own node's record first, then the tree.
+    void Save(CISOSaver& saver, char* buffer) override;
 
     tISONode& OwnNode() { return fOwnNode; }
     void SetUDFPartStartBlock(long block) { fUDFPartStartBlock = block; }
