@@ -72,7 +72,10 @@ TEST_F(TreeEditTest, NamesArePerDirectoryAndDuplicatesIgnoreCase) {
     EXPECT_EQ(fBuilder.AddDirectory(fDocs, TCFString("docs"), nullptr, &again), noErr);
     EXPECT_EQ(fBuilder.AddDirectory(0, TCFString("DOCS"), nullptr, &again), dupFNErr);
     EXPECT_EQ(again, 0u);
-    EXPECT_EQ(fBuilder.AddMemoryFile(0, TCFString("A"), MakeHandle(1), 1, nullptr), dupFNErr);
+    // A refused handle stays the caller's.
+    Handle refused = MakeHandle(1);
+    EXPECT_EQ(fBuilder.AddMemoryFile(0, TCFString("A"), refused, 1, nullptr), dupFNErr);
+    DisposeHandle(refused);
     EXPECT_EQ(fBuilder.Rename(0, 2L, TCFString("B")), dupFNErr);
     EXPECT_EQ(fBuilder.AddDirectory(0, TCFString(""), nullptr, &again), paramErr);
 }
@@ -82,7 +85,9 @@ TEST_F(TreeEditTest, UnknownDirectoryIdsAndIndexesAreRefused) {
     tISO9660Node info;
     EXPECT_EQ(fBuilder.GetNodeInfo(unknown, 1L, info), paramErr);
     EXPECT_EQ(fBuilder.Remove(unknown, 1L), paramErr);
-    EXPECT_EQ(fBuilder.AddMemoryFile(unknown, TCFString("x"), MakeHandle(1), 1, nullptr), paramErr);
+    Handle refused = MakeHandle(1);
+    EXPECT_EQ(fBuilder.AddMemoryFile(unknown, TCFString("x"), refused, 1, nullptr), paramErr);
+    DisposeHandle(refused);
     EXPECT_EQ(fBuilder.GetNumSubnodes(unknown), -1);
     for (long index : {-1L, 5L, 100L}) {
         EXPECT_EQ(fBuilder.GetNodeInfo(0, index, info), paramErr) << index;
