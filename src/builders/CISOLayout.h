@@ -36,6 +36,7 @@ public:
 
     void Store(void* item, long index) override;
     void Retrieve(void* item, long index) override;
+    CISOBuilder* GetBuilder() const { return fBuilder; }
 
 private:
     CISOBuilder* fBuilder;
