@@ -192,6 +192,13 @@ public:
     virtual void GetVolumeRefs(CArray& volumes);
     static int CompareVolumeRefs(void* a, void* b);
 
+    // ---- checks against the disk (root for 0)
+    // -50 without a tree.
+    virtual OSErr Verify(UInt32 dir, long index);
+    // Empties the list, then checks the directory, with its subtree when
+    // recursive.
+    virtual OSErr Verify(CArray& missing, CProgressIndicator* progress, UInt32 dir, unsigned char recursive);
+
     CISOBuilderPrivate* GetPrivate() const { return fPrivate; }
     // The directory an id names in this tree: 0 is the root when rootForZero;
     // null for an id of no directory of this tree.

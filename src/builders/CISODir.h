@@ -29,6 +29,7 @@ class CISODirVisitor;
 class CISOLayout;
 class CISORootDir;
 class CISOSaver;
+class CProgressIndicator;
 class CSectorizer;
 union CInfoPBRec;
 struct ISODirectoryRecord;
@@ -210,6 +211,17 @@ public:
     // Adds this subtree's files on the volume and its folders read from it.
     virtual void GetVolumeRef(tISOVolumeRef& ref);
     static constexpr long kMaxSavedDepth = 128;
+
+    // ---- checks against the disk
+    // Refreshes one file entry's sizes and dates from its file; gives the
+    // file system's error (-43 for a file that is gone, or for an entry that
+    // lost its data source when it was saved).
+    virtual OSErr VerifyNode(tISONode* node);
+    // -50 outside 1..count; 0 for a directory entry.
+    virtual OSErr Verify(long index);
+    // Appends a tISOMissingItem for every file entry that fails.
+    virtual void Verify(CArray& missing, CProgressIndicator* progress);
+    virtual void VerifyAll(CArray& missing, CProgressIndicator* progress);
 
 protected:
     // Checks an index from outside: 1..count.

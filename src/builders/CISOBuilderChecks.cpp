@@ -1,0 +1,23 @@
+#include "src/builders/CISOBuilder.h"
+
+#include "src/builders/CISOBuilderPrivate.h"
+#include "src/builders/CISORootDir.h"
+#include "src/foundation/CArray.h"
+
+OSErr CISOBuilder::Verify(UInt32 dir, long index) {
+    if (!fPrivate->fRoot) return paramErr;
+    CISODir* d = FindDir(dir, true);
+    return d ? d->Verify(index) : paramErr;
+}
+
+OSErr CISOBuilder::Verify(CArray& missing, CProgressIndicator* progress, UInt32 dir, unsigned char recursive) {
+    missing.Resize(0);
+    if (!fPrivate->fRoot) return noErr;
+    CISODir* d = FindDir(dir, true);
+    if (!d) return paramErr;
+    if (recursive)
+        d->VerifyAll(missing, progress);
+    else
+        d->Verify(missing, progress);
+    return noErr;
+}
