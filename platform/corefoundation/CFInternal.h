@@ -22,6 +22,7 @@ enum : CFTypeID {
     kCFInternalBundleTypeID,
     kCFInternalDateTypeID,
     kCFInternalErrorTypeID,
+    kCFInternalUUIDTypeID,
     kCFInternalTypeIDCount,
 };
 

@@ -12,3 +12,4 @@
 #include "corefoundation/CFPropertyList.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/CFURL.h"
+#include "corefoundation/CFUUID.h"

@@ -6,6 +6,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "carbon/Events.h"
+#include "corefoundation/CFUUID.h"
 #include "carbon/ProcessInformation.h"
 #include "carbon/ScriptManager.h"
 #include "resources/Resources.h"
@@ -110,7 +111,16 @@ UInt32 VersionStrToNum(const char* text) {
 }
 
 void SmartCreateGuid(unsigned char id[16]) {
-    UInt64 ticks = TickCount();
+    // A random identifier from the system when it gives one. The counters alone
+    // repeat: the tick count is 0 for the first sixtieth of a second of a run,
+    // which made every identifier of that moment all zeros.
+    if (CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault)) {
+        CFUUIDBytes bytes = CFUUIDGetUUIDBytes(uuid);
+        CFRelease(uuid);
+        std::memcpy(id, &bytes, 16);
+        return;
+    }
+    UInt64 ticks = UInt64(TickCount()) + 1;
     UInt64 micro = MicrosecondsNow();
     UInt64 uptime = UInt64(CurrentClock().MonotonicNanos());
     WriteBE64(id, micro * ticks);

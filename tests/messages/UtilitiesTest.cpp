@@ -25,12 +25,19 @@ TEST(VersionStrToNum, PacksMajorMinorRevisionStageAndPrerelease) {
         EXPECT_EQ(VersionStrToNum(c.text), c.packed) << (c.text ? c.text : "null");
 }
 
-TEST(SmartCreateGuid, FillsSixteenBytesThatDiffer) {
+TEST(SmartCreateGuid, DiffersAtOnceAndIsNeverAllZero) {
+    // Images made one right after the other, in the first tick of a run, must
+    // still get identifiers of their own.
+    const unsigned char zero[16] = {};
     unsigned char a[16] = {}, b[16] = {};
+    VirtualClock frozen;
+    SetCurrentClock(&frozen);
     SmartCreateGuid(a);
-    LXThreadSleep(20);
     SmartCreateGuid(b);
+    SetCurrentClock(nullptr);
     EXPECT_NE(std::memcmp(a, b, 16), 0);
+    EXPECT_NE(std::memcmp(a, zero, 16), 0);
+    EXPECT_EQ(a[6] >> 4, 4);  // a random identifier
 }
 
 class CursorTest : public MessagesTest {
