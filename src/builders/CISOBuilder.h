@@ -198,6 +198,9 @@ public:
     // Empties the list, then checks the directory, with its subtree when
     // recursive.
     virtual OSErr Verify(CArray& missing, CProgressIndicator* progress, UInt32 dir, unsigned char recursive);
+    // Finder windows for every folder; fresh ones for all while Option and
+    // the key of code 9 are held.
+    virtual void FixupFolderViews();
 
     CISOBuilderPrivate* GetPrivate() const { return fPrivate; }
     // The directory an id names in this tree: 0 is the root when rootForZero;

@@ -3,6 +3,7 @@
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISORootDir.h"
 #include "src/foundation/CArray.h"
+#include "src/foundation/UEvents.h"
 
 OSErr CISOBuilder::Verify(UInt32 dir, long index) {
     if (!fPrivate->fRoot) return paramErr;
@@ -20,4 +21,11 @@ OSErr CISOBuilder::Verify(CArray& missing, CProgressIndicator* progress, UInt32 
     else
         d->Verify(missing, progress);
     return noErr;
+}
+
+void CISOBuilder::FixupFolderViews() {
+    if (!fPrivate->fRoot) return;
+    constexpr short kOptionKey = 58, kForceKey = 9;
+    bool force = UEvents::KeyIsDown(kOptionKey) && UEvents::KeyIsDown(kForceKey);
+    fPrivate->fRoot->FixFolderViewsAll(force ? 1 : 0);
 }

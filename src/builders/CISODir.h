@@ -223,6 +223,12 @@ public:
     virtual void Verify(CArray& missing, CProgressIndicator* progress);
     virtual void VerifyAll(CArray& missing, CProgressIndicator* progress);
 
+    // ---- Finder windows
+    // Sets the folder up for the Finder; with force, or when its items are
+    // not all from its source folder, also gives it a fresh window.
+    virtual void FixFolderViews(unsigned char force);
+    virtual void FixFolderViewsAll(unsigned char force);
+
 protected:
     // Checks an index from outside: 1..count.
     bool IsEntry(long index) const { return index >= 1 && index <= fCount; }
