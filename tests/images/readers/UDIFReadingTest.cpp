@@ -33,12 +33,12 @@ constexpr const char* kPassPhrase = "reader-test-pass-phrase";
 std::vector<uint8_t> DiscImage() {
     std::vector<uint8_t> bytes;
     const char* line = "Kavor reads disc images block by block. ";
-    while (bytes.size() < 400000)
+    while (bytes.size() < 300000)
         bytes.insert(bytes.end(), line, line + std::strlen(line));
-    bytes.insert(bytes.end(), 1100000, 0);
-    std::vector<uint8_t> noise = Noise(600000, 9);
+    bytes.insert(bytes.end(), 800000, 0);
+    std::vector<uint8_t> noise = Noise(300000, 9);
     bytes.insert(bytes.end(), noise.begin(), noise.end());
-    for (int i = 0; i < 150000; ++i)
+    for (int i = 0; i < 100000; ++i)
         bytes.push_back(uint8_t(i % 253));
     bytes.resize((bytes.size() + 2047) / 2048 * 2048, 0x42);
     return bytes;
@@ -73,14 +73,16 @@ protected:
     }
 
     // What the public tools expand the image to. An encrypted image is
-    // first decrypted by the independent decryptor.
-    std::vector<uint8_t> Expand(const std::string& name, const char* passPhrase) {
+    // first decrypted by the independent decryptor; one without compression
+    // is then the plain image.
+    std::vector<uint8_t> Expand(const std::string& name, const char* passPhrase, bool compressed = true) {
         std::string out;
         std::string source = name;
         if (passPhrase) {
             WriteFile("decrypt.py", kDecryptorScript);
             EXPECT_EQ(Run("python3 decrypt.py " + name + " " + passPhrase + " dec.dmg", &out), 0) << out;
             source = "dec.dmg";
+            if (!compressed) return ReadBytes(source);
         }
         EXPECT_EQ(Run("rm -f expanded.raw && dmg2img " + source + " expanded.raw", &out), 0) << out;
         return ReadBytes("expanded.raw");
@@ -104,6 +106,7 @@ TEST_F(UDIFReadingTest, OwnReaderAgreesWithPublicReaders) {
     } cases[] = {
         {"zlib", kUDIFRunZlib, nullptr},
         {"adc", kUDIFRunADC, nullptr},
+        {"encrypted", 0, kPassPhrase},
         {"encrypted-zlib", kUDIFRunZlib, kPassPhrase},
     };
     for (const Case& c : cases) {
@@ -111,7 +114,7 @@ TEST_F(UDIFReadingTest, OwnReaderAgreesWithPublicReaders) {
         WriteImage("image.dmg", c.type, disc, c.passPhrase);
         const std::vector<uint8_t> own = ReadAll("image.dmg", c.passPhrase);
         EXPECT_TRUE(own == disc);
-        EXPECT_TRUE(Expand("image.dmg", c.passPhrase) == own) << "dmg2img";
+        EXPECT_TRUE(Expand("image.dmg", c.passPhrase, c.type != 0) == own) << "dmg2img";
         if (!c.passPhrase) {
             EXPECT_TRUE(Extract7z("image.dmg") == own) << "7z";
         }
@@ -127,9 +130,9 @@ TEST_F(UDIFReadingTest, ReadsAcrossChunksAndInsideZeroRuns) {
         long at, count;
     } spans[] = {
         {0x40000 - 7, 20},          // across the first two chunks
-        {400000 + 0x40000 - 3, 9},  // across two windows of the zero run
-        {700000, 500000},           // inside the zero run, many windows
-        {1500000 - 100, 200},       // from zeros into stored noise
+        {0xC0000 - 3, 9},           // across two windows of the zero run
+        {600000, 450000},           // inside the zero run, several windows
+        {1100000 - 100, 200},       // from zeros into stored noise
         {long(disc.size()) - 5, 5}, // the last bytes
     };
     for (const Span& s : spans) {
