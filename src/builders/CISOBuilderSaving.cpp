@@ -132,7 +132,10 @@ void CISOBuilder::Open(CISOSaver& saver) {
     CheckDescriptor(reinterpret_cast<const UInt8*>(buffer.data()));
     std::memcpy(p.fPVD, buffer.data(), kBlockSize);
 
-    BumpWriteCount();
+    // The tree changes, but the descriptor's dates are the saved ones: no edit
+    // time of the tree being replaced may overwrite them at the next save.
+    ++p.fWriteCount;
+    p.fLastWriteTime = 0;
     delete p.fLayout;
     p.fLayout = nullptr;
     delete p.fRoot;
