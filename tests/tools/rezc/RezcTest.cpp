@@ -298,6 +298,18 @@ for t in range(struct.unpack(">H", m[tl:tl + 2])[0] + 1):
     EXPECT_EQ(run.output, "ALRT 251 items 251\n");
 }
 
+// A missing alert ends the program (there is nothing to tell the user with),
+// so every alert the program presents must be in the bundle with its items.
+TEST(BundleResources, EveryAlertTheProgramPresentsIsThere) {
+    ResourceForkModel model = BundleResources();
+    for (SInt16 id : {251, 252, 511, 518, 520, 523, 529, 622}) {
+        const ResourceItem* alert = Find(model, 'ALRT', id);
+        ASSERT_NE(alert, nullptr) << id;
+        ASSERT_GE(alert->data.size(), 10u) << id;
+        EXPECT_NE(Find(model, 'DITL', SInt16(ReadBE16(&alert->data[8]))), nullptr) << id;
+    }
+}
+
 // The texts of a 'STR#' list.
 std::vector<std::string> Items(const ResourceItem& list) {
     std::vector<std::string> items;
