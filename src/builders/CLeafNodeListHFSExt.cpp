@@ -20,16 +20,6 @@ constexpr int kThreadParentID = 4, kThreadName = 8;
 constexpr int kRecordFlags = 2, kFolderValence = 4, kRecordID = 8, kRecordDates = 12, kRecordInfo = 48,
               kRecordExtInfo = 64, kRecordEncoding = 80;
 
-bool IsFolder(tLeafNodeInfo* item) {
-    return item->dir->IsDirectory(item->Index());
-}
-
-tDirItemInfo ItemInfo(tLeafNodeInfo* item) {
-    tDirItemInfo info{};
-    FailOSErr(item->dir->GetDirItemInfo(item->Index(), info));
-    return info;
-}
-
 void WriteName(UInt8* at, const HFSUniStr255& name) {
     WriteBE16(at, name.length);
     for (int i = 0; i < name.length; ++i)
@@ -63,7 +53,7 @@ short CLeafNodeListHFSExt::GetCatalogRecordLength(tLeafNodeInfo* item, short* ke
         FailOSErr(item->dir->GetMacName(itemName, item->Index(), &encoding));
         return short(keyBytes + kThreadName + 2 + 2 * itemName.length);
     }
-    return short(keyBytes + (IsFolder(item) ? Ext::kFolderRecordSize : Ext::kFileRecordSize));
+    return short(keyBytes + (item->IsFolder() ? Ext::kFolderRecordSize : Ext::kFileRecordSize));
 }
 
 void CLeafNodeListHFSExt::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length) {
@@ -84,7 +74,7 @@ void CLeafNodeListHFSExt::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, shor
     UInt8* data = out + keyBytes;
     if (item->IsThread())
         WriteThreadRecord(item, data);
-    else if (IsFolder(item))
+    else if (item->IsFolder())
         WriteFolderRecord(item, data, UInt32(encoding));
     else
         WriteFileRecord(item, data, UInt32(encoding));
@@ -94,13 +84,13 @@ void CLeafNodeListHFSExt::WriteThreadRecord(tLeafNodeInfo* item, UInt8* data) {
     HFSUniStr255 itemName;
     unsigned long encoding = 0;
     FailOSErr(item->dir->GetMacName(itemName, item->Index(), &encoding));
-    WriteBE16(data, IsFolder(item) ? Ext::kFolderThreadRecord : Ext::kFileThreadRecord);
+    WriteBE16(data, item->IsFolder() ? Ext::kFolderThreadRecord : Ext::kFileThreadRecord);
     WriteBE32(data + kThreadParentID, item->dir->GetParentCatalogID(item->Index()));
     WriteName(data + kThreadName, itemName);
 }
 
 void CLeafNodeListHFSExt::WriteFolderRecord(tLeafNodeInfo* item, UInt8* data, UInt32 encoding) {
-    tDirItemInfo info = ItemInfo(item);
+    tDirItemInfo info = item->ItemInfo();
     WriteBE16(data, Ext::kFolderRecord);
     WriteBE16(data + kRecordFlags, info.locked ? 1 : 0);
     WriteBE32(data + kFolderValence, info.valence);
@@ -113,7 +103,7 @@ void CLeafNodeListHFSExt::WriteFolderRecord(tLeafNodeInfo* item, UInt8* data, UI
 }
 
 void CLeafNodeListHFSExt::WriteFileRecord(tLeafNodeInfo* item, UInt8* data, UInt32 encoding) {
-    tDirItemInfo info = ItemInfo(item);
+    tDirItemInfo info = item->ItemInfo();
     WriteBE16(data, Ext::kFileRecord);
     WriteBE16(data + kRecordFlags, UInt16((info.locked ? 1 : 0) | (info.fileThread ? 2 : 0)));
     WriteBE32(data + kRecordID, item->dir->GetCatalogID(item->Index()));

@@ -16,16 +16,6 @@ constexpr int kThreadParentID = 10, kThreadName = 14;
 constexpr int kFolderFlags = 2, kFolderValence = 4, kFolderID = 6, kFolderCreated = 10, kFolderModified = 14,
               kFolderInfo = 22, kFolderExtInfo = 38;
 
-bool IsFolder(tLeafNodeInfo* item) {
-    return item->dir->IsDirectory(item->Index());
-}
-
-tDirItemInfo ItemInfo(tLeafNodeInfo* item) {
-    tDirItemInfo info{};
-    FailOSErr(item->dir->GetDirItemInfo(item->Index(), info));
-    return info;
-}
-
 } // namespace
 
 short CLeafNodeListHFSStd::GetKeyLen() {
@@ -43,7 +33,7 @@ short CLeafNodeListHFSStd::GetCatalogRecordLength(tLeafNodeInfo* item, short* ke
     short keyBytes = short((KeyLengthByte(name) + 2) & ~1);
     if (keyLength) *keyLength = keyBytes;
     int data = item->IsThread() ? Std::kThreadRecordSize
-                                : (IsFolder(item) ? Std::kFolderRecordSize : Std::kFileRecordSize);
+                                : (item->IsFolder() ? Std::kFolderRecordSize : Std::kFileRecordSize);
     return short(keyBytes + data);
 }
 
@@ -64,20 +54,20 @@ void CLeafNodeListHFSStd::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, shor
     UInt8* data = out + keyBytes;
     if (item->IsThread())
         WriteThreadRecord(item, data);
-    else if (IsFolder(item))
+    else if (item->IsFolder())
         WriteFolderRecord(item, data);
     else
         WriteFileRecord(item, data);
 }
 
 void CLeafNodeListHFSStd::WriteThreadRecord(tLeafNodeInfo* item, UInt8* data) {
-    data[0] = IsFolder(item) ? Std::kFolderThreadRecord : Std::kFileThreadRecord;
+    data[0] = item->IsFolder() ? Std::kFolderThreadRecord : Std::kFileThreadRecord;
     WriteBE32(data + kThreadParentID, item->dir->GetParentCatalogID(item->Index()));
     Std::GetShortMacName(item->dir, data + kThreadName, item->Index());
 }
 
 void CLeafNodeListHFSStd::WriteFolderRecord(tLeafNodeInfo* item, UInt8* data) {
-    tDirItemInfo info = ItemInfo(item);
+    tDirItemInfo info = item->ItemInfo();
     data[0] = Std::kFolderRecord;
     WriteBE16(data + kFolderFlags, info.locked ? 1 : 0);
     WriteBE16(data + kFolderValence, UInt16(info.valence));
@@ -89,7 +79,7 @@ void CLeafNodeListHFSStd::WriteFolderRecord(tLeafNodeInfo* item, UInt8* data) {
 }
 
 void CLeafNodeListHFSStd::WriteFileRecord(tLeafNodeInfo* item, UInt8* data) {
-    tDirItemInfo info = ItemInfo(item);
+    tDirItemInfo info = item->ItemInfo();
     data[0] = Std::kFileRecord;
     data[Std::kFileFlags] = UInt8((info.locked ? 1 : 0) | (info.fileThread ? 2 : 0));
     std::memcpy(data + Std::kFileInfo, info.finderInfo, 16);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "src/builders/tDirItemInfo.h"
 
 class CDir;
 
@@ -16,4 +17,7 @@ struct tLeafNodeInfo {
 
     bool IsThread() const { return (item & kThreadFlag) != 0; }
     long Index() const { return long(item & kIndexMask); }
+    bool IsFolder() const;
+    // The item's catalog information; a failure to get it is raised.
+    tDirItemInfo ItemInfo() const;
 };

@@ -6,6 +6,7 @@
 #include "files/Files.h"
 #include "src/builders/CHFSBuilder.h"
 #include "src/foundation/LException.h"
+#include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,7 @@ protected:
     }
 
     void SetForks(const std::string& name, const std::string& resource, OSType type, OSType creator) {
-        FSRef ref;
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path(name).c_str()), &ref, nullptr), noErr);
-        HFSUniStr255 forkName;
-        FSGetResourceForkName(&forkName);
-        FSIORefNum refNum;
-        ASSERT_EQ(FSOpenFork(&ref, forkName.length, forkName.unicode, fsRdWrPerm, &refNum), noErr);
-        ASSERT_EQ(FSWriteFork(refNum, fsFromStart, 0, resource.size(), resource.data(), nullptr), noErr);
-        FSCloseFork(refNum);
-        FSCatalogInfo info{};
-        FileInfo* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
-        finder->fileType = type;
-        finder->fileCreator = creator;
-        ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr);
+        WriteMacForks(Path(name), resource, type, creator);
     }
 
     // Builds the image of the src folder; its size in bytes.

@@ -9,6 +9,7 @@
 #include "src/builders/HFSPlusNames.h"
 #include "src/foundation/TCFString.h"
 #include "src/foundation/TFSSpec.h"
+#include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -39,22 +40,8 @@ protected:
         SetForks("tree/Icon", "resource bytes", 'APPL', 'KAVR');
     }
 
-    // Writes a resource fork and the file's type and creator through the File
-    // Manager, which keeps them in the AppleDouble partner.
     void SetForks(const std::string& name, const std::string& resource, OSType type, OSType creator) {
-        FSRef ref;
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path(name).c_str()), &ref, nullptr), noErr);
-        HFSUniStr255 forkName;
-        FSGetResourceForkName(&forkName);
-        FSIORefNum refNum;
-        ASSERT_EQ(FSOpenFork(&ref, forkName.length, forkName.unicode, fsRdWrPerm, &refNum), noErr);
-        ASSERT_EQ(FSWriteFork(refNum, fsFromStart, 0, resource.size(), resource.data(), nullptr), noErr);
-        FSCloseFork(refNum);
-        FSCatalogInfo info{};
-        FileInfo* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
-        finder->fileType = type;
-        finder->fileCreator = creator;
-        ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr);
+        WriteMacForks(Path(name), resource, type, creator);
     }
 
     // A root for the scratch folder's volume holding the "tree" folder alone,
