@@ -284,6 +284,10 @@ protected:
         fLiveThreads = threadtest::LiveThreads();
     }
     void TearDown() override {
+        // Ended threads are joined at the main thread's next yield; one left
+        // unjoined at exit counts as a leak under ThreadSanitizer.
+        EXPECT_TRUE(NoThreadLeft()) << "threads left running";
+        LXThreadYield();
         gRecorder = nullptr;
         gPrefs = nullptr;
         SetInteractionObserver(nullptr);
