@@ -36,6 +36,8 @@ public:
         chunk->PopQueue();
     }
 
+    CISOBuilder& Builder() { return fBuilder; }
+
     std::atomic<int> fBuilds{0};
 
 private:
@@ -69,17 +71,10 @@ protected:
 };
 
 TEST_F(IsoWriteTest, TheRecorderReceivesTheBuildersOwnVolume) {
-    CISOBuilder direct;
-    direct.SetSectorSize(2048);
-    ASSERT_EQ(isotest::AddFolder(direct, fFolder + "/tree", "PIPELINE"), 0);
-    std::string expected = isotest::BuildToMemory(direct);
-    ASSERT_FALSE(expected.empty());
-
     PipelineDisc disc;
     auto* content = new IsoContent(fFolder + "/tree");
     disc.AddTrack(new CXATrack(content), 32000);
     long sectors = content->GetNumSectors();
-    ASSERT_EQ(long(expected.size()), sectors * 2048);
 
     tWriteOptions options;
     std::memset(&options, 0, sizeof options);
@@ -88,6 +83,11 @@ TEST_F(IsoWriteTest, TheRecorderReceivesTheBuildersOwnVolume) {
     EXPECT_TRUE(NoThreadLeft());
     EXPECT_EQ(content->fBuilds, 2); // the write and its verification
     EXPECT_TRUE(fRecorder.fPreparedToVerify);
+    // The same builder asked directly, on this thread: its volume carries the
+    // descriptor dates it was made with, so a second builder made a second
+    // later would differ in them.
+    std::string expected = isotest::BuildToMemory(content->Builder());
+    ASSERT_EQ(long(expected.size()), sectors * 2048);
     std::string image = fRecorder.Image(0, sectors);
     EXPECT_TRUE(image == expected);
     std::string path = fFolder + "/written.iso";
