@@ -3,6 +3,7 @@
 #include "src/builders/CHFSBuilder.h"
 
 #include "base/MacMemory.h"
+#include "carbon/Sound.h"
 #include "src/builders/CCatalogFileHFSExt.h"
 #include "src/builders/CCatalogFileHFSStd.h"
 #include "src/builders/CISOBuilderPrivate.h"
@@ -16,6 +17,7 @@
 #include "src/builders/tLayoutInfo.h"
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
+#include "src/foundation/UMessenger.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +26,8 @@
 
 namespace {
 
+// The message that says why a standard HFS volume cannot hold the files.
+constexpr short kHFSLimitsMessage = 235;
 constexpr UInt32 kRootID = 2;
 // Catalog node IDs below this are the format's own files.
 constexpr UInt32 kFirstUserCatalogID = 16;
@@ -286,6 +290,14 @@ long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
     return start;
 }
 
+// The user hears and reads why the disc cannot be a standard HFS volume; the
+// failure itself ends the build quietly.
+void CHFSBuilder::FailForHFSLimits() {
+    SysBeep(1);
+    UMessenger::PostMessage(kHFSLimitsMessage, 1);
+    Fail(kSilentErr);
+}
+
 void CHFSBuilder::PrepareToBuild() {
     CISORootDir* root = GetRoot();
     if (!root) Fail(-50);
@@ -293,13 +305,13 @@ void CHFSBuilder::PrepareToBuild() {
     GetInfo(info, 0);
     fLargestFile = info.largestFile;
     fLongestName = info.longestName;
-    if (!fMacOSExtended && fLongestName > CCatalogFileHFSStd::kMaxNameLength) Fail(kSilentErr);
+    if (!fMacOSExtended && fLongestName > CCatalogFileHFSStd::kMaxNameLength) FailForHFSLimits();
     FixupCatalogIDs();
     CreateCatalogFile();
     if (!fMacOSExtended) {
         long blocks = 0;
         GetNum512Blocks(0, &blocks, &info);
-        if (fLargestFile > Int64(0x7FFFFFFF) || blocks > kMaxHFSBlocks) Fail(kSilentErr);
+        if (fLargestFile > Int64(0x7FFFFFFF) || blocks > kMaxHFSBlocks) FailForHFSLimits();
     } else {
         GetNum512Blocks(0, nullptr, &info);
     }

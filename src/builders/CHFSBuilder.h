@@ -60,6 +60,7 @@ public:
     long GetVolume512Blocks() const { return fVolume512Blocks; }
 
 private:
+    [[noreturn]] static void FailForHFSLimits();
     struct TreeCounts {
         long folders; // the root not counted
         long files;

@@ -3,7 +3,9 @@
 // hfsutils (hls, hcopy).
 #include "base/Endian.h"
 #include "builders/iso/IsoImageWriter.h"
+#include "carbon/InteractionPolicy.h"
 #include "files/Files.h"
+#include "resources/Resources.h"
 #include "src/builders/CHFSBuilder.h"
 #include "src/foundation/LException.h"
 #include "tests/builders/hfs/MacForks.h"
@@ -157,9 +159,38 @@ SInt32 PrepareFails(CHFSBuilder& builder) {
     return 0;
 }
 
+// Keeps the texts of the alerts and messages the user was shown.
+class ShownTexts : public InteractionObserver {
+public:
+    void AlertAnswered(const AlertRequest& alert, SInt16) override {
+        for (const std::string& text : alert.texts) fTexts += text + "\n";
+    }
+    std::string fTexts;
+};
+
 class HFSLimitsTest : public ScratchFolderTest {
 protected:
     HFSLimitsTest() : ScratchFolderTest("kavor-hfslimits") {}
+
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        SetInteractionObserver(&fShown);
+    }
+    void TearDown() override {
+        SetInteractionObserver(nullptr);
+        if (fResources > 0) CloseResFile(fResources);
+        ScratchFolderTest::TearDown();
+    }
+    // Whether the user was told about the HFS limits since the last call.
+    bool ToldAboutLimits() {
+        bool told = fShown.fTexts.find("standard HFS volume") != std::string::npos;
+        fShown.fTexts.clear();
+        return told;
+    }
+
+    short fResources = -1;
+    ShownTexts fShown;
 
     SInt32 Prepare(unsigned char type, const std::string& folder) {
         CHFSBuilder builder;
@@ -176,7 +207,9 @@ TEST_F(HFSLimitsTest, NamesOf31And32Characters) {
     std::ofstream(Path("n31/" + std::string(31, 'a'))) << "x";
     std::ofstream(Path("n32/" + std::string(32, 'a'))) << "x";
     EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "n31"), 0);
+    EXPECT_FALSE(ToldAboutLimits());
     EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "n32"), 1);
+    EXPECT_TRUE(ToldAboutLimits());
     EXPECT_EQ(Prepare(CHFSBuilder::kHFSPlus, "n32"), 0);
 }
 
@@ -196,6 +229,7 @@ TEST_F(HFSLimitsTest, HFSAt65535And65536Blocks) {
     EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "big"), 0);
     RunCommand("truncate -s " + std::to_string(size + 1) + " '" + Path("big/f") + "'");
     EXPECT_EQ(Prepare(CHFSBuilder::kHFS, "big"), 1);
+    EXPECT_TRUE(ToldAboutLimits());
     EXPECT_EQ(Prepare(CHFSBuilder::kHFSPlus, "big"), 0);
 }
 
