@@ -12,6 +12,7 @@
 #include "src/disc/UUnicodeStrings.h"
 #include "src/foundation/Fail.h"
 #include "src/foundation/LException.h"
+#include "src/foundation/StCurrentResFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,16 +26,6 @@ constexpr long kUnicodeTitleSize = 512;
 constexpr long kMaxTitleUnits = 255;
 constexpr ResType kUnicodeListType = 'Uni#';
 
-class StCurrentResFile {
-public:
-    StCurrentResFile() : fSaved(CurResFile()) {}
-    ~StCurrentResFile() { UseResFile(fSaved); }
-    StCurrentResFile(const StCurrentResFile&) = delete;
-    StCurrentResFile& operator=(const StCurrentResFile&) = delete;
-
-private:
-    short fSaved;
-};
 } // namespace
 
 // The record has room for 99 tracks; a disc with more is not written

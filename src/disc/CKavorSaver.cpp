@@ -10,6 +10,7 @@
 #include "src/foundation/LException.h"
 #include "src/foundation/UFSSpec.h"
 #include "src/foundation/UMessenger.h"
+#include "src/foundation/StCurrentResFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,18 +25,6 @@ constexpr ResType kAliasType = 'alis';
 constexpr short kMissingVolumeMessages = 237;
 constexpr short kMissingVolumeItem = 1;
 constexpr unsigned char kNoName[1] = {0};
-
-// Keeps the current resource file as it was around a container's access.
-class StCurrentResFile {
-public:
-    StCurrentResFile() : fSaved(CurResFile()) {}
-    ~StCurrentResFile() { UseResFile(fSaved); }
-    StCurrentResFile(const StCurrentResFile&) = delete;
-    StCurrentResFile& operator=(const StCurrentResFile&) = delete;
-
-private:
-    short fSaved;
-};
 
 char* NewBufferCanFail() { return new (std::nothrow) char[CKavorSaver::kBufferSize]; }
 } // namespace

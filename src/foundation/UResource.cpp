@@ -4,22 +4,11 @@
 #include "resources/Resources.h"
 #include "src/foundation/Fail.h"
 #include "src/foundation/LException.h"
+#include "src/foundation/StCurrentResFile.h"
 
 #include <cstring>
 
 namespace {
-
-// Puts the current resource file back at the end of a scope.
-class StCurrentResFile {
-public:
-    StCurrentResFile() : fSaved(CurResFile()) {}
-    ~StCurrentResFile() { UseResFile(fSaved); }
-    StCurrentResFile(const StCurrentResFile&) = delete;
-    StCurrentResFile& operator=(const StCurrentResFile&) = delete;
-
-private:
-    short fSaved;
-};
 
 const unsigned char kNoName[] = {0};
 

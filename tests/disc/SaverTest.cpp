@@ -6,6 +6,7 @@
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/CResFile.h"
 #include "src/foundation/LException.h"
+#include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-long ErrorOf(auto&& call) {
-    try {
-        call();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,7 +74,7 @@ TEST_F(DocumentTest, DataForkThroughTheBuffers) {
         reader.ReadFromDataFork(&back[at], 1000);
     EXPECT_EQ(back, data);
     char one;
-    EXPECT_EQ(ErrorOf([&] { reader.ReadFromDataFork(&one, 1); }), -39);
+    EXPECT_EQ(CodeOf([&] { reader.ReadFromDataFork(&one, 1); }), -39);
 }
 
 TEST_F(DocumentTest, ConfigurationIdsAndSizes) {
@@ -106,7 +98,7 @@ TEST_F(DocumentTest, ConfigurationIdsAndSizes) {
     EXPECT_EQ(std::string(shorter, 4), "abcx");
     EXPECT_EQ(reader.GetConfigurationSize('DISC', 1), 6);
     EXPECT_EQ(reader.GetConfigurationResource('DISC', 9, false), nullptr);
-    EXPECT_EQ(ErrorOf([&] { reader.GetConfiguration('DISC', 9, longer, 10); }), -192);
+    EXPECT_EQ(CodeOf([&] { reader.GetConfiguration('DISC', 9, longer, 10); }), -192);
 }
 
 TEST_F(DocumentTest, FailedSaveLeavesTheDocumentAsItWas) {
@@ -293,11 +285,11 @@ TEST_F(DocumentTest, MalformedRecordsAreRefused) {
     auto file = OpenDocument(Doc());
     CKavorSaver reader(file.get(), true);
     TestDisc tooMany;
-    EXPECT_EQ(ErrorOf([&] { tooMany.Open(reader); }), -50);
+    EXPECT_EQ(CodeOf([&] { tooMany.Open(reader); }), -50);
     TestDisc audio(6);
     audio.AddAudio(100);
     audio.AddAudio(100);
-    EXPECT_EQ(ErrorOf([&] { audio.OpenCDTextData(reader, 0); }), -50);
+    EXPECT_EQ(CodeOf([&] { audio.OpenCDTextData(reader, 0); }), -50);
 
     WriteBE16(record + 4, 6);
     WriteBE16(record + 6, 0);
@@ -310,7 +302,7 @@ TEST_F(DocumentTest, MalformedRecordsAreRefused) {
     auto titled = OpenDocument(Doc("Title.kavor"));
     CKavorSaver titleReader(titled.get(), true);
     TestDisc named(6);
-    EXPECT_EQ(ErrorOf([&] { named.Open(titleReader); }), -50);
+    EXPECT_EQ(CodeOf([&] { named.Open(titleReader); }), -50);
 }
 
 TEST_F(DocumentTest, FileReferencesAreRelativeToTheDocument) {

@@ -6,6 +6,7 @@
 #include "src/disc/UTrackData.h"
 #include "src/foundation/LException.h"
 #include "src/foundation/LXSharedQueue.h"
+#include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,14 @@
 
 namespace {
 
-long ErrorOf(auto&& call) {
-    try {
-        call();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
-
 TEST(TrackDataCodes, CodesWithoutAContentClassAreRefused) {
     for (short code : {short(0), short(-1), short(12), short(16), short(21), short(32000)})
-        EXPECT_EQ(ErrorOf([&] { delete UTrackData::CreateTrackData(code); }), -50) << code;
+        EXPECT_EQ(CodeOf([&] { delete UTrackData::CreateTrackData(code); }), -50) << code;
 }
 
 TEST(TrackDataCodes, ContentOfAnUnlistedClassHasNoCode) {
     TestContent content;
-    EXPECT_EQ(ErrorOf([&] { UTrackData::GetTrackDataType(&content); }), -50);
+    EXPECT_EQ(CodeOf([&] { UTrackData::GetTrackDataType(&content); }), -50);
 }
 
 TEST(Tracks, CreateTrackByTypeCode) {
@@ -52,7 +44,7 @@ TEST(Tracks, CreateTrackByTypeCode) {
     }
     for (short type : {short(0), short(3), short(5), short(7)}) {
         TestContent content;
-        EXPECT_EQ(ErrorOf([&] { CTrack::CreateTrack(type, &content); }), -50) << type;
+        EXPECT_EQ(CodeOf([&] { CTrack::CreateTrack(type, &content); }), -50) << type;
     }
 }
 
@@ -148,16 +140,16 @@ TEST(Tracks, AudioBytesSwappedForDrivesThatWantThem) {
 TEST(Tracks, AudioContentReplacedOnlyBySoundOfTheSameLength) {
     CCDDATrack audio(new TestAudioContent(500));
     TestAudioContent shorter(400);
-    EXPECT_EQ(ErrorOf([&] { audio.SetTrackData(&shorter); }), -50);
+    EXPECT_EQ(CodeOf([&] { audio.SetTrackData(&shorter); }), -50);
     TestContent notAudio(500);
-    EXPECT_EQ(ErrorOf([&] { audio.SetTrackData(&notAudio); }), -50);
+    EXPECT_EQ(CodeOf([&] { audio.SetTrackData(&notAudio); }), -50);
     auto* same = new TestAudioContent(500);
     CTrackData* old = audio.GetTrackData();
     audio.SetTrackData(same);
     EXPECT_EQ(audio.GetTrackData(), same);
     delete old;
     CCDROMTrack data(new TestContent);
-    EXPECT_EQ(ErrorOf([&] { data.SetTrackData(nullptr); }), -50);
+    EXPECT_EQ(CodeOf([&] { data.SetTrackData(nullptr); }), -50);
 }
 
 TEST(Tracks, TrackNameToFileName) {

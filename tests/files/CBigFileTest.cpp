@@ -7,6 +7,7 @@
 #include "src/foundation/CHFSFileIOPrimitives.h"
 #include "src/foundation/LException.h"
 #include "src/foundation/UFSSpec.h"
+#include "tests/support/FailureCode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,15 +17,6 @@
 namespace {
 
 using CBigFileTest = FileTest;
-
-SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 TEST_F(CBigFileTest, MarkAndDirtyPast4GiB) {
     CBigFile file(Spec("image"), true);

@@ -4,6 +4,7 @@
 
 #include "src/foundation/CSegmentedFile.h"
 #include "src/foundation/LException.h"
+#include "tests/support/FailureCode.h"
 
 #include <cstring>
 #include <functional>
@@ -14,15 +15,6 @@ namespace {
 using CSegmentedFileTest = FileTest;
 
 constexpr long long kGiB = 1LL << 30;
-
-SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 long long SizeOf(const std::string& path) {
     struct stat st;

@@ -4,6 +4,7 @@
 
 #include "files/FilesTesting.h"
 #include "src/foundation/LException.h"
+#include "tests/support/FailureCode.h"
 
 #include <cstring>
 #include <functional>
@@ -12,15 +13,6 @@
 namespace {
 
 using TFSSpecTest = FileTest;
-
-SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 std::string PascalText(const unsigned char* p) {
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);

@@ -8,6 +8,7 @@
 #include "src/foundation/UAliases.h"
 #include "src/foundation/UDirectoryWalker.h"
 #include "src/foundation/UFSSpec.h"
+#include "tests/support/FailureCode.h"
 
 #include <algorithm>
 #include <functional>
@@ -17,15 +18,6 @@
 namespace {
 
 using UFSSpecTest = FileTest;
-
-SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 std::vector<std::string> Names(const std::vector<TFSSpec>& specs) {
     std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include "src/foundation/CArray.h"
 #include "src/foundation/LException.h"
 #include "src/foundation/UFSSpec.h"
+#include "tests/support/FailureCode.h"
 
 #include <functional>
 #include <sys/statvfs.h>
@@ -14,15 +15,6 @@
 namespace {
 
 using UHFSTest = FileTest;
-
-SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 std::string PathOfVolume(short volume) {
     return Text(TFSSpec(volume, fsRtDirID).GetFullPath(kCFURLPOSIXPathStyle));

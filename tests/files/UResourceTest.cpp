@@ -6,6 +6,7 @@
 #include "resources/Resources.h"
 #include "src/foundation/LException.h"
 #include "src/foundation/UResource.h"
+#include "tests/support/FailureCode.h"
 
 #include <cstring>
 #include <functional>
@@ -15,15 +16,6 @@
 namespace {
 
 using UResourceTest = FileTest;
-
-SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 TEST_F(UResourceTest, SavingMakesTheFileAndGrowsButNeverShrinks) {
     TFSSpec doc = Spec("Document");

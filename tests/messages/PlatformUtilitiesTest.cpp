@@ -9,6 +9,7 @@
 #include "src/foundation/UCarbon.h"
 #include "src/foundation/UEjectKey.h"
 #include "src/foundation/UEnvironment.h"
+#include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +45,6 @@ private:
 std::string Plist(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
            "</dict>\n</plist>\n";
-}
-
-SInt32 CodeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
 }
 
 TEST(BundleVersion, ReadFromInfoPlist) {

@@ -10,6 +10,7 @@
 #include "src/foundation/LException.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>
 
@@ -151,12 +152,7 @@ TEST_F(HFSBuilderTest, HFSImageReadByHfsutils) {
 
 // The code a preparation fails with; 0 when it succeeds.
 SInt32 PrepareFails(CHFSBuilder& builder) {
-    try {
-        builder.PrepareToBuild();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
+    return CodeOf([&] { builder.PrepareToBuild(); });
 }
 
 // Keeps the texts of the alerts and messages the user was shown.

@@ -9,6 +9,7 @@
 #include "src/images/CMemResource.h"
 
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/FailureCode.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,15 +39,6 @@ protected:
         return status;
     }
 };
-
-inline SInt32 CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
-}
 
 inline std::vector<uint8_t> Noise(size_t length, uint32_t seed) {
     std::vector<uint8_t> bytes(length);
