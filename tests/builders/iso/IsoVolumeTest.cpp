@@ -1,6 +1,7 @@
 #include "IsoTestSupport.h"
 #include "images/sectors/SectorDecoder.h"
 
+#include "base/Clock.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
 #include "src/builders/CISOBuilderPrivate.h"
@@ -114,6 +115,13 @@ TEST(IsoVolume, JolietDescriptorMovesTheTerminator) {
 
 // A write pregap puts 150 empty sectors in front without moving anything.
 TEST(IsoVolume, PregapAddsSectorsWithoutMovingLocations) {
+    // Both builders date their items and descriptors "now": a still clock
+    // keeps a second's tick between them from showing in the comparison.
+    VirtualClock still(1700000000LL * 1000000000LL);
+    SetCurrentClock(&still);
+    struct Restore {
+        ~Restore() { SetCurrentClock(nullptr); }
+    } restore;
     std::string plain, withPregap;
     for (unsigned char pregap : {0, 1}) {
         CISOBuilder builder;
@@ -130,8 +138,7 @@ TEST(IsoVolume, PregapAddsSectorsWithoutMovingLocations) {
     }
     ASSERT_EQ(withPregap.size(), plain.size() + 150 * 2048);
     EXPECT_EQ(withPregap.substr(0, 150 * 2048), std::string(150 * 2048, '\0'));
-    // The descriptors carry creation times made a moment apart; the rest is
-    // the same sector for sector.
+    // Past the descriptors the two volumes are the same sector for sector.
     EXPECT_EQ(withPregap.substr(150 * 2048 + 18 * 2048), plain.substr(18 * 2048));
 }
 
