@@ -26,6 +26,9 @@ public:
     virtual Boolean GetEnableBurnProof() = 0;
     // The RAM cache of a write, in bytes.
     virtual long GetRamCacheSize() = 0;
+    // The volume a new files-and-folders disc makes: 1 HFS, 2 HFS hybrid,
+    // 3 HFS+, 4 HFS+ hybrid; 0 (the default) leaves the builder's own choice.
+    virtual short GetDefaultFileSystemType() { return 0; }
 };
 
 // The preferences of the running program; null before start-up has made them.
