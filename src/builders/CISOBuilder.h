@@ -27,6 +27,9 @@ class CISOLayout;
 class CISOBuilderPrivate;
 class CISORootDir;
 class CISOSaver;
+class CReader;
+struct tISOScannerInfo;
+struct tSessionDescription;
 struct tISOBuilderConfiguration;
 class VirtualFileContents;
 struct DInfo;
@@ -191,6 +194,22 @@ public:
     // first.
     virtual void GetVolumeRefs(CArray& volumes);
     static int CompareVolumeRefs(void* a, void* b);
+
+    // ---- sessions of existing discs
+    // Replaces the tree with the session's (-50 for a session that is not
+    // an ISO 9660 volume or whose records are damaged).
+    virtual void Import(CReader& reader, tISOScannerInfo& info);
+    virtual bool ReferencesExistingSession();
+    virtual void GetSessionDescription(tSessionDescription& description);
+    virtual bool IsCorrectDisc(CReader& reader);
+    // Merges the session's directories into dirID's directory (root for 0).
+    virtual void AppendTo(CReader& reader, tISOScannerInfo& info, unsigned long dirID, unsigned char markDirectory);
+    virtual void RemoveOldSession();
+    virtual TCFString GetReferencedSessionName();
+    static TCFString GetSessionNameFromConfResource(tISOBuilderConfiguration& config);
+    // The position 1..9 after sector 16 of the session's Joliet descriptor,
+    // 0 when none; buffer (2048 bytes) then holds the descriptor.
+    static long FindJolietSVD(CReader& reader, long start, char* buffer);
 
     // ---- checks against the disk (root for 0)
     // -50 without a tree.

@@ -30,9 +30,11 @@ class CISOLayout;
 class CISORootDir;
 class CISOSaver;
 class CProgressIndicator;
+class CReader;
 class CSectorizer;
 union CInfoPBRec;
 struct ISODirectoryRecord;
+struct tISOScannerInfo;
 struct tISOTreeInfo;
 struct tISOVolumeRef;
 
@@ -222,6 +224,25 @@ public:
     // Appends a tISOMissingItem for every file entry that fails.
     virtual void Verify(CArray& missing, CProgressIndicator* progress);
     virtual void VerifyAll(CArray& missing, CProgressIndicator* progress);
+
+    // ---- sessions of existing discs (sector numbers absolute; bad records
+    // give -50, a directory whose first record does not point back -17035)
+    // The node of a directory record whose length and name were checked.
+    static void ISODirRecToISONode(ISODirectoryRecord* record, tISONode* node, tISOScannerInfo& info);
+    // The XA field behind the record's name, or null.
+    static const UInt8* FindXASystemUse(ISODirectoryRecord* record);
+    // The Apple "AA" field behind the XA field (or the name), or null.
+    static const UInt8* FindAppleExtensions(ISODirectoryRecord* record, const UInt8* xa);
+    virtual void ParsePrivate(CReader& reader, tISOScannerInfo& info);
+    virtual void ParseAll(CReader& reader, tISOScannerInfo& info);
+    virtual void AppendSelf(CReader& reader, tISOScannerInfo& info, short flags);
+    virtual void AppendTo(CReader& reader, tISOScannerInfo& info, short flags);
+    virtual void RemoveOldSession();
+    // The entry with the node's own name, 0 when none.
+    virtual long FindDuplicateNode(tISONode& node, short flags);
+    // Merges a node of an earlier session; the node's name is taken over.
+    virtual void AddNode(tISONode& node, short flags, unsigned char noAdd);
+    static constexpr long kMaxSessionDepth = 128;
 
     // ---- Finder windows
     // Sets the folder up for the Finder; with force, or when its items are
