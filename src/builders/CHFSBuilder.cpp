@@ -13,11 +13,13 @@
 #include "src/builders/CLeafNodeListHFSStd.h"
 #include "src/builders/HFSPlusNames.h"
 #include "src/builders/ISOFinalNames.h"
+#include "src/builders/StHFSNameSwitcher.h"
 #include "src/builders/UBootDriver.h"
 #include "src/builders/tLayoutInfo.h"
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
 #include "src/foundation/UMessenger.h"
+#include "src/images/CMemSectorizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +33,9 @@ constexpr short kHFSLimitsMessage = 235;
 constexpr UInt32 kRootID = 2;
 // Catalog node IDs below this are the format's own files.
 constexpr UInt32 kFirstUserCatalogID = 16;
+constexpr int kMaxVolumeNameLength = 27;
+// The scratch block of the trial run of the ISO directories, in sectors.
+constexpr long kTrialRunSectors = 16;
 
 struct CatalogIDInfo {
     CISODir* dir;
@@ -118,14 +123,30 @@ long CHFSBuilder::BytesToBlocks(Int64 bytes, long blockSize) {
     return long(((bytes + Int64(blockSize - 1)) / Int64(blockSize)).Lo32());
 }
 
-// The ISO half of a hybrid disc is not made by this builder: only the plain
-// HFS and HFS Plus types are taken.
+// Types 1 to 4: HFS, HFS with ISO 9660, HFS Plus, HFS Plus with ISO 9660.
 void CHFSBuilder::SetFileSystemType(short type) {
-    if (type == kHFS || type == kHFSPlus) SetIsMacOSExtended(type == kHFSPlus);
+    if (type < kHFS || type > kHFSPlusHybrid) return;
+    SetIsHybrid(type == kHFSHybrid || type == kHFSPlusHybrid);
+    SetIsMacOSExtended(type == kHFSPlus || type == kHFSPlusHybrid);
 }
 
 short CHFSBuilder::GetFileSystemType() {
-    return fMacOSExtended ? kHFSPlus : kHFS;
+    return short((fMacOSExtended ? kHFSPlus : kHFS) + (fHybrid ? 1 : 0));
+}
+
+void CHFSBuilder::SetIsHybrid(bool hybrid) {
+    if (hybrid == fHybrid) return;
+    fHybrid = hybrid;
+    if (hybrid) fCreatePartitionMap = true;
+    SetSystemSectors(nullptr, 0);
+}
+
+void CHFSBuilder::SortForHFS() {
+    if (CISORootDir* root = GetRoot()) root->SortAll(CISODir::CompareMacNames);
+}
+
+void CHFSBuilder::SortForISO() {
+    if (CISORootDir* root = GetRoot()) root->SortAll(CISODir::CompareISONames);
 }
 
 void CHFSBuilder::SetIsMacOSExtended(bool extended) {
@@ -186,7 +207,8 @@ long CHFSBuilder::GetNum512Blocks(long blockSize, long* blocks, tISOTreeInfo* in
 long CHFSBuilder::CalcHFSDiskSectors(unsigned long blocks512) {
     fHFSOffset = fMacOSExtended ? 0 : 1;
     long sectors = long((blocks512 + fHFSOffset + 3) / 4) + long(fBootCode.totalSectors);
-    if (fCreatePartitionMap) sectors += UPartitionMap::kMapAreaSize / 2048;
+    // A hybrid's map lies in the ISO system area.
+    if (fCreatePartitionMap && !fHybrid) sectors += UPartitionMap::kMapAreaSize / 2048;
     return sectors;
 }
 
@@ -206,8 +228,18 @@ long CHFSBuilder::GetApproximateNumSectors(tISOTreeInfo* out) {
         GetPrivate()->fSectorCount = 0;
         return 0;
     }
-    if (!fPrepared) GetHFSSectors(&info);
-    return GetPrivate()->fSectorCount;
+    if (fPrepared) return GetPrivate()->fSectorCount;
+    long sectors = GetHFSSectors(&info);
+    if (fHybrid) {
+        // The ISO directories ahead of the Mac volume: system area,
+        // descriptors, both pairs of path tables and the directories.
+        const long folders = info.directories;
+        const long recordBytes = GetNaming() == kNamingMac ? 40 : 20;
+        sectors += info.directorySectors +
+                   2 * ((folders * recordBytes + 2047) / 2048 + (folders * 40 + 2047) / 2048) + 19;
+        GetPrivate()->fSectorCount = sectors;
+    }
+    return sectors;
 }
 
 // Every item gets a catalog node ID of its own: IDs of the source volumes are
@@ -273,6 +305,10 @@ long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
         }
         CISODir* dir = CISODir::ID2Dir(item->dirID);
         if (!dir) Fail(-50);
+        // Where the forks lie on the disc, for the ISO records of a hybrid.
+        long block512 = isHFSPlus ? start * (blockSize / 512) : fHFSOffset + start * (blockSize / 512) + 19;
+        long sector = block512 / 4 + GetNumDirectorySectors() + long(fBootCode.totalSectors);
+        dir->SetStartBlock(item->entry, &sector, GetHFSFlags(), blockSize / 2048);
         long parentID = long(dir->GetCatalogID(0));
         OSErr err;
         if (isHFSPlus) {
@@ -298,15 +334,49 @@ void CHFSBuilder::FailForHFSLimits() {
     Fail(kSilentErr);
 }
 
+// An HFS volume name holds at most 27 characters; the tree's root takes the
+// cut name before anything is made from it.
+void CHFSBuilder::CutVolumeName() {
+    CISORootDir* root = GetRoot();
+    TCFString name;
+    if (root->GetMacName(name, 0) != noErr) return;
+    Str255 text;
+    name.PString(text, 255);
+    if (text[0] <= kMaxVolumeNameLength) return;
+    text[0] = kMaxVolumeNameLength;
+    root->SetMacName(TCFString(text), 0);
+}
+
+// A trial run of the ISO directories under ISO naming into a small scratch
+// block fixes every directory's place and size and where the directory area
+// ends, which is where the Mac volume of a hybrid begins.
+void CHFSBuilder::PrepareISODirectories() {
+    SetNaming(kNamingJoliet);
+    CreateISONames(0, true);
+    std::vector<char> scratch(size_t(kTrialRunSectors) * 2352);
+    CMemSectorizer trial(nullptr, scratch.data(), kTrialRunSectors, GetSectorSize());
+    StHFSNameSwitcher names(*this);
+    BuildDirectory(&trial);
+}
+
 void CHFSBuilder::PrepareToBuild() {
     CISORootDir* root = GetRoot();
     if (!root) Fail(-50);
+    CutVolumeName();
     tISOTreeInfo info{};
     GetInfo(info, 0);
     fLargestFile = info.largestFile;
     fLongestName = info.longestName;
     if (!fMacOSExtended && fLongestName > CCatalogFileHFSStd::kMaxNameLength) FailForHFSLimits();
+    if (fHybrid) {
+        SetNaming(kNamingMac);
+        SortForHFS();
+        GetPrivate()->fSharedSectors = 0;
+    }
+    FindBootableSystemFolder();
+    if (fHybrid) PrepareISODirectories();
     FixupCatalogIDs();
+    FixupFolderViews();
     CreateCatalogFile();
     if (!fMacOSExtended) {
         long blocks = 0;
@@ -317,7 +387,9 @@ void CHFSBuilder::PrepareToBuild() {
     }
     CreateLayout();
     PrepareVolumeHeader();
-    GetPrivate()->fSectorCount = CalcHFSDiskSectors(UInt32(fVolume512Blocks));
+    long sectors = CalcHFSDiskSectors(UInt32(fVolume512Blocks));
+    if (fHybrid) sectors += GetNumDirectorySectors();
+    GetPrivate()->fSectorCount = sectors;
     fCatalog->ReadTreeIntoMemory();
     fPrepared = true;
 }

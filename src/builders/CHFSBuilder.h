@@ -3,6 +3,12 @@
 // prepared whole (catalog, fork placement, sizes, headers and bitmap) and
 // then produced front to back through a sectorizer. The volume is made for
 // read-only media: every allocation block is in use.
+//
+// A hybrid puts the ISO 9660 and Joliet directories of the same tree ahead
+// of the Mac volume: the partition map lies in the ISO system area, and the
+// ISO records of every file point at its forks inside the Mac volume, so the
+// data is on the disc once. The tree is in Mac-name order except while a
+// StHFSNameSwitcher is in force.
 #pragma once
 
 #include "src/builders/CISOBuilder.h"
@@ -39,7 +45,17 @@ public:
     virtual void SetCreatePartitionMap(unsigned char create) { fCreatePartitionMap = create != 0; }
     virtual void SetVolumeLock(unsigned char lock) { fVolumeLock = lock != 0; }
     virtual bool IsBootable() { return fBootCode.bootable != 0; }
+    // Finds the volume's active System Folder among the root's folders and
+    // asks for its boot code; an HFS Plus one needs the user's consent.
+    virtual void FindBootableSystemFolder();
+    // A changed value clears the system sectors; on turns the partition map
+    // on.
+    virtual void SetIsHybrid(bool hybrid);
     virtual void SetIsMacOSExtended(bool extended);
+    virtual void SetIncludeDTDBFiles(bool include) { fIncludeDTDBFiles = include; }
+    virtual void SetIsMP3Disc(bool mp3) { fMP3Disc = mp3; }
+    virtual bool GetIsMP3Disc() { return fMP3Disc; }
+    virtual void BuildBootCode(CSectorizer* sectorizer);
     virtual void BuildHFSVolume(CSectorizer* sectorizer);
     virtual long GetHFSSectors(tISOTreeInfo* info);
 
@@ -54,6 +70,11 @@ public:
     // block after them.
     long ApplyHFSLayout(long start, long blockSize, bool isHFSPlus);
     void WriteEmptyExtentsFile(CSectorizer* sectorizer);
+    // On a bootable volume, an invisible "Desktop Folder" in the root.
+    void CheckDesktopFolder();
+    void SortForHFS();
+    void SortForISO();
+    bool IsHybrid() const { return fHybrid; }
 
     CCatalogFile* GetCatalogFile() const { return fCatalog; }
     UInt32 GetNextCatalogID() const { return fNextCatalogID; }
@@ -69,6 +90,10 @@ private:
     void PrepareHFSPlusHeader();
     void PrepareMasterDirectoryBlock();
     void SetBitmap(long blocks, long bytes);
+    void CutVolumeName();
+    void PrepareISODirectories();
+    void PutBootBlocks();
+    void BlessSystemFolder(UInt8* finderInfo);
 
     CCatalogFile* fCatalog = nullptr;
     UInt8 fPartitionMap[UPartitionMap::kMapAreaSize];
@@ -85,7 +110,11 @@ private:
     bool fCreatePartitionMap = true;
     bool fVolumeLock = false;
     tBootCode fBootCode;
+    TCFString fSystemFolderPath;
+    bool fHybrid = true;
     bool fMacOSExtended = true;
+    bool fMP3Disc = false;
+    bool fIncludeDTDBFiles = true;
     Int64 fLargestFile;
     long fLongestName = 0;
     bool fPrepared = false;

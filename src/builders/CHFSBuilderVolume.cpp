@@ -3,12 +3,14 @@
 #include "src/builders/CHFSBuilder.h"
 
 #include "base/Endian.h"
+#include "base/MacMemory.h"
 #include "src/builders/CCatalogFile.h"
 #include "src/builders/CCatalogFileHFSExt.h"
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISOLayout.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/HFSPlusNames.h"
+#include "src/builders/StHFSNameSwitcher.h"
 #include "src/builders/tLayoutInfo.h"
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
@@ -25,7 +27,7 @@ namespace {
 constexpr int kVHSignature = 0, kVHVersion = 2, kVHAttributes = 4, kVHLastMounted = 8, kVHCreateDate = 16,
               kVHModifyDate = 20, kVHFileCount = 32, kVHFolderCount = 36, kVHBlockSize = 40,
               kVHTotalBlocks = 44, kVHFreeBlocks = 48, kVHResourceClump = 56, kVHDataClump = 60,
-              kVHNextCatalogID = 64, kVHWriteCount = 68, kVHEncodings = 72, kVHAllocationFile = 112,
+              kVHNextCatalogID = 64, kVHWriteCount = 68, kVHEncodings = 72, kVHFinderInfo = 80, kVHAllocationFile = 112,
               kVHExtentsFile = 192, kVHCatalogFile = 272;
 constexpr UInt32 kUnmountedAttribute = 0x100, kSoftwareLockAttribute = 0x8000;
 
@@ -34,7 +36,7 @@ constexpr int kMDBSignature = 0, kMDBCreated = 2, kMDBModified = 6, kMDBAttribut
               kMDBBitmapStart = 14, kMDBAllocPtr = 16, kMDBBlocks = 18, kMDBBlockSize = 20,
               kMDBClumpSize = 24, kMDBFirstBlock = 28, kMDBNextCatalogID = 30, kMDBFreeBlocks = 34,
               kMDBVolumeName = 36, kMDBWriteCount = 70, kMDBExtentsClump = 74, kMDBCatalogClump = 78,
-              kMDBRootFolders = 82, kMDBFileCount = 84, kMDBFolderCount = 88, kMDBExtentsSize = 130,
+              kMDBRootFolders = 82, kMDBFileCount = 84, kMDBFolderCount = 88, kMDBFinderInfo = 92, kMDBExtentsSize = 130,
               kMDBExtentsExtents = 134, kMDBCatalogSize = 146, kMDBCatalogExtents = 150;
 constexpr int kMaxVolumeNameLength = 27;
 
@@ -88,6 +90,7 @@ void CHFSBuilder::PrepareHFSPlusHeader() {
     fVolume512Blocks = total * (bs / 512);
 
     std::memset(fHeader, 0, sizeof fHeader);
+    PutBootBlocks();
     UInt8* vh = GetMasterDirectoryBlock();
     CISORootDir* root = GetRoot();
     tDirItemInfo rootInfo{};
@@ -109,6 +112,7 @@ void CHFSBuilder::PrepareHFSPlusHeader() {
     WriteBE32(vh + kVHNextCatalogID, fNextCatalogID);
     WriteBE32(vh + kVHWriteCount, 1);
     WriteBE64(vh + kVHEncodings, static_cast<CCatalogFileHFSExt*>(fCatalog)->GetEncodingsBitmap());
+    BlessSystemFolder(vh + kVHFinderInfo);
     PutForkRecord(vh + kVHAllocationFile, UInt32(headerBlocks), UInt32(bitmapBlocks), UInt32(bs));
     PutForkRecord(vh + kVHExtentsFile, UInt32(headerBlocks + bitmapBlocks), UInt32(extentsBlocks),
                   UInt32(bs));
@@ -129,6 +133,7 @@ void CHFSBuilder::PrepareMasterDirectoryBlock() {
     fVolume512Blocks = fAllocationBlocks * (bs / 512) + 21;
 
     std::memset(fHeader, 0, sizeof fHeader);
+    PutBootBlocks();
     UInt8* mdb = GetMasterDirectoryBlock();
     CISORootDir* root = GetRoot();
     tDirItemInfo rootInfo{};
@@ -157,6 +162,7 @@ void CHFSBuilder::PrepareMasterDirectoryBlock() {
     WriteBE16(mdb + kMDBRootFolders, UInt16(root->GetNumSubDirectories()));
     WriteBE32(mdb + kMDBFileCount, UInt32(counts.files));
     WriteBE32(mdb + kMDBFolderCount, UInt32(counts.folders));
+    BlessSystemFolder(mdb + kMDBFinderInfo);
     WriteBE32(mdb + kMDBExtentsSize, UInt32(bs));
     WriteBE16(mdb + kMDBExtentsExtents, 0);
     WriteBE16(mdb + kMDBExtentsExtents + 2, 1);
@@ -188,10 +194,24 @@ void CHFSBuilder::WriteEmptyExtentsFile(CSectorizer* sectorizer) {
     sectorizer->CopyPtr(reinterpret_cast<const char*>(p), nodeSize, false);
 }
 
+// A hybrid's map goes into the ISO system area and places the Mac volume
+// after the ISO directories; otherwise it is written ahead of the volume.
 void CHFSBuilder::BuildPartitionMap(CSectorizer* sectorizer) {
-    UPartitionMap::CreatePartitionMap(
-        reinterpret_cast<char*>(fPartitionMap), GetPartitionMapTag(UInt8(GetFileSystemType())),
-        fMacOSExtended ? UPartitionMap::kMapAreaBlocks : 0, fHFSOffset, fVolume512Blocks, &fBootCode);
+    const unsigned char* tag = GetPartitionMapTag(UInt8(GetFileSystemType()));
+    if (fHybrid) {
+        Handle area = NewHandleClear(UPartitionMap::kMapAreaSize);
+        FailNIL(area);
+        UPartitionMap::CreatePartitionMap(*area, tag, GetNumDirectorySectors() * 4, fHFSOffset, fVolume512Blocks,
+                                          &fBootCode);
+        if (OSErr err = SetSystemSectors(area, 0)) {
+            DisposeHandle(area);
+            Fail(err);
+        }
+        return;
+    }
+    UPartitionMap::CreatePartitionMap(reinterpret_cast<char*>(fPartitionMap), tag,
+                                      fMacOSExtended ? UPartitionMap::kMapAreaBlocks : 0, fHFSOffset,
+                                      fVolume512Blocks, &fBootCode);
     sectorizer->SetInputBlocksize(512);
     sectorizer->CopyPtr(reinterpret_cast<const char*>(fPartitionMap), UPartitionMap::kMapAreaSize, false);
 }
@@ -200,7 +220,14 @@ OSErr CHFSBuilder::Build(CSectorizer* sectorizer) {
     if (!fPrepared || !fCatalog) return paramErr;
     sectorizer->SetProgressIndicator(fProgress);
     fProgress = nullptr;
-    if (fCreatePartitionMap) BuildPartitionMap(sectorizer);
+    if (fHybrid) sectorizer->SetInputBlocksize(2048);
+    if (fCreatePartitionMap || fHybrid) BuildPartitionMap(sectorizer);
+    if (fHybrid) {
+        StHFSNameSwitcher names(*this);
+        GetRoot()->Offset(GetSessionStart());
+        BuildDirectory(sectorizer);
+    }
+    BuildBootCode(sectorizer);
     BuildHFSVolume(sectorizer);
     return noErr;
 }
