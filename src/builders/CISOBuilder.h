@@ -221,6 +221,27 @@ public:
     // the key of code 9 are held.
     virtual void FixupFolderViews();
 
+    // ---- hard-disk cache and memory
+    // Chooses the forks to copy into the hard-disk cache, in layout order,
+    // and copies them unless calculateOnly.
+    void DoDiskCache(long itemLimit, unsigned char calculateOnly, long* bytes, long* items) override;
+    // Null for index 0 or a file that cannot be read.
+    virtual Handle LoadFileIntoMemory(UInt32 dir, long index);
+    virtual Handle LoadFileIntoMemory(UInt32 dir, const TCFString& name);
+    virtual OSErr ForgetResourceFork(UInt32 dir, long index);
+    // Takes the top level of the other tree into this root (-50 raised
+    // without a tree here); its folders stay the other tree's.
+    virtual void AdoptContents(CISOBuilder* other, bool numberDuplicates);
+
+    // ---- desktop files of the source volume at the root, for a build
+    virtual void FixupDesktopFiles(CArray& volumeRefs);
+    virtual void RemoveDesktopFiles();
+    virtual OSErr AddEmptyDesktopFiles();
+    virtual OSErr AddDesktopFiles(FSSpec& desktopDB, FSSpec& desktopDF);
+    // 1 when there is no tree.
+    virtual bool GetUseEmptyDesktopFiles();
+    virtual void SetUseEmptyDesktopFiles(bool useEmpty);
+
     CISOBuilderPrivate* GetPrivate() const { return fPrivate; }
     // The directory an id names in this tree: 0 is the root when rootForZero;
     // null for an id of no directory of this tree.

@@ -134,7 +134,7 @@ OSErr CISOBuilder::Build(CSectorizer* sectorizer) {
     return noErr;
 }
 
-void CISOBuilder::DoneBuilding() {}
+void CISOBuilder::DoneBuilding() { RemoveDesktopFiles(); }
 
 bool CISOBuilder::HasMacReferences() {
     if (!fPrivate->fRoot || fPrivate->fMacRefNum == 0) return false;

@@ -29,6 +29,7 @@ class CISODirVisitor;
 class CISOLayout;
 class CISORootDir;
 class CISOSaver;
+class CLeafNodeList;
 class CProgressIndicator;
 class CReader;
 class CSectorizer;
@@ -243,6 +244,34 @@ public:
     // Merges a node of an earlier session; the node's name is taken over.
     virtual void AddNode(tISONode& node, short flags, unsigned char noAdd);
     static constexpr long kMaxSessionDepth = 128;
+
+    // ---- hard-disk cache: the fork goes into the open cache, and the entry
+    // keeps the reference it gives (none without a cache)
+    virtual void CacheDataFork(long index);
+    virtual void CacheResourceFork(long index);
+
+    // ---- memory
+    // The file's data, read into a handle that the entry then owns as a
+    // memory file; null for an index outside the table, a folder, an entry
+    // without a file, a virtual file, or on any failure (the entry unchanged).
+    virtual Handle LoadIntoMemory(long index);
+
+    // ---- catalog IDs of an HFS volume built from the tree. volume 0 means
+    // every item; otherwise the items that come from that volume.
+    // Index 0 sets the directory's own ID; a directory entry sets its
+    // subdirectory's too.
+    virtual void SetCatalogID(long index, UInt32 id);
+    // Appends a tISOCatalogID for the directory and each file, then for
+    // each subdirectory's.
+    virtual void GetCatalogIDList(CArray& list, short volume);
+    virtual void FindHighestCatalogID(short volume, UInt32& highest);
+    // New IDs from next on for everything not from the volume; the root is
+    // 2 whatever it had.
+    virtual void StreamLineCatalogIDs(short volume, UInt32& next);
+    // The directory's thread, the root's own record, and every entry with a
+    // thread for each file.
+    virtual void CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progress);
+    virtual void CreateLeafNodeListAll(CLeafNodeList* list, CProgressIndicator* progress);
 
     // ---- Finder windows
     // Sets the folder up for the Finder; with force, or when its items are

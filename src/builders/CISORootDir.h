@@ -47,6 +47,8 @@ public:
     short fBuildCounter2 = 0;
     short fBuildCounter3 = 0;
     unsigned char fBuildFlag = 1;
+    // Desktop files for a build: the empty pair unless told otherwise.
+    unsigned char fUseEmptyDesktopFiles = 1;
 
 private:
     void InitOwnNode(const TCFString& name);
