@@ -4,6 +4,7 @@
 #include "iokit/mmcsim/MmcSimCommandTable.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -82,15 +83,19 @@ void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
         command.Fail(kSenseBlockOutOfRange);
         return;
     }
-    if (!disc.IsRandomWritable() && first != disc.NextWritable()) {
+    UInt8 control = disc.IsCD() ? UInt8(state.writeParameters[3] & 0x0F) : UInt8(0x04);
+    if (!disc.IsRandomWritable() && first != disc.NextWritable(!(control & 0x04))) {
         command.Fail(kSenseInvalidAddressForWrite);
         return;
     }
     UInt8 blockType = disc.IsCD() ? UInt8(state.writeParameters[4] & 0x0F) : UInt8(kMmcSimMode1);
-    if (!disc.WriteBlocks(first, count, size, command.Sent(), blockType)) {
+    if (!disc.WriteBlocks(first, count, size, command.Sent(), blockType, control)) {
         command.Fail(kSenseWriteError);
         return;
     }
+    // The data waits in the buffer until the drive has written it.
+    drive.DrainBuffer();
+    state.bufferFill = std::min<UInt64>(state.bufferFill + UInt64(count) * size, kMmcSimBufferBytes);
     command.SetRealized(UInt64(count) * size);
 }
 

@@ -5,4 +5,8 @@ MmcSimCommandTable::MmcSimCommandTable() {
     RegisterBlockCommands(*this);
     RegisterModeCommands(*this);
     RegisterEventCommands(*this);
+    RegisterConfigurationCommands(*this);
+    RegisterTocCommands(*this);
+    RegisterDiscInfoCommands(*this);
+    RegisterPerformanceCommands(*this);
 }

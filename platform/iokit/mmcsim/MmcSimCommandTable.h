@@ -24,8 +24,13 @@ private:
 };
 
 // The groups: identification and unit control; block reads and writes and
-// capacity; mode pages; events and features.
+// capacity; mode pages; events; features; the table of contents; disc and
+// track information; speeds and the write buffer.
 void RegisterUnitCommands(MmcSimCommandTable& table);
 void RegisterBlockCommands(MmcSimCommandTable& table);
 void RegisterModeCommands(MmcSimCommandTable& table);
 void RegisterEventCommands(MmcSimCommandTable& table);
+void RegisterConfigurationCommands(MmcSimCommandTable& table);
+void RegisterTocCommands(MmcSimCommandTable& table);
+void RegisterDiscInfoCommands(MmcSimCommandTable& table);
+void RegisterPerformanceCommands(MmcSimCommandTable& table);

@@ -1,7 +1,9 @@
 #include "iokit/mmcsim/MmcSimDisc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -92,6 +94,14 @@ UInt32 MmcSimBlockSize(UInt8 blockType) {
     }
 }
 
+void MmcSimPutMsf(UInt8* out, SInt64 block) {
+    SInt64 frames = block + 150;
+    if (frames < 0) frames += 450000;
+    out[0] = UInt8(frames / (60 * 75));
+    out[1] = UInt8(frames / 75 % 60);
+    out[2] = UInt8(frames % 75);
+}
+
 UInt32 MmcSimDefaultCapacity(MmcSimMedium medium) {
     switch (medium) {
     case MmcSimMedium::None:
@@ -115,6 +125,46 @@ bool MmcSimDisc::IsWritable() const {
 
 bool MmcSimDisc::IsRandomWritable() const {
     return fMedium == MmcSimMedium::DVDRAM || fMedium == MmcSimMedium::DVDPlusRW;
+}
+
+bool MmcSimDisc::IsErasable() const {
+    return fMedium == MmcSimMedium::CDRW || fMedium == MmcSimMedium::DVDRW ||
+           fMedium == MmcSimMedium::DVDPlusRW || fMedium == MmcSimMedium::DVDRAM;
+}
+
+bool MmcSimDisc::IsAppendable() const {
+    return IsWritable() && (fSessions.empty() || !fSessions.back().final);
+}
+
+const MmcSimTrack* MmcSimDisc::LastTrack() const {
+    for (auto session = fSessions.rbegin(); session != fSessions.rend(); ++session)
+        if (!session->tracks.empty()) return &session->tracks.back();
+    return nullptr;
+}
+
+MmcSimTrack* MmcSimDisc::OpenTrack() {
+    if (fSessions.empty() || fSessions.back().tracks.empty() || !fSessions.back().tracks.back().open)
+        return nullptr;
+    return &fSessions.back().tracks.back();
+}
+
+UInt32 MmcSimDisc::LeadOutStart(const MmcSimSession& session) const {
+    return session.tracks.empty() ? 0 : session.tracks.back().End();
+}
+
+UInt32 MmcSimDisc::NextSessionStart(const MmcSimSession& session) const {
+    UInt32 leadOut = session.number == 1 ? kMmcSimFirstLeadOut : kMmcSimLaterLeadOut;
+    return LeadOutStart(session) + leadOut + kMmcSimLeadIn + kMmcSimPregap;
+}
+
+UInt32 MmcSimDisc::NextWritable(bool audio) const {
+    const MmcSimTrack* last = LastTrack();
+    if (!IsCD() || !last) return RecordedEnd();
+    if (last->open) return last->start + last->length;
+    const MmcSimSession& session = fSessions.back();
+    if (session.closed) return NextSessionStart(session);
+    if (session.tracks.empty()) return NextSessionStart(fSessions[fSessions.size() - 2]);
+    return last->End() + kMmcSimPregap + (last->audio != audio ? kMmcSimKindChangeGap : 0);
 }
 
 UInt16 MmcSimDisc::Profile() const {
@@ -144,6 +194,7 @@ bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32
     fMedium = medium;
     fCapacity = capacity ? capacity : MmcSimDefaultCapacity(medium);
     fSessions.clear();
+    fCDText.clear();
     if (medium == MmcSimMedium::None) return true;
     std::ifstream layout(LayoutPath(mediumPath));
     if (layout) {
@@ -169,6 +220,7 @@ bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32
     if (blocks > 0) {
         MmcSimSession session;
         session.closed = true;
+        session.final = true;
         MmcSimTrack track;
         track.length = UInt32(blocks);
         session.tracks.push_back(track);
@@ -176,6 +228,23 @@ bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32
     }
     return true;
 }
+
+namespace {
+
+bool ParseHexPack(const std::string& hex, std::vector<UInt8>* out) {
+    constexpr std::size_t kPackSize = 18;
+    if (hex.size() != 2 * kPackSize) return false;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        char* end = nullptr;
+        std::string digits = hex.substr(i, 2);
+        unsigned long value = std::strtoul(digits.c_str(), &end, 16);
+        if (*end || !std::isxdigit(UInt8(digits[0]))) return false;
+        out->push_back(UInt8(value));
+    }
+    return true;
+}
+
+} // namespace
 
 bool MmcSimDisc::ParseLayout(const std::string& text) {
     std::istringstream lines(text);
@@ -188,7 +257,11 @@ bool MmcSimDisc::ParseLayout(const std::string& text) {
             MmcSimSession session;
             std::string state;
             if (!(words >> session.number >> state)) return false;
-            session.closed = state == "closed";
+            if (state != "open" && state != "closed" && state != "final") return false;
+            session.closed = state != "open";
+            session.final = state == "final";
+            int format = 0;
+            if (words >> format) session.format = UInt8(format);
             fSessions.push_back(session);
         } else if (kind == "track") {
             MmcSimTrack track;
@@ -199,7 +272,16 @@ bool MmcSimDisc::ParseLayout(const std::string& text) {
             track.session = fSessions.back().number;
             track.blockType = UInt8(blockType);
             track.audio = audio != 0;
+            track.control = track.audio ? 0x00 : 0x04;
+            int control = 0, open = 0;
+            if (words >> track.tail >> control >> open) {
+                track.control = UInt8(control & 0x0F);
+                track.open = open != 0;
+            }
             fSessions.back().tracks.push_back(track);
+        } else if (kind == "cdtext") {
+            std::string hex;
+            if (!(words >> hex) || !ParseHexPack(hex, &fCDText)) return false;
         } else if (!kind.empty()) {
             return false;
         }
@@ -210,22 +292,34 @@ bool MmcSimDisc::ParseLayout(const std::string& text) {
 bool MmcSimDisc::SaveLayout() const {
     std::ofstream out(LayoutPath(fPath), std::ios::trunc);
     for (const MmcSimSession& session : fSessions) {
-        out << "session " << session.number << (session.closed ? " closed" : " open") << '\n';
+        const char* state = session.final ? " final " : session.closed ? " closed " : " open ";
+        out << "session " << session.number << state << int(session.format) << '\n';
         for (const MmcSimTrack& track : session.tracks)
             out << "track " << track.number << ' ' << track.start << ' ' << track.length << ' '
-                << int(track.blockType) << ' ' << (track.audio ? 1 : 0) << '\n';
+                << int(track.blockType) << ' ' << (track.audio ? 1 : 0) << ' ' << track.tail << ' '
+                << int(track.control) << ' ' << (track.open ? 1 : 0) << '\n';
+    }
+    static const char kHex[] = "0123456789abcdef";
+    for (std::size_t at = 0; at + 18 <= fCDText.size(); at += 18) {
+        out << "cdtext ";
+        for (std::size_t i = at; i < at + 18; ++i)
+            out << kHex[fCDText[i] >> 4] << kHex[fCDText[i] & 0x0F];
+        out << '\n';
     }
     return bool(out.flush());
 }
 
-void MmcSimDisc::Extend(UInt32 first, UInt32 count, UInt8 blockType) {
+void MmcSimDisc::Extend(UInt32 first, UInt32 count, UInt8 blockType, UInt8 control) {
     if (fSessions.empty() || fSessions.back().closed) {
         MmcSimSession session;
         session.number = int(fSessions.size()) + 1;
         fSessions.push_back(session);
     }
     MmcSimSession& session = fSessions.back();
-    if (session.tracks.empty()) {
+    // A random-writable medium keeps one track that grows; on the others a
+    // write past a closed track starts the next one.
+    bool grows = IsRandomWritable() ? !session.tracks.empty() : OpenTrack() != nullptr;
+    if (!grows) {
         MmcSimTrack track;
         track.number = 1;
         for (const MmcSimSession& earlier : fSessions)
@@ -233,7 +327,9 @@ void MmcSimDisc::Extend(UInt32 first, UInt32 count, UInt8 blockType) {
         track.session = session.number;
         track.start = first;
         track.blockType = blockType;
-        track.audio = blockType == kMmcSimRaw2352;
+        track.control = control;
+        track.audio = IsCD() && !(control & 0x04);
+        track.open = !IsRandomWritable();
         session.tracks.push_back(track);
     }
     MmcSimTrack& track = session.tracks.back();
@@ -254,7 +350,8 @@ bool MmcSimDisc::ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out)
     return true;
 }
 
-bool MmcSimDisc::WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt8* data, UInt8 blockType) {
+bool MmcSimDisc::WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt8* data, UInt8 blockType,
+                             UInt8 control) {
     if (size > Stride()) return false;
     MediumFile file(fPath, true);
     if (file.FD() < 0) return false;
@@ -264,6 +361,6 @@ bool MmcSimDisc::WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt
         if (!PositionedIO(file.FD(), true, UInt64(first + i) * Stride(), slot.data(), slot.size()))
             return false;
     }
-    if (first + count > RecordedEnd() || !TrackAt(first)) Extend(first, count, blockType);
+    if (first + count > RecordedEnd() || !TrackAt(first)) Extend(first, count, blockType, control);
     return SaveLayout();
 }

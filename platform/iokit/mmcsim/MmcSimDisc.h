@@ -1,6 +1,11 @@
 // The emulated recorder's disc: its medium type, sessions and tracks, and its
 // blocks, which live in the medium file at a fixed stride (2352 bytes on a
-// CD, 2048 on a DVD). The layout is kept beside the file in "<file>.layout".
+// CD, 2048 on a DVD). The layout is kept beside the file in "<file>.layout",
+// one line a session, track or CD-Text pack:
+//   session <number> open|closed|final [<disc type byte>]
+//   track <number> <start> <length> <block type> <audio 0|1> [<tail> <control> <open 0|1>]
+//   cdtext <18 bytes in hexadecimal>
+// A closed session may be followed by another; a final one closes the disc.
 #pragma once
 
 #include "base/MacTypes.h"
@@ -21,18 +26,41 @@ enum MmcSimBlockType : UInt8 {
     kMmcSimMode2Mixed = 13
 };
 
+// The Orange Book's figures for a CD written track by track, in blocks.
+inline constexpr UInt32 kMmcSimRunOut = 2;          // link blocks after a track's data
+inline constexpr UInt32 kMmcSimPregap = 150;        // before every track
+inline constexpr UInt32 kMmcSimKindChangeGap = 75;  // more pregap where audio and data meet
+inline constexpr UInt32 kMmcSimFirstLeadOut = 6750; // lead-out of the first session
+inline constexpr UInt32 kMmcSimLaterLeadOut = 2250; // lead-out of every later session
+inline constexpr UInt32 kMmcSimLeadIn = 4500;       // lead-in of every session after the first
+// Where the first lead-in starts (97:26:66 in the ATIP).
+inline constexpr SInt32 kMmcSimAtipLeadInStart = -11634;
+
 struct MmcSimTrack {
     int number = 1;
     int session = 1;
+    // First block of the data (after the pregap) and the blocks written.
     UInt32 start = 0;
     UInt32 length = 0;
     UInt8 blockType = kMmcSimMode1;
     bool audio = false;
+    // Blocks after the data that belong to the track (the run-out).
+    UInt32 tail = 0;
+    // The control nibble of the sub-channel Q (bit 2 data, bit 0 incremental).
+    UInt8 control = 0x04;
+    // Still being written: the next write continues it.
+    bool open = false;
+
+    UInt32 End() const { return start + length + tail; }
 };
 
 struct MmcSimSession {
     int number = 1;
     bool closed = false;
+    // Closed with no further session allowed.
+    bool final = false;
+    // The disc type byte of its lead-in: 0x00 CD-DA or CD-ROM, 0x10 CD-I, 0x20 CD-ROM XA.
+    UInt8 format = 0x00;
     std::vector<MmcSimTrack> tracks;
 };
 
@@ -50,26 +78,45 @@ public:
     UInt16 Profile() const;
     UInt32 Stride() const { return IsCD() ? 2352 : 2048; }
     UInt32 Capacity() const { return fCapacity; }
+    bool IsErasable() const;
     // One past the last recorded block.
     UInt32 RecordedEnd() const;
-    // The next block a write-once medium accepts.
-    UInt32 NextWritable() const { return RecordedEnd(); }
+    bool IsBlank() const { return LastTrack() == nullptr; }
+    // A disc that takes more tracks or sessions.
+    bool IsAppendable() const;
+    // The next block a write-once medium accepts for a track of the given
+    // kind: on a CD past the run-out and the pregap of the next track, or
+    // past the lead-out and the next lead-in when the last session is closed.
+    UInt32 NextWritable(bool audio = false) const;
+    // Where the lead-out of a session starts (one past its last track).
+    UInt32 LeadOutStart(const MmcSimSession& session) const;
+    // The first track block of the session after `session` (closed).
+    UInt32 NextSessionStart(const MmcSimSession& session) const;
     const std::vector<MmcSimSession>& Sessions() const { return fSessions; }
+    std::vector<MmcSimSession>& Sessions() { return fSessions; }
     const MmcSimTrack* TrackAt(UInt32 block) const;
+    const MmcSimTrack* LastTrack() const;
+    MmcSimTrack* OpenTrack();
+    // The CD-Text packs of the lead-in, 18 bytes each.
+    const std::vector<UInt8>& CDText() const { return fCDText; }
 
     // Block I/O in the medium file; `size` bytes of each block are moved.
     bool ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out) const;
-    bool WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt8* data, UInt8 blockType);
+    // `control` is the new track's Q control nibble when the write starts one.
+    bool WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt8* data, UInt8 blockType,
+                     UInt8 control);
+
+    bool SaveLayout() const;
 
 private:
-    bool SaveLayout() const;
     bool ParseLayout(const std::string& text);
-    void Extend(UInt32 first, UInt32 count, UInt8 blockType);
+    void Extend(UInt32 first, UInt32 count, UInt8 blockType, UInt8 control);
 
     std::string fPath;
     MmcSimMedium fMedium = MmcSimMedium::None;
     UInt32 fCapacity = 0;
     std::vector<MmcSimSession> fSessions;
+    std::vector<UInt8> fCDText;
 };
 
 // Names used in settings files: "cd-rom", "cd-r", "cd-rw", "dvd-rom", "dvd-r",
@@ -77,3 +124,6 @@ private:
 bool MmcSimMediumFromName(const std::string& name, MmcSimMedium* medium);
 UInt32 MmcSimBlockSize(UInt8 blockType);
 UInt32 MmcSimDefaultCapacity(MmcSimMedium medium);
+// Minute, second and frame of a block address (binary, 75 frames a second,
+// the address counted from 00:02:00; a lead-in address from 90:00:00 up).
+void MmcSimPutMsf(UInt8* out, SInt64 block);

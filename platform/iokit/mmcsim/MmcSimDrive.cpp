@@ -2,6 +2,7 @@
 
 #include "iokit/mmcsim/MmcSimCommand.h"
 #include "iokit/mmcsim/MmcSimCommandTable.h"
+#include "iokit/mmcsim/MmcSimSpeeds.h"
 
 #include <algorithm>
 
@@ -37,11 +38,16 @@ std::shared_ptr<MmcSimDrive> MmcSimDrive::Create(const MmcSimConfig& config, std
                                                  Clock* clock) {
     std::shared_ptr<MmcSimDrive> drive(new MmcSimDrive(clock));
     drive->fState.identity = config.identity;
+    drive->fState.capabilities = config.capabilities;
     if (!drive->fState.disc.Load(config.mediumPath, config.medium, config.capacity, error)) return nullptr;
     for (const std::string& rule : config.faultRules)
         if (!drive->fFaults.AddRule(rule, error)) return nullptr;
     drive->InitWriteParameters();
     return drive;
+}
+
+bool MmcSimCapabilities::HasProfile(UInt16 profile) const {
+    return std::find(profiles.begin(), profiles.end(), profile) != profiles.end();
 }
 
 void MmcSimDefaultWriteParameters(UInt8* page) {
@@ -109,6 +115,16 @@ IOReturn MmcSimDrive::Execute(const SCSICommand& command, SCSIResult& result, bo
             result.taskStatus == kSCSITaskStatus_CHECK_CONDITION ? result.sense : SCSI_Sense_Data{};
     if (result.taskStatus != kSCSITaskStatus_GOOD) result.realizedCount = 0;
     return kIOReturnSuccess;
+}
+
+void MmcSimDrive::DrainBuffer() {
+    std::int64_t now = GetClock().MonotonicNanos();
+    std::int64_t elapsed = now - fState.bufferAt;
+    fState.bufferAt = now;
+    if (elapsed <= 0 || fState.bufferFill == 0) return;
+    // kB/s is bytes per millisecond.
+    UInt64 drained = UInt64(elapsed / 1000000) * MmcSimCurrentWriteRate(fState);
+    fState.bufferFill -= std::min(fState.bufferFill, drained);
 }
 
 bool MmcSimDrive::CheckReady(MmcSimCommand& command) {

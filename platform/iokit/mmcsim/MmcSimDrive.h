@@ -23,8 +23,23 @@ struct MmcSimIdentity {
     std::string serial;
 };
 
+// What the drive says it can do.
+struct MmcSimCapabilities {
+    // Answers GET CONFIGURATION and GET PERFORMANCE; an older drive refuses them.
+    bool mmc3 = true;
+    // Fastest write and read, in multiples of 1x (CD 176.4 kB/s, DVD 1385 kB/s).
+    UInt16 maxCDSpeed = 40;
+    UInt16 maxDVDSpeed = 8;
+    // The profiles of the profile list, in its order; they also decide which
+    // features the drive has.
+    std::vector<UInt16> profiles{0x0012, 0x001A, 0x001B, 0x0014, 0x0011, 0x0010, 0x000A, 0x0009, 0x0008};
+
+    bool HasProfile(UInt16 profile) const;
+};
+
 struct MmcSimConfig {
     MmcSimIdentity identity;
+    MmcSimCapabilities capabilities;
     std::string mediumPath;
     MmcSimMedium medium = MmcSimMedium::CDR;
     // Blocks; 0 takes the medium's usual size.
@@ -34,6 +49,8 @@ struct MmcSimConfig {
 
 // Time a loaded disc takes to become ready.
 inline constexpr std::int64_t kMmcSimSpinUpNanos = 1000000000LL;
+// The drive's write buffer.
+inline constexpr UInt32 kMmcSimBufferBytes = 2048 * 1024;
 // Size of the write parameters page, header bytes included.
 inline constexpr int kMmcSimWriteParametersSize = 0x32 + 2;
 
@@ -66,7 +83,14 @@ public:
     // What the handlers read and change; the drive's lock is held while they run.
     struct State {
         MmcSimIdentity identity;
+        MmcSimCapabilities capabilities;
         MmcSimDisc disc;
+        // The speeds SET CD SPEED chose, in kB/s; 0 for the fastest.
+        UInt16 writeSpeed = 0;
+        UInt16 readSpeed = 0;
+        // Bytes waiting in the write buffer, as of the clock reading `bufferAt`.
+        UInt64 bufferFill = 0;
+        std::int64_t bufferAt = 0;
         bool trayOpen = false;
         bool removalPrevented = false;
         std::int64_t readyAt = 0;
@@ -77,6 +101,8 @@ public:
     };
     State& GetState() { return fState; }
     Clock& GetClock() { return fClock ? *fClock : CurrentClock(); }
+    // Lets the write buffer empty at the current write speed up to now.
+    void DrainBuffer();
     // Fails the command with the sense a not-ready drive gives; false then.
     bool CheckReady(MmcSimCommand& command);
     // Tray moves, as a command or the button makes them; false when the

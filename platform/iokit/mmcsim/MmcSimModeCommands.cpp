@@ -4,6 +4,7 @@
 #include "iokit/mmcsim/MmcSimCommand.h"
 #include "iokit/mmcsim/MmcSimCommandTable.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
+#include "iokit/mmcsim/MmcSimSpeeds.h"
 
 #include <vector>
 
@@ -17,19 +18,34 @@ constexpr int kBlockDescriptorSize = 8;
 
 enum PageControl { kCurrent = 0, kChangeable = 1, kDefault = 2, kSaved = 3 };
 
+// The read and write bits of page 2A from the profiles the drive has.
+UInt8 ReadBits(const MmcSimCapabilities& can) {
+    return UInt8(0x01 | (can.HasProfile(0x000A) ? 0x02 : 0) | 0x04 | (can.HasProfile(0x0010) ? 0x08 : 0) |
+                 (can.HasProfile(0x0011) ? 0x10 : 0) | (can.HasProfile(0x0012) ? 0x20 : 0));
+}
+
+UInt8 WriteBits(const MmcSimCapabilities& can) {
+    bool writes = can.HasProfile(0x0009) || can.HasProfile(0x0011);
+    return UInt8((can.HasProfile(0x0009) ? 0x01 : 0) | (can.HasProfile(0x000A) ? 0x02 : 0) |
+                 (writes ? 0x04 : 0) | (can.HasProfile(0x0011) ? 0x10 : 0) |
+                 (can.HasProfile(0x0012) ? 0x20 : 0));
+}
+
 void CapabilitiesPage(MmcSimDrive& drive, UInt8* page) {
+    const MmcSimDrive::State& state = drive.GetState();
     page[0] = kCapabilitiesPage;
     page[1] = kCapabilitiesSize - 2;
-    page[2] = 0x3F; // reads CD-R, CD-RW, method 2, DVD-ROM, DVD-R, DVD-RAM
-    page[3] = 0x37; // writes CD-R, CD-RW, DVD-R, DVD-RAM; test write
+    page[2] = ReadBits(state.capabilities);
+    page[3] = WriteBits(state.capabilities);
     page[4] = 0x71; // audio play, mode 2 form 1 and 2, multi-session
     page[5] = 0x03; // CD-DA commands, accurate stream
-    page[6] = UInt8(0x29 | (drive.GetState().removalPrevented ? 0x02 : 0)); // tray, eject, lock
-    WriteBE16(page + 8, 7056);                                              // read speed, kB/s
-    WriteBE16(page + 12, 2048);                                             // buffer, kB
-    WriteBE16(page + 14, 7056);
-    WriteBE16(page + 18, 7056); // write speed, kB/s
-    WriteBE16(page + 20, 7056);
+    page[6] = UInt8(0x29 | (state.removalPrevented ? 0x02 : 0)); // tray, eject, lock
+    UInt16 max = MmcSimMaxWriteRate(state);
+    WriteBE16(page + 8, max); // kB/s
+    WriteBE16(page + 12, UInt16(kMmcSimBufferBytes / 1024));
+    WriteBE16(page + 14, MmcSimCurrentReadRate(state));
+    WriteBE16(page + 18, max);
+    WriteBE16(page + 20, MmcSimCurrentWriteRate(state));
 }
 
 // One page as the page control asks for it; empty for an unknown page.

@@ -14,6 +14,27 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+bool ParseNumber(const std::string& text, int base, unsigned long low, unsigned long high,
+                 unsigned long* value) {
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtoul(text.c_str(), &end, base);
+    return !text.empty() && !*end && !errno && *value >= low && *value <= high && text[0] != '-';
+}
+
+// A list such as "0x0009, 0x000A": profile numbers in hexadecimal.
+bool ParseProfiles(const std::string& text, std::vector<UInt16>* profiles) {
+    profiles->clear();
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        unsigned long profile = 0;
+        if (!ParseNumber(Trim(item), 16, 1, 0xFFFF, &profile)) return false;
+        profiles->push_back(UInt16(profile));
+    }
+    return !profiles->empty();
+}
+
 bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::string& value,
                   const std::string& folder, std::string* error) {
     if (key == "medium") {
@@ -41,6 +62,25 @@ bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::strin
         config.identity.revision = value.substr(0, 4);
     } else if (key == "serial") {
         config.identity.serial = value;
+    } else if (key == "mmc3") {
+        if (value != "yes" && value != "no") {
+            *error = "mmc3 is \"yes\" or \"no\"";
+            return false;
+        }
+        config.capabilities.mmc3 = value == "yes";
+    } else if (key == "max speed" || key == "max dvd speed") {
+        unsigned long speed = 0;
+        if (!ParseNumber(value, 10, 1, 999, &speed)) {
+            *error = "bad speed \"" + value + "\"";
+            return false;
+        }
+        (key == "max speed" ? config.capabilities.maxCDSpeed : config.capabilities.maxDVDSpeed) =
+            UInt16(speed);
+    } else if (key == "profiles") {
+        if (!ParseProfiles(value, &config.capabilities.profiles)) {
+            *error = "bad profile list \"" + value + "\"";
+            return false;
+        }
     } else if (key == "fault") {
         config.faultRules.push_back(value);
     } else {

@@ -4,6 +4,9 @@
 //   type = cd-r | cd-rw | cd-rom | dvd-r | dvd-rw | dvd+r | dvd+rw | dvd-ram | dvd-rom | none
 //   capacity = <blocks>
 //   vendor = ..., product = ..., revision = ..., serial = ...
+//   mmc3 = yes | no                            (GET CONFIGURATION and GET PERFORMANCE)
+//   max speed = <n>, max dvd speed = <n>       (fastest write, n×)
+//   profiles = <hex>, <hex>, ...               (the profile list, in order)
 //   fault = <a fault rule, as MmcSimFaults reads them>
 // A relative medium path is taken from the settings file's folder.
 #pragma once

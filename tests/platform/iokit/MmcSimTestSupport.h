@@ -21,10 +21,12 @@ protected:
         ScratchFolderTest::TearDown();
     }
 
-    std::shared_ptr<MmcSimDrive> MakeDrive(MmcSimMedium medium, std::vector<std::string> faults = {}) {
+    std::shared_ptr<MmcSimDrive> MakeDrive(MmcSimMedium medium, std::vector<std::string> faults = {},
+                                           const MmcSimCapabilities& capabilities = {}) {
         MmcSimConfig config;
         config.mediumPath = Path("medium.bin");
         config.medium = medium;
+        config.capabilities = capabilities;
         config.faultRules = std::move(faults);
         std::string error;
         auto drive = MmcSimDrive::Create(config, &error, &fClock);
@@ -50,6 +52,22 @@ protected:
         SCSIResult result;
         EXPECT_EQ(channel->Execute(command, result), kIOReturnSuccess);
         return result;
+    }
+
+    // A disc as the medium file's layout describes it.
+    std::shared_ptr<MmcSimDrive> MakeDisc(MmcSimMedium medium, const std::string& layout,
+                                          const MmcSimCapabilities& capabilities = {}) {
+        WriteFile("medium.bin.layout", layout);
+        return MakeDrive(medium, {}, capabilities);
+    }
+
+    // A reply of up to `size` bytes; empty when the command failed.
+    std::vector<UInt8> Ask(MmcSimDrive& drive, std::initializer_list<UInt8> cdb, std::size_t size = 2048) {
+        std::vector<UInt8> data(size, 0xEE);
+        SCSIResult result = Send(drive, cdb, &data);
+        if (result.taskStatus != kSCSITaskStatus_GOOD) return {};
+        data.resize(result.realizedCount);
+        return data;
     }
 
     static std::vector<UInt8> KeyCodes(const SCSIResult& result) {
