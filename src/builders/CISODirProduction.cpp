@@ -8,6 +8,7 @@
 #include "src/builders/VirtualFileContents.h"
 #include "src/builders/tISOTreeInfo.h"
 #include "src/images/CSectorizer.h"
+#include "src/images/UDiskCache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,10 +122,23 @@ void CISODir::WriteFileData(long entry, CSectorizer* sectorizer, short flags) {
         if (contents) sectorizer->CopyVirtualFile(contents, name, node.dataLength, realTime);
         return;
     }
+    // Forks copied into the hard-disk cache before the write are read from
+    // there.
     FSSpec spec = NodeFileSpec(node);
-    if (node.resourceLength > 0 && (flags & (kISOFlagApple | kISOFlagUDF)))
-        sectorizer->CopyResFork(&spec, Int64(node.resourceLength));
-    if (node.dataLength > Int64(0)) sectorizer->CopyDataFork(&spec, node.dataLength, realTime);
+    if (node.resourceLength > 0 && (flags & (kISOFlagApple | kISOFlagUDF))) {
+        if (node.resourceCacheRef)
+            sectorizer->CopyPtr(UDiskCache::GetCachedItem(long(node.resourceCacheRef), node.resourceLength),
+                                node.resourceLength, 0);
+        else
+            sectorizer->CopyResFork(&spec, Int64(node.resourceLength));
+    }
+    if (node.dataLength > Int64(0)) {
+        long length = long(node.dataLength.Lo32());
+        if (node.dataCacheRef)
+            sectorizer->CopyPtr(UDiskCache::GetCachedItem(long(node.dataCacheRef), length), length, realTime);
+        else
+            sectorizer->CopyDataFork(&spec, node.dataLength, realTime);
+    }
 }
 
 // One line per entry, depth first: a tab per level, the entry's own name,
