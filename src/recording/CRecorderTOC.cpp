@@ -1,7 +1,11 @@
 #include "CRecorderTOC.h"
 
+#include "CRecorder.h"
 #include "tSessionList.h"
 #include "tTrackList.h"
+
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -18,6 +22,28 @@ constexpr SInt32 kOpenSessionGap = 6902;
 constexpr SInt32 kPregap = 150;
 
 } // namespace
+
+short CRecorderTOC::GetTOC() {
+    Empty();
+    std::unique_ptr<tTrackList> tracks(new (std::nothrow) tTrackList);
+    std::unique_ptr<tSessionList> sessions(new (std::nothrow) tSessionList);
+    if (!tracks || !sessions)
+        return -108;
+    tracks->Clear();
+    sessions->Clear();
+    bool dvd = fRecorder->IsDVDMedia();
+    short result = 0;
+    if (!dvd)
+        result = fRecorder->ReadTOC(tracks.get());
+    else if (!fRecorder->IsNewDisc())
+        result = fRecorder->ReadTOC(tracks.get());
+    if (result == 0 && !dvd)
+        result = fRecorder->ReadSessions(sessions.get());
+    if (result != 0)
+        return result;
+    Build(*tracks, *sessions, !dvd);
+    return 0;
+}
 
 void CRecorderTOC::Empty() {
     fCount = 0;

@@ -29,6 +29,11 @@ public:
 
     explicit CRecorderTOC(CRecorder* recorder) : fRecorder(recorder) {}
 
+    // Rebuilds the table from the disc in the recorder: its track list and,
+    // on a CD, its session list. The recorder's status; the table stays
+    // empty when a list cannot be read, -108 without memory for them.
+    short GetTOC();
+
     // Rebuilds the table from lists the recorder has read; onCD selects the
     // corrections of CD media (DVD tracks lie back to back). An empty track
     // list gives an empty table.
