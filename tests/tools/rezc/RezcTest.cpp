@@ -302,7 +302,7 @@ for t in range(struct.unpack(">H", m[tl:tl + 2])[0] + 1):
 // so every alert the program presents must be in the bundle with its items.
 TEST(BundleResources, EveryAlertTheProgramPresentsIsThere) {
     ResourceForkModel model = BundleResources();
-    for (SInt16 id : {251, 252, 511, 518, 520, 523, 529, 622, 629}) {
+    for (SInt16 id : {251, 252, 511, 518, 520, 523, 529, 531, 622, 629}) {
         const ResourceItem* alert = Find(model, 'ALRT', id);
         ASSERT_NE(alert, nullptr) << id;
         ASSERT_GE(alert->data.size(), 10u) << id;
