@@ -17,7 +17,8 @@ constexpr SInt32 kFirstSessionLeadIn = 4500;
 // between tracks of different kinds (audio and data).
 constexpr SInt32 kTrackGap = 152;
 constexpr SInt32 kModeChangeGap = 227;
-// What lies between the last track and the open session's start address.
+// What lies between the last track and the open session's first track: its
+// run-out, a later session's lead-out, the lead-in and the pregap.
 constexpr SInt32 kOpenSessionGap = 6902;
 constexpr SInt32 kPregap = 150;
 
@@ -76,15 +77,20 @@ void CRecorderTOC::Build(const tTrackList& tracks, const tSessionList& sessions,
         SInt32 size = tracks.Start(j + 1) - start;
         short s = SessionOfTrack(sessions, number);
         bool remember = false;
+        bool endsSession = false;
         if (s < entries) {
-            if (sessions.FirstTrack(s) == tracks.TrackNumber(j + 1))
+            endsSession = sessions.FirstTrack(s) == tracks.TrackNumber(j + 1);
+            if (endsSession)
                 size -= kSessionLeadOut + (s == 1 ? kFirstSessionLeadIn : 0);
             else if (s + 1 == sessions.OpenSession())
                 remember = true;
         }
         if (onCD) {
-            bool sameKind = j == 0 || tracks.IsDataTrack(j) == tracks.IsDataTrack(j - 1);
-            size -= sameKind ? kTrackGap : kModeChangeGap;
+            // The longer pregap where audio and data meet belongs to the next
+            // track of the session and so lies in this track's span.
+            bool kindChanges = !endsSession && tracks.TrackNumber(j + 1) != tTrackList::kLeadOut &&
+                               tracks.IsDataTrack(j) != tracks.IsDataTrack(j + 1);
+            size -= kindChanges ? kModeChangeGap : kTrackGap;
         }
         if (s > fSessions)
             fSessions = s;
@@ -93,13 +99,15 @@ void CRecorderTOC::Build(const tTrackList& tracks, const tSessionList& sessions,
         if (remember)
             beforeOpen = fCount;
     }
-    // The last track before the open session ends where that session's
-    // lead-in and pregap begin, not at the lead-out the list shows.
+    // The last track before the open session ends where its run-out, its
+    // session's lead-out and the open session's lead-in and pregap begin.
+    // The open session's start in the list is its first track's, 150 past
+    // the next program area, so its pregap is already counted.
     short open = sessions.OpenSession();
     if (beforeOpen > 0 && open >= 1 && open <= entries) {
         tTOCEntry& last = fEntries[beforeOpen - 1];
         last.size = sessions.Start(open - 1) - last.start - kOpenSessionGap -
-                    (last.session == 1 ? kFirstSessionLeadIn : 0) - kPregap;
+                    (last.session == 1 ? kFirstSessionLeadIn : 0);
     }
 }
 

@@ -47,7 +47,7 @@ tSessionList Sessions(std::initializer_list<Session> sessions, UInt8 open) {
 // 500 blocks, left open, so a third session can still be written.
 TEST(CRecorderTOC, TwoSessionsWithAnOpenOneGiveTheWrittenLengths) {
     const SInt32 secondStart = 1000 + 6750 + 4500 + 152;
-    const SInt32 openStart = secondStart + 500 + 6902 + 150;
+    const SInt32 openStart = secondStart + 500 + 6902;
     tTrackList tracks = Tracks({{kData, 1, 0}, {kData, 2, secondStart}, {kData, 0xAA, secondStart + 502}});
     tSessionList sessions = Sessions({{1, 1, 0}, {2, 2, secondStart}, {3, 0, openStart}}, 3);
 
@@ -72,7 +72,7 @@ TEST(CRecorderTOC, TwoSessionsWithAnOpenOneGiveTheWrittenLengths) {
 
 // The open session of a first session: its lead-in counts too.
 TEST(CRecorderTOC, OpenSessionAfterTheFirst) {
-    const SInt32 openStart = 300 + 6902 + 4500 + 150;
+    const SInt32 openStart = 300 + 6902 + 4500;
     CRecorderTOC toc(nullptr);
     toc.Build(Tracks({{kData, 1, 0}, {kData, 0xAA, 302}}), Sessions({{1, 1, 0}, {2, 0, openStart}}, 2), true);
     ASSERT_EQ(toc.Count(), 1);
@@ -80,16 +80,17 @@ TEST(CRecorderTOC, OpenSessionAfterTheFirst) {
     EXPECT_EQ(toc.NumSessions(), 1);
 }
 
-TEST(CRecorderTOC, AudioTracksLoseTheirGapsAndADataTrackAfterAudioMore) {
+// The data track's longer pregap lies between it and the audio track before.
+TEST(CRecorderTOC, AudioTracksLoseTheirGapsAndTheTrackBeforeADataTrackMore) {
     tTrackList tracks =
-        Tracks({{kAudio, 1, 0}, {kAudio, 2, 1152}, {kAudio, 3, 2304}, {kData, 4, 3456}, {kData, 0xAA, 5000}});
+        Tracks({{kAudio, 1, 0}, {kAudio, 2, 1152}, {kAudio, 3, 2304}, {kData, 4, 3531}, {kData, 0xAA, 5000}});
     CRecorderTOC toc(nullptr);
     toc.Build(tracks, Sessions({{1, 1, 0}}, 0), true);
     ASSERT_EQ(toc.Count(), 4);
     EXPECT_EQ(toc.GetTrackSize(1), 1000);
     EXPECT_EQ(toc.GetTrackSize(2), 1000);
-    EXPECT_EQ(toc.GetTrackSize(3), 1000) << "audio after audio, whatever follows";
-    EXPECT_EQ(toc.GetTrackSize(4), 5000 - 3456 - 227);
+    EXPECT_EQ(toc.GetTrackSize(3), 1000);
+    EXPECT_EQ(toc.GetTrackSize(4), 5000 - 3531 - 152);
     EXPECT_EQ(toc.GetNumTracksInSession(1), 4);
     EXPECT_EQ(toc.GetSessionSize(1), 3 * 1000 + 1317 + 4 * 150);
     EXPECT_FALSE(toc.IsDataSession(1));
