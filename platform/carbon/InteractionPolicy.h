@@ -49,6 +49,28 @@ struct AlertRequest {
 // not answered yet.
 inline constexpr SInt16 kAlertLeftToEvents = 0;
 
+// A pass phrase the user is asked for, as the dialog would show it.
+struct PassphraseRequest {
+    // UTF-8.
+    std::string prompt;
+    // A new pass phrase: the dialog asks for it twice, and both must agree.
+    bool isNew = false;
+    // The dialog offers to remember the pass phrase.
+    bool offersRemember = false;
+};
+
+// A save dialog: where and under which name to save, with at most one check
+// box below the browser.
+struct SaveFileRequest {
+    // UTF-8.
+    std::string title;
+    std::string defaultName;
+    OSType fileType = 0;
+    bool hasCheckBox = false;
+    std::string checkBoxTitle;
+    bool checked = false;
+};
+
 class InteractionPolicy {
 public:
     virtual ~InteractionPolicy() = default;
@@ -58,6 +80,17 @@ public:
     // Whether a user may be asked now, when the application is not in front
     // (AEInteractWithUser).
     virtual bool AllowInteraction() { return false; }
+    // 0 with the pass phrase (UTF-8) and, when offered, whether to remember
+    // it; -128 when the user declines. The default declines.
+    virtual OSStatus AnswerPassphrase(const PassphraseRequest& /*request*/, std::string& /*passphrase*/,
+                                      bool& /*remember*/) {
+        return -128;
+    }
+    // 0 with the chosen file's full path (UTF-8) and the check box's final
+    // state; -128 when the user cancels. The default cancels.
+    virtual OSStatus AnswerSaveFile(const SaveFileRequest& /*request*/, std::string& /*path*/, bool& /*checked*/) {
+        return -128;
+    }
 };
 
 // The default: declines every alert.

@@ -1,0 +1,368 @@
+// Making the image file: its size, the choice of place and format, the pass
+// phrase of an encrypted image, and putting the finished image in place.
+#include "src/images/CImageFileRecorder.h"
+
+#include "base/MacErrors.h"
+#include "src/builders/UHFS.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
+#include "src/disc/tWriteOptions.h"
+#include "src/foundation/CACurs.h"
+#include "src/foundation/CBigFile.h"
+#include "src/foundation/CSegmentedFile.h"
+#include "src/foundation/Fail.h"
+#include "src/foundation/LException.h"
+#include "src/foundation/UEvents.h"
+#include "src/foundation/UFSSpec.h"
+#include "src/foundation/UFormatting.h"
+#include "src/foundation/UMessenger.h"
+#include "src/framework/UNavigation.h"
+#include "src/images/CCompressedFile.h"
+#include "src/images/CCompressedImageReader.h"
+#include "src/images/CEncryptedFile.h"
+#include "src/images/UDIFBlocks.h"
+#include "src/ui/NewPasswordDialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr short kFileMessages = 202;
+constexpr short kRecorderNameItem = 58;
+constexpr short kRecorderTextItem = 59;
+constexpr short kImageStrings = 229;
+constexpr short kSavePromptItem = 1;
+constexpr short kNoRoomItem = 2;
+constexpr short kSuffixItem = 3;
+constexpr short kTargetIsSourceItem = 4;
+constexpr short kTrackStrings = 223;
+constexpr short kScrambleItem = 25;
+constexpr short kDocumentStrings = 8101;
+constexpr short kNewPassphraseItem = 52;
+constexpr short kStageStrings = 8117;
+constexpr short kCompressedItem = 31;
+constexpr short kEncryptedItem = 32;
+constexpr short kCompressedEncryptedItem = 33;
+constexpr short kStatusStrings = 204;
+constexpr short kWritingItem = 10;
+
+constexpr long kDialogKey = 4261;
+constexpr short kOptionKeyCode = 0x3A;
+constexpr long kMinTrackBlocks = 300;
+constexpr long kLeadingGapBlocks = 150;
+constexpr long kMaxPassphraseBytes = 1023;
+constexpr long kMaxFileNameBytes = 255;
+constexpr OSType kDiskImageCreator = 'ddsk';
+constexpr OSType kDiskImageType = 'devi';
+constexpr Int64 kMaxPlainFileLength = Int64(0x7FFFFFFF);
+} // namespace
+
+CImageFileRecorder::CImageFileRecorder() {
+    CheckRecorderCapabilities();
+    fPreviousRecorder = gRecorder;
+    gRecorder = this;
+    SetHasBarcodeReader(false);
+    SetName(kFileMessages, kRecorderNameItem);
+}
+
+CImageFileRecorder::~CImageFileRecorder() {
+    if (gRecorder == this) gRecorder = fPreviousRecorder;
+    try {
+        CloseFile();
+    } catch (...) {
+    }
+}
+
+void CImageFileRecorder::CheckRecorderCapabilities() {
+    CDemoRecorder::CheckRecorderCapabilities();
+    fCanRead = false;
+    SetWritesPostGap();
+}
+
+void CImageFileRecorder::GetDescription(TCFString& name, TCFString& text) {
+    name = GetName();
+    text = TCFString(kFileMessages, kRecorderTextItem);
+}
+
+// ---- what can be imaged
+
+Boolean CImageFileRecorder::CanCreateImage(CDisc* disc) {
+    switch (disc->GetDiscSubtype()) {
+    case 8:
+    case 9:
+    case 16:
+        return false;
+    case 15:
+        return !(disc->GetNumAudioTracks() > 0 && !disc->IsAudioDisc());
+    default:
+        return true;
+    }
+}
+
+OSType CImageFileRecorder::GetImageFileType(CDisc* disc) { return disc->GetImageFileType(); }
+
+Int64 CImageFileRecorder::GetImageFileSize(CDisc* disc) {
+    long blocks = 0;
+    short firstType = disc->NthTrack(1)->GetTrackType();
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrack* track = disc->NthTrack(i);
+        if (track->GetTrackType() != firstType) break;
+        fImageBlockSize = std::max(fImageBlockSize, track->GetSectorSize());
+        blocks += std::max(kMinTrackBlocks, track->GetNumSectors());
+        if (i > 1) blocks += track->GetPauseBeforeTrack();
+    }
+    if (fLeadingGap) blocks += kLeadingGapBlocks;
+    return Int64(blocks) * Int64(fImageBlockSize);
+}
+
+// ---- the write
+
+short CImageFileRecorder::CreateDiscImage(CDisc* disc, CProgressIndicator* pane, TFSSpec& target,
+                                          DiskImageOptions options) {
+    if (disc->GetNumTracks() == 0) return 0;
+    fImageFile.reset();
+    fFailed = false;
+    fLeadingGap = false;
+    fScramble = false;
+    fHeader = {0, 2, 0, 2};
+    CACurs::StopSpinning();
+    try {
+        CreateImageFile(disc, target, options);
+        if (CTrackData* content = disc->NthTrack(1)->GetTrackData()) content->SaveImageFileConfiguration(target);
+
+        tWriteOptions writeOptions;
+        std::memset(&writeOptions, 0, sizeof writeOptions);
+        writeOptions.pane = pane;
+        writeOptions.drivelessWrite = true;
+        writeOptions.noDiscAtOnceNote = true;
+        writeOptions.afterWriteOption = 2;
+        SetStatusFormat(options);
+
+        short result = CDiscWriteThread::WriteDisc(disc, writeOptions);
+        if ((result != 0 && result != 1) || WriteWasCancelled()) fFailed = true;
+        // The image takes the target's place now, so that the caller finds
+        // it there once this returns.
+        CloseFile();
+        return result;
+    } catch (...) {
+        fFailed = true;
+        CloseFile();
+        throw;
+    }
+}
+
+void CImageFileRecorder::SetStatusFormat(const DiskImageOptions& options) {
+    fWritingStatusFormat = TCFString(kStatusStrings, kWritingItem);
+    if (options.IsCompressed() && options.IsEncrypted())
+        fWritingStatusFormat = TCFString(kStageStrings, kCompressedEncryptedItem);
+    else if (options.IsCompressed())
+        fWritingStatusFormat = TCFString(kStageStrings, kCompressedItem);
+    else if (options.IsEncrypted())
+        fWritingStatusFormat = TCFString(kStageStrings, kEncryptedItem);
+}
+
+// ---- choosing the file
+
+void CImageFileRecorder::CreateImageFile(CDisc* disc, TFSSpec& target, DiskImageOptions& options) {
+    Int64 size = GetImageFileSize(disc);
+    OSType type = GetImageFileType(disc);
+    if (target.IsValid()) {
+        fImageFile.reset(OpenImageFile(disc, target, size, kProgramCreator, type, options));
+        if (!fImageFile) LException::Throw(kSilentErr);
+        return;
+    }
+    TCFString name = disc->GetImageFileName() +
+                     (type == kAudioImageType ? TCFString(".Sd2f") : TCFString(kImageStrings, kSuffixItem));
+    bool offerScramble = fImageBlockSize == 2352 && type != kAudioImageType;
+    while (!fImageFile) {
+        PickFile(name, target, offerScramble, &fScramble, type, options);
+        if (offerScramble) {
+            fLeadingGap = fScramble;
+            fHeader.second = fScramble ? 0 : 2;
+            size = GetImageFileSize(disc);
+        }
+        fImageFile.reset(OpenImageFile(disc, target, size, kProgramCreator, type, options));
+    }
+}
+
+void CImageFileRecorder::PickFile(TCFString& name, TFSSpec& target, unsigned char offerScramble, bool* scramble,
+                                  OSType type, DiskImageOptions&) {
+    TCFString prompt(kImageStrings, kSavePromptItem);
+    bool chosen = offerScramble ? UNavigation::SingleCheckAskSaveFile(prompt, name, type, target,
+                                                                      TCFString(kTrackStrings, kScrambleItem),
+                                                                      *scramble, nullptr, kDialogKey)
+                                : UNavigation::AskSaveFile(prompt, name, type, target, nullptr, kDialogKey);
+    if (!chosen) Fail(kSilentErr);
+    name = target.GetName();
+}
+
+CBigFile* CImageFileRecorder::OpenImageFile(CDisc* disc, TFSSpec& target, Int64 size, OSType creator, OSType type,
+                                            DiskImageOptions& options) {
+    std::unique_ptr<CBigFile> file;
+    bool created = false;
+    try {
+        bool segmented = CSegmentedFile::IsSegmentedFileName(target.GetName()) ||
+                         (size > kMaxPlainFileLength && !CBigFile::VolumeSupportsBigFiles(target.GetVolume()));
+        CheckRoom(target, size);
+        TCFString passphrase;
+        bool remember = false;
+        TFSSpec working = MakeWorkingSpec(target, segmented);
+        file.reset(MakeImageFile(disc, working, segmented, creator, type, options, remember, passphrase));
+        RefuseSourceOfDisc(disc, target);
+        file->CreateNew(creator, type);
+        created = true;
+        file->Open(fsRdWrPerm);
+        file->Allocate(size);
+        RememberPassphrase(file.get(), passphrase, target, remember);
+        fTarget = target;
+        fWorking = working;
+        fSegmented = segmented;
+        return file.release();
+    } catch (const LException& e) {
+        ErrorAlert(e, 0);
+        if (file && created) {
+            try {
+                if (file->IsOpen()) file->Close();
+                file->ThrowOut();
+            } catch (...) {
+            }
+        }
+        file.reset();
+        LException::Throw(e.GetErrorCode());
+    }
+}
+
+// The old image stays until the new one is complete, so the room must hold
+// the new one beside it.
+void CImageFileRecorder::CheckRoom(const TFSSpec& target, Int64 size) {
+    Int64 room = UHFS::GetVolumeFreeBytes(target.GetVolume());
+    if (room >= size) return;
+    UMessenger::ParamText(TCFString(), BytesToSmartMBString(size, true), BytesToSmartMBString(room, true),
+                          TCFString());
+    UMessenger::PostMessage(kImageStrings, kNoRoomItem);
+    if (!UEvents::KeyIsDown(kOptionKeyCode)) Fail(kSilentErr);
+}
+
+void CImageFileRecorder::RefuseSourceOfDisc(CDisc* disc, const TFSSpec& target) {
+    if (!target.Exists() || !disc->RequiresFSSpec(target)) return;
+    UMessenger::ParamText(TCFString(), target.GetName(), TCFString(), TCFString());
+    UMessenger::PostMessage(kImageStrings, kTargetIsSourceItem);
+    Fail(kSilentErr);
+}
+
+// A name of its own beside the target, hidden, that no other item has; a
+// series keeps the first segment's suffix.
+TFSSpec CImageFileRecorder::MakeWorkingSpec(const TFSSpec& target, bool segmented) {
+    TCFString name = target.GetName();
+    TCFString working = segmented ? TCFString(".") + name.RemoveSuffix() + TCFString("-partial.001")
+                                  : TCFString(".") + name + TCFString(".partial");
+    TFSSpec spec = target;
+    spec.SetName(working);
+    return UFSSpec::MakeUniqueName(spec);
+}
+
+CBigFile* CImageFileRecorder::MakeImageFile(CDisc* disc, const TFSSpec& working, bool segmented, OSType& creator,
+                                            OSType& type, DiskImageOptions& options, bool& remember,
+                                            TCFString& passphrase) {
+    if (segmented) return new CSegmentedFile(working);
+    char secret[kMaxPassphraseBytes + 1] = {};
+    if (options.IsEncrypted()) {
+        TCFString prompt = TCFString(kDocumentStrings, kNewPassphraseItem).PlugParams(disc->GetImageFileName());
+        // An image asked to be encrypted is never written in the clear: any
+        // answer but a pass phrase ends the write, a cancel silently.
+        OSStatus status = RunNewPasswordDialog(prompt, passphrase, &remember);
+        if (status == userCanceledErr) LException::Throw(kSilentErr);
+        if (status != noErr) LException::Throw(status);
+        passphrase.UTF8(kMaxPassphraseBytes, secret);
+    }
+    unsigned long kind = 0;
+    if (options.IsCompressed())
+        kind = options.compression == DiskImageOptions::kZlib ? static_cast<unsigned long>(kUDIFRunZlib)
+                                                                : static_cast<unsigned long>(kUDIFRunADC);
+    CBigFile* file;
+    if (kind != 0)
+        file = new CCompressedFile(working, kind, options.IsEncrypted() ? secret : nullptr);
+    else if (options.IsEncrypted())
+        file = new CEncryptedFile(working, secret);
+    else
+        file = new CBigFile(working, true);
+    std::memset(secret, 0, sizeof secret);
+    if (kind != 0 || options.IsEncrypted()) {
+        creator = kDiskImageCreator;
+        type = kDiskImageType;
+    }
+    return file;
+}
+
+void CImageFileRecorder::RememberPassphrase(CBigFile* file, const TCFString& passphrase, const TFSSpec& target,
+                                            bool remember) {
+    auto* encrypted = dynamic_cast<CEncryptedFile*>(file);
+    if (passphrase.IsEmpty() || !encrypted) return;
+    unsigned char identifier[16];
+    if (!encrypted->GetGuid(identifier)) return;
+    char secret[kMaxPassphraseBytes + 1] = {};
+    passphrase.UTF8(kMaxPassphraseBytes, secret);
+    unsigned char name[kMaxFileNameBytes + 2] = {};
+    target.GetName().UTF8(kMaxFileNameBytes, reinterpret_cast<char*>(name + 1));
+    name[0] = UInt8(std::strlen(reinterpret_cast<char*>(name + 1)));
+    CCompressedImageReader::SetKey(identifier, secret, name, remember);
+    std::memset(secret, 0, sizeof secret);
+}
+
+// ---- closing
+
+void CImageFileRecorder::CloseFile() {
+    if (!fImageFile) return;
+    std::unique_ptr<CBigFile> file = std::move(fImageFile);
+    try {
+        if (file->IsOpen()) file->Close();
+    } catch (...) {
+        fFailed = true;
+    }
+    if (fFailed) {
+        try {
+            file->ThrowOut();
+        } catch (...) {
+        }
+        return;
+    }
+    file.reset();
+    try {
+        CommitImage();
+    } catch (...) {
+        fFailed = true;
+        throw;
+    }
+}
+
+// The working image takes the target's name; an older image of that name
+// goes only now.
+void CImageFileRecorder::CommitImage() {
+    if (!fSegmented) return ReplaceWith(fWorking, fTarget);
+    CSegmentedFile written(fWorking);
+    CSegmentedFile old(fTarget);
+    long count = written.CountChunks();
+    for (long i = 0; i < count; ++i) {
+        TFSSpec from = fWorking, to = fTarget;
+        from.SetName(written.ChunkName(i));
+        to.SetName(old.ChunkName(i));
+        ReplaceWith(from, to);
+    }
+    for (long i = count; i < old.CountChunks(); ++i) {
+        TFSSpec stale = fTarget;
+        stale.SetName(old.ChunkName(i));
+        UFSSpec::Delete(stale, false);
+    }
+}
+
+void CImageFileRecorder::ReplaceWith(const TFSSpec& from, const TFSSpec& to) {
+    if (!to.Exists()) {
+        UFSSpec::Rename(from, to.GetName());
+        return;
+    }
+    FSRef fromRef = from.GetFSRef(), toRef = to.GetFSRef();
+    FailOSErr(FSExchangeObjects(&fromRef, &toRef));
+    UFSSpec::Delete(from, false);
+}

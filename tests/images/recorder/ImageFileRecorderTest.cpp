@@ -1,0 +1,292 @@
+// Disc images written through the whole write pipeline and read back by the
+// public tools: plain, compressed, encrypted, segmented and raw images, and
+// what remains when a write fails or is refused.
+#include "tests/images/recorder/RecorderTestSupport.h"
+
+#include "images/udif/ImageDecryptor.h"
+#include "src/foundation/CBigFile.h"
+#include "src/images/CCompressedFile.h"
+#include "src/images/CEncryptedFile.h"
+#include "support/FailureCode.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace rectest;
+
+// The 2048 user bytes of each raw Mode 2 Form 1 sector.
+std::string UserData(const std::string& raw) {
+    std::string data;
+    for (size_t at = 0; at + 2352 <= raw.size(); at += 2352)
+        data.append(raw, at + 24, 2048);
+    return data;
+}
+
+// ECMA-130 scrambling, from its definition: bytes 12 to 2351 are added to
+// the output of the register x^15 + x + 1, started at 1, least significant
+// bit first.
+void Descramble(std::string& raw) {
+    for (size_t sector = 0; sector + 2352 <= raw.size(); sector += 2352) {
+        unsigned reg = 1;
+        for (size_t i = 12; i < 2352; ++i) {
+            unsigned char key = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                key |= (reg & 1) << bit;
+                unsigned feedback = (reg ^ (reg >> 1)) & 1;
+                reg = (reg >> 1) | (feedback << 14);
+            }
+            raw[sector + i] = char(raw[sector + i] ^ key);
+        }
+    }
+}
+
+// Minute, second and frame of a raw sector's header, from BCD.
+std::string HeaderTime(const std::string& raw, long block) {
+    auto bcd = [&](int at) { return int(UInt8(raw[size_t(block) * 2352 + size_t(at)])); };
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x/%d", bcd(12), bcd(13), bcd(14), bcd(15));
+    return text;
+}
+
+std::string ReadWhole(CBigFile& file) {
+    file.Open(fsRdPerm);
+    std::string bytes(size_t(file.GetLength().Value()), '\0');
+    file.Read(bytes.data(), long(bytes.size()), Int64(0));
+    file.Close();
+    return bytes;
+}
+
+class ImageFileRecorderTest : public RecorderTest {
+protected:
+    short Create(CDisc& disc, TFSSpec target, DiskImageOptions options, bool* failed = nullptr) {
+        CImageFileRecorder recorder;
+        EXPECT_EQ(gRecorder, &recorder);
+        short result = recorder.CreateDiscImage(&disc, nullptr, target, options);
+        if (failed) *failed = recorder.Failed();
+        return result;
+    }
+};
+
+TEST_F(ImageFileRecorderTest, ADataDiscBecomesAnImageThatThePublicToolsRead) {
+    std::string volume = MakeVolume(2048);
+    PipelineDisc disc;
+    VolumeContent* content = AddVolumeTrack(disc, volume, 2048);
+    Write("out.iso", "an older image");
+    bool failed = true;
+    EXPECT_EQ(Create(disc, Spec("out.iso"), DiskImageOptions(), &failed), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(gRecorder, &fRecorder);
+    EXPECT_TRUE(content->fSavedTarget == Spec("out.iso"));
+    EXPECT_EQ(Listing(), "._out.iso out.iso tree ");
+    EXPECT_TRUE(Read("out.iso") == PaddedTrack(volume, 2048));
+
+    std::string out;
+    ASSERT_EQ(Run("isoinfo -d -i out.iso", &out), 0) << out;
+    EXPECT_NE(out.find("Volume id: IMAGED"), std::string::npos) << out;
+    ASSERT_EQ(Run("xorriso -osirrox on -indev out.iso -extract / by-xorriso", &out), 0) << out;
+    EXPECT_EQ(Run("diff -r tree by-xorriso", &out), 0) << out;
+    ASSERT_EQ(Run("mkdir by-bsdtar && bsdtar -xf out.iso -C by-bsdtar", &out), 0) << out;
+    EXPECT_EQ(Run("diff -r tree by-bsdtar", &out), 0) << out;
+}
+
+struct StoredForm {
+    const char* name;
+    SInt32 compression, encryption;
+    unsigned long kind;
+};
+
+class StoredFormTest : public ImageFileRecorderTest, public ::testing::WithParamInterface<StoredForm> {};
+
+TEST_P(StoredFormTest, ThePublicReadersAndOursExpandTheSameVolume) {
+    const StoredForm& c = GetParam();
+    std::string volume = MakeVolume(2048);
+    std::string plain = PaddedTrack(volume, 2048);
+    Write("plain.raw", plain);
+    Write("decrypt.py", kDecryptorScript);
+    PipelineDisc disc;
+    AddVolumeTrack(disc, volume, 2048);
+    DiskImageOptions options;
+    options.compression = c.compression;
+    options.encryption = c.encryption;
+    bool failed = true;
+    EXPECT_EQ(Create(disc, Spec(c.name), options, &failed), 0);
+    EXPECT_FALSE(failed);
+    bool encrypted = c.encryption != 1;
+    ASSERT_EQ(fImageUser.fPassphraseRequests.size(), encrypted ? 1u : 0u);
+    if (encrypted) {
+        EXPECT_TRUE(fImageUser.fPassphraseRequests[0].isNew);
+    }
+
+    std::string image = c.name, out;
+    if (encrypted) {
+        ASSERT_EQ(Run("python3 decrypt.py " + image + " 'correct horse' dec-" + image, &out), 0) << out;
+        image = "dec-" + image;
+    }
+    if (c.kind != 0) {
+        ASSERT_EQ(Run("dmg2img " + image + " " + image + ".raw", &out), 0) << out;
+        EXPECT_EQ(Run("cmp plain.raw " + image + ".raw", &out), 0) << out;
+        EXPECT_EQ(Run("7z t " + image, &out), 0) << out;
+    } else {
+        EXPECT_EQ(Run("cmp plain.raw " + image, &out), 0) << out;
+    }
+    const char* secret = encrypted ? "correct horse" : nullptr;
+    std::unique_ptr<CBigFile> ours;
+    if (c.kind != 0)
+        ours = std::make_unique<CCompressedFile>(Spec(c.name), c.kind, secret);
+    else
+        ours = std::make_unique<CEncryptedFile>(Spec(c.name), secret);
+    EXPECT_TRUE(ReadWhole(*ours) == plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StoredFormTest,
+                         ::testing::Values(StoredForm{"zlib.dmg", 3, 1, kUDIFRunZlib},
+                                           StoredForm{"adc.dmg", 2, 1, kUDIFRunADC},
+                                           StoredForm{"encrypted.dmg", 1, 2, 0},
+                                           StoredForm{"both.dmg", 3, 2, kUDIFRunZlib}));
+
+TEST_F(ImageFileRecorderTest, AnEncryptedImageIsNeverWrittenInTheClear) {
+    std::string volume = MakeVolume(2048);
+    for (OSStatus answer : {OSStatus(userCanceledErr), OSStatus(paramErr)}) {
+        SCOPED_TRACE(answer);
+        PipelineDisc disc;
+        AddVolumeTrack(disc, volume, 2048);
+        fImageUser.fPassphraseStatus = answer;
+        DiskImageOptions options;
+        options.encryption = 2;
+        EXPECT_EQ(CodeOf([&] { Create(disc, Spec("secret.dmg"), options); }), answer == userCanceledErr ? 1 : answer);
+        EXPECT_EQ(Listing(), "tree ");
+    }
+}
+
+TEST_F(ImageFileRecorderTest, RawImagesCountTheirHeadersAndMayBeScrambled) {
+    std::string volume = MakeVolume(2352);
+    long sectors = long(volume.size() / 2352);
+    std::string plainData = UserData(volume);
+    plainData.resize(std::max<size_t>(plainData.size(), 300 * 2048), '\0');
+
+    // Without scrambling, as the save dialog leaves it.
+    {
+        PipelineDisc disc;
+        AddVolumeTrack(disc, volume, 2352);
+        fImageUser.fSavePath = Path("raw.bin");
+        fImageUser.fCheck = false;
+        TFSSpec none;
+        EXPECT_EQ(Create(disc, none, DiskImageOptions()), 0);
+        ASSERT_EQ(fImageUser.fSaveRequests.size(), 1u);
+        EXPECT_TRUE(fImageUser.fSaveRequests[0].hasCheckBox);
+        EXPECT_EQ(fImageUser.fSaveRequests[0].defaultName.substr(fImageUser.fSaveRequests[0].defaultName.size() - 4),
+                  ".img");
+    }
+    std::string raw = Read("raw.bin");
+    ASSERT_EQ(raw.size() % 2352, 0u);
+    EXPECT_EQ(HeaderTime(raw, 0), "00:02:00/2");
+    EXPECT_EQ(HeaderTime(raw, 74), "00:02:74/2");
+    EXPECT_EQ(HeaderTime(raw, 75), "00:03:00/2");
+    Write("raw.cue", "FILE \"raw.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    std::string out;
+    ASSERT_EQ(Run("bchunk raw.bin raw.cue conv", &out), 0) << out;
+    std::string converted = Read("conv01.iso");
+    EXPECT_EQ(converted.size(), plainData.size());
+    EXPECT_TRUE(converted == plainData) << out;
+
+    // Scrambled, with the 150 blocks before the data.
+    fImageUser.fSaveRequests.clear();
+    {
+        PipelineDisc disc;
+        AddVolumeTrack(disc, volume, 2352);
+        fImageUser.fSavePath = Path("scrambled.bin");
+        fImageUser.fCheck = true;
+        TFSSpec none;
+        EXPECT_EQ(Create(disc, none, DiskImageOptions()), 0);
+    }
+    std::string scrambled = Read("scrambled.bin");
+    ASSERT_EQ(scrambled.size(), raw.size() + 150 * 2352);
+    EXPECT_NE(scrambled.substr(150 * 2352, 2352), raw.substr(0, 2352));
+    Descramble(scrambled);
+    EXPECT_EQ(HeaderTime(scrambled, 0), "00:00:00/2");
+    EXPECT_EQ(HeaderTime(scrambled, 150), "00:02:00/2");
+    EXPECT_TRUE(UserData(scrambled.substr(0, 150 * 2352)) == std::string(150 * 2048, '\0'));
+    EXPECT_TRUE(scrambled.substr(150 * 2352) == raw);
+    EXPECT_GT(sectors, 0);
+}
+
+TEST_F(ImageFileRecorderTest, AFailedOrCancelledWriteLeavesNoImageAndTheOldOneAsItWas) {
+    std::string big(2000 * 2048, 'x');
+    for (bool oldImage : {true, false}) {
+        SCOPED_TRACE(oldImage);
+        if (oldImage) Write("out.iso", "an older image");
+        PipelineDisc disc;
+        VolumeContent* content = AddVolumeTrack(disc, big, 2048);
+        content->fCancelAt = 600;
+        bool failed = false;
+        Create(disc, Spec("out.iso"), DiskImageOptions(), &failed);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(Listing(), oldImage ? "out.iso " : "");
+        if (oldImage) {
+            EXPECT_EQ(Read("out.iso"), "an older image");
+        }
+        RunCommand("rm -f '" + Path("out.iso") + "'");
+    }
+}
+
+TEST_F(ImageFileRecorderTest, AFileTheDiscReadsFromIsNotReplaced) {
+    std::string volume = MakeVolume(2048);
+    PipelineDisc disc;
+    VolumeContent* content = AddVolumeTrack(disc, volume, 2048);
+    Write("source.iso", "the disc's own source");
+    content->fSource = Spec("source.iso");
+    EXPECT_EQ(CodeOf([&] { Create(disc, Spec("source.iso"), DiskImageOptions()); }), 1);
+    EXPECT_TRUE(fAlerts.AnyTextContains("cannot replace \"source.iso\""));
+    EXPECT_EQ(Read("source.iso"), "the disc's own source");
+    EXPECT_EQ(Listing(), "source.iso tree ");
+}
+
+TEST_F(ImageFileRecorderTest, ASegmentNameMakesAPlainSeries) {
+    std::string volume = MakeVolume(2048);
+    PipelineDisc disc;
+    AddVolumeTrack(disc, volume, 2048);
+    DiskImageOptions options;
+    options.compression = 3;
+    options.encryption = 2;
+    EXPECT_EQ(Create(disc, Spec("series.001"), options), 0);
+    EXPECT_TRUE(fImageUser.fPassphraseRequests.empty());
+    EXPECT_EQ(Listing(), "._series.001 series.001 tree ");
+    EXPECT_TRUE(Read("series.001") == PaddedTrack(volume, 2048));
+}
+
+// Sees the new image right after it was made, before anything is written.
+class ProbingRecorder : public CImageFileRecorder {
+public:
+    CBigFile* OpenImageFile(CDisc* disc, TFSSpec& target, Int64 size, OSType creator, OSType type,
+                            DiskImageOptions& options) override {
+        CBigFile* file = CImageFileRecorder::OpenImageFile(disc, target, size, creator, type, options);
+        fSize = size;
+        char path[1024];
+        struct stat info;
+        std::string working = fFolder + "/" + WorkingSpec().GetName().UTF8(1000, path);
+        if (stat(working.c_str(), &info) == 0) {
+            fLength = info.st_size;
+            fReserved = static_cast<long long>(info.st_blocks) * 512;
+        }
+        return file;
+    }
+    std::string fFolder;
+    Int64 fSize = 0;
+    long long fLength = -1, fReserved = 0;
+};
+
+TEST_F(ImageFileRecorderTest, TheImageIsReservedWholeButNotLengthened) {
+    PipelineDisc disc;
+    AddVolumeTrack(disc, std::string(10 * 2048, 'a'), 2048);
+    ProbingRecorder recorder;
+    recorder.fFolder = fFolder;
+    TFSSpec target = Spec("small.iso");
+    EXPECT_EQ(recorder.CreateDiscImage(&disc, nullptr, target, DiskImageOptions()), 0);
+    EXPECT_EQ(recorder.fSize, Int64(300 * 2048));
+    EXPECT_EQ(recorder.fLength, 0);
+    EXPECT_GE(recorder.fReserved, 300 * 2048);
+    EXPECT_EQ(Read("small.iso").size(), 300u * 2048);
+}
+
+} // namespace
