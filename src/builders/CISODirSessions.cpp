@@ -159,9 +159,10 @@ void WalkExtent(CReader& reader, tISOScannerInfo& info, UInt32 start, long secto
             }
             UInt8 flags = record.bytes[kFlagsOffset];
             if (flags & kRecordAssociated) {
-                forkStart = WithoutMark(ReadBE32(record.bytes + kLocationBEOffset), nullptr);
+                bool marked = false;
+                forkStart = WithoutMark(ReadBE32(record.bytes + kLocationBEOffset), &marked);
                 forkLength = SInt32(ReadBE32(record.bytes + kLengthBEOffset) & 0x7FFFFFFF);
-                CheckExtent(info, forkStart, CeilSectors(UInt32(forkLength)));
+                if (!marked) CheckExtent(info, forkStart, CeilSectors(UInt32(forkLength)));
                 forkPending = true;
                 continue;
             }
@@ -179,7 +180,10 @@ void WalkExtent(CReader& reader, tISOScannerInfo& info, UInt32 start, long secto
             pending.Release();
             ClearISONode(pending.node);
             CISODir::ISODirRecToISONode(&record, &pending.node, info);
-            if (length > 0) CheckExtent(info, pending.node.dataStart, CeilSectors(length));
+            // A file that an earlier session's mark places before this volume
+            // is only referred to, never read.
+            if (length > 0 && ReadBE32(record.bytes + kLocationBEOffset) <= kEarlierSessionMark)
+                CheckExtent(info, pending.node.dataStart, CeilSectors(length));
             pending.identifier = identifier;
             pending.continues = (flags & kRecordMultiExtent) != 0 && !(flags & kRecordDirectory);
             if (forkPending && !(flags & kRecordDirectory)) {
