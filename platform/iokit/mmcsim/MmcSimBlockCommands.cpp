@@ -62,8 +62,22 @@ UInt32 WriteBlockSize(MmcSimDrive& drive) {
     return state.disc.IsCD() ? MmcSimBlockSize(state.writeParameters[4] & 0x0F) : kUserDataSize;
 }
 
+constexpr UInt8 kTestWriteBit = 0x10;
+
+// Where a write-once medium takes the next block, checked for this write.
+bool AtWritableAddress(const MmcSimDrive::State& state, UInt32 first, UInt8 control) {
+    const MmcSimDisc& disc = state.disc;
+    if (disc.IsRandomWritable()) return true;
+    if (!disc.IsAppendable()) return false;
+    UInt32 next = disc.NextWritable(!(control & 0x04));
+    // A test write records nothing, so the drive's address never moves on;
+    // every block from there on is taken.
+    if (state.disc.IsCD() && (state.writeParameters[2] & kTestWriteBit)) return first >= next;
+    return first == next;
+}
+
 void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
-    if (!drive.CheckReady(command)) return;
+    if (!drive.CheckIdle(command)) return;
     MmcSimDrive::State& state = drive.GetState();
     MmcSimDisc& disc = state.disc;
     if (!disc.IsWritable()) {
@@ -79,17 +93,14 @@ void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
         command.Fail(kSenseParameterLength);
         return;
     }
-    if (UInt64(first) + count > disc.Capacity()) {
+    UInt8 control = disc.IsCD() ? UInt8(state.writeParameters[3] & 0x0F) : UInt8(0x04);
+    if (UInt64(first) + count > disc.Capacity() || !AtWritableAddress(state, first, control)) {
         command.Fail(kSenseBlockOutOfRange);
         return;
     }
-    UInt8 control = disc.IsCD() ? UInt8(state.writeParameters[3] & 0x0F) : UInt8(0x04);
-    if (!disc.IsRandomWritable() && first != disc.NextWritable(!(control & 0x04))) {
-        command.Fail(kSenseInvalidAddressForWrite);
-        return;
-    }
+    bool test = disc.IsCD() && (state.writeParameters[2] & kTestWriteBit);
     UInt8 blockType = disc.IsCD() ? UInt8(state.writeParameters[4] & 0x0F) : UInt8(kMmcSimMode1);
-    if (!disc.WriteBlocks(first, count, size, command.Sent(), blockType, control)) {
+    if (!test && !disc.WriteBlocks(first, count, size, command.Sent(), blockType, control)) {
         command.Fail(kSenseWriteError);
         return;
     }

@@ -9,4 +9,5 @@ MmcSimCommandTable::MmcSimCommandTable() {
     RegisterTocCommands(*this);
     RegisterDiscInfoCommands(*this);
     RegisterPerformanceCommands(*this);
+    RegisterWriteCommands(*this);
 }

@@ -25,7 +25,8 @@ private:
 
 // The groups: identification and unit control; block reads and writes and
 // capacity; mode pages; events; features; the table of contents; disc and
-// track information; speeds and the write buffer.
+// track information; speeds and the write buffer; the end of tracks and
+// sessions, and blanking.
 void RegisterUnitCommands(MmcSimCommandTable& table);
 void RegisterBlockCommands(MmcSimCommandTable& table);
 void RegisterModeCommands(MmcSimCommandTable& table);
@@ -34,3 +35,4 @@ void RegisterConfigurationCommands(MmcSimCommandTable& table);
 void RegisterTocCommands(MmcSimCommandTable& table);
 void RegisterDiscInfoCommands(MmcSimCommandTable& table);
 void RegisterPerformanceCommands(MmcSimCommandTable& table);
+void RegisterWriteCommands(MmcSimCommandTable& table);

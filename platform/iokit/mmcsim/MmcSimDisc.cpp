@@ -337,6 +337,48 @@ void MmcSimDisc::Extend(UInt32 first, UInt32 count, UInt8 blockType, UInt8 contr
     if (end > track.start + track.length) track.length = end - track.start;
 }
 
+bool MmcSimDisc::CloseTrack(UInt32 runOut) {
+    MmcSimTrack* track = OpenTrack();
+    if (!track) return true;
+    track->open = false;
+    track->tail = IsCD() ? runOut : 0;
+    return SaveLayout();
+}
+
+bool MmcSimDisc::CloseSession(bool final, UInt8 format, UInt32 runOut) {
+    if (fSessions.empty() || fSessions.back().closed || fSessions.back().tracks.empty()) return false;
+    if (MmcSimTrack* track = OpenTrack()) {
+        track->open = false;
+        track->tail = IsCD() ? runOut : 0;
+    }
+    MmcSimSession& session = fSessions.back();
+    session.closed = true;
+    session.final = final;
+    session.format = format;
+    return SaveLayout();
+}
+
+bool MmcSimDisc::Blank(bool full) {
+    fSessions.clear();
+    fCDText.clear();
+    if (full && ::truncate(fPath.c_str(), 0) != 0 && errno != ENOENT) return false;
+    return SaveLayout();
+}
+
+bool MmcSimDisc::UncloseLastSession() {
+    if (fSessions.empty() || !fSessions.back().closed) return false;
+    fSessions.back().closed = false;
+    fSessions.back().final = false;
+    return SaveLayout();
+}
+
+bool MmcSimDisc::BlankLastSession() {
+    if (fSessions.empty()) return false;
+    fSessions.pop_back();
+    if (fSessions.empty()) fCDText.clear();
+    return SaveLayout();
+}
+
 bool MmcSimDisc::ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out) const {
     MediumFile file(fPath, false);
     if (file.Missing()) {

@@ -100,6 +100,18 @@ public:
     // The CD-Text packs of the lead-in, 18 bytes each.
     const std::vector<UInt8>& CDText() const { return fCDText; }
 
+    // Track and session changes a recorder makes; each keeps the layout.
+    // Ends the track being written, with `runOut` link blocks after it.
+    bool CloseTrack(UInt32 runOut);
+    // Closes the open session (and its track); a final one ends the disc.
+    // False when no session is open.
+    bool CloseSession(bool final, UInt8 format, UInt32 runOut);
+    // Forgets every session; a full blank also clears the blocks.
+    bool Blank(bool full);
+    // Opens the last closed session again, or removes it.
+    bool UncloseLastSession();
+    bool BlankLastSession();
+
     // Block I/O in the medium file; `size` bytes of each block are moved.
     bool ReadBlocks(UInt32 first, UInt32 count, UInt32 size, UInt8* out) const;
     // `control` is the new track's Q control nibble when the write starts one.

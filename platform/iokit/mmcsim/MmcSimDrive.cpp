@@ -2,6 +2,7 @@
 
 #include "iokit/mmcsim/MmcSimCommand.h"
 #include "iokit/mmcsim/MmcSimCommandTable.h"
+#include "iokit/mmcsim/MmcSimDiscExport.h"
 #include "iokit/mmcsim/MmcSimSpeeds.h"
 
 #include <algorithm>
@@ -127,6 +128,31 @@ void MmcSimDrive::DrainBuffer() {
     fState.bufferFill -= std::min(fState.bufferFill, drained);
 }
 
+std::int64_t MmcSimDrive::WriteNanos(UInt64 blocks) {
+    // kB/s is bytes per millisecond.
+    return std::int64_t(blocks * 2352 * 1000000 / MmcSimCurrentWriteRate(fState));
+}
+
+std::int64_t MmcSimDrive::BufferNanos() {
+    DrainBuffer();
+    return std::int64_t(fState.bufferFill * 1000000 / MmcSimCurrentWriteRate(fState));
+}
+
+void MmcSimDrive::RunLongOperation(bool immediate, std::int64_t nanos) {
+    fState.bufferFill = 0;
+    fState.bufferAt = GetClock().MonotonicNanos();
+    if (immediate) fState.busyUntil = fState.bufferAt + nanos;
+}
+
+bool MmcSimDrive::CheckIdle(MmcSimCommand& command) {
+    if (!CheckReady(command)) return false;
+    if (GetClock().MonotonicNanos() < fState.busyUntil) {
+        command.Fail(kSenseLongWriteInProgress);
+        return false;
+    }
+    return true;
+}
+
 bool MmcSimDrive::CheckReady(MmcSimCommand& command) {
     if (fState.trayOpen) {
         command.Fail(kSenseNoMediumTrayOpen);
@@ -165,6 +191,16 @@ void MmcSimDrive::PressTrayButton() {
         LoadTray();
     else
         EjectTray();
+}
+
+bool MmcSimDrive::ExportISO(const std::string& path, std::string* error) {
+    std::lock_guard<std::mutex> hold(fLock);
+    return MmcSimDiscExport(fState.disc).WriteISO(path, error);
+}
+
+bool MmcSimDrive::ExportBinCue(const std::string& binPath, const std::string& cuePath, std::string* error) {
+    std::lock_guard<std::mutex> hold(fLock);
+    return MmcSimDiscExport(fState.disc).WriteBinCue(binPath, cuePath, error);
 }
 
 std::vector<std::vector<UInt8>> MmcSimDrive::CommandLog() {

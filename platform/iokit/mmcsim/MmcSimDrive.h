@@ -33,6 +33,9 @@ struct MmcSimCapabilities {
     // The profiles of the profile list, in its order; they also decide which
     // features the drive has.
     std::vector<UInt16> profiles{0x0012, 0x001A, 0x001B, 0x0014, 0x0011, 0x0010, 0x000A, 0x0009, 0x0008};
+    // Some drives take data block type 11 (mode 2 with its subheader) in
+    // MODE SELECT but keep 13 in its place, as MODE SENSE then shows.
+    bool subheaderBlocksAs13 = false;
 
     bool HasProfile(UInt16 profile) const;
 };
@@ -76,6 +79,10 @@ public:
     // The operator's hands: the tray button and a disc change.
     void PressTrayButton();
     MmcSimFaults& Faults() { return fFaults; }
+    // The written disc as an ISO file (the first data track's user data) or
+    // as raw sectors with a cue sheet; false with a reason.
+    bool ExportISO(const std::string& path, std::string* error);
+    bool ExportBinCue(const std::string& binPath, const std::string& cuePath, std::string* error);
     // Every command block received, in order.
     std::vector<std::vector<UInt8>> CommandLog();
     void ClearCommandLog();
@@ -91,6 +98,8 @@ public:
         // Bytes waiting in the write buffer, as of the clock reading `bufferAt`.
         UInt64 bufferFill = 0;
         std::int64_t bufferAt = 0;
+        // A long operation started with the immediate bit runs until then.
+        std::int64_t busyUntil = 0;
         bool trayOpen = false;
         bool removalPrevented = false;
         std::int64_t readyAt = 0;
@@ -103,6 +112,14 @@ public:
     Clock& GetClock() { return fClock ? *fClock : CurrentClock(); }
     // Lets the write buffer empty at the current write speed up to now.
     void DrainBuffer();
+    // How long writing this many CD blocks (or the buffer's content) takes.
+    std::int64_t WriteNanos(UInt64 blocks);
+    std::int64_t BufferNanos();
+    // A long operation: with the immediate bit the drive answers at once and
+    // stays busy for `nanos`; without it the work is done when it answers.
+    void RunLongOperation(bool immediate, std::int64_t nanos);
+    // As CheckReady, and fails with "long write in progress" while busy.
+    bool CheckIdle(MmcSimCommand& command);
     // Fails the command with the sense a not-ready drive gives; false then.
     bool CheckReady(MmcSimCommand& command);
     // Tray moves, as a command or the button makes them; false when the

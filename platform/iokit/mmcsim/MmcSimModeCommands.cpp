@@ -102,12 +102,29 @@ void ModeSense(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
     command.Reply(reply.data(), reply.size(), allocation);
 }
 
+enum WriteType : UInt8 { kPacket = 0, kTrackAtOnce = 1, kSessionAtOnce = 2, kRaw = 3, kLayerJump = 4 };
+constexpr UInt8 kReservedMultiSession = 2;
+
+// A page the drive can write with: a known write type and data block type,
+// and on a track written at once a block type that suits the track mode
+// (raw blocks for audio, a data form for data).
 bool ValidWriteParameters(const UInt8* page, std::size_t size) {
     if (size < 5) return false;
     UInt8 writeType = page[2] & 0x0F;
     UInt8 blockType = page[4] & 0x0F;
-    bool knownBlock = blockType == 0 || (blockType >= 8 && blockType <= 13);
-    return writeType <= 4 && knownBlock;
+    bool data = page[3] & 0x04;
+    bool knownBlock =
+        blockType == kMmcSimRaw2352 || (blockType >= kMmcSimMode1 && blockType <= kMmcSimMode2Mixed);
+    if (writeType > kLayerJump || !knownBlock || (page[3] >> 6) == kReservedMultiSession) return false;
+    return writeType != kTrackAtOnce || data == (blockType != kMmcSimRaw2352);
+}
+
+void StoreWriteParameters(MmcSimDrive& drive, const UInt8* page, std::size_t size) {
+    UInt8* stored = drive.GetState().writeParameters;
+    std::size_t copy = std::min<std::size_t>(size, kMmcSimWriteParametersSize) - 2;
+    std::copy(page + 2, page + 2 + copy, stored + 2);
+    if ((stored[4] & 0x0F) == kMmcSimMode2Form1Subheader && drive.GetState().capabilities.subheaderBlocksAs13)
+        stored[4] = UInt8((stored[4] & 0xF0) | kMmcSimMode2Mixed);
 }
 
 void ModeSelect(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
@@ -133,9 +150,7 @@ void ModeSelect(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
             command.Fail(kSenseInvalidFieldInParameters);
             return;
         }
-        UInt8* stored = drive.GetState().writeParameters;
-        std::size_t copy = std::min<std::size_t>(size, kMmcSimWriteParametersSize) - 2;
-        std::copy(data + at + 2, data + at + 2 + copy, stored + 2);
+        StoreWriteParameters(drive, data + at, size);
         at += size;
     }
 }

@@ -81,6 +81,12 @@ bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::strin
             *error = "bad profile list \"" + value + "\"";
             return false;
         }
+    } else if (key == "dbt11") {
+        if (value != "kept" && value != "13") {
+            *error = "dbt11 is \"kept\" or \"13\"";
+            return false;
+        }
+        config.capabilities.subheaderBlocksAs13 = value == "13";
     } else if (key == "fault") {
         config.faultRules.push_back(value);
     } else {

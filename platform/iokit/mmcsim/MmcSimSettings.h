@@ -7,6 +7,7 @@
 //   mmc3 = yes | no                            (GET CONFIGURATION and GET PERFORMANCE)
 //   max speed = <n>, max dvd speed = <n>       (fastest write, n×)
 //   profiles = <hex>, <hex>, ...               (the profile list, in order)
+//   dbt11 = kept | 13                          (data block type 11 kept, or read back as 13)
 //   fault = <a fault rule, as MmcSimFaults reads them>
 // A relative medium path is taken from the settings file's folder.
 #pragma once

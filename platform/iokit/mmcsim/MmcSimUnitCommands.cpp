@@ -17,7 +17,7 @@ void PutPadded(UInt8* out, const std::string& text, std::size_t width) {
 }
 
 void TestUnitReady(MmcSimDrive& drive, MmcSimCommand& command) {
-    drive.CheckReady(command);
+    drive.CheckIdle(command);
 }
 
 void RequestSense(MmcSimDrive& drive, MmcSimCommand& command) {
@@ -28,7 +28,7 @@ void RequestSense(MmcSimDrive& drive, MmcSimCommand& command) {
         SCSIResult probe;
         SCSICommand none;
         MmcSimCommand check(none, probe);
-        if (drive.CheckReady(check))
+        if (drive.CheckIdle(check))
             MakeFixedSense(0, 0, 0, sense);
         else
             sense = probe.sense;

@@ -95,7 +95,7 @@ TEST_F(MmcSimTest, WriteOnceMediaTakeOnlyTheNextWritableBlock) {
     auto drive = MakeDrive(MmcSimMedium::CDR);
     std::vector<UInt8> block = Pattern(2048, 1);
     EXPECT_EQ(KeyCodes(Send(*drive, {0x2A, 0, 0, 0, 0, 5, 0, 0, 1, 0}, nullptr, &block)),
-              (std::vector<UInt8>{5, 0x21, 0x02}));
+              (std::vector<UInt8>{5, 0x21, 0x00}));
     EXPECT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, nullptr, &block).taskStatus,
               kSCSITaskStatus_GOOD);
     EXPECT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 1, 0, 0, 1, 0}, nullptr, &block).taskStatus,

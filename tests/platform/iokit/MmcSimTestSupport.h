@@ -2,6 +2,7 @@
 // that sends one command through a channel of it.
 #pragma once
 
+#include "base/Endian.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "tests/support/ScratchFolderTest.h"
 
@@ -68,6 +69,36 @@ protected:
         if (result.taskStatus != kSCSITaskStatus_GOOD) return {};
         data.resize(result.realizedCount);
         return data;
+    }
+
+    // MODE SELECT(10) of a write parameters page: write type, track mode, data
+    // block type, multi-session field, session format and the test write bit.
+    SCSIResult SelectWritePage(MmcSimDrive& drive, UInt8 writeType, UInt8 trackMode, UInt8 blockType,
+                               UInt8 multiSession = 3, UInt8 format = 0, bool testWrite = false) {
+        std::vector<UInt8> select(8 + kMmcSimWriteParametersSize, 0);
+        UInt8* page = select.data() + 8;
+        MmcSimDefaultWriteParameters(page);
+        page[2] = UInt8((testWrite ? 0x10 : 0) | writeType);
+        page[3] = UInt8(multiSession << 6 | trackMode);
+        page[4] = blockType;
+        page[8] = format;
+        return Send(drive, {0x55, 0x10, 0, 0, 0, 0, 0, 0, UInt8(select.size()), 0}, nullptr, &select);
+    }
+
+    // WRITE(10) of `count` blocks of `size` bytes, each filled with `fill`.
+    SCSIResult WriteBlocks(MmcSimDrive& drive, UInt32 first, UInt16 count, UInt32 size, UInt8 fill = 0x5A) {
+        std::vector<UInt8> data(std::size_t(count) * size, fill);
+        return Send(drive,
+                    {0x2A, 0, UInt8(first >> 24), UInt8(first >> 16), UInt8(first >> 8), UInt8(first), 0,
+                     UInt8(count >> 8), UInt8(count), 0},
+                    nullptr, &data);
+    }
+
+    // The next writable address of the invisible track.
+    UInt32 NextWritable(MmcSimDrive& drive) {
+        std::vector<UInt8> info = Ask(drive, {0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 28, 0});
+        EXPECT_EQ(info.size(), 28u);
+        return info.size() == 28 ? ReadBE32(info.data() + 12) : 0;
     }
 
     static std::vector<UInt8> KeyCodes(const SCSIResult& result) {

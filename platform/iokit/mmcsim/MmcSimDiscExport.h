@@ -1,0 +1,24 @@
+// Images of the emulated recorder's disc for the tools that read them: an
+// ISO file holding the user data of the first data track, 2048 bytes a
+// block, and a bin/cue pair with every track as raw 2352-byte sectors.
+#pragma once
+
+#include "iokit/mmcsim/MmcSimDisc.h"
+
+#include <string>
+
+class MmcSimDiscExport {
+public:
+    explicit MmcSimDiscExport(const MmcSimDisc& disc) : fDisc(disc) {}
+
+    // False with a reason when the disc has no such track or a file fails.
+    bool WriteISO(const std::string& path, std::string* error) const;
+    // The cue sheet names the bin file by its name alone, so both belong in one folder.
+    bool WriteBinCue(const std::string& binPath, const std::string& cuePath, std::string* error) const;
+
+private:
+    bool ReadBlock(const MmcSimTrack& track, UInt32 block, std::vector<UInt8>& written) const;
+    std::string CueSheet(const std::string& binName) const;
+
+    const MmcSimDisc& fDisc;
+};
