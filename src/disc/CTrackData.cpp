@@ -1,9 +1,12 @@
 #include "src/disc/CTrackData.h"
 
+#include "src/disc/CBuildThread.h"
 #include "src/disc/CChunk.h"
 #include "src/foundation/CBigFile.h"
 #include "src/foundation/LException.h"
 #include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/StXCritical.h"
+#include "src/foundation/StXTaskLevel.h"
 
 CTrackData::CTrackData() = default;
 
@@ -116,4 +119,38 @@ void CTrackData::SetCDTextInfo(long index, const TCFString& text) {
     if (text.CompareTo(fCDText[index], 0) == 0) return;
     fChanged = true;
     fCDText[index] = text;
+}
+
+// The previous build has passed on its last chunk by the time a new pass
+// starts, but it may still be winding down inside the builder.
+CBuildThread* CTrackData::CreateBuildThread(CBuilder* builder) {
+    for (;;) {
+        {
+            StXCritical critical;
+            if (!fBuilding) {
+                fBuilding = true;
+                break;
+            }
+        }
+        fBuildEnded.Wait();
+    }
+    try {
+        StXTaskLevel taskLevel;
+        delete fBuildQueue;
+        fBuildQueue = nullptr;
+        fBuildQueue = new LXSharedQueue;
+        fBuildQueue->SetOwnsLinks(false);
+        return new CBuildThread(builder, fBuildQueue, this);
+    } catch (...) {
+        BuildEnded();
+        throw;
+    }
+}
+
+void CTrackData::BuildEnded() {
+    {
+        StXCritical critical;
+        fBuilding = false;
+    }
+    fBuildEnded.Signal();
 }

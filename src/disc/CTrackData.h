@@ -4,9 +4,12 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "src/foundation/LXSemaphore.h"
 #include "src/foundation/TCFString.h"
 
 class CBigFile;
+class CBuilder;
+class CBuildThread;
 class CChunk;
 class CKavorSaver;
 class CProgressIndicator;
@@ -68,6 +71,14 @@ public:
     virtual TCFString GetCDTextInfo(long index);
     virtual void SetCDTextInfo(long index, const TCFString& text);
 
+    // A new build queue in place of the earlier one, and a suspended thread
+    // that runs the builder into it. The caller queues the first chunk and
+    // resumes the thread. An earlier build of this content is waited for
+    // first: two builds must never share the builder.
+    CBuildThread* CreateBuildThread(CBuilder* builder);
+    // Told by the build thread as it goes away.
+    void BuildEnded();
+
 protected:
     long fTimeStamp = 0;
     Boolean fNeedsHardDiskCache = false;
@@ -82,4 +93,6 @@ private:
     TCFString fCachedInfo;
     CBigFile* fBackingStore = nullptr;
     TCFString fCDText[2];
+    bool fBuilding = false; // under the critical lock
+    LXSemaphore fBuildEnded;
 };
