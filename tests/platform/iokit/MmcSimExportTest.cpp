@@ -12,6 +12,59 @@ std::vector<UInt8> Bytes(const std::string& text) {
     return std::vector<UInt8>(text.begin(), text.end());
 }
 
+// Checks a mode 1 sector's codes by their defining properties rather than
+// by encoding again: the EDC, taken over the data and itself, leaves no
+// remainder; every P column and Q diagonal of each byte plane, read as a
+// code word over GF(2^8), has zero syndromes for the roots 1 and alpha.
+struct Syndromes {
+    UInt8 exp[512], log[256];
+    Syndromes() {
+        int x = 1;
+        for (int i = 0; i < 255; ++i) {
+            exp[i] = exp[i + 255] = UInt8(x);
+            log[x] = UInt8(i);
+            x = (x << 1) ^ (x & 0x80 ? 0x11D : 0);
+        }
+    }
+    UInt8 Times(UInt8 a, int power) const { return a ? exp[log[a] + power % 255] : 0; }
+    bool CodeWordHolds(const std::vector<UInt8>& word) const {
+        UInt8 s0 = 0, s1 = 0;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            s0 ^= word[i];
+            s1 ^= Times(word[i], int(word.size() - 1 - i));
+        }
+        return s0 == 0 && s1 == 0;
+    }
+    bool Mode1SectorHolds(const UInt8* sector) const {
+        UInt32 crc = 0;
+        for (int i = 0; i < 2068; ++i) {
+            crc ^= sector[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (crc & 1 ? 0xD8018001u : 0);
+        }
+        if (crc != 0) return false;
+        const UInt8* words = sector + 12;
+        for (int plane = 0; plane < 2; ++plane) {
+            auto at = [&](int word) { return words[2 * word + plane]; };
+            for (int column = 0; column < 43; ++column) {
+                std::vector<UInt8> p;
+                for (int row = 0; row < 26; ++row)
+                    p.push_back(at(43 * row + column));
+                if (!CodeWordHolds(p)) return false;
+            }
+            for (int diagonal = 0; diagonal < 26; ++diagonal) {
+                std::vector<UInt8> q;
+                for (int step = 0; step < 43; ++step)
+                    q.push_back(at((44 * step + 43 * diagonal) % 1118));
+                q.push_back(at(1118 + diagonal));
+                q.push_back(at(1144 + diagonal));
+                if (!CodeWordHolds(q)) return false;
+            }
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 class MmcSimExportTest : public MmcSimTest {
@@ -86,6 +139,13 @@ TEST_F(MmcSimExportTest, BinCueOfRawSectorsThatBchunkSplitsIntoTracks) {
     EXPECT_EQ((std::vector<UInt8>(bin.begin() + 2352 * 16 + 12, bin.begin() + 2352 * 16 + 16)),
               (std::vector<UInt8>{0x00, 0x02, 0x16, 0x01}))
         << "block 16 at 00:02:16, mode 1";
+    Syndromes codes;
+    for (UInt32 block = 0; block < dataBlocks; ++block)
+        ASSERT_TRUE(codes.Mode1SectorHolds(reinterpret_cast<const UInt8*>(bin.data()) + 2352 * block))
+            << block;
+    std::string damaged = bin.substr(0, 2352);
+    damaged[700] ^= 0x01;
+    EXPECT_FALSE(codes.Mode1SectorHolds(reinterpret_cast<const UInt8*>(damaged.data())));
 
     std::string cue = ReadFile("disc.cue");
     EXPECT_NE(cue.find("FILE \"disc.bin\" BINARY"), std::string::npos) << cue;
