@@ -141,6 +141,12 @@ public:
     virtual short DoSelfTest() { return 0; }
     virtual short SelectBlockSize(short size);
 
+    // ---- waiting (main thread)
+    // -1 when the user ended the wait, else a fresh TestUnitReady.
+    virtual short WaitUntilReady();
+    // 0 when a disc is ready, -1 when the user ended the wait.
+    virtual short WaitForDisc();
+
     // ---- reading
     virtual short ReadBlocks(long, long, char*, short) { return -50; }
     virtual short PrepareToVerify() { return 0; }
@@ -338,6 +344,7 @@ protected:
     static UInt32 cNextCheck;
 
 private:
+    class StWaitDialog;
     static Boolean WritesDiscAtOnce(CDisc* disc);
 };
 

@@ -36,6 +36,7 @@ public:
     using CRecorder::fSenseASCQ;
     using CRecorder::fSenseKey;
     using CRecorder::fTAOFeatures;
+    using CRecorder::fWaitDialogID;
     using CRecorder::fWriteSpeed;
     using CRecorder::SendWrite;
 
