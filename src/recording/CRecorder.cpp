@@ -7,6 +7,7 @@
 #include "src/foundation/UMessenger.h"
 #include "src/recording/CRecorderTOC.h"
 #include "src/recording/UDevices.h"
+#include "src/recording/URecorder.h"
 #include "src/recording/XDeviceSupport.h"
 #include "src/recording/tSessionList.h"
 #include "src/recording/tTrackList.h"
@@ -35,9 +36,6 @@ bool IsUSB(DeviceRef device) {
     return bus == 2 || bus == kBusUSB;
 }
 
-// The recorders' default transfer mode: 1 where blind transfers are safe
-// on every bus, as the device layer reports.
-long DefaultTransferMode() { return UDevices::BlindTransfersAreSafeOnAllBuses() ? 1 : 0; }
 } // namespace
 
 CRecorder::CRecorder() : fWritingStatusFormat(kStatusStrings, kWritingStatusItem) {
@@ -62,7 +60,7 @@ short CRecorder::Init(DeviceRef device, const tWriterDescription& description) {
         fTransferMode = 1;
         break;
     default:
-        fTransferMode = DefaultTransferMode() == 0 ? 1 : 0;
+        fTransferMode = URecorder::GetDefaultSCSIMode() == 0 ? 1 : 0;
         break;
     }
     fDescription = description;

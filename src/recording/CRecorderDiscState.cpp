@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 constexpr long kCommandTimeout = 3600;
@@ -136,23 +135,7 @@ void CRecorder::GetBarcode(unsigned char* barcode) {
 short CRecorder::GetTOC(CRecorderTOC*& toc) {
     if (!fTOC) fTOC = new CRecorderTOC(this);
     toc = fTOC;
-    auto tracks = std::make_unique<tTrackList>();
-    auto sessions = std::make_unique<tSessionList>();
-    tracks->Clear();
-    sessions->Clear();
-    short status = 0;
-    if (IsDVDMedia()) {
-        if (!IsNewDisc()) status = ReadTOC(tracks.get());
-    } else {
-        status = ReadTOC(tracks.get());
-        if (status == 0) status = ReadSessions(sessions.get());
-    }
-    if (status != 0) {
-        fTOC->Empty();
-        return status;
-    }
-    fTOC->Build(*tracks, *sessions, !IsDVDMedia());
-    return 0;
+    return fTOC->GetTOC();
 }
 
 tMediaInfo CRecorder::GetMediaInfo() {
