@@ -15,6 +15,7 @@
 #include "src/builders/ISOFinalNames.h"
 #include "src/builders/StHFSNameSwitcher.h"
 #include "src/builders/UBootDriver.h"
+#include "src/builders/tISOVolumeRef.h"
 #include "src/builders/tLayoutInfo.h"
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
@@ -89,7 +90,7 @@ const unsigned char kTagHFSPlusHybrid[] = "\034Kavor ^0 HFS+/Joliet Builder";
 
 } // namespace
 
-CHFSBuilder::CHFSBuilder() {
+CHFSBuilder::CHFSBuilder() : fVolumeRefs(sizeof(tISOVolumeRef), 3) {
     SetNaming(kNamingMac);
     SetDiscType(0);
     SetIgnoreExistingSessions(1);
@@ -373,6 +374,8 @@ void CHFSBuilder::PrepareToBuild() {
         SortForHFS();
         GetPrivate()->fSharedSectors = 0;
     }
+    GetVolumeRefs(fVolumeRefs);
+    if (fIncludeDTDBFiles) FixupDesktopFiles(fVolumeRefs);
     FindBootableSystemFolder();
     if (fHybrid) PrepareISODirectories();
     FixupCatalogIDs();

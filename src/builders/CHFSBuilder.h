@@ -14,6 +14,7 @@
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/UPartitionMap.h"
 #include "src/builders/tBootCode.h"
+#include "src/foundation/CArray.h"
 
 class CCatalogFile;
 
@@ -100,6 +101,8 @@ private:
     UInt8 fHeader[kHeaderBufferSize];
     UInt8* fBitmap = nullptr;
     long fBitmapSize = 0;
+    // The source volumes of the tree (tISOVolumeRef).
+    CArray fVolumeRefs;
     long fBlockSize = kHFSPlusBlockSize;
     long fAllocationBlocks = 0;
     long fBitmapBlocks = 0;

@@ -73,7 +73,8 @@ TEST_F(HFSBuilderTest, HFSPlusImageReadByThePublicTools) {
     std::string fsstat = Run("timeout 20 fsstat " + image);
     EXPECT_NE(fsstat.find("HFS+"), std::string::npos) << fsstat;
     EXPECT_NE(fsstat.find("Kavor Test"), std::string::npos) << fsstat;
-    EXPECT_NE(fsstat.find("Number of files: 5"), std::string::npos) << fsstat;
+    // The five files and the empty desktop database pair.
+    EXPECT_NE(fsstat.find("Number of files: 7"), std::string::npos) << fsstat;
     EXPECT_NE(fsstat.find("Number of folders: 3"), std::string::npos) << fsstat;
     EXPECT_NE(fsstat.find("Number of Free Blocks: 0"), std::string::npos) << fsstat;
 
@@ -191,6 +192,8 @@ protected:
     SInt32 Prepare(unsigned char type, const std::string& folder) {
         CHFSBuilder builder;
         builder.SetFileSystemType(type);
+        // The limits count the folder's files alone.
+        builder.SetIncludeDTDBFiles(false);
         EXPECT_EQ(isotest::AddFolder(builder, Path(folder), "Limits"), noErr);
         return PrepareFails(builder);
     }
@@ -217,6 +220,7 @@ TEST_F(HFSLimitsTest, HFSAt65535And65536Blocks) {
     {
         CHFSBuilder builder;
         builder.SetFileSystemType(CHFSBuilder::kHFS);
+        builder.SetIncludeDTDBFiles(false);
         ASSERT_EQ(isotest::AddFolder(builder, Path("big"), "Limits"), noErr);
         builder.GetNum512Blocks(0, &emptyBlocks, nullptr);
     }
