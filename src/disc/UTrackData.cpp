@@ -1,8 +1,11 @@
 #include "src/disc/UTrackData.h"
 
 #include "base/MacErrors.h"
+#include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CTrackData.h"
 #include "src/foundation/LException.h"
+
+#include <typeinfo>
 
 // Codes 12 (video CD, made by the video disc itself) and 16 are never made
 // here; 17 is an old code for a sound file. The content classes join these
@@ -10,6 +13,8 @@
 // ones.
 CTrackData* UTrackData::CreateTrackData(short code) {
     switch (code) {
+    case 1:
+        return new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
     default:
         LException::Throw(paramErr);
     }
@@ -17,5 +22,6 @@ CTrackData* UTrackData::CreateTrackData(short code) {
 
 short UTrackData::GetTrackDataType(CTrackData* content) {
     if (!content) LException::Throw(paramErr);
+    if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
     LException::Throw(paramErr);
 }

@@ -1,0 +1,214 @@
+#include "src/contents/CDataFilesNFolders.h"
+
+#include "base/MacErrors.h"
+#include "files/Aliases.h"
+#include "src/app/CPreferences.h"
+#include "src/builders/CHFSBuilder.h"
+#include "src/builders/CKavorISOSaver.h"
+#include "src/disc/CBuildThread.h"
+#include "src/disc/CChunk.h"
+#include "src/foundation/LException.h"
+#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/StSpinCursor.h"
+#include "src/foundation/TFSSpec.h"
+#include "src/foundation/UEvents.h"
+#include "src/foundation/UFormatting.h"
+#include "src/recording/CRecorder.h"
+
+namespace {
+
+constexpr short kUDFTargetFileSystem = 2;
+constexpr short kNextWritableAddressMode = 1;
+constexpr short kOneFileItem = 15, kFilesItem = 16, kSeparatorItem = 14, kOneFolderItem = 19, kFoldersItem = 20;
+
+const TCFString kVideoTSName("VIDEO_TS");
+
+} // namespace
+
+CDataFilesNFolders::CDataFilesNFolders(short kind) { TakeBuilder(MakeBuilder(kind)); }
+
+CDataFilesNFolders::CDataFilesNFolders(CISOBuilder* builder) { TakeBuilder(builder); }
+
+CDataFilesNFolders::~CDataFilesNFolders() { delete fBuilder; }
+
+CISOBuilder* CDataFilesNFolders::MakeBuilder(short kind) {
+    if (kind == kUDF) LException::Throw(paramErr);
+    auto* builder = new CHFSBuilder;
+    if (kind == kMP3) {
+        builder->SetIsMP3Disc(true);
+        builder->SetUseAppleExtensions(false);
+    } else if (gPrefs) {
+        builder->SetFileSystemType(gPrefs->GetDefaultFileSystemType());
+    }
+    return builder;
+}
+
+void CDataFilesNFolders::TakeBuilder(CISOBuilder* builder) {
+    if (!builder) LException::Throw(paramErr);
+    fBuilder = builder;
+    Recalc();
+    TakeWriteCount();
+    fNeedsHardDiskCache = true;
+}
+
+void CDataFilesNFolders::TakeWriteCount() { fSavedWriteCount = fBuilder->GetWriteCount(); }
+
+// ---- the tree
+
+OSErr CDataFilesNFolders::UseFSSpec(const TFSSpec* item, void* parent) {
+    if (!item) return paramErr;
+    StSpinCursor busy;
+    if (!fBuilder->GetRoot()) {
+        if (item->GetVolume() == kNewVolumeVRefNum) {
+            AddNamedRoot(kVolumeNameStrings, kUntitledVolumeItem);
+            return noErr;
+        }
+        PrepareRootFor(*item);
+    }
+    // Folder 0 is the root, or makes the item the root when there is none.
+    UInt32 folder = parent ? *static_cast<const UInt32*>(parent) : 0;
+    if (OSErr err = fBuilder->AddHFSNode(folder, *item, nullptr, true, nullptr, nullptr)) LException::Throw(err);
+    fBuilder->UpdateNames(0, false);
+    Recalc();
+    SetChanged();
+    return noErr;
+}
+
+// A folder added first becomes the volume itself; anything else, or a folder
+// added with Control held, goes inside a new, untitled volume. A folder
+// reached through an alias counts as one only while aliases are followed,
+// and a package is a document to the user, not a folder.
+void CDataFilesNFolders::PrepareRootFor(const TFSSpec& item) {
+    FSRef ref;
+    if (!item.GetFSRef(ref)) LException::Throw(fnfErr);
+    Boolean isFolder = false, wasAliased = false;
+    if (OSErr err = FSResolveAliasFile(&ref, true, &isFolder, &wasAliased)) LException::Throw(err);
+    bool folder = isFolder && !(wasAliased && fBuilder->GetResolveAliasOption() == 0) && !TFSSpec(ref).IsBundle();
+    if (!folder || UEvents::ControlKeyIsDown()) {
+        AddNamedRoot(kVolumeNameStrings, kUntitledVolumeItem);
+        return;
+    }
+    // A DVD-Video folder must lie inside the volume, not be it.
+    if (fBuilder->GetTargetFileSystem() == kUDFTargetFileSystem && item.GetName() == kVideoTSName)
+        AddNamedRoot(kEditorStrings, kUDFVolumeItem);
+}
+
+void CDataFilesNFolders::AddNamedRoot(short listID, short item) {
+    if (OSErr err = fBuilder->AddDirectory(0, TCFString(listID, item), nullptr, nullptr)) LException::Throw(err);
+}
+
+Boolean CDataFilesNFolders::RequiresFSSpec(const TFSSpec& file) {
+    return fBuilder->FindFSSpec(file.GetFSSpec(), nullptr);
+}
+
+void CDataFilesNFolders::Recalc() { fBuilder->GetApproximateNumSectors(&fTreeInfo); }
+
+Boolean CDataFilesNFolders::GetResolveAliases() { return fBuilder->GetResolveAliasOption() != 0; }
+
+void CDataFilesNFolders::SetResolveAliases(unsigned char on) { fBuilder->SetResolveAliasOption(on != 0); }
+
+Boolean CDataFilesNFolders::IsHybrid() {
+    short type = fBuilder->GetFileSystemType();
+    return type == CHFSBuilder::kHFSHybrid || type == CHFSBuilder::kHFSPlusHybrid;
+}
+
+void CDataFilesNFolders::SetIsHybrid(bool hybrid) {
+    if (auto* macBuilder = dynamic_cast<CHFSBuilder*>(fBuilder)) macBuilder->SetIsHybrid(hybrid);
+}
+
+// ---- sizes and description
+
+long CDataFilesNFolders::GetNumSectors() { return fBuilder->GetNumSectors(); }
+
+short CDataFilesNFolders::GetSectorSize() { return fBuilder->GetSectorSize(); }
+
+// "3 files, 1 folder": the counts of the tree as last summed up.
+void CDataFilesNFolders::GetDescription(TCFString& name, TCFString& size, TCFString* details) {
+    name = TCFString();
+    size = TCFString();
+    if (details) *details = TCFString();
+    if (!fBuilder || !fBuilder->GetRoot()) return;
+    name = fBuilder->GetVolumeName();
+    size = BytesToSmartMBString(Int64(GetSectorSize()) * Int64(GetNumSectors()), true);
+    if (!details) return;
+    const TCFString blank(" ");
+    TCFString text = TCFString(kDescriptionStrings, fTreeInfo.files == 1 ? kOneFileItem : kFilesItem) + blank +
+                     TCFString(kDescriptionStrings, kSeparatorItem) + blank +
+                     TCFString(kDescriptionStrings, fTreeInfo.directories == 1 ? kOneFolderItem : kFoldersItem);
+    *details = text.PlugParams(TCFString::Int(fTreeInfo.files), TCFString::Int(fTreeInfo.directories));
+}
+
+// ---- writing
+
+// The volume is laid out for the session the recorder will write next; a
+// recorder that cannot tell leaves the start the builder had.
+void CDataFilesNFolders::PrepareToWrite(CProgressIndicator*) {
+    StSpinCursor busy;
+    long address = 0;
+    if (gRecorder && gRecorder->GetNextWritableAddress(&address, kNextWritableAddressMode) == 0)
+        fBuilder->SetSessionStart(address);
+    LayOutAgain();
+}
+
+// A further copy needs a new layout only when its disc starts the session
+// somewhere else than the one the volume was laid out for.
+OSErr CDataFilesNFolders::PrepareToWriteAgain(CProgressIndicator*) {
+    long start = CRecorder::GetSessionStart();
+    long current = fBuilder->GetSessionStart();
+    if (start == current) return false;
+    fBuilder->SetSessionStart(start);
+    LayOutAgain();
+    return true;
+}
+
+void CDataFilesNFolders::PrepareToCheckSpeed(CProgressIndicator*) { LayOutAgain(); }
+
+void CDataFilesNFolders::LayOutAgain() {
+    fBuilder->CreateLayout();
+    fBuilder->PrepareToBuild();
+}
+
+void CDataFilesNFolders::DoneWriting() { fBuilder->DoneBuilding(); }
+
+// The first chunk of a pass starts a build; every chunk then travels through
+// the build queue, where the builder fills them in the order they come.
+void CDataFilesNFolders::ReadChunk(CChunk* chunk) {
+    CBuildThread* thread = nullptr;
+    if (chunk->FirstSector() == 0) thread = CreateBuildThread(fBuilder);
+    chunk->PushQueue(fBuildQueue);
+    chunk->PopQueue();
+    if (thread) thread->Resume();
+}
+
+void CDataFilesNFolders::CalculateHardDiskCacheSize(long limit, long* bytes, long* items) {
+    fBuilder->CalculateHardDiskCacheSize(limit, bytes, items);
+}
+
+void CDataFilesNFolders::CacheToHardDisk(long limit, CProgressIndicator* progress) {
+    fBuilder->CacheToHardDisk(limit, progress);
+}
+
+// ---- the document
+
+Boolean CDataFilesNFolders::Open(CKavorSaver& saver, short track) {
+    CKavorISOSaver isoSaver(saver, track);
+    RestoreChangedFlag(isoSaver.Open(fBuilder));
+    Recalc();
+    fBuilder->SetResolveAliasOption(0);
+    TakeWriteCount();
+    return true;
+}
+
+void CDataFilesNFolders::Save(CKavorSaver& saver, short track) {
+    CKavorISOSaver isoSaver(saver, track);
+    isoSaver.Save(fBuilder);
+    RestoreChangedFlag(0);
+    TakeWriteCount();
+}
+
+Boolean CDataFilesNFolders::WasChanged() {
+    if (CTrackData::WasChanged()) return true;
+    bool changed = fBuilder->GetWriteCount() != fSavedWriteCount;
+    RestoreChangedFlag(changed);
+    return changed;
+}
