@@ -63,6 +63,35 @@ TEST_F(MMCDrive, TheSpeedMapComesFromTheDrivesCapabilitiesPage) {
     EXPECT_TRUE(recorder->HasTray());
 }
 
+TEST_F(MMCDrive, TheMediumsSpeedsAreThoseTheDriveTakesUp) {
+    MmcSimConfig config = Config();
+    config.capabilities.maxCDSpeed = 16;
+    config.capabilities.mmc3 = false;
+    CRecorder* recorder = CreateFor(StartDrive(config));
+    ASSERT_NE(dynamic_cast<CMMCDrive*>(recorder), nullptr);
+    SpinUp();
+    unsigned char medium = 99;
+    EXPECT_EQ(UInt64(recorder->GetMediaSpeedMap(medium)), Speeds({1, 2, 4, 6, 8, 10, 12, 14, 16}));
+    EXPECT_EQ(medium, kMediaCD);
+}
+
+TEST_F(MMCDrive, ABlankCDIsWritableFromItsStart) {
+    CRecorder* recorder = CreateFor(StartDrive(Config()));
+    ASSERT_NE(recorder, nullptr);
+    SpinUp();
+    bool writable = false, blank = false, erasable = true;
+    EXPECT_EQ(recorder->GetDiscStatus(writable, blank, erasable), 0);
+    EXPECT_TRUE(writable);
+    EXPECT_TRUE(blank);
+    EXPECT_FALSE(erasable);
+    long address = -1, free = 0;
+    EXPECT_EQ(recorder->GetNextWritableAddress(&address, 2), 0);
+    EXPECT_EQ(address, 0);
+    EXPECT_EQ(recorder->GetFreeSpace(&free), 0);
+    EXPECT_GT(free, 300000);
+    EXPECT_EQ(recorder->GetMediaType(), kMediaCD);
+}
+
 TEST_F(MMCDrive, TestUnitReadyMapsSenseDifferentlyInTheBaseMMCAndMMC3Classes) {
     DeviceRef device = StartDrive(Config());
     SpinUp();
