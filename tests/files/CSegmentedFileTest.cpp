@@ -64,20 +64,41 @@ TEST_F(CSegmentedFileTest, TheSegmentsPutTogetherAreTheLogicalFile) {
     reference.Close();
     EXPECT_EQ(SizeOf(Path("Image.001")), kGiB) << "the write across the boundary was split";
 
-    // What "cat Image.001 Image.002 Image.003 | cmp - reference" checks, read
-    // by Python in large blocks: the segments one after another are the
-    // logical file, byte for byte, with nothing left over.
-    const char* script = "import sys\n"
-                         "a, b = bytearray(1 << 24), bytearray(1 << 24)\n"
-                         "ref = open(sys.argv[1], 'rb', buffering=0)\n"
+    // What "cat Image.001 Image.002 Image.003 | cmp - reference" checks, done
+    // by Python over the files' data extents only: both sides are sparse, and
+    // a hole reads as zeros on either side, so comparing every range that holds
+    // data in any of the files compares the whole logical file.
+    const char* script = "import os, sys\n"
+                         "def extents(fd):\n"
+                         "    size, pos, out = os.fstat(fd).st_size, 0, []\n"
+                         "    while pos < size:\n"
+                         "        try: start = os.lseek(fd, pos, os.SEEK_DATA)\n"
+                         "        except OSError: break\n"
+                         "        pos = os.lseek(fd, start, os.SEEK_HOLE)\n"
+                         "        out.append((start, pos))\n"
+                         "    return out\n"
+                         "ref = os.open(sys.argv[1], os.O_RDONLY)\n"
+                         "parts, base = [], 0\n"
                          "for name in sys.argv[2:]:\n"
-                         "    part = open(name, 'rb', buffering=0)\n"
-                         "    while True:\n"
-                         "        n = part.readinto(a)\n"
-                         "        if not n: break\n"
-                         "        m = ref.readinto(memoryview(b)[:n])\n"
-                         "        if m != n or memoryview(a)[:n] != memoryview(b)[:n]: sys.exit(1)\n"
-                         "sys.exit(0 if ref.read(1) == b'' else 1)\n";
+                         "    fd = os.open(name, os.O_RDONLY)\n"
+                         "    parts.append((base, os.fstat(fd).st_size, fd))\n"
+                         "    base += parts[-1][1]\n"
+                         "if base != os.fstat(ref).st_size: sys.exit(1)\n"
+                         "ranges = extents(ref) + [(b + s, b + e) for b, n, fd in parts for s, e in extents(fd)]\n"
+                         "def logical(at, n):\n"
+                         "    out = b''\n"
+                         "    for b, size, fd in parts:\n"
+                         "        if b <= at < b + size:\n"
+                         "            k = min(n, b + size - at)\n"
+                         "            out += os.pread(fd, k, at - b)\n"
+                         "            at, n = at + k, n - k\n"
+                         "    return out\n"
+                         "for s, e in ranges:\n"
+                         "    while s < e:\n"
+                         "        n = min(e - s, 1 << 24)\n"
+                         "        if os.pread(ref, n, s) != logical(s, n): sys.exit(1)\n"
+                         "        s += n\n"
+                         "sys.exit(0)\n";
     int status = -1;
     RunCommand(std::string("python3 -c \"") + script + "\" '" + Path("reference") + "' '" +
                    Path("Image.001") + "' '" + Path("Image.002") + "' '" + Path("Image.003") + "'",
