@@ -7,8 +7,13 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/ISOUtils.h"
 #include "src/builders/JolietNames.h"
+#include "src/foundation/CBigFile.h"
 #include "src/foundation/Fail.h"
+#include "src/foundation/StSpinCursor.h"
 #include "src/foundation/TCFString.h"
+#include "src/foundation/UFSSpec.h"
+#include "src/foundation/UMessenger.h"
+#include "src/framework/UNavigation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +22,15 @@ namespace {
 
 constexpr unsigned char kReturn = '\r';
 constexpr long kMaxJolietVolumeName = 16;
+
+// The alert about names that are not valid Joliet names (^0 their count);
+// its item 2 saves the list.
+constexpr short kBadJolietNamesAlert = 531;
+constexpr short kSaveListItem = 2;
+// The save dialog's prompt and default name.
+constexpr short kNoteStrings = 202;
+constexpr short kSaveListPrompt = 49, kSaveListName = 50;
+constexpr OSType kTextCreator = 'R*ch', kTextType = 'TEXT';
 
 // Appends bytes to a length-prefixed line, cut at 255.
 void Append(unsigned char* line, const unsigned char* bytes, long count) {
@@ -203,4 +217,59 @@ long UISOBuilder::ExportLayout(char** text, CISOLayout& layout) {
         OutString(text, line);
     }
     return count;
+}
+
+namespace {
+
+// Replaces any file there with a new text file holding the listing.
+void SaveText(Handle text, const TFSSpec& file) {
+    if (file.Exists()) UFSSpec::Delete(file, true);
+    UFSSpec::CreateFile(file, kTextCreator, kTextType);
+    CBigFile out(file, false);
+    out.Open(fsWrPerm);
+    long size = GetHandleSize(text);
+    HLock(text);
+    try {
+        out.Write(*text, size, Int64(0));
+        out.Close();
+    } catch (...) {
+        HUnlock(text);
+        throw;
+    }
+    HUnlock(text);
+}
+
+} // namespace
+
+short UISOBuilder::ReportBadJolietNames(CISOBuilder& builder) {
+    if (builder.GetNaming() != CISOBuilder::kNamingJoliet) return 0;
+    long bad;
+    {
+        StSpinCursor busy;
+        bad = builder.GetBadNames(nullptr, 1);
+    }
+    if (bad == 0) return 0;
+    UMessenger::ParamText(TCFString::Int(bad), TCFString(), TCFString(), TCFString());
+    short answer = UMessenger::PresentAlert(kBadJolietNamesAlert, 0);
+    if (answer != kSaveListItem) return answer;
+
+    TFSSpec file;
+    bool replacing = false;
+    if (!UNavigation::AskSaveFile(TCFString(kNoteStrings, kSaveListPrompt), TCFString(kNoteStrings, kSaveListName),
+                                  kTextType, file, &replacing, 0))
+        return answer;
+    Handle text;
+    {
+        StAllocCanFail canFail;
+        text = FailNIL(NewHandleCanFail(0));
+    }
+    try {
+        ExportChangedNames(text, builder);
+        SaveText(text, file);
+    } catch (...) {
+        DisposeHandle(text);
+        throw;
+    }
+    DisposeHandle(text);
+    return 0;
 }

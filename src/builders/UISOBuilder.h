@@ -39,6 +39,11 @@ public:
     // One line per file of the layout, its full path; padding is left out.
     // Gives the number of items.
     static long ExportLayout(char** text, CISOLayout& layout);
+    // Under Joliet naming, tells the user how many names are not valid
+    // Joliet names and, when asked, saves the changed-names listing as a
+    // text file. Gives the alert's answer, or 0 after saving (and when
+    // there is nothing to tell).
+    static short ReportBadJolietNames(CISOBuilder& builder);
 };
 
 // Appends the line with carriage returns inside it as spaces, then a carriage
