@@ -75,6 +75,29 @@ TEST_F(MMCDrive, TheMediumsSpeedsAreThoseTheDriveTakesUp) {
     EXPECT_EQ(medium, kMediaCD);
 }
 
+TEST_F(MMCDrive, TheMMC3RecorderKnowsTheMediumFromItsCurrentFeatures) {
+    struct Case {
+        MmcSimMedium medium;
+        short type;
+    } cases[] = {{MmcSimMedium::CDR, kMediaCD},          {MmcSimMedium::DVDR, kMediaDVDMinusR},
+                 {MmcSimMedium::DVDPlusRW, kMediaDVDPlusR}, {MmcSimMedium::DVDRAM, kMediaDVDRAM},
+                 {MmcSimMedium::DVDROM, kMediaOtherDVD}};
+    for (const Case& c : cases) {
+        MmcSimConfig config = Config();
+        config.medium = c.medium;
+        AddDrive(config);
+    }
+    std::vector<DeviceRef> devices = Scan();
+    ASSERT_EQ(devices.size(), std::size(cases));
+    SpinUp();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        std::unique_ptr<CRecorder> recorder = Recorder(devices[i], URecorder::kMMC3Family);
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_EQ(recorder->GetMediaType(), cases[i].type) << i;
+        EXPECT_EQ(recorder->IsDVDMedia(), cases[i].type != kMediaCD) << i;
+    }
+}
+
 TEST_F(MMCDrive, ABlankCDIsWritableFromItsStart) {
     CRecorder* recorder = CreateFor(StartDrive(Config()));
     ASSERT_NE(recorder, nullptr);
