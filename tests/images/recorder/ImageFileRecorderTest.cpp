@@ -8,6 +8,15 @@
 #include "src/images/CCompressedFile.h"
 #include "src/images/CEncryptedFile.h"
 #include "support/FailureCode.h"
+#include "resources/ResourceForkCodec.h"
+#include "src/disc/CCDDATrack.h"
+#include "src/disc/CDataAudio.h"
+#include "src/foundation/UFSSpec.h"
+#include "src/images/CSd2RegionDataArray.h"
+#include "src/images/SDIIResources.h"
+
+#include <map>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -287,6 +296,115 @@ TEST_F(ImageFileRecorderTest, TheImageIsReservedWholeButNotLengthened) {
     EXPECT_EQ(recorder.fLength, 0);
     EXPECT_GE(recorder.fReserved, 300 * 2048);
     EXPECT_EQ(Read("small.iso").size(), 300u * 2048);
+}
+
+} // namespace
+
+namespace {
+
+// Numbered audio sectors, as a sound file delivers them.
+class AudioContent : public CDataAudio {
+public:
+    AudioContent(long sectors, long track) : fSectors(sectors), fTrack(track) {}
+    OSErr UseFSSpec(const TFSSpec*, void*) override { return noErr; }
+    Boolean RequiresFSSpec(const TFSSpec&) override { return false; }
+    long GetNumSectors() override { return fSectors; }
+    void GetDescription(TCFString& name, TCFString& info, TCFString* extra) override {
+        name = TCFString(("Song " + std::to_string(fTrack)).c_str());
+        info = TCFString();
+        if (extra) *extra = TCFString();
+    }
+    OSErr ReadFirstSectors(char* buffer, long count) override {
+        fNext = 0;
+        return ReadSectors(buffer, count);
+    }
+    OSErr ReadSectors(char* buffer, long count) override {
+        for (long s = 0; s < count; ++s)
+            for (long i = 0; i < 2352; ++i)
+                buffer[s * 2352 + i] = PatternByte(fTrack, fNext + s, i);
+        fNext += count;
+        return noErr;
+    }
+    void SetOffsets(short, short) override {}
+    void DoneWriting() override {}
+    void SeekTo(long) override {}
+    short GetMarkers(short, unsigned long*) override { return 0; }
+    void SetFadeIn(unsigned char) override {}
+    void SetFadeOut(unsigned char) override {}
+    void AdjustDABlocks(CDataAudio*) override {}
+
+    long fSectors, fTrack, fNext = 0;
+};
+
+// The resource fork that an AppleDouble file holds (entry 2).
+std::vector<UInt8> ResourceForkOf(const std::string& appleDouble) {
+    auto* p = reinterpret_cast<const UInt8*>(appleDouble.data());
+    if (appleDouble.size() < 26 || ReadBE32(p) != 0x00051607) return {};
+    UInt16 entries = ReadBE16(p + 24);
+    for (size_t i = 0; i < entries && 26 + 12 * (i + 1) <= appleDouble.size(); ++i) {
+        const UInt8* entry = p + 26 + 12 * i;
+        UInt32 offset = ReadBE32(entry + 4), length = ReadBE32(entry + 8);
+        if (ReadBE32(entry) == 2 && size_t(offset) + length <= appleDouble.size())
+            return std::vector<UInt8>(p + offset, p + offset + length);
+    }
+    return {};
+}
+
+TEST_F(ImageFileRecorderTest, AnAudioDiscBecomesASoundFileWithItsTrackResources) {
+    ASSERT_TRUE(CRecorder::cPreferDAO);
+    PipelineDisc disc;
+    disc.AddTrack(new CCDDATrack(new AudioContent(400, 1)), 32000);
+    disc.AddTrack(new CCDDATrack(new AudioContent(350, 2)), 32000);
+    disc.AdjustTrackPauses(false);
+    long firstPause = disc.NthTrack(1)->GetPauseBeforeTrack();
+    bool failed = true;
+    EXPECT_EQ(Create(disc, Spec("audio.Sd2f"), DiskImageOptions(), &failed), 0);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(Listing(), "._audio.Sd2f audio.Sd2f ");
+
+    // The image starts with the first sector of track 1.
+    std::string image = Read("audio.Sd2f");
+    ASSERT_GE(image.size(), 2352u);
+    EXPECT_TRUE(image.substr(0, 2352 * 2) == [] {
+        std::string first;
+        for (long s = 0; s < 2; ++s)
+            for (long i = 0; i < 2352; ++i)
+                first += PatternByte(1, s, i);
+        return first;
+    }());
+
+    ResourceForkModel model;
+    std::vector<UInt8> fork = ResourceForkOf(Read("._audio.Sd2f"));
+    ASSERT_EQ(ResourceForkCodec::Parse(fork.data(), fork.size(), model, nullptr), noErr);
+    std::map<std::pair<ResType, SInt16>, const ResourceItem*> found;
+    std::set<ResType> types;
+    for (const ResourceItem& item : model.items) {
+        found[{item.type, item.id}] = &item;
+        types.insert(item.type);
+    }
+    struct Format {
+        SInt16 id;
+        const char* name;
+        const char* value;
+    } formats[] = {{1000, "sample-size", "2"}, {1001, "sample-rate", "44100"}, {1002, "channels", "2"}};
+    for (const Format& f : formats) {
+        const ResourceItem* item = found[{'STR ', f.id}];
+        ASSERT_NE(item, nullptr) << f.id;
+        EXPECT_EQ(item->name, f.name);
+        EXPECT_EQ(std::string(item->data.begin() + 1, item->data.end()), f.value);
+        EXPECT_EQ(size_t(item->data[0]), std::strlen(f.value));
+    }
+    for (ResType type : {'ddRL', 'sdML', 'KAit', 'KAid', 'KAat'})
+        EXPECT_EQ(types.count(type), 1u) << std::string(1, char(type >> 24));
+
+    CSd2RegionDataArray regions(Spec("audio.Sd2f"));
+    SDII_RegionRec first;
+    ASSERT_TRUE(regions.GetRegionFromID(&first, 1));
+    EXPECT_EQ(first.start, (-150 + firstPause) * 588);
+    unsigned long creator = 0, type = 0;
+    UFSSpec::GetCreatorAndType(Spec("audio.Sd2f"), creator, type);
+    EXPECT_EQ(type, 'Sd2f');
+    EXPECT_EQ(creator, 'ZAv3');
 }
 
 } // namespace
