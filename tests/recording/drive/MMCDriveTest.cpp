@@ -7,6 +7,7 @@
 #include "src/recording/CMMC3Drive.h"
 #include "src/recording/CMMCDrive.h"
 #include "src/recording/CRecorderTOC.h"
+#include "src/recording/UMMC.h"
 #include "src/recording/UMMC3.h"
 #include "src/recording/USenseData.h"
 #include "src/recording/tSessionList.h"
@@ -233,6 +234,41 @@ TEST_F(MMCDrive, ABlankDiscHasAnEmptyTOC) {
     tSessionList sessions;
     EXPECT_EQ(recorder->ReadSessions(&sessions), 0);
     EXPECT_EQ(sessions.Count(), 0);
+}
+
+TEST_F(MMCDrive, AnAddressTheDriveDidNotGiveIsNeverASuccess) {
+    CRecorder* recorder = CreateFor(StartDrive(Config()));
+    ASSERT_NE(recorder, nullptr);
+    SpinUp();
+    std::string error;
+    // Not ready: sense the recorder does not show the user.
+    ASSERT_TRUE(fDrives[0]->Faults().AddRule("fail 0x52 sense 2/04/00", &error)) << error;
+    long address = -1;
+    EXPECT_NE(recorder->GetNextWritableAddress(&address, 2), 0);
+    EXPECT_EQ(address, 0);
+}
+
+TEST_F(MMCDrive, ResettingTheDrivesMemoryLeavesTheWriteParametersWithoutTestWrite) {
+    CRecorder* recorder = CreateFor(StartDrive(Config()));
+    ASSERT_NE(recorder, nullptr);
+    SpinUp();
+    recorder->ResetMemory();
+    tWriteParametersPage page;
+    ASSERT_EQ(UMMC::GetWriteParametersPage(recorder->GetDeviceRef(), page), 0);
+    EXPECT_FALSE(page.TestWrite());
+    EXPECT_EQ(page.WriteType(), tWriteParametersPage::kTrackAtOnce);
+    EXPECT_EQ(page.DataBlockType(), 0);
+    EXPECT_EQ(page.AudioPauseLength(), 150);
+}
+
+TEST_F(MMCDrive, TheDefaultWriterOfThePreferencesBecomesTheCurrentRecorder) {
+    DeviceRef device = StartDrive(Config());
+    URecorder::FindDefaultRecorder(device);
+    ASSERT_NE(gRecorder, nullptr);
+    EXPECT_EQ(gRecorder->GetDeviceRef(), device);
+    EXPECT_EQ(UDeviceList::NumDevices(), 1);
+    URecorder::FindDefaultRecorder(device + 1000);
+    EXPECT_EQ(gRecorder, nullptr);
 }
 
 // A recorder whose sense table a test can read.
