@@ -152,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, StoredFormTest,
                          ::testing::Values(StoredForm{"zlib.dmg", 3, 1, kUDIFRunZlib},
                                            StoredForm{"adc.dmg", 2, 1, kUDIFRunADC},
                                            StoredForm{"encrypted.dmg", 1, 2, 0},
-                                           StoredForm{"both.dmg", 3, 2, kUDIFRunZlib}));
+                                           StoredForm{"both.dmg", 3, 2, kUDIFRunZlib}),
+                         [](const ::testing::TestParamInfo<StoredForm>& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST_F(ImageFileRecorderTest, AnEncryptedImageIsNeverWrittenInTheClear) {
     std::string volume = MakeVolume(2048);
