@@ -1,7 +1,7 @@
 #include "src/recording/CRecorder.h"
 
-#include "carbon/Sound.h"
 #include "base/MacErrors.h"
+#include "carbon/Sound.h"
 #include "src/disc/CDisc.h"
 #include "src/foundation/LException.h"
 #include "src/foundation/UMessenger.h"
@@ -113,7 +113,9 @@ short CRecorder::GetFirmware(unsigned char* revision) {
     return 0;
 }
 
-TCFString CRecorder::GetName() { return TCFString(fDescription.Name()); }
+TCFString CRecorder::GetName() {
+    return TCFString(fDescription.Name());
+}
 
 void CRecorder::GetDescription(TCFString& name, TCFString& bus) {
     name = GetName();
@@ -128,7 +130,8 @@ short CRecorder::CheckFirmware() {
     unsigned char required[5] = {4};
     std::memcpy(required + 1, fDescription.MinTAOFirmware(), 4);
     short item = kTAOFirmwareItem;
-    if (fCanWriteDAO && cPreferDAO && std::memcmp(fDescription.MinDAOFirmware(), fDescription.MinTAOFirmware(), 4) != 0) {
+    if (fCanWriteDAO && cPreferDAO &&
+        std::memcmp(fDescription.MinDAOFirmware(), fDescription.MinTAOFirmware(), 4) != 0) {
         std::memcpy(required + 1, fDescription.MinDAOFirmware(), 4);
         item = kDAOFirmwareItem;
     }
@@ -151,21 +154,39 @@ const CRecorder::tFeatures& CRecorder::GetFeatures() const {
     return cPreferDAO ? fDAOFeatures : fTAOFeatures;
 }
 
-Boolean CRecorder::HasSimulationMode() { return GetFeatures().testWrite; }
-Boolean CRecorder::WritesWrongAudioFormat() { return GetFeatures().wrongAudioFormat; }
-Boolean CRecorder::CanAudioIndexing() { return GetFeatures().audioIndexing; }
-Boolean CRecorder::CanWriteUPC() { return GetFeatures().upc; }
-Boolean CRecorder::CanWriteISRC() { return GetFeatures().isrc; }
-Boolean CRecorder::CanEditCopyProhibit() { return GetFeatures().copyProhibit; }
-Boolean CRecorder::WritesPostGap() { return GetFeatures().writesPostGap; }
+Boolean CRecorder::HasSimulationMode() {
+    return GetFeatures().testWrite;
+}
+Boolean CRecorder::WritesWrongAudioFormat() {
+    return GetFeatures().wrongAudioFormat;
+}
+Boolean CRecorder::CanAudioIndexing() {
+    return GetFeatures().audioIndexing;
+}
+Boolean CRecorder::CanWriteUPC() {
+    return GetFeatures().upc;
+}
+Boolean CRecorder::CanWriteISRC() {
+    return GetFeatures().isrc;
+}
+Boolean CRecorder::CanEditCopyProhibit() {
+    return GetFeatures().copyProhibit;
+}
+Boolean CRecorder::WritesPostGap() {
+    return GetFeatures().writesPostGap;
+}
 
 long CRecorder::GetMinimumTAOAudioPause() {
     return fDescription.MinAudioPauseIsValid() ? fDescription.MinTAOAudioPause() : 150;
 }
 
-Boolean CRecorder::IsOWSCEnabled() { return fHasOWSC ? cUseOWSC : true; }
+Boolean CRecorder::IsOWSCEnabled() {
+    return fHasOWSC ? cUseOWSC : true;
+}
 
-Boolean CRecorder::HasHighQualityAudio(long*, long long*) { return false; }
+Boolean CRecorder::HasHighQualityAudio(long*, long long*) {
+    return false;
+}
 
 long long CRecorder::GetMediaSpeedMap(unsigned char& flag) {
     flag = 0;

@@ -24,7 +24,9 @@ constexpr int kCloseSessionTries = 2;
 constexpr short kNotReady = 0x04;
 constexpr short kAudioTrackType = 1;
 
-void SleepMilliseconds(long milliseconds) { CurrentClock().Sleep(std::int64_t(milliseconds) * 1000000); }
+void SleepMilliseconds(long milliseconds) {
+    CurrentClock().Sleep(std::int64_t(milliseconds) * 1000000);
+}
 } // namespace
 
 short CRecorder::Write(char* buffer, long count, short blockSize) {
@@ -46,8 +48,8 @@ short CRecorder::Write(char* buffer, long count, short blockSize) {
     return SendWrite(cdb, sizeof cdb, options, count, fNextWriteAddress != 0);
 }
 
-short CRecorder::SendWrite(unsigned char* cdb, unsigned char cdbLength, tDeviceTransferOptions& options, long count,
-                           bool advance) {
+short CRecorder::SendWrite(unsigned char* cdb, unsigned char cdbLength, tDeviceTransferOptions& options,
+                           long count, bool advance) {
     if (fBufferPacing) WaitForFreeBuffer(count, short(options.blockSize));
     bool usb = UDevices::GetDeviceBusType(fDevice) == 2 || UDevices::GetDeviceBusType(fDevice) == kBusUSB;
     int tries = 0;

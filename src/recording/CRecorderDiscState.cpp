@@ -24,7 +24,9 @@ void MakeReadTrackInfo(unsigned char* cdb, UInt8 track, UInt8 length) {
     cdb[8] = length;
 }
 
-UInt8 FromBCD(UInt8 value) { return UInt8((value >> 4) * 10 + (value & 0x0F)); }
+UInt8 FromBCD(UInt8 value) {
+    return UInt8((value >> 4) * 10 + (value & 0x0F));
+}
 } // namespace
 
 short CRecorder::GetDiscStatus(bool& writable, bool& blank, bool& erasable) {

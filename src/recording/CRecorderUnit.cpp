@@ -36,14 +36,16 @@ short CRecorder::StartUnit() {
 short CRecorder::Eject() {
     MediumRemoval(0);
     unsigned char cdb[6] = {0x1B, 0x01, 0x00, 0x00, 0x02, 0x00};
-    if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode) == kCheckCondition) GetSenseData();
+    if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode) == kCheckCondition)
+        GetSenseData();
     return TestUnitReady();
 }
 
 short CRecorder::EjectSynchronous() {
     MediumRemoval(0);
     unsigned char cdb[6] = {0x1B, 0x00, 0x00, 0x00, 0x02, 0x00};
-    if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode) == kCheckCondition) GetSenseData();
+    if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode) == kCheckCondition)
+        GetSenseData();
     return TestUnitReady();
 }
 

@@ -49,7 +49,8 @@ public:
         request.buttons.push_back({kStopButton, fButton});
         request.defaultItem = kStopButton;
         SInt16 answer = CurrentInteractionPolicy().AnswerAlert(request);
-        if (InteractionObserver* observer = CurrentInteractionObserver()) observer->AlertAnswered(request, answer);
+        if (InteractionObserver* observer = CurrentInteractionObserver())
+            observer->AlertAnswered(request, answer);
         if (answer == kStopButton) return kStopButton;
         WaitForNextPoll();
         return 0;

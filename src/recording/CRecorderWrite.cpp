@@ -74,7 +74,9 @@ short CRecorder::WriteDisc(CDisc* disc, unsigned char closeDisc, unsigned char d
     }
 }
 
-short CRecorder::DVDWriteDisc(CDisc* disc, CProgressIndicator* progress) { return DAOWriteDisc(disc, true, progress); }
+short CRecorder::DVDWriteDisc(CDisc* disc, CProgressIndicator* progress) {
+    return DAOWriteDisc(disc, true, progress);
+}
 
 // ---- track at once
 
@@ -128,7 +130,8 @@ short CRecorder::WriteTrack(CTrack* track) {
 short CRecorder::SetupTrack(CTrack*) {
     fUnreadableChunks = 0;
     // The track reader has just started: give it a chance to fill chunks.
-    for (int i = 0; i < 10; ++i) LXThreadYield();
+    for (int i = 0; i < 10; ++i)
+        LXThreadYield();
     return 0;
 }
 

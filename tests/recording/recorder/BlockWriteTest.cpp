@@ -181,7 +181,8 @@ TEST(BufferPacing, TheEstimateIsTrustedOnlyOnceTheFreeSpaceGrew) {
     EXPECT_TRUE(recorder.fBufferEstimateValid);
     EXPECT_EQ(recorder.fBufferEstimate, 284);
 
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(recorder.WaitForFreeBuffer(16, 2048), 0);
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(recorder.WaitForFreeBuffer(16, 2048), 0);
     EXPECT_EQ(recorder.fCapacityReads, 2) << "no question while the estimate lasts";
     EXPECT_EQ(recorder.fBufferEstimate, 284 - 17 * 16);
 

@@ -77,13 +77,15 @@ public:
     void AlertAnswered(const AlertRequest& alert, SInt16) override { fShown.push_back(alert); }
     std::vector<SInt16> IDs() const {
         std::vector<SInt16> ids;
-        for (const AlertRequest& alert : fShown) ids.push_back(alert.alertID);
+        for (const AlertRequest& alert : fShown)
+            ids.push_back(alert.alertID);
         return ids;
     }
     std::string Texts() const {
         std::string texts;
         for (const AlertRequest& alert : fShown)
-            for (const std::string& text : alert.texts) texts += text + "\n";
+            for (const std::string& text : alert.texts)
+                texts += text + "\n";
         return texts;
     }
     std::vector<AlertRequest> fShown;
@@ -92,7 +94,8 @@ public:
 class RecorderTest : public EmulatedRecorderTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+                  noErr);
         SetInteractionObserver(&fAlerts);
     }
     void TearDown() override {
@@ -101,7 +104,8 @@ protected:
         EmulatedRecorderTest::TearDown();
     }
     // A drive with a disc that has spun up.
-    void StartReadyDrive(MmcSimMedium medium = MmcSimMedium::CDR, const std::vector<std::string>& faults = {}) {
+    void StartReadyDrive(MmcSimMedium medium = MmcSimMedium::CDR,
+                         const std::vector<std::string>& faults = {}) {
         StartDrive(medium, faults);
         fClock.Advance(kMmcSimSpinUpNanos);
         fRecorder.Attach(fDevice);

@@ -63,7 +63,8 @@ protected:
     static void SetUpTestSuite() { LXThread::Init(); }
 
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+                  noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         gPrefs = &fPrefs;

@@ -59,7 +59,8 @@ TEST_F(RecorderTest, EjectUnlocksTheTrayAndTheDriveOpensIt) {
     // The base recorder only starts the unit; loading is the drive class's.
     fRecorder.CloseTray();
     std::vector<std::vector<UInt8>> log = TakeLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), std::vector<UInt8>{0x1B, 0x00, 0x00, 0x00, 0x01, 0x00}), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), std::vector<UInt8>{0x1B, 0x00, 0x00, 0x00, 0x01, 0x00}),
+              log.end());
 }
 
 TEST_F(RecorderTest, TheVendorConditionRunsOneRecoveryPerSenseRead) {
@@ -74,7 +75,8 @@ TEST_F(RecorderTest, TheVendorConditionRunsOneRecoveryPerSenseRead) {
 }
 
 TEST_F(RecorderTest, ARecoveryThatWorksReadsTheSenseAgain) {
-    StartReadyDrive(MmcSimMedium::CDR, {"fail 0x00 sense 9/D0/00 times 1", "fail 0xEC sense 1/00/00 times 1"});
+    StartReadyDrive(MmcSimMedium::CDR,
+                    {"fail 0x00 sense 9/D0/00 times 1", "fail 0xEC sense 1/00/00 times 1"});
     fRecorder.TestUnitReady();
     EXPECT_EQ(Opcodes(), (std::vector<UInt8>{0x00, 0xEC}));
     EXPECT_TRUE(fAlerts.fShown.empty());
@@ -86,8 +88,8 @@ TEST_F(RecorderTest, SenseIsShownUnlessItIsUnitAttentionOrAMinorKey) {
         SInt16 alert; // 0: nothing shown
         short result;
     } cases[] = {
-        {1, 0x00, 0, 0},     {2, 0x04, 0, 0},        {5, 0x28, 0, 0},
-        {3, 0x0C, 5000, 3},  {5, 0x24, 5000, 5},     {0x0B, 0x00, 5000, 0x0B},
+        {1, 0x00, 0, 0},    {2, 0x04, 0, 0},    {5, 0x28, 0, 0},
+        {3, 0x0C, 5000, 3}, {5, 0x24, 5000, 5}, {0x0B, 0x00, 5000, 0x0B},
     };
     StartReadyDrive();
     for (const Case& c : cases) {
@@ -101,7 +103,8 @@ TEST_F(RecorderTest, SenseIsShownUnlessItIsUnitAttentionOrAMinorKey) {
 }
 
 TEST_F(RecorderTest, TheSenseAlertNamesTheKeyOrItsNumberAndTheCode) {
-    StartReadyDrive(MmcSimMedium::CDR, {"fail 0x00 sense 3/0C/00 times 1", "fail 0x00 sense 9/0C/00 times 1"});
+    StartReadyDrive(MmcSimMedium::CDR,
+                    {"fail 0x00 sense 3/0C/00 times 1", "fail 0x00 sense 9/0C/00 times 1"});
     fRecorder.HandleSCSIError(UDevices::TestUnitReady(fDevice), true);
     EXPECT_NE(fAlerts.Texts().find("medium error"), std::string::npos) << fAlerts.Texts();
     EXPECT_NE(fAlerts.Texts().find("0x0C"), std::string::npos) << fAlerts.Texts();

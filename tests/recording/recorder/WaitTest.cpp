@@ -75,9 +75,11 @@ TEST_F(WaitTest, TheEjectKeyEjectsADiscAndClosesAnEmptyTray) {
     };
     EXPECT_EQ(fRecorder.WaitForDisc(), 0);
     std::vector<std::vector<UInt8>> log = TakeLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), std::vector<UInt8>{0x1B, 0x00, 0x00, 0x00, 0x02, 0x00}), log.end())
+    EXPECT_NE(std::find(log.begin(), log.end(), std::vector<UInt8>{0x1B, 0x00, 0x00, 0x00, 0x02, 0x00}),
+              log.end())
         << "ejected";
-    EXPECT_NE(std::find(log.begin(), log.end(), std::vector<UInt8>{0x1B, 0x00, 0x00, 0x00, 0x01, 0x00}), log.end())
+    EXPECT_NE(std::find(log.begin(), log.end(), std::vector<UInt8>{0x1B, 0x00, 0x00, 0x00, 0x01, 0x00}),
+              log.end())
         << "started again";
 }
 

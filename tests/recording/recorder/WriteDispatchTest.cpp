@@ -42,10 +42,10 @@ TEST(WriteDisc, TheMediumChoosesTheSequenceAndTheSpeed) {
         const char* sequence;
         long speed;
     } cases[] = {
-        {kMediaDVDMinusR, false, "dvd-r", 2},       {kMediaDVDPlusR, true, "dvd+r", 2},
-        {kMediaDVDRAM, true, "dvd-ram", 2},         {kMediaOtherDVD, true, "dao", 2},
-        {kMediaOtherDVD, false, "tao", 2},          {kMediaDoubleDensityCD, true, "dao", 24},
-        {kMediaCD, false, "tao", 24},               {kMediaCD, true, "dao", 24},
+        {kMediaDVDMinusR, false, "dvd-r", 2}, {kMediaDVDPlusR, true, "dvd+r", 2},
+        {kMediaDVDRAM, true, "dvd-ram", 2},   {kMediaOtherDVD, true, "dao", 2},
+        {kMediaOtherDVD, false, "tao", 2},    {kMediaDoubleDensityCD, true, "dao", 24},
+        {kMediaCD, false, "tao", 24},         {kMediaCD, true, "dao", 24},
     };
     TestPrefs prefs;
     prefs.fCDSpeed = 24;
@@ -114,8 +114,8 @@ TEST(Capabilities, DiscAtOnceByModeAndPreference) {
         CDisc* disc;
         bool atOnce;
     } cases[] = {
-        {false, true, false, &data, true},       // only disc at once
-        {true, false, true, &audio, false},      // only track at once
+        {false, true, false, &data, true},  // only disc at once
+        {true, false, true, &audio, false}, // only track at once
         {true, true, true, CRecorder::kAnyDisc, false},
         {true, true, false, nullptr, true},
         {true, true, true, &data, false},
