@@ -2,7 +2,7 @@
 
 #include "carbon/ScriptManager.h"
 #include "src/foundation/UMacRomanText.h"
-#include "src/recording/CRC16.h"
+#include "src/foundation/CRC16.h"
 #include "text/TextEncodings.h"
 
 #include <algorithm>
