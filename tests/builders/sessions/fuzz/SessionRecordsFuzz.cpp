@@ -21,6 +21,13 @@ namespace {
 using sessiontest::MemoryReader;
 
 constexpr size_t kMaxSectors = 64;
+// Trees whose files claim more than this are not built: an imported file
+// may say it holds gigabytes.
+constexpr long kMaxBuiltSectors = 4096;
+
+void BuildIfSmall(CISOBuilder& builder) {
+    if (builder.GetApproximateNumSectors(nullptr) < kMaxBuiltSectors) isotest::BuildToMemory(builder);
+}
 
 std::string Volume(const uint8_t* data, size_t size) {
     size = std::min(size, kMaxSectors * sessiontest::kSector);
@@ -45,7 +52,7 @@ void FuzzImport(const std::string& image, uint8_t mode) {
     tISOScannerInfo info = Info(mode);
     try {
         builder.Import(reader, info);
-        isotest::BuildToMemory(builder);
+        BuildIfSmall(builder);
         builder.IsCorrectDisc(reader);
     } catch (const LException&) {
     }
@@ -63,7 +70,7 @@ void FuzzAppend(const std::string& image, uint8_t mode) {
     tISOScannerInfo info = Info(mode);
     try {
         builder.AppendTo(reader, info, 0, 1);
-        isotest::BuildToMemory(builder);
+        BuildIfSmall(builder);
     } catch (const LException&) {
     }
     builder.RemoveOldSession();
