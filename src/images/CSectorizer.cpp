@@ -103,7 +103,8 @@ void CSectorizer::WriteNullBlocks(long count, long) {
 
 void CSectorizer::FlushBuffer() {
     long pad = (kUserDataSize - fFillPosition % kUserDataSize) % kUserDataSize;
-    std::memset(fBuffer + fFillPosition, 0, size_t(pad));
+    // A chunk sectorizer that has handed on its last chunk has no buffer left.
+    if (pad > 0) std::memset(fBuffer + fFillPosition, 0, size_t(pad));
     fFillPosition += pad;
     Output2KSectors(1);
 }
