@@ -11,6 +11,7 @@
 #include "src/foundation/Fail.h"
 #include "src/foundation/TCFString.h"
 #include "src/images/CSectorizer.h"
+#include "src/images/UDiskCache.h"
 #include "text/TextEncodings.h"
 
 #include <cstring>
@@ -397,14 +398,20 @@ void CHFSDir::WriteFileData(long index, CSectorizer* sectorizer) {
     FSSpec spec;
     GetFSSpec(index, &spec);
     if (node->resourceLength > 0) {
-        if (node->resourceHandle)
-            sectorizer->CopyPtr(*node->resourceHandle, long(node->resourceLength), false);
+        const long length = long(node->resourceLength);
+        if (node->resourceCacheRef)
+            sectorizer->CopyPtr(UDiskCache::GetCachedItem(node->resourceCacheRef, length), length, false);
+        else if (node->resourceHandle)
+            sectorizer->CopyPtr(*node->resourceHandle, length, false);
         else
             sectorizer->CopyResFork(&spec, Int64(node->resourceLength));
     }
     if (node->dataLength > 0) {
-        if (node->dataHandle)
-            sectorizer->CopyPtr(*node->dataHandle, long(node->dataLength), false);
+        const long length = long(node->dataLength);
+        if (node->dataCacheRef)
+            sectorizer->CopyPtr(UDiskCache::GetCachedItem(node->dataCacheRef, length), length, false);
+        else if (node->dataHandle)
+            sectorizer->CopyPtr(*node->dataHandle, length, false);
         else
             sectorizer->CopyDataFork(&spec, Int64(node->dataLength), false);
     }

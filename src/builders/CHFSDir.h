@@ -15,6 +15,7 @@ class CHFSRootDir;
 // The Finder information of a catalog entry (the platform's FInfo and FXInfo,
 // or DInfo and DXInfo) into a record, in its stored form.
 void StoreFinderInfo(bool folder, const void* info, const void* extInfo, tHFSNode& node);
+class CHFSLayout;
 class CLeafNodeList;
 class CProgressIndicator;
 class CSectorizer;
@@ -58,9 +59,22 @@ public:
     virtual void SetNodePos(long index, long position);
     // One line per item, indented by tabs to the folder's level, recursively.
     virtual void Dump(short refNum);
-    // The resource fork, then the data fork, each from memory when loaded,
-    // else from the file.
+    // The resource fork, then the data fork, each from the hard-disk cache
+    // when cached, else from memory when loaded, else from the file.
     virtual void WriteFileData(long index, CSectorizer* sectorizer);
+    // Order keys for a rebuilt volume: this folder's items, then each
+    // subfolder's, depth first; counter gives the next key.
+    virtual void Optimize(long& counter, CProgressIndicator* progress);
+    virtual void OptimizeSelf(long& counter, CProgressIndicator* progress);
+    // The next key to the first item of that name (case ignored), if any.
+    virtual void SetFilePos(const TCFString& name, long& counter);
+    // Every file of this folder into the layout with its key (one given
+    // when it has none); the cache references are cleared.
+    virtual void CreateLayout(CHFSLayout* layout, CProgressIndicator* progress);
+    virtual void CreateLayoutAll(CHFSLayout* layout, CProgressIndicator* progress);
+    virtual void CacheDataFork(long index);
+    virtual void CacheResourceFork(long index);
+    virtual void SetCacheRef(long index, long dataRef, long resourceRef);
     virtual OSErr GetFSSpec(long index, FSSpec* spec);
     virtual void GetTreeInfo(tHFSTreeInfo& info, long blockSize);
     bool IsDirectory(long index) override;

@@ -18,6 +18,8 @@ public:
     OSErr GetMacName(TCFString& name, long index) override;
     OSErr Remove() override { return noErr; }
     CHFSRootDir* GetRoot() override { return this; }
+    // The desktop database and the volume's custom icon come first.
+    void OptimizeSelf(long& counter, CProgressIndicator* progress) override;
 
 private:
     tHFSNode fNode;
