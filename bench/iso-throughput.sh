@@ -12,34 +12,7 @@ tool="$build/tests/builders/iso/kavor_isomaker"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The tree: 100 folders of equal share, file sizes spread around the mean.
-mean=$((total_mb * 1024 * 1024 / files))
-python3 - "$work/tree" "$files" "$mean" <<'PY'
-import os, random, sys
-root, files, mean = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-random.seed(1)
-block = os.urandom(1 << 20)
-for i in range(files):
-    folder = os.path.join(root, "folder %03d" % (i % 100))
-    os.makedirs(folder, exist_ok=True)
-    size = random.randint(0, 2 * mean)
-    with open(os.path.join(folder, "file %05d with a longer name.dat" % i), "wb") as f:
-        while size > 0:
-            f.write(block[: min(size, len(block))])
-            size -= len(block)
-PY
-bytes=$(du -sb "$work/tree" | cut -f1)
-
-seconds() { # command... ; prints elapsed seconds, keeps peak KiB in $work/peak
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-  read -r elapsed peak < "$work/time"
-  echo "$peak" > "$work/peak"
-  echo "$elapsed"
-}
-
-# One reading first, so that every contender finds the tree in the cache.
-sync
-find "$work/tree" -type f -exec cat {} + > /dev/null
+source "$(dirname "$0")/common.sh"
 cat_s=$(seconds sh -c "find '$work/tree' -type f -exec cat {} + > /dev/null")
 kavor_s=$(seconds "$tool" "$work/tree" "$work/kavor.iso" BENCH)
 kavor_peak=$(cat "$work/peak")
@@ -49,7 +22,6 @@ rm -f "$work/xorriso.iso"
 genisoimage_s=$(seconds genisoimage -J -quiet -o "$work/genisoimage.iso" "$work/tree")
 rm -f "$work/genisoimage.iso"
 
-ratio() { echo "scale=2; $1 / $2" | bc; }
 echo "tree: $files files, $((bytes / 1048576)) MiB"
 echo "cat: ${cat_s}s  kavor: ${kavor_s}s  xorriso: ${xorriso_s}s  genisoimage: ${genisoimage_s}s"
 echo "kavor speed vs xorriso:      $(ratio "$xorriso_s" "$kavor_s")x (goal 1.2)"
