@@ -7,6 +7,7 @@
 #include "src/foundation/TFSSpec.h"
 #include "src/images/CDiskCache.h"
 #include "src/images/CMemSectorizer.h"
+#include "tests/builders/hfs/HFSTreeReading.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
 
@@ -47,20 +48,8 @@ protected:
     // A root for the scratch folder's volume holding the "tree" folder alone,
     // read whole; the tree folder itself.
     CHFSDir* ReadTree() {
-        TFSSpec tree(Path("tree").c_str());
-        fRoot = std::make_unique<CHFSRootDir>(tree.GetVolume());
-        FSSpec spec = tree.GetFSSpec();
-        CInfoPBRec info{};
-        Str255 name;
-        std::memcpy(name, spec.name, size_t(spec.name[0]) + 1);
-        info.hFileInfo.ioNamePtr = name;
-        info.hFileInfo.ioVRefNum = spec.vRefNum;
-        info.hFileInfo.ioDirID = spec.parID;
-        EXPECT_EQ(PBGetCatInfoSync(&info), noErr);
-        EXPECT_EQ(fRoot->AddHFSNode(info), 1);
-        CHFSDir* folder = fRoot->GetSubDir(1);
-        folder->ParseAll();
-        return folder;
+        fRoot = ReadFolderAsRoot(Path("tree"));
+        return fRoot->GetSubDir(1);
     }
 
     static long Position(CHFSDir* dir, const char* name) {

@@ -10,6 +10,7 @@
 #include "src/foundation/TCFString.h"
 #include "src/foundation/TFSSpec.h"
 #include "tests/builders/hfs/MacForks.h"
+#include "tests/builders/hfs/HFSTreeReading.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -46,21 +47,7 @@ protected:
 
     // A root for the scratch folder's volume holding the "tree" folder alone,
     // read whole.
-    std::unique_ptr<CHFSRootDir> ReadTree() {
-        TFSSpec tree(Path("tree").c_str());
-        auto root = std::make_unique<CHFSRootDir>(tree.GetVolume());
-        FSSpec spec = tree.GetFSSpec();
-        CInfoPBRec info{};
-        Str255 name;
-        std::memcpy(name, spec.name, size_t(spec.name[0]) + 1);
-        info.hFileInfo.ioNamePtr = name;
-        info.hFileInfo.ioVRefNum = spec.vRefNum;
-        info.hFileInfo.ioDirID = spec.parID;
-        EXPECT_EQ(PBGetCatInfoSync(&info), noErr);
-        EXPECT_EQ(root->AddHFSNode(info), 1);
-        root->GetSubDir(1)->ParseAll();
-        return root;
-    }
+    std::unique_ptr<CHFSRootDir> ReadTree() { return ReadFolderAsRoot(Path("tree")); }
 };
 
 // Names in the tests are UTF-8.
