@@ -26,6 +26,9 @@ public:
         kForceBurnProof = 0x01,
         kCheckSessionFormat = 0x02,
         kHasJustLink = 0x04,
+        kBusyWriteCountsAsWritten = 0x08,
+        kPollByClosingSession = 0x20,
+        kNoCloseInSimulation = 0x40,
     };
 
     CMMCDrive();
@@ -92,11 +95,42 @@ public:
     virtual Boolean DeviceIsBusy();
     virtual Boolean OperationIsComplete(short code);
 
+    // ---- track-at-once writing
+    short SetupTrack(CTrack* track) override;
+    // Sends the write parameters page for a track (null: a copy-prohibited
+    // audio track of 2352-byte sectors) and keeps it for the closing.
+    short TrackModeSelect(CTrack* track) override;
+    virtual void SetupProgressTimer(short requestedSpeed, Boolean isDVD);
+    short Write(char* buffer, long count, short blockSize) override;
+    short WriteXA(char* buffer, long count) override;
+    virtual short Write2056(char* buffer, long count);
+    short FlushCache() override;
+    virtual short SendFlushCacheCommand();
+    short Fixate(char tocType, unsigned char closeDisc) override;
+    short CloseSession() override;
+    short SendCloseSessionCommand() override;
+    short Blank(unsigned char type, unsigned long address) override;
+    virtual short SendBlankCommand(unsigned char type, unsigned long address);
+    // Waits, a poll a second, for a command sent with the immediate bit;
+    // -5001 once ticks have passed, 1 when cancellable and cancelled.
+    virtual short PollForCompletion(short code, long ticks, Boolean sessionOperation, Boolean cancellable);
+    const tWriteParametersPage& GetSavedWritePage() const { return fWritePage; }
+
     // ---- buffer-underrun protection
     virtual short VerifyJustLinkSupport();
     virtual short SetupJustLink();
 
 protected:
+    Boolean WriteFailureCountsAsWritten() override;
+    // The page for a track: the table of write parameters over what the
+    // drive reported.
+    void FillWritePage(tWriteParametersPage& page, CTrack* track, short sectorSize, bool audio, bool copyProhibited,
+                       short mediaType);
+    // Sends the page; a data block type 11 the drive does not keep is sent
+    // again as 13, and 2056-byte sectors go as 2332 from then on.
+    short SelectWritePage(tWriteParametersPage& page);
+    // Sleeps a second between polls of command until its reply is final.
+    template <class Command> short PollUntilFinal(UInt32 started, long ticks, Boolean cancellable, Command command);
     short GetCapabilitiesAndStatusPage(tCDCapabilitiesAndStatusPage& page);
     // The drive has answered that the disc is blank (the description asks
     // for this test before the table of contents is read).
@@ -115,4 +149,8 @@ protected:
     Boolean fCanBlank = false;
     short fMaxReadSpeed = 0;
     UInt16 fBufferSizeKB = 0;
+    // The page of the last TrackModeSelect, sent again to close the session.
+    tWriteParametersPage fWritePage = {};
+    // The drive refused data block type 11: 2056-byte sectors go as 2332.
+    Boolean fSend2056As2332 = false;
 };
