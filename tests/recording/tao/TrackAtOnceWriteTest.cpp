@@ -9,6 +9,7 @@
 #include "src/disc/CDiscWriteThread.h"
 #include "src/recording/CMMCDrive.h"
 #include "src/recording/UDevices.h"
+#include "src/recording/UMMC.h"
 #include "src/recording/StAcquireDevice.h"
 #include "src/recording/URecorder.h"
 
@@ -151,6 +152,22 @@ TEST_F(TrackAtOnceWriteTest, AFolderWrittenTrackAtOnceReadsBackAsTheFolder) {
     std::string diff = RunCommand(
         "diff -r -x 'Desktop DB' -x 'Desktop DF' '" + Path("Tree") + "' '" + Path("out") + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << diff;
+}
+
+TEST_F(TrackAtOnceWriteTest, WithoutATrackThePageIsThatOfAnAudioTrackOnADiscLeftOpen) {
+    CMMCDrive* drive = StartRecorder(MmcSimMedium::CDR);
+    ASSERT_NE(drive, nullptr);
+    ASSERT_EQ(drive->TrackModeSelect(nullptr), 0);
+    tWriteParametersPage page;
+    page.Clear();
+    ASSERT_EQ(UMMC::GetWriteParametersPage(drive->GetDeviceRef(), page), 0);
+    EXPECT_EQ(page.WriteType(), tWriteParametersPage::kTrackAtOnce);
+    EXPECT_EQ(page.MultiSession(), 3);
+    EXPECT_EQ(page.TrackMode(), 0) << "audio, copy prohibited";
+    EXPECT_EQ(page.DataBlockType(), 0) << "2352-byte raw blocks";
+    EXPECT_EQ(page.AudioPauseLength(), 150);
+    EXPECT_FALSE(page.TestWrite());
+    EXPECT_EQ(std::memcmp(page.bytes + 2, drive->GetSavedWritePage().bytes + 2, 14), 0);
 }
 
 } // namespace
