@@ -195,17 +195,10 @@ short CMMC3Drive::GetDiscStatus(bool& writable, bool& blank, bool& erasable) {
     writable = blank = erasable = false;
     if (TestUnitReady() != kUnitReady)
         return 0;
-    tDiscInformationBlock information;
-    short result = ReadDiscInformation(information);
+    UInt8 background = 0;
+    short result = ReadDiscStatusFlags(writable, blank, erasable, &background);
     if (result != 0)
         return result;
-    UInt8 status = information.DiscStatus();
-    UInt8 background = information.BackgroundFormatStatus();
-    if (information.DiscType() == 0xFF && (background == 1 || background == 2))
-        status = tDiscInformationBlock::kDiscEmpty;
-    writable = status == tDiscInformationBlock::kDiscEmpty || status == tDiscInformationBlock::kDiscIncomplete;
-    blank = status == tDiscInformationBlock::kDiscEmpty;
-    erasable = information.IsErasable();
     // A DVD+RW whose background format runs can be written from the start.
     if (fDVDPlusRWWriter && !blank && (background == 1 || background == 2)) {
         long free = 0;

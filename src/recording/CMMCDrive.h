@@ -121,6 +121,9 @@ public:
     virtual short SetupJustLink();
 
 protected:
+    // The disc-status flags from the drive's disc information, and its
+    // background format status; a disc never formatted counts as empty.
+    short ReadDiscStatusFlags(bool& writable, bool& blank, bool& erasable, UInt8* background);
     Boolean WriteFailureCountsAsWritten() override;
     // The page for a track: the table of write parameters over what the
     // drive reported.

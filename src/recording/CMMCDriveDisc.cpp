@@ -74,13 +74,18 @@ short CMMCDrive::GetDiscStatus(bool& writable, bool& blank, bool& erasable) {
     writable = blank = erasable = false;
     if (TestUnitReady() != kUnitReady)
         return -1;
+    UInt8 background = 0;
+    return ReadDiscStatusFlags(writable, blank, erasable, &background);
+}
+
+short CMMCDrive::ReadDiscStatusFlags(bool& writable, bool& blank, bool& erasable, UInt8* background) {
     tDiscInformationBlock information;
     short result = ReadDiscInformation(information);
     if (result != 0)
         return result;
     UInt8 status = information.DiscStatus();
-    UInt8 background = information.BackgroundFormatStatus();
-    if (information.DiscType() == 0xFF && (background == 1 || background == 2))
+    *background = information.BackgroundFormatStatus();
+    if (information.DiscType() == 0xFF && (*background == 1 || *background == 2))
         status = tDiscInformationBlock::kDiscEmpty;
     writable = status == tDiscInformationBlock::kDiscEmpty || status == tDiscInformationBlock::kDiscIncomplete;
     blank = status == tDiscInformationBlock::kDiscEmpty;

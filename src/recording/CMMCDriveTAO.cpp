@@ -141,15 +141,7 @@ short CMMCDrive::Write(char* buffer, long count, short blockSize) {
     unsigned char cdb[10] = {0x2A};
     WriteBE32(cdb + 2, UInt32(fNextWriteAddress));
     WriteBE16(cdb + 7, UInt16(count));
-
-    tDeviceTransferOptions options;
-    options.blockCount = SInt32(count);
-    options.blockSize = blockSize;
-    options.direction = kDeviceWrite;
-    options.transferMode = fTransferMode;
-    options.syncMode = fSyncMode;
-    options.buffer = buffer;
-    return SendWrite(cdb, sizeof cdb, options, count, true);
+    return SendWrite(cdb, sizeof cdb, buffer, count, blockSize, true);
 }
 
 // A drive flagged for it reports a write still in progress for blocks it

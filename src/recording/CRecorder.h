@@ -271,6 +271,10 @@ protected:
     // the next write address grows by count when advance is set.
     short SendWrite(unsigned char* cdb, unsigned char cdbLength, tDeviceTransferOptions& options, long count,
                     bool advance);
+    // The same for count blocks of blockSize bytes from buffer, sent with the
+    // recorder's transfer and sync modes.
+    short SendWrite(unsigned char* cdb, unsigned char cdbLength, char* buffer, long count, short blockSize,
+                    bool advance);
     // A failure that the drive asks to count as written (base: never).
     virtual Boolean WriteFailureCountsAsWritten() { return false; }
     static constexpr int kWriteTries = 4;

@@ -36,7 +36,12 @@ short CRecorder::Write(char* buffer, long count, short blockSize) {
     cdb[2] = UInt8(fNextWriteAddress >> 8);
     cdb[3] = UInt8(fNextWriteAddress);
     cdb[4] = UInt8(count);
+    // An address of 0 means this recorder does not count blocks.
+    return SendWrite(cdb, sizeof cdb, buffer, count, blockSize, fNextWriteAddress != 0);
+}
 
+short CRecorder::SendWrite(unsigned char* cdb, unsigned char cdbLength, char* buffer, long count, short blockSize,
+                           bool advance) {
     tDeviceTransferOptions options;
     options.blockCount = SInt32(count);
     options.blockSize = blockSize;
@@ -44,8 +49,7 @@ short CRecorder::Write(char* buffer, long count, short blockSize) {
     options.transferMode = fTransferMode;
     options.syncMode = fSyncMode;
     options.buffer = buffer;
-    // An address of 0 means this recorder does not count blocks.
-    return SendWrite(cdb, sizeof cdb, options, count, fNextWriteAddress != 0);
+    return SendWrite(cdb, cdbLength, options, count, advance);
 }
 
 short CRecorder::SendWrite(unsigned char* cdb, unsigned char cdbLength, tDeviceTransferOptions& options,
