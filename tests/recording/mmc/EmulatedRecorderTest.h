@@ -7,6 +7,7 @@
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/recording/UDevices.h"
+#include "tests/support/OneDriveRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,6 @@
 
 class EmulatedRecorderTest : public testing::Test {
 protected:
-    // The registry holds the one emulated drive.
-    class OneDriveRegistry : public IORegistrySource {
-    public:
-        explicit OneDriveRegistry(io_object_t service) : fService(service) {}
-        ~OneDriveRegistry() override {
-            if (fService)
-                IOObjectRelease(fService);
-        }
-        void CopyServices(std::vector<io_object_t>& services) override {
-            if (fService) {
-                IOObjectRetain(fService);
-                services.push_back(fService);
-            }
-        }
-        int ChangeDescriptor() override { return -1; }
-        bool DrainChanges() override { return false; }
-
-    private:
-        io_object_t fService;
-    };
-
     void StartDrive(MmcSimMedium medium, const std::vector<std::string>& faults = {}) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kavor-mmc-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -2,6 +2,7 @@
 // recorder on the emulated drive: the disc the drive exports reads back, with
 // public tools, as the folder it was made from.
 #include "tests/contents/ContentsTestSupport.h"
+#include "tests/support/OneDriveRegistry.h"
 
 #include "iokit/EmulatedRecorders.h"
 #include "iokit/IORegistry.h"
@@ -18,25 +19,6 @@
 namespace {
 
 using namespace contentstest;
-
-// The registry holds the one emulated recorder of a test.
-class OneDriveRegistry : public IORegistrySource {
-public:
-    explicit OneDriveRegistry(io_object_t service) : fService(service) {}
-    ~OneDriveRegistry() override {
-        if (fService) IOObjectRelease(fService);
-    }
-    void CopyServices(std::vector<io_object_t>& services) override {
-        if (!fService) return;
-        IOObjectRetain(fService);
-        services.push_back(fService);
-    }
-    int ChangeDescriptor() override { return -1; }
-    bool DrainChanges() override { return false; }
-
-private:
-    io_object_t fService;
-};
 
 class TrackAtOnceWriteTest : public ContentsTest {
 protected:
