@@ -58,6 +58,16 @@ protected:
     void WriteFile(const std::string& name, const std::string& content) const {
         std::ofstream(Path(name), std::ios::binary) << content;
     }
+    // The folder "Tree" that the write tests put on a disc: nested folders,
+    // an empty one, text and 300,000 random bytes.
+    void MakeFixtureTree() const {
+        MakeFolder("Tree");
+        MakeFolder("Tree/Docs");
+        MakeFolder("Tree/Docs/Empty");
+        WriteFile("Tree/Docs/readme.txt", "hello\n");
+        RunCommand("head -c 300000 /dev/urandom > '" + Path("Tree/random.bin") + "'");
+        WriteFile("Tree/notes.text", std::string(5000, 'x'));
+    }
 
     // The display names in a folder of the content's tree, 0 for the root.
     static std::vector<std::string> Names(CISOBuilder* builder, UInt32 folder = 0) {

@@ -14,12 +14,7 @@ class FilesNFoldersWriteTest : public ContentsTest {
 protected:
     void SetUp() override {
         ContentsTest::SetUp();
-        MakeFolder("Tree");
-        MakeFolder("Tree/Docs");
-        MakeFolder("Tree/Docs/Empty");
-        WriteFile("Tree/Docs/readme.txt", "hello\n");
-        RunCommand("head -c 300000 /dev/urandom > '" + Path("Tree/random.bin") + "'");
-        WriteFile("Tree/notes.text", std::string(5000, 'x'));
+        MakeFixtureTree();
     }
 
     // The content of the fixture folder in a data track of its own.

@@ -24,12 +24,7 @@ class TrackAtOnceWriteTest : public ContentsTest {
 protected:
     void SetUp() override {
         ContentsTest::SetUp();
-        MakeFolder("Tree");
-        MakeFolder("Tree/Docs");
-        MakeFolder("Tree/Docs/Empty");
-        WriteFile("Tree/Docs/readme.txt", "hello\n");
-        RunCommand("head -c 300000 /dev/urandom > '" + Path("Tree/random.bin") + "'");
-        WriteFile("Tree/notes.text", std::string(5000, 'x'));
+        MakeFixtureTree();
         fTypedPrefs.fFileSystemType = 0;
         // The drive's fastest speed: closing the session takes the drive
         // time in proportion.
