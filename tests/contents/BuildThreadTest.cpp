@@ -49,6 +49,7 @@ public:
 using BuildThreadTest = ContentsTest;
 
 TEST_F(BuildThreadTest, ANewBuildWaitsForThePreviousOneToLeaveTheBuilder) {
+    const SInt32 threadsBefore = threadtest::LiveThreads();
     GateBuilder builder;
     BareContent content;
     content.CreateBuildThread(&builder)->Resume();
@@ -68,6 +69,9 @@ TEST_F(BuildThreadTest, ANewBuildWaitsForThePreviousOneToLeaveTheBuilder) {
     builder.fOpen = true;
     EXPECT_TRUE(threadtest::WaitUntil([&] { return made && builder.fFinished == 2; }));
     EXPECT_EQ(builder.fMostAtOnce, 1);
+    // A build thread tells the content when it has gone, so the content and
+    // the builder must outlive it.
+    EXPECT_TRUE(threadtest::WaitUntil([&] { return threadtest::LiveThreads() == threadsBefore; }));
 }
 
 TEST_F(BuildThreadTest, AFailedBuildEndsItsCrewWithItsError) {
