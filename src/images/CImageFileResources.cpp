@@ -8,6 +8,7 @@
 #include "src/foundation/LException.h"
 #include "src/images/ImageFileResources.h"
 #include "src/images/ImageResourceFiles.h"
+#include "src/images/ImageResourceWriting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,32 +24,6 @@ void CopyCode(unsigned char* to, const unsigned char* from) {
     const UInt8 n = std::min<UInt8>(from[0], kMaxCode);
     to[0] = n;
     std::memcpy(to + 1, from + 1, n);
-}
-
-// The resource (type, id) of the current file, resized to size, or a new
-// cleared one added; the caller fills it and marks it changed.
-Handle ResourceOfSize(ResType type, short id, long size, bool& added) {
-    Handle h = Get1Resource(type, id);
-    added = !h;
-    if (added) {
-        h = NewHandleClear(size);
-        FailNIL(h);
-    } else {
-        SetHandleSize(h, size);
-        FailMemError();
-        std::memset(*h, 0, size_t(size));
-    }
-    return h;
-}
-
-void StoreResource(Handle h, ResType type, short id, bool added) {
-    if (added) {
-        const unsigned char noName[1] = {0};
-        AddResource(h, type, id, noName);
-    } else {
-        ChangedResource(h);
-    }
-    FailResError();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "resources/Resources.h"
 #include "src/foundation/Fail.h"
 #include "src/images/ImageResourceFiles.h"
+#include "src/images/ImageResourceWriting.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,17 +71,9 @@ void CSd2MarkersArray::WriteToCurrResFile() {
         GetArrayItem(&marker, i);
         size += kMarkerFixed + marker.name[0];
     }
-    Handle list = Get1Resource('sdML', kSDIIResourceID);
-    const bool added = !list;
-    if (added) {
-        list = NewHandleClear(size);
-        FailNIL(list);
-    } else {
-        SetHandleSize(list, size);
-        FailMemError();
-    }
+    bool added = false;
+    Handle list = ResourceOfSize('sdML', kSDIIResourceID, size, added);
     UInt8* b = reinterpret_cast<UInt8*>(*list);
-    std::memset(b, 0, size_t(size));
     WriteBE16(b, 1);
     WriteBE32(b + 2, 0);
     WriteBE16(b + 6, UInt16(count));
@@ -98,13 +91,7 @@ void CSd2MarkersArray::WriteToCurrResFile() {
         std::memcpy(at + 20, marker.name + 1, marker.name[0]);
         at += kMarkerFixed + marker.name[0];
     }
-    if (added) {
-        const unsigned char noName[1] = {0};
-        AddResource(list, 'sdML', kSDIIResourceID, noName);
-    } else {
-        ChangedResource(list);
-    }
-    FailResError();
+    StoreResource(list, 'sdML', kSDIIResourceID, added);
 }
 
 void AddSd2MarkersToArray(CSd2MarkersArray* array, const TFSSpec& file, long from, long to, unsigned char type1,

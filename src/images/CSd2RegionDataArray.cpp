@@ -7,6 +7,7 @@
 #include "src/foundation/Fail.h"
 #include "src/foundation/LException.h"
 #include "src/images/ImageResourceFiles.h"
+#include "src/images/ImageResourceWriting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,14 +92,8 @@ void CSd2RegionDataArray::WriteToCurrResFile(const unsigned char* wholeFileName)
     }
     const long records = regions + (wholeFileName ? 1 : 0);
     const long size = kHeaderSize + records * kSDIIRegionSize;
-    const bool added = !list;
-    if (added) {
-        list = NewHandleClear(size);
-        FailNIL(list);
-    } else {
-        SetHandleSize(list, size);
-        FailMemError();
-    }
+    bool added = false;
+    list = ResourceOfSize('ddRL', kSDIIResourceID, size, added);
     UInt8* b = reinterpret_cast<UInt8*>(*list);
     unsigned long now = 0;
     GetDateTime(&now);
@@ -122,11 +117,5 @@ void CSd2RegionDataArray::WriteToCurrResFile(const unsigned char* wholeFileName)
         region.id = SInt32(i);
         WriteRecord(at, region);
     }
-    if (added) {
-        const unsigned char noName[1] = {0};
-        AddResource(list, 'ddRL', kSDIIResourceID, noName);
-    } else {
-        ChangedResource(list);
-    }
-    FailResError();
+    StoreResource(list, 'ddRL', kSDIIResourceID, added);
 }
