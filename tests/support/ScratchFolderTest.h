@@ -44,6 +44,14 @@ protected:
         if (!fRoot.empty()) RunCommand("chmod -R u+rwx '" + fRoot + "' && rm -rf '" + fRoot + "'");
     }
 
+    // Runs an outside tool; its output and error text, expecting the status.
+    std::string Run(const std::string& command, int expectedStatus = 0) const {
+        int status = -1;
+        std::string out = RunCommand(command + " 2>&1", &status);
+        EXPECT_EQ(status, expectedStatus) << command << "\n" << out;
+        return out;
+    }
+
     std::string Path(const std::string& name = std::string()) const {
         return name.empty() ? fRoot : fRoot + "/" + name;
     }

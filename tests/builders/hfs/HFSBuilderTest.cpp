@@ -55,13 +55,6 @@ protected:
         EXPECT_EQ(ReadFile(image).size(), size_t(builder.GetNumSectors()) * 2048);
         return (long long)ReadFile(image).size();
     }
-
-    std::string Run(const std::string& command) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << command << "\n" << out;
-        return out;
-    }
 };
 
 // The hfsplus package's hpmount refuses HFS Plus images on this platform

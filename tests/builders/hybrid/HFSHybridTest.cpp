@@ -59,13 +59,6 @@ protected:
         return bytes;
     }
 
-    std::string Run(const std::string& command) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << command << "\n" << out;
-        return out;
-    }
-
     // The ISO 9660 and Joliet half: the volume's size and names, and every
     // file extracted byte for byte.
     void CheckISOHalf(const std::string& image, const std::string& bytes) {

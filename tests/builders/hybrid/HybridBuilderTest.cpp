@@ -87,13 +87,6 @@ protected:
         return bytes;
     }
 
-    std::string Run(const std::string& command) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << command << "\n" << out;
-        return out;
-    }
-
     void CheckISOSide(const std::string& image) {
         const std::string quoted = "'" + Path(image) + "'";
         EXPECT_NE(Run("isoinfo -d -i " + quoted).find("Volume id: ISOPART"), std::string::npos);

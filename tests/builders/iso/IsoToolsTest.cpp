@@ -36,13 +36,6 @@ protected:
     }
 
     void CheckWithPublicTools(const std::string& options, const std::string& name);
-
-    std::string Run(const std::string& command, int expectedStatus = 0) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        EXPECT_EQ(status, expectedStatus) << command << "\n" << out;
-        return out;
-    }
 };
 
 } // namespace

@@ -21,13 +21,6 @@ class XorrisoSessionTest : public ScratchFolderTest {
 protected:
     XorrisoSessionTest() : ScratchFolderTest("sessions") {}
 
-    std::string Run(const std::string& command) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        EXPECT_EQ(status, 0) << command << "\n" << out;
-        return out;
-    }
-
     // Two sessions: the first with a file, a binary file and a folder, the
     // second adding a folder with one more file.
     void MakeTwoSessions() {
