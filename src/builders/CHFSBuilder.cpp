@@ -58,31 +58,6 @@ void SetCatalogID(const CatalogIDInfo& item, UInt32 id) {
     if (node->subdirectory) node->subdirectory->fCatalogID = id;
 }
 
-// The catalog's records of a folder and those below: the folder's thread,
-// the root's own record, a record per entry and, when asked, a thread per
-// file. HFS Plus readers find files by ID through their threads, so an HFS
-// Plus catalog has one for every file.
-void AddLeafRecords(CISODir* dir, CLeafNodeList& list, bool isRoot, bool fileThreads,
-                    CProgressIndicator* progress) {
-    list.AddItem(dir, 0, true);
-    if (isRoot) list.AddItem(dir, 0, false);
-    for (long i = 1; i <= dir->GetNumItems(); ++i) {
-        tISONode* node = dir->GetNodePtr(i);
-        list.AddItem(dir, i, false);
-        if (progress) progress->UpdateProgress(1);
-        if (node->subdirectory) continue;
-        if (fileThreads) {
-            node->flagsB |= kISONodeFileThread;
-            list.AddItem(dir, i, true);
-        } else {
-            node->flagsB &= UInt8(~kISONodeFileThread);
-        }
-    }
-    for (long i = 1; i <= dir->GetNumItems(); ++i)
-        if (CISODir* sub = dir->GetNodePtr(i)->subdirectory)
-            AddLeafRecords(sub, list, false, fileThreads, progress);
-}
-
 const unsigned char kTagHFS[] = "\024Kavor ^0 HFS Builder";
 const unsigned char kTagHFSHybrid[] = "\033Kavor ^0 HFS/Joliet Builder";
 const unsigned char kTagHFSPlus[] = "\025Kavor ^0 HFS+ Builder";
@@ -280,7 +255,7 @@ void CHFSBuilder::CreateCatalogFile() {
         auto catalog = std::make_unique<CCatalogFileHFSExt>();
         CLeafNodeListHFSExt list(catalog.get());
         list.Resize(2 * (counts.folders + counts.files) + 2);
-        AddLeafRecords(root, list, true, true, fProgress);
+        root->CreateLeafNodeListAll(&list, fProgress, true);
         list.Sort();
         catalog->CreateFromLeafNodeList(&list, true);
         fCatalog = catalog.release();
@@ -288,7 +263,7 @@ void CHFSBuilder::CreateCatalogFile() {
         auto catalog = std::make_unique<CCatalogFileHFSStd>();
         CLeafNodeListHFSStd list(catalog.get());
         list.Resize(2 * (counts.folders + counts.files) + 2);
-        AddLeafRecords(root, list, true, false, fProgress);
+        root->CreateLeafNodeListAll(&list, fProgress, false);
         list.Sort();
         catalog->CreateFromLeafNodeList(&list, false);
         fCatalog = catalog.release();

@@ -269,9 +269,10 @@ public:
     // 2 whatever it had.
     virtual void StreamLineCatalogIDs(short volume, UInt32& next);
     // The directory's thread, the root's own record, and every entry with a
-    // thread for each file.
-    virtual void CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progress);
-    virtual void CreateLeafNodeListAll(CLeafNodeList* list, CProgressIndicator* progress);
+    // thread for each file. Plain HFS catalogs leave the file threads out
+    // (fileThreads false); HFS Plus readers find files by ID through them.
+    virtual void CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progress, bool fileThreads = true);
+    virtual void CreateLeafNodeListAll(CLeafNodeList* list, CProgressIndicator* progress, bool fileThreads = true);
 
     // ---- Finder windows
     // Sets the folder up for the Finder; with force, or when its items are

@@ -74,7 +74,7 @@ void CISODir::StreamLineCatalogIDs(short volume, UInt32& next) {
     }
 }
 
-void CISODir::CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progress) {
+void CISODir::CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progress, bool fileThreads) {
     list->AddItem(this, 0, true);
     // Other folders' records come as entries of their parents.
     if (!fParent) list->AddItem(this, 0, false);
@@ -83,13 +83,17 @@ void CISODir::CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progre
         if (progress) progress->UpdateProgress(1);
         tISONode* node = Entry(i);
         if (node->subdirectory) continue;
-        node->flagsB |= kISONodeFileThread;
-        list->AddItem(this, i, true);
+        if (fileThreads) {
+            node->flagsB |= kISONodeFileThread;
+            list->AddItem(this, i, true);
+        } else {
+            node->flagsB &= UInt8(~kISONodeFileThread);
+        }
     }
 }
 
-void CISODir::CreateLeafNodeListAll(CLeafNodeList* list, CProgressIndicator* progress) {
-    CreateLeafNodeList(list, progress);
+void CISODir::CreateLeafNodeListAll(CLeafNodeList* list, CProgressIndicator* progress, bool fileThreads) {
+    CreateLeafNodeList(list, progress, fileThreads);
     for (long i = 1; i <= fCount; ++i)
-        if (CISODir* sub = Entry(i)->subdirectory) sub->CreateLeafNodeListAll(list, progress);
+        if (CISODir* sub = Entry(i)->subdirectory) sub->CreateLeafNodeListAll(list, progress, fileThreads);
 }
