@@ -36,6 +36,33 @@ IORegistryObject* AsEntry(io_object_t object) {
     return dynamic_cast<IORegistryObject*>(object);
 }
 
+// The classes that derive from another, as far as the program asks.
+const std::map<std::string, std::string> kSuperclasses = {
+    {"IOCDBlockStorageDriver", "IOBlockStorageDriver"},
+    {"IODVDBlockStorageDriver", "IOCDBlockStorageDriver"},
+};
+
+void CopyChildren(IORegistryObject& entry, std::vector<io_object_t>& children) {
+    if (entry.listChildren) entry.listChildren(entry, children);
+}
+
+void CopyDescendants(IORegistryObject& entry, std::vector<io_object_t>& descendants) {
+    std::vector<io_object_t> children;
+    CopyChildren(entry, children);
+    for (io_object_t child : children) {
+        descendants.push_back(child);
+        if (IORegistryObject* below = AsEntry(child)) CopyDescendants(*below, descendants);
+    }
+}
+
+// Hands the objects to a new iterator, which keeps its own references.
+io_iterator_t IteratorTakingObjects(std::vector<io_object_t>& objects) {
+    io_iterator_t iterator = IOIteratorCreateWithObjects(objects);
+    for (io_object_t object : objects)
+        object->Release();
+    return iterator;
+}
+
 } // namespace
 
 IORegistryObject::IORegistryObject(std::string path, std::string className, IORegistryObject* parent)
@@ -80,7 +107,13 @@ bool IOObjectIsEqualTo(io_object_t a, io_object_t b) {
 
 bool IOObjectConformsTo(io_object_t object, const char* className) {
     IORegistryObject* entry = AsEntry(object);
-    return entry && entry->ClassName() == className;
+    if (!entry) return false;
+    for (std::string name = entry->ClassName();;) {
+        if (name == className) return true;
+        auto super = kSuperclasses.find(name);
+        if (super == kSuperclasses.end()) return false;
+        name = super->second;
+    }
 }
 
 IOReturn IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char*, io_registry_entry_t* parent) {
@@ -89,6 +122,36 @@ IOReturn IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char*, i
     if (!*parent) return kIOReturnNoDevice;
     (*parent)->Retain();
     return kIOReturnSuccess;
+}
+
+IOReturn IORegistryEntryGetChildIterator(io_registry_entry_t entry, const char* plane,
+                                         io_iterator_t* iterator) {
+    return IORegistryEntryCreateIterator(entry, plane, 0, iterator);
+}
+
+IOReturn IORegistryEntryCreateIterator(io_registry_entry_t entry, const char*, UInt32 options,
+                                       io_iterator_t* iterator) {
+    *iterator = nullptr;
+    IORegistryObject* self = AsEntry(entry);
+    if (!self) return kIOReturnBadArgument;
+    std::vector<io_object_t> objects;
+    if (options & kIORegistryIterateParents) {
+        for (IORegistryObject* up = self->Parent(); up; up = up->Parent()) {
+            up->Retain();
+            objects.push_back(up);
+            if (!(options & kIORegistryIterateRecursively)) break;
+        }
+    } else if (options & kIORegistryIterateRecursively) {
+        CopyDescendants(*self, objects);
+    } else {
+        CopyChildren(*self, objects);
+    }
+    *iterator = IteratorTakingObjects(objects);
+    return kIOReturnSuccess;
+}
+
+IOReturn IOServiceWaitQuiet(io_service_t service, const mach_timespec_t*) {
+    return AsEntry(service) ? kIOReturnSuccess : kIOReturnBadArgument;
 }
 
 bool IORegistryEntryGetDataProperty(io_registry_entry_t entry, const char* key, std::vector<UInt8>& value) {
@@ -131,7 +194,8 @@ IOMatchingDictionary IOServiceMatching(const char* className) {
 
 bool IOServiceMatches(io_service_t service, const IOMatchingDictionary& matching) {
     IORegistryObject* self = AsEntry(service);
-    if (!self || (!matching.className.empty() && self->ClassName() != matching.className)) return false;
+    if (!self || (!matching.className.empty() && !IOObjectConformsTo(self, matching.className.c_str())))
+        return false;
     for (const auto& [key, value] : matching.propertyMatch) {
         auto found = self->stringProperties.find(key);
         if (found == self->stringProperties.end() || found->second != value) return false;

@@ -8,6 +8,7 @@
 #include "iokit/SCSIChannel.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
     std::map<std::string, std::vector<UInt8>> dataProperties;
     // What device interfaces open; absent for bus nodes.
     std::shared_ptr<SCSIDeviceBackend> backend;
+    // What lies below a device (its block-storage driver, the medium in it)
+    // comes and goes while the program runs, so children are listed when
+    // asked for: each is new, retained for the caller, with this as parent.
+    std::function<void(IORegistryObject& self, std::vector<io_object_t>& children)> listChildren;
 
 private:
     std::string fPath;
@@ -84,10 +89,28 @@ void IOObjectRetain(io_object_t object);
 void IOObjectRelease(io_object_t object);
 // The same object, or two objects for the same registry path.
 bool IOObjectIsEqualTo(io_object_t a, io_object_t b);
+// Of the class or of a class derived from it (the block-storage drivers of
+// CDs and DVDs are block-storage drivers).
 bool IOObjectConformsTo(io_object_t object, const char* className);
 // The parent in the service plane, retained for the caller.
 IOReturn IORegistryEntryGetParentEntry(io_registry_entry_t entry, const char* plane,
                                        io_registry_entry_t* parent);
+// Iterators over an entry's children; with kIORegistryIterateRecursively
+// over all its descendants (depth first, each before its own children); with
+// kIORegistryIterateParents as well over its ancestors, nearest first.
+inline constexpr UInt32 kIORegistryIterateRecursively = 1;
+inline constexpr UInt32 kIORegistryIterateParents = 2;
+IOReturn IORegistryEntryGetChildIterator(io_registry_entry_t entry, const char* plane,
+                                         io_iterator_t* iterator);
+IOReturn IORegistryEntryCreateIterator(io_registry_entry_t entry, const char* plane, UInt32 options,
+                                       io_iterator_t* iterator);
+// Registry objects here are complete when made: there is never anything to
+// wait for.
+struct mach_timespec_t {
+    UInt32 tv_sec;
+    SInt32 tv_nsec;
+};
+IOReturn IOServiceWaitQuiet(io_service_t service, const mach_timespec_t* waitTime);
 bool IORegistryEntryGetDataProperty(io_registry_entry_t entry, const char* key, std::vector<UInt8>& value);
 bool IORegistryEntryGetNumberProperty(io_registry_entry_t entry, const char* key, SInt64& value);
 bool IORegistryEntryGetStringProperty(io_registry_entry_t entry, const char* key, std::string& value);

@@ -2,6 +2,7 @@
 
 #include "iokit/DeviceServices.h"
 #include "iokit/SgDevice.h"
+#include "iokit/UdevBlockStorage.h"
 
 #include <cstdlib>
 #include <libudev.h>
@@ -110,8 +111,16 @@ void UdevRegistrySource::CopyServices(std::vector<io_object_t>& services) {
             if (node.empty()) node = ChildNode(fUdev, device, "scsi_generic", &description.serial);
             if (description.serial.empty()) description.serial = description.path;
             FindBus(device, description);
-            if (!node.empty())
-                services.push_back(MakeDeviceService(description, std::make_shared<SgDevice>(node)));
+            if (!node.empty()) {
+                IORegistryObject* service = MakeDeviceService(description, std::make_shared<SgDevice>(node));
+                if (type == 5) {
+                    std::string syspath = udev_device_get_syspath(device);
+                    service->listChildren = [syspath](IORegistryObject& self, std::vector<io_object_t>& drivers) {
+                        UdevListBlockStorage(syspath, self, drivers);
+                    };
+                }
+                services.push_back(service);
+            }
         }
         udev_device_unref(device);
     }

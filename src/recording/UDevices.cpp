@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "src/recording/DeviceNotifications.h"
 #include "src/recording/USense.h"
+#include "src/recording/UXDriver.h"
 #include "src/recording/XDeviceSupport.h"
 #include "src/recording/tKavorUserClientExecuteCDB.h"
 
@@ -78,6 +79,14 @@ bool UDevices::IsDeviceDriverObject(io_object_t object, DeviceRef* device) {
     if (!XDeviceSupport::GetDevice(object, &id)) return false;
     *device = DeviceRef(id);
     return true;
+}
+
+io_object_t UDevices::GetDeviceDriverObject(DeviceRef device) {
+    io_service_t service = XDeviceSupport::GetObject(long(device));
+    if (!service) return nullptr;
+    io_object_t driver = UXDriver::GetDriverChildOf(service);
+    IOObjectRelease(service);
+    return driver;
 }
 
 OSErr UDevices::SendCmd(DeviceRef device, unsigned char* cdb, unsigned char cdbLength, long timeout,

@@ -29,6 +29,9 @@ public:
     static bool HasSCSI43() { return true; }
     static UInt8 GetDeviceBusType(DeviceRef device);
     static bool IsDeviceDriverObject(io_object_t object, DeviceRef* device);
+    // The block-storage driver the system runs for the device, retained for
+    // the caller; null when it has none.
+    static io_object_t GetDeviceDriverObject(DeviceRef device);
 
     // Transport. The timeout of SendCmd is in ticks of 1/60 s.
     static OSErr SendCmd(DeviceRef device, unsigned char* cdb, unsigned char cdbLength, long timeout,

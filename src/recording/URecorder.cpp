@@ -4,6 +4,7 @@
 #include "CMMCDrive.h"
 #include "CRecorder.h"
 #include "CRecorderSearcher.h"
+#include "TDriver.h"
 #include "UDeviceList.h"
 #include "UDevices.h"
 #include "UMMC.h"
@@ -45,6 +46,14 @@ bool CopyResource(ResType type, SInt32 id, UInt8* out, long size) {
         std::memcpy(out, *resource, std::size_t(size));
     ReleaseResource(resource);
     return whole;
+}
+
+// A drive that the system runs a block-storage driver for is the system's to
+// spin up; the program starts only the others.
+bool HasSourceDriver(DeviceRef device) {
+    TDriver driver;
+    driver.GetDeviceDriver(device);
+    return !driver.IsEmpty();
 }
 
 void StripLeadingBlanks(unsigned char* text) {
@@ -231,8 +240,6 @@ void URecorder::FindRecorder() {
     }
     CRecorderSearcher searcher(UDeviceList::FindDeviceRef(previous));
     UDeviceList::FindNextDevice(searcher, true);
-    // No source-drive layer stands between the program and the drive here,
-    // so a recorder found is started unless it holds no medium.
-    if (gRecorder && gRecorder->TestUnitReady() != kUnitNoMedium)
+    if (gRecorder && !HasSourceDriver(gRecorder->GetDeviceRef()) && gRecorder->TestUnitReady() != kUnitNoMedium)
         gRecorder->StartUnit();
 }

@@ -10,6 +10,7 @@
 #include "iokit/SCSITaskDeviceInterface.h"
 #include "iokit/mmcsim/MmcSimSettings.h"
 #include "tests/support/FakeRegistrySource.h"
+#include "tests/support/FakeRegistryTree.h"
 
 TEST(MmcSimSettings, ReadsRecordersAndReportsTheBadLine) {
     std::vector<MmcSimConfig> configs;
@@ -148,4 +149,48 @@ TEST_F(MmcSimTest, ArrivalsAndRemovalsComeOnePerBatch) {
     for (io_object_t object : {first, terminated})
         IOObjectRelease(object);
     IORegistrySetSource(nullptr);
+}
+
+TEST(RegistryTree, ChildrenDescendantsAndAncestorsWalkInOrder) {
+    auto* root = new IORegistryObject("root", "IOSCSIPeripheralDeviceNub", nullptr);
+    FakeRegistryNode inner = FakeCDDriver("root/outer/inner", "sr0");
+    inner.className = "IODVDBlockStorageDriver";
+    AttachFakeChildren(*root, {FakeRegistryNode{"root/outer", "IOBlockStorageDriver", {}, {}, {inner}},
+                               FakeRegistryNode{"root/other", "IOService", {}, {}, {}}});
+    auto paths = [](io_iterator_t iterator) {
+        std::vector<std::string> seen;
+        while (io_object_t object = IOIteratorNext(iterator)) {
+            seen.push_back(static_cast<IORegistryObject*>(object)->Path());
+            IOObjectRelease(object);
+        }
+        IOObjectRelease(iterator);
+        return seen;
+    };
+    io_iterator_t iterator = nullptr;
+    ASSERT_EQ(IORegistryEntryGetChildIterator(root, kIOServicePlane, &iterator), kIOReturnSuccess);
+    EXPECT_EQ(paths(iterator), (std::vector<std::string>{"root/outer", "root/other"}));
+    IORegistryEntryCreateIterator(root, kIOServicePlane, kIORegistryIterateRecursively, &iterator);
+    std::vector<std::string> depthFirst{"root/outer", "root/outer/inner", "root/outer/inner/media",
+                                        "root/other"};
+    EXPECT_EQ(paths(iterator), depthFirst);
+
+    // The medium's ancestors, nearest first; a DVD driver is a CD driver and
+    // a block-storage driver.
+    IORegistryEntryCreateIterator(root, kIOServicePlane, kIORegistryIterateRecursively, &iterator);
+    IOIteratorNext(iterator)->Release();
+    io_object_t dvd = IOIteratorNext(iterator);
+    io_object_t medium = IOIteratorNext(iterator);
+    IOObjectRelease(iterator);
+    EXPECT_TRUE(IOObjectConformsTo(dvd, "IOCDBlockStorageDriver"));
+    EXPECT_TRUE(IOObjectConformsTo(dvd, "IOBlockStorageDriver"));
+    EXPECT_FALSE(IOObjectConformsTo(dvd, "IOMedia"));
+    io_iterator_t up = nullptr;
+    IORegistryEntryCreateIterator(medium, kIOServicePlane,
+                                  kIORegistryIterateRecursively | kIORegistryIterateParents, &up);
+    EXPECT_EQ(paths(up), (std::vector<std::string>{"root/outer/inner", "root/outer", "root"}));
+    std::string name;
+    EXPECT_TRUE(IORegistryEntryGetStringProperty(medium, "BSD Name", name));
+    EXPECT_EQ(name, "sr0");
+    for (io_object_t object : {dvd, medium, static_cast<io_object_t>(root)})
+        IOObjectRelease(object);
 }

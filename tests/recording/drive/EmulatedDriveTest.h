@@ -12,12 +12,14 @@
 #include "src/recording/UDeviceList.h"
 #include "src/recording/UDevices.h"
 #include "src/recording/URecorder.h"
+#include "tests/support/FakeRegistryTree.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,8 +95,12 @@ protected:
     // Scans the drives added so far; their references in the order found.
     std::vector<DeviceRef> Scan() {
         std::vector<io_object_t> services;
-        for (std::size_t i = 0; i < fDrives.size(); ++i)
-            services.push_back(MakeEmulatedRecorderService(fDrives[i], fConfigs[i].identity, int(i)));
+        for (std::size_t i = 0; i < fDrives.size(); ++i) {
+            IORegistryObject* service = MakeEmulatedRecorderService(fDrives[i], fConfigs[i].identity, int(i));
+            if (auto below = fBlockStorage.find(i); below != fBlockStorage.end())
+                AttachFakeChildren(*service, below->second);
+            services.push_back(service);
+        }
         IORegistrySetSource(std::make_shared<Registry>(services));
         UDevices::Init(0, 0);
         std::vector<DeviceRef> found;
@@ -123,6 +129,9 @@ protected:
     short fRefNum = -1;
     std::vector<std::shared_ptr<MmcSimDrive>> fDrives;
     std::vector<MmcSimConfig> fConfigs;
+    // What the registry shows below a drive (by its index), as the system
+    // shows a block-storage driver below a real drive.
+    std::map<std::size_t, std::vector<FakeRegistryNode>> fBlockStorage;
 
 private:
     static unsigned char Found(DeviceRef device, tDeviceInquiryData*, void* refCon) {
