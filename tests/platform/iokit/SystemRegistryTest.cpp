@@ -4,9 +4,13 @@
 
 #include "iokit/DeviceServices.h"
 #include "iokit/SgDevice.h"
+#include "iokit/BlockStorage.h"
 #include "iokit/SystemRegistrySource.h"
+#include "iokit/UdevBlockStorage.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 TEST_F(MmcSimTest, SettingsFileRecordersAppearInTheRegistry) {
     RunCommand("mkdir -p '" + Path("config/Kavor") + "'");
@@ -49,4 +53,59 @@ TEST(SgDevice, PlatformErrorsComeBackAsPlatformCodes) {
     EXPECT_EQ(channel->Execute(ready, result), kIOReturnUnsupported);
     ready.cdbLength = 0;
     EXPECT_EQ(channel->Execute(ready, result), kIOReturnBadArgument);
+}
+
+namespace {
+
+// A whole disk of this machine with something in it, and the device it
+// hangs on; empty when there is none.
+std::pair<std::string, std::string> SomeDisk() {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/sys/class/block")) {
+        fs::path disk = fs::canonical(entry.path());
+        std::ifstream size(disk / "size");
+        long long sectors = 0;
+        if (!fs::exists(disk / "partition") && fs::exists(disk / "device") && (size >> sectors) && sectors > 0)
+            return {entry.path().filename().string(), fs::canonical(disk / "device").string()};
+    }
+    return {};
+}
+
+} // namespace
+
+// udev's view of block devices: no CD drive is at hand on a build machine, so
+// the walk runs on whatever disk the machine has.
+TEST(UdevBlockStorage, ADiskBelowADeviceBecomesADriverWithItsWholeMedium) {
+    auto [name, device] = SomeDisk();
+    if (name.empty()) GTEST_SKIP() << "no disk with a parent device";
+    auto* service = new IORegistryObject("udev:" + device, kIOSCSIPeripheralDeviceNubClass, nullptr);
+    std::vector<io_object_t> drivers;
+    UdevListBlockStorage(device, *service, drivers);
+    ASSERT_FALSE(drivers.empty());
+    EXPECT_TRUE(IOObjectConformsTo(drivers[0], kIOBlockStorageDriverClass));
+    io_iterator_t media = nullptr;
+    ASSERT_EQ(IORegistryEntryGetChildIterator(drivers[0], kIOServicePlane, &media), kIOReturnSuccess);
+    io_object_t medium = IOIteratorNext(media);
+    ASSERT_NE(medium, nullptr);
+    EXPECT_TRUE(IOObjectConformsTo(medium, kIOMediaClass));
+    std::string bsdName;
+    SInt64 whole = 0, bytes = 0, blockSize = 0;
+    EXPECT_TRUE(IORegistryEntryGetStringProperty(medium, kIOBSDNameKey, bsdName));
+    IORegistryEntryGetNumberProperty(medium, kIOMediaWholeKey, whole);
+    IORegistryEntryGetNumberProperty(medium, kIOMediaSizeKey, bytes);
+    IORegistryEntryGetNumberProperty(medium, kIOMediaPreferredBlockSizeKey, blockSize);
+    long long sectors = 0;
+    std::ifstream("/sys/class/block/" + name + "/size") >> sectors;
+    EXPECT_EQ(bsdName, name);
+    EXPECT_EQ(whole, 1);
+    EXPECT_EQ(bytes, sectors * 512);
+    EXPECT_GT(blockSize, 0);
+    IOObjectRelease(medium);
+    IOObjectRelease(media);
+    for (io_object_t driver : drivers)
+        IOObjectRelease(driver);
+    std::vector<io_object_t> none;
+    UdevListBlockStorage("/sys/devices/no-such-device", *service, none);
+    EXPECT_TRUE(none.empty());
+    IOObjectRelease(service);
 }
