@@ -20,7 +20,6 @@
 #include "src/foundation/CProgressIndicator.h"
 #include "src/foundation/Fail.h"
 #include "src/foundation/UMessenger.h"
-#include "src/images/CMemSectorizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +35,6 @@ constexpr UInt32 kRootID = 2;
 constexpr UInt32 kFirstUserCatalogID = 16;
 constexpr int kMaxVolumeNameLength = 27;
 // The scratch block of the trial run of the ISO directories, in sectors.
-constexpr long kTrialRunSectors = 16;
 
 struct CatalogIDInfo {
     CISODir* dir;
@@ -329,10 +327,8 @@ void CHFSBuilder::CutVolumeName() {
 void CHFSBuilder::PrepareISODirectories() {
     SetNaming(kNamingJoliet);
     CreateISONames(0, true);
-    std::vector<char> scratch(size_t(kTrialRunSectors) * 2352);
-    CMemSectorizer trial(nullptr, scratch.data(), kTrialRunSectors, GetSectorSize());
     StHFSNameSwitcher names(*this);
-    BuildDirectory(&trial);
+    RunDirectoryTrial();
 }
 
 void CHFSBuilder::PrepareToBuild() {

@@ -248,6 +248,9 @@ public:
     CISODir* FindDir(UInt32 dir, bool rootForZero);
 
 protected:
+    // Runs the directory area once into a small scratch block: it fixes every
+    // directory's place and size and the length of the directory area.
+    void RunDirectoryTrial();
     // The entry index of a name in the directory: 0 for an empty name, -1
     // when missing.
     static long IndexOfName(CISODir* dir, const TCFString& name);

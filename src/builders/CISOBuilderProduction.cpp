@@ -17,7 +17,7 @@ namespace {
 
 constexpr long kSystemAreaSectors = 16;
 constexpr long kPregapSectors = 150;
-constexpr long kDryRunSectors = 16;
+constexpr long kTrialRunSectors = 16;
 constexpr long kRawSectorSize = 2352;
 constexpr long kDataSubheader = 0x00000800;
 constexpr long kLastRecordSubheader = 0x00008900;
@@ -105,6 +105,12 @@ long CISOBuilder::GetApproximateNumSectors(tISOTreeInfo* out) {
     return estimate;
 }
 
+void CISOBuilder::RunDirectoryTrial() {
+    std::vector<char> scratch(size_t(kTrialRunSectors * kRawSectorSize));
+    CMemSectorizer trial(nullptr, scratch.data(), kTrialRunSectors, GetSectorSize());
+    BuildDirectory(&trial);
+}
+
 void CISOBuilder::PrepareToBuild() {
     CISOBuilderPrivate& p = *fPrivate;
     p.fSharedSectors = 0;
@@ -113,9 +119,7 @@ void CISOBuilder::PrepareToBuild() {
         return;
     }
     if (!p.fLayout) CreateLayout();
-    std::vector<char> scratch(size_t(kDryRunSectors * kRawSectorSize));
-    CMemSectorizer dryRun(nullptr, scratch.data(), kDryRunSectors, GetSectorSize());
-    BuildDirectory(&dryRun);
+    RunDirectoryTrial();
     p.fLayout->ApplyLayout(p.fDirectorySectors, p.GetFlags());
     tISOTreeInfo info;
     GetInfo(info, 0);

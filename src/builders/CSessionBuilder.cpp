@@ -6,8 +6,8 @@
 #include "src/builders/tISOScannerInfo.h"
 #include "src/builders/tISOTreeInfo.h"
 #include "src/foundation/Fail.h"
-#include "src/images/CMemSectorizer.h"
 #include "src/images/CReader.h"
+#include "src/images/CSectorizer.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,8 +16,6 @@ namespace {
 
 constexpr long kBlock = 2048;
 constexpr long kSystemAreaSectors = 16;
-constexpr long kDryRunSectors = 16;
-constexpr long kRawSectorSize = 2352;
 constexpr long kCopySectors = 32;
 constexpr long kDataSubheader = 0x00000800;
 
@@ -72,9 +70,7 @@ void CSessionBuilder::PrepareToBuild() {
     }
     // The files keep the image's places: the layout is made but not applied.
     if (!p.fLayout) CreateLayout();
-    std::vector<char> scratch(size_t(kDryRunSectors * kRawSectorSize));
-    CMemSectorizer dryRun(nullptr, scratch.data(), kDryRunSectors, GetSectorSize());
-    BuildDirectory(&dryRun);
+    RunDirectoryTrial();
     fGap = fFirstDataSector - p.fDirectorySectors;
     if (fGap < 0) Fail(kDirectoryAreaTooLargeErr);
     // What Build writes: the directory area, the gap and the image from its

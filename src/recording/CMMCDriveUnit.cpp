@@ -15,6 +15,8 @@ namespace {
 constexpr OSErr kCheckCondition = 2;
 constexpr OSErr kBusyStatus = 8;
 constexpr long kUnitTimeout = 3600;
+constexpr UInt8 kStartUnit = 1;
+constexpr UInt8 kLoadMedium = 3;
 constexpr long kLongTimeout = 32000;
 constexpr UInt16 kDefaultAudioPause = 150;
 
@@ -27,20 +29,12 @@ char* Bytes(UInt8* p) { return reinterpret_cast<char*>(p); }
 } // namespace
 
 short CMMCDrive::StartUnit() {
-    unsigned char cdb[6] = {0x1B, 0, 0, 0, 0x01, 0};
-    short result = UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode);
-    if (result == kCheckCondition)
-        GetSenseData();
-    return result;
+    return SendStartStopUnit(0, kStartUnit);
 }
 
 short CMMCDrive::CloseTray() {
     TestUnitReady();
-    unsigned char cdb[6] = {0x1B, 0, 0, 0, 0x03, 0};
-    short result = UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode);
-    if (result == kCheckCondition)
-        GetSenseData();
-    return result;
+    return SendStartStopUnit(0, kLoadMedium);
 }
 
 // Becoming ready and a reset count as busy; no medium counts as such only

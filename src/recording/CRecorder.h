@@ -265,6 +265,10 @@ protected:
 
     const tFeatures& GetFeatures() const;
 
+    // One START STOP UNIT (byte 1: immediate; byte 4: start 1, eject 2,
+    // load 3), the sense read when the drive refuses it.
+    short SendStartStopUnit(UInt8 immediate, UInt8 action);
+
     // The tries of one block write with a ready command block: up to four,
     // restarted while the drive is not ready (at most kMaxNotReadyRestarts
     // times, then -5001); -50 after the fourth unreported refusal. On success

@@ -10,6 +10,8 @@ constexpr short kCheckCondition = 2;
 constexpr short kBusy = 8;
 constexpr short kMediumNotPresent = 0x3A;
 constexpr short kUnitAttention = 0x28;
+constexpr UInt8 kStartUnit = 1;
+constexpr UInt8 kEjectMedium = 2;
 } // namespace
 
 short CRecorder::TestUnitReady() {
@@ -25,27 +27,27 @@ short CRecorder::TestUnitReady() {
     return status == 0 ? kUnitReady : kUnitError;
 }
 
-short CRecorder::StartUnit() {
-    TestUnitReady();
-    unsigned char cdb[6] = {0x1B, 0x00, 0x00, 0x00, 0x01, 0x00};
+short CRecorder::SendStartStopUnit(UInt8 immediate, UInt8 action) {
+    unsigned char cdb[6] = {0x1B, immediate, 0x00, 0x00, action, 0x00};
     short status = UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode);
     if (status == kCheckCondition) GetSenseData();
     return status;
 }
 
+short CRecorder::StartUnit() {
+    TestUnitReady();
+    return SendStartStopUnit(0, kStartUnit);
+}
+
 short CRecorder::Eject() {
     MediumRemoval(0);
-    unsigned char cdb[6] = {0x1B, 0x01, 0x00, 0x00, 0x02, 0x00};
-    if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode) == kCheckCondition)
-        GetSenseData();
+    SendStartStopUnit(1, kEjectMedium);
     return TestUnitReady();
 }
 
 short CRecorder::EjectSynchronous() {
     MediumRemoval(0);
-    unsigned char cdb[6] = {0x1B, 0x00, 0x00, 0x00, 0x02, 0x00};
-    if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kUnitTimeout, fSyncMode) == kCheckCondition)
-        GetSenseData();
+    SendStartStopUnit(0, kEjectMedium);
     return TestUnitReady();
 }
 

@@ -13,6 +13,7 @@
 #include "src/recording/UDevices.h"
 #include "src/recording/URecorder.h"
 #include "tests/support/FakeRegistryTree.h"
+#include "tests/support/FixedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,6 @@
 
 class EmulatedDriveTest : public testing::Test {
 protected:
-    class Registry : public IORegistrySource {
-    public:
-        explicit Registry(std::vector<io_object_t> services) : fServices(std::move(services)) {}
-        ~Registry() override {
-            for (io_object_t s : fServices)
-                IOObjectRelease(s);
-        }
-        void CopyServices(std::vector<io_object_t>& services) override {
-            for (io_object_t s : fServices) {
-                IOObjectRetain(s);
-                services.push_back(s);
-            }
-        }
-        int ChangeDescriptor() override { return -1; }
-        bool DrainChanges() override { return false; }
-
-    private:
-        std::vector<io_object_t> fServices;
-    };
-
     void SetUp() override {
         ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fRefNum), 0);
         std::string pattern = (std::filesystem::temp_directory_path() / "kavor-drive-XXXXXX").string();
@@ -61,7 +42,7 @@ protected:
         UDeviceList::Empty();
         URecorder::Reset();
         if (!fDrives.empty()) {
-            IORegistrySetSource(std::make_shared<Registry>(std::vector<io_object_t>{}));
+            IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{}));
             UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         }
         SetCurrentClock(nullptr);
@@ -101,7 +82,7 @@ protected:
                 AttachFakeChildren(*service, below->second);
             services.push_back(service);
         }
-        IORegistrySetSource(std::make_shared<Registry>(services));
+        IORegistrySetSource(std::make_shared<FixedRegistry>(services));
         UDevices::Init(0, 0);
         std::vector<DeviceRef> found;
         UDevices::ScanAllBuses(&Found, &found, nullptr, 0);

@@ -7,7 +7,7 @@
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/recording/UDevices.h"
-#include "tests/support/OneDriveRegistry.h"
+#include "tests/support/FixedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(fDrive) << error;
 
         IORegistrySetSource(
-            std::make_shared<OneDriveRegistry>(MakeEmulatedRecorderService(fDrive, config.identity, 0)));
+            std::make_shared<FixedRegistry>(MakeEmulatedRecorderService(fDrive, config.identity, 0)));
         UDevices::Init(0, 0);
         UDevices::ScanAllBuses(&Found, &fDevice, nullptr, 0);
         ASSERT_NE(fDevice, 0u);
@@ -48,7 +48,7 @@ protected:
             UDevices::ReleaseDevice(fDevice, true);
         if (fDrive) {
             // An empty registry drops the device's slot at the next scan.
-            IORegistrySetSource(std::make_shared<OneDriveRegistry>(nullptr));
+            IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
             UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         }
         SetCurrentClock(nullptr);

@@ -2,7 +2,7 @@
 // recorder on the emulated drive: the disc the drive exports reads back, with
 // public tools, as the folder it was made from.
 #include "tests/contents/ContentsTestSupport.h"
-#include "tests/support/OneDriveRegistry.h"
+#include "tests/support/FixedRegistry.h"
 
 #include "iokit/EmulatedRecorders.h"
 #include "iokit/IORegistry.h"
@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         gRecorder = nullptr;
         fDrive.reset();
-        IORegistrySetSource(std::make_shared<OneDriveRegistry>(nullptr));
+        IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         URecorder::Reset();
         ContentsTest::TearDown();
@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(fSim) << error;
         if (!fSim) return nullptr;
         IORegistrySetSource(
-            std::make_shared<OneDriveRegistry>(MakeEmulatedRecorderService(fSim, config.identity, 0)));
+            std::make_shared<FixedRegistry>(MakeEmulatedRecorderService(fSim, config.identity, 0)));
         UDevices::Init(0, 0);
         std::vector<DeviceRef> found;
         UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
