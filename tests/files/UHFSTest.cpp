@@ -92,9 +92,16 @@ TEST_F(UHFSTest, NamesKindsAndChanges) {
                   UHFS::GetVolumeInfo(0, info);
               }),
               nsvErr);
+    // Other tests running at the same time write to the same file system, so
+    // an unchanged volume is asked for a few times until one pair of reads
+    // has nothing in between.
     tVolumeInfo before;
-    UHFS::GetVolumeInfo(volume, before);
-    EXPECT_FALSE(UHFS::VolumeWasChanged(volume, before));
+    bool unchanged = false;
+    for (int attempt = 0; attempt < 20 && !unchanged; ++attempt) {
+        UHFS::GetVolumeInfo(volume, before);
+        unchanged = !UHFS::VolumeWasChanged(volume, before);
+    }
+    EXPECT_TRUE(unchanged);
     UFSSpec::CreateFile(Spec("change"), 0, 0);
     EXPECT_TRUE(UHFS::VolumeWasChanged(volume, before));
 
