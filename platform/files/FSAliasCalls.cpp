@@ -49,6 +49,33 @@ std::string Join(const std::string& folder, const std::string& rest) {
     return (folder == "/" ? "" : folder) + "/" + rest;
 }
 
+// The part of path below the volume mounted at mountPoint ("" for its root).
+std::string BelowMountPoint(const std::string& mountPoint, const std::string& path) {
+    if (path.size() <= mountPoint.size()) return std::string();
+    return path.substr(mountPoint == "/" ? 1 : mountPoint.size() + 1);
+}
+
+// The volume's path for relative (taken from the volume's root), with "." and
+// ".." worked out by name. A record comes from a document, which may come
+// from anyone: what it says relative to a volume must stay on that volume, so
+// a path that climbs above the root names nothing (false).
+bool OnVolumePath(const std::string& mountPoint, const std::string& relative, std::string& path) {
+    std::vector<std::string> kept;
+    for (const std::string& part : Components("/" + relative)) {
+        if (part.empty() || part == ".") continue;
+        if (part != "..")
+            kept.push_back(part);
+        else if (kept.empty())
+            return false;
+        else
+            kept.pop_back();
+    }
+    path = mountPoint;
+    for (const std::string& part : kept)
+        path = Join(path, part);
+    return true;
+}
+
 bool Accept(const FSAliasRecord& record, const std::string& path, FSItem& item) {
     if (path.empty() || FSCatalog::FromPath(path, false, item) != noErr) return false;
     bool folder = (record.flags & FSAliasRecord::kFolderFlag) != 0;
@@ -58,16 +85,28 @@ bool Accept(const FSAliasRecord& record, const std::string& path, FSItem& item) 
 // The same place inside a mounted volume the test picks.
 template <typename Test> bool OnVolume(const FSAliasRecord& record, Test test, FSItem& item) {
     FSVolume volume;
+    std::string path;
     for (unsigned long index = 1; FSVolumeTable::Shared().ByIndex(index, volume); ++index)
-        if (test(volume) && Accept(record, Join(volume.mountPoint, record.volumePath), item)) return true;
+        if (test(volume) && OnVolumePath(volume.mountPoint, record.volumePath, path) &&
+            Accept(record, path, item))
+            return true;
     return false;
 }
 
-OSErr Find(const FSRef* fromFile, const FSAliasRecord& record, FSItem& item) {
+// Where the path from the document's folder leads, on the document's volume.
+bool FromDocument(const FSRef* fromFile, const FSAliasRecord& record, FSItem& item) {
     FSItem document;
-    if (fromFile && !record.relativePath.empty() && FSCatalog::Resolve(fromFile, document) == noErr &&
-        Accept(record, Join(Folder(document.path), record.relativePath), item))
-        return noErr;
+    if (!fromFile || record.relativePath.empty() || FSCatalog::Resolve(fromFile, document) != noErr)
+        return false;
+    const std::string& mountPoint = document.volume.mountPoint;
+    std::string folder = BelowMountPoint(mountPoint, Folder(document.path)), path;
+    return OnVolumePath(mountPoint, folder.empty() ? record.relativePath : folder + "/" + record.relativePath,
+                        path) &&
+           Accept(record, path, item);
+}
+
+OSErr Find(const FSRef* fromFile, const FSAliasRecord& record, FSItem& item) {
+    if (FromDocument(fromFile, record, item)) return noErr;
     if (Accept(record, record.absolutePath, item)) return noErr;
     if (!record.volumeUUID.empty() &&
         OnVolume(
@@ -112,10 +151,7 @@ OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlia
     record.absolutePath = item.path;
     record.volumeName = item.volume.name;
     record.volumeUUID = item.volume.uuid;
-    record.volumePath =
-        item.IsRoot()
-            ? std::string()
-            : item.path.substr(item.volume.mountPoint == "/" ? 1 : item.volume.mountPoint.size() + 1);
+    record.volumePath = item.IsRoot() ? std::string() : BelowMountPoint(item.volume.mountPoint, item.path);
     record.targetName = item.IsRoot() ? item.volume.name : item.name;
     if (fromFile && FSCatalog::Resolve(fromFile, document) == noErr &&
         document.volume.vRefNum == item.volume.vRefNum)

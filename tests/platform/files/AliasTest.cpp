@@ -4,8 +4,10 @@
 
 #include "base/MacMemory.h"
 #include "files/Aliases.h"
+#include "files/FSAliasRecord.h"
 #include "files/MoreFilesExtras.h"
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,59 @@ TEST_F(AliasTest, ARecordFindsItsTargetAndMovesWithItsDocument) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &found, &changed), fnfErr);
     DisposeHandle(reinterpret_cast<Handle>(alias));
+}
+
+// A record as a document from elsewhere may carry it: the paths relative to
+// the document and to a volume are worked out by name and never leave that
+// volume, while an absolute path means what it says.
+TEST_F(AliasTest, RelativePathsFromADocumentStayOnTheirVolume) {
+    mkdir(Path("project").c_str(), 0755);
+    mkdir(Path("other").c_str(), 0755);
+    WriteFile("other/doc", "d");
+    WriteFile("project/track.aif", "t");
+    FSRef doc = Ref("other/doc"), track = Ref("project/track.aif");
+    AliasHandle made = nullptr;
+    ASSERT_EQ(FSNewAlias(&doc, &track, &made), noErr);
+    FSAliasRecord base;
+    ASSERT_TRUE(base.Decode(reinterpret_cast<const UInt8*>(*made), size_t(GetAliasSize(made))));
+    DisposeHandle(reinterpret_cast<Handle>(made));
+    ASSERT_EQ(base.relativePath, "../project/track.aif");
+
+    std::string up;
+    for (int i = 0; i < 64; ++i)
+        up += "../";
+    struct Case {
+        const char* what;
+        std::string relativePath, volumePath, absolutePath;
+        OSErr result;
+        std::string found;
+    } cases[] = {
+        {"climbs above the volume from the document", up + "etc/passwd", "", "", fnfErr, ""},
+        {"climbs above the volume from its root", "", up + "etc/passwd", "", fnfErr, ""},
+        {"climbs above, then back down", up + base.volumePath, "", "", fnfErr, ""},
+        {"climbs and returns inside the volume", "../project/../project/./track.aif", "", "", noErr,
+         Path("project/track.aif")},
+        {"names the volume's path with dots", "", "./" + base.volumePath, "", noErr, Path("project/track.aif")},
+        {"an absolute path stays as it is", "", "", "/etc/passwd", noErr, "/etc/passwd"},
+    };
+    for (const Case& c : cases) {
+        FSAliasRecord forged = base;
+        forged.relativePath = c.relativePath;
+        forged.volumePath = c.volumePath;
+        forged.absolutePath = c.absolutePath;
+        std::vector<UInt8> bytes;
+        ASSERT_TRUE(forged.Encode(bytes));
+        Handle h = NewHandle(Size(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        FSRef found;
+        Boolean changed;
+        OSErr err = FSResolveAlias(&doc, reinterpret_cast<AliasHandle>(h), &found, &changed);
+        EXPECT_EQ(err, c.result) << c.what;
+        if (err == noErr) {
+            EXPECT_EQ(PathOf(found), c.found) << c.what;
+        }
+        DisposeHandle(h);
+    }
 }
 
 TEST_F(AliasTest, AVolumeAliasResolvesToTheVolume) {
