@@ -68,6 +68,14 @@ std::string ShortExtension(const std::string& macRoman) {
     return macRoman.substr(dot);
 }
 
+// Whether the Mac Roman name leads back to exactly this POSIX name.
+bool SpellsItself(const std::string& macRoman, const std::string& posixName) {
+    unsigned char pascalName[1 + FSNameCodec::kMaxShortName];
+    pascalName[0] = UInt8(macRoman.size());
+    std::memcpy(pascalName + 1, macRoman.data(), macRoman.size());
+    return FSNameCodec::FromMacRoman(pascalName) == posixName;
+}
+
 } // namespace
 
 std::u16string FSNameCodec::Decode(const std::string& posixName) {
@@ -129,8 +137,11 @@ void FSNameCodec::ToShortName(const std::string& posixName, UInt32 nodeID, unsig
     std::u16string units = Decode(posixName);
     std::string macRoman;
     bool exact = UTF16ToMacRoman(reinterpret_cast<const UniChar*>(units.data()), units.size(), macRoman);
+    // The Mac Roman form composes what it can, so a decomposed name can spell a
+    // different item (or none) on the way back: only a name that gives back
+    // the very bytes on disk is used as it is.
     if (exact && !macRoman.empty() && macRoman.size() <= kMaxShortName &&
-        macRoman.find(':') == std::string::npos) {
+        macRoman.find(':') == std::string::npos && SpellsItself(macRoman, posixName)) {
         str63[0] = UInt8(macRoman.size());
         std::memcpy(str63 + 1, macRoman.data(), macRoman.size());
         return;

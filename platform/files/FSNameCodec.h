@@ -3,8 +3,10 @@
 // A POSIX name is any string of bytes; as UTF-16 it is its UTF-8 decoding,
 // and every byte that is not part of valid UTF-8 becomes the lone surrogate
 // U+DC80..U+DCFF, so that decoding and encoding give back the same bytes.
-// FSSpec names are Mac Roman and at most 31 bytes; a name that does not fit
-// gets a short form "prefix#ID.ext" with the node id in hexadecimal.
+// FSSpec names are Mac Roman and at most 31 bytes; a name that does not fit,
+// or whose Mac Roman form spells another name (a decomposed name, which Mac
+// Roman composes), gets a short form "prefix#ID.ext" with the node id in
+// hexadecimal.
 #pragma once
 
 #include "base/MacTypes.h"
