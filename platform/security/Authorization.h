@@ -51,9 +51,14 @@ enum : OSStatus {
 
 inline constexpr const char* kAuthorizationRightExecute = "system.privilege.admin";
 
-// The one tool that may run with rights, and the polkit launcher.
+// The one tool that may run with rights, and the polkit launcher. Run
+// without arguments, the helper changes nothing and ends with 0: running it
+// so asks the user whether they may act as administrator.
 inline constexpr const char* kPrivilegedHelperPath = "/usr/libexec/kavor/kavor-helper";
 inline constexpr const char* kPolkitExecPath = "/usr/bin/pkexec";
+
+// The helper that runs (the fixed path, unless a test put another in place).
+const char* AuthorizationHelperPath();
 
 OSStatus AuthorizationCreate(const AuthorizationRights* rights, const AuthorizationEnvironment* environment,
                              AuthorizationFlags flags, AuthorizationRef* authorization);
@@ -66,7 +71,9 @@ OSStatus AuthorizationCopyRights(AuthorizationRef authorization, const Authoriza
                                  AuthorizationRights** authorizedRights);
 // Runs the helper through pkexec with the arguments (a list ending with
 // null) and waits for it. Canceled or Denied when polkit refused, the tool
-// failure status when the helper could not run or failed.
+// failure status when the helper could not run or failed (its own exit
+// statuses 126 and 127 included). The helper runs only when it is root's and
+// only root may change it and every folder above it.
 OSStatus AuthorizationExecuteWithPrivileges(AuthorizationRef authorization, const char* pathToTool,
                                             AuthorizationFlags options, char* const* arguments,
                                             void** communicationsPipe);

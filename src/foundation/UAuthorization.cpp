@@ -40,10 +40,12 @@ OSStatus UAuthorization::Init() {
     return errAuthorizationSuccess;
 }
 
+// Rights are never kept here, so whether the user may act as administrator
+// is known only by asking: the helper runs without a command, which changes
+// nothing, along the same road as any privileged call.
 OSStatus UAuthorization::Authenticate() {
-    StAuthorization authorization;
-    if (authorization.Status() != errAuthorizationSuccess) return authorization.Status();
-    return CopyAdminRight(authorization.Ref(), nullptr);
+    char* const noCommand[] = {nullptr};
+    return ExecutePrivCmd(AuthorizationHelperPath(), noCommand);
 }
 
 OSStatus UAuthorization::ExecutePrivCmd(const char* toolPath, char* const* arguments) {

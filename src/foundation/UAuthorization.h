@@ -8,7 +8,9 @@ class UAuthorization {
 public:
     // 0: the authorization services are linked in; nothing to load.
     static OSStatus Init();
-    // Whether the administrator right may be asked for; 0 when it may.
+    // Asks the user for administrator rights (through the helper, which
+    // then changes nothing): 0 when granted, else the status, as for
+    // ExecutePrivCmd.
     static OSStatus Authenticate();
     // Runs the tool (only the program's helper may run) with the arguments,
     // a list ending with null; the status of the first step that failed.
