@@ -11,12 +11,14 @@
 #include "base/MacErrors.h"
 #include "resources/ResourceForkCodec.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,25 +46,42 @@ ResourceForkModel Compile(const std::vector<std::string>& sources) {
     return model;
 }
 
+// The whole of bytes to fd; false on any failure, a write of nothing included.
+bool WriteAll(int fd, const std::vector<UInt8>& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The temporary file gets a fresh name that nothing else holds (so a link
+// planted in the output folder is never followed) and, once complete, takes
+// the target's name in one step with the permissions any new file gets.
 bool WriteOutput(const std::string& path, const std::vector<UInt8>& bytes) {
     std::filesystem::path target(path);
     std::error_code error;
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), error);
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temp, error);
-            return false;
-        }
+    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    bool written = WriteAll(fd, bytes) && fchmod(fd, 0666 & ~mask) == 0;
+    if (close(fd) != 0)
+        written = false;
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
     }
-    std::filesystem::rename(temp, target, error);
-    if (error)
-        std::filesystem::remove(temp, error);
-    return !error;
+    return true;
 }
 
 int Usage() {

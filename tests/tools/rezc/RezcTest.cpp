@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -263,6 +265,50 @@ TEST_F(Rezc, MissingSourceAndBadArguments) {
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.output.find("none.rez: error: cannot be read"), std::string::npos) << missing.output;
     EXPECT_EQ(Shell(Quoted(KAVOR_REZC)).exitCode, 2);
+}
+
+// The run's process id is known before rezc starts, so a link can wait under
+// any name derived from it.
+TEST_F(Rezc, ALinkPlantedInTheOutputFolderIsNeverFollowed) {
+    fs::path source = Source("one.rez", "resource 'STR ' 128 { \"fresh\" }\n");
+    fs::create_directories(Output().parent_path());
+    fs::path victim = Source("victim", "keep me");
+    std::string output = Output().string(), sourcePath = source.string();
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) == 1)
+            execl(KAVOR_REZC, "rezc", "-o", output.c_str(), sourcePath.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(go[0]);
+    fs::path planted = output + ".tmp" + std::to_string(child);
+    fs::create_symlink(victim, planted);
+    EXPECT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(ReadBytes(victim), Bytes("keep me"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Output())));
+    ResourceForkModel model = Compiled();
+    const ResourceItem* item = Find(model, 'STR ', 128);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->data, Bytes({5, 'f', 'r', 'e', 's', 'h'}));
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Output().parent_path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{Output().filename().string(), planted.filename().string()}));
+    fs::path plain = Source("plain", "");
+    EXPECT_EQ(fs::status(Output()).permissions(), fs::status(plain).permissions())
+        << "the output has the permissions of any new file";
 }
 
 // ---- the bundle's own resource file ----
