@@ -1,5 +1,7 @@
 #include "src/builders/JolietNames.h"
 
+#include "src/builders/ISONamesInUse.h"
+
 #include "src/foundation/UMacRomanText.h"
 #include "src/foundation/UNameConversion.h"
 #include "src/foundation/UUnicodeComposition.h"
@@ -15,6 +17,7 @@ constexpr int kMaxMacUCS2Chars = 127;
 constexpr UniChar kSpace = 0x0020;
 constexpr UniChar kSemicolon = ';';
 constexpr UniChar kUnderscore = '_';
+constexpr UniChar kReplacement = 0xFFFD;
 
 using Units = std::vector<UniChar>;
 
@@ -23,6 +26,9 @@ bool IsDigit(UniChar c) {
 }
 bool IsHighSurrogate(UniChar c) {
     return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(UniChar c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 Units UnitsOf(const TCFString& name) {
@@ -76,21 +82,30 @@ bool ReplaceNonJoliet(Units& units) {
     return replaced;
 }
 
+// A surrogate without its partner (a byte of a name that is not UTF-8 comes
+// as one) is no character at all: readers refuse the whole name. Tells
+// whether there was one.
+bool ReplaceLoneSurrogates(Units& units) {
+    bool replaced = false;
+    for (size_t i = 0; i < units.size(); ++i) {
+        bool paired = IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]);
+        if (paired) {
+            ++i;
+        } else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) {
+            units[i] = kReplacement;
+            replaced = true;
+        }
+    }
+    return replaced;
+}
+
 Units FixedUnits(const TCFString& name, bool* replaced) {
     Units original = UnitsOf(name);
     Units units = ReComposeUnicode(original.data(), original.size());
-    bool didReplace = ReplaceNonJoliet(units);
+    bool didReplace = ReplaceLoneSurrogates(units);
+    didReplace = ReplaceNonJoliet(units) || didReplace;
     if (replaced) *replaced = didReplace;
     return units;
-}
-
-bool SameNameIgnoringCase(const TCFString& a, const TCFString& b) {
-    return a.EqualString(b, false, true);
-}
-
-bool Collides(const TCFString& candidate, const std::vector<TCFString>& siblings) {
-    return std::any_of(siblings.begin(), siblings.end(),
-                       [&](const TCFString& sibling) { return SameNameIgnoringCase(candidate, sibling); });
 }
 
 Units NumberedName(const Units& identifier, unsigned long number) {
@@ -104,6 +119,18 @@ Units NumberedName(const Units& identifier, unsigned long number) {
     numbered.insert(numbered.end(), suffix.begin(), suffix.end());
     numbered.insert(numbered.end(), extension.begin(), extension.end());
     return numbered;
+}
+
+ISONamesInUse::Name InUse(const Units& units) {
+    return {StringOf(units), 0};
+}
+
+// Gives the identifier the first numbered form no name in use carries.
+void MakeUnique(Units& identifier, ISONamesInUse& inUse) {
+    const Units original = identifier;
+    unsigned long number =
+        inUse.AddUnique(InUse(original), [&](unsigned long n) { return InUse(NumberedName(original, n)); });
+    if (number != 0) identifier = NumberedName(original, number);
 }
 
 } // namespace
@@ -222,34 +249,31 @@ std::vector<UniChar> JolietIdentifier(const TCFString& macName, bool* changed) {
 
 std::vector<UniChar> MakeUniqueJolietName(const std::vector<UniChar>& identifier,
                                           const std::vector<std::vector<UniChar>>& siblings) {
-    std::vector<TCFString> taken;
-    taken.reserve(siblings.size());
+    ISONamesInUse inUse;
     for (const Units& sibling : siblings)
-        taken.push_back(StringOf(sibling));
-    if (!Collides(StringOf(identifier), taken)) return identifier;
-    // Each number gives another name, so one of the first siblings + 1 is free.
-    for (unsigned long number = 1;; ++number) {
-        Units candidate = NumberedName(identifier, number);
-        if (!Collides(StringOf(candidate), taken)) return candidate;
-    }
+        inUse.Add(InUse(sibling));
+    Units unique = identifier;
+    MakeUnique(unique, inUse);
+    return unique;
 }
 
 std::vector<std::vector<UniChar>> MakeJolietIdentifiers(const std::vector<TCFString>& macNames,
                                                         std::vector<bool>* changed) {
     std::vector<Units> identifiers;
     std::vector<bool> wasChanged(macNames.size());
+    // Precomposing alone shows the same name, yet it is another name than
+    // the entry's own: a folder may hold both forms, and both must stay.
+    std::vector<bool> notOwn(macNames.size());
+    ISONamesInUse inUse;
     for (size_t i = 0; i < macNames.size(); ++i) {
         bool entryChanged;
         identifiers.push_back(JolietIdentifier(macNames[i], &entryChanged));
         wasChanged[i] = entryChanged;
+        notOwn[i] = identifiers[i] != UnitsOf(macNames[i]);
+        if (!notOwn[i]) inUse.Add(InUse(identifiers[i]));
     }
-    for (size_t i = 0; i < identifiers.size(); ++i) {
-        if (!wasChanged[i]) continue;
-        std::vector<Units> siblings;
-        for (size_t j = 0; j < identifiers.size(); ++j)
-            if (j != i && (j < i || !wasChanged[j])) siblings.push_back(identifiers[j]);
-        identifiers[i] = MakeUniqueJolietName(identifiers[i], siblings);
-    }
+    for (size_t i = 0; i < identifiers.size(); ++i)
+        if (notOwn[i]) MakeUnique(identifiers[i], inUse);
     if (changed) *changed = wasChanged;
     return identifiers;
 }

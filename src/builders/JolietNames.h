@@ -42,9 +42,10 @@ bool IsJolietName(const TCFString& name, unsigned short* bad);
 bool IsJolietName(const unsigned char* name, unsigned char* bad);
 
 // The name precomposed, with every character that is not a Joliet character
-// replaced by "_". A ";" stays only where it starts a version (digits to the
-// end of the name): anywhere else readers would take the rest of the name
-// for a version. It is not shortened.
+// replaced by "_" and every lone surrogate (what a name that is not UTF-8
+// holds for its stray bytes) by U+FFFD. A ";" stays only where it starts a
+// version (digits to the end of the name): anywhere else readers would take
+// the rest of the name for a version. It is not shortened.
 TCFString FixJolietName(const TCFString& name);
 
 // Orders Joliet names by their units as unsigned numbers, shorter first on an
@@ -66,8 +67,9 @@ std::vector<UniChar> MakeUniqueJolietName(const std::vector<UniChar>& identifier
                                           const std::vector<std::vector<UniChar>>& siblings);
 
 // The Joliet identifiers of one directory's entries, in table order: names
-// that needed no change keep them; changed names that collide with any
-// unchanged one or with an earlier entry are numbered. changed, when given,
-// tells which names the Joliet hierarchy shows differently.
+// that needed no change keep them; changed names, and names that were only
+// precomposed, that collide with any unchanged one or with an earlier entry
+// are numbered. changed, when given, tells which names the Joliet hierarchy
+// shows differently (precomposing alone does not count).
 std::vector<std::vector<UniChar>> MakeJolietIdentifiers(const std::vector<TCFString>& macNames,
                                                         std::vector<bool>* changed = nullptr);

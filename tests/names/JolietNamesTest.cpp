@@ -62,6 +62,10 @@ TEST(JolietNames, FixReplacesWhatJolietCannotHold) {
         {u"a*b?c", u"a_b_c"},           {u"Cafe\u0301", u"Caf\u00E9"},
         {u"FILE.TXT;1", u"FILE.TXT;1"}, {u"a;b.txt", u"a_b.txt"},
         {u"tab\there", u"tab_here"},    {std::u16string(70, u'n'), std::u16string(70, u'n')},
+        // Stray bytes of a name that is not UTF-8, and halves of a pair
+        // without their partner, are no characters.
+        {u"latin\xDCE9", u"latin\uFFFD"}, {u"a\xD83D.b", u"a\uFFFD.b"},
+        {u"\xDE00\xD83D", u"\uFFFD\uFFFD"}, {u"\U0001F600", u"\U0001F600"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FixedName(c.name), c.fixed);
@@ -139,6 +143,45 @@ TEST(JolietNames, DirectoryIdentifiersStayUnique) {
     EXPECT_EQ(ToU16(ids[4]), u"keep me");
     for (const auto& id : ids)
         EXPECT_LE(id.size(), kMaxJolietName);
+}
+
+// A folder on Linux may hold both forms of one name: precomposed, the
+// decomposed one clashes with the other and is numbered, whichever comes
+// first; alone it keeps the precomposed name.
+TEST(JolietNames, ComposedAndDecomposedFormsStayApart) {
+    const std::u16string composed = u"caf\u00E9.txt", decomposed = u"cafe\u0301.txt";
+    for (bool composedFirst : {true, false}) {
+        std::vector<TCFString> names = {U16(composedFirst ? composed : decomposed),
+                                        U16(composedFirst ? decomposed : composed)};
+        std::vector<std::vector<UniChar>> ids = MakeJolietIdentifiers(names);
+        EXPECT_EQ(ToU16(ids[composedFirst ? 0 : 1]), composed);
+        EXPECT_EQ(ToU16(ids[composedFirst ? 1 : 0]), u"caf\u00E9~1.txt");
+    }
+    EXPECT_EQ(ToU16(MakeJolietIdentifiers({U16(decomposed)})[0]), composed);
+
+    std::vector<std::vector<UniChar>> stray = MakeJolietIdentifiers({U16(u"x\xDCE9"), U16(u"x\xDCE8")});
+    EXPECT_EQ(ToU16(stray[0]), u"x\uFFFD");
+    EXPECT_EQ(ToU16(stray[1]), u"x\uFFFD~1");
+}
+
+// Numbering goes on where the last clash of the same name stopped, and never
+// hands out a name in use, whatever its case.
+TEST(JolietNames, ManyClashingNamesAreNumberedInTurn) {
+    const std::u16string stem(64, u's'); // what each name below is cut to
+    std::vector<TCFString> names = {U16(u"S" + std::u16string(61, u's') + u"~3")};
+    for (int i = 0; i < 300; ++i) {
+        std::string number = std::to_string(i);
+        names.push_back(U16(stem + u" " + std::u16string(number.begin(), number.end()) + u".txt"));
+    }
+    std::vector<std::vector<UniChar>> ids = MakeJolietIdentifiers(names);
+    EXPECT_EQ(ToU16(ids[0]), u"S" + std::u16string(61, u's') + u"~3");
+    EXPECT_EQ(ToU16(ids[1]), stem);
+    for (size_t i = 2; i < ids.size(); ++i) {
+        std::string number = std::to_string(i - 1 < 3 ? i - 1 : i);
+        std::u16string expected = stem.substr(0, 63 - number.size()) + u"~";
+        expected += std::u16string(number.begin(), number.end());
+        EXPECT_EQ(ToU16(ids[i]), expected) << i;
+    }
 }
 
 TEST(JolietNames, UCS2Fields) {
