@@ -9,19 +9,78 @@
 #include "text/TextEncodings.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 bool SameISOName(const tISONode& node, const unsigned char* name, const unsigned char* extension) {
     return ISOCompare(node.isoName, name) == 0 && ISOCompare(node.isoExtension, extension) == 0;
 }
 
+// An ISO name as its two parts' bytes, which is how ISOCompare tells them apart.
+using ISOKey = std::pair<std::string, std::string>;
+
+std::string Bytes(const unsigned char* pascal) {
+    return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
+}
+
+ISOKey KeyOf(const tISONode& node) {
+    return {Bytes(node.isoName), Bytes(node.isoExtension)};
+}
+
+void SetName(tISONode& node, const ISOKey& key) {
+    node.isoName[0] = UInt8(key.first.size());
+    std::memcpy(node.isoName + 1, key.first.data(), key.first.size());
+    node.isoExtension[0] = UInt8(key.second.size());
+    std::memcpy(node.isoExtension + 1, key.second.data(), key.second.size());
+}
+
+void NextCandidate(tISONode& node) {
+    CreateUniqueISOName(node.isoName, (node.flagsB & kISONodeNoExtension) ? nullptr : node.isoExtension);
+}
+
+// The ISO names a directory has given out. A name that clashes goes through
+// its candidates (NextCandidate) until one is free; each name's candidates
+// are always the same, and names are only ever added, so the next entry with
+// the same name may start where the last one stopped: without that, n
+// clashing names would cost n * n tries of a set of n names.
+class ISONamesGiven {
+public:
+    bool Contains(const tISONode& node) const { return fTaken.count(KeyOf(node)) != 0; }
+    void Add(const tISONode& node) { fTaken.insert(KeyOf(node)); }
+
+    void AddUnique(tISONode& node) {
+        StartKey start{(node.flagsB & kISONodeNoExtension) != 0, KeyOf(node)};
+        auto stopped = fStopped.find(start);
+        if (stopped != fStopped.end()) SetName(node, stopped->second);
+        while (Contains(node))
+            NextCandidate(node);
+        Add(node);
+        fStopped[start] = KeyOf(node);
+    }
+
+private:
+    using StartKey = std::pair<bool, ISOKey>;
+    std::set<ISOKey> fTaken;
+    std::map<StartKey, ISOKey> fStopped;
+};
+
 TCFString MacNameOf(const tISONode& node) { return node.macName ? TCFString(node.macName) : TCFString(); }
 
 // The directory whose table a sort compares and swaps; sorts run one at a
 // time on the main thread.
 CISODir* sSortDir = nullptr;
+// The Joliet forms of its entries' names, made once per sort rather than
+// twice per comparison, and swapped along with the entries.
+std::vector<TCFString>* sSortJolietNames = nullptr;
 
-void SwapEntries(unsigned long a, unsigned long b) { sSortDir->Swap(long(a) + 1, long(b) + 1); }
+void SwapEntries(unsigned long a, unsigned long b) {
+    sSortDir->Swap(long(a) + 1, long(b) + 1);
+    if (sSortJolietNames) std::swap((*sSortJolietNames)[a], (*sSortJolietNames)[b]);
+}
 
 const tISONode& SortNode(unsigned long i) { return *sSortDir->GetNodePtr(long(i) + 1); }
 } // namespace
@@ -57,22 +116,13 @@ void CISODir::CreateISONames(short flags) {
         bool exact = CreateISOName(macName, node.isoName, withExtension ? node.isoExtension : nullptr, relaxed);
         node.flagsC = exact ? UInt8(node.flagsC | kISONodeExactISOName) : UInt8(node.flagsC & ~kISONodeExactISOName);
     }
-    auto makeUnique = [](tISONode& node) {
-        CreateUniqueISOName(node.isoName, (node.flagsB & kISONodeNoExtension) ? nullptr : node.isoExtension);
-    };
-    // Names taken unchanged keep priority, earlier entries over later ones.
-    for (long i = 1; i <= fCount; ++i) {
-        tISONode& node = *Entry(i);
-        if (!(node.flagsC & kISONodeExactISOName)) continue;
-        while (FindCustomISOName(node.isoName, node.isoExtension, i)) makeUnique(node);
-    }
-    for (long i = 1; i <= fCount; ++i) {
-        tISONode& node = *Entry(i);
-        if (node.flagsC & kISONodeExactISOName) continue;
-        while (FindISOName(node.isoName, node.isoExtension, i) ||
-               FindCustomISOName(node.isoName, node.isoExtension, fCount + 1))
-            makeUnique(node);
-    }
+    // Names taken unchanged keep priority, earlier entries over later ones;
+    // the others then avoid all of those and every earlier entry.
+    ISONamesGiven given;
+    for (long i = 1; i <= fCount; ++i)
+        if (Entry(i)->flagsC & kISONodeExactISOName) given.AddUnique(*Entry(i));
+    for (long i = 1; i <= fCount; ++i)
+        if (!(Entry(i)->flagsC & kISONodeExactISOName)) given.AddUnique(*Entry(i));
 }
 
 void CISODir::CreateISONamesAll(short flags) {
@@ -188,15 +238,24 @@ int CISODir::CompareMacNames(unsigned long a, unsigned long b) {
 }
 
 int CISODir::CompareJolietNames(unsigned long a, unsigned long b) {
+    if (sSortJolietNames) return JolietCompare((*sSortJolietNames)[a], (*sSortJolietNames)[b]);
     return JolietCompare(FixJolietName(MacNameOf(SortNode(a))), FixJolietName(MacNameOf(SortNode(b))));
 }
 
 void CISODir::Sort(CompareFunction compare) {
     if (fCount < 2) return;
     CISODir* previous = sSortDir;
+    std::vector<TCFString>* previousNames = sSortJolietNames;
+    std::vector<TCFString> jolietNames;
+    if (compare == CompareJolietNames) {
+        for (long i = 1; i <= fCount; ++i)
+            jolietNames.push_back(FixJolietName(MacNameOf(*Entry(i))));
+    }
     sSortDir = this;
+    sSortJolietNames = compare == CompareJolietNames ? &jolietNames : nullptr;
     qsortplusplus(unsigned(fCount), compare, SwapEntries);
     sSortDir = previous;
+    sSortJolietNames = previousNames;
 }
 
 void CISODir::SortAll(CompareFunction compare) {

@@ -1,5 +1,6 @@
 #include "src/builders/ISOFinalNames.h"
 
+#include "src/builders/ISONamesInUse.h"
 #include "src/builders/ISOUtils.h"
 #include "src/foundation/UMacRomanText.h"
 #include "src/foundation/UNameConversion.h"
@@ -42,14 +43,9 @@ int ExtensionStart(const unsigned char* name) {
     return FindExtension(units.data(), units.size(), &dot) ? int(dot) : name[0];
 }
 
-bool SameNameIgnoringCase(const unsigned char* a, const unsigned char* b) {
-    return a[0] == b[0] &&
-           TCFString(a, kTextEncodingMacRoman).EqualString(TCFString(b, kTextEncodingMacRoman), false, true);
-}
-
-bool Collides(const unsigned char* name, const std::vector<const unsigned char*>& siblings) {
-    return std::any_of(siblings.begin(), siblings.end(),
-                       [&](const unsigned char* sibling) { return SameNameIgnoringCase(name, sibling); });
+// Names clash ignoring case, and only at the same length in bytes.
+ISONamesInUse::Name InUse(const unsigned char* name) {
+    return {TCFString(name, kTextEncodingMacRoman), name[0]};
 }
 
 void NumberedName(const unsigned char* name, unsigned long maxLength, unsigned long number,
@@ -62,6 +58,19 @@ void NumberedName(const unsigned char* name, unsigned long maxLength, unsigned l
     Append(out, name + 1, std::clamp(extensionStart, 0, std::max(room, 0)));
     Append(out, suffix.c_str());
     Append(out, name + 1 + extensionStart, extensionLength);
+}
+
+// Gives the name the first numbered form no name in use carries.
+void MakeUnique(unsigned char* name, unsigned long maxLength, ISONamesInUse& inUse) {
+    unsigned char original[256];
+    std::memcpy(original, name, name[0] + 1);
+    maxLength = std::min(maxLength, kMaxMacName);
+    unsigned char candidate[256];
+    unsigned long number = inUse.AddUnique(InUse(original), [&](unsigned long n) {
+        NumberedName(original, maxLength, n, candidate);
+        return InUse(candidate);
+    });
+    if (number != 0) NumberedName(original, maxLength, number, name);
 }
 
 } // namespace
@@ -114,14 +123,10 @@ void GetMacFinalName(const TCFString& macName, unsigned long maxLength, unsigned
 
 void MakeUniqueMacFinalName(unsigned char* name, unsigned long maxLength,
                             const std::vector<const unsigned char*>& siblings) {
-    if (!Collides(name, siblings)) return;
-    unsigned char original[256];
-    std::memcpy(original, name, name[0] + 1);
-    // Each number gives another name, so one of the first siblings + 1 is free.
-    for (unsigned long number = 1;; ++number) {
-        NumberedName(original, std::min(maxLength, kMaxMacName), number, name);
-        if (!Collides(name, siblings)) return;
-    }
+    ISONamesInUse inUse;
+    for (const unsigned char* sibling : siblings)
+        inUse.Add(InUse(sibling));
+    MakeUnique(name, maxLength, inUse);
 }
 
 std::vector<MacFinalName> MakeMacFinalNames(const std::vector<TCFString>& macNames,
@@ -129,19 +134,18 @@ std::vector<MacFinalName> MakeMacFinalNames(const std::vector<TCFString>& macNam
                                             std::vector<bool>* changed) {
     std::vector<MacFinalName> names(macNames.size());
     std::vector<bool> wasChanged(macNames.size());
+    ISONamesInUse inUse;
     for (size_t i = 0; i < macNames.size(); ++i) {
         unsigned char exact;
         bool file = i < isFile.size() && isFile[i];
         GetMacFinalName(macNames[i], MaxIdentifierLength(flags, file), names[i].data(), &exact);
         wasChanged[i] = !exact;
+        if (exact) inUse.Add(InUse(names[i].data()));
     }
     for (size_t i = 0; i < names.size(); ++i) {
         if (!wasChanged[i]) continue;
-        std::vector<const unsigned char*> siblings;
-        for (size_t j = 0; j < names.size(); ++j)
-            if (j != i && (j < i || !wasChanged[j])) siblings.push_back(names[j].data());
         bool file = i < isFile.size() && isFile[i];
-        MakeUniqueMacFinalName(names[i].data(), MaxIdentifierLength(flags, file), siblings);
+        MakeUnique(names[i].data(), MaxIdentifierLength(flags, file), inUse);
     }
     if (changed) *changed = wasChanged;
     return names;

@@ -65,6 +65,28 @@ TEST_F(TreeNamesTest, NamesTakenUnchangedKeepPriorityOverShortenedOnes) {
                                                       "README.1", "ARCHIVET.GZ"}));
 }
 
+// Many names that shorten to one ISO name count up their base, cut to make
+// room for the digits; a name taken unchanged keeps its number, which the
+// others then skip, however far into the count it lies.
+TEST_F(TreeNamesTest, ManyClashingNamesCountUpPastHandTakenOnes) {
+    const int count = 1100;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "a rather long name " + std::to_string(i) + ".txt";
+        ASSERT_EQ(fBuilder.AddMemoryFile(0, TCFString(name.c_str()), NewHandle(1), 1, nullptr), noErr);
+    }
+    AddFiles(0, {"A_RAT500.TXT"});
+    fBuilder.SetNaming(0);
+    ASSERT_EQ(fBuilder.CreateISONames(0, 1), noErr);
+    std::vector<std::string> expected;
+    expected.push_back("A_RATHER.TXT");
+    for (int n = 1; n < count; ++n) {
+        std::string digits = std::to_string(n < 500 ? n : n + 1);
+        expected.push_back(std::string("A_RATHER").substr(0, 8 - digits.size()) + digits + ".TXT");
+    }
+    expected.push_back("A_RAT500.TXT");
+    EXPECT_EQ(ISONames(0), expected);
+}
+
 TEST_F(TreeNamesTest, DirectoriesGetAnExtensionOnlyUnderRelaxedNames) {
     UInt32 dir = 0;
     ASSERT_EQ(fBuilder.AddDirectory(0, TCFString("my.folder"), nullptr, &dir), noErr);
