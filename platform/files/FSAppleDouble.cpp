@@ -81,6 +81,13 @@ std::string ItemPathOfPartner(const std::string& partnerPath) {
     return partnerPath.substr(0, slash + 1) + partnerPath.substr(slash + 3);
 }
 
+// The partner is not there, or is something that is never read as one. An
+// item whose name is within two bytes of the longest one the file system
+// takes cannot have a partner at all: "._" makes the name too long.
+bool NoPartner(int err) {
+    return err == ENOENT || err == ELOOP || err == ENAMETOOLONG;
+}
+
 } // namespace
 
 const FSAppleDouble::Entry* FSAppleDouble::Layout::Find(UInt32 id) const {
@@ -199,7 +206,7 @@ OSErr FSAppleDouble::OpenForWriting(const std::string& itemPath, int& fd, Layout
 OSErr FSAppleDouble::ReadFinderInfo(const std::string& itemPath, UInt8 finderInfo[kFinderInfoSize]) {
     std::memset(finderInfo, 0, kFinderInfoSize);
     int fd = open(PartnerPath(itemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
+    if (fd < 0) return NoPartner(errno) ? noErr : FSStatusFromErrno(errno);
     Closer closer{fd};
     Layout layout;
     if (ReadLayout(fd, layout) != noErr) return noErr;
@@ -221,7 +228,7 @@ OSErr FSAppleDouble::WriteFinderInfo(const std::string& itemPath, const UInt8 fi
 OSErr FSAppleDouble::ResourceForkSize(const std::string& itemPath, UInt64& size) {
     size = 0;
     int fd = open(PartnerPath(itemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
+    if (fd < 0) return NoPartner(errno) ? noErr : FSStatusFromErrno(errno);
     Closer closer{fd};
     Layout layout;
     if (ReadLayout(fd, layout) == noErr)
@@ -233,7 +240,7 @@ OSErr FSAppleDouble::ReadResourceFork(const std::string& itemPath, UInt64 offset
                                       size_t& actual) {
     actual = 0;
     int fd = open(PartnerPath(itemPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ELOOP ? noErr : FSStatusFromErrno(errno);
+    if (fd < 0) return NoPartner(errno) ? noErr : FSStatusFromErrno(errno);
     Closer closer{fd};
     Layout layout;
     if (ReadLayout(fd, layout) != noErr) return noErr;

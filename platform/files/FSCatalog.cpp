@@ -153,12 +153,19 @@ OSErr FSCatalog::Child(const FSItem& folder, const std::string& name, const std:
     return noErr;
 }
 
-bool FSCatalog::StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
-                           std::string& stored) {
+OSErr FSCatalog::StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
+                            std::string& stored, bool& found) {
+    found = false;
     DIR* dir = opendir(folder.path.c_str());
-    if (!dir) return false;
-    bool found = false;
-    while (dirent* entry = readdir(dir)) {
+    if (!dir) return noErr; // a folder that may be searched but not listed
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
+        }
         std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
         bool sameItem = st.ino == 0 || entry->d_ino == st.ino;
@@ -169,7 +176,8 @@ bool FSCatalog::StoredName(const FSItem& folder, const std::string& name, const 
         }
     }
     closedir(dir);
-    return found;
+    // A folder that could not be read to its end may hold the name further on.
+    return err ? FSStatusFromErrno(err) : noErr;
 }
 
 OSErr FSCatalog::LookupChild(const FSItem& folder, const std::string& name, FSItem& item) {
@@ -184,7 +192,9 @@ OSErr FSCatalog::LookupChild(const FSItem& folder, const std::string& name, FSIt
     if (err && err != ENOENT) return MissingItem(err);
     if (err) st = FSStat(); // any item whose name matches
     std::string stored;
-    if (!StoredName(folder, name, st, stored)) {
+    bool found = false;
+    if (OSErr readErr = StoredName(folder, name, st, stored, found)) return readErr;
+    if (!found) {
         if (err) return fnfErr;
         stored = name;
     }

@@ -38,6 +38,6 @@ public:
 
 private:
     static OSErr Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item);
-    static bool StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
-                           std::string& stored);
+    static OSErr StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
+                            std::string& stored, bool& found);
 };

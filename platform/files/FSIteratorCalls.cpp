@@ -57,10 +57,15 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
         if (!FSCatalogInfoReader::IsListed(dirfd(iterator->dir), entry->d_name)) continue;
         FSItem item;
         std::string name = entry->d_name;
-        if (FSCatalog::ExactChild(iterator->folder, name, item) != noErr)
-            continue; // gone since the folder was read
-        if (catalogInfos)
-            if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count])) return err;
+        OSErr err = FSCatalog::ExactChild(iterator->folder, name, item);
+        if (err == fnfErr) continue; // gone since the folder was read
+        if (!err && catalogInfos) err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count]);
+        // An item that is there but cannot be read is no end of the folder:
+        // the items before it stay counted, and the next call goes on after it.
+        if (err) {
+            if (actualObjects) *actualObjects = count;
+            return err;
+        }
         if (refs) FSCatalog::MakeRef(item, refs[count]);
         if (specs) FSCatalogInfoReader::Spec(item, specs[count]);
         if (names) FSCatalogInfoReader::Name(item, names[count]);
