@@ -2,7 +2,9 @@
 
 #include "iokit/SenseFormat.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -63,10 +65,7 @@ public:
         result.taskStatus = header.status;
         if (header.status == kSCSITaskStatus_CHECK_CONDITION || header.sb_len_wr > 0)
             SenseToFixedForm(sense, header.sb_len_wr, result.sense);
-        // The residual is what the drive left untransferred: a short reply
-        // reports only what arrived.
-        int moved = int(header.dxfer_len) - header.resid;
-        result.realizedCount = moved > 0 ? UInt64(moved) : 0;
+        result.realizedCount = SgRealizedCount(header.dxfer_len, header.resid);
         return kIOReturnSuccess;
     }
 
@@ -76,6 +75,13 @@ private:
 };
 
 } // namespace
+
+UInt64 SgRealizedCount(UInt32 requested, int residual) {
+    // The residual is what the drive left untransferred: a short reply
+    // reports only what arrived.
+    std::int64_t moved = std::int64_t(requested) - std::int64_t(residual);
+    return UInt64(std::clamp<std::int64_t>(moved, 0, std::int64_t(requested)));
+}
 
 IOReturn SgDevice::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) {
     int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC | (exclusive ? O_EXCL : 0);

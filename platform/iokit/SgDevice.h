@@ -17,3 +17,8 @@ public:
 private:
     std::string fPath;
 };
+
+// The bytes an SG_IO transfer of `requested` bytes moved, given the residual
+// the kernel reports. The residual comes from the drive or its bridge and may
+// be nonsense: a negative one never makes the count exceed the buffer.
+UInt64 SgRealizedCount(UInt32 requested, int residual);
