@@ -23,6 +23,7 @@ namespace {
 constexpr OSErr kCheckCondition = 2;
 constexpr short kAudioTrackType = 1;
 constexpr UInt16 kDefaultAudioPause = 150;
+constexpr short kSequenceError = 0x2C;
 
 // Long commands: two hours; a polled command leaves the task level.
 constexpr long kLongOperationTicks = 432000;
@@ -174,7 +175,9 @@ short CMMCDrive::Write2056(char* buffer, long count) {
 
 short CMMCDrive::FlushCache() {
     short result = SendFlushCacheCommand();
-    if (result == kCheckCondition && fSenseASC != 0x2C && fSenseASC != 0x0C) result = ReportSenseData();
+    // Only a flush called out of sequence loses nothing; a write error here
+    // means blocks the drive took never reached the disc.
+    if (result == kCheckCondition && fSenseASC != kSequenceError) result = ReportSenseData();
 
     if (fDescription.MinAudioPauseIsValid()) {
         // The next track starts from the usual pause again.

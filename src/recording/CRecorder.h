@@ -195,6 +195,8 @@ public:
     virtual short Blank(unsigned char, unsigned long) { return -50; }
     virtual short RecordEmptySectors(CTrack* track, long sectors);
     virtual void ResetSimulationMode() {}
+    // 0 once the drive's cache is on the disc; CHECK CONDITION, unreported,
+    // for a flush the drive calls out of sequence; else the failure, shown.
     virtual short FlushCache();
     virtual short SkipSectors(long sectors);
     virtual void SetWritingStatus(CTrack* track, CProgressIndicator* progress);
@@ -283,6 +285,10 @@ protected:
     virtual Boolean WriteFailureCountsAsWritten() { return false; }
     static constexpr int kWriteTries = 4;
     static constexpr int kMaxNotReadyRestarts = 10;
+
+    // Whether a FlushCache result ends the write: every failure but the
+    // unreported one of a flush out of sequence.
+    static Boolean FlushFailed(short status);
 
     // Takes the next full chunk of the pool, waiting without limit.
     CChunk* NextFullChunk();

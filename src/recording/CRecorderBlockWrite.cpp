@@ -22,6 +22,8 @@ constexpr long kCloseSessionTimeout = 32000;
 constexpr UInt32 kCloseSessionTicks = 300;
 constexpr int kCloseSessionTries = 2;
 constexpr short kNotReady = 0x04;
+// A drive with nothing left in its cache may call a flush out of sequence.
+constexpr short kSequenceError = 0x2C;
 constexpr short kAudioTrackType = 1;
 
 void SleepMilliseconds(long milliseconds) {
@@ -125,8 +127,13 @@ short CRecorder::FlushCache() {
     short status = UDevices::SendCmd(fDevice, cdb, sizeof cdb, kFlushTimeout, fSyncMode);
     if (status != kCheckCondition) return status;
     GetSenseData();
-    if (fSenseASC == 0x2C || fSenseASC == 0x0C) return kCheckCondition;
+    if (fSenseASC == kSequenceError) return kCheckCondition;
+    // A write error here means blocks the drive took never reached the disc.
     return ReportSenseData();
+}
+
+Boolean CRecorder::FlushFailed(short status) {
+    return status != 0 && status != kCheckCondition;
 }
 
 // ---- buffer pacing

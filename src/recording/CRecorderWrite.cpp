@@ -159,7 +159,8 @@ short CRecorder::RecordTrack(CTrack* track, long sectors) {
         // The post-gap is not part of the progress total.
         if (result == 0 && fProgress) fProgress->UpdateProgress(padding);
     }
-    FlushCache();
+    short flushed = FlushCache();
+    if (result == 0 && FlushFailed(flushed)) result = flushed;
     return result != 0 ? kWriteTrackFailed : 0;
 }
 
@@ -229,7 +230,7 @@ short CRecorder::DAOWriteDisc(CDisc* disc, unsigned char closeDisc, CProgressInd
         DAOStopWriteSimulation();
     } else {
         if (result == 0) DAOWriteLeadOut(disc);
-        if (fDataWritten) FlushCache();
+        if (fDataWritten && FlushFailed(FlushCache()) && result == 0) result = kWriteTrackFailed;
     }
     if (result == 0) DAOCleanup(disc);
     PostUnreadableNotes();

@@ -101,14 +101,15 @@ TEST_F(BlockWriteTest, AnAddressOutOfRangeIsShownAsSuch) {
     EXPECT_EQ(fAlerts.Texts().find("0x24"), std::string::npos) << fAlerts.Texts();
 }
 
-TEST_F(BlockWriteTest, FlushCacheLeavesTwoCodesUnreported) {
+TEST_F(BlockWriteTest, FlushCacheLeavesOnlyAFlushOutOfSequenceUnreported) {
     struct Case {
         const char* fault;
         short result;
         bool shown;
     } cases[] = {
         {"fail 0x35 sense 5/2C/00 times 1", 2, false},
-        {"fail 0x35 sense 3/0C/00 times 1", 2, false},
+        // Blocks the drive took and could not write: the write has failed.
+        {"fail 0x35 sense 3/0C/00 times 1", 3, true},
         {"fail 0x35 sense 3/11/00 times 1", 3, true},
         {"busy 0x35 times 1", 8, false},
     };

@@ -24,7 +24,7 @@ public:
     short SelectBlockSize(short) override { return 0; }
     short FlushCache() override {
         ++fFlushes;
-        return 0;
+        return fFlushResult;
     }
     short Fixate(char, unsigned char closeDisc) override {
         fFixated.push_back(closeDisc);
@@ -53,6 +53,7 @@ public:
     long fCancelAt = 0;
     long fFailAfter = 0;
     int fFlushes = 0;
+    short fFlushResult = 0;
     short fFixateResult = 0;
     std::vector<long> fTrackSectors;
     std::vector<unsigned char> fFixated;
@@ -173,6 +174,31 @@ TEST_F(SequenceTest, AtOnceAFailedTrackStillFlushesWhatWasWritten) {
     AddSyntheticTrack(disc, 1000);
     EXPECT_NE(Write(disc), 0);
     EXPECT_EQ(fRecorder.fFlushes, 1);
+}
+
+TEST_F(SequenceTest, AFailedCacheFlushEndsTheWriteAsAFailedTrack) {
+    struct Case {
+        bool atOnce;
+        short flushResult;
+        short result;
+    } cases[] = {
+        {false, 3, kWriteTrackFailed},
+        {true, 3, kWriteTrackFailed},
+        {false, 8, kWriteTrackFailed},
+        // A flush the drive calls out of sequence loses nothing.
+        {false, 2, 0},
+        {true, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at once " << c.atOnce << ", flush " << c.flushResult);
+        fRecorder.fAtOnce = c.atOnce;
+        fRecorder.fFlushResult = c.flushResult;
+        fRecorder.fFlushes = 0;
+        PipelineDisc disc;
+        AddSyntheticTrack(disc, 400);
+        EXPECT_EQ(Write(disc), c.result);
+        EXPECT_EQ(fRecorder.fFlushes, 1);
+    }
 }
 
 } // namespace

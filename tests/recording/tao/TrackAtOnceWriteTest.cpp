@@ -131,6 +131,35 @@ TEST_F(TrackAtOnceWriteTest, AFolderWrittenTrackAtOnceReadsBackAsTheFolder) {
     EXPECT_EQ(status, 0) << diff;
 }
 
+TEST_F(TrackAtOnceWriteTest, AWriteErrorAtTheCacheFlushFailsTheWriteAndIsShown) {
+    CMMCDrive* drive = StartRecorder(MmcSimMedium::CDR);
+    ASSERT_NE(drive, nullptr);
+    std::string error;
+    ASSERT_TRUE(fSim->Faults().AddRule("fail 0x35 sense 3/0C/00", &error)) << error;
+
+    pipetest::PipelineDisc disc;
+    auto* content = new CDataFilesNFolders;
+    TFSSpec tree = Spec("Tree");
+    ASSERT_EQ(content->UseFSSpec(&tree, nullptr), noErr);
+    disc.AddTrack(new CXATrack(content), 32000);
+    disc.SetForceCloseDisc(true);
+    disc.PrepareToWrite();
+
+    tWriteOptions options;
+    std::memset(&options, 0, sizeof options);
+    short result;
+    {
+        StAcquireDevice held(drive->GetDeviceRef(), true);
+        result = CDiscWriteThread::WriteDisc(&disc, options);
+    }
+    EXPECT_TRUE(NoThreadLeft());
+    disc.DoneWriting();
+    EXPECT_EQ(result, kWriteTrackFailed);
+    // The sense alert names the write error.
+    EXPECT_TRUE(fAlerts.Showed(5000));
+    EXPECT_TRUE(fAlerts.AnyTextContains("0x0C")) << "the drive's write error is named";
+}
+
 TEST_F(TrackAtOnceWriteTest, WithoutATrackThePageIsThatOfAnAudioTrackOnADiscLeftOpen) {
     CMMCDrive* drive = StartRecorder(MmcSimMedium::CDR);
     ASSERT_NE(drive, nullptr);
