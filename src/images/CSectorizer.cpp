@@ -276,6 +276,8 @@ void CSectorizer::OutputPadded2KSectors(Int64 total, unsigned char last) {
         return;
     }
     while (pad > 0) {
+        // Data that ended exactly at the buffer's end leaves no room to pad in.
+        if (fFillPosition == BufferBytes()) Output2KSectors(0);
         long n = std::min(pad, Room());
         std::memset(fBuffer + fFillPosition, 0, size_t(n));
         fFillPosition += n;
