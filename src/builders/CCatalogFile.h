@@ -7,6 +7,9 @@
 #include "src/builders/COptimizedBTree.h"
 #include "src/foundation/Int64.h"
 
+#include <memory>
+
+class CCatalogFileNames;
 struct HFSUniStr255;
 
 class CCatalogFile : public COptimizedBTree {
@@ -34,6 +37,10 @@ public:
     virtual OSErr GetResForkInfo(long parentID, HFSUniStr255& name, long* start, long* length);
     virtual OSErr SetFileStart(long parentID, HFSUniStr255& name, long* start, long blockSize);
 
+    // The names the records were made with, which the forks are found by.
+    void KeepStoredNames(std::shared_ptr<const CCatalogFileNames> names) { fNames = std::move(names); }
+    const CCatalogFileNames* GetStoredNames() const { return fNames.get(); }
+
     Handle GetHandle() const { return fNodes; }
     long GetNodesHeld() const { return fNodesHeld; }
     long GetCatalogFileSize() { return GetSize(); }
@@ -46,4 +53,5 @@ public:
 protected:
     Handle fNodes = nullptr;
     long fNodesHeld = 0;
+    std::shared_ptr<const CCatalogFileNames> fNames;
 };

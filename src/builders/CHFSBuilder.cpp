@@ -6,6 +6,7 @@
 #include "carbon/Sound.h"
 #include "src/builders/CCatalogFileHFSExt.h"
 #include "src/builders/CCatalogFileHFSStd.h"
+#include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISOLayout.h"
 #include "src/builders/CISORootDir.h"
@@ -54,6 +55,17 @@ void SetCatalogID(const CatalogIDInfo& item, UInt32 id) {
     tISONode* node = item.dir->GetNodePtr(item.index);
     node->catalogID = id;
     if (node->subdirectory) node->subdirectory->fCatalogID = id;
+}
+
+// The longest name of the tree in the form HFS stores it, in bytes.
+long LongestHFSName(CISODir* dir) {
+    long longest = 0;
+    for (long i = 1; i <= dir->GetNumItems(); ++i) {
+        tISONode* node = dir->GetNodePtr(i);
+        longest = std::max(longest, long(HFSStoredName(TCFString(node->macName)).size()));
+        if (node->subdirectory) longest = std::max(longest, LongestHFSName(node->subdirectory));
+    }
+    return longest;
 }
 
 const unsigned char kTagHFS[] = "\024Kavor ^0 HFS Builder";
@@ -256,6 +268,7 @@ void CHFSBuilder::CreateCatalogFile() {
         root->CreateLeafNodeListAll(&list, fProgress, true);
         list.Sort();
         catalog->CreateFromLeafNodeList(&list, true);
+        catalog->KeepStoredNames(list.ShareStoredNames());
         fCatalog = catalog.release();
     } else {
         auto catalog = std::make_unique<CCatalogFileHFSStd>();
@@ -264,6 +277,7 @@ void CHFSBuilder::CreateCatalogFile() {
         root->CreateLeafNodeListAll(&list, fProgress, false);
         list.Sort();
         catalog->CreateFromLeafNodeList(&list, false);
+        catalog->KeepStoredNames(list.ShareStoredNames());
         fCatalog = catalog.release();
     }
 }
@@ -284,15 +298,18 @@ long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
         long sector = block512 / 4 + GetNumDirectorySectors() + long(fBootCode.totalSectors);
         dir->SetStartBlock(item->entry, &sector, GetHFSFlags(), blockSize / 2048);
         long parentID = long(dir->GetCatalogID(0));
+        // The file is found under the name its record was stored with.
+        const CCatalogFileNames* names = fCatalog->GetStoredNames();
+        if (!names) Fail(-50);
+        const UInt32 id = dir->GetCatalogID(item->entry);
         OSErr err;
         if (isHFSPlus) {
             HFSUniStr255 name;
-            unsigned long encoding = 0;
-            FailOSErr(dir->GetMacName(name, item->entry, &encoding));
+            names->GetHFSPlusName(id, name);
             err = fCatalog->SetFileStart(parentID, name, &start, blockSize);
         } else {
             Str255 name;
-            CCatalogFileHFSStd::GetShortMacName(dir, name, item->entry);
+            names->GetHFSName(id, name);
             err = fCatalog->SetFileStart(parentID, name, &start, blockSize);
         }
         FailOSErr(err);
@@ -339,7 +356,8 @@ void CHFSBuilder::PrepareToBuild() {
     GetInfo(info, 0);
     fLargestFile = info.largestFile;
     fLongestName = info.longestName;
-    if (!fMacOSExtended && fLongestName > CCatalogFileHFSStd::kMaxNameLength) FailForHFSLimits();
+    // HFS names are counted in the Mac Roman bytes they are stored in.
+    if (!fMacOSExtended && LongestHFSName(root) > CCatalogFileHFSStd::kMaxNameLength) FailForHFSLimits();
     if (fHybrid) {
         SetNaming(kNamingMac);
         SortForHFS();

@@ -6,6 +6,7 @@
 #include "base/MacMemory.h"
 #include "src/builders/CCatalogFile.h"
 #include "src/builders/CCatalogFileHFSExt.h"
+#include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISOLayout.h"
 #include "src/builders/CISORootDir.h"
@@ -152,10 +153,13 @@ void CHFSBuilder::PrepareMasterDirectoryBlock() {
     WriteBE16(mdb + kMDBFirstBlock, 19);
     WriteBE32(mdb + kMDBNextCatalogID, fNextCatalogID);
     WriteBE16(mdb + kMDBFreeBlocks, 0);
-    TCFString name;
-    root->GetMacName(name, 0);
-    if (name.Length() > kMaxVolumeNameLength) name = name.Substring(0, kMaxVolumeNameLength);
-    name.PString(mdb + kMDBVolumeName, kMaxVolumeNameLength);
+    // The volume's name is its root folder's, as the catalog stores it.
+    const CCatalogFileNames* names = fCatalog->GetStoredNames();
+    if (!names) Fail(-50);
+    Str31 name;
+    names->GetHFSName(root->GetCatalogID(0), name);
+    name[0] = UInt8(std::min<int>(name[0], kMaxVolumeNameLength));
+    std::memcpy(mdb + kMDBVolumeName, name, size_t(name[0]) + 1);
     WriteBE32(mdb + kMDBWriteCount, 1000);
     WriteBE32(mdb + kMDBExtentsClump, UInt32(bs));
     WriteBE32(mdb + kMDBCatalogClump, UInt32(bs));
@@ -220,6 +224,8 @@ OSErr CHFSBuilder::Build(CSectorizer* sectorizer) {
     if (!fPrepared || !fCatalog) return paramErr;
     sectorizer->SetProgressIndicator(fProgress);
     fProgress = nullptr;
+    // Only the ISO directories of a hybrid write a pregap.
+    const long first = fHybrid ? FirstSectorOfVolume(sectorizer) : sectorizer->GetCurrentSector();
     if (fHybrid) sectorizer->SetInputBlocksize(2048);
     if (fCreatePartitionMap || fHybrid) BuildPartitionMap(sectorizer);
     if (fHybrid) {
@@ -229,6 +235,7 @@ OSErr CHFSBuilder::Build(CSectorizer* sectorizer) {
     }
     BuildBootCode(sectorizer);
     BuildHFSVolume(sectorizer);
+    CheckSectorsBuilt(sectorizer, first, GetNumSectors());
     return noErr;
 }
 

@@ -1,6 +1,7 @@
 #include "src/builders/CLeafNodeList.h"
 
 #include "src/builders/CBTree.h"
+#include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CDir.h"
 #include "src/foundation/qsortplusplus.h"
 
@@ -73,10 +74,38 @@ UInt32 CLeafNodeList::KeyParentID(const tLeafNodeInfo& item) {
 int CLeafNodeList::CompareLeafNodeInfo(tLeafNodeInfo& a, tLeafNodeInfo& b) {
     UInt32 parentA = KeyParentID(a), parentB = KeyParentID(b);
     if (parentA != parentB) return parentA < parentB ? -1 : 1;
+    return CompareNames(a, b);
+}
+
+int CLeafNodeList::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
     return fTree->CompareName(&a, &b);
 }
 
+const CCatalogFileNames& CLeafNodeList::StoredNames() {
+    return *ShareStoredNames();
+}
+
+std::shared_ptr<const CCatalogFileNames> CLeafNodeList::ShareStoredNames() {
+    if (!fNames || fNamedItems != GetNumItems()) {
+        fNames = std::make_shared<const CCatalogFileNames>(*this, StoredNameForm() == NameForm::kHFSPlus);
+        fNamedItems = GetNumItems();
+    }
+    return fNames;
+}
+
+void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name) {
+    name.length = 0;
+    if (!item.IsThread()) StoredNames().GetHFSPlusName(item.dir->GetCatalogID(item.Index()), name);
+}
+
+void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, unsigned char* name) {
+    name[0] = 0;
+    if (!item.IsThread()) StoredNames().GetHFSName(item.dir->GetCatalogID(item.Index()), name);
+}
+
 void CLeafNodeList::Sort() {
+    // Named before any swap, so that earlier items keep their names.
+    if (GetNumItems() > 0 && StoredNameForm() != NameForm::kTree) StoredNames();
     sSorting = this;
     qsortplusplus(static_cast<unsigned long>(GetNumItems()), CompareItems, SwapItems);
     sSorting = nullptr;

@@ -6,7 +6,11 @@
 #include "src/builders/CBBArray.h"
 #include "src/builders/tLeafNodeInfo.h"
 
+#include <memory>
+
 class CBTree;
+class CCatalogFileNames;
+struct HFSUniStr255;
 
 class CLeafNodeList : public CBBArray {
 public:
@@ -32,11 +36,29 @@ public:
     void Sort();
     int CompareLeafNodeInfo(tLeafNodeInfo& a, tLeafNodeInfo& b);
 
+    // The names the items are stored under, made for every item when first
+    // asked for and made again once items were added; the catalog keeps
+    // them for placing the forks.
+    const CCatalogFileNames& StoredNames();
+    std::shared_ptr<const CCatalogFileNames> ShareStoredNames();
+
     CBTree* GetTree() const { return fTree; }
 
 protected:
     // The parent ID of the item's key.
     static UInt32 KeyParentID(const tLeafNodeInfo& item);
+    // Which names the records are stored under: the tree's own, or names
+    // made for HFS or HFS Plus.
+    enum class NameForm { kTree, kHFS, kHFSPlus };
+    virtual NameForm StoredNameForm() const { return NameForm::kTree; }
+    // The order of two items of one folder by name; the tree's own order of
+    // the items' names unless the list stores names of its own.
+    virtual int CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b);
+    // The item's stored name, empty for a thread record.
+    void GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name);
+    void GetStoredName(const tLeafNodeInfo& item, unsigned char* name);
 
     CBTree* fTree;
+    std::shared_ptr<const CCatalogFileNames> fNames;
+    long fNamedItems = -1;
 };

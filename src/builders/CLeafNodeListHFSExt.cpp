@@ -4,6 +4,7 @@
 #include "base/DateTimeUtils.h"
 #include "base/Endian.h"
 #include "src/builders/CCatalogFileHFSExt.h"
+#include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CDir.h"
 #include "src/builders/HFSPlusNames.h"
 #include "src/foundation/Fail.h"
@@ -36,7 +37,7 @@ short CLeafNodeListHFSExt::GetKeyLen() {
     for (long i = 1; i <= GetNumItems(); ++i) {
         tLeafNodeInfo item = GetItem(i);
         HFSUniStr255 name;
-        Ext::GetItemName(&item, name, nullptr);
+        GetStoredName(item, name);
         longest = std::max<short>(longest, short(6 + 2 * name.length));
     }
     return longest;
@@ -44,13 +45,12 @@ short CLeafNodeListHFSExt::GetKeyLen() {
 
 short CLeafNodeListHFSExt::GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength) {
     HFSUniStr255 name;
-    Ext::GetItemName(item, name, nullptr);
+    GetStoredName(*item, name);
     short keyBytes = short(kKeyBytes + 2 * name.length);
     if (keyLength) *keyLength = keyBytes;
     if (item->IsThread()) {
         HFSUniStr255 itemName;
-        unsigned long encoding = 0;
-        FailOSErr(item->dir->GetMacName(itemName, item->Index(), &encoding));
+        StoredNames().GetHFSPlusName(item->dir->GetCatalogID(item->Index()), itemName);
         return short(keyBytes + kThreadName + 2 + 2 * itemName.length);
     }
     return short(keyBytes + (item->IsFolder() ? Ext::kFolderRecordSize : Ext::kFileRecordSize));
@@ -59,8 +59,9 @@ short CLeafNodeListHFSExt::GetCatalogRecordLength(tLeafNodeInfo* item, short* ke
 void CLeafNodeListHFSExt::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length) {
     const long index = item->Index();
     HFSUniStr255 name;
-    unsigned long encoding = 0;
-    Ext::GetItemName(item, name, &encoding);
+    GetStoredName(*item, name);
+    const unsigned long encoding =
+        item->IsThread() ? 0 : StoredNames().GetEncoding(item->dir->GetCatalogID(index));
     short keyBytes = 0;
     *length = GetCatalogRecordLength(item, &keyBytes);
     std::memset(out, 0, size_t(*length));
@@ -82,8 +83,7 @@ void CLeafNodeListHFSExt::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, shor
 
 void CLeafNodeListHFSExt::WriteThreadRecord(tLeafNodeInfo* item, UInt8* data) {
     HFSUniStr255 itemName;
-    unsigned long encoding = 0;
-    FailOSErr(item->dir->GetMacName(itemName, item->Index(), &encoding));
+    StoredNames().GetHFSPlusName(item->dir->GetCatalogID(item->Index()), itemName);
     WriteBE16(data, item->IsFolder() ? Ext::kFolderThreadRecord : Ext::kFileThreadRecord);
     WriteBE32(data + kThreadParentID, item->dir->GetParentCatalogID(item->Index()));
     WriteName(data + kThreadName, itemName);
@@ -114,6 +114,13 @@ void CLeafNodeListHFSExt::WriteFileRecord(tLeafNodeInfo* item, UInt8* data, UInt
     WriteBE64(data + Ext::kFileDataFork + kHFSPlusForkLogicalSize, UInt64(info.dataLength.Value()));
     WriteBE64(data + Ext::kFileResourceFork + kHFSPlusForkLogicalSize, UInt64(SInt64(info.resourceLength)));
     fCatalog->AddEncoding(encoding);
+}
+
+int CLeafNodeListHFSExt::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
+    HFSUniStr255 nameA, nameB;
+    GetStoredName(a, nameA);
+    GetStoredName(b, nameB);
+    return int(UniStrCmp(nameA, nameB));
 }
 
 long CLeafNodeListHFSExt::GMTOffset() {

@@ -23,6 +23,10 @@ public:
     // backup), GMT.
     static void MakeDates(const tDirItemInfo& info, UInt8* out);
 
+protected:
+    NameForm StoredNameForm() const override { return NameForm::kHFSPlus; }
+    int CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) override;
+
 private:
     void WriteThreadRecord(tLeafNodeInfo* item, UInt8* data);
     void WriteFolderRecord(tLeafNodeInfo* item, UInt8* data, UInt32 encoding);

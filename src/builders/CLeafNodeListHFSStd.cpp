@@ -2,8 +2,10 @@
 
 #include "base/Endian.h"
 #include "src/builders/CCatalogFileHFSStd.h"
+#include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CDir.h"
 #include "src/foundation/Fail.h"
+#include "text/StringCompare.h"
 
 #include <cstring>
 
@@ -29,7 +31,7 @@ UInt8 CLeafNodeListHFSStd::KeyLengthByte(const unsigned char* keyName) {
 
 short CLeafNodeListHFSStd::GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength) {
     Str255 name = {0};
-    if (!item->IsThread()) Std::GetShortMacName(item->dir, name, item->Index());
+    GetStoredName(*item, name);
     short keyBytes = short((KeyLengthByte(name) + 2) & ~1);
     if (keyLength) *keyLength = keyBytes;
     int data = item->IsThread() ? Std::kThreadRecordSize
@@ -40,7 +42,7 @@ short CLeafNodeListHFSStd::GetCatalogRecordLength(tLeafNodeInfo* item, short* ke
 void CLeafNodeListHFSStd::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length) {
     const long index = item->Index();
     Str255 name = {0};
-    if (!item->IsThread()) Std::GetShortMacName(item->dir, name, index);
+    GetStoredName(*item, name);
     short keyBytes = 0;
     *length = GetCatalogRecordLength(item, &keyBytes);
     std::memset(out, 0, size_t(*length));
@@ -60,10 +62,17 @@ void CLeafNodeListHFSStd::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, shor
         WriteFileRecord(item, data);
 }
 
+int CLeafNodeListHFSStd::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
+    Str255 nameA = {0}, nameB = {0};
+    GetStoredName(a, nameA);
+    GetStoredName(b, nameB);
+    return RelString(nameA, nameB, false, true);
+}
+
 void CLeafNodeListHFSStd::WriteThreadRecord(tLeafNodeInfo* item, UInt8* data) {
     data[0] = item->IsFolder() ? Std::kFolderThreadRecord : Std::kFileThreadRecord;
     WriteBE32(data + kThreadParentID, item->dir->GetParentCatalogID(item->Index()));
-    Std::GetShortMacName(item->dir, data + kThreadName, item->Index());
+    StoredNames().GetHFSName(item->dir->GetCatalogID(item->Index()), data + kThreadName);
 }
 
 void CLeafNodeListHFSStd::WriteFolderRecord(tLeafNodeInfo* item, UInt8* data) {

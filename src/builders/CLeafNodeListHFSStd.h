@@ -12,6 +12,10 @@ public:
     short GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength) override;
     void GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length) override;
 
+protected:
+    NameForm StoredNameForm() const override { return NameForm::kHFS; }
+    int CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) override;
+
 private:
     // The key's length byte: 6 for a thread record, else 6 + the name's
     // length, plus 1 to keep the key with its length byte at an even size.

@@ -4,6 +4,7 @@
 #include "src/builders/HFSPlusNames.h"
 
 #include "base/Endian.h"
+#include "src/foundation/TCFString.h"
 #include "src/foundation/UUnicodeComposition.h"
 #include "text/FastUnicodeCompare.h"
 #include "text/TextEncodings.h"
@@ -25,6 +26,52 @@ void UniStrCopy(const unsigned char* name, HFSUniStr255& uniName, unsigned long&
     uniName.length = UInt16(length);
     std::copy_n(decomposed.begin(), length, uniName.unicode);
     encoding = kTextEncodingMacRoman;
+}
+
+namespace {
+
+constexpr size_t kMaxHFSPlusName = 255;
+constexpr UniChar kReplacementCharacter = 0xFFFD;
+
+bool IsLeadSurrogate(UniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsTrailSurrogate(UniChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+std::vector<UniChar> UnitsOf(const TCFString& text) {
+    std::vector<UniChar> units(size_t(text.Length()));
+    if (!units.empty()) text.Unicode(long(units.size()), units.data());
+    return units;
+}
+
+// Lone surrogates become U+FFFD and ':' becomes '/'; pairs stay.
+void MendUnits(std::vector<UniChar>& units) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        UniChar& unit = units[i];
+        if (IsLeadSurrogate(unit) && i + 1 < units.size() && IsTrailSurrogate(units[i + 1]))
+            ++i;
+        else if (IsLeadSurrogate(unit) || IsTrailSurrogate(unit))
+            unit = kReplacementCharacter;
+        else if (unit == ':')
+            unit = '/';
+    }
+}
+
+} // namespace
+
+std::u16string HFSPlusStoredName(const TCFString& macName) {
+    std::vector<UniChar> units = UnitsOf(macName);
+    MendUnits(units);
+    std::vector<UniChar> decomposed = DecomposeUnicode(units.data(), units.size());
+    size_t length = std::min(decomposed.size(), kMaxHFSPlusName);
+    if (length < decomposed.size() && IsLeadSurrogate(decomposed[length - 1])) --length;
+    return std::u16string(decomposed.begin(), decomposed.begin() + long(length));
+}
+
+std::string HFSStoredName(const TCFString& macName) {
+    std::vector<UniChar> units = UnitsOf(macName);
+    MendUnits(units);
+    std::string bytes;
+    UTF16ToMacRoman(units.data(), units.size(), bytes, '_');
+    return bytes;
 }
 
 SInt32 UniStrCmp(const HFSUniStr255& a, const HFSUniStr255& b) {

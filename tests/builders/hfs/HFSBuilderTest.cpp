@@ -76,9 +76,10 @@ TEST_F(HFSBuilderTest, HFSPlusImageReadByThePublicTools) {
     struct Expected {
         std::string path, content;
     };
+    // HFS Plus stores names decomposed, and its readers give them back so.
     const Expected files[] = {
         {"ReadMe.txt", "hello, world\n"},
-        {"Docs/Caf\xC3\xA9 notes.txt", Pattern(100000)},
+        {"Docs/Cafe\xCC\x81 notes.txt", Pattern(100000)},
         {"Docs/Deep/zero", ""},
         {"Icon", "data fork"},
         {std::string(31, 'L'), "thirty-one"},

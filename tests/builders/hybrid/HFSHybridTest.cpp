@@ -28,6 +28,14 @@ struct Expected {
     std::string path, content;
 };
 
+// A path as HFS Plus stores it and its readers give it back: decomposed.
+// The one accented letter of these paths is U+00E9.
+std::string HFSPlusPath(std::string path) {
+    for (size_t at; (at = path.find("\xC3\xA9")) != std::string::npos;)
+        path.replace(at, 2, "e\xCC\x81");
+    return path;
+}
+
 class HFSHybridTest : public ScratchFolderTest {
 protected:
     HFSHybridTest() : ScratchFolderTest("kavor-hybrid") {}
@@ -123,7 +131,7 @@ TEST_F(HFSHybridTest, HFSPlusHybridReadByISOAndHFSPlusReaders) {
     const std::string offset = " -o " + std::to_string(start) + " ";
     std::string fls = Run("timeout 20 fls -r -p" + offset + image);
     for (const Expected& file : fFiles) {
-        size_t at = fls.find(":\t" + file.path + "\n");
+        size_t at = fls.find(":\t" + HFSPlusPath(file.path) + "\n");
         ASSERT_NE(at, std::string::npos) << file.path << "\n" << fls;
         size_t from = fls.rfind(' ', at) + 1;
         EXPECT_EQ(Run("timeout 20 icat" + offset + image + " " + fls.substr(from, at - from)), file.content)
@@ -134,7 +142,7 @@ TEST_F(HFSHybridTest, HFSPlusHybridReadByISOAndHFSPlusReaders) {
     WriteFile("plus.hfs", bytes.substr(size_t(start) * 512));
     Run("timeout 20 7z x -o'" + Path("x") + "' '" + Path("plus.hfs") + "'");
     for (const Expected& file : fFiles)
-        EXPECT_EQ(ReadFile("x/Kavor Hybrid/" + file.path), file.content) << file.path;
+        EXPECT_EQ(ReadFile("x/Kavor Hybrid/" + HFSPlusPath(file.path)), file.content) << file.path;
     EXPECT_EQ(ReadFile("x/Kavor Hybrid/Icon:rsrc"), "resource bytes");
 
     // Both halves share one copy of the data.
