@@ -74,16 +74,16 @@ TEST_F(TreeNamesTest, ManyClashingNamesCountUpPastHandTakenOnes) {
         std::string name = "a rather long name " + std::to_string(i) + ".txt";
         ASSERT_EQ(fBuilder.AddMemoryFile(0, TCFString(name.c_str()), NewHandle(1), 1, nullptr), noErr);
     }
-    AddFiles(0, {"A_RAT500.TXT"});
+    AddFiles(0, {"ARATH500.TXT"});
     fBuilder.SetNaming(0);
     ASSERT_EQ(fBuilder.CreateISONames(0, 1), noErr);
     std::vector<std::string> expected;
-    expected.push_back("A_RATHER.TXT");
+    expected.push_back("ARATHERL.TXT");
     for (int n = 1; n < count; ++n) {
         std::string digits = std::to_string(n < 500 ? n : n + 1);
-        expected.push_back(std::string("A_RATHER").substr(0, 8 - digits.size()) + digits + ".TXT");
+        expected.push_back(std::string("ARATHERL").substr(0, 8 - digits.size()) + digits + ".TXT");
     }
-    expected.push_back("A_RAT500.TXT");
+    expected.push_back("ARATH500.TXT");
     EXPECT_EQ(ISONames(0), expected);
 }
 
