@@ -49,6 +49,7 @@ DialogRef GetNewDialog(SInt16 dialogID, void* dStorage, WindowRef) {
 }
 
 void DisposeDialog(DialogRef theDialog) {
+    if (theDialog) carbon_internal::ForgetControlTargets(theDialog);
     delete theDialog;
 }
 

@@ -5,6 +5,7 @@
 #include "base/MacTypes.h"
 #include "carbon/Dialogs.h"
 #include "carbon/InteractionPolicy.h"
+#include "carbon/WindowRecord.h"
 #include "carbon/WindowRefs.h"
 
 #include <string>
@@ -22,20 +23,6 @@ struct OpaqueControlRef {
     OpaqueDialogPtr* owner = nullptr;
 };
 using DialogItemRecord = OpaqueControlRef;
-
-struct OpaqueEventTargetRef {
-    WindowRef window;
-};
-
-struct OpaqueWindowPtr {
-    DialogRef dialog = nullptr;
-    OpaqueEventTargetRef target{this};
-    bool visible = false;
-    bool isSheet = false;
-    WindowRef parent = nullptr;
-    // The command of the sheet button chosen; 0 while none is.
-    UInt32 chosenCommand = 0;
-};
 
 struct OpaqueDialogPtr {
     OpaqueWindowPtr window;

@@ -1,6 +1,7 @@
 #include "carbon/Events.h"
 
 #include "base/Clock.h"
+#include "carbon/EventQueue.h"
 #include "carbon/KeyboardLayout.h"
 
 #include <deque>
@@ -16,6 +17,7 @@ struct EventState {
     std::mutex lock;
     std::deque<EventRecord> queue;
     KeyMapByteArray keys{};
+    Point mouse{0, 0};
 };
 
 EventState& State() {
@@ -77,22 +79,73 @@ Boolean TakeEvent(EventMask mask, EventRecord* theEvent, bool remove) {
         return true;
     }
     if (theEvent)
-        *theEvent = EventRecord{nullEvent, 0, TickCount(), Point{0, 0},
-                                EventModifiers(ModifiersOf(s.keys) | btnState)};
+        *theEvent = EventRecord{nullEvent, 0, TickCount(), s.mouse, EventModifiers(ModifiersOf(s.keys) | btnState)};
     return false;
 }
 
 } // namespace
 
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
-    EventState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.queue.size() >= kQueueCapacity)
-        s.queue.pop_front();
-    s.queue.push_back(EventRecord{eventNum, eventMsg, TickCount(), Point{0, 0},
-                                  EventModifiers(ModifiersOf(s.keys) | btnState)});
+    {
+        EventState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.queue.size() >= kQueueCapacity)
+            s.queue.pop_front();
+        s.queue.push_back(
+            EventRecord{eventNum, eventMsg, TickCount(), s.mouse, EventModifiers(ModifiersOf(s.keys) | btnState)});
+    }
+    carbon_internal::WakeEventLoop();
     return noErr;
 }
+
+void GetGlobalMouse(Point* globalMouse) {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    *globalMouse = s.mouse;
+}
+
+namespace carbon_internal {
+
+void PostEventRecord(const EventRecord& event) {
+    {
+        EventState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.queue.size() >= kQueueCapacity)
+            s.queue.pop_front();
+        s.queue.push_back(event);
+        s.queue.back().when = TickCount();
+    }
+    WakeEventLoop();
+}
+
+void SetMousePosition(Point globalMouse) {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.mouse = globalMouse;
+}
+
+bool IsEventQueued(EventKind kind, UInt32 message) {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (const EventRecord& e : s.queue)
+        if (e.what == kind && e.message == message)
+            return true;
+    return false;
+}
+
+void RemoveQueuedEvents(EventKind kind, UInt32 message) {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    std::erase_if(s.queue, [&](const EventRecord& e) { return e.what == kind && e.message == message; });
+}
+
+EventModifiers CurrentModifiers() {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return EventModifiers(ModifiersOf(s.keys) | btnState);
+}
+
+} // namespace carbon_internal
 
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) { return TakeEvent(eventMask, theEvent, true); }
 

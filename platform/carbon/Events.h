@@ -135,7 +135,8 @@ enum : UInt16 {
 using KeyMap = UInt32[4];
 using KeyMapByteArray = UInt8[16];
 
-// Queue. PostEvent stamps the time, the mouse position (the origin here) and
+// Queue. PostEvent stamps the time, the mouse position (where the presenter
+// last put the mouse, the origin until then) and
 // the current modifiers; a full queue drops its oldest event. GetNextEvent and
 // EventAvail give the first event of the mask (a null event and false when
 // there is none); only GetNextEvent removes it. FlushEvents removes the events
@@ -148,6 +149,28 @@ void FlushEvents(EventMask whichMask, EventMask stopMask);
 // True when a key-down or auto-key event in the queue is Command-period or
 // Escape; the queue is left as it is.
 Boolean CheckEventQueueForUserCancel();
+
+// The mouse in global coordinates.
+void GetGlobalMouse(Point* globalMouse);
+
+// The event loop. Answers the first event of the mask in the queue; else
+// waits on the default GLib main context of the main thread (whose sources,
+// device, socket and timer, are dispatched meanwhile) for at most sleep
+// ticks, and answers the first event posted meanwhile. With a mouse region
+// that is not empty, a mouse outside it answers an operating-system event
+// whose message's top byte is 0xFA (mouse moved). A wait that ends on its
+// time-out, or early on WakeUpProcess, gives a null event and false. On a
+// clock other than the system's (a test's virtual clock) the wait does not
+// sleep: the clock is advanced to the next timer or the end of the wait.
+// Main thread only.
+struct MacRegion;
+Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, MacRegion* mouseRgn);
+
+enum : UInt32 {
+    mouseMovedMessage = 0xFA,
+    suspendResumeMessage = 0x01,
+    resumeFlag = 1,
+};
 
 // Keyboard.
 void GetKeys(KeyMap theKeys);

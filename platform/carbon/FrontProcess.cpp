@@ -1,6 +1,7 @@
 #include "carbon/FrontProcess.h"
 
 #include "base/MacErrors.h"
+#include "carbon/EventQueue.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -52,6 +53,16 @@ OSErr SetFrontProcess(const ProcessSerialNumber* PSN) {
     if (target.highLongOfPSN != self.highLongOfPSN || target.lowLongOfPSN != self.lowLongOfPSN)
         return kProcNotFound;
     ++sFrontRequests;
+    return noErr;
+}
+
+OSErr WakeUpProcess(const ProcessSerialNumber* PSN) {
+    if (!PSN) return paramErr;
+    ProcessSerialNumber target = Resolve(*PSN);
+    ProcessSerialNumber self = ThisProcess();
+    if (target.highLongOfPSN != self.highLongOfPSN || target.lowLongOfPSN != self.lowLongOfPSN)
+        return kProcNotFound;
+    carbon_internal::EndEventLoopWait();
     return noErr;
 }
 

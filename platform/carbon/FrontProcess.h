@@ -20,6 +20,11 @@ OSErr SameProcess(const ProcessSerialNumber* PSN1, const ProcessSerialNumber* PS
 // a headless run has no desktop, so the program stays where it is.
 OSErr SetFrontProcess(const ProcessSerialNumber* PSN);
 
+// Ends the event loop's present wait early (WaitNextEvent answers a null
+// event), so that requests a worker queued for the main thread run at once.
+// Only this process can be woken (-600 for another). Any thread.
+OSErr WakeUpProcess(const ProcessSerialNumber* PSN);
+
 // The desktop's side: puts the program in front or behind.
 void SetApplicationInFront(bool inFront);
 // How many times SetFrontProcess asked for the program to come forward.

@@ -52,8 +52,8 @@ void NormalPen(PenState& pen) {
 }
 
 // A port whose surface covers bounds; null when the pixels cannot be had.
-CGrafPtr MakePort(const Rect& bounds) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width(bounds), Height(bounds));
+CGrafPtr MakePort(const Rect& bounds, cairo_format_t format = CAIRO_FORMAT_RGB24) {
+    cairo_surface_t* surface = cairo_image_surface_create(format, Width(bounds), Height(bounds));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -207,6 +207,42 @@ CGrafPtr NewPort(const Rect& bounds) {
 
 void DisposePort(CGrafPtr port) {
     FreePort(port);
+}
+
+// Window contents start white and opaque, as a freshly erased window does.
+CGrafPtr NewWindowPort(const Rect& bounds) {
+    CGrafPtr port = MakePort(bounds, CAIRO_FORMAT_ARGB32);
+    if (!port) return nullptr;
+    cairo_t* cr = cairo_create(port->surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(port->surface);
+    return port;
+}
+
+bool ResizeWindowPort(CGrafPtr port, short width, short height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, port->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(port->surface);
+    port->surface = surface;
+    port->portBounds = Rect{0, 0, height, width};
+    SetRegionToRect(port->vis, port->portBounds);
+    FillBitMap(port);
+    return true;
+}
+
+cairo_surface_t* PortSurface(CGrafPtr port) {
+    return port->surface;
 }
 
 } // namespace quickdraw

@@ -50,5 +50,10 @@ void SetSourceColor(cairo_t* cr, const RGBColor& color);
 // Makes a port of its own pixels (not a world): the Dock tile's port.
 CGrafPtr NewPort(const Rect& bounds);
 void DisposePort(CGrafPtr port);
+// A window's backing store: 32-bit ARGB pixels, white, its top-left at 0,0.
+CGrafPtr NewWindowPort(const Rect& bounds);
+// Keeps the pixels that still fit; the rest is white.
+bool ResizeWindowPort(CGrafPtr port, short width, short height);
+cairo_surface_t* PortSurface(CGrafPtr port);
 
 } // namespace quickdraw

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr short kHeadlessWidth = 1440;
-constexpr short kHeadlessHeight = 900;
+constexpr short kHeadlessWidth = 1280;
+constexpr short kHeadlessHeight = 800;
 constexpr short kMenuBarHeight = 22;
 
 // Width in the high half, height in the low half, so both change together.

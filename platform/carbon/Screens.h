@@ -1,5 +1,5 @@
 // The screens. Until a presenter shows real windows the program runs on the
-// headless screen: one main screen of 1440 x 900 pixels whose top 22 pixels
+// headless screen: one main screen of 1280 x 800 pixels whose top 22 pixels
 // are the menu bar. A presenter with a display sets the size of its screen.
 #pragma once
 

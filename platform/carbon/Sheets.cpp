@@ -33,6 +33,7 @@ OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow) {
     if (!inSheet || !inSheet->isSheet) return kErrInvalidWindowRef;
     inSheet->parent = inParentWindow;
     inSheet->visible = true;
+    carbon_internal::AttachSheet(inSheet, inParentWindow);
     DialogRef dialog = inSheet->dialog;
     if (!dialog || !dialog->isStandardAlert) return noErr;
     DialogItemIndex answer = CurrentInteractionPolicy().AnswerAlert(dialog->request);
@@ -43,6 +44,7 @@ OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow) {
 OSStatus HideSheetWindow(WindowRef inSheet) {
     if (!inSheet || !inSheet->isSheet) return kErrInvalidWindowRef;
     inSheet->visible = false;
+    carbon_internal::DetachSheet(inSheet);
     return noErr;
 }
 
@@ -54,10 +56,6 @@ OSStatus GetSheetWindowParent(WindowRef inSheet, WindowRef* outParentWindow) {
 
 EventTargetRef GetWindowEventTarget(WindowRef inWindow) {
     return inWindow ? &inWindow->target : nullptr;
-}
-
-WindowRef FrontWindow() {
-    return nullptr;
 }
 
 Boolean IsWindowVisible(WindowRef window) {

@@ -20,7 +20,8 @@ OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow);
 OSStatus HideSheetWindow(WindowRef inSheet);
 OSStatus GetSheetWindowParent(WindowRef inSheet, WindowRef* outParentWindow);
 EventTargetRef GetWindowEventTarget(WindowRef inWindow);
-// The front window of the application; headless there is none.
+// The front visible window of the application (MacWindows.h); null when none
+// is shown. A sheet shown on a window of the order stands in front of it.
 WindowRef FrontWindow();
 Boolean IsWindowVisible(WindowRef window);
 

@@ -1,10 +1,25 @@
 #include "carbon/Sound.h"
 
+#include "base/MacTypes.h"
 #include "carbon/InteractionPolicy.h"
 
+#include <atomic>
 #include <unistd.h>
 
+namespace {
+
+std::atomic<UInt32> sBeeps{0};
+
+} // namespace
+
+namespace carbon_internal {
+
+UInt32 BeepsSoFar() { return sBeeps.load(); }
+
+} // namespace carbon_internal
+
 void SysBeep(short /*duration*/) {
+    ++sBeeps;
     if (isatty(STDERR_FILENO)) {
         static const char kBell = '\a';
         [[maybe_unused]] ssize_t written = write(STDERR_FILENO, &kBell, 1);

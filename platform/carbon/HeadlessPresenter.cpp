@@ -1,0 +1,74 @@
+#include "carbon/HeadlessPresenter.h"
+
+#include "carbon/CarbonEvents.h"
+#include "carbon/EventQueue.h"
+#include "carbon/MenuBar.h"
+#include "carbon/QuickDrawPorts.h"
+#include "carbon/Screens.h"
+#include "carbon/WindowRecord.h"
+
+#include "base/MacErrors.h"
+
+namespace {
+
+void PostMouse(EventKind what, Point global, EventModifiers modifiers) {
+    carbon_internal::SetMousePosition(global);
+    EventModifiers buttonUp = what == mouseDown ? 0 : btnState;
+    carbon_internal::PostEventRecord(EventRecord{what, 0, 0, global, EventModifiers(modifiers | buttonUp)});
+}
+
+} // namespace
+
+namespace carbon_internal {
+UInt32 BeepsSoFar();
+} // namespace carbon_internal
+
+void HeadlessPresenter::MoveMouse(Point global) { carbon_internal::SetMousePosition(global); }
+
+void HeadlessPresenter::Click(Point global, EventModifiers modifiers) {
+    MouseDown(global, modifiers);
+    MouseUp(global, modifiers);
+}
+
+void HeadlessPresenter::MouseDown(Point global, EventModifiers modifiers) { PostMouse(mouseDown, global, modifiers); }
+
+void HeadlessPresenter::MouseUp(Point global, EventModifiers modifiers) { PostMouse(mouseUp, global, modifiers); }
+
+void HeadlessPresenter::PressKey(UInt16 virtualKeyCode, EventModifiers modifiers) {
+    UInt32 state = 0;
+    UInt16 keycode = UInt16((modifiers & 0xFF00) | (virtualKeyCode & 0x7F));
+    UInt32 character = KeyTranslate(GetUSKeyboardLayout(), keycode, &state) & charCodeMask;
+    UInt32 message = ((UInt32(virtualKeyCode) << 8) & keyCodeMask) | character;
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    EventModifiers withButtonUp = EventModifiers(modifiers | btnState);
+    carbon_internal::PostEventRecord(EventRecord{keyDown, message, 0, mouse, withButtonUp});
+    carbon_internal::PostEventRecord(EventRecord{keyUp, message, 0, mouse, withButtonUp});
+}
+
+void HeadlessPresenter::ChooseMenuItem(MenuID menuID, MenuItemIndex item) {
+    carbon_internal::QueueMenuChoice(menuID, item);
+    PostMouse(mouseDown, Point{short(GetMBarHeight() / 2), 10}, 0);
+}
+
+OSStatus HeadlessPresenter::SetApplicationActive(bool active) {
+    EventRef event = nullptr;
+    OSStatus status = CreateEvent(nullptr, kEventClassApplication, active ? kEventAppActivated : kEventAppDeactivated,
+                                  GetCurrentEventTime(), kEventAttributeNone, &event);
+    if (status != noErr) return status;
+    status = SendEventToEventTarget(event, GetApplicationEventTarget());
+    ReleaseEvent(event);
+    return status;
+}
+
+OSStatus HeadlessPresenter::DumpWindowPNG(WindowRef window, const char* path) {
+    if (!window || !window->port) return errInvalidWindowRef;
+    if (!path) return paramErr;
+    cairo_surface_t* surface = quickdraw::PortSurface(window->port);
+    cairo_surface_flush(surface);
+    return cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS ? noErr : ioErr;
+}
+
+UInt32 HeadlessPresenter::BeepCount() { return carbon_internal::BeepsSoFar(); }
+
+UInt32 HeadlessPresenter::MenuBarDrawCount() { return ::MenuBarDrawCount(); }

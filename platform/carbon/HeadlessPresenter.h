@@ -1,0 +1,37 @@
+// The headless presenter: the desktop without a display. It stands for the
+// user's hands on the model (clicks at global points, keys by virtual key
+// code and modifiers, menu choices, the program coming to the front or going
+// behind) and for the eyes (a window's backing store as a PNG file, the
+// beeps, the menu bar's drawings). Tests, --headless and server mode use it.
+// Main thread only.
+#pragma once
+
+#include "base/MacTypes.h"
+#include "carbon/Events.h"
+#include "carbon/Menus.h"
+#include "carbon/WindowRefs.h"
+
+class HeadlessPresenter {
+public:
+    // Moves the mouse there; a window's parts are found with FindWindow.
+    static void MoveMouse(Point global);
+    // A mouse-down then a mouse-up at the point.
+    static void Click(Point global, EventModifiers modifiers = 0);
+    static void MouseDown(Point global, EventModifiers modifiers = 0);
+    static void MouseUp(Point global, EventModifiers modifiers = 0);
+    // A key-down then a key-up of the key, its character given by the
+    // keyboard layout under the modifiers (cmdKey, shiftKey, optionKey,
+    // controlKey, alphaLock).
+    static void PressKey(UInt16 virtualKeyCode, EventModifiers modifiers = 0);
+    // The next MenuSelect answers the item, and a mouse-down in the menu bar
+    // is posted for the program to track it.
+    static void ChooseMenuItem(MenuID menuID, MenuItemIndex item);
+    // Sends the application target 'appl' 1 (activated) or 2 (deactivated).
+    static OSStatus SetApplicationActive(bool active);
+    // The window's backing store as a PNG file; -5600 for no window, ioErr
+    // when the file cannot be written.
+    static OSStatus DumpWindowPNG(WindowRef window, const char* path);
+    // SysBeep calls since the program started.
+    static UInt32 BeepCount();
+    static UInt32 MenuBarDrawCount();
+};

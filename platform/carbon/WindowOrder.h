@@ -1,0 +1,15 @@
+// The window order as the window files of this module share it.
+#pragma once
+
+#include "carbon/MacWindows.h"
+
+#include <vector>
+
+namespace carbon_internal {
+// Front first, visible or not.
+const std::vector<WindowRef>& WindowOrder();
+// Makes the front visible window that can be active the active one, posting
+// the deactivate and activate events when that changes.
+void UpdateActivation();
+bool IsFloatingClass(WindowClass windowClass);
+} // namespace carbon_internal
