@@ -6,6 +6,7 @@
 #include "src/foundation/TFSSpec.h"
 #include "src/foundation/UFSSpec.h"
 #include "src/images/CChunkSectorizer.h"
+#include "src/images/CSectorizer.h"
 
 #include <algorithm>
 
@@ -22,6 +23,14 @@ OSErr CBuilder::BuildToSharedQueue(LXSharedQueue* queue) {
 }
 
 void CBuilder::SetProgressIndicator(CProgressIndicator* progress) { fProgress = progress; }
+
+void CBuilder::CheckSectorsBuilt(CSectorizer* sectorizer, long firstSector, long announced) {
+    const long built = sectorizer->GetCurrentSector() - firstSector;
+    if (built == announced) return;
+    LException::Throw(kSectorCountErr,
+                      TCFString::CFPrintf(TCFString("The volume took %ld sectors instead of the %ld announced."),
+                                          built, announced));
+}
 
 Int64 CBuilder::GetImageFileSize() { return Int64(GetSectorSize()) * Int64(GetNumSectors()); }
 

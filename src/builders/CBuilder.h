@@ -16,6 +16,8 @@ class CBuilder {
 public:
     // The creator of the image files the builders make.
     static constexpr OSType kImageFileCreator = 'ZAv3';
+    // A build that emitted another number of sectors than it announced.
+    static constexpr OSErr kSectorCountErr = -15002;
 
     CBuilder() = default;
     virtual ~CBuilder() = default;
@@ -50,6 +52,11 @@ public:
     CProgressIndicator* GetProgressIndicator() const { return fProgress; }
 
 protected:
+    // Raises kSectorCountErr unless the sectorizer has emitted exactly
+    // announced sectors since firstSector: the volume's directories and the
+    // caller's plans both rest on that size.
+    static void CheckSectorsBuilt(CSectorizer* sectorizer, long firstSector, long announced);
+
     short fSectorSize = 2048;
     long fCacheItemLimit = 4096;
     long fRequestedCacheLimit = 0;

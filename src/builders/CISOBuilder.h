@@ -251,6 +251,8 @@ protected:
     // Runs the directory area once into a small scratch block: it fixes every
     // directory's place and size and the length of the directory area.
     void RunDirectoryTrial();
+    // Where the sectors Build announces begin: a pregap is not one of them.
+    long FirstSectorOfVolume(CSectorizer* sectorizer);
     // The entry index of a name in the directory: 0 for an empty name, -1
     // when missing.
     static long IndexOfName(CISODir* dir, const TCFString& name);

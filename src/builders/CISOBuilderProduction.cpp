@@ -132,10 +132,17 @@ OSErr CISOBuilder::Build(CSectorizer* sectorizer) {
     if (!p.fRoot || !p.fLayout) return paramErr;
     sectorizer->SetProgressIndicator(fProgress);
     fProgress = nullptr;
+    const long first = FirstSectorOfVolume(sectorizer);
     p.fRoot->Offset(p.fSessionStart);
     BuildDirectory(sectorizer);
     BuildFileData(sectorizer);
+    CheckSectorsBuilt(sectorizer, first, GetNumSectors());
     return noErr;
+}
+
+// The pregap is written first and the count starts again after it.
+long CISOBuilder::FirstSectorOfVolume(CSectorizer* sectorizer) {
+    return fPrivate->fWritePregap ? 0 : sectorizer->GetCurrentSector();
 }
 
 void CISOBuilder::DoneBuilding() { RemoveDesktopFiles(); }
