@@ -118,11 +118,12 @@ OSErr CHFSDir::ParsePrivate(CProgressIndicator* progress) {
         info.hFileInfo.ioDirID = SInt32(fFolderID);
         info.hFileInfo.ioFDirIndex = index;
         err = PBGetCatInfoSync(&info);
-        if (err != noErr) break;
+        // Past the last item; any other failure is the caller's to report.
+        if (err == fnfErr) return noErr;
+        if (err != noErr) return err;
         AddHFSNode(info);
         if (progress) progress->UpdateCounter(1);
     }
-    return err;
 }
 
 OSErr CHFSDir::Parse(CProgressIndicator* progress) {
@@ -140,7 +141,8 @@ OSErr CHFSDir::ParseAll(CProgressIndicator* progress) {
         tHFSNode* node = GetNodePtr(i);
         if (!node->subfolder || (node->flags & tHFSNode::kSubfolderRead)) continue;
         node->flags |= tHFSNode::kSubfolderRead;
-        node->subfolder->ParseAll(progress);
+        OSErr subfolderErr = node->subfolder->ParseAll(progress);
+        if (err == noErr) err = subfolderErr;
     }
     return err;
 }

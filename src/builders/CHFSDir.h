@@ -30,8 +30,11 @@ public:
     // volume's temporary-items folder, which is left out when in the root.
     virtual long AddHFSNode(CInfoPBRec& info);
     // Reads this folder; its subfolders are marked read without being read.
+    // noErr once the folder's end is reached, else the failure that stopped
+    // the read.
     virtual OSErr Parse(CProgressIndicator* progress = nullptr);
-    // Reads this folder and every subfolder not yet read, marking each.
+    // Reads this folder and every subfolder not yet read, marking each; the
+    // first failure of any of them.
     virtual OSErr ParseAll(CProgressIndicator* progress = nullptr);
     virtual long GetLevel();
     virtual CHFSDir* GetParent() { return fParent; }

@@ -209,9 +209,10 @@ void CISODir::ParsePrivate(unsigned char aliasOption, short macVolume, TFSSpecLi
             OSErr err = FSGetCatalogInfoBulk(iterator, 1, &got, nullptr, kFSCatInfoGettableInfo, &info, nullptr,
                                              &spec, &name);
             if (got == 1) AddHFSPlusNode(spec, info, name, nullptr, aliasOption, macVolume, unresolved, 1);
-            // The end of the folder, or an error: either ends the read with
-            // what was read so far.
-            if (err != noErr) break;
+            if (err == errFSNoMoreItems) break;
+            // An item that cannot be read must not quietly leave the rest of
+            // the folder off the disc.
+            FailOSErr(err);
         }
     } catch (...) {
         FSCloseIterator(iterator);

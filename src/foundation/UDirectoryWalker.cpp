@@ -18,16 +18,19 @@ OSErr UDirectoryWalker::WalkDirectory(const FSRef& folder, FSObjectFunctor* func
     FSCatalogInfo infos[kBatch];
     FSRef refs[kBatch];
     ItemCount count = 0;
+    OSErr err = noErr;
     do {
         count = 0;
-        OSErr err =
-            FSGetCatalogInfoBulk(iterator, kBatch, &count, nullptr, FSCatalogInfoBitmap(functor->WhichInfo()),
-                                 infos, refs, nullptr, nullptr);
-        if (err != noErr && err != errFSNoMoreItems) break;
+        err = FSGetCatalogInfoBulk(iterator, kBatch, &count, nullptr, FSCatalogInfoBitmap(functor->WhichInfo()),
+                                   infos, refs, nullptr, nullptr);
         bool stop = false;
         for (ItemCount i = 0; i < count && !stop; ++i)
             stop = functor->ObjectFound(refs[i], &infos[i]);
-        if (stop) break;
+        if (stop) err = noErr;
+        if (stop || err != noErr) break;
     } while (count == kBatch);
-    return FSCloseIterator(iterator);
+    OSErr closeErr = FSCloseIterator(iterator);
+    // The walk's own failure counts first; the folder's end is no failure.
+    if (err != noErr && err != errFSNoMoreItems) return err;
+    return closeErr;
 }

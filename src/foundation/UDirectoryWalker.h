@@ -9,6 +9,8 @@ class UDirectoryWalker {
 public:
     // Nothing when the reference is not an existing folder.
     static OSErr Walk(const TFSSpec& folder, FSObjectFunctor* functor);
-    // The status of closing the listing, or of opening it when that failed.
+    // The first failure of opening, reading or closing the listing: an item
+    // that cannot be read ends the walk with its status, never as the
+    // folder's end. noErr when the functor stops the walk.
     static OSErr WalkDirectory(const FSRef& folder, FSObjectFunctor* functor);
 };

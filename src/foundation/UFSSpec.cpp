@@ -84,9 +84,11 @@ OSErr UFSSpec::GetFolderContents(const TFSSpec& folder, std::vector<TFSSpec>& it
                                          nullptr, nullptr);
         if (count == 1 && (err == noErr || err == errFSNoMoreItems) && !(filesOnly && IsFolder(info)))
             items.push_back(TFSSpec(item));
-        if (err != noErr && err != afpAccessDenied) break;
+        if (err == noErr || err == afpAccessDenied) continue;
+        OSErr closeErr = FSCloseIterator(iterator);
+        // Any other failure is told, never taken for the folder's end.
+        return err == errFSNoMoreItems ? closeErr : err;
     }
-    return FSCloseIterator(iterator);
 }
 
 TFSSpec UFSSpec::Rename(const TFSSpec& spec, const TCFString& newName) {
