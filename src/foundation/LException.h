@@ -11,6 +11,7 @@
 #include "src/foundation/TCFString.h"
 
 #include <exception>
+#include <string>
 
 class LException : public std::exception {
 public:
@@ -25,22 +26,34 @@ public:
     [[noreturn]] static void Throw(SInt32 code, const TCFString& message);
 
     SInt32 GetErrorCode() const { return fErrorCode; }
-    void SetErrorCode(SInt32 code) { fErrorCode = code; }
+    void SetErrorCode(SInt32 code) {
+        fErrorCode = code;
+        fWhat.clear();
+    }
 
     // The message; TCFString::Empty when there is none.
     const TCFString& GetMessage() const { return fMessage; }
     // The message with one more retain count; the caller releases it.
     CFStringRef GetErrorCFString() const;
-    void SetErrorString(const TCFString& message) { fMessage = message; }
+    void SetErrorString(const TCFString& message) {
+        fMessage = message;
+        fWhat.clear();
+    }
     // The message as a length-prefixed string of at most 255 characters, in
-    // this object's own buffer (valid while the object lives).
+    // this object's own buffer (valid while the object lives); a longer
+    // message is cut, never replaced.
     const unsigned char* GetErrorString() const;
 
-    // Always "<CANNOT DISPLAY>": the real text is the message.
+    // The message in UTF-8, or "error " and the code when there is none, so
+    // that whoever catches a std::exception can tell the failure.
     const char* what() const noexcept override;
 
 private:
+    // fErrorString holds the text of a failed conversion.
+    bool IsStandIn() const;
+
     SInt32 fErrorCode;
     TCFString fMessage;
     mutable Str255 fErrorString = {0};
+    mutable std::string fWhat;
 };

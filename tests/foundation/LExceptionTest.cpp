@@ -48,7 +48,7 @@ TEST(LException, CarriesCodeAndMessage) {
     LException e = Caught([] { LException::Throw('nilP', TCFString("no object", kCFStringEncodingASCII)); });
     EXPECT_EQ(e.GetErrorCode(), SInt32('nilP'));
     EXPECT_EQ(UTF8Of(e.GetMessage()), "no object");
-    EXPECT_STREQ(e.what(), "<CANNOT DISPLAY>");
+    EXPECT_STREQ(e.what(), "no object");
 
     const unsigned char* p = e.GetErrorString();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), "no object");
@@ -61,10 +61,11 @@ TEST(LException, CarriesCodeAndMessage) {
     e.SetErrorString(TCFString("other", kCFStringEncodingASCII));
     EXPECT_EQ(e.GetErrorCode(), -43);
     EXPECT_EQ(UTF8Of(e.GetMessage()), "other");
+    EXPECT_STREQ(e.what(), "other");
 
     LException plain = Caught([] { LException::Throw(-39); });
     EXPECT_TRUE(plain.GetMessage().IsEmpty());
-    EXPECT_STREQ(plain.what(), "<CANNOT DISPLAY>");
+    EXPECT_STREQ(plain.what(), "error -39");
     EXPECT_EQ(plain.GetErrorString()[0], 0);
 }
 
@@ -72,9 +73,21 @@ TEST(LException, ErrorStringIsCutTo255Characters) {
     std::string longText(300, 'x');
     LException e(-1, TCFString(longText.c_str(), kCFStringEncodingASCII));
     const unsigned char* p = e.GetErrorString();
-    // Too long for a length-prefixed string: the conversion's stand-in text.
-    EXPECT_LE(p[0], 255);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), "<CANNOT DISPLAY>");
+    // Too long for a length-prefixed string: cut, never the stand-in text of
+    // a failed conversion.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), longText.substr(0, 255));
+    EXPECT_EQ(e.what(), longText);
+}
+
+// Whoever catches a std::exception reads the message, whatever its script.
+TEST(LException, WhatIsTheMessageInUTF8) {
+    const char* texts[] = {"Le fichier « café » est illisible", "ファイルを読めません", "\xF0\x9F\x92\xBF disc"};
+    for (const char* text : texts) {
+        LException e(-36, TCFString(text, kCFStringEncodingUTF8));
+        EXPECT_STREQ(e.what(), text);
+        const std::exception& plain = e;
+        EXPECT_STREQ(plain.what(), text);
+    }
 }
 
 TEST(LException, CopiesShareTheMessage) {
