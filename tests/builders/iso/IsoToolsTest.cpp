@@ -3,6 +3,7 @@
 // included (Joliet long and non-ASCII names).
 #include "IsoImageWriter.h"
 #include "IsoTestSupport.h"
+#include "tool/ImageToolWriting.h"
 
 #include "base/MacMemory.h"
 #include "files/Files.h"
@@ -11,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
 
 const std::string kTool = std::string(KAVOR_BINARY_DIR) + "/tests/builders/iso/kavor_isomaker";
+const std::string kHFSTool = std::string(KAVOR_BINARY_DIR) + "/tests/builders/hybrid/kavor_hfsmaker";
 
 class IsoToolsTest : public ScratchFolderTest {
 protected:
@@ -36,6 +41,12 @@ protected:
     }
 
     void CheckWithPublicTools(const std::string& options, const std::string& name);
+
+    // The SHA-1 of every file under the folder, sorted: names on a volume
+    // may be cut or changed, the contents may not.
+    std::string ContentSums(const std::string& folder) const {
+        return Run("cd '" + Path(folder) + "' && find . -type f -exec sha1sum {} + | cut -d' ' -f1 | sort");
+    }
 };
 
 } // namespace
@@ -212,4 +223,110 @@ TEST_F(IsoToolsTest, DirectoriesAndPathTablesOfSeveralSectors) {
     EXPECT_NE(tables.find(" 301:"), std::string::npos) << tables;
     std::string check = Run("isovfy '" + Path("many.iso") + "'");
     EXPECT_NE(check.find("No errors found"), std::string::npos) << check;
+}
+
+// A name of 254 or 255 bytes leaves no room for the "._" of an AppleDouble
+// partner: such a file has none, and neither it nor the files listed after
+// it may go missing from an ISO, an HFS Plus or a hybrid volume.
+TEST_F(IsoToolsTest, FilesBesideANameTooLongForAPartner) {
+    struct Build {
+        const char* name;
+        std::string command;
+        const char* extract;
+    };
+    for (size_t length : {254u, 255u}) {
+        SCOPED_TRACE(length);
+        std::string src = "long" + std::to_string(length);
+        RunCommand("mkdir -p '" + Path(src) + "'");
+        WriteFile(src + "/" + std::string(length - 4, 'n') + ".txt", "the long one\n");
+        for (int i = 0; i < 30; ++i)
+            WriteFile(src + "/file " + std::to_string(i) + ".txt", "file " + std::to_string(i) + "\n");
+        const std::string sums = ContentSums(src);
+        ASSERT_EQ(std::count(sums.begin(), sums.end(), '\n'), 31);
+        const std::string in = "'" + Path(src) + "' ";
+        const Build builds[] = {
+            {"iso", kTool + " " + in, "xorriso"},
+            {"hfsplus", kHFSTool + " -type 3 " + in, "7z"},
+            {"hybrid", kHFSTool + " -type 4 " + in, "xorriso"},
+        };
+        for (const Build& b : builds) {
+            SCOPED_TRACE(b.name);
+            std::string image = Path(src + "." + b.name), out = src + "-" + b.name;
+            Run(b.command + "'" + image + "' LONG");
+            if (std::string(b.extract) == "xorriso")
+                Run("xorriso -osirrox on -indev '" + image + "' -extract / '" + Path(out) + "'");
+            else
+                Run("7z x -o'" + Path(out) + "' '" + image + "'");
+            // The desktop database a Mac volume carries is no source file.
+            RunCommand("find '" + Path(out) + "' -name 'Desktop D[BF]' -delete");
+            EXPECT_EQ(ContentSums(out), sums);
+        }
+    }
+}
+
+namespace {
+
+// Leaves its file data out: fewer sectors than it announced.
+class ShortBuilder : public CISOBuilder {
+public:
+    void BuildFileData(CSectorizer*) override {}
+};
+
+} // namespace
+
+// A failed run tells why on stderr (the text, the path, errno where the
+// system failed), exits non-zero and leaves nothing under the image's name,
+// not even an older image, nor a temporary file beside it.
+TEST_F(IsoToolsTest, AFailedRunLeavesNoImage) {
+    MakeSource();
+    // A folder about 4000 bytes deep: its own items can be read, one with a
+    // 200-byte name cannot.
+    std::string deep = Path("deep"), relative = "deep";
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    while (deep.size() + 1 < 4000) {
+        std::string level(std::min<size_t>(250, 4000 - deep.size() - 1), 'd');
+        deep += "/" + level;
+        relative += "/" + level;
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    WriteFile(relative + "/readable.txt", "here\n");
+    int dir = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    int fd = openat(dir, std::string(200, 'z').c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    close(dir);
+    RunCommand("mkdir -p '" + Path("out") + "'");
+
+    struct Case {
+        const char* what;
+        std::string source, image, mentions, expected;
+    };
+    const Case cases[] = {
+        {"no folder for the image", Path("src"), Path("missing/x.iso"), Path("missing/x.iso"), "errno 2"},
+        {"an item of the folder cannot be read", deep, Path("out/deep.iso"), Path(relative.substr(0, 40)),
+         "error -37"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("out/deep.iso", "an older image");
+        std::string output = Run(kTool + " '" + c.source + "' '" + c.image + "'", 1);
+        EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+        EXPECT_NE(output.find(c.mentions), std::string::npos) << output;
+        EXPECT_FALSE(Exists("missing"));
+    }
+    EXPECT_EQ(Run("ls -A '" + Path("out") + "'"), "");
+
+    // A build that emits fewer sectors than it announced.
+    ShortBuilder builder;
+    builder.SetNaming(3);
+    ASSERT_EQ(isotest::AddFolder(builder, Path("src"), "SHORT"), 0);
+    try {
+        imagetool::WriteImage(builder, Path("out/short.iso"), 2048);
+        ADD_FAILURE() << "a short build was taken for a whole one";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), CBuilder::kSectorCountErr);
+        EXPECT_NE(std::string(e.what()).find("announced"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Run("ls -A '" + Path("out") + "'"), "");
 }

@@ -5,13 +5,13 @@
 // volume is named after the folder unless VOLUME is given. Used by the
 // benchmarks and by hand.
 #include "builders/iso/IsoImageWriter.h"
+#include "builders/iso/tool/ImageToolWriting.h"
 #include "src/builders/CHFSBuilder.h"
 #include "src/foundation/LException.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -32,21 +32,13 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[i], image = argv[i + 1];
     std::string volume = argc - i > 2 ? argv[i + 2] : folder.substr(folder.find_last_of('/') + 1);
-    try {
+    const std::string* at = &folder;
+    return imagetool::Run(argv[0], at, image, [&] {
         CHFSBuilder builder;
         builder.SetFileSystemType(type);
         builder.SetCreatePartitionMap(map);
-        if (OSErr err = isotest::AddFolder(builder, folder, volume)) {
-            std::fprintf(stderr, "cannot read %s: error %d\n", folder.c_str(), err);
-            return 1;
-        }
-        isotest::WriteImage(builder, image);
-    } catch (const LException& e) {
-        std::fprintf(stderr, "failed: error %ld\n", long(e.GetErrorCode()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        if (OSErr err = isotest::AddFolder(builder, folder, volume)) LException::Throw(err);
+        at = &image;
+        imagetool::WriteImage(builder, image);
+    });
 }

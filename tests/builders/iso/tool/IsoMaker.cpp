@@ -3,11 +3,11 @@
 // Naming 3 (ISO with Joliet) unless told otherwise; the volume is named
 // after the folder unless VOLUME is given. Used by the tests and by hand.
 #include "builders/iso/IsoImageWriter.h"
+#include "builders/iso/tool/ImageToolWriting.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -32,21 +32,16 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[i], image = argv[i + 1];
     std::string volume = argc - i > 2 ? argv[i + 2] : folder.substr(folder.find_last_of('/') + 1);
-    try {
+    const std::string* at = &folder;
+    return imagetool::Run(argv[0], at, image, [&] {
         CISOBuilder builder;
         builder.SetNaming(naming);
         builder.SetDiscType(discType);
         builder.SetWritePregap(pregap);
         builder.SetUseAppleExtensions(apple);
-        if (OSErr err = isotest::AddFolder(builder, folder, volume)) {
-            std::fprintf(stderr, "cannot read %s: error %d\n", folder.c_str(), err);
-            return 1;
-        }
+        if (OSErr err = isotest::AddFolder(builder, folder, volume)) LException::Throw(err);
+        at = &image;
         // Images for the usual readers hold 2048-byte sectors, XA or not.
-        isotest::WriteImage(builder, image, 2048);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        imagetool::WriteImage(builder, image, 2048);
+    });
 }

@@ -1,0 +1,140 @@
+// What the image tools share: the volume goes into a temporary file in the
+// target's folder, which takes the target's name only once every sector the
+// builder announced is there, and a failure is told on stderr with its text,
+// the path it concerns and the system's errno where one caused it.
+#pragma once
+
+#include "src/builders/CISOBuilder.h"
+#include "src/foundation/LException.h"
+#include "src/images/CSectorizer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace imagetool {
+
+[[noreturn]] inline void ThrowErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Writes whole sectors at the end of what was written, leaving runs of zero
+// sectors as holes so that huge sparse sources stay cheap.
+class FileSectorizer : public CSectorizer {
+public:
+    static constexpr long kCapacity = 64;
+
+    FileSectorizer(int fd, short sectorSize)
+        : CSectorizer(nullptr, kCapacity, sectorSize), fFD(fd), fStorage(size_t(kCapacity) * 2352) {
+        fBuffer = fStorage.data();
+    }
+
+    // Gives the file the length written, holes included.
+    void Finish() {
+        if (ftruncate(fFD, off_t(fOffset)) != 0) ThrowErrno("setting the image's length");
+    }
+
+protected:
+    void OutputSectors(char* data, long count) override {
+        size_t bytes = size_t(count) * size_t(fSectorSize);
+        bool zero = true;
+        for (size_t i = 0; i < bytes && zero; ++i)
+            zero = data[i] == 0;
+        for (size_t done = 0; !zero && done < bytes;) {
+            ssize_t n = pwrite(fFD, data + done, bytes - done, off_t(fOffset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                ThrowErrno("writing the image");
+            }
+            done += size_t(n);
+        }
+        fOffset += bytes;
+    }
+
+private:
+    int fFD;
+    std::vector<char> fStorage;
+    unsigned long long fOffset = 0;
+};
+
+// A temporary file beside the target, removed unless it was put in place.
+class PendingImage {
+public:
+    explicit PendingImage(const std::string& target) : fTarget(target) {
+        size_t slash = target.rfind('/');
+        std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        fTemporary = folder + ".kavor-image-XXXXXX";
+        fFD = mkostemp(fTemporary.data(), O_CLOEXEC);
+        if (fFD < 0) ThrowErrno("making a temporary file beside the image");
+        mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fFD, 0666 & ~mask) != 0) ThrowErrno("setting the image's mode");
+    }
+    ~PendingImage() {
+        if (fFD >= 0) close(fFD);
+        if (!fTemporary.empty()) unlink(fTemporary.c_str());
+    }
+    PendingImage(const PendingImage&) = delete;
+    PendingImage& operator=(const PendingImage&) = delete;
+
+    int FD() const { return fFD; }
+
+    void Commit() {
+        int fd = fFD;
+        fFD = -1;
+        if (close(fd) != 0) ThrowErrno("closing the image");
+        if (rename(fTemporary.c_str(), fTarget.c_str()) != 0) ThrowErrno("naming the image");
+        fTemporary.clear();
+    }
+
+private:
+    std::string fTarget;
+    std::string fTemporary;
+    int fFD = -1;
+};
+
+// Prepares the builder and writes its volume into path in sectors of
+// sectorSize bytes (the builder's own size when 0). The builder checks that
+// it emitted the sectors it announced; nothing is left under path when any
+// step fails.
+inline void WriteImage(CISOBuilder& builder, const std::string& path, short sectorSize = 0) {
+    builder.PrepareToBuild();
+    PendingImage image(path);
+    FileSectorizer sectorizer(image.FD(), sectorSize ? sectorSize : builder.GetSectorSize());
+    if (OSErr err = builder.Build(&sectorizer)) LException::Throw(err);
+    sectorizer.Finish();
+    image.Commit();
+}
+
+// Runs work; on failure tells it on stderr with the path work had reached
+// (it moves path on as it goes), leaves no file under the image's name (an
+// older image is not what was asked for) and answers 1.
+template <typename Work>
+int Run(const char* tool, const std::string* const& path, const std::string& image, Work work) {
+    try {
+        work();
+        return 0;
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "%s: %s: %s (errno %d)\n", tool, path->c_str(), e.what(), e.code().value());
+    } catch (const LException& e) {
+        // Without a message the text is the code itself.
+        if (e.GetMessage().IsEmpty())
+            std::fprintf(stderr, "%s: %s: %s\n", tool, path->c_str(), e.what());
+        else
+            std::fprintf(stderr, "%s: %s: %s (error %ld)\n", tool, path->c_str(), e.what(),
+                         long(e.GetErrorCode()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s: %s\n", tool, path->c_str(), e.what());
+    }
+    unlink(image.c_str());
+    return 1;
+}
+
+} // namespace imagetool
