@@ -115,21 +115,25 @@ bool TakeEvent(EventMask mask, EventRecord* theEvent, MacRegion* mouseRgn) {
     return false;
 }
 
-// One pass of the main context; on the system clock it blocks until a source
-// is ready, the wait ends or the loop is woken.
-void Iterate(std::int64_t waitEnd) {
-    sWaitEnd = waitEnd;
-    if (OnSystemClock()) {
-        g_main_context_iteration(nullptr, TRUE);
-    } else {
-        // What is ready now runs first; then the clock moves on to the next
-        // timer or the end of the wait, and what that made due runs.
+// One pass of the main context. A blocking pass on the system clock sleeps
+// until a source is ready, the wait ends or the loop is woken; on another
+// clock it moves the clock on instead.
+void Iterate(std::int64_t waitEnd, bool block) {
+    if (!block) {
         g_main_context_iteration(nullptr, FALSE);
+    } else if (OnSystemClock()) {
+        // The end of the wait is a time-out of the pass only while blocking:
+        // a source that is always ready would keep lower priorities out.
+        sWaitEnd = waitEnd;
+        g_main_context_iteration(nullptr, TRUE);
+        sWaitEnd = LLONG_MAX;
+    } else if (!g_main_context_iteration(nullptr, FALSE)) {
+        // Nothing was ready: the clock moves on to the next timer or the end
+        // of the wait, and what that made due runs.
         std::int64_t next = std::min(NextTimerDue(), waitEnd);
         if (next > Now() && !sWoken.load()) CurrentClock().Sleep(next - Now());
         g_main_context_iteration(nullptr, FALSE);
     }
-    sWaitEnd = LLONG_MAX;
 }
 
 } // namespace
@@ -152,10 +156,13 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     std::int64_t waitEnd = Now() + std::int64_t(sleep) * 1000000000LL / 60;
     // A wake-up asked for before this wait began still ends it: the request
     // behind it may have come after the loop last looked for requests.
+    // Even a wait of no ticks gives the sources one pass.
     while (true) {
         if (TakeEvent(eventMask, theEvent, mouseRgn)) return true;
-        if (sWoken.exchange(false) || Now() >= waitEnd) break;
-        Iterate(waitEnd);
+        if (sWoken.exchange(false)) break;
+        bool timeIsUp = Now() >= waitEnd;
+        Iterate(waitEnd, !timeIsUp);
+        if (timeIsUp) break;
     }
     return TakeEvent(eventMask, theEvent, mouseRgn);
 }

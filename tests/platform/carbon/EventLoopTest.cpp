@@ -4,6 +4,8 @@
 #include "carbon/FrontProcess.h"
 #include "carbon/QuickDraw.h"
 
+#include <glib.h>
+
 #include <atomic>
 #include <thread>
 
@@ -76,6 +78,39 @@ TEST_F(EventLoop, AStoppedTimerWaitsForANewTime) {
     EXPECT_EQ(fired.ticks, (std::vector<UInt32>{180}));
     EXPECT_EQ(RemoveEventLoopTimer(timer), noErr);
     EXPECT_EQ(RemoveEventLoopTimer(timer), paramErr);
+}
+
+gboolean PostFromSource(gpointer data) {
+    PostEvent(diskEvt, *static_cast<UInt32*>(data));
+    return G_SOURCE_REMOVE;
+}
+
+// Device and socket sources attach to the default main context; what they
+// post ends the wait at once.
+TEST_F(EventLoop, SourcesOfTheMainContextRunDuringTheWait) {
+    UInt32 message = 42;
+    g_idle_add(PostFromSource, &message);
+    EventRecord e{};
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 600, nullptr));
+    EXPECT_EQ(e.what, diskEvt);
+    EXPECT_EQ(e.message, 42u);
+    EXPECT_EQ(TickCount(), 0u);
+}
+
+TEST_F(EventLoop, AWaitOfNoTicksStillGivesTimersAndSourcesTheirPass) {
+    Fired fired;
+    EventLoopTimerRef timer = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0, RecordTick, &fired, &timer), noErr);
+    UInt32 message = 43;
+    g_idle_add(PostFromSource, &message);
+    // The timer runs before the idle source, which has the lower priority.
+    EventRecord e{};
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(fired.ticks.size(), 1u);
+    RemoveEventLoopTimer(timer);
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.message, 43u);
+    EXPECT_EQ(TickCount(), 0u);
 }
 
 TEST_F(EventLoop, TheMouseOutsideTheRegionIsAMouseMovedEvent) {

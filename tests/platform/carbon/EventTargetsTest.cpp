@@ -3,6 +3,7 @@
 #include "carbon/CarbonEvents.h"
 #include "carbon/FrontProcess.h"
 #include "carbon/Sheets.h"
+#include "carbon/StandardAlerts.h"
 
 #include <string>
 
@@ -91,6 +92,27 @@ TEST_F(EventTargets, MenusHaveTheApplicationAbove) {
     EXPECT_EQ(Send(GetMenuEventTarget(menu)), eventNotHandledErr);
     EXPECT_EQ(fTrace, "menu application ");
     ReleaseMenu(menu);
+}
+
+TEST_F(EventTargets, ControlsHaveTheirWindowAbove) {
+    AlertStdCFStringAlertParamRec params;
+    GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne);
+    DialogRef alert = nullptr;
+    ASSERT_EQ(CreateStandardAlert(kAlertNoteAlert, CFSTR("Note"), nullptr, &params, &alert), noErr);
+    ControlRef button = nullptr;
+    ASSERT_EQ(GetDialogItemAsControl(alert, 1, &button), noErr);
+    Handler control{"control", eventNotHandledErr}, window{"window", eventNotHandledErr};
+    Handler application{"application", noErr};
+    Install(GetControlEventTarget(button), control);
+    Install(GetWindowEventTarget(GetDialogWindow(alert)), window);
+    Install(GetApplicationEventTarget(), application);
+    EXPECT_EQ(GetControlEventTarget(button), GetControlEventTarget(button));
+    EXPECT_EQ(Send(GetControlEventTarget(button)), noErr);
+    EXPECT_EQ(fTrace, "control window application ");
+    RemoveEventHandler(fInstalled[0]);
+    RemoveEventHandler(fInstalled[1]);
+    fInstalled.erase(fInstalled.begin(), fInstalled.begin() + 2);
+    DisposeDialog(alert);
 }
 
 TEST_F(EventTargets, CallNextHandlerRunsTheRestOfTheChainOnce) {
