@@ -28,6 +28,41 @@ const MmcSimCommandTable& Table() {
     return table;
 }
 
+// A command the fault script ends: with sense, BUSY, raw sense bytes as a
+// drive might send them, or a reply of its own.
+void ApplyFault(const MmcSimFault& fault, MmcSimCommand& running, SCSIResult& result) {
+    switch (fault.kind) {
+    case MmcSimFault::kBusy:
+        running.Busy();
+        break;
+    case MmcSimFault::kRawSense:
+        running.Fail({0, 0, 0});
+        SenseToFixedForm(fault.bytes.data(), fault.bytes.size(), result.sense);
+        break;
+    case MmcSimFault::kReply:
+        running.Reply(fault.bytes.data(), fault.bytes.size(), fault.bytes.size());
+        break;
+    default:
+        if (fault.busy)
+            running.Busy();
+        else
+            running.Fail({fault.key, fault.asc, fault.ascq});
+        break;
+    }
+}
+
+// A reply cut short, or garbled as far as it reached the host.
+void ShapeReply(const MmcSimFault& fault, MmcSimCommand& running, SCSIResult& result) {
+    if (fault.kind == MmcSimFault::kShort) {
+        result.realizedCount = std::min<UInt64>(result.realizedCount, fault.offset);
+        return;
+    }
+    UInt8* buffer = running.DataInBuffer();
+    UInt64 arrived = std::min(result.realizedCount, running.BufferLength());
+    for (std::size_t i = 0; buffer && i < fault.bytes.size() && fault.offset + i < arrived; ++i)
+        buffer[fault.offset + i] = fault.bytes[i];
+}
+
 bool ValidCommand(const SCSICommand& command) {
     if (command.cdbLength == 0 || command.cdbLength > sizeof command.cdb) return false;
     return command.length == 0 || command.buffer != nullptr;
@@ -101,15 +136,15 @@ IOReturn MmcSimDrive::Execute(const SCSICommand& command, SCSIResult& result, bo
     MmcSimCommand running(command, result);
     MmcSimFault fault;
     if (fFaults.Take(running.Opcode(), &fault)) {
-        if (fault.busy)
-            running.Busy();
-        else
-            running.Fail({fault.key, fault.asc, fault.ascq});
+        ApplyFault(fault, running, result);
     } else if (MmcSimHandler handler = Table().Get(running.Opcode())) {
         handler(*this, running);
     } else {
         running.Fail(kSenseInvalidOpcode);
     }
+    if (!running.Failed())
+        for (const MmcSimFault& shaping : fFaults.TakeShaping(running.Opcode()))
+            ShapeReply(shaping, running, result);
     // REQUEST SENSE reports the sense of the command before it.
     if (running.Opcode() != 0x03)
         fState.lastSense =

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,51 @@ bool ParseSense(const std::string& text, MmcSimFault& fault) {
     fault.asc = UInt8(a);
     fault.ascq = UInt8(q);
     return true;
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<UInt8>& bytes) {
+    if (text.empty() || text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        unsigned long value;
+        if (!ParseNumber(text.substr(i, 2), 0xFF, &value, 16)) return false;
+        bytes.push_back(UInt8(value));
+    }
+    return true;
+}
+
+bool ParseKind(const std::string& word, MmcSimFault::Kind* kind) {
+    static const std::pair<const char*, MmcSimFault::Kind> kinds[] = {
+        {"fail", MmcSimFault::kFail},    {"busy", MmcSimFault::kBusy},   {"sense", MmcSimFault::kRawSense},
+        {"reply", MmcSimFault::kReply},  {"short", MmcSimFault::kShort}, {"garble", MmcSimFault::kGarble},
+    };
+    for (const auto& [name, value] : kinds)
+        if (word == name) {
+            *kind = value;
+            return true;
+        }
+    return false;
+}
+
+// The words between the opcode and the counts: what each kind of rule needs.
+bool ParseOperands(MmcSimFault& fault, std::istringstream& words) {
+    std::string first, second;
+    unsigned long value;
+    switch (fault.kind) {
+    case MmcSimFault::kRawSense:
+    case MmcSimFault::kReply:
+        return words >> first && ParseHexBytes(first, fault.bytes);
+    case MmcSimFault::kShort:
+        if (!(words >> first) || !ParseNumber(first, 0xFFFFFFFFu, &value)) return false;
+        fault.offset = UInt32(value);
+        return true;
+    case MmcSimFault::kGarble:
+        if (!(words >> first >> second) || !ParseNumber(first, 0xFFFFFFFFu, &value)) return false;
+        fault.offset = UInt32(value);
+        return ParseHexBytes(second, fault.bytes);
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -69,23 +115,32 @@ bool MmcSimFaults::AddRule(const std::string& line, std::string* error) {
         AddUnreadable(UInt32(first), UInt32(last));
         return true;
     }
+    return ParseCommandRule(kind, words, line, error);
+}
+
+bool MmcSimFaults::ParseCommandRule(const std::string& kind, std::istringstream& words, const std::string& line,
+                                    std::string* error) {
     MmcSimFault fault;
     std::string opcode, word;
     unsigned long value;
-    if ((kind != "fail" && kind != "busy") || !(words >> opcode) || !ParseNumber(opcode, 0xFF, &value)) {
+    if (!ParseKind(kind, &fault.kind) || !(words >> opcode) || !ParseNumber(opcode, 0xFF, &value)) {
         *error = "unknown fault rule \"" + line + "\"";
         return false;
     }
     fault.opcode = UInt8(value);
-    fault.busy = kind == "busy";
-    bool sensed = fault.busy;
+    fault.busy = fault.kind == MmcSimFault::kBusy;
+    if (!ParseOperands(fault, words)) {
+        *error = "bad operands in \"" + line + "\"";
+        return false;
+    }
+    bool sensed = fault.kind != MmcSimFault::kFail;
     while (words >> word) {
         std::string argument;
         if (!(words >> argument)) {
             *error = "missing value in \"" + line + "\"";
             return false;
         }
-        if (word == "sense" && ParseSense(argument, fault))
+        if (word == "sense" && fault.kind == MmcSimFault::kFail && ParseSense(argument, fault))
             sensed = true;
         else if (word == "after" && ParseNumber(argument, 1000000, &value))
             fault.after = int(value);
@@ -104,19 +159,32 @@ bool MmcSimFaults::AddRule(const std::string& line, std::string* error) {
     return true;
 }
 
+bool MmcSimFaults::Use(MmcSimFault& rule) {
+    if (rule.times == 0) return false;
+    if (rule.after > 0) {
+        --rule.after;
+        return false;
+    }
+    if (rule.times > 0) --rule.times;
+    return true;
+}
+
 bool MmcSimFaults::Take(UInt8 opcode, MmcSimFault* fault) {
     std::lock_guard<std::mutex> hold(fLock);
     for (MmcSimFault& rule : fFaults) {
-        if (rule.opcode != opcode || rule.times == 0) continue;
-        if (rule.after > 0) {
-            --rule.after;
-            continue;
-        }
-        if (rule.times > 0) --rule.times;
+        if (rule.opcode != opcode || rule.ShapesReply() || !Use(rule)) continue;
         *fault = rule;
         return true;
     }
     return false;
+}
+
+std::vector<MmcSimFault> MmcSimFaults::TakeShaping(UInt8 opcode) {
+    std::lock_guard<std::mutex> hold(fLock);
+    std::vector<MmcSimFault> shaping;
+    for (MmcSimFault& rule : fFaults)
+        if (rule.opcode == opcode && rule.ShapesReply() && Use(rule)) shaping.push_back(rule);
+    return shaping;
 }
 
 bool MmcSimFaults::IsUnreadable(UInt32 first, UInt32 count) {
