@@ -72,7 +72,9 @@ public:
     // ---- disc state
     virtual short ReadDiscInformation(tDiscInformationBlock& block);
     virtual short ReadTrackInformation(UInt8 track, tTrackInformationBlock& block);
-    virtual short MMCReadTOC(UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer);
+    // received, when given, tells how many bytes of the reply arrived.
+    virtual short MMCReadTOC(UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer,
+                             long* received = nullptr);
     virtual Boolean HasPMA();
     short GetDiscStatus(bool& writable, bool& blank, bool& erasable) override;
     Boolean DiscIsRewritable() override;
@@ -140,7 +142,9 @@ protected:
     bool ReportsBlankDisc();
     // READ TOC's header first, then the whole reply (at most maxLength
     // bytes) into reply; the code of the last command, -108 without memory.
-    // An invalid-field answer leaves reply empty and succeeds.
+    // An invalid-field answer leaves reply empty and succeeds; a reply that
+    // ends before its length word says, or whose two answers disagree, is
+    // UDevices::kBadReplyErr.
     short ReadWholeTOC(UInt8 format, UInt8 trackOrSession, bool roundUpForUSB, std::vector<UInt8>& reply,
                        long maxLength);
     bool OnUSBBus() const;

@@ -57,9 +57,9 @@ short CMMCDrive::ReadTrackInformation(UInt8 track, tTrackInformationBlock& block
     return HandleSCSIError(UMMC::ReadTrackInformation(fDevice, block, track), false);
 }
 
-short CMMCDrive::MMCReadTOC(UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer) {
+short CMMCDrive::MMCReadTOC(UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer, long* received) {
     SetDefaultWritePage();
-    return HandleSCSIError(UMMC::ReadTOC(fDevice, format, trackOrSession, length, buffer), false);
+    return HandleSCSIError(UMMC::ReadTOC(fDevice, format, trackOrSession, length, buffer, received), false);
 }
 
 Boolean CMMCDrive::HasPMA() {
@@ -134,7 +134,10 @@ short CMMCDrive::GetStartOfLastSession(long* address) {
     if (IsDVDMedia())
         return 0;
     UInt8 reply[12] = {};
-    short result = UMMC::ReadTOC(fDevice, kSessionInfo, 0, sizeof reply, Bytes(reply));
+    long received = 0;
+    short result = UMMC::ReadTOC(fDevice, kSessionInfo, 0, sizeof reply, Bytes(reply), &received);
+    if (result == 0 && !UMMC::ReplyIsWhole(reply, sizeof reply, received, sizeof reply))
+        result = UDevices::kBadReplyErr;
     if (result != 0)
         return ReportedFailure(HandleSCSIError(result, true), result);
     *address = SInt32(ReadBE32(reply + 8));
@@ -154,7 +157,10 @@ short CMMCDrive::ReadWholeTOC(UInt8 format, UInt8 trackOrSession, bool roundUpFo
                               long maxLength) {
     reply.clear();
     UInt8 header[kTOCHeader] = {};
-    short result = MMCReadTOC(format, trackOrSession, sizeof header, Bytes(header));
+    long received = 0;
+    short result = MMCReadTOC(format, trackOrSession, sizeof header, Bytes(header), &received);
+    if (result == 0 && received < 2)
+        result = UDevices::kBadReplyErr;
     if (result == 0) {
         long length = std::min(long(ReadBE16(header)) + 2, maxLength);
         if (roundUpForUSB)
@@ -164,7 +170,11 @@ short CMMCDrive::ReadWholeTOC(UInt8 format, UInt8 trackOrSession, bool roundUpFo
         } catch (const std::bad_alloc&) {
             return kMemFullErr;
         }
-        result = MMCReadTOC(format, trackOrSession, UInt16(length), Bytes(reply.data()));
+        result = MMCReadTOC(format, trackOrSession, UInt16(length), Bytes(reply.data()), &received);
+        // The second answer is the same table, whole as far as it was asked for.
+        if (result == 0 && (!UMMC::ReplyIsWhole(reply.data(), length, received, kTOCHeader) ||
+                            ReadBE16(reply.data()) != ReadBE16(header)))
+            result = UDevices::kBadReplyErr;
     }
     if (result == kCheckCondition && fSenseASC == kInvalidFieldInCDB) {
         // A blank or empty disc has no table of contents.

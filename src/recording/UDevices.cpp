@@ -99,12 +99,21 @@ OSErr UDevices::SendCmd(DeviceRef device, unsigned char* cdb, unsigned char cdbL
 
 OSErr UDevices::GetData(DeviceRef device, long length, char* buffer, unsigned char* cdb,
                         unsigned char cdbLength, tDeviceSyncMode, unsigned short) {
+    long received = 0;
+    return GetReply(device, length, buffer, cdb, cdbLength, &received);
+}
+
+OSErr UDevices::GetReply(DeviceRef device, long length, char* buffer, unsigned char* cdb,
+                         unsigned char cdbLength, long* received) {
+    *received = 0;
     if (!gInitialized || !TransferLengthFits(length)) return kParamErr;
     tKavorUserClientExecuteCDB record;
     record.buffer = buffer;
     record.transferLength = SInt32(length);
     record.direction = kCDBFromDevice;
-    return Run(device, record, cdb, cdbLength);
+    OSErr status = Run(device, record, cdb, cdbLength);
+    *received = std::min(long(record.realizedLength), length);
+    return status;
 }
 
 OSErr UDevices::SendData(DeviceRef device, long length, char* buffer, unsigned char* cdb,

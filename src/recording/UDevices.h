@@ -38,6 +38,13 @@ public:
                          tDeviceSyncMode mode);
     static OSErr GetData(DeviceRef device, long length, char* buffer, unsigned char* cdb,
                          unsigned char cdbLength, tDeviceSyncMode mode, unsigned short);
+    // GetData that also tells how many bytes of the reply arrived, never more
+    // than length. Replies that carry their own lengths are checked against it.
+    static OSErr GetReply(DeviceRef device, long length, char* buffer, unsigned char* cdb,
+                          unsigned char cdbLength, long* received);
+    // A reply that ends before what it announces, or whose lengths or
+    // descriptors contradict each other.
+    static constexpr OSErr kBadReplyErr = -36;
     static OSErr SendData(DeviceRef device, long length, char* buffer, unsigned char* cdb,
                           unsigned char cdbLength, tDeviceSyncMode mode);
     static OSErr TransferBlocks(DeviceRef device, tDeviceTransferOptions* options, unsigned char* cdb,

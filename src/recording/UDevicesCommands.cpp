@@ -40,31 +40,45 @@ void DiscardSense(DeviceRef device, OSErr status) {
     if (status == kCheckCondition) UDevices::GetSenseQ(device, nullptr, nullptr, nullptr);
 }
 
+// Room for the header and a block descriptor before a page of length bytes,
+// as the command's allocation field holds it.
+long ModeSenseAllocation(bool tenByte, short length) {
+    return tenByte ? UInt16(length + 16) : UInt8(length + 12);
+}
+
 OSErr ModeSense(DeviceRef device, UInt8* work, bool tenByte, bool dbd, short pageCode, short length,
-                tModeSensePageControl control) {
+                tModeSensePageControl control, long* received) {
     std::memset(work, 0, kModeWorkSize);
     unsigned char cdb[10] = {};
     cdb[1] = dbd ? 0x08 : 0;
     cdb[2] = UInt8(((control & 0x03) << 6) | (pageCode & 0x3F));
-    long allocation;
+    long allocation = tenByte ? length + 16 : length + 12;
     if (tenByte) {
         cdb[0] = 0x5A;
-        allocation = length + 16;
         WriteBE16(cdb + 7, UInt16(allocation));
     } else {
         cdb[0] = 0x1A;
-        allocation = length + 12;
         cdb[4] = UInt8(allocation);
     }
-    OSErr status = UDevices::GetData(device, allocation, reinterpret_cast<char*>(work), cdb, tenByte ? 10 : 6,
-                                     kSyncMode, 0);
+    OSErr status = UDevices::GetReply(device, allocation, reinterpret_cast<char*>(work), cdb, tenByte ? 10 : 6,
+                                      received);
+    // Data that came with a CHECK CONDITION is taken as its header says, as before.
+    if (status != 0) *received = allocation;
     return UDevices::CheckModeSenseError(device, status, work, tenByte ? 8 : 4);
 }
 
 // Copies the page that follows the header and block descriptors, if it lies
-// within the work buffer.
-OSErr CopyPage(const UInt8* work, bool tenByte, char* page, short length) {
+// within the work buffer. The header's lengths must hold within what
+// arrived, and the page there must be the one asked for.
+OSErr CopyPage(const UInt8* work, long received, bool tenByte, short pageCode, char* page, short length) {
+    std::size_t header = tenByte ? 8 : 4;
+    if (received < long(header)) return UDevices::kBadReplyErr;
+    std::size_t announced = tenByte ? 2 + std::size_t(ReadBE16(work)) : 1 + std::size_t(work[0]);
     std::size_t offset = tenByte ? 8 + std::size_t(ReadBE16(work + 6)) : 4 + std::size_t(work[3]);
+    std::size_t arrived = std::min(announced, std::size_t(received));
+    if (announced > std::size_t(received) && received < ModeSenseAllocation(tenByte, length))
+        return UDevices::kBadReplyErr;
+    if (offset + 2 > arrived || (work[offset] & 0x3F) != (pageCode & 0x3F)) return UDevices::kBadReplyErr;
     if (offset + std::size_t(length) > kModeWorkSize) return kParamErr;
     std::memcpy(page, work + offset, std::size_t(length));
     return 0;
@@ -186,8 +200,9 @@ OSErr UDevices::GetModePage(DeviceRef device, char* page, short pageCode, short 
             if (!dbd && (flags & kOnlyWithoutBlockDescriptors)) continue;
             if (tried) DiscardSense(device, status);
             tried = true;
-            status = ModeSense(device, work, tenByte, dbd, pageCode, length, control);
-            if (status == 0) return CopyPage(work, tenByte, page, length);
+            long received = 0;
+            status = ModeSense(device, work, tenByte, dbd, pageCode, length, control, &received);
+            if (status == 0) return CopyPage(work, received, tenByte, pageCode, page, length);
         }
     }
     return status;

@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -154,21 +155,40 @@ OSErr UMMC::ReadCD(DeviceRef device, char* buffer, long first, long count, long 
     return result;
 }
 
-OSErr UMMC::ReadTOC(DeviceRef device, UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer) {
+OSErr UMMC::ReadTOC(DeviceRef device, UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer,
+                    long* received) {
     unsigned char cdb[10] = {0x43};
     cdb[1] = format == 2 ? 0x02 : 0; // addresses as minutes, seconds and frames
     cdb[2] = format;
     cdb[6] = trackOrSession;
     WriteBE16(cdb + 7, length);
-    return ReadCommand(device, cdb, sizeof cdb, length, buffer);
+    long arrived = 0;
+    OSErr result = UDevices::GetReply(device, length, buffer, cdb, sizeof cdb, &arrived);
+    if (received)
+        *received = arrived;
+    return result;
+}
+
+Boolean UMMC::ReplyIsWhole(const UInt8* reply, long asked, long received, long least) {
+    if (received < 2)
+        return false;
+    long announced = long(ReadBE16(reply)) + 2;
+    return announced >= least && std::min(announced, asked) <= received;
 }
 
 OSErr UMMC::ReadDiscInformation(DeviceRef device, tDiscInformationBlock& block) {
     block.Clear();
     unsigned char cdb[10] = {0x51};
     WriteBE16(cdb + 7, UInt16(block.kSize));
-    OSErr result = ReadCommand(device, cdb, sizeof cdb, block.kSize, Bytes(block.bytes));
-    return result == kShortTransfer ? 0 : result;
+    long received = 0;
+    OSErr result = UDevices::GetReply(device, block.kSize, Bytes(block.bytes), cdb, sizeof cdb, &received);
+    if (result == kShortTransfer)
+        result = 0;
+    if (result == 0 && !ReplyIsWhole(block.bytes, block.kSize, received, block.kSize)) {
+        block.Clear();
+        return UDevices::kBadReplyErr;
+    }
+    return result;
 }
 
 OSErr UMMC::ReadTrackInformation(DeviceRef device, tTrackInformationBlock& block, UInt8 track) {
@@ -177,7 +197,13 @@ OSErr UMMC::ReadTrackInformation(DeviceRef device, tTrackInformationBlock& block
     cdb[1] = 1; // the address is a track number
     cdb[5] = track;
     WriteBE16(cdb + 7, UInt16(block.kSize));
-    return ReadCommand(device, cdb, sizeof cdb, block.kSize, Bytes(block.bytes));
+    long received = 0;
+    OSErr result = UDevices::GetReply(device, block.kSize, Bytes(block.bytes), cdb, sizeof cdb, &received);
+    if (result == 0 && !ReplyIsWhole(block.bytes, block.kSize, received, block.kSize)) {
+        block.Clear();
+        return UDevices::kBadReplyErr;
+    }
+    return result;
 }
 
 OSErr UMMC::ReadBufferCapacity(DeviceRef device, long* bufferLength, long* blankLength) {

@@ -40,9 +40,16 @@ public:
                         UInt8 subchannel, short retries);
 
     // Disc state.
-    static OSErr ReadTOC(DeviceRef device, UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer);
+    // received, when given, tells how many bytes of the reply arrived.
+    static OSErr ReadTOC(DeviceRef device, UInt8 format, UInt8 trackOrSession, UInt16 length, char* buffer,
+                         long* received = nullptr);
+    // The whole record, as its length word announces it, must arrive:
+    // UDevices::kBadReplyErr otherwise.
     static OSErr ReadDiscInformation(DeviceRef device, tDiscInformationBlock& block);
     static OSErr ReadTrackInformation(DeviceRef device, tTrackInformationBlock& block, UInt8 track);
+    // Whether a reply whose first word announces the bytes after it is whole:
+    // at least `least` bytes announced and, as far as `asked` reaches, arrived.
+    static Boolean ReplyIsWhole(const UInt8* reply, long asked, long received, long least);
     // Either pointer may be null.
     static OSErr ReadBufferCapacity(DeviceRef device, long* bufferLength, long* blankLength);
 

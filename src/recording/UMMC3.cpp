@@ -32,37 +32,52 @@ char* Bytes(UInt8* p) { return reinterpret_cast<char*>(p); }
 } // namespace
 
 OSErr UMMC3::GetConfiguration(DeviceRef device, char* buffer, UInt16 length, UInt16 feature, UInt8 requestType) {
+    long received = 0;
+    return GetConfiguration(device, buffer, length, feature, requestType, &received);
+}
+
+OSErr UMMC3::GetConfiguration(DeviceRef device, char* buffer, UInt16 length, UInt16 feature, UInt8 requestType,
+                              long* received) {
     unsigned char cdb[10] = {0x46};
     cdb[1] = requestType & 0x03;
     WriteBE16(cdb + 2, feature);
     WriteBE16(cdb + 7, length);
-    return UDevices::GetData(device, length, buffer, cdb, sizeof cdb, kSyncMode, 0);
+    return UDevices::GetReply(device, length, buffer, cdb, sizeof cdb, received);
 }
 
 OSErr UMMC3::ReadFeatureDescriptor(DeviceRef device, char* buffer, long length, UInt16 startingFeature) {
     std::memset(buffer, 0, std::size_t(std::max(length, 0L)));
     UInt8 header[kConfigurationHeader] = {};
-    OSErr result = GetConfiguration(device, Bytes(header), sizeof header, startingFeature, kOneFeature);
+    long received = 0;
+    OSErr result = GetConfiguration(device, Bytes(header), sizeof header, startingFeature, kOneFeature, &received);
     if (result != 0)
         return result;
+    if (received < 4)
+        return UDevices::kBadReplyErr;
     long dataLength = long(ReadBE32(header));
     if (dataLength == 0)
         return 0;
-    long wanted = std::min(dataLength + 4, kMaxAllocation);
+    long wanted = long(std::min<UInt64>(UInt64(dataLength) + 4, kMaxAllocation));
     std::vector<UInt8> reply;
     try {
         reply.assign(std::size_t(wanted), 0);
     } catch (const std::bad_alloc&) {
         return kMemFullErr;
     }
-    result = GetConfiguration(device, Bytes(reply.data()), UInt16(wanted), startingFeature, kOneFeature);
+    result = GetConfiguration(device, Bytes(reply.data()), UInt16(wanted), startingFeature, kOneFeature, &received);
     if (result != 0)
         return result;
+    // The reply holds what its data length announced, and the descriptor its
+    // own length announces.
+    if (received < wanted)
+        return UDevices::kBadReplyErr;
     if (wanted < kConfigurationHeader + kFeatureHeader)
         return 0;
     const UInt8* descriptor = reply.data() + kConfigurationHeader;
-    long size = std::min({long(descriptor[3]) + kFeatureHeader, length, wanted - kConfigurationHeader});
-    std::memcpy(buffer, descriptor, std::size_t(size));
+    long described = long(descriptor[3]) + kFeatureHeader;
+    if (described > wanted - kConfigurationHeader)
+        return UDevices::kBadReplyErr;
+    std::memcpy(buffer, descriptor, std::size_t(std::min(described, length)));
     return 0;
 }
 
@@ -72,7 +87,11 @@ OSErr UMMC3::GetFeatureDescriptor(DeviceRef device, char* buffer, long length, U
 
 Boolean UMMC3::FeatureIsCurrent(DeviceRef device, UInt16 feature) {
     UInt8 reply[12] = {};
-    if (GetConfiguration(device, Bytes(reply), sizeof reply, feature, kOneFeature) != 0)
+    long received = 0;
+    if (GetConfiguration(device, Bytes(reply), sizeof reply, feature, kOneFeature, &received) != 0)
+        return false;
+    // Only a descriptor of that very feature says anything about it.
+    if (received < long(sizeof reply) || ReadBE16(reply + kConfigurationHeader) != feature)
         return false;
     return (reply[10] & 0x01) != 0;
 }
@@ -95,6 +114,12 @@ Boolean UMMC3::HasProfile(const tProfileList& list, UInt16 profile) {
 
 OSErr UMMC3::GetPerformance(DeviceRef device, UInt8 type, UInt8 dataType, UInt32 address, long length,
                             char* buffer) {
+    long received = 0;
+    return GetPerformance(device, type, dataType, address, length, buffer, &received);
+}
+
+OSErr UMMC3::GetPerformance(DeviceRef device, UInt8 type, UInt8 dataType, UInt32 address, long length,
+                            char* buffer, long* received) {
     long room = std::max(length - 8, 0L);
     long descriptors = 0;
     switch (type) {
@@ -109,14 +134,21 @@ OSErr UMMC3::GetPerformance(DeviceRef device, UInt8 type, UInt8 dataType, UInt32
     WriteBE32(cdb + 2, address);
     WriteBE16(cdb + 8, UInt16(std::min(descriptors, kMaxAllocation)));
     cdb[10] = type;
-    return UDevices::GetData(device, length, buffer, cdb, sizeof cdb, kSyncMode, 0);
+    return UDevices::GetReply(device, length, buffer, cdb, sizeof cdb, received);
 }
 
 OSErr UMMC3::GetWriteSpeeds(DeviceRef device, tWriteSpeedData& data) {
     data.Clear();
-    OSErr result = GetPerformance(device, kWriteSpeedPerformance, 0, 0, data.kSize, Bytes(data.bytes));
+    long received = 0;
+    OSErr result = GetPerformance(device, kWriteSpeedPerformance, 0, 0, data.kSize, Bytes(data.bytes), &received);
     if (result != 0 && result != kShortTransfer)
         return result;
+    // The descriptors the data length announces arrive, as far as the record holds them.
+    UInt64 announced = UInt64(data.DataLength()) + 4;
+    if (received < 8 || std::min<UInt64>(announced, UInt64(data.kSize)) > UInt64(received)) {
+        data.Clear();
+        return UDevices::kBadReplyErr;
+    }
     return CountWriteSpeeds(data);
 }
 

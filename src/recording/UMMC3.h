@@ -13,8 +13,12 @@ public:
 
     static OSErr GetConfiguration(DeviceRef device, char* buffer, UInt16 length, UInt16 feature,
                                   UInt8 requestType);
+    // The same, telling how many bytes of the reply arrived.
+    static OSErr GetConfiguration(DeviceRef device, char* buffer, UInt16 length, UInt16 feature,
+                                  UInt8 requestType, long* received);
     // Copies the descriptor of one feature, as far as length bytes, into the
-    // cleared buffer.
+    // cleared buffer. A reply shorter than its data length, or a descriptor
+    // longer than the reply, is UDevices::kBadReplyErr.
     static OSErr GetFeatureDescriptor(DeviceRef device, char* buffer, long length, UInt16 feature);
     // The same for the first feature from startingFeature on (drives before
     // MMC-3 are always asked from feature 0).
@@ -28,8 +32,11 @@ public:
     // descriptors as length holds.
     static OSErr GetPerformance(DeviceRef device, UInt8 type, UInt8 dataType, UInt32 address, long length,
                                 char* buffer);
+    static OSErr GetPerformance(DeviceRef device, UInt8 type, UInt8 dataType, UInt32 address, long length,
+                                char* buffer, long* received);
     // The write speeds; the record's second word then holds their count.
-    // A data length that holds part of a descriptor is -50.
+    // A data length that holds part of a descriptor is -50; one that
+    // announces more than arrived, UDevices::kBadReplyErr.
     static OSErr GetWriteSpeeds(DeviceRef device, tWriteSpeedData& data);
     // Stores the count of whole descriptors of a reply as read, at most the
     // 25 the record holds; -50 when the data length ends inside the first.
