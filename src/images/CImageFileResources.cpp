@@ -1,5 +1,6 @@
 #include "src/images/CImageFileResources.h"
 
+#include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
 #include "src/disc/CDisc.h"
@@ -49,8 +50,11 @@ CImageFileResources::CImageFileResources(const TFSSpec& file, short trackCount)
     : CArray(sizeof(ImageTrackInfo), 3) {
     StImageResourceFile fork(file);
     if (Handle upc = Get1Resource('KAid', 0)) {
-        CopyCode(fUPC, reinterpret_cast<const unsigned char*>(*upc));
+        // The code is read at its full length whatever its count byte says.
+        const bool whole = GetHandleSize(upc) >= kUPCRecordSize;
+        if (whole) CopyCode(fUPC, reinterpret_cast<const unsigned char*>(*upc));
         ReleaseResource(upc);
+        if (!whole) LException::Throw(paramErr);
     }
     if (Handle name = Get1Resource('KAat', 0)) {
         const long size = long(GetHandleSize(name));

@@ -22,7 +22,7 @@ public:
     // Those of an image file with trackCount tracks. With no 'KAit' resources
     // every track is copy-prohibited without pre-emphasis or ISRC; any other
     // count than trackCount, or a damaged one, is reported (STR# 603 item 5)
-    // and throws 1.
+    // and throws 1. A disc code record shorter than its 14 bytes throws -50.
     CImageFileResources(const TFSSpec& file, short trackCount);
 
     void WriteToCurrResFile();

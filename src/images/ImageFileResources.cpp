@@ -15,6 +15,7 @@
 #include "src/images/ImageResourceFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,21 @@ void WriteImageFileResources(CDisc* disc) {
     CImageFileResources(disc).WriteToCurrResFile();
 }
 
+namespace {
+
+// A count or size that a short holds; anything else is a damaged resource.
+short ShortValue(double value) {
+    if (!std::isfinite(value) || value < -32768.0 || value > 32767.0) LException::Throw(paramErr);
+    return short(value);
+}
+
+double RateValue(double value) {
+    if (!std::isfinite(value)) LException::Throw(paramErr);
+    return value;
+}
+
+} // namespace
+
 void ReadSd2CoreResources(short* channels, short* sampleSize, double* sampleRate, unsigned char throwFail,
                           unsigned char currentFileOnly) {
     double value = 0;
@@ -118,9 +134,9 @@ void ReadSd2CoreResources(short* channels, short* sampleSize, double* sampleRate
         if (throwFail) LException::Throw(resNotFound);
         return false;
     };
-    if (sampleSize && read(1000)) *sampleSize = short(value);
-    if (sampleRate && read(1001)) *sampleRate = value;
-    if (channels && read(1002)) *channels = short(value);
+    if (sampleSize && read(1000)) *sampleSize = ShortValue(value);
+    if (sampleRate && read(1001)) *sampleRate = RateValue(value);
+    if (channels && read(1002)) *channels = ShortValue(value);
 }
 
 void ReadSd2CoreResourcesFSSpec(const TFSSpec& file, short* channels, short* sampleSize, double* sampleRate) {

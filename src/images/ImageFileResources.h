@@ -14,7 +14,8 @@ void WriteImageFileResources(CDisc* disc);
 
 // Sample size, rate and channel count from 'STR ' 1000, 1001 and 1002 of the
 // resource chain (or the current file only); each output only when asked. A
-// missing resource throws when throwFail is set.
+// missing resource throws when throwFail is set; a size or count that no
+// short holds, or a rate that is not a finite number, throws -50.
 void ReadSd2CoreResources(short* channels, short* sampleSize, double* sampleRate, unsigned char throwFail,
                           unsigned char currentFileOnly);
 // The same from the file's resource fork; on any failure all three are 0

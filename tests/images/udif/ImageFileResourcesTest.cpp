@@ -172,4 +172,44 @@ TEST_F(ImageFileResourcesTest, SampleFormat) {
     EXPECT_EQ(rate, 0.0);
 }
 
+// Values no short holds, and rates that are no number, are damage: refused
+// rather than cut to whatever the cast makes of them.
+TEST_F(ImageFileResourcesTest, SampleFormatOutOfRangeIsRefused) {
+    struct Case {
+        short id;
+        const char* text;
+    } cases[] = {{1000, "nan"}, {1000, "inf"}, {1000, "1e45"},  {1000, "40000"}, {1000, "-32769"},
+                 {1002, "nan"}, {1002, "-inf"}, {1002, "1e45"}, {1002, "65538"}, {1001, "nan"},
+                 {1001, "inf"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+        const std::string file = "odd" + std::to_string(++n) + ".img";
+        WithResourceFile(file, [&] {
+            for (short id : {1000, 1001, 1002}) {
+                const std::string text = id == c.id ? c.text : id == 1001 ? "44100" : "2";
+                AddBytes('STR ', id, std::string(1, char(text.size())) + text);
+            }
+        });
+        short channels = 9, size = 9;
+        double rate = 9;
+        EXPECT_EQ(CodeOf([&] { ReadSd2CoreResourcesFSSpec(Spec(file), &channels, &size, &rate); }), paramErr);
+        EXPECT_EQ(channels, 0);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(rate, 0.0);
+    }
+}
+
+// A disc code record is 14 bytes; a shorter one is refused, whatever its
+// count byte claims, and read no further than it goes.
+TEST_F(ImageFileResourcesTest, AShortDiscCodeIsRefused) {
+    const std::string records[] = {std::string(), std::string("\x0d", 1), std::string("\x0d" "012345678901", 13)};
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record.size());
+        const std::string file = "short" + std::to_string(record.size()) + ".img";
+        WithResourceFile(file, [&] { AddBytes('KAid', 0, record); });
+        EXPECT_EQ(CodeOf([&] { CImageFileResources resources(Spec(file), 1); }), paramErr);
+    }
+}
+
 } // namespace
