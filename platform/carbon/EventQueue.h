@@ -11,6 +11,7 @@ namespace carbon_internal {
 // Queues the record as it is, stamped with the time only.
 void PostEventRecord(const EventRecord& event);
 void SetMousePosition(Point globalMouse);
+void SetMouseButton(bool down);
 bool IsEventQueued(EventKind kind, UInt32 message);
 void RemoveQueuedEvents(EventKind kind, UInt32 message);
 // The keyboard's modifiers with the button up.

@@ -4,6 +4,7 @@
 #include "carbon/EventQueue.h"
 #include "carbon/KeyboardLayout.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -18,6 +19,7 @@ struct EventState {
     std::deque<EventRecord> queue;
     KeyMapByteArray keys{};
     Point mouse{0, 0};
+    bool buttonDown = false;
 };
 
 EventState& State() {
@@ -98,6 +100,30 @@ OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
     return noErr;
 }
 
+Boolean Button() {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.buttonDown;
+}
+
+Boolean StillDown() {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.buttonDown) return false;
+    for (const EventRecord& e : s.queue)
+        if (e.what == mouseDown || e.what == mouseUp) return false;
+    return true;
+}
+
+Boolean WaitMouseUp() {
+    if (StillDown()) return true;
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto up = std::find_if(s.queue.begin(), s.queue.end(), [](const EventRecord& e) { return e.what == mouseUp; });
+    if (up != s.queue.end()) s.queue.erase(up);
+    return false;
+}
+
 void GetGlobalMouse(Point* globalMouse) {
     EventState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -122,6 +148,12 @@ void SetMousePosition(Point globalMouse) {
     EventState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.mouse = globalMouse;
+}
+
+void SetMouseButton(bool down) {
+    EventState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.buttonDown = down;
 }
 
 bool IsEventQueued(EventKind kind, UInt32 message) {

@@ -152,6 +152,12 @@ Boolean CheckEventQueueForUserCancel();
 
 // The mouse in global coordinates.
 void GetGlobalMouse(Point* globalMouse);
+// Whether the button is down now (as the presenter holds it).
+Boolean Button();
+// Down, and no mouse-down or mouse-up waits in the queue.
+Boolean StillDown();
+// StillDown; when it is false the mouse-up event is taken out of the queue.
+Boolean WaitMouseUp();
 
 // The event loop. Answers the first event of the mask in the queue; else
 // waits on the default GLib main context of the main thread (whose sources,

@@ -5,6 +5,7 @@
 #include "carbon/MenuBar.h"
 #include "carbon/QuickDrawPorts.h"
 #include "carbon/Screens.h"
+#include "carbon/WindowOrder.h"
 #include "carbon/WindowRecord.h"
 
 #include "base/MacErrors.h"
@@ -13,6 +14,7 @@ namespace {
 
 void PostMouse(EventKind what, Point global, EventModifiers modifiers) {
     carbon_internal::SetMousePosition(global);
+    carbon_internal::SetMouseButton(what == mouseDown);
     EventModifiers buttonUp = what == mouseDown ? 0 : btnState;
     carbon_internal::PostEventRecord(EventRecord{what, 0, 0, global, EventModifiers(modifiers | buttonUp)});
 }
@@ -33,6 +35,11 @@ void HeadlessPresenter::Click(Point global, EventModifiers modifiers) {
 void HeadlessPresenter::MouseDown(Point global, EventModifiers modifiers) { PostMouse(mouseDown, global, modifiers); }
 
 void HeadlessPresenter::MouseUp(Point global, EventModifiers modifiers) { PostMouse(mouseUp, global, modifiers); }
+
+void HeadlessPresenter::Drag(Point from, Point to, EventModifiers modifiers) {
+    MouseDown(from, modifiers);
+    carbon_internal::SetDragEnd(to);
+}
 
 void HeadlessPresenter::PressKey(UInt16 virtualKeyCode, EventModifiers modifiers) {
     UInt32 state = 0;

@@ -19,6 +19,10 @@ public:
     static void Click(Point global, EventModifiers modifiers = 0);
     static void MouseDown(Point global, EventModifiers modifiers = 0);
     static void MouseUp(Point global, EventModifiers modifiers = 0);
+    // A mouse-down at from with the button held: the next DragWindow,
+    // ResizeWindow, TrackGoAway or TrackBox follows the mouse to to, where
+    // the button comes up (a mouse-up is queued there).
+    static void Drag(Point from, Point to, EventModifiers modifiers = 0);
     // A key-down then a key-up of the key, its character given by the
     // keyboard layout under the modifiers (cmdKey, shiftKey, optionKey,
     // controlKey, alphaLock).

@@ -153,6 +153,47 @@ void SizeWindow(WindowRef window, short w, short h, Boolean fUpdate);
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front);
 Boolean IsWindowInStandardState(WindowRef window, Point* idealSize, Rect* idealStandardState);
 
+// Following the mouse. Headless the button comes up at once after a click,
+// so these move, size or confirm only along a drag the presenter holds
+// (HeadlessPresenter::Drag); each then lets the button go at the drag's end.
+// DragWindow moves the window by the drag, its title bar kept within
+// limitRect (null: the screen), and leaves the order alone: selecting is the
+// caller's choice. ResizeWindow sizes it by the drag within the minimum
+// (top-left) and maximum (bottom-right) of sizeConstraints and answers
+// whether the size changed. TrackGoAway and TrackBox answer whether the
+// button came up inside the box.
+void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect);
+Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect);
+Boolean TrackGoAway(WindowRef window, Point thePt);
+Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
+
+using WindowPositionMethod = UInt32;
+enum : WindowPositionMethod {
+    kWindowCenterOnMainScreen = 1,
+    kWindowCenterOnParentWindow = 2,
+    kWindowCenterOnParentWindowScreen = 3,
+    kWindowCascadeOnMainScreen = 4,
+    kWindowCascadeOnParentWindow = 5,
+    kWindowCascadeOnParentWindowScreen = 6,
+    kWindowAlertPositionOnMainScreen = 7,
+    kWindowAlertPositionOnParentWindow = 8,
+    kWindowAlertPositionOnParentWindowScreen = 9,
+};
+// Centred, cascaded 20 pixels below and right of the parent (or of the
+// screen's top-left below the menu bar), or in the alert position (centred
+// across, a third of the free height down). There is one screen, so a
+// parent's screen is the main screen. -50 for an unknown method.
+OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositionMethod method);
+
+// The desktop: the screen below the menu bar. Owned by the platform.
+RgnHandle GetGrayRgn();
+// Coordinates of the current port: a window's port is local to its content's
+// top-left, any other port is global.
+void GetMouse(Point* mouseLoc);
+void GlobalToLocal(Point* pt);
+void LocalToGlobal(Point* pt);
+Rect* GetWindowPortBounds(WindowRef window, Rect* bounds);
+
 // The port and its updates.
 CGrafPtr GetWindowPort(WindowRef window);
 void SetPortWindowPort(WindowRef window);

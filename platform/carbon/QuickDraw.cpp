@@ -451,6 +451,10 @@ void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
     pixman_region32_union(&dst->region, &a->region, &b->region);
 }
 
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+    pixman_region32_subtract(&dst->region, &a->region, &b->region);
+}
+
 void OffsetRgn(RgnHandle rgn, short dh, short dv) {
     pixman_region32_translate(&rgn->region, dh, dv);
 }

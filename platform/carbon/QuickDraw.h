@@ -130,6 +130,8 @@ void SetRectRgn(RgnHandle rgn, short left, short top, short right, short bottom)
 void CopyRgn(RgnHandle src, RgnHandle dst);
 void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
 void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+// What is in a and not in b.
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
 void OffsetRgn(RgnHandle rgn, short dh, short dv);
 Boolean EmptyRgn(RgnHandle rgn);
 Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);

@@ -27,7 +27,7 @@ enum : DialogItemIndex {
 enum : UInt16 {
     kWindowDefaultPosition = 0,
     kWindowAlertPositionParentWindow = 0xB00A,
-    kWindowAlertPositionOnMainScreen = 0x300A,
+    kWindowAlertPositionMainScreen = 0x300A,
 };
 
 enum : UInt32 { kStdCFStringAlertVersionOne = 1 };

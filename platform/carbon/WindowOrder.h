@@ -12,4 +12,8 @@ const std::vector<WindowRef>& WindowOrder();
 // the deactivate and activate events when that changes.
 void UpdateActivation();
 bool IsFloatingClass(WindowClass windowClass);
+// Where the mouse held down by the presenter will be let go; the tracking
+// calls take it (false when no drag is under way) and post the mouse-up.
+void SetDragEnd(Point global);
+bool TakeDragEnd(Point* global);
 } // namespace carbon_internal
