@@ -50,6 +50,13 @@ public:
     void SetChunkLength(long i, Int64 length);
     long CountChunks() const { return long(fChunks.size()); }
 
+    // Puts this series, closed and complete, in the place of the series that
+    // target names, all its segments or none: the old segments go only once
+    // every new one has its name, with the old segments past the new count.
+    // When one segment cannot take its place, those already moved go back,
+    // the new series is deleted, and the failure is thrown.
+    void ReplaceSeries(const TFSSpec& target);
+
     static constexpr long kMaxChunks = 999;
     // The creator and type of new segments until the series is given its own.
     static constexpr OSType kUnknownCode = MakeFourCharCode("????");
@@ -64,6 +71,10 @@ private:
     void Transfer(void* buffer, long count, Int64 offset, bool write);
     // Drops the last segment and deletes its file.
     void DropLastChunk();
+    // Undoes the first moved.size() steps of ReplaceSeries (true where a
+    // segment was exchanged with an old one, false where it was renamed) and
+    // deletes the new series; a segment that cannot go back is kept.
+    void RestoreSeries(CSegmentedFile& old, const std::vector<bool>& moved);
 
     std::vector<tChunk> fChunks;
     Int64 fChunkLimit = 0x40000000;

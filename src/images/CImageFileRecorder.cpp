@@ -338,23 +338,10 @@ void CImageFileRecorder::CloseFile() {
 }
 
 // The working image takes the target's name; an older image of that name
-// goes only now.
+// goes only now, a series only once the whole new one is in place.
 void CImageFileRecorder::CommitImage() {
     if (!fSegmented) return ReplaceWith(fWorking, fTarget);
-    CSegmentedFile written(fWorking);
-    CSegmentedFile old(fTarget);
-    long count = written.CountChunks();
-    for (long i = 0; i < count; ++i) {
-        TFSSpec from = fWorking, to = fTarget;
-        from.SetName(written.ChunkName(i));
-        to.SetName(old.ChunkName(i));
-        ReplaceWith(from, to);
-    }
-    for (long i = count; i < old.CountChunks(); ++i) {
-        TFSSpec stale = fTarget;
-        stale.SetName(old.ChunkName(i));
-        UFSSpec::Delete(stale, false);
-    }
+    CSegmentedFile(fWorking).ReplaceSeries(fTarget);
 }
 
 void CImageFileRecorder::ReplaceWith(const TFSSpec& from, const TFSSpec& to) {

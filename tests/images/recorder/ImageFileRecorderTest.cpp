@@ -5,6 +5,7 @@
 
 #include "images/udif/ImageDecryptor.h"
 #include "src/foundation/CBigFile.h"
+#include "src/foundation/CSegmentedFile.h"
 #include "src/images/CCompressedFile.h"
 #include "src/images/CEncryptedFile.h"
 #include "support/FailureCode.h"
@@ -266,6 +267,56 @@ TEST_F(ImageFileRecorderTest, ASegmentNameMakesAPlainSeries) {
     EXPECT_TRUE(fImageUser.fPassphraseRequests.empty());
     EXPECT_EQ(Listing(), "._series.001 series.001 tree ");
     EXPECT_TRUE(Read("series.001") == PaddedTrack(volume, 2048));
+}
+
+// Makes every series two segments long, the first one full and sparse, so
+// that a small disc tries the commit of a series of more than one segment.
+class TwoSegmentRecorder : public CImageFileRecorder {
+public:
+    CBigFile* OpenImageFile(CDisc* disc, TFSSpec& target, Int64 size, OSType creator, OSType type,
+                            DiskImageOptions& options) override {
+        CBigFile* file = CImageFileRecorder::OpenImageFile(disc, target, size, creator, type, options);
+        if (auto* series = dynamic_cast<CSegmentedFile*>(file)) series->SetLength(Int64(1LL << 30) + size);
+        return file;
+    }
+};
+
+// The new series replaces the old one whole or not at all. The failure is
+// the second segment's: a folder holds its name, and a folder is never
+// exchanged with a file.
+TEST_F(ImageFileRecorderTest, ASeriesReplacesTheOldOneWholeOrNotAtAll) {
+    std::string volume = MakeVolume(2048);
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        RunCommand("cd '" + fFolder + "' && rm -rf series.* ._series.*");
+        Write("series.001", "old first");
+        if (blocked)
+            RunCommand("mkdir '" + Path("series.002") + "'");
+        else
+            Write("series.002", "old second");
+        Write("series.003", "old third");
+        PipelineDisc disc;
+        AddVolumeTrack(disc, volume, 2048);
+        TwoSegmentRecorder recorder;
+        TFSSpec target = Spec("series.001");
+        const int code = CodeOf([&] { recorder.CreateDiscImage(&disc, nullptr, target, DiskImageOptions()); });
+        // A few bytes at most: a new first segment is 1 GiB long.
+        std::string first, second;
+        Run("head -c 64 series.001", &first);
+        Run("tail -c +32769 series.001 | head -c 32768", &second);
+        if (blocked) {
+            EXPECT_EQ(code, notAFileErr);
+            EXPECT_TRUE(recorder.Failed());
+            EXPECT_EQ(first, "old first");
+            EXPECT_EQ(Read("series.003"), "old third");
+            EXPECT_EQ(Listing(), "series.001 series.002 series.003 tree ") << "no part of the new series is left";
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_FALSE(recorder.Failed());
+            EXPECT_EQ(Listing(), "._series.001 ._series.002 series.001 series.002 tree ");
+            EXPECT_TRUE(second == PaddedTrack(volume, 2048).substr(32768, 32768));
+        }
+    }
 }
 
 // Sees the new image right after it was made, before anything is written.
