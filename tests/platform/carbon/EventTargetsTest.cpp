@@ -91,6 +91,9 @@ TEST_F(EventTargets, MenusHaveTheApplicationAbove) {
     Install(GetApplicationEventTarget(), application);
     EXPECT_EQ(Send(GetMenuEventTarget(menu)), eventNotHandledErr);
     EXPECT_EQ(fTrace, "menu application ");
+    // A target's handlers go with it: removed first, while it still exists.
+    RemoveEventHandler(fInstalled[0]);
+    fInstalled.erase(fInstalled.begin());
     ReleaseMenu(menu);
 }
 
