@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "carbon/DialogRecord.h"
 #include "carbon/InteractionPolicy.h"
+#include "carbon/MacWindows.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ void Choose(DialogRef dialog, DialogItemIndex item) {
 OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow) {
     if (!inSheet || !inSheet->isSheet) return kErrInvalidWindowRef;
     inSheet->parent = inParentWindow;
-    inSheet->visible = true;
     carbon_internal::AttachSheet(inSheet, inParentWindow);
+    ShowHide(inSheet, true);
     DialogRef dialog = inSheet->dialog;
     if (!dialog || !dialog->isStandardAlert) return noErr;
     DialogItemIndex answer = CurrentInteractionPolicy().AnswerAlert(dialog->request);
@@ -43,7 +44,7 @@ OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow) {
 
 OSStatus HideSheetWindow(WindowRef inSheet) {
     if (!inSheet || !inSheet->isSheet) return kErrInvalidWindowRef;
-    inSheet->visible = false;
+    ShowHide(inSheet, false);
     carbon_internal::DetachSheet(inSheet);
     return noErr;
 }

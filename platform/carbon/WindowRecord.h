@@ -53,6 +53,8 @@ struct OpaqueWindowPtr {
     // (the interaction policy answers them), a sheet joins it while shown on
     // a window of the order.
     bool inOrder = false;
+    // Made by CreateNewWindow: in the order from its making to its disposal.
+    bool modelWindow = false;
     WindowClass windowClass = kDocumentWindowClass;
     WindowAttributes attributes = 0;
     SInt16 kind = kApplicationWindowKind;

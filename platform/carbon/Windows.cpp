@@ -76,8 +76,9 @@ const std::vector<WindowRef>& WindowOrder() { return gOrder; }
 bool IsFloatingClass(WindowClass windowClass) { return IsFloating(windowClass); }
 
 void AttachSheet(WindowRef sheet, WindowRef parent) {
-    if (!parent || !parent->inOrder || sheet->inOrder) return;
-    sheet->windowClass = sheet->dialog ? kSheetAlertWindowClass : kSheetWindowClass;
+    if (!parent || !parent->inOrder || sheet == parent) return;
+    if (sheet->inOrder) Unlink(sheet);
+    if (!sheet->modelWindow) sheet->windowClass = sheet->dialog ? kSheetAlertWindowClass : kSheetWindowClass;
     short width = short(sheet->bounds.right - sheet->bounds.left);
     short height = short(sheet->bounds.bottom - sheet->bounds.top);
     if (width <= 0 || height <= 0) {
@@ -91,7 +92,7 @@ void AttachSheet(WindowRef sheet, WindowRef parent) {
 }
 
 void DetachSheet(WindowRef sheet) {
-    if (sheet->inOrder) Unlink(sheet);
+    if (sheet->inOrder && !sheet->modelWindow) Unlink(sheet);
 }
 
 } // namespace carbon_internal
@@ -125,6 +126,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     w->windowClass = windowClass;
     w->attributes = attributes;
     w->isSheet = IsSheetClass(windowClass);
+    w->modelWindow = true;
     w->bounds = *contentBounds;
     w->port = port;
     w->updateRgn = NewRgn();

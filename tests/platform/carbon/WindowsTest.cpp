@@ -207,4 +207,29 @@ TEST_F(Windows, ASheetShownOnAWindowStandsInFrontOfItWithoutTakingActivation) {
     EXPECT_TRUE(Activations(Drain()).empty());
 }
 
+TEST_F(Windows, AModelSheetMovesInFrontOfItsParentAndStaysInTheOrderWhenHidden) {
+    WindowRef doc = NewWindow(kDocumentWindowClass, 0, Rect{100, 100, 400, 600});
+    WindowRef sheet = NewWindow(kSheetWindowClass, 0, Rect{0, 0, 100, 300});
+    ShowWindow(doc);
+    Drain();
+    ASSERT_EQ(ShowSheetWindow(sheet, doc), noErr);
+    EXPECT_EQ(GetWindowList(), sheet);
+    EXPECT_EQ(GetNextWindow(sheet), doc);
+    Rect content;
+    GetWindowBounds(sheet, kWindowContentRgn, &content);
+    EXPECT_EQ(content.top, 100);
+    EXPECT_EQ(content.left, 200);
+    WindowRef parent = nullptr;
+    ASSERT_EQ(GetSheetWindowParent(sheet, &parent), noErr);
+    EXPECT_EQ(parent, doc);
+    std::vector<EventRecord> events = Drain();
+    ASSERT_EQ(events.size(), 1u); // its first update, and no change of the active window
+    EXPECT_EQ(events[0].what, updateEvt);
+    EXPECT_EQ(GetWindowFromEventMessage(events[0].message), sheet);
+    ASSERT_EQ(HideSheetWindow(sheet), noErr);
+    EXPECT_FALSE(IsWindowVisible(sheet));
+    EXPECT_EQ(GetWindowList(), sheet);
+    EXPECT_EQ(FrontWindow(), doc);
+}
+
 } // namespace
