@@ -51,16 +51,34 @@ struct StdOrder {
     static bool SplitsAt(const std::string&, size_t) { return false; }
 };
 
-// The name with number n before its extension, cut to the format's length.
-template <typename Order, typename Text> Text Numbered(const Text& name, long n) {
+// Where a name's extension begins: its last dot, unless that is the first
+// character or leaves too long an extension; else the name's end.
+template <typename Text> size_t ExtensionStart(const Text& name) {
     size_t dot = name.rfind(typename Text::value_type('.'));
-    if (dot == Text::npos || dot == 0 || name.size() - dot > kMaxKeptExtension) dot = name.size();
-    Text suffix = Order::Text(" " + std::to_string(n)), extension = name.substr(dot);
+    if (dot == Text::npos || dot == 0 || name.size() - dot > kMaxKeptExtension) return name.size();
+    return dot;
+}
+
+// The name with suffix put before its extension, cut to the format's length
+// in front of both.
+template <typename Order, typename Text> Text WithSuffix(const Text& name, const Text& suffix) {
+    size_t dot = ExtensionStart(name);
+    Text extension = name.substr(dot);
     if (suffix.size() + extension.size() >= Order::kMaxLength) extension.clear();
     size_t room = Order::kMaxLength - suffix.size() - extension.size();
     size_t keep = std::min(dot, room);
     while (Order::SplitsAt(name, keep)) --keep;
     return name.substr(0, keep) + suffix + extension;
+}
+
+// The name cut to the format's length, its extension kept.
+template <typename Order, typename Text> Text Cut(const Text& name) {
+    return name.size() <= Order::kMaxLength ? name : WithSuffix<Order>(name, Text());
+}
+
+// The name with number n before its extension.
+template <typename Order, typename Text> Text Numbered(const Text& name, long n) {
+    return WithSuffix<Order>(name, Order::Text(" " + std::to_string(n)));
 }
 
 // Makes the names of one folder unique in place, earlier ones first.
@@ -98,9 +116,8 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
         HFSUniStr255 unused;
         unsigned long encoding = 0;
         FailOSErr(item.dir->GetMacName(unused, item.Index(), &encoding));
-        Name name = {hfsPlus ? HFSPlusStoredName(macName) : std::u16string(),
-                     hfsPlus ? std::string() : HFSStoredName(macName).substr(0, StdOrder::kMaxLength),
-                     encoding};
+        Name name = {hfsPlus ? Cut<PlusOrder>(HFSPlusStoredName(macName)) : std::u16string(),
+                     hfsPlus ? std::string() : Cut<StdOrder>(HFSStoredName(macName)), encoding};
         if (!fNames.emplace(id, std::move(name)).second) Fail(CBTree::kBadTreeErr);
         folders[item.dir->GetParentCatalogID(item.Index())].push_back(id);
     }

@@ -30,7 +30,6 @@ void UniStrCopy(const unsigned char* name, HFSUniStr255& uniName, unsigned long&
 
 namespace {
 
-constexpr size_t kMaxHFSPlusName = 255;
 constexpr UniChar kReplacementCharacter = 0xFFFD;
 
 bool IsLeadSurrogate(UniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -61,9 +60,7 @@ std::u16string HFSPlusStoredName(const TCFString& macName) {
     std::vector<UniChar> units = UnitsOf(macName);
     MendUnits(units);
     std::vector<UniChar> decomposed = DecomposeUnicode(units.data(), units.size());
-    size_t length = std::min(decomposed.size(), kMaxHFSPlusName);
-    if (length < decomposed.size() && IsLeadSurrogate(decomposed[length - 1])) --length;
-    return std::u16string(decomposed.begin(), decomposed.begin() + long(length));
+    return std::u16string(decomposed.begin(), decomposed.end());
 }
 
 std::string HFSStoredName(const TCFString& macName) {

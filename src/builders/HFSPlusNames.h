@@ -18,11 +18,11 @@ bool InitHFSPlusNameTransformer();
 // the conversion tables cannot be built.
 void UniStrCopy(const unsigned char* name, HFSUniStr255& uniName, unsigned long& encoding);
 
-// The form a Mac name of the tree is stored in on HFS Plus: ':' becomes '/'
-// (Mac readers show it back as ':'), a unit that is no character (a lone
-// surrogate, as names that were not UTF-8 carry their bytes) becomes U+FFFD,
-// and the whole is canonically decomposed, cut to 255 units without
-// splitting a surrogate pair.
+// The form a Mac name of the tree is stored in on HFS Plus, before it is cut
+// to the format's 255 units: ':' becomes '/' (Mac readers show it back as
+// ':'), a unit that is no character (a lone surrogate, as names that were
+// not UTF-8 carry their bytes) becomes U+FFFD, and the whole is canonically
+// decomposed.
 std::u16string HFSPlusStoredName(const TCFString& macName);
 // The form it is stored in on HFS, before it is cut to the format's 31
 // bytes: Mac Roman, decomposed letters composed where Mac Roman has the
