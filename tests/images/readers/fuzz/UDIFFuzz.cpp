@@ -2,43 +2,26 @@
 // byte picks the target: a whole image file opened and read through
 // CCompressedFile (trailer, resource-fork image, chunk tables, chunks), a
 // 'bcem' chunk list turned into a chunk table and searched, or an ADC
-// stream decoded. Every failure must be a thrown code, never a fault.
+// stream decoded. Every failure must be a thrown code, never a fault. The
+// image file goes after every run.
 #include "base/MacMemory.h"
 #include "files/Files.h"
 #include "src/foundation/LException.h"
 #include "src/images/ADCDecompress.h"
 #include "src/images/CCompressedFile.h"
 #include "src/images/UDIFReading.h"
-
-#include <unistd.h>
+#include "tests/images/FuzzScratchFile.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
 
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/kavor-udif-fuzz-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
 void FuzzImageFile(const uint8_t* data, size_t size) {
-    FILE* out = std::fopen(ScratchPath().c_str(), "wb");
-    if (!out) std::abort();
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    const FuzzScratchFile scratch("kavor-udif-fuzz", data, size);
     try {
-        CCompressedFile file(TFSSpec(ScratchPath().c_str()), 1, nullptr);
+        CCompressedFile file(TFSSpec(scratch.Path()), 1, nullptr);
         file.OpenFork(fsRdPerm, false);
         if (!file.IsOpenEncoded()) return;
         // Reads a bounded stretch, piece by piece, from a few places.
