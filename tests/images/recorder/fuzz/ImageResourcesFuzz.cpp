@@ -23,14 +23,12 @@
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string path = [] {
-        char name[] = "/tmp/kavor-resources-fuzz-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        std::atexit([] { rmdir(Folder().c_str()); });
-        return std::string(name);
-    }();
-    return path;
+// A new folder for each run: libFuzzer may end the process without running
+// exit handlers, so nothing is left for them to remove.
+std::string NewFolder() {
+    char name[] = "/tmp/kavor-resources-fuzz-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    return name;
 }
 
 void WriteFile(const std::string& path, const UInt8* bytes, size_t size) {
@@ -67,7 +65,8 @@ void ReadAll(const TFSSpec& image, short tracks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const std::string item = Folder() + "/image", partner = FSAppleDouble::PartnerPath(item);
+    const std::string folder = NewFolder();
+    const std::string item = folder + "/image", partner = FSAppleDouble::PartnerPath(item);
     WriteFile(item, nullptr, 0);
     if (data[0] & 1) {
         WriteFile(partner, data + 1, size - 1);
@@ -79,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAll(TFSSpec(item.c_str()), short(data[0] >> 1));
     unlink(partner.c_str());
     unlink(item.c_str());
+    rmdir(folder.c_str());
     return 0;
 }
