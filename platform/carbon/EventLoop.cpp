@@ -72,8 +72,15 @@ gboolean Prepare(GSource*, gint* timeout) {
         *timeout = 0;
         return TRUE;
     }
-    std::int64_t millis = (next - now + 999999) / 1000000;
-    *timeout = OnSystemClock() ? gint(std::min<std::int64_t>(millis, G_MAXINT)) : 0;
+    if (!OnSystemClock()) {
+        *timeout = 0;
+    } else if (next == LLONG_MAX) {
+        *timeout = -1; // nothing of ours is due: only the other sources end the pass
+    } else {
+        std::int64_t left = next - now;
+        std::int64_t millis = left / 1000000 + (left % 1000000 != 0);
+        *timeout = gint(std::min<std::int64_t>(millis, G_MAXINT));
+    }
     return FALSE;
 }
 
