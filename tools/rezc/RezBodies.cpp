@@ -10,6 +10,10 @@ namespace {
 
 constexpr UInt16 kDefaultAlertPosition = 0x300A; // centred on the main screen
 constexpr UInt8 kItemDisabled = 0x80;
+// Items past the 31st have no enable flag and are always enabled.
+constexpr int kFlaggedMenuItems = 31;
+// The command key of an item that leads to a submenu; its mark is the submenu's id.
+constexpr UInt8 kSubmenuKey = 0x1B;
 
 void Append16(std::vector<UInt8>& out, UInt16 value) {
     UInt8 bytes[2];
@@ -67,7 +71,7 @@ int HexDigit(char c) {
 
 } // namespace
 
-std::vector<UInt8> RezBodies::Read(ResType type, RezTokenStream& in) {
+std::vector<UInt8> RezBodies::Read(ResType type, SInt16 id, RezTokenStream& in) {
     std::vector<UInt8> body;
     if (in.PeekWord("hex"))
         body = Hex(in);
@@ -85,6 +89,10 @@ std::vector<UInt8> RezBodies::Read(ResType type, RezTokenStream& in) {
         body = QualifiedSenseTexts(in);
     else if (type == 'KPl#')
         body = DriveList(in);
+    else if (type == 'MENU')
+        body = Menu(in, id);
+    else if (type == 'MBAR')
+        body = MenuBar(in);
     else
         in.Fail("this resource type takes its data in the hex form: hex \"...\"");
     in.Expect(RezToken::kClose, "'}'");
@@ -226,6 +234,97 @@ void RezBodies::Drive(RezTokenStream& in, std::vector<UInt8>& out) {
     Append32(out, UInt32(in.Number(0, 0xFFFFFFFF, "the speed map")));
     AppendFixedPString(out, in.Text("the display name", kDriveNameField - 1), kDriveNameField);
     AppendFixedPString(out, in.Text("the identification", kDriveNameField - 1), kDriveNameField);
+}
+
+std::vector<UInt8> RezBodies::Menu(RezTokenStream& in, SInt16 id) {
+    std::vector<UInt8> items;
+    UInt32 enableFlags = 0xFFFFFFFF;
+    bool haveTitle = false;
+    std::string title;
+    int count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        int line = in.Peek().line;
+        std::string field = in.Word("a menu line (title, disabled or item)");
+        if (field == "title") {
+            if (haveTitle)
+                in.FailAt(line, "'title' is given twice");
+            title = in.Text("the menu's title");
+            haveTitle = true;
+        } else if (field == "disabled") {
+            enableFlags &= ~UInt32(1);
+        } else if (field == "item") {
+            ++count;
+            if (!MenuItem(in, items, count <= kFlaggedMenuItems) && count <= kFlaggedMenuItems)
+                enableFlags &= ~(UInt32(1) << count);
+        } else {
+            in.FailAt(line, "unknown menu line '" + field + "' (title, disabled or item)");
+        }
+    }
+    if (!haveTitle)
+        in.Fail("the menu has no 'title'");
+    std::vector<UInt8> out;
+    Append16(out, UInt16(id));
+    out.insert(out.end(), 8, 0); // width, height, definition id, filler: worked out at run time
+    Append32(out, enableFlags);
+    AppendPString(out, title);
+    out.insert(out.end(), items.begin(), items.end());
+    out.push_back(0);
+    return out;
+}
+
+// Answers whether the item is enabled.
+bool RezBodies::MenuItem(RezTokenStream& in, std::vector<UInt8>& out, bool mayDisable) {
+    std::string text = in.Text("the item's text");
+    UInt8 icon = 0, key = 0, mark = 0, style = 0;
+    bool enabled = true, submenu = false, keyed = false, marked = false;
+    while (in.PeekIs(RezToken::kWord) && !in.PeekWord("item") && !in.PeekWord("title")) {
+        int line = in.Peek().line;
+        std::string option = in.Word("an item option");
+        if (option == "key") {
+            std::string k = in.Text("the command key", 1);
+            if (k.empty())
+                in.FailAt(line, "the command key is one character");
+            key = UInt8(k[0]);
+            keyed = true;
+        } else if (option == "submenu") {
+            key = kSubmenuKey;
+            mark = UInt8(in.Number(1, 255, "the submenu's id"));
+            submenu = true;
+        } else if (option == "mark") {
+            mark = UInt8(in.Number(0, 255, "the mark character"));
+            marked = true;
+        } else if (option == "style") {
+            style = UInt8(in.Number(0, 127, "the style"));
+        } else if (option == "icon") {
+            icon = UInt8(in.Number(0, 255, "the icon number"));
+        } else if (option == "disabled") {
+            if (!mayDisable)
+                in.FailAt(line, "only the first 31 items of a menu can be disabled");
+            enabled = false;
+        } else {
+            in.FailAt(line, "unknown item option '" + option + "' (key, submenu, mark, style, icon or disabled)");
+        }
+        if (submenu && (keyed || marked))
+            in.FailAt(line, "an item with a submenu has no command key or mark of its own");
+    }
+    AppendPString(out, text);
+    out.insert(out.end(), {icon, key, mark, style});
+    return enabled;
+}
+
+std::vector<UInt8> RezBodies::MenuBar(RezTokenStream& in) {
+    std::vector<UInt8> out(2, 0);
+    UInt16 count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        if (count == 0x7FFF)
+            in.Fail("too many menus in one bar");
+        Append16(out, UInt16(in.Short("a menu id")));
+        ++count;
+    }
+    if (count == 0)
+        in.Fail("a menu bar needs at least one menu");
+    WriteBE16(out.data(), count);
+    return out;
 }
 
 std::vector<UInt8> RezBodies::Hex(RezTokenStream& in) {

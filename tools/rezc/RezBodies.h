@@ -13,6 +13,13 @@
 //   'KPl#'          one line per drive: drive DESCRIPTION-ID FAMILY RANK SPEED-MAP
 //                   "display name" "identification"; a 32-bit count, then
 //                   80-byte records (four 32-bit words, two 32-byte strings)
+//   'MENU'          title "text"; [disabled]; one line per item:
+//                   item "text" [key "K"] [submenu ID] [mark N] [style N]
+//                   [icon N] [disabled]; the classic layout: id, width,
+//                   height, definition id, filler, enable flags (bit 0 the
+//                   menu, bit n item n), the title, per item its text, icon,
+//                   key, mark and style, then a zero byte
+//   'MBAR'          menu ids: a 16-bit count, then the ids
 //   any type        hex "0A0B ..." (one or more texts of hex digits)
 #pragma once
 
@@ -22,7 +29,7 @@
 
 class RezBodies {
 public:
-    static std::vector<UInt8> Read(ResType type, RezTokenStream& in);
+    static std::vector<UInt8> Read(ResType type, SInt16 id, RezTokenStream& in);
 
 private:
     static std::vector<UInt8> String(RezTokenStream& in);
@@ -34,5 +41,8 @@ private:
     static std::vector<UInt8> QualifiedSenseTexts(RezTokenStream& in);
     static std::vector<UInt8> DriveList(RezTokenStream& in);
     static void Drive(RezTokenStream& in, std::vector<UInt8>& out);
+    static std::vector<UInt8> Menu(RezTokenStream& in, SInt16 id);
+    static bool MenuItem(RezTokenStream& in, std::vector<UInt8>& out, bool mayDisable);
+    static std::vector<UInt8> MenuBar(RezTokenStream& in);
     static std::vector<UInt8> Hex(RezTokenStream& in);
 };

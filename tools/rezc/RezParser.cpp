@@ -40,7 +40,7 @@ RezResource ParseResource(RezTokenStream& in) {
         item.attributes |= attribute->second;
     }
     in.Expect(RezToken::kOpen, "'{'");
-    item.data = RezBodies::Read(item.type, in);
+    item.data = RezBodies::Read(item.type, item.id, in);
     return resource;
 }
 
