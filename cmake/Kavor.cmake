@@ -10,6 +10,15 @@ function(kavor_library name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# kavor_rooms(NAME ROOM...): adds the .cpp files of a subsystem's topic rooms,
+# its sub-folders one level deep, to the subsystem's library NAME.
+function(kavor_rooms name)
+  foreach(room ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.c)
+    target_sources(${name} PRIVATE ${sources})
+  endforeach()
+endfunction()
+
 # kavor_test(NAME DIR LINKS...): one GoogleTest executable from the .cpp files of
 # DIR, registered with CTest case by case.
 function(kavor_test name dir)

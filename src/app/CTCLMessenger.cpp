@@ -1,6 +1,6 @@
 #include "src/app/CTCLMessenger.h"
 
-#include "src/foundation/LPeriodical.h"
+#include "src/foundation/core/LPeriodical.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // program's periodic tasks running.
 #pragma once
 
-#include "src/foundation/CMessenger.h"
+#include "src/foundation/messages/CMessenger.h"
 #include "src/framework/CError.h"
 
 class CTCLMessenger : public CMessenger, public CError {

@@ -1,7 +1,7 @@
 #include "CTOC.h"
 
 #include "base/Endian.h"
-#include "src/foundation/MSF.h"
+#include "src/foundation/text/MSF.h"
 
 namespace {
 

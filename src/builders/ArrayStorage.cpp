@@ -1,6 +1,6 @@
 #include "src/builders/ArrayStorage.h"
 
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "src/builders/CBTree.h"
 
 #include "base/Endian.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "src/builders/CBuilder.h"
 
 #include "files/Files.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "src/images/CChunkSectorizer.h"
 #include "src/images/CSectorizer.h"
 

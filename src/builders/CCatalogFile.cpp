@@ -5,7 +5,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "src/builders/CDir.h"
 #include "src/builders/HFSPlusNames.h"
 #include "src/builders/tLeafNodeInfo.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "text/FastUnicodeCompare.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "base/Endian.h"
 #include "src/builders/CDir.h"
 #include "src/builders/tLeafNodeInfo.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/text/TCFString.h"
 #include "text/StringCompare.h"
 
 #include <cstring>

@@ -8,8 +8,8 @@
 #include "src/builders/CDir.h"
 #include "src/builders/CLeafNodeList.h"
 #include "src/builders/HFSPlusNames.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/text/TCFString.h"
 #include "text/FastUnicodeCompare.h"
 #include "text/StringCompare.h"
 

@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "src/builders/CBTree.h"
 #include "src/builders/cNodeLocker.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <memory>
 

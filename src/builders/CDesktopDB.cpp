@@ -3,7 +3,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "src/builders/CBTree.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 CDesktopDB::CDesktopDB(char** data) : fNumNodes(0), fData(data) {
     if (!fData) Fail(paramErr);

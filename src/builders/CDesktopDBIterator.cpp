@@ -2,7 +2,7 @@
 
 #include "src/builders/CBTree.h"
 #include "src/builders/CDesktopDB.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "src/builders/CFileIDCollector.h"
 
 #include "src/builders/tISONode.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 void CFileIDCollector::Visit(CISODir&, long, tISONode& node) {
     if (node.subdirectory || !(node.flagsC & kISONodeFileReference) || node.fileRef.vRefNum != fVolume) return;

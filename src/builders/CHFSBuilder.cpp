@@ -18,9 +18,9 @@
 #include "src/builders/UBootDriver.h"
 #include "src/builders/tISOVolumeRef.h"
 #include "src/builders/tLayoutInfo.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <algorithm>
 #include <cstring>

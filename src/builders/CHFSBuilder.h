@@ -14,7 +14,7 @@
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/UPartitionMap.h"
 #include "src/builders/tBootCode.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 class CCatalogFile;
 

@@ -10,8 +10,8 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/UBootDriver.h"
 #include "src/builders/tISO9660Node.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/framework/StDeactivateDesktop.h"
 #include "src/images/CSectorizer.h"
 

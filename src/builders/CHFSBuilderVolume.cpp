@@ -13,9 +13,9 @@
 #include "src/builders/HFSPlusNames.h"
 #include "src/builders/StHFSNameSwitcher.h"
 #include "src/builders/tLayoutInfo.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/text/TCFString.h"
 #include "src/images/CSectorizer.h"
 
 #include <algorithm>

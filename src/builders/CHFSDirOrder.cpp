@@ -6,7 +6,7 @@
 #include "base/Endian.h"
 #include "src/builders/CHFSLayout.h"
 #include "src/builders/CHFSRootDir.h"
-#include "src/foundation/CProgressIndicator.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 
 #include <initializer_list>
 

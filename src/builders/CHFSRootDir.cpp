@@ -1,8 +1,8 @@
 #include "src/builders/CHFSRootDir.h"
 
 #include "src/builders/HFSPlusNames.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/text/TCFString.h"
 #include "text/TextEncodings.h"
 
 #include <cstring>

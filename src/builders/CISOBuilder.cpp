@@ -9,7 +9,7 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/ISOUtils.h"
 #include "src/builders/VirtualFileContents.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 #include "text/TextEncodings.h"
 
 #include <cstring>

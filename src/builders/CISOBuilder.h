@@ -19,7 +19,7 @@
 #include "src/builders/tISO9660Node.h"
 #include "src/builders/tISOTreeInfo.h"
 #include "src/builders/tPathTableInfo.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 class CArray;
 class CISODirVisitor;

@@ -5,7 +5,7 @@
 
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISORootDir.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISOLayout.h"
 #include "src/builders/CISORootDir.h"
-#include "src/foundation/CProgressIndicator.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISORootDir.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/UEvents.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/system/UEvents.h"
 
 OSErr CISOBuilder::Verify(UInt32 dir, long index) {
     if (!fPrivate->fRoot) return paramErr;

@@ -11,10 +11,10 @@
 #include "src/builders/DesktopDBCleaning.h"
 #include "src/builders/UHFS.h"
 #include "src/builders/tISOVolumeRef.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UCarbon.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/system/UCarbon.h"
+#include "src/foundation/files/UFSSpec.h"
 
 #include <vector>
 

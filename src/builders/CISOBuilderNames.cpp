@@ -4,7 +4,7 @@
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/ISOUtils.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "src/builders/CISOLayout.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/ISOFinalNames.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CMemSectorizer.h"
 
 #include <vector>

@@ -15,8 +15,8 @@
 #include "src/builders/tISOBuilderConfiguration.h"
 #include "src/builders/tISOVolumeRef.h"
 #include "src/builders/tVolume.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 #include <strings.h>

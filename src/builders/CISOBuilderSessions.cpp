@@ -13,7 +13,7 @@
 #include "src/builders/tISOBuilderConfiguration.h"
 #include "src/builders/tISOScannerInfo.h"
 #include "src/builders/tSessionDescription.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CReader.h"
 #include "text/TextEncodings.h"
 

@@ -5,7 +5,7 @@
 #include "src/builders/CISODirVisitor.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/VirtualFileContents.h"
-#include "src/foundation/UNameConversion.h"
+#include "src/foundation/text/UNameConversion.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,9 +18,9 @@
 #include "src/builders/CBBArray.h"
 #include "src/builders/CDir.h"
 #include "src/builders/tISONode.h"
-#include "src/foundation/Int64.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/Int64.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "src/builders/CISODir.h"
 
 #include "base/MacMemory.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/UDiskCache.h"
 
 void CISODir::CacheDataFork(long index) {

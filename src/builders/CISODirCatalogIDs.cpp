@@ -5,8 +5,8 @@
 
 #include "src/builders/CLeafNodeList.h"
 #include "src/builders/tISOCatalogID.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/CProgressIndicator.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 
 #include "base/DateTimeUtils.h"
 #include "src/builders/tISOMissingItem.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/CProgressIndicator.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 
 #include "base/Endian.h"
 #include "files/Files.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 namespace {
 

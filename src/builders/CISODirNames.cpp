@@ -4,8 +4,8 @@
 
 #include "corefoundation/CFString.h"
 #include "src/builders/ISOUtils.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/qsortplusplus.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/collections/qsortplusplus.h"
 #include "text/TextEncodings.h"
 
 #include <cstring>

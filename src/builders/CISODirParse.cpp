@@ -8,7 +8,7 @@
 #include "files/FSFinderInfo.h"
 #include "files/Folders.h"
 #include "files/MoreFilesExtras.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/framework/CNavigationFilter.h"
 
 #include <algorithm>

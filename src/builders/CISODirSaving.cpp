@@ -7,7 +7,7 @@
 #include "src/builders/CISOSaver.h"
 #include "src/builders/ISOSavedNode.h"
 #include "src/builders/tISOVolumeRef.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 

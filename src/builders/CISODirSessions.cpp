@@ -13,7 +13,7 @@
 #include "src/builders/ISODirectoryRecord.h"
 #include "src/builders/ISOFinalNames.h"
 #include "src/builders/tISOScannerInfo.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CReader.h"
 #include "text/TextEncodings.h"
 

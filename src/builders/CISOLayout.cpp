@@ -3,8 +3,8 @@
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/CISODirVisitor.h"
 #include "src/builders/CISORootDir.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/qsortplusplus.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/collections/qsortplusplus.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "src/builders/tLayoutInfo.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 class CISOBuilder;
 

@@ -5,11 +5,11 @@
 #include "src/builders/tISOTreeInfo.h"
 #include "src/builders/tISOVolumeRef.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/foundation/CACurs.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/messages/CACurs.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <algorithm>
 #include <cstring>

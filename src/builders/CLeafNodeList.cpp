@@ -3,7 +3,7 @@
 #include "src/builders/CBTree.h"
 #include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CDir.h"
-#include "src/foundation/qsortplusplus.h"
+#include "src/foundation/collections/qsortplusplus.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CDir.h"
 #include "src/builders/HFSPlusNames.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "src/builders/CCatalogFileHFSStd.h"
 #include "src/builders/CCatalogFileNames.h"
 #include "src/builders/CDir.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "text/StringCompare.h"
 
 #include <cstring>

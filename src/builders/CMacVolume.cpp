@@ -5,7 +5,7 @@
 #include "files/FSVolumeDevice.h"
 #include "src/builders/UBootDriver.h"
 #include "src/builders/UHFS.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CSectorizer.h"
 
 #include <algorithm>

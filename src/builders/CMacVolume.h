@@ -8,7 +8,7 @@
 #include "src/builders/CBuilder.h"
 #include "src/builders/UPartitionMap.h"
 #include "src/builders/tBootCode.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 struct FSVolumeDevice;
 

@@ -2,7 +2,7 @@
 
 #include "base/Endian.h"
 #include "src/builders/CLeafNodeList.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <algorithm>
 #include <cstring>

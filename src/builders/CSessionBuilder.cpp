@@ -5,7 +5,7 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/tISOScannerInfo.h"
 #include "src/builders/tISOTreeInfo.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CReader.h"
 #include "src/images/CSectorizer.h"
 

@@ -6,9 +6,9 @@
 #include "src/builders/CDesktopDB.h"
 #include "src/builders/CDesktopDBIterator.h"
 #include "src/builders/UHFS.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/files/UFSSpec.h"
 
 #include <cstring>
 

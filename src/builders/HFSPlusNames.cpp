@@ -4,8 +4,8 @@
 #include "src/builders/HFSPlusNames.h"
 
 #include "base/Endian.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/UUnicodeComposition.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/text/UUnicodeComposition.h"
 #include "text/FastUnicodeCompare.h"
 #include "text/TextEncodings.h"
 

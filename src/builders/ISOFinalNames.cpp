@@ -2,8 +2,8 @@
 
 #include "src/builders/ISONamesInUse.h"
 #include "src/builders/ISOUtils.h"
-#include "src/foundation/UMacRomanText.h"
-#include "src/foundation/UNameConversion.h"
+#include "src/foundation/text/UMacRomanText.h"
+#include "src/foundation/text/UNameConversion.h"
 #include "text/TextEncodings.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "src/builders/ISONames.h"
 
 #include "src/builders/ISOUtils.h"
-#include "src/foundation/UMacRomanText.h"
+#include "src/foundation/text/UMacRomanText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // long Mac name, and the numbering that makes them unique in a directory.
 #pragma once
 
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 // The ISO name of a Mac name, as a length-prefixed base (at most 8 characters)
 // and, unless extension is null (a name without one), a length-prefixed

@@ -7,7 +7,7 @@
 // cost about n log n comparisons.
 #pragma once
 
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 #include <functional>
 #include <map>

@@ -3,10 +3,10 @@
 #include "base/Endian.h"
 #include "src/builders/CISODir.h"
 #include "src/builders/CISOSaver.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/UNameConversion.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/text/UNameConversion.h"
 #include "text/TextEncodings.h"
 
 #include <algorithm>

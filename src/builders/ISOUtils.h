@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 // d-characters: "A" to "Z", "0" to "9" and "_". Lower-case letters become
 // upper case, every other byte "_".

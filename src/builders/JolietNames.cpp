@@ -2,9 +2,9 @@
 
 #include "src/builders/ISONamesInUse.h"
 
-#include "src/foundation/UMacRomanText.h"
-#include "src/foundation/UNameConversion.h"
-#include "src/foundation/UUnicodeComposition.h"
+#include "src/foundation/text/UMacRomanText.h"
+#include "src/foundation/text/UNameConversion.h"
+#include "src/foundation/text/UUnicodeComposition.h"
 #include "text/TextEncodings.h"
 
 #include <algorithm>

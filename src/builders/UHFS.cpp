@@ -4,12 +4,12 @@
 #include "base/Gestalt.h"
 #include "carbon/Events.h"
 #include "files/Folders.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXThread.h"
-#include "src/foundation/StXFreeLevel.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/foundation/threads/StXFreeLevel.h"
+#include "src/foundation/files/UFSSpec.h"
 
 #include <cstring>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "files/Files.h"
 #include "src/builders/tVolume.h"
 #include "src/builders/tVolumeInfo.h"
-#include "src/foundation/Int64.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/Int64.h"
+#include "src/foundation/files/TFSSpec.h"
 
 class UHFS {
 public:

@@ -1,7 +1,7 @@
 // The list of mounted volumes.
 #pragma once
 
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 class UHFSExtras {
 public:

@@ -7,12 +7,12 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/ISOUtils.h"
 #include "src/builders/JolietNames.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/StSpinCursor.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/UFSSpec.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/StSpinCursor.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/framework/UNavigation.h"
 
 #include <algorithm>

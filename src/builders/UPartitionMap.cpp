@@ -5,8 +5,8 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "src/builders/UBootDriver.h"
-#include "src/foundation/UApplicationInfo.h"
-#include "src/foundation/UStrings.h"
+#include "src/foundation/system/UApplicationInfo.h"
+#include "src/foundation/text/UStrings.h"
 
 #include <algorithm>
 #include <cstring>

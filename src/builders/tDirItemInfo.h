@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/Int64.h"
+#include "src/foundation/core/Int64.h"
 
 struct tDirItemInfo {
     UInt32 creationDate; // local time

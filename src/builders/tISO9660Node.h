@@ -3,7 +3,7 @@
 
 #include "base/MacTypes.h"
 #include "files/Files.h"
-#include "src/foundation/Int64.h"
+#include "src/foundation/core/Int64.h"
 
 // Flags of tISO9660Node.
 enum : UInt16 {

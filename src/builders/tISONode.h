@@ -10,7 +10,7 @@
 
 #include "base/MacTypes.h"
 #include "corefoundation/CFString.h"
-#include "src/foundation/Int64.h"
+#include "src/foundation/core/Int64.h"
 
 #include <type_traits>
 

@@ -1,7 +1,7 @@
 #include "src/builders/tLeafNodeInfo.h"
 
 #include "src/builders/CDir.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 bool tLeafNodeInfo::IsFolder() const {
     return dir->IsDirectory(Index());

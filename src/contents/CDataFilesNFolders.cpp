@@ -7,12 +7,12 @@
 #include "src/builders/CKavorISOSaver.h"
 #include "src/disc/CBuildThread.h"
 #include "src/disc/CChunk.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSharedQueue.h"
-#include "src/foundation/StSpinCursor.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/UEvents.h"
-#include "src/foundation/UFormatting.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSharedQueue.h"
+#include "src/foundation/messages/StSpinCursor.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/system/UEvents.h"
+#include "src/foundation/text/UFormatting.h"
 #include "src/recording/CRecorder.h"
 
 namespace {

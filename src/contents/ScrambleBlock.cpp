@@ -1,6 +1,6 @@
 #include "src/contents/ScrambleBlock.h"
 
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstdint>
 #include <cstring>

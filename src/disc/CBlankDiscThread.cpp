@@ -1,9 +1,9 @@
 #include "src/disc/CBlankDiscThread.h"
 
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/CThreadController.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/threads/CThreadController.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/recording/CRecorder.h"
 
 #include <new>

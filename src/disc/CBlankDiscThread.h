@@ -2,7 +2,7 @@
 // keeps the program alive.
 #pragma once
 
-#include "src/foundation/CThread.h"
+#include "src/foundation/threads/CThread.h"
 
 class CProgressIndicator;
 

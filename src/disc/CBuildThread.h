@@ -4,7 +4,7 @@
 // CTrackData::CreateBuildThread; the thread library deletes it when it ends.
 #pragma once
 
-#include "src/foundation/CThread.h"
+#include "src/foundation/threads/CThread.h"
 
 class CBuilder;
 class CTrackData;

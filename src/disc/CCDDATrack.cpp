@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/disc/CDataAudio.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/recording/CRecorder.h"
 
 #include <utility>

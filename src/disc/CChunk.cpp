@@ -1,6 +1,6 @@
 #include "src/disc/CChunk.h"
 
-#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/threads/LXSharedQueue.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/LXLink.h"
+#include "src/foundation/threads/LXLink.h"
 
 class LXSharedQueue;
 

@@ -2,7 +2,7 @@
 
 #include "src/disc/CChunk.h"
 #include "src/disc/CDiscChunks.h"
-#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/threads/LXSharedQueue.h"
 
 #include <algorithm>
 

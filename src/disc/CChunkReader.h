@@ -3,7 +3,7 @@
 // sends them on to the full queue.
 #pragma once
 
-#include "src/foundation/CThread.h"
+#include "src/foundation/threads/CThread.h"
 
 class CChunk;
 class CDiscChunks;

@@ -3,9 +3,9 @@
 #include "base/MacErrors.h"
 #include "src/disc/CChunk.h"
 #include "src/disc/LFullQueue.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSemaphore.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSemaphore.h"
 
 #include <algorithm>
 #include <new>

@@ -6,9 +6,9 @@
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
 #include "src/disc/UDiscSubType.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/CVoidPtrArray.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/collections/CVoidPtrArray.h"
+#include "src/foundation/core/LException.h"
 
 #include <cstring>
 

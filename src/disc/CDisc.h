@@ -5,7 +5,7 @@
 
 #include "base/MacTypes.h"
 #include "src/disc/tWriteOptions.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 #include <atomic>
 

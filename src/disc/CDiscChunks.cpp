@@ -5,10 +5,10 @@
 #include "src/disc/CChunk.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
-#include "src/foundation/Int64.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UFormatting.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/core/Int64.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/text/UFormatting.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <algorithm>
 #include <memory>

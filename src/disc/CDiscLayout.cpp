@@ -6,11 +6,11 @@
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDiscReference.h"
 #include "src/disc/CTrack.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/MSF.h"
-#include "src/foundation/UEvents.h"
-#include "src/foundation/UFormatting.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/text/MSF.h"
+#include "src/foundation/system/UEvents.h"
+#include "src/foundation/text/UFormatting.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/recording/CRecorder.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
 #include "src/disc/UCacheSupport.h"
-#include "src/foundation/StXTaskLevel.h"
+#include "src/foundation/threads/StXTaskLevel.h"
 
 #include <cstring>
 

@@ -10,9 +10,9 @@
 #include "src/disc/CTrackData.h"
 #include "src/disc/UTrackData.h"
 #include "src/disc/UUnicodeStrings.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/StCurrentResFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/StCurrentResFile.h"
 
 #include <algorithm>
 #include <cstring>

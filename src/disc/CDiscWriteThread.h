@@ -4,7 +4,7 @@
 #pragma once
 
 #include "src/disc/tWriteOptions.h"
-#include "src/foundation/CThread.h"
+#include "src/foundation/threads/CThread.h"
 
 #include <atomic>
 

@@ -4,13 +4,13 @@
 #include "base/MacMemory.h"
 #include "files/Aliases.h"
 #include "resources/Resources.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/CResFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UFSSpec.h"
-#include "src/foundation/UMessenger.h"
-#include "src/foundation/StCurrentResFile.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/CResFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/files/StCurrentResFile.h"
 
 #include <algorithm>
 #include <cstring>

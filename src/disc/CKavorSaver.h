@@ -6,7 +6,7 @@
 
 #include "base/MacTypes.h"
 #include "src/disc/tDiscConfig.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 
 class CBigFile;
 class CFile;

@@ -6,7 +6,7 @@
 #include "src/disc/CCDROMTrack.h"
 #include "src/disc/CTrackData.h"
 #include "src/disc/CXATrack.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/recording/CRecorder.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 
 #include "src/disc/CBuildThread.h"
 #include "src/disc/CChunk.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSharedQueue.h"
-#include "src/foundation/StXCritical.h"
-#include "src/foundation/StXTaskLevel.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSharedQueue.h"
+#include "src/foundation/threads/StXCritical.h"
+#include "src/foundation/threads/StXTaskLevel.h"
 
 CTrackData::CTrackData() = default;
 

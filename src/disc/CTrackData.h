@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/LXSemaphore.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/threads/LXSemaphore.h"
+#include "src/foundation/text/TCFString.h"
 
 class CBigFile;
 class CBuilder;

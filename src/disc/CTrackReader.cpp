@@ -5,7 +5,7 @@
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
 #include "src/disc/UCacheSupport.h"
-#include "src/foundation/StXTaskLevel.h"
+#include "src/foundation/threads/StXTaskLevel.h"
 
 CTrackReader* CTrackReader::CreateTrackReader(CTrack* track, CProgressIndicator* progress, bool fill,
                                               long* sectorCount) {

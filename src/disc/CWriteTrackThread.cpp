@@ -3,10 +3,10 @@
 #include "src/disc/CChunk.h"
 #include "src/disc/CDiscChunks.h"
 #include "src/disc/CTrack.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSharedQueue.h"
 
 CWriteTrackThread::CWriteTrackThread(CTrack* track, CBigFile* file, CProgressIndicator* progress)
     : CThread(LXThread::Group::kFreeLevel, nullptr, true, false), fTrack(track), fFile(file), fProgress(progress),

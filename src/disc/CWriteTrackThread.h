@@ -2,7 +2,7 @@
 // file.
 #pragma once
 
-#include "src/foundation/CThread.h"
+#include "src/foundation/threads/CThread.h"
 
 class CBigFile;
 class CProgressIndicator;

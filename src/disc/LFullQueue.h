@@ -3,7 +3,7 @@
 // last chunk before it starts on the next track.
 #pragma once
 
-#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/threads/LXSharedQueue.h"
 
 class CChunks;
 

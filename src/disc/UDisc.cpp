@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/disc/CDisc.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 // Codes 8, 9, 12, 17 and those above 19 name no disc type.
 bool UDisc::IsKnownDiscType(short code) {

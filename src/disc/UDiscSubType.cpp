@@ -1,7 +1,7 @@
 #include "src/disc/UDiscSubType.h"
 
 #include "base/MacErrors.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 const tDiscSubtypeMapping UDiscSubType::kDiscSubtypeMappings[kNumSubtypes] = {
     {0, 13, 0, 1, 1, "OptBMacOnly", "OptAMacOnly"}, // files and folders, Mac only

@@ -3,7 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CTrackData.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <typeinfo>
 

@@ -5,9 +5,9 @@
 #include "src/disc/CTrackData.h"
 #include "src/disc/CTrackReader.h"
 #include "src/disc/CWriteTrackThread.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/CThreadController.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/threads/CThreadController.h"
+#include "src/foundation/core/LException.h"
 #include "src/framework/CApplication.h"
 
 #include <memory>

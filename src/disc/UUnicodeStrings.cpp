@@ -4,7 +4,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 namespace {
 constexpr ResType kUnicodeListType = 'Uni#';

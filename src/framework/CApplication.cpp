@@ -3,9 +3,9 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "carbon/Events.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LPeriodical.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LPeriodical.h"
+#include "src/foundation/threads/LXThread.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // shortened with an ellipsis.
 #pragma once
 
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 #include "src/framework/CFDrawContext.h"
 
 class CFDraw {

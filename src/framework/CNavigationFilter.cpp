@@ -1,6 +1,6 @@
 #include "src/framework/CNavigationFilter.h"
 
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <cstring>
 

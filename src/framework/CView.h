@@ -3,7 +3,7 @@
 // build on it.
 #pragma once
 
-#include "src/foundation/CCollaborator.h"
+#include "src/foundation/collections/CCollaborator.h"
 
 class CView : public CCollaborator {
 public:

@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "carbon/InteractionPolicy.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <string>
 

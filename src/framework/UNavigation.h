@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/files/TFSSpec.h"
 
 class UNavigation {
 public:

@@ -3,8 +3,8 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "src/contents/ScrambleBlock.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "src/images/CCDReader.h"
 
 #include "base/MacErrors.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/recording/CRecorder.h"
 
 CCDReader::CCDReader(bool throughRecorder, long blockSize) {

@@ -1,8 +1,8 @@
 #include "src/images/CChunkSectorizer.h"
 
 #include "src/disc/CChunk.h"
-#include "src/foundation/LXSharedQueue.h"
-#include "src/foundation/LXTimeStamp.h"
+#include "src/foundation/threads/LXSharedQueue.h"
+#include "src/foundation/threads/LXTimeStamp.h"
 
 CChunkSectorizer::CChunkSectorizer(LXSharedQueue* emptyChunks, short sectorSize)
     : CSectorizer(nullptr, 0, sectorSize), fQueue(emptyChunks) {

@@ -4,9 +4,9 @@
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "security/CSSM.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/CCompressedFile.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the program, so a second opening of the same image asks nothing.
 #pragma once
 
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CEncryptedEncoding.h"
 #include "src/images/CReader.h"
 

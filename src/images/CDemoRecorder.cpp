@@ -1,8 +1,8 @@
 #include "src/images/CDemoRecorder.h"
 
 #include "base/Endian.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/threads/LXThread.h"
 #include "src/recording/UDevices.h"
 #include "src/recording/tSessionList.h"
 #include "src/recording/tTrackList.h"

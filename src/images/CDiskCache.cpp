@@ -5,12 +5,12 @@
 #include "files/FSTemporaryFiles.h"
 #include "src/builders/CBBArray.h"
 #include "src/builders/UHFS.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/UFormatting.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/text/UFormatting.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "base/Endian.h"
 #include "base/MacErrors.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UApplicationInfo.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/system/UApplicationInfo.h"
 
 #include <cstring>
 #include <memory>

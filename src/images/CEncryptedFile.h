@@ -5,7 +5,7 @@
 // CBigFile. Callers see the logical contents through the usual operations.
 #pragma once
 
-#include "src/foundation/CBigFile.h"
+#include "src/foundation/files/CBigFile.h"
 #include "src/images/CEncryptedEncoding.h"
 
 class CEncryptedFile : public CBigFile {

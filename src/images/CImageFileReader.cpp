@@ -1,6 +1,6 @@
 #include "src/images/CImageFileReader.h"
 
-#include "src/foundation/CBigFile.h"
+#include "src/foundation/files/CBigFile.h"
 
 CImageFileReader::CImageFileReader(CBigFile* file) : fFile(file) {}
 

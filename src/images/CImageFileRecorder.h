@@ -9,8 +9,8 @@
 // write leaves the target as it was and no image posing as complete.
 #pragma once
 
-#include "src/foundation/Int64.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/Int64.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDemoRecorder.h"
 #include "src/images/DiskImageOptions.h"
 #include "src/images/USector.h"

@@ -3,9 +3,9 @@
 // disc's UPC/EAN ('KAid' 0) and the disc's name ('KAat' 0).
 #pragma once
 
-#include "src/foundation/CArray.h"
-#include "src/foundation/TCFString.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/files/TFSSpec.h"
 
 class CDisc;
 

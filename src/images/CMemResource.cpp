@@ -9,7 +9,7 @@
 #include "corefoundation/CFPropertyList.h"
 #include "corefoundation/CFString.h"
 #include "resources/ResourceForkCodec.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <cstdio>
 #include <cstring>

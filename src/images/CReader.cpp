@@ -1,9 +1,9 @@
 #include "src/images/CReader.h"
 
 #include "base/MacErrors.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/C2352FileReader.h"
 #include "src/images/C2352Mode1Reader.h"
 #include "src/images/CCompressedImageReader.h"

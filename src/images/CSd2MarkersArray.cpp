@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/ImageResourceFiles.h"
 #include "src/images/ImageResourceWriting.h"
 

@@ -2,8 +2,8 @@
 // in order of position, written as the 'sdML' resource and read back.
 #pragma once
 
-#include "src/foundation/CArray.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/SDIIResources.h"
 
 class CSd2MarkersArray : public CArray {

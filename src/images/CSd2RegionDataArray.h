@@ -2,8 +2,8 @@
 // resource and read back from an image's resource fork.
 #pragma once
 
-#include "src/foundation/CArray.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/SDIIResources.h"
 
 class CSd2RegionDataArray : public CArray {

@@ -5,12 +5,12 @@
 #include "files/Files.h"
 #include "src/builders/VirtualFileContents.h"
 #include "src/contents/ScrambleBlock.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <algorithm>
 #include <cstring>

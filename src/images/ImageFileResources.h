@@ -2,8 +2,8 @@
 // and marker lists, and the program's own per-track and disc records.
 #pragma once
 
-#include "src/foundation/TCFString.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/foundation/files/TFSSpec.h"
 
 class CDisc;
 class CSd2RegionDataArray;

@@ -4,7 +4,7 @@
 #include "files/Files.h"
 #include "resources/ResourceForkFiles.h"
 #include "resources/Resources.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 StImageResourceFile::StImageResourceFile(const TFSSpec& file) : fSaved(CurResFile()) {
     FSRef ref = file.GetFSRef();

@@ -2,7 +2,7 @@
 // scope, and restores the previous current file afterwards.
 #pragma once
 
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 
 class StImageResourceFile {
 public:

@@ -2,7 +2,7 @@
 
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "src/images/MLZCompress.h"
 
 #include "base/MacErrors.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,8 +3,8 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/UDIFBlocks.h"
 
 namespace UDIFReadLimits {

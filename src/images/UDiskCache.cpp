@@ -1,7 +1,7 @@
 #include "src/images/UDiskCache.h"
 
 #include "base/MacErrors.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/CDiskCache.h"
 
 long UDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork) {

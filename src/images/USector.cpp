@@ -2,7 +2,7 @@
 
 #include "base/Endian.h"
 #include "src/disc/GenEDC.h"
-#include "src/foundation/MSF.h"
+#include "src/foundation/text/MSF.h"
 #include "src/images/SectorParity.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/TRackPtr.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/core/TRackPtr.h"
 #include "src/network/CSizzlevoireCommandResult.h"
 #include "src/network/CSizzlevoireHints.h"
 

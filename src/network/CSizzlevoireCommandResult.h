@@ -2,6 +2,6 @@
 // counted object, deleted when its last pointer goes.
 #pragma once
 
-#include "src/foundation/CRack.h"
+#include "src/foundation/core/CRack.h"
 
 class CSizzlevoireCommandResult : public CRack {};

@@ -9,8 +9,8 @@
 
 #include "base/Clock.h"
 #include "base/Endian.h"
-#include "src/foundation/UFormatting.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/text/UFormatting.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <cstring>
 

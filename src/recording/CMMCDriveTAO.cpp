@@ -12,8 +12,8 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "src/disc/CTrack.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/threads/LXThread.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 #include "src/recording/DeviceTypes.h"
 #include "src/recording/tRecorderInfo.h"
 #include "src/recording/tWriterDescription.h"

@@ -4,8 +4,8 @@
 
 #include "carbon/Dialogs.h"
 #include "carbon/Sound.h"
-#include "src/foundation/StXTaskLevel.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/threads/StXTaskLevel.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/recording/UDevices.h"
 #include "src/recording/USenseData.h"
 

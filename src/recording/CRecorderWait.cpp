@@ -8,8 +8,8 @@
 #include "base/Clock.h"
 #include "carbon/Dialogs.h"
 #include "carbon/InteractionPolicy.h"
-#include "src/foundation/AlertBuilding.h"
-#include "src/foundation/UEjectKey.h"
+#include "src/foundation/messages/AlertBuilding.h"
+#include "src/foundation/system/UEjectKey.h"
 
 #include <vector>
 

@@ -13,14 +13,14 @@
 #include "src/disc/CTrackData.h"
 #include "src/disc/CTrackReader.h"
 #include "src/disc/UCacheSupport.h"
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSharedQueue.h"
-#include "src/foundation/LXThread.h"
-#include "src/foundation/LXTimeStamp.h"
-#include "src/foundation/StXTaskLevel.h"
-#include "src/foundation/UFSSpec.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSharedQueue.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/foundation/threads/LXTimeStamp.h"
+#include "src/foundation/threads/StXTaskLevel.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/UMessenger.h"
 
 namespace {
 constexpr short kStatusStrings = 204;

@@ -1,6 +1,6 @@
 #include "src/recording/StAcquireDevice.h"
 
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/recording/UDevices.h"
 
 StAcquireDevice::StAcquireDevice(DeviceRef device, bool exclusive) : fDevice(device), fExclusive(exclusive) {

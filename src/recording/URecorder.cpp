@@ -13,8 +13,8 @@
 
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/StCurrentResFile.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/StCurrentResFile.h"
 #include "text/StringCompare.h"
 
 #include <algorithm>

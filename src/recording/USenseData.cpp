@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/UStrings.h"
+#include "src/foundation/text/UStrings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "iokit/MMCDeviceInterface.h"
 #include "iokit/SCSITask.h"
 #include "iokit/SCSITaskDeviceInterface.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/threads/LXThread.h"
 #include "src/recording/USense.h"
 #include "src/recording/XDeviceTable.h"
 

@@ -2,7 +2,7 @@
 // scripting suite, and what it knows of the medium it holds.
 #pragma once
 
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 #include "src/recording/DeviceTypes.h"
 
 struct tRecorderInfo {

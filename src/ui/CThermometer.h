@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 class CThermometer {
 public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 // 0 with the pass phrase and, when remember is given, the user's choice;
 // -128 when the user cancelled (an empty pass phrase counts as none). Main

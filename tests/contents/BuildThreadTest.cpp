@@ -5,7 +5,7 @@
 
 #include "src/builders/CBuilder.h"
 #include "src/disc/CBuildThread.h"
-#include "src/foundation/CThreadController.h"
+#include "src/foundation/threads/CThreadController.h"
 
 #include <algorithm>
 #include <chrono>

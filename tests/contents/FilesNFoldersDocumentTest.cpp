@@ -4,7 +4,7 @@
 #include "tests/contents/ContentsTestSupport.h"
 
 #include "src/disc/CKavorSaver.h"
-#include "src/foundation/CResFile.h"
+#include "src/foundation/files/CResFile.h"
 
 #include <memory>
 

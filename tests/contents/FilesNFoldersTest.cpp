@@ -6,7 +6,7 @@
 
 #include "carbon/Events.h"
 #include "src/disc/UTrackData.h"
-#include "src/foundation/UFormatting.h"
+#include "src/foundation/text/UFormatting.h"
 #include "tests/support/FailureCode.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "src/disc/UDisc.h"
 #include "src/disc/UDiscSubType.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>
 

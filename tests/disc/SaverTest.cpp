@@ -4,8 +4,8 @@
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/foundation/CResFile.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/files/CResFile.h"
+#include "src/foundation/core/LException.h"
 #include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>

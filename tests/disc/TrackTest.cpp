@@ -4,8 +4,8 @@
 #include "src/disc/CCDITrack.h"
 #include "src/disc/CXATrack.h"
 #include "src/disc/UTrackData.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSharedQueue.h"
 #include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // save that leaves the old file whole when the new one fails.
 #include "FileTestSupport.h"
 
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/CHFSFileIOPrimitives.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/CHFSFileIOPrimitives.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "tests/support/FailureCode.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // concatenation is the logical file; names, collection and shrinking.
 #include "FileTestSupport.h"
 
-#include "src/foundation/CSegmentedFile.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/files/CSegmentedFile.h"
+#include "src/foundation/core/LException.h"
 #include "tests/support/FailureCode.h"
 
 #include <cstring>

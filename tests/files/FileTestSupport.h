@@ -2,7 +2,7 @@
 // folders of the Folder Manager pointed into it.
 #pragma once
 
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include "tests/support/ScratchFolderTest.h"
 

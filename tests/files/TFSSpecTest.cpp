@@ -3,7 +3,7 @@
 #include "FileTestSupport.h"
 
 #include "files/FilesTesting.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "tests/support/FailureCode.h"
 
 #include <cstring>

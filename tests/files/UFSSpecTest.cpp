@@ -3,11 +3,11 @@
 #include "FileTestSupport.h"
 
 #include "files/Folders.h"
-#include "src/foundation/DirectorySizeFunctor.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UAliases.h"
-#include "src/foundation/UDirectoryWalker.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/files/DirectorySizeFunctor.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/UAliases.h"
+#include "src/foundation/files/UDirectoryWalker.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "tests/support/FailureCode.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "base/Clock.h"
 #include "src/builders/UHFS.h"
 #include "src/builders/UHFSExtras.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "tests/support/FailureCode.h"
 
 #include <functional>

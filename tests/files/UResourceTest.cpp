@@ -4,8 +4,8 @@
 
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UResource.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/UResource.h"
 #include "tests/support/FailureCode.h"
 
 #include <cstring>

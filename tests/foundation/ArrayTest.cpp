@@ -1,12 +1,12 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/CArrayIterator.h"
-#include "src/foundation/CVoidPtrArray.h"
-#include "src/foundation/CVoidPtrArrayIterator.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TPtrArray.h"
-#include "src/foundation/qsortplusplus.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/collections/CArrayIterator.h"
+#include "src/foundation/collections/CVoidPtrArray.h"
+#include "src/foundation/collections/CVoidPtrArrayIterator.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/collections/TPtrArray.h"
+#include "src/foundation/collections/qsortplusplus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "src/foundation/LCFNumber.h"
-#include "src/foundation/LCFObject.h"
-#include "src/foundation/TCFType.h"
+#include "src/foundation/core/LCFNumber.h"
+#include "src/foundation/core/LCFObject.h"
+#include "src/foundation/core/TCFType.h"
 
 #include <gtest/gtest.h>
 

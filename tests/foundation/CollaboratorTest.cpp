@@ -1,5 +1,5 @@
-#include "src/foundation/CCollaborator.h"
-#include "src/foundation/CPtrArray_CCollaborator.h"
+#include "src/foundation/collections/CCollaborator.h"
+#include "src/foundation/collections/CPtrArray_CCollaborator.h"
 
 #include <gtest/gtest.h>
 

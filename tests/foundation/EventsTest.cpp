@@ -1,5 +1,5 @@
-#include "src/foundation/LException.h"
-#include "src/foundation/UEvents.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/system/UEvents.h"
 
 #include "base/Clock.h"
 

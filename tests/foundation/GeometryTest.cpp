@@ -1,8 +1,8 @@
-#include "src/foundation/DialogPlacement.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LongGeometry.h"
-#include "src/foundation/TextSettings.h"
-#include "src/foundation/UEnvironment.h"
+#include "src/foundation/messages/DialogPlacement.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/graphics/LongGeometry.h"
+#include "src/foundation/text/TextSettings.h"
+#include "src/foundation/system/UEnvironment.h"
 
 #include "base/Endian.h"
 #include "base/Gestalt.h"

@@ -1,5 +1,5 @@
-#include "src/foundation/Int64.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/Int64.h"
+#include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>
 

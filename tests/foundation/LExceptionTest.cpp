@@ -1,8 +1,8 @@
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/framework/CApplication.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 

@@ -1,5 +1,5 @@
-#include "src/foundation/ULog.h"
-#include "src/foundation/UStrings.h"
+#include "src/foundation/core/ULog.h"
+#include "src/foundation/text/UStrings.h"
 
 #include "base/MacMemory.h"
 #include "resources/Resources.h"

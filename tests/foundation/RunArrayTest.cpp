@@ -1,7 +1,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "src/foundation/CRunArray.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/collections/CRunArray.h"
+#include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 #include "files/Files.h"
-#include "src/foundation/Fail.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include <gtest/gtest.h>

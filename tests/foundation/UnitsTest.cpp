@@ -1,8 +1,8 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/MSF.h"
-#include "src/foundation/UFormatting.h"
+#include "src/foundation/text/MSF.h"
+#include "src/foundation/text/UFormatting.h"
 
 #include <gtest/gtest.h>
 

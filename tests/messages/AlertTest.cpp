@@ -4,11 +4,11 @@
 
 #include "carbon/Events.h"
 #include "carbon/FrontProcess.h"
-#include "src/foundation/AlertBuilding.h"
-#include "src/foundation/CMessenger.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UMessenger.h"
-#include "src/foundation/USheets.h"
+#include "src/foundation/messages/AlertBuilding.h"
+#include "src/foundation/messages/CMessenger.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/messages/USheets.h"
 
 #include <thread>
 

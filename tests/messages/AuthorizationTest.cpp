@@ -2,7 +2,7 @@
 // granted ahead of running it: asking for rights runs it too.
 #include "security/Authorization.h"
 #include "security/SecurityTesting.h"
-#include "src/foundation/UAuthorization.h"
+#include "src/foundation/system/UAuthorization.h"
 
 #include "tests/support/ScratchFolderTest.h"
 

@@ -1,6 +1,6 @@
 // Theme text in a port: where the pen ends, alignment, shortening, and the
 // dimmed look of inactive text.
-#include "src/foundation/CGraphicsWorld.h"
+#include "src/foundation/graphics/CGraphicsWorld.h"
 #include "src/framework/CFDraw.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Pane backgrounds, the environment chain and the desktop's activity around
 // modal alerts.
 #include "carbon/Appearance.h"
-#include "src/foundation/CBackgroundEnvirons.h"
+#include "src/foundation/graphics/CBackgroundEnvirons.h"
 #include "src/framework/CDesktop.h"
 #include "src/framework/StDeactivateDesktop.h"
 

@@ -3,11 +3,11 @@
 #include "MessagesTestSupport.h"
 
 #include "carbon/DockTile.h"
-#include "src/foundation/CGraphicsWorld.h"
-#include "src/foundation/CScreenBuffer.h"
-#include "src/foundation/DockProgressBar.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/StPICTResource.h"
+#include "src/foundation/graphics/CGraphicsWorld.h"
+#include "src/foundation/graphics/CScreenBuffer.h"
+#include "src/foundation/messages/DockProgressBar.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/graphics/StPICTResource.h"
 #include "src/ui/CThermometer.h"
 
 #include <cairo.h>

@@ -5,7 +5,7 @@
 
 #include "base/Clock.h"
 #include "carbon/InteractionPolicy.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/threads/LXThread.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 #include "tests/threads/ThreadTestSupport.h"
 

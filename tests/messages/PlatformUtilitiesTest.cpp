@@ -3,12 +3,12 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "carbon/WindowServerNotifications.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/UAppearance.h"
-#include "src/foundation/UApplicationInfo.h"
-#include "src/foundation/UCarbon.h"
-#include "src/foundation/UEjectKey.h"
-#include "src/foundation/UEnvironment.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/graphics/UAppearance.h"
+#include "src/foundation/system/UApplicationInfo.h"
+#include "src/foundation/system/UCarbon.h"
+#include "src/foundation/system/UEjectKey.h"
+#include "src/foundation/system/UEnvironment.h"
 #include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>

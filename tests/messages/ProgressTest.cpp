@@ -2,7 +2,7 @@
 // thread, once per pass, coalesced.
 #include "MessagesTestSupport.h"
 
-#include "src/foundation/CThreadSafeProgressIndicator.h"
+#include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 
 #include <atomic>
 #include <string>

@@ -1,6 +1,6 @@
 // The sound output components offered to the user.
 #include "base/MacMemory.h"
-#include "src/foundation/USound.h"
+#include "src/foundation/system/USound.h"
 
 #include <gtest/gtest.h>
 

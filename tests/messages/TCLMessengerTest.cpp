@@ -1,9 +1,9 @@
 // The application's messenger: the default messenger and error reporter, and
 // periodic tasks kept running while an alert is up.
 #include "src/app/CTCLMessenger.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LPeriodical.h"
-#include "src/foundation/UMessenger.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/core/LPeriodical.h"
+#include "src/foundation/messages/UMessenger.h"
 
 #include <gtest/gtest.h>
 

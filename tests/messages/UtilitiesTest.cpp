@@ -2,10 +2,10 @@
 #include "MessagesTestSupport.h"
 
 #include "carbon/Cursors.h"
-#include "src/foundation/CACurs.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/StSpinCursor.h"
-#include "src/foundation/UApplicationInfo.h"
+#include "src/foundation/messages/CACurs.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/messages/StSpinCursor.h"
+#include "src/foundation/system/UApplicationInfo.h"
 
 namespace {
 

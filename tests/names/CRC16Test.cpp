@@ -1,4 +1,4 @@
-#include "src/foundation/CRC16.h"
+#include "src/foundation/text/CRC16.h"
 #include "NameTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "NameTestSupport.h"
-#include "src/foundation/UMacRomanText.h"
-#include "src/foundation/UNameConversion.h"
+#include "src/foundation/text/UMacRomanText.h"
+#include "src/foundation/text/UNameConversion.h"
 #include "text/TextEncodings.h"
 
 #include <gtest/gtest.h>

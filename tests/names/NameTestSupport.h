@@ -2,7 +2,7 @@
 // prefixed strings, and an independent bit-by-bit CRC to check marks against.
 #pragma once
 
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "NameTestSupport.h"
-#include "src/foundation/UUnicodeComposition.h"
-#include "src/foundation/UnicodeDecompositionTable.h"
+#include "src/foundation/text/UUnicodeComposition.h"
+#include "src/foundation/text/UnicodeDecompositionTable.h"
 
 #include <gtest/gtest.h>
 

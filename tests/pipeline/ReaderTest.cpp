@@ -4,7 +4,7 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
 #include "src/disc/UCacheSupport.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/threads/LXThread.h"
 
 #include <utility>
 

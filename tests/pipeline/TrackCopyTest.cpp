@@ -2,8 +2,8 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
 #include "src/disc/UTrackWriter.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace {

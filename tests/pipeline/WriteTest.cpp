@@ -5,7 +5,7 @@
 
 #include "src/disc/CDiscWriteThread.h"
 #include "src/disc/UCacheSupport.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 
 #include <cstring>
 

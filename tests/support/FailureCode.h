@@ -1,7 +1,7 @@
 // The code of the failure an action raises; 0 when it raises none.
 #pragma once
 
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <functional>
 

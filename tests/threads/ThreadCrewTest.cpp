@@ -1,12 +1,12 @@
 // Crews: controllers that own their threads, and the program's thread class.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/CThread.h"
-#include "src/foundation/CThreadController.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXMainThreadSwitcher.h"
-#include "src/foundation/LXThreadController.h"
-#include "src/foundation/TXControllerAutoPtr.h"
+#include "src/foundation/threads/CThread.h"
+#include "src/foundation/threads/CThreadController.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXMainThreadSwitcher.h"
+#include "src/foundation/threads/LXThreadController.h"
+#include "src/foundation/threads/TXControllerAutoPtr.h"
 
 #include <atomic>
 #include <functional>

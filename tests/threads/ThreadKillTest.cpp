@@ -2,9 +2,9 @@
 // thread keeps while an LException lives on it.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/LException.h"
-#include "src/foundation/StXIOMode.h"
-#include "src/foundation/StXTaskLevel.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/StXIOMode.h"
+#include "src/foundation/threads/StXTaskLevel.h"
 
 #include <atomic>
 #include <functional>

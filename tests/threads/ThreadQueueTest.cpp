@@ -1,10 +1,10 @@
 // Shared queues, untyped and typed.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/CRack.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXSharedQueue.h"
-#include "src/foundation/TXSharedQueue.h"
+#include "src/foundation/core/CRack.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXSharedQueue.h"
+#include "src/foundation/threads/TXSharedQueue.h"
 #include "src/network/CSizzlevoireCommand.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // Counted objects shared between threads.
-#include "src/foundation/CRack.h"
-#include "src/foundation/TRackPtr.h"
+#include "src/foundation/core/CRack.h"
+#include "src/foundation/core/TRackPtr.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // convention of the operations that yield.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/StXCritical.h"
-#include "src/foundation/StXFreeLevel.h"
-#include "src/foundation/StXTaskLevel.h"
+#include "src/foundation/threads/StXCritical.h"
+#include "src/foundation/threads/StXFreeLevel.h"
+#include "src/foundation/threads/StXTaskLevel.h"
 
 #include <atomic>
 #include <thread>

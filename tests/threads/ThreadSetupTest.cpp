@@ -1,8 +1,8 @@
 // Setting the library up, the main thread, thread IDs and their table.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/LException.h"
-#include "src/foundation/StXCritical.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/StXCritical.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,9 +1,9 @@
 // Requests run on the main thread at its yields.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/LException.h"
-#include "src/foundation/LXMainThreadSwitcher.h"
-#include "src/foundation/StXCritical.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXMainThreadSwitcher.h"
+#include "src/foundation/threads/StXCritical.h"
 
 #include <atomic>
 #include <chrono>

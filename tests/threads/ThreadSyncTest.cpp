@@ -1,10 +1,10 @@
 // The library's mutex, semaphore and error mutex.
 #include "ThreadTestSupport.h"
 
-#include "src/foundation/LXErrorMutex.h"
-#include "src/foundation/LXMutex.h"
-#include "src/foundation/LXSemaphore.h"
-#include "src/foundation/StXMutex.h"
+#include "src/foundation/threads/LXErrorMutex.h"
+#include "src/foundation/threads/LXMutex.h"
+#include "src/foundation/threads/LXSemaphore.h"
+#include "src/foundation/threads/StXMutex.h"
 
 #include <atomic>
 #include <thread>

@@ -3,9 +3,9 @@
 // lambdas, and bounded waits that keep the main thread yielding.
 #pragma once
 
-#include "src/foundation/LXThread.h"
-#include "src/foundation/LXThreadGlobals.h"
-#include "src/foundation/LXThreadSet.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/foundation/threads/LXThreadGlobals.h"
+#include "src/foundation/threads/LXThreadSet.h"
 
 #include <gtest/gtest.h>
 

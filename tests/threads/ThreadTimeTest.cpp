@@ -1,11 +1,11 @@
 // Time stamps, the POSIX layer and the low wrappers: usable without the
 // library being set up.
 #include "base/Clock.h"
-#include "src/foundation/LXDuration.h"
-#include "src/foundation/LXLowCondition.h"
-#include "src/foundation/LXLowRecursiveMutex.h"
-#include "src/foundation/LXTimeStamp.h"
-#include "src/foundation/UXThread.h"
+#include "src/foundation/threads/LXDuration.h"
+#include "src/foundation/threads/LXLowCondition.h"
+#include "src/foundation/threads/LXLowRecursiveMutex.h"
+#include "src/foundation/threads/LXTimeStamp.h"
+#include "src/foundation/threads/UXThread.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "src/builders/CISOBuilderPrivate.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/UISOBuilder.h"
-#include "src/foundation/LXThread.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include <gtest/gtest.h>

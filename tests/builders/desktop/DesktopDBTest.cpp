@@ -6,8 +6,8 @@
 #include "src/builders/CDesktopDB.h"
 #include "src/builders/CDesktopDBIterator.h"
 #include "src/builders/DesktopDBCleaning.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <gtest/gtest.h>
 

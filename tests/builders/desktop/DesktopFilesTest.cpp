@@ -9,8 +9,8 @@
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/tISOVolumeRef.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <gtest/gtest.h>
 

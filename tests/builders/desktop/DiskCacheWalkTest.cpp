@@ -3,7 +3,7 @@
 #include "../../support/ScratchFolderTest.h"
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/CISORootDir.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDiskCache.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/builders/iso/IsoImageWriter.h"

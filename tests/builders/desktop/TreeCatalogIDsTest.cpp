@@ -7,8 +7,8 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/CLeafNodeList.h"
 #include "src/builders/tISOCatalogID.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "src/builders/CLeafNodeListHFSExt.h"
 #include "src/builders/CLeafNodeListHFSStd.h"
 #include "src/builders/HFSPlusNames.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>
 

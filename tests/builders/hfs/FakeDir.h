@@ -5,7 +5,7 @@
 #include "files/Files.h"
 #include "src/builders/CDir.h"
 #include "src/builders/CLeafNodeList.h"
-#include "src/foundation/TCFString.h"
+#include "src/foundation/text/TCFString.h"
 
 #include <memory>
 #include <string>

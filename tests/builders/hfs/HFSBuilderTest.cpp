@@ -7,7 +7,7 @@
 #include "files/Files.h"
 #include "resources/Resources.h"
 #include "src/builders/CHFSBuilder.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/FailureCode.h"

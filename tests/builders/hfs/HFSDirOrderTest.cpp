@@ -4,7 +4,7 @@
 #include "src/builders/CHFSLayout.h"
 #include "src/builders/CHFSRootDir.h"
 #include "src/builders/HFSPlusNames.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDiskCache.h"
 #include "src/images/CMemSectorizer.h"
 #include "tests/builders/hfs/HFSTreeReading.h"

@@ -3,7 +3,7 @@
 
 #include "files/Files.h"
 #include "src/builders/CHFSRootDir.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "src/builders/CHFSBuilder.h"
 #include "src/builders/CHybridBuilder.h"
 #include "src/builders/CMacVolume.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/ScratchFolderTest.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "src/builders/CISOBuilder.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CSectorizer.h"
 
 #include <fcntl.h>

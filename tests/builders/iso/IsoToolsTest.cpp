@@ -7,7 +7,7 @@
 
 #include "base/MacMemory.h"
 #include "files/Files.h"
-#include "src/foundation/CBigFile.h"
+#include "src/foundation/files/CBigFile.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/CKavorISOSaver.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/foundation/CResFile.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/LXThread.h"
+#include "src/foundation/files/CResFile.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXThread.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "base/MacErrors.h"
 #include "src/builders/CISOSaver.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <cstring>
 #include <map>

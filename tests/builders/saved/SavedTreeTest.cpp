@@ -13,8 +13,8 @@
 #include "src/builders/ISOSavedNode.h"
 #include "src/builders/tISOBuilderConfiguration.h"
 #include "src/builders/tISOVolumeRef.h"
-#include "src/foundation/CArray.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/LException.h"
 #include "text/TextEncodings.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/CISORootDir.h"
 #include "src/builders/tISOMissingItem.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/MacErrors.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CReader.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "src/builders/CISORootDir.h"
 #include "src/builders/CSessionBuilder.h"
 #include "src/builders/tISOScannerInfo.h"
-#include "src/foundation/CBigFile.h"
+#include "src/foundation/files/CBigFile.h"
 #include "src/images/CImageFileReader.h"
 #include "support/ScratchFolderTest.h"
 

@@ -3,8 +3,8 @@
 #include "../../support/ScratchFolderTest.h"
 #include "files/Files.h"
 #include "src/builders/CBuilder.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // taken for the end.
 #include "files/Files.h"
 #include "src/builders/CHFSRootDir.h"
-#include "src/foundation/TFSSpec.h"
-#include "src/foundation/UDirectoryWalker.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/files/UDirectoryWalker.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // so); a build that emits another number of sectors must fail, not end well.
 #include "base/MacMemory.h"
 #include "src/builders/CISOBuilder.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/CSectorizer.h"
 
 #include <gtest/gtest.h>

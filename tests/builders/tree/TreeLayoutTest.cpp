@@ -4,7 +4,7 @@
 
 #include "base/MacMemory.h"
 #include "src/builders/CISOLayout.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "TreeTestSupport.h"
 
 #include "base/MacMemory.h"
-#include "src/foundation/CArray.h"
+#include "src/foundation/collections/CArray.h"
 
 #include <gtest/gtest.h>
 

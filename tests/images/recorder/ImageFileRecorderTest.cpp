@@ -4,15 +4,15 @@
 #include "tests/images/recorder/RecorderTestSupport.h"
 
 #include "images/udif/ImageDecryptor.h"
-#include "src/foundation/CBigFile.h"
-#include "src/foundation/CSegmentedFile.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/CSegmentedFile.h"
 #include "src/images/CCompressedFile.h"
 #include "src/images/CEncryptedFile.h"
 #include "support/FailureCode.h"
 #include "resources/ResourceForkCodec.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDataAudio.h"
-#include "src/foundation/UFSSpec.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "src/images/CSd2RegionDataArray.h"
 #include "src/images/SDIIResources.h"
 

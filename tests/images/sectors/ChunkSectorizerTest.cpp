@@ -1,5 +1,5 @@
 #include "src/disc/CChunk.h"
-#include "src/foundation/LXSharedQueue.h"
+#include "src/foundation/threads/LXSharedQueue.h"
 #include "src/images/CChunkSectorizer.h"
 
 #include <gtest/gtest.h>

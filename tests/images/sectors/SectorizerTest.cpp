@@ -1,8 +1,8 @@
 #include "SectorDecoder.h"
 
 #include "files/Files.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CMemSectorizer.h"
 #include "support/ScratchFolderTest.h"
 

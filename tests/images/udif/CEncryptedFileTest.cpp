@@ -6,7 +6,7 @@
 
 #include "base/MacErrors.h"
 #include "files/Files.h"
-#include "src/foundation/Fail.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/CEncryptedFile.h"
 
 #include <gtest/gtest.h>

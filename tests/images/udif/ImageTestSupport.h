@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/Endian.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CMemResource.h"
 
 #include "tests/support/ScratchFolderTest.h"

@@ -4,7 +4,7 @@
 
 #include "src/recording/StAcquireDevice.h"
 
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 TEST_F(DeviceTest, RescansKeepReferencesAndUnpluggedDevicesLoseTheirs) {
     PlugDrive(0);

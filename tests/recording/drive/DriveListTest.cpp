@@ -1,14 +1,14 @@
 // The supported-drive list: loading it from a resource file, keeping the
 // higher rank of two entries with one identification, and matching a drive's
 // inquiry text against entries of which one begins with the other.
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/tDriveID.h"
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "src/foundation/StCurrentResFile.h"
+#include "src/foundation/files/StCurrentResFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "RecorderTestSupport.h"
 
 #include "carbon/WindowServerNotifications.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 // leave, and whether its firmware is new enough.
 #include "RecorderTestSupport.h"
 
-#include "src/foundation/CProgressIndicator.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/core/LException.h"
 
 namespace {
 

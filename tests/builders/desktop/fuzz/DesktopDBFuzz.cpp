@@ -5,7 +5,7 @@
 #include "src/builders/CDesktopDB.h"
 #include "src/builders/CDesktopDBIterator.h"
 #include "src/builders/DesktopDBCleaning.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "builders/iso/IsoImageWriter.h"
 #include "builders/iso/tool/ImageToolWriting.h"
 #include "src/builders/CHFSBuilder.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "src/builders/CISOBuilder.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/CSectorizer.h"
 
 #include <cerrno>

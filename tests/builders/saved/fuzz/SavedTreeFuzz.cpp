@@ -6,7 +6,7 @@
 
 #include "src/builders/CISOBuilder.h"
 #include "src/builders/tISOBuilderConfiguration.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 #include <cstdint>

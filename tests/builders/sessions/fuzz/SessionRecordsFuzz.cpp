@@ -11,7 +11,7 @@
 #include "base/MacMemory.h"
 #include "src/builders/CSessionBuilder.h"
 #include "src/builders/tISOScannerInfo.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // image file goes after every run.
 #include "base/MacMemory.h"
 #include "files/Files.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/ADCDecompress.h"
 #include "src/images/CCompressedFile.h"
 #include "src/images/UDIFReading.h"

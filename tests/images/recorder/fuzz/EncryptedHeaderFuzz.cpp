@@ -4,7 +4,7 @@
 // with a pass phrase, a few block reads). Every failure must be a thrown or
 // answered code, never a fault. The file goes after every run.
 #include "files/Files.h"
-#include "src/foundation/LException.h"
+#include "src/foundation/core/LException.h"
 #include "src/images/CCompressedImageReader.h"
 #include "src/images/CEncryptedFile.h"
 #include "tests/images/FuzzScratchFile.h"

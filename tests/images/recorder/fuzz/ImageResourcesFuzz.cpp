@@ -6,8 +6,8 @@
 // regions and the markers are all read; each must answer or throw a code,
 // never read past what the fork holds. The files go after every run.
 #include "files/FSAppleDouble.h"
-#include "src/foundation/LException.h"
-#include "src/foundation/TFSSpec.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/images/CImageFileResources.h"
 #include "src/images/CSd2MarkersArray.h"
 #include "src/images/CSd2RegionDataArray.h"

@@ -1,6 +1,0 @@
-// The list of collaborators that every collaborator keeps of its providers
-// and of its dependents. It does not own the collaborators it lists.
-#pragma once
-
-#include "src/foundation/CCollaborator.h"
-#include "src/foundation/TPtrArray.h"

@@ -1,9 +1,0 @@
-// Runs its scope at free level, excluding nobody: for blocking calls.
-#pragma once
-
-#include "src/foundation/StXGroupLevel.h"
-
-class StXFreeLevel : public StXGroupLevel {
-public:
-    StXFreeLevel() : StXGroupLevel(LXThread::Group::kFreeLevel) {}
-};

@@ -1,0 +1,89 @@
+#include "src/foundation/messages/USheets.h"
+
+#include "base/Clock.h"
+#include "base/MacErrors.h"
+#include "carbon/Dialogs.h"
+#include "carbon/Events.h"
+#include "carbon/Sheets.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/foundation/system/UCarbon.h"
+#include "src/foundation/system/UEvents.h"
+
+namespace {
+
+constexpr UInt8 kReturnChar = 13;
+constexpr UInt8 kEnterChar = 3;
+constexpr UInt8 kEscapeChar = 27;
+
+UInt8 KeyOf(UInt8 c) {
+    return (c >= 'a' && c <= 'z') ? UInt8(c - 32) : c;
+}
+
+void Click(DialogRef dialog, DialogItemIndex item) {
+    ControlRef button = nullptr;
+    if (item && GetDialogItemAsControl(dialog, item, &button) == noErr)
+        HIViewSimulateClick(button, kControlButtonPart, 0, nullptr);
+}
+
+// A key typed on the sheet: Return and Enter the default button, Escape and
+// Command-period the cancel button, a mapped letter its button.
+void TypeKey(DialogRef dialog, const tKeyMapping* mapping, const EventRecord& event) {
+    UInt8 c = UInt8(event.message & charCodeMask);
+    if (c == kReturnChar || c == kEnterChar) return Click(dialog, GetDialogDefaultItem(dialog));
+    if (c == kEscapeChar || UEvents::IsCancelEvent(&event)) return Click(dialog, GetDialogCancelItem(dialog));
+    if (!mapping || c == 0) return;
+    for (DialogItemIndex position = 1; position <= 3; ++position) {
+        if (mapping->key[position] == KeyOf(c)) return Click(dialog, position);
+    }
+}
+
+short ResultOf(UInt32 command) {
+    switch (command) {
+    case kHICommandOK:
+        return 1;
+    case kHICommandOther:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+} // namespace
+
+tKeyMapping CreateKeyMapping(const std::vector<tAlertItemInfo>& buttons, short defaultItem,
+                             short cancelItem) {
+    tKeyMapping mapping;
+    for (size_t i = 0; i < buttons.size() && i < 3; ++i) {
+        const tAlertItemInfo& button = buttons[i];
+        if (button.itemNumber == defaultItem || button.itemNumber == cancelItem || button.text.IsEmpty())
+            continue;
+        unsigned short first = 0;
+        button.text.Unicode(1, &first);
+        mapping.key[i + 1] = first < 0x80 ? KeyOf(UInt8(first)) : 0;
+    }
+    return mapping;
+}
+
+bool USheets::UsingSheets() {
+    return UCarbon::RunningOnX();
+}
+
+short USheets::RunModalSheetWindow(WindowRef sheet, const tKeyMapping* mapping, WindowRef parent) {
+    DialogRef dialog = GetDialogFromWindow(sheet);
+    OSStatus status = ShowSheetWindow(sheet, parent);
+    if (status != noErr) LException::Throw(status);
+    UInt32 command = 0;
+    while (!GetSheetWindowChosenCommand(sheet, &command)) {
+        // The workers run meanwhile; the sheet takes the keys typed.
+        LXThreadYield();
+        EventRecord event{};
+        if (GetNextEvent(keyDownMask | autoKeyMask, &event))
+            TypeKey(dialog, mapping, event);
+        else
+            UEvents::Wait(1);
+    }
+    HideSheetWindow(sheet);
+    DisposeDialog(dialog);
+    return ResultOf(command);
+}
