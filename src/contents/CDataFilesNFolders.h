@@ -7,7 +7,7 @@
 // pipeline's requests on to the builder.
 #pragma once
 
-#include "src/builders/tISOTreeInfo.h"
+#include "src/builders/iso/tISOTreeInfo.h"
 #include "src/disc/CTrackData.h"
 
 class CISOBuilder;

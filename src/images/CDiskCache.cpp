@@ -4,7 +4,7 @@
 #include "carbon/Sound.h"
 #include "files/FSTemporaryFiles.h"
 #include "src/builders/CBBArray.h"
-#include "src/builders/UHFS.h"
+#include "src/builders/hfs/UHFS.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

@@ -3,7 +3,7 @@
 #include "src/images/CImageFileRecorder.h"
 
 #include "base/MacErrors.h"
-#include "src/builders/UHFS.h"
+#include "src/builders/hfs/UHFS.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscWriteThread.h"
 #include "src/disc/CTrack.h"

@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "carbon/Sound.h"
 #include "files/Files.h"
-#include "src/builders/VirtualFileContents.h"
+#include "src/builders/iso/VirtualFileContents.h"
 #include "src/contents/ScrambleBlock.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/messages/CProgressIndicator.h"

@@ -6,7 +6,7 @@
 
 #include "carbon/Events.h"
 
-#include "src/builders/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "tests/support/ScratchFolderTest.h"
 

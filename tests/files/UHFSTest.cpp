@@ -2,8 +2,8 @@
 #include "FileTestSupport.h"
 
 #include "base/Clock.h"
-#include "src/builders/UHFS.h"
-#include "src/builders/UHFSExtras.h"
+#include "src/builders/hfs/UHFS.h"
+#include "src/builders/hfs/UHFSExtras.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"

@@ -1,4 +1,4 @@
-#include "src/builders/ISOUtils.h"
+#include "src/builders/iso/ISOUtils.h"
 
 #include <gtest/gtest.h>
 

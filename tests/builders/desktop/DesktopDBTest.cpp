@@ -3,9 +3,9 @@
 
 #include "../../support/FailureCode.h"
 #include "../../support/ScratchFolderTest.h"
-#include "src/builders/CDesktopDB.h"
-#include "src/builders/CDesktopDBIterator.h"
-#include "src/builders/DesktopDBCleaning.h"
+#include "src/builders/desktop/CDesktopDB.h"
+#include "src/builders/desktop/CDesktopDBIterator.h"
+#include "src/builders/desktop/DesktopDBCleaning.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 

@@ -4,11 +4,11 @@
 #include "DesktopDBFixture.h"
 
 #include "../../support/ScratchFolderTest.h"
-#include "src/builders/CDesktopDB.h"
-#include "src/builders/CDesktopDBIterator.h"
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/CISORootDir.h"
-#include "src/builders/tISOVolumeRef.h"
+#include "src/builders/desktop/CDesktopDB.h"
+#include "src/builders/desktop/CDesktopDBIterator.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/iso/tISOVolumeRef.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/files/TFSSpec.h"
 

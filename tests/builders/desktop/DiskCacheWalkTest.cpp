@@ -1,8 +1,8 @@
 // The forks the builder copies into the hard-disk cache before a write, and
 // the volume built from the cache afterwards.
 #include "../../support/ScratchFolderTest.h"
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/CISORootDir.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDiskCache.h"
 #include "tests/builders/hfs/MacForks.h"

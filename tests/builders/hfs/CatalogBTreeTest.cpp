@@ -3,11 +3,11 @@
 #include "FakeDir.h"
 
 #include "base/Endian.h"
-#include "src/builders/CCatalogFileHFSExt.h"
-#include "src/builders/CCatalogFileHFSStd.h"
-#include "src/builders/CLeafNodeListHFSExt.h"
-#include "src/builders/CLeafNodeListHFSStd.h"
-#include "src/builders/HFSPlusNames.h"
+#include "src/builders/hfs/CCatalogFileHFSExt.h"
+#include "src/builders/hfs/CCatalogFileHFSStd.h"
+#include "src/builders/hfs/CLeafNodeListHFSExt.h"
+#include "src/builders/hfs/CLeafNodeListHFSStd.h"
+#include "src/builders/hfs/HFSPlusNames.h"
 #include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // stored names out, for HFS Plus and HFS.
 #include "FakeDir.h"
 
-#include "src/builders/CCatalogFileHFSExt.h"
-#include "src/builders/CCatalogFileHFSStd.h"
-#include "src/builders/CCatalogFileNames.h"
-#include "src/builders/CLeafNodeListHFSExt.h"
-#include "src/builders/CLeafNodeListHFSStd.h"
+#include "src/builders/hfs/CCatalogFileHFSExt.h"
+#include "src/builders/hfs/CCatalogFileHFSStd.h"
+#include "src/builders/hfs/CCatalogFileNames.h"
+#include "src/builders/hfs/CLeafNodeListHFSExt.h"
+#include "src/builders/hfs/CLeafNodeListHFSStd.h"
 
 #include <gtest/gtest.h>
 

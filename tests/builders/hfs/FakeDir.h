@@ -3,8 +3,8 @@
 #pragma once
 
 #include "files/Files.h"
-#include "src/builders/CDir.h"
-#include "src/builders/CLeafNodeList.h"
+#include "src/builders/hfs/CDir.h"
+#include "src/builders/hfs/CLeafNodeList.h"
 #include "src/foundation/text/TCFString.h"
 
 #include <memory>

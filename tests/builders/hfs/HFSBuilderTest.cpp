@@ -6,7 +6,7 @@
 #include "carbon/InteractionPolicy.h"
 #include "files/Files.h"
 #include "resources/Resources.h"
-#include "src/builders/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "src/foundation/core/LException.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"

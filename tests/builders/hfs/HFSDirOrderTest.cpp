@@ -1,9 +1,9 @@
 // The file order of a rebuilt volume and forks written from the hard-disk
 // cache, on a tree read from a scratch folder.
 #include "files/Files.h"
-#include "src/builders/CHFSLayout.h"
-#include "src/builders/CHFSRootDir.h"
-#include "src/builders/HFSPlusNames.h"
+#include "src/builders/hfs/CHFSLayout.h"
+#include "src/builders/hfs/CHFSRootDir.h"
+#include "src/builders/hfs/HFSPlusNames.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDiskCache.h"
 #include "src/images/CMemSectorizer.h"

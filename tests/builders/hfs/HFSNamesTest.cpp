@@ -4,7 +4,7 @@
 // volume under a name of their own, and every file comes out with its own
 // bytes.
 #include "builders/iso/IsoImageWriter.h"
-#include "src/builders/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "tests/builders/hfs/HFSVolumeFiles.h"
 #include "tests/support/ScratchFolderTest.h"
 

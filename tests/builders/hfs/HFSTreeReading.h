@@ -2,7 +2,7 @@
 #pragma once
 
 #include "files/Files.h"
-#include "src/builders/CHFSRootDir.h"
+#include "src/builders/hfs/CHFSRootDir.h"
 #include "src/foundation/files/TFSSpec.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // by the public partition tools.
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "src/builders/UBootDriver.h"
-#include "src/builders/UPartitionMap.h"
+#include "src/builders/hfs/UBootDriver.h"
+#include "src/builders/hfs/UPartitionMap.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "builders/iso/IsoImageWriter.h"
-#include "src/builders/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
 

@@ -2,7 +2,7 @@
 // 9660 and Joliet directories and the Mac volume, hold every file under a
 // name of its own and give back its own bytes.
 #include "builders/iso/IsoImageWriter.h"
-#include "src/builders/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "tests/builders/hfs/HFSVolumeFiles.h"
 #include "tests/support/ScratchFolderTest.h"
 

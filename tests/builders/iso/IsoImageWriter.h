@@ -4,7 +4,7 @@
 // few builder calls that turn a folder into an image.
 #pragma once
 
-#include "src/builders/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilder.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/CSectorizer.h"
 

@@ -3,7 +3,7 @@
 // records), written from the ISO 9660 layout independently of the program.
 #pragma once
 
-#include "src/builders/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilder.h"
 #include "src/images/CMemSectorizer.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "base/Clock.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
-#include "src/builders/CISOBuilderPrivate.h"
-#include "src/builders/CISORootDir.h"
+#include "src/builders/iso/CISOBuilderPrivate.h"
+#include "src/builders/iso/CISORootDir.h"
 
 #include <gtest/gtest.h>
 

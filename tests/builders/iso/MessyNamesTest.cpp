@@ -5,7 +5,7 @@
 // through the public readers (7z and xorriso), compared by content.
 #include "IsoTestSupport.h"
 
-#include "src/builders/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilder.h"
 #include "support/ScratchFolderTest.h"
 #include "IsoImageWriter.h"
 

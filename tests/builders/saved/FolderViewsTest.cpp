@@ -1,9 +1,9 @@
 // Finder windows given to the folders of a disc.
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/CISOBuilderPrivate.h"
-#include "src/builders/CISORootDir.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilderPrivate.h"
+#include "src/builders/iso/CISORootDir.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/MacErrors.h"
-#include "src/builders/CISOSaver.h"
+#include "src/builders/saving/CISOSaver.h"
 #include "src/foundation/core/LException.h"
 
 #include <cstring>

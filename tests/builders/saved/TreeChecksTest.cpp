@@ -4,10 +4,10 @@
 
 #include "../../support/ScratchFolderTest.h"
 #include "base/MacMemory.h"
-#include "src/builders/CCacheCounter.h"
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/CISORootDir.h"
-#include "src/builders/tISOMissingItem.h"
+#include "src/builders/iso/CCacheCounter.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/iso/tISOMissingItem.h"
 #include "src/foundation/collections/CArray.h"
 
 #include <gtest/gtest.h>

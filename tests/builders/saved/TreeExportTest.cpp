@@ -1,11 +1,11 @@
 // Text listings of a tree: every item with its disc name, the changed names
 // with the folders on their way, and the file layout.
 #include "base/MacMemory.h"
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/CISOBuilderPrivate.h"
-#include "src/builders/CISOLayout.h"
-#include "src/builders/CISORootDir.h"
-#include "src/builders/UISOBuilder.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilderPrivate.h"
+#include "src/builders/iso/CISOLayout.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/iso/UISOBuilder.h"
 
 #include <gtest/gtest.h>
 

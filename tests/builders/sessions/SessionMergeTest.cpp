@@ -6,9 +6,9 @@
 
 #include "base/Clock.h"
 #include "base/MacMemory.h"
-#include "src/builders/CISODir.h"
-#include "src/builders/CISORootDir.h"
-#include "src/builders/tISOScannerInfo.h"
+#include "src/builders/iso/CISODir.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/sessions/tISOScannerInfo.h"
 #include "support/FailureCode.h"
 
 #include <gtest/gtest.h>

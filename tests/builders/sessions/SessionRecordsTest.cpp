@@ -3,12 +3,12 @@
 // is the one a tree refers to, and the session builder's room check.
 #include "SessionTestSupport.h"
 
-#include "src/builders/CISODir.h"
-#include "src/builders/CISORootDir.h"
-#include "src/builders/CSessionBuilder.h"
-#include "src/builders/tISOBuilderConfiguration.h"
-#include "src/builders/tISOScannerInfo.h"
-#include "src/builders/tSessionDescription.h"
+#include "src/builders/iso/CISODir.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/sessions/CSessionBuilder.h"
+#include "src/builders/iso/tISOBuilderConfiguration.h"
+#include "src/builders/sessions/tISOScannerInfo.h"
+#include "src/builders/sessions/tSessionDescription.h"
 #include "support/FailureCode.h"
 
 #include <gtest/gtest.h>

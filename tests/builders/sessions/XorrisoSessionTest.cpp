@@ -4,9 +4,9 @@
 #include "builders/iso/IsoImageWriter.h"
 
 #include "files/Files.h"
-#include "src/builders/CISORootDir.h"
-#include "src/builders/CSessionBuilder.h"
-#include "src/builders/tISOScannerInfo.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/sessions/CSessionBuilder.h"
+#include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/images/CImageFileReader.h"
 #include "support/ScratchFolderTest.h"

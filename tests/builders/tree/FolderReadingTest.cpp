@@ -3,7 +3,7 @@
 // failure, and an item that cannot be read is a failure passed up, never
 // taken for the end.
 #include "files/Files.h"
-#include "src/builders/CHFSRootDir.h"
+#include "src/builders/hfs/CHFSRootDir.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/files/UDirectoryWalker.h"
 #include "src/foundation/files/UFSSpec.h"

@@ -1,8 +1,8 @@
 // The 200-byte record of a node: big-endian fields at fixed offsets, and no
 // pointer of the live node in it.
 #include "base/Endian.h"
-#include "src/builders/CISODir.h"
-#include "src/builders/tISONode.h"
+#include "src/builders/iso/CISODir.h"
+#include "src/builders/iso/tISONode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // large, the recorder reserves that many sectors, the volume descriptor says
 // so); a build that emits another number of sectors must fail, not end well.
 #include "base/MacMemory.h"
-#include "src/builders/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilder.h"
 #include "src/foundation/core/LException.h"
 #include "src/images/CSectorizer.h"
 

@@ -3,7 +3,7 @@
 #include "TreeTestSupport.h"
 
 #include "base/MacMemory.h"
-#include "src/builders/VirtualFileContents.h"
+#include "src/builders/iso/VirtualFileContents.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "TreeTestSupport.h"
 
 #include "base/MacMemory.h"
-#include "src/builders/CISOLayout.h"
+#include "src/builders/iso/CISOLayout.h"
 #include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>

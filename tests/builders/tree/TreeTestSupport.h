@@ -2,9 +2,9 @@
 // names and its layout can be exercised on their own.
 #pragma once
 
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/CISOBuilderPrivate.h"
-#include "src/builders/CISORootDir.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilderPrivate.h"
+#include "src/builders/iso/CISORootDir.h"
 
 class TreeBuilder : public CISOBuilder {
 public:

@@ -2,9 +2,9 @@
 // is a database file. Its records are walked both ways, then it is cleaned
 // for a few file ids. Every failure must be a thrown code, never a fault.
 #include "base/MacMemory.h"
-#include "src/builders/CDesktopDB.h"
-#include "src/builders/CDesktopDBIterator.h"
-#include "src/builders/DesktopDBCleaning.h"
+#include "src/builders/desktop/CDesktopDB.h"
+#include "src/builders/desktop/CDesktopDBIterator.h"
+#include "src/builders/desktop/DesktopDBCleaning.h"
 #include "src/foundation/core/LException.h"
 
 #include <cstdint>

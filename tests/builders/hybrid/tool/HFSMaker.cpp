@@ -6,7 +6,7 @@
 // benchmarks and by hand.
 #include "builders/iso/IsoImageWriter.h"
 #include "builders/iso/tool/ImageToolWriting.h"
-#include "src/builders/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "src/foundation/core/LException.h"
 
 #include <cstdio>

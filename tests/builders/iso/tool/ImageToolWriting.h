@@ -4,7 +4,7 @@
 // the path it concerns and the system's errno where one caused it.
 #pragma once
 
-#include "src/builders/CISOBuilder.h"
+#include "src/builders/iso/CISOBuilder.h"
 #include "src/foundation/core/LException.h"
 #include "src/images/CSectorizer.h"
 

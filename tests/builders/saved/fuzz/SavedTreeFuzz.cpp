@@ -4,8 +4,8 @@
 // Every failure must be a thrown code, never a fault.
 #include "../MemorySaver.h"
 
-#include "src/builders/CISOBuilder.h"
-#include "src/builders/tISOBuilderConfiguration.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/core/LException.h"
 
 #include <algorithm>

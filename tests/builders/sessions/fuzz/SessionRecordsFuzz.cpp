@@ -9,8 +9,8 @@
 #include "builders/sessions/SessionTestSupport.h"
 
 #include "base/MacMemory.h"
-#include "src/builders/CSessionBuilder.h"
-#include "src/builders/tISOScannerInfo.h"
+#include "src/builders/sessions/CSessionBuilder.h"
+#include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/foundation/core/LException.h"
 
 #include <cstdint>

@@ -1,9 +1,0 @@
-#include "src/builders/CISOSaver.h"
-
-CISOSaver::~CISOSaver() = default;
-
-short CISOSaver::MapVRefNum(short saved) { return saved; }
-
-void CISOSaver::ReadData(void*, long) {}
-
-void CISOSaver::WriteData(void*, long) {}

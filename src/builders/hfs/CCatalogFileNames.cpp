@@ -1,0 +1,157 @@
+// Names clash when the catalog's comparison finds them equal: HFS Plus folds
+// case and ignores the units it folds to nothing; HFS ignores case but not
+// diacritics. A clashing name takes " 2", " 3", ... before its extension,
+// the first number that is free, cut to the format's length.
+#include "src/builders/hfs/CCatalogFileNames.h"
+
+#include "src/builders/hfs/CBTree.h"
+#include "src/builders/hfs/CDir.h"
+#include "src/builders/hfs/CLeafNodeList.h"
+#include "src/builders/hfs/HFSPlusNames.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/text/TCFString.h"
+#include "text/FastUnicodeCompare.h"
+#include "text/StringCompare.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+// An extension this long or shorter stays at the end of a numbered name.
+constexpr size_t kMaxKeptExtension = 16;
+
+struct PlusOrder {
+    static constexpr size_t kMaxLength = 255;
+    bool operator()(const std::u16string& a, const std::u16string& b) const {
+        return FastUnicodeCompare(reinterpret_cast<const UniChar*>(a.data()), a.size(),
+                                  reinterpret_cast<const UniChar*>(b.data()), b.size()) < 0;
+    }
+    static std::u16string Text(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+    // Whether a cut before this unit would split a surrogate pair.
+    static bool SplitsAt(const std::u16string& text, size_t at) {
+        return at > 0 && at < text.size() && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF;
+    }
+};
+
+struct StdOrder {
+    static constexpr size_t kMaxLength = 31;
+    bool operator()(const std::string& a, const std::string& b) const {
+        unsigned char pa[256], pb[256];
+        return RelString(Pascal(a, pa), Pascal(b, pb), false, true) < 0;
+    }
+    static const unsigned char* Pascal(const std::string& text, unsigned char* out) {
+        out[0] = UInt8(std::min<size_t>(text.size(), 255));
+        std::copy_n(text.begin(), out[0], out + 1);
+        return out;
+    }
+    static std::string Text(const std::string& ascii) { return ascii; }
+    static bool SplitsAt(const std::string&, size_t) { return false; }
+};
+
+// Where a name's extension begins: its last dot, unless that is the first
+// character or leaves too long an extension; else the name's end.
+template <typename Text> size_t ExtensionStart(const Text& name) {
+    size_t dot = name.rfind(typename Text::value_type('.'));
+    if (dot == Text::npos || dot == 0 || name.size() - dot > kMaxKeptExtension) return name.size();
+    return dot;
+}
+
+// The name with suffix put before its extension, cut to the format's length
+// in front of both.
+template <typename Order, typename Text> Text WithSuffix(const Text& name, const Text& suffix) {
+    size_t dot = ExtensionStart(name);
+    Text extension = name.substr(dot);
+    if (suffix.size() + extension.size() >= Order::kMaxLength) extension.clear();
+    size_t room = Order::kMaxLength - suffix.size() - extension.size();
+    size_t keep = std::min(dot, room);
+    while (Order::SplitsAt(name, keep)) --keep;
+    return name.substr(0, keep) + suffix + extension;
+}
+
+// The name cut to the format's length, its extension kept.
+template <typename Order, typename Text> Text Cut(const Text& name) {
+    return name.size() <= Order::kMaxLength ? name : WithSuffix<Order>(name, Text());
+}
+
+// The name with number n before its extension.
+template <typename Order, typename Text> Text Numbered(const Text& name, long n) {
+    return WithSuffix<Order>(name, Order::Text(" " + std::to_string(n)));
+}
+
+// Makes the names of one folder unique in place, earlier ones first.
+template <typename Order, typename Text> void MakeUnique(std::vector<Text*>& names) {
+    std::set<Text, Order> taken;
+    std::vector<Text*> clashing;
+    for (Text* name : names)
+        if (!taken.insert(*name).second) clashing.push_back(name);
+    // The next number to try for each clashing name, so that many items of
+    // one name cost a try each rather than a search from 2.
+    std::map<Text, long, Order> next;
+    for (Text* name : clashing) {
+        long& n = next.try_emplace(*name, 2).first->second;
+        Text candidate = Numbered<Order>(*name, n);
+        while (taken.count(candidate))
+            candidate = Numbered<Order>(*name, ++n);
+        ++n;
+        taken.insert(candidate);
+        *name = candidate;
+    }
+}
+
+} // namespace
+
+CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
+    // The items of each folder in list order; a folder's own record comes
+    // with its parent's items, its thread record adds nothing.
+    std::map<UInt32, std::vector<UInt32>> folders;
+    for (long i = 1; i <= list.GetNumItems(); ++i) {
+        tLeafNodeInfo item = list.GetItem(i);
+        if (item.IsThread()) continue;
+        const UInt32 id = item.dir->GetCatalogID(item.Index());
+        TCFString macName;
+        FailOSErr(item.dir->GetMacName(macName, item.Index()));
+        HFSUniStr255 unused;
+        unsigned long encoding = 0;
+        FailOSErr(item.dir->GetMacName(unused, item.Index(), &encoding));
+        Name name = {hfsPlus ? Cut<PlusOrder>(HFSPlusStoredName(macName)) : std::u16string(),
+                     hfsPlus ? std::string() : Cut<StdOrder>(HFSStoredName(macName)), encoding};
+        if (!fNames.emplace(id, std::move(name)).second) Fail(CBTree::kBadTreeErr);
+        folders[item.dir->GetParentCatalogID(item.Index())].push_back(id);
+    }
+    for (auto& [parent, ids] : folders) {
+        if (hfsPlus) {
+            std::vector<std::u16string*> names;
+            for (UInt32 id : ids) names.push_back(&fNames[id].units);
+            MakeUnique<PlusOrder>(names);
+        } else {
+            std::vector<std::string*> names;
+            for (UInt32 id : ids) names.push_back(&fNames[id].bytes);
+            MakeUnique<StdOrder>(names);
+        }
+    }
+}
+
+const CCatalogFileNames::Name& CCatalogFileNames::Find(UInt32 id) const {
+    auto found = fNames.find(id);
+    if (found == fNames.end()) Fail(CBTree::kBadTreeErr);
+    return found->second;
+}
+
+void CCatalogFileNames::GetHFSPlusName(UInt32 id, HFSUniStr255& out) const {
+    const std::u16string& units = Find(id).units;
+    out.length = UInt16(units.size());
+    std::copy(units.begin(), units.end(), out.unicode);
+}
+
+void CCatalogFileNames::GetHFSName(UInt32 id, unsigned char* out) const {
+    const std::string& bytes = Find(id).bytes;
+    out[0] = UInt8(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out + 1);
+}
+
+unsigned long CCatalogFileNames::GetEncoding(UInt32 id) const {
+    return Find(id).encoding;
+}

@@ -1,0 +1,112 @@
+#include "src/builders/hfs/CLeafNodeList.h"
+
+#include "src/builders/hfs/CBTree.h"
+#include "src/builders/hfs/CCatalogFileNames.h"
+#include "src/builders/hfs/CDir.h"
+#include "src/foundation/collections/qsortplusplus.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr long kItemSize = sizeof(CDir*) + sizeof(UInt32);
+constexpr short kBlockSize = 10;
+
+// The list being sorted: qsortplusplus keeps its functions file-wide.
+CLeafNodeList* sSorting = nullptr;
+
+int CompareItems(unsigned long i, unsigned long j) {
+    tLeafNodeInfo a = sSorting->GetItem(long(i) + 1), b = sSorting->GetItem(long(j) + 1);
+    return sSorting->CompareLeafNodeInfo(a, b);
+}
+
+void SwapItems(unsigned long i, unsigned long j) {
+    sSorting->Swap(long(i) + 1, long(j) + 1);
+}
+
+} // namespace
+
+CLeafNodeList::CLeafNodeList(CBTree* tree) : CBBArray(kItemSize, kBlockSize), fTree(tree) {}
+
+void CLeafNodeList::Store(const void* item, long index) {
+    const tLeafNodeInfo* info = static_cast<const tLeafNodeInfo*>(item);
+    UInt8* at = ItemPtr(index);
+    std::memcpy(at, &info->dir, sizeof(CDir*));
+    std::memcpy(at + sizeof(CDir*), &info->item, sizeof(UInt32));
+}
+
+void CLeafNodeList::Retrieve(void* out, long index) const {
+    tLeafNodeInfo* info = static_cast<tLeafNodeInfo*>(out);
+    const UInt8* at = ItemPtr(index);
+    std::memcpy(&info->dir, at, sizeof(CDir*));
+    std::memcpy(&info->item, at + sizeof(CDir*), sizeof(UInt32));
+}
+
+void CLeafNodeList::AddItem(CDir* dir, long index, bool thread) {
+    tLeafNodeInfo info = {dir, UInt32(index) | (thread ? tLeafNodeInfo::kThreadFlag : 0)};
+    Add(&info);
+}
+
+tLeafNodeInfo CLeafNodeList::GetItem(long index) const {
+    tLeafNodeInfo info;
+    GetArrayItem(&info, index);
+    return info;
+}
+
+short CLeafNodeList::GetKeyLen() {
+    return 0;
+}
+
+short CLeafNodeList::GetCatalogRecordLength(tLeafNodeInfo*, short* keyLength) {
+    if (keyLength) *keyLength = 0;
+    return 0;
+}
+
+void CLeafNodeList::GetCatalogRecord(tLeafNodeInfo*, UInt8*, short* length) {
+    if (length) *length = 0;
+}
+
+UInt32 CLeafNodeList::KeyParentID(const tLeafNodeInfo& item) {
+    return item.IsThread() ? item.dir->GetCatalogID(item.Index())
+                           : item.dir->GetParentCatalogID(item.Index());
+}
+
+int CLeafNodeList::CompareLeafNodeInfo(tLeafNodeInfo& a, tLeafNodeInfo& b) {
+    UInt32 parentA = KeyParentID(a), parentB = KeyParentID(b);
+    if (parentA != parentB) return parentA < parentB ? -1 : 1;
+    return CompareNames(a, b);
+}
+
+int CLeafNodeList::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
+    return fTree->CompareName(&a, &b);
+}
+
+const CCatalogFileNames& CLeafNodeList::StoredNames() {
+    return *ShareStoredNames();
+}
+
+std::shared_ptr<const CCatalogFileNames> CLeafNodeList::ShareStoredNames() {
+    if (!fNames || fNamedItems != GetNumItems()) {
+        fNames = std::make_shared<const CCatalogFileNames>(*this, StoredNameForm() == NameForm::kHFSPlus);
+        fNamedItems = GetNumItems();
+    }
+    return fNames;
+}
+
+void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name) {
+    name.length = 0;
+    if (!item.IsThread()) StoredNames().GetHFSPlusName(item.dir->GetCatalogID(item.Index()), name);
+}
+
+void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, unsigned char* name) {
+    name[0] = 0;
+    if (!item.IsThread()) StoredNames().GetHFSName(item.dir->GetCatalogID(item.Index()), name);
+}
+
+void CLeafNodeList::Sort() {
+    // Named before any swap, so that earlier items keep their names.
+    if (GetNumItems() > 0 && StoredNameForm() != NameForm::kTree) StoredNames();
+    sSorting = this;
+    qsortplusplus(static_cast<unsigned long>(GetNumItems()), CompareItems, SwapItems);
+    sSorting = nullptr;
+}

@@ -1,0 +1,79 @@
+// A builder that copies a mounted Mac volume (HFS or HFS Plus) block by block
+// from its device, preceded by an Apple partition map unless its owner puts
+// the map elsewhere (a hybrid puts it into the ISO system area) and, when
+// bootable, by boot code. The copy marks the volume cleanly unmounted and,
+// unless it is bootable, clears the boot blocks' signature.
+#pragma once
+
+#include "src/builders/CBuilder.h"
+#include "src/builders/hfs/UPartitionMap.h"
+#include "src/builders/hfs/tBootCode.h"
+#include "src/foundation/text/TCFString.h"
+
+struct FSVolumeDevice;
+
+class CMacVolume : public CBuilder {
+public:
+    static constexpr long kHeaderSize = 1536, kTrailerSize = 1024;
+    static constexpr long kMaxAutoStartLength = 11;
+
+    // Reads the volume's name and, from its device, its size and layout;
+    // -50 for a volume that is neither HFS nor HFS Plus.
+    explicit CMacVolume(short volume);
+    ~CMacVolume() override;
+
+    long GetNumSectors() override;
+    // Reads the boot blocks, the master directory block or volume header and
+    // the device's last two blocks afresh, and fixes what is copied.
+    void PrepareToBuild() override;
+    OSErr Build(CSectorizer* sectorizer) override;
+    OSType GetImageFileType() override { return 'hImg'; }
+
+    // The 512-byte blocks the copy takes (an HFS volume's slack included).
+    virtual long GetNum512Blocks();
+    virtual long GetNumOriginal512Blocks();
+    virtual short GetVRefNum() { return fVolume; }
+    virtual TCFString GetVolumeName() { return fVolumeName; }
+    virtual void SetCreatePartitionMap(unsigned char create) { fCreatePartitionMap = create != 0; }
+    virtual void SetIsBootable(unsigned char bootable);
+    virtual bool IsBootable() { return fBootCode.bootable != 0; }
+    virtual long GetAllocationBlocksize() { return fBlockSize; }
+    // -50 for a name of more than 11 characters.
+    virtual OSErr SetAutoStartFile(const TCFString& name);
+    virtual TCFString GetAutoStartFile() { return fAutoStartFile; }
+    virtual bool IsPrepared() { return false; }
+    // The map of an image in which this volume follows start sectors of
+    // another (the ISO part of a hybrid) into area (18,432 bytes); the copy
+    // then writes no map of its own. Runs after preparation.
+    virtual void CreateHybridPartitionMap(char* area, long start);
+    virtual void BuildBootCode(CSectorizer* sectorizer);
+    virtual void BuildPartitionMap(CSectorizer* sectorizer);
+    virtual const unsigned char* GetPartitionMapTag();
+
+    // Zero blocks that put allocation block 0 on a 2048-byte sector.
+    static long CalcPadBlocks(long firstAllocationBlock) { return (4 - firstAllocationBlock % 4) % 4; }
+
+protected:
+    void ReadVolumeHeader();
+    void ReadVolumeTrailer();
+    void ReadBlocks(long block, long count, void* buffer);
+    void CopyDeviceBlocks(CSectorizer* sectorizer, long block, long count);
+
+    short fVolume;
+    FSVolumeDevice* fDevice = nullptr;
+    long fBlockSize = 0;
+    long fAllocationBlocks = 0;
+    long fBlocksToCopy = 0;
+    long fPadBlocks = 0;
+    long fVolumeBlocks = 0;
+    long fSlackBlocks = 0;
+    long fFirstAllocationBlock = 0;
+    TCFString fAutoStartFile;
+    bool fCreatePartitionMap = true;
+    tBootCode fBootCode;
+    UInt8 fPartitionMap[UPartitionMap::kMapAreaSize];
+    UInt8 fHeader[kHeaderSize];
+    UInt8 fTrailer[kTrailerSize];
+    bool fHFSPlus = false;
+    TCFString fVolumeName;
+};

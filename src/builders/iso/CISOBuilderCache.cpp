@@ -1,0 +1,84 @@
+// The hard-disk cache of a write: which forks of the tree's files are copied
+// there before recording, so that slow small reads do not starve the
+// recorder; and files read into memory.
+#include "src/builders/iso/CISOBuilder.h"
+
+#include "src/builders/iso/CCacheCounter.h"
+#include "src/builders/iso/CISOBuilderPrivate.h"
+#include "src/builders/iso/CISOLayout.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+
+namespace {
+
+// A fork up to the limit always; a larger one as the counter allows. The
+// fork is remembered either way.
+bool TakeFork(CCacheCounter& counter, Int64 length, long itemLimit) {
+    bool taken = length <= Int64(itemLimit) || counter.CacheNextItem(length);
+    counter.AddItem(length, taken ? 1 : 0);
+    return taken;
+}
+
+} // namespace
+
+void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long* bytes, long* items) {
+    Int64 total = 0;
+    long count = 0;
+    const bool withResourceForks = fPrivate->fUseAppleExtensions != 0;
+    CCacheCounter counter;
+    CISOLayout* layout = fPrivate->fLayout;
+    for (long i = 1; layout && i <= layout->GetNumItems(); ++i) {
+        tLayoutInfo item = *layout->GetItemPtr(i);
+        if (item.dirID == 0) continue; // padding
+        CISODir* dir = CISODir::ID2Dir(item.dirID);
+        tISONode* found = dir ? dir->GetNodePtr(item.entry) : nullptr;
+        if (!found || item.entry < 1 || found->subdirectory) continue;
+        tISONode node = *found;
+        if (!NodeCanBeCached(node)) continue;
+
+        Int64 fileBytes = 0;
+        long forks = 0;
+        if (withResourceForks && node.resourceLength >= 1) {
+            Int64 length = Int64(node.resourceLength);
+            if (TakeFork(counter, length, itemLimit)) {
+                if (!calculateOnly) dir->CacheResourceFork(item.entry);
+                fileBytes += length;
+                forks = 1;
+            }
+        }
+        if (node.dataLength > Int64(0) && TakeFork(counter, node.dataLength, itemLimit)) {
+            if (!calculateOnly) dir->CacheDataFork(item.entry);
+            fileBytes += node.dataLength;
+            forks = forks + 1;
+        }
+        if (forks > 0 && fProgress) {
+            fProgress->UpdateProgress(forks);
+            fProgress->CheckCancelCondition();
+        }
+        total += fileBytes;
+        count += forks;
+    }
+    if (bytes) *bytes = long(total.Lo32());
+    if (items) *items = count;
+    SetProgressIndicator(nullptr);
+}
+
+Handle CISOBuilder::LoadFileIntoMemory(UInt32 dir, long index) {
+    if (index == 0) return nullptr;
+    CISODir* d = FindDir(dir, true);
+    return d ? d->LoadIntoMemory(index) : nullptr;
+}
+
+Handle CISOBuilder::LoadFileIntoMemory(UInt32 dir, const TCFString& name) {
+    CISODir* d = FindDir(dir, true);
+    if (!d) return nullptr;
+    long index = IndexOfName(d, name);
+    return index > 0 ? d->LoadIntoMemory(index) : nullptr;
+}
+
+OSErr CISOBuilder::ForgetResourceFork(UInt32 dir, long index) {
+    CISODir* d = FindDir(dir, true);
+    if (!d) return paramErr;
+    d->ForgetResourceFork(index);
+    return noErr;
+}

@@ -1,0 +1,31 @@
+#include "src/builders/iso/CISOBuilder.h"
+
+#include "src/builders/iso/CISOBuilderPrivate.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/system/UEvents.h"
+
+OSErr CISOBuilder::Verify(UInt32 dir, long index) {
+    if (!fPrivate->fRoot) return paramErr;
+    CISODir* d = FindDir(dir, true);
+    return d ? d->Verify(index) : paramErr;
+}
+
+OSErr CISOBuilder::Verify(CArray& missing, CProgressIndicator* progress, UInt32 dir, unsigned char recursive) {
+    missing.Resize(0);
+    if (!fPrivate->fRoot) return noErr;
+    CISODir* d = FindDir(dir, true);
+    if (!d) return paramErr;
+    if (recursive)
+        d->VerifyAll(missing, progress);
+    else
+        d->Verify(missing, progress);
+    return noErr;
+}
+
+void CISOBuilder::FixupFolderViews() {
+    if (!fPrivate->fRoot) return;
+    constexpr short kOptionKey = 58, kForceKey = 9;
+    bool force = UEvents::KeyIsDown(kOptionKey) && UEvents::KeyIsDown(kForceKey);
+    fPrivate->fRoot->FixFolderViewsAll(force ? 1 : 0);
+}
