@@ -5,8 +5,8 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/files/UFSSpec.h"
-#include "src/images/CChunkSectorizer.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CChunkSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
 

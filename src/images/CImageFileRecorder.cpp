@@ -19,10 +19,10 @@
 #include "src/foundation/text/UFormatting.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/UNavigation.h"
-#include "src/images/CCompressedFile.h"
-#include "src/images/CCompressedImageReader.h"
-#include "src/images/CEncryptedFile.h"
-#include "src/images/UDIFBlocks.h"
+#include "src/images/formats/CCompressedFile.h"
+#include "src/images/readers/CCompressedImageReader.h"
+#include "src/images/formats/CEncryptedFile.h"
+#include "src/images/formats/UDIFBlocks.h"
 #include "src/ui/NewPasswordDialog.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "src/foundation/core/Int64.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDemoRecorder.h"
-#include "src/images/DiskImageOptions.h"
-#include "src/images/USector.h"
+#include "src/images/formats/DiskImageOptions.h"
+#include "src/images/sectors/USector.h"
 
 #include <memory>
 #include <vector>

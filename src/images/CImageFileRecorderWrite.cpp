@@ -19,7 +19,7 @@
 #include "src/foundation/threads/LXThread.h"
 #include "src/foundation/files/StCurrentResFile.h"
 #include "src/foundation/threads/StXTaskLevel.h"
-#include "src/images/ImageFileResources.h"
+#include "src/images/formats/ImageFileResources.h"
 
 #include <cstring>
 

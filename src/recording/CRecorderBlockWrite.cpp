@@ -7,7 +7,7 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "src/disc/CTrack.h"
-#include "src/images/USector.h"
+#include "src/images/sectors/USector.h"
 #include "src/recording/UDevices.h"
 #include "src/recording/UMMC.h"
 #include "src/recording/XDeviceSupport.h"

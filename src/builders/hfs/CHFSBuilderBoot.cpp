@@ -13,7 +13,7 @@
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/StDeactivateDesktop.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -16,7 +16,7 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
 #include <cstring>

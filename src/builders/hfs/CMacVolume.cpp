@@ -6,7 +6,7 @@
 #include "src/builders/hfs/UBootDriver.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "src/builders/names/ISOFinalNames.h"
 #include "src/builders/iso/ISOUtils.h"
 #include "src/builders/names/JolietNames.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <cstring>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/names/ISOFinalNames.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CMemSectorizer.h"
+#include "src/images/sectors/CMemSectorizer.h"
 
 #include <vector>
 

@@ -14,7 +14,7 @@
 #include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/builders/sessions/tSessionDescription.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CReader.h"
+#include "src/images/readers/CReader.h"
 #include "text/TextEncodings.h"
 
 #include <cstring>

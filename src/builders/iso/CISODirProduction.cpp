@@ -7,7 +7,7 @@
 #include "src/builders/names/JolietNames.h"
 #include "src/builders/iso/VirtualFileContents.h"
 #include "src/builders/iso/tISOTreeInfo.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 #include "src/images/UDiskCache.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "src/builders/iso/ISODirectoryRecord.h"
 #include "src/builders/names/ISOEntryNames.h"
 #include "src/builders/iso/ISOPathTableRecord.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/builders/iso/tISOTreeInfo.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CReader.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/readers/CReader.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
 #include <vector>

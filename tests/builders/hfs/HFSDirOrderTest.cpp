@@ -6,7 +6,7 @@
 #include "src/builders/hfs/HFSPlusNames.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDiskCache.h"
-#include "src/images/CMemSectorizer.h"
+#include "src/images/sectors/CMemSectorizer.h"
 #include "tests/builders/hfs/HFSTreeReading.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "src/builders/iso/CISOBuilder.h"
-#include "src/images/CMemSectorizer.h"
+#include "src/images/sectors/CMemSectorizer.h"
 
 #include <cstdint>
 #include <string>

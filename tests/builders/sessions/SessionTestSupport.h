@@ -5,7 +5,7 @@
 
 #include "base/MacErrors.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CReader.h"
+#include "src/images/readers/CReader.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "src/builders/sessions/CSessionBuilder.h"
 #include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/foundation/files/CBigFile.h"
-#include "src/images/CImageFileReader.h"
+#include "src/images/readers/CImageFileReader.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>

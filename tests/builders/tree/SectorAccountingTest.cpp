@@ -4,7 +4,7 @@
 #include "base/MacMemory.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/foundation/core/LException.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <gtest/gtest.h>
 

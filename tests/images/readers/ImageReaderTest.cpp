@@ -8,10 +8,10 @@
 #include "src/contents/ScrambleBlock.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/CSegmentedFile.h"
-#include "src/images/C2352FileReader.h"
-#include "src/images/C2352Mode1Reader.h"
-#include "src/images/CCompressedImageReader.h"
-#include "src/images/CXAFileReader.h"
+#include "src/images/readers/C2352FileReader.h"
+#include "src/images/readers/C2352Mode1Reader.h"
+#include "src/images/readers/CCompressedImageReader.h"
+#include "src/images/readers/CXAFileReader.h"
 
 #include <gtest/gtest.h>
 

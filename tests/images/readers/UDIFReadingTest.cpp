@@ -12,10 +12,10 @@
 #include "resources/Resources.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/ADCDecompress.h"
-#include "src/images/CCompressedFile.h"
-#include "src/images/CCompressedImageReader.h"
-#include "src/images/UDIFReading.h"
+#include "src/images/formats/ADCDecompress.h"
+#include "src/images/formats/CCompressedFile.h"
+#include "src/images/readers/CCompressedImageReader.h"
+#include "src/images/formats/UDIFReading.h"
 
 #include <gtest/gtest.h>
 

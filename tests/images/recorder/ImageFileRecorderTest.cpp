@@ -6,15 +6,15 @@
 #include "images/udif/ImageDecryptor.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/CSegmentedFile.h"
-#include "src/images/CCompressedFile.h"
-#include "src/images/CEncryptedFile.h"
+#include "src/images/formats/CCompressedFile.h"
+#include "src/images/formats/CEncryptedFile.h"
 #include "support/FailureCode.h"
 #include "resources/ResourceForkCodec.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDataAudio.h"
 #include "src/foundation/files/UFSSpec.h"
-#include "src/images/CSd2RegionDataArray.h"
-#include "src/images/SDIIResources.h"
+#include "src/images/formats/CSd2RegionDataArray.h"
+#include "src/images/formats/SDIIResources.h"
 
 #include <map>
 #include <set>

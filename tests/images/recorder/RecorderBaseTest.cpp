@@ -2,7 +2,7 @@
 // asks for, and reading a disc through the current recorder.
 #include "tests/images/recorder/RecorderTestSupport.h"
 
-#include "src/images/CCDReader.h"
+#include "src/images/readers/CCDReader.h"
 #include "src/images/CDemoRecorder.h"
 #include "support/FailureCode.h"
 

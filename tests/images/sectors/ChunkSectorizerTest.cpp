@@ -1,6 +1,6 @@
 #include "src/disc/CChunk.h"
 #include "src/foundation/threads/LXSharedQueue.h"
-#include "src/images/CChunkSectorizer.h"
+#include "src/images/sectors/CChunkSectorizer.h"
 
 #include <gtest/gtest.h>
 

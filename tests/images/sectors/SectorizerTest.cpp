@@ -3,7 +3,7 @@
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
-#include "src/images/CMemSectorizer.h"
+#include "src/images/sectors/CMemSectorizer.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "base/MacErrors.h"
 #include "files/Files.h"
-#include "src/images/CCompressedFile.h"
-#include "src/images/UHDIChecksum.h"
+#include "src/images/formats/CCompressedFile.h"
+#include "src/images/checksums/UHDIChecksum.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CEncryptedFile.h"
+#include "src/images/formats/CEncryptedFile.h"
 
 #include <gtest/gtest.h>
 

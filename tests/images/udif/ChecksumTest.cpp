@@ -1,8 +1,8 @@
 // Image checksums: known values, pieces against the whole, runs of one byte
 // against the same bytes fed, and the printed block checksum.
 #include "base/Endian.h"
-#include "src/images/CCRC32Checksum.h"
-#include "src/images/UHDIChecksum.h"
+#include "src/images/checksums/CCRC32Checksum.h"
+#include "src/images/checksums/UHDIChecksum.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "resources/Resources.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/foundation/core/Fail.h"
-#include "src/images/CImageFileResources.h"
-#include "src/images/CSd2MarkersArray.h"
-#include "src/images/CSd2RegionDataArray.h"
-#include "src/images/ImageFileResources.h"
+#include "src/images/formats/CImageFileResources.h"
+#include "src/images/formats/CSd2MarkersArray.h"
+#include "src/images/formats/CSd2RegionDataArray.h"
+#include "src/images/formats/ImageFileResources.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/Endian.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
-#include "src/images/CMemResource.h"
+#include "src/images/formats/CMemResource.h"
 
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/FailureCode.h"

@@ -3,7 +3,7 @@
 #include "ADCSupport.h"
 
 #include "base/MacErrors.h"
-#include "src/images/MLZCompress.h"
+#include "src/images/formats/MLZCompress.h"
 
 #include <gtest/gtest.h>
 

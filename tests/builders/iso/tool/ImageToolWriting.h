@@ -6,7 +6,7 @@
 
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/foundation/core/LException.h"
-#include "src/images/CSectorizer.h"
+#include "src/images/sectors/CSectorizer.h"
 
 #include <cerrno>
 #include <cstdio>

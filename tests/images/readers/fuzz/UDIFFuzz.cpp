@@ -7,9 +7,9 @@
 #include "base/MacMemory.h"
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
-#include "src/images/ADCDecompress.h"
-#include "src/images/CCompressedFile.h"
-#include "src/images/UDIFReading.h"
+#include "src/images/formats/ADCDecompress.h"
+#include "src/images/formats/CCompressedFile.h"
+#include "src/images/formats/UDIFReading.h"
 #include "tests/images/FuzzScratchFile.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // answered code, never a fault. The file goes after every run.
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
-#include "src/images/CCompressedImageReader.h"
-#include "src/images/CEncryptedFile.h"
+#include "src/images/readers/CCompressedImageReader.h"
+#include "src/images/formats/CEncryptedFile.h"
 #include "tests/images/FuzzScratchFile.h"
 
 #include <cstdint>

@@ -8,10 +8,10 @@
 #include "files/FSAppleDouble.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
-#include "src/images/CImageFileResources.h"
-#include "src/images/CSd2MarkersArray.h"
-#include "src/images/CSd2RegionDataArray.h"
-#include "src/images/ImageFileResources.h"
+#include "src/images/formats/CImageFileResources.h"
+#include "src/images/formats/CSd2MarkersArray.h"
+#include "src/images/formats/CSd2RegionDataArray.h"
+#include "src/images/formats/ImageFileResources.h"
 
 #include <unistd.h>
 

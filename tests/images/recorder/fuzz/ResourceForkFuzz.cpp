@@ -4,7 +4,7 @@
 // reference the fork holds (type list, reference lists, names, data) must be
 // found bounded or refused with a code, never followed out of the block.
 #include "base/MacMemory.h"
-#include "src/images/CMemResource.h"
+#include "src/images/formats/CMemResource.h"
 
 #include <algorithm>
 #include <cstdint>
