@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/LXThread.h"
-#include "src/recording/UDevices.h"
+#include "src/recording/devices/UDevices.h"
 #include "src/recording/tSessionList.h"
 #include "src/recording/tTrackList.h"
 

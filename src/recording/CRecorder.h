@@ -9,7 +9,7 @@
 
 #include "base/MacTypes.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/recording/DeviceTypes.h"
+#include "src/recording/devices/DeviceTypes.h"
 #include "src/recording/tRecorderInfo.h"
 #include "src/recording/tWriterDescription.h"
 

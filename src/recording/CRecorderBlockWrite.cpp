@@ -8,9 +8,9 @@
 #include "base/MacErrors.h"
 #include "src/disc/CTrack.h"
 #include "src/images/sectors/USector.h"
-#include "src/recording/UDevices.h"
-#include "src/recording/UMMC.h"
-#include "src/recording/XDeviceSupport.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/recording/mmc/UMMC.h"
+#include "src/recording/devices/XDeviceSupport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "base/MacErrors.h"
 #include "src/recording/CRecorderTOC.h"
-#include "src/recording/UDevices.h"
+#include "src/recording/devices/UDevices.h"
 #include "src/recording/tSessionList.h"
 #include "src/recording/tTrackList.h"
 

@@ -6,8 +6,8 @@
 #include "carbon/Sound.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/recording/UDevices.h"
-#include "src/recording/USenseData.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/recording/mmc/USenseData.h"
 
 namespace {
 constexpr short kSenseKeyNames = 500;

@@ -1,8 +1,8 @@
-#include "CRecorderSearcher.h"
+#include "src/recording/CRecorderSearcher.h"
 
-#include "CDeviceInfo.h"
-#include "CRecorder.h"
-#include "URecorder.h"
+#include "src/recording/devices/CDeviceInfo.h"
+#include "src/recording/CRecorder.h"
+#include "src/recording/URecorder.h"
 
 #include <cstring>
 

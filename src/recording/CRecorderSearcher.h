@@ -2,7 +2,7 @@
 // current recorder.
 #pragma once
 
-#include "src/recording/CDeviceSearcher.h"
+#include "src/recording/devices/CDeviceSearcher.h"
 
 class CRecorderSearcher : public CDeviceSearcher {
 public:

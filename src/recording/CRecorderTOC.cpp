@@ -1,8 +1,8 @@
-#include "CRecorderTOC.h"
+#include "src/recording/CRecorderTOC.h"
 
-#include "CRecorder.h"
-#include "tSessionList.h"
-#include "tTrackList.h"
+#include "src/recording/CRecorder.h"
+#include "src/recording/tSessionList.h"
+#include "src/recording/tTrackList.h"
 
 #include <memory>
 #include <new>

@@ -2,7 +2,7 @@
 // the block size.
 #include "src/recording/CRecorder.h"
 
-#include "src/recording/UDevices.h"
+#include "src/recording/devices/UDevices.h"
 
 namespace {
 constexpr long kUnitTimeout = 3600;

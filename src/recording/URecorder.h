@@ -4,8 +4,8 @@
 // choosing the current recorder among the scanned devices.
 #pragma once
 
-#include "src/recording/DeviceTypes.h"
-#include "src/recording/tDriveID.h"
+#include "src/recording/devices/DeviceTypes.h"
+#include "src/recording/devices/tDriveID.h"
 
 #include <vector>
 

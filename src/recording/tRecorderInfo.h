@@ -3,7 +3,7 @@
 #pragma once
 
 #include "src/foundation/text/TCFString.h"
-#include "src/recording/DeviceTypes.h"
+#include "src/recording/devices/DeviceTypes.h"
 
 struct tRecorderInfo {
     DeviceRef device = 0;

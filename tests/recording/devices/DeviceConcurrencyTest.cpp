@@ -2,7 +2,7 @@
 // command in flight is neither emptied nor refilled until the command ends.
 #include "DeviceTestSupport.h"
 
-#include "src/recording/DeviceNotifications.h"
+#include "src/recording/devices/DeviceNotifications.h"
 
 #include <atomic>
 #include <future>

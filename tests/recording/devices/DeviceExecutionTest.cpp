@@ -3,7 +3,7 @@
 #include "DeviceTestSupport.h"
 
 #include "base/Endian.h"
-#include "src/recording/USense.h"
+#include "src/recording/mmc/USense.h"
 
 namespace {
 

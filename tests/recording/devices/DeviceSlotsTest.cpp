@@ -2,7 +2,7 @@
 // device stays, and a reference of a gone device is refused.
 #include "DeviceTestSupport.h"
 
-#include "src/recording/StAcquireDevice.h"
+#include "src/recording/devices/StAcquireDevice.h"
 
 #include "src/foundation/core/LException.h"
 

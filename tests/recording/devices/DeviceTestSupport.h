@@ -6,8 +6,8 @@
 #include "iokit/DeviceServices.h"
 #include "iokit/SenseFormat.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
-#include "src/recording/UDevices.h"
-#include "src/recording/XDeviceSupport.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/recording/devices/XDeviceSupport.h"
 #include "tests/support/FakeRegistrySource.h"
 #include "tests/support/ScratchFolderTest.h"
 

@@ -3,10 +3,10 @@
 // that reports MMC-3; the revision text; the search for the next recorder.
 #include "EmulatedDriveTest.h"
 
-#include "src/recording/CDeviceInfo.h"
-#include "src/recording/CDeviceSearcher.h"
-#include "src/recording/CMMC3Drive.h"
-#include "src/recording/CMMCDrive.h"
+#include "src/recording/devices/CDeviceInfo.h"
+#include "src/recording/devices/CDeviceSearcher.h"
+#include "src/recording/mmc/CMMC3Drive.h"
+#include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/tRecorderInfo.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // inquiry text against entries of which one begins with the other.
 #include "src/foundation/core/LException.h"
 #include "src/recording/URecorder.h"
-#include "src/recording/tDriveID.h"
+#include "src/recording/devices/tDriveID.h"
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"

@@ -4,9 +4,9 @@
 // read beyond what arrived.
 #include "EmulatedDriveTest.h"
 
-#include "src/recording/CMMCDrive.h"
-#include "src/recording/UMMC.h"
-#include "src/recording/UMMC3.h"
+#include "src/recording/mmc/CMMCDrive.h"
+#include "src/recording/mmc/UMMC.h"
+#include "src/recording/mmc/UMMC3.h"
 #include "src/recording/tSessionList.h"
 #include "src/recording/tTrackList.h"
 

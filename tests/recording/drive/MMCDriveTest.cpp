@@ -4,12 +4,12 @@
 // firmware note.
 #include "EmulatedDriveTest.h"
 
-#include "src/recording/CMMC3Drive.h"
-#include "src/recording/CMMCDrive.h"
+#include "src/recording/mmc/CMMC3Drive.h"
+#include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/CRecorderTOC.h"
-#include "src/recording/UMMC.h"
-#include "src/recording/UMMC3.h"
-#include "src/recording/USenseData.h"
+#include "src/recording/mmc/UMMC.h"
+#include "src/recording/mmc/UMMC3.h"
+#include "src/recording/mmc/USenseData.h"
 #include "src/recording/tSessionList.h"
 #include "src/recording/tTrackList.h"
 

@@ -4,7 +4,7 @@
 // system does not run a driver for.
 #include "EmulatedDriveTest.h"
 
-#include "src/recording/TDriver.h"
+#include "src/recording/devices/TDriver.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "EmulatedRecorderTest.h"
 
-#include "src/recording/UMMC.h"
-#include "src/recording/UMMC3.h"
-#include "src/recording/UMtFuji.h"
+#include "src/recording/mmc/UMMC.h"
+#include "src/recording/mmc/UMMC3.h"
+#include "src/recording/mmc/UMtFuji.h"
 
 namespace {
 

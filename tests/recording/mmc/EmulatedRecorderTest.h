@@ -6,7 +6,7 @@
 #include "iokit/EmulatedRecorders.h"
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
-#include "src/recording/UDevices.h"
+#include "src/recording/devices/UDevices.h"
 #include "tests/support/FixedRegistry.h"
 
 #include <gtest/gtest.h>

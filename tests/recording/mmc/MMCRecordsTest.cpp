@@ -1,4 +1,4 @@
-#include "src/recording/MMCRecords.h"
+#include "src/recording/mmc/MMCRecords.h"
 
 #include <gtest/gtest.h>
 

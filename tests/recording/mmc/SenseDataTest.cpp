@@ -1,6 +1,6 @@
 #include "BundleResourceFile.h"
 
-#include "src/recording/USenseData.h"
+#include "src/recording/mmc/USenseData.h"
 
 #include <string>
 #include <vector>

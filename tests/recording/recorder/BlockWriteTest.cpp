@@ -3,7 +3,7 @@
 // and the pacing by the drive's free buffer.
 #include "RecorderTestSupport.h"
 
-#include "src/recording/UMMC.h"
+#include "src/recording/mmc/UMMC.h"
 
 namespace {
 

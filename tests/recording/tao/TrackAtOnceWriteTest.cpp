@@ -8,10 +8,10 @@
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/disc/CDiscWriteThread.h"
-#include "src/recording/CMMCDrive.h"
-#include "src/recording/UDevices.h"
-#include "src/recording/UMMC.h"
-#include "src/recording/StAcquireDevice.h"
+#include "src/recording/mmc/CMMCDrive.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/recording/mmc/UMMC.h"
+#include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/URecorder.h"
 
 #include <memory>
