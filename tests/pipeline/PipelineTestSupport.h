@@ -17,7 +17,7 @@
 #include "src/framework/CApplication.h"
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
-#include "tests/threads/ThreadTestSupport.h"
+#include "tests/foundation/threads/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 

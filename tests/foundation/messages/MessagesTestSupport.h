@@ -7,7 +7,7 @@
 #include "carbon/InteractionPolicy.h"
 #include "src/foundation/threads/LXThread.h"
 #include "tests/platform/carbon/TempResourceFile.h"
-#include "tests/threads/ThreadTestSupport.h"
+#include "tests/foundation/threads/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
