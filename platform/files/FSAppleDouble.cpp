@@ -3,6 +3,7 @@
 #include "base/Endian.h"
 #include "files/FSPosixStatus.h"
 #include "files/FSStat.h"
+#include "files/FSWriteLoop.h"
 #include "files/Files.h"
 
 #include <cerrno>
@@ -42,14 +43,8 @@ OSErr ReadExactly(int fd, UInt64 offset, size_t count, void* buffer) {
 }
 
 OSErr WriteExactly(int fd, UInt64 offset, size_t count, const void* buffer) {
-    auto* in = static_cast<const UInt8*>(buffer);
-    while (count > 0) {
-        ssize_t n = pwrite(fd, in, count, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return FSStatusFromErrno(errno);
-        in += n, offset += UInt64(n), count -= size_t(n);
-    }
-    return noErr;
+    size_t written = 0;
+    return FSWriteFullyAt(fd, buffer, count, offset, written);
 }
 
 // A whole AppleDouble file from its entries, in the order given.

@@ -8,6 +8,7 @@
 #include "files/FSPathExchange.h"
 #include "files/FSPosixStatus.h"
 #include "files/FSVolumeTable.h"
+#include "files/FSWriteLoop.h"
 #include "files/Files.h"
 
 #include <cerrno>
@@ -30,25 +31,13 @@ OSErr ExchangePartners(const FSItem& a, const FSItem& b) {
     return noErr;
 }
 
-// A write that takes nothing will take nothing when asked again: the file
-// system is stuck, and waiting for it would never end.
-OSErr WriteAll(int fd, const UInt8* bytes, ByteCount size) {
-    for (ByteCount done = 0; done < size;) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return FSStatusFromErrno(errno);
-        if (n == 0) return ioErr;
-        done += ByteCount(n);
-    }
-    return noErr;
-}
-
 // A new file beside the item holding data, with the item's permissions.
 OSErr WriteReplacement(const FSItem& item, const void* data, ByteCount size, std::string& temp) {
     temp = item.path.substr(0, item.path.rfind('/') + 1) + ".kavor-replace-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return FSStatusFromErrno(errno);
-    OSErr err = WriteAll(fd, static_cast<const UInt8*>(data), size);
+    size_t written = 0;
+    OSErr err = FSWriteFully(fd, data, size, written);
     if (!err && fchmod(fd, mode_t(item.st.mode & 07777)) != 0) err = FSStatusFromErrno(errno);
     if (!err && fdatasync(fd) != 0) err = FSStatusFromErrno(errno);
     close(fd);

@@ -9,6 +9,7 @@
 #include "files/FSForkTable.h"
 #include "files/FSPosixStatus.h"
 #include "files/FSVolumeTable.h"
+#include "files/FSWriteLoop.h"
 #include "files/Files.h"
 
 #include <cerrno>
@@ -126,14 +127,10 @@ OSErr ReadData(const FSForkControlBlock& fork, SInt64 position, ByteCount count,
 
 OSErr WriteData(const FSForkControlBlock& fork, SInt64 position, ByteCount count, const void* buffer,
                 ByteCount& actual) {
-    auto* in = static_cast<const UInt8*>(buffer);
-    while (actual < count) {
-        ssize_t n = pwrite(fork.fd, in + actual, count - actual, off_t(position + SInt64(actual)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return FSStatusFromErrno(errno);
-        actual += ByteCount(n);
-    }
-    return noErr;
+    size_t written = 0;
+    OSErr err = FSWriteFullyAt(fork.fd, buffer, count, UInt64(position), written);
+    actual = ByteCount(written);
+    return err;
 }
 
 OSErr ReadResource(const FSForkControlBlock& fork, SInt64 position, ByteCount count, void* buffer,
