@@ -8,7 +8,11 @@ after changing it; the files it writes are kept in the repository."""
 import os
 import struct
 
+import sys
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+from fuzz_seeds import write_seeds  # noqa: E402
 NODE = 512
 GARBAGE = 0xAA
 
@@ -65,11 +69,7 @@ def database(nodes):
 
 
 def main():
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in (("two-leaves", database(4)), ("no-free-node", database(3))):
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+    write_seeds(os.path.join(HERE, "corpus"), (("two-leaves", database(4)), ("no-free-node", database(3))))
 
 
 if __name__ == "__main__":

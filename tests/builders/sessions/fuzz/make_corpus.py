@@ -9,7 +9,11 @@ repository."""
 import os
 import struct
 
+import sys
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+from fuzz_seeds import write_seed  # noqa: E402
 SECTOR = 2048
 
 
@@ -57,13 +61,11 @@ def volume():
 
 def main():
     folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
     image = volume()
     # Mode bits: 0-1 the reading (import, import, append, rebuild), 2 Joliet,
     # 3 numbered session, 4 earlier session, 5 merge only.
     for name, mode in (("import", 0x00), ("import-joliet-numbered", 0x0C), ("append", 0x02), ("rebuild", 0x03)):
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(bytes([mode]) + image)
+        write_seed(folder, name, bytes([mode]) + image)
 
 
 if __name__ == "__main__":

@@ -9,29 +9,11 @@ import os
 import struct
 import zlib
 
+import sys
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def resource_fork(resources):
-    """resources: (type, id, data) in the classic fork layout, data at 256."""
-    data = b""
-    refs = {}
-    for rtype, rid, payload in resources:
-        refs.setdefault(rtype, []).append((rid, len(data)))
-        data += struct.pack(">I", len(payload)) + payload
-    types = list(refs)
-    type_list = struct.pack(">h", len(types) - 1)
-    ref_lists = b""
-    first_ref = 2 + 8 * len(types)
-    for rtype in types:
-        type_list += rtype + struct.pack(">HH", len(refs[rtype]) - 1, first_ref + len(ref_lists))
-        for rid, offset in refs[rtype]:
-            ref_lists += struct.pack(">hhI", rid, -1, offset & 0xFFFFFF) + b"\0\0\0\0"
-    map_body = type_list + ref_lists
-    map_length = 28 + len(map_body)
-    header = struct.pack(">IIII", 256, 256 + len(data), len(data), map_length)
-    resource_map = header + b"\0" * 6 + b"\0\0" + struct.pack(">HH", 28, map_length) + map_body
-    return header + b"\0" * 240 + data + resource_map
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+from fuzz_seeds import resource_fork, write_seed  # noqa: E402
 
 
 def run(kind, first, count, offset, length):
@@ -64,10 +46,7 @@ def bcem():
 
 
 def write(name, data):
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(data)
+    write_seed(os.path.join(HERE, "corpus"), name, data)
 
 
 def main():

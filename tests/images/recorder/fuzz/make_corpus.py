@@ -8,33 +8,15 @@ after changing it; the files it writes are kept in the repository."""
 import os
 import struct
 
+import sys
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+from fuzz_seeds import resource_fork, write_seed  # noqa: E402
 
 
 def pstr(text):
     return bytes([len(text)]) + text
-
-
-def resource_fork(resources):
-    """resources: (type, id, data) in the classic fork layout, data at 256."""
-    data = b""
-    refs = {}
-    for rtype, rid, payload in resources:
-        refs.setdefault(rtype, []).append((rid, len(data)))
-        data += struct.pack(">I", len(payload)) + payload
-    types = list(refs)
-    type_list = struct.pack(">h", len(types) - 1)
-    ref_lists = b""
-    first_ref = 2 + 8 * len(types)
-    for rtype in types:
-        type_list += rtype + struct.pack(">HH", len(refs[rtype]) - 1, first_ref + len(ref_lists))
-        for rid, offset in refs[rtype]:
-            ref_lists += struct.pack(">hhI", rid, -1, offset & 0xFFFFFF) + b"\0\0\0\0"
-    map_body = type_list + ref_lists
-    map_length = 28 + len(map_body)
-    header = struct.pack(">IIII", 256, 256 + len(data), len(data), map_length)
-    resource_map = header + b"\0" * 6 + b"\0\0" + struct.pack(">HH", 28, map_length) + map_body
-    return header + b"\0" * 240 + data + resource_map
 
 
 def apple_double(fork):
@@ -70,10 +52,7 @@ def audio_image(tracks, upc=pstr(b"0123456789012"), size=b"2", rate=b"44100", ch
 
 
 def write(harness, name, data):
-    folder = os.path.join(HERE, "corpus", harness)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(data)
+    write_seed(os.path.join(HERE, "corpus", harness), name, data)
 
 
 def main():

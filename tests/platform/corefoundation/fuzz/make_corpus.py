@@ -6,7 +6,11 @@ format or encoding; the rest is the reader's input. Run it again after
 changing it; the files it writes are kept in the repository."""
 import os
 
+import sys
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
+from fuzz_seeds import write_seeds  # noqa: E402
 
 PLIST = b"""<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -35,11 +39,7 @@ SEEDS = {
 
 
 def main():
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+    write_seeds(os.path.join(HERE, "corpus"), SEEDS)
 
 
 if __name__ == "__main__":
