@@ -1,7 +1,7 @@
 #include "files/FilesTesting.h"
 
-#include "files/FSPathExchange.h"
-#include "files/FSVolumeTable.h"
+#include "files/forks/FSPathExchange.h"
+#include "files/volumes/FSVolumeTable.h"
 
 void FSTestingSetCaseInsensitive(FSVolumeRefNum vRefNum, bool caseInsensitive) {
     FSVolumeTable::Shared().SetCaseInsensitive(vRefNum, caseInsensitive);

@@ -1,6 +1,6 @@
 #include "files/MoreFilesExtras.h"
 
-#include "files/Aliases.h"
+#include "files/aliases/Aliases.h"
 
 OSErr MyIsAliasFile(const FSSpec* fileFSSpec, Boolean* aliasFileFlag, Boolean* folderFlag) {
     if (!fileFSSpec) return paramErr;

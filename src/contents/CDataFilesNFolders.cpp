@@ -1,7 +1,7 @@
 #include "src/contents/CDataFilesNFolders.h"
 
 #include "base/MacErrors.h"
-#include "files/Aliases.h"
+#include "files/aliases/Aliases.h"
 #include "src/app/CPreferences.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/builders/saving/CKavorISOSaver.h"

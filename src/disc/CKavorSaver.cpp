@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "files/Aliases.h"
+#include "files/aliases/Aliases.h"
 #include "resources/Resources.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/CResFile.h"

@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "carbon/Sound.h"
-#include "files/FSTemporaryFiles.h"
+#include "files/folders/FSTemporaryFiles.h"
 #include "src/builders/CBBArray.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/foundation/files/CBigFile.h"

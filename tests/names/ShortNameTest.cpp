@@ -1,7 +1,7 @@
 // The short FSSpec names of items on Linux volumes: the tree of a volume
 // being built opens each item again by this name, so it must lead back to
 // that very item's bytes on disk and to no other.
-#include "files/FSNameCodec.h"
+#include "files/catalog/FSNameCodec.h"
 
 #include <gtest/gtest.h>
 

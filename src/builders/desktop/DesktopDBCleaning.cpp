@@ -2,7 +2,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "files/Folders.h"
+#include "files/folders/Folders.h"
 #include "src/builders/desktop/CDesktopDB.h"
 #include "src/builders/desktop/CDesktopDBIterator.h"
 #include "src/builders/hfs/UHFS.h"

@@ -5,7 +5,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "files/Folders.h"
+#include "files/folders/Folders.h"
 #include "resources/Resources.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/hfs/UBootDriver.h"

@@ -1,8 +1,8 @@
 #include "src/builders/hfs/CHFSDir.h"
 
 #include "base/MacMemory.h"
-#include "files/FSFinderInfo.h"
-#include "files/Folders.h"
+#include "files/forks/FSFinderInfo.h"
+#include "files/folders/Folders.h"
 #include "src/builders/hfs/CHFSRootDir.h"
 #include "src/builders/hfs/CLeafNodeList.h"
 #include "src/builders/hfs/HFSPlusNames.h"

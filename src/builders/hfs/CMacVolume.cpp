@@ -2,7 +2,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "files/FSVolumeDevice.h"
+#include "files/volumes/FSVolumeDevice.h"
 #include "src/builders/hfs/UBootDriver.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/foundation/core/Fail.h"

@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "base/Gestalt.h"
 #include "carbon/Events.h"
-#include "files/Folders.h"
+#include "files/folders/Folders.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

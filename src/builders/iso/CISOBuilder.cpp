@@ -2,7 +2,7 @@
 
 #include "base/MacMemory.h"
 #include "corefoundation/CFString.h"
-#include "files/FSFinderInfo.h"
+#include "files/forks/FSFinderInfo.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISODirVisitor.h"
 #include "src/builders/iso/CISOLayout.h"

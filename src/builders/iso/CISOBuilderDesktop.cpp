@@ -4,7 +4,7 @@
 // out again afterwards.
 #include "src/builders/iso/CISOBuilder.h"
 
-#include "files/Folders.h"
+#include "files/folders/Folders.h"
 #include "src/builders/iso/CFileIDCollector.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"

@@ -5,8 +5,8 @@
 
 #include "base/DateTimeUtils.h"
 #include "corefoundation/CFString.h"
-#include "files/FSFinderInfo.h"
-#include "files/Folders.h"
+#include "files/forks/FSFinderInfo.h"
+#include "files/folders/Folders.h"
 #include "files/MoreFilesExtras.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/CNavigationFilter.h"

@@ -1,7 +1,7 @@
 #include "src/builders/iso/CISORootDir.h"
 
 #include "base/DateTimeUtils.h"
-#include "files/FSFinderInfo.h"
+#include "files/forks/FSFinderInfo.h"
 #include "src/builders/iso/ISOUtils.h"
 #include "text/TextEncodings.h"
 

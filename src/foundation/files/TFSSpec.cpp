@@ -1,7 +1,7 @@
 #include "src/foundation/files/TFSSpec.h"
 
 #include "files/CFURLFileRefs.h"
-#include "files/FSNameCodec.h"
+#include "files/catalog/FSNameCodec.h"
 #include "files/LaunchServices.h"
 #include "src/foundation/core/LException.h"
 

@@ -1,7 +1,7 @@
 #include "src/foundation/files/UFSSpec.h"
 
-#include "files/Aliases.h"
-#include "files/Folders.h"
+#include "files/aliases/Aliases.h"
+#include "files/folders/Folders.h"
 #include "src/foundation/core/LException.h"
 
 #include <algorithm>

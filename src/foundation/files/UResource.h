@@ -4,7 +4,7 @@
 // they found it, also when they fail.
 #pragma once
 
-#include "files/Aliases.h"
+#include "files/aliases/Aliases.h"
 #include "src/foundation/files/CResFile.h"
 
 class UResource {

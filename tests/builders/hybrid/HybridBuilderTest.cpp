@@ -5,7 +5,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "builders/iso/IsoImageWriter.h"
-#include "files/FSVolumeDevice.h"
+#include "files/volumes/FSVolumeDevice.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/builders/hfs/CHybridBuilder.h"
 #include "src/builders/hfs/CMacVolume.h"

@@ -5,7 +5,7 @@
 
 #include "../../support/ScratchFolderTest.h"
 #include "base/MacMemory.h"
-#include "files/FSAppleDouble.h"
+#include "files/forks/FSAppleDouble.h"
 #include "src/framework/CNavigationFilter.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // folder walks, the Trash and the alias report.
 #include "FileTestSupport.h"
 
-#include "files/Folders.h"
+#include "files/folders/Folders.h"
 #include "src/foundation/files/DirectorySizeFunctor.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UAliases.h"

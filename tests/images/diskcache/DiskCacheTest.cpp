@@ -2,7 +2,7 @@
 // items back byte for byte across segment boundaries, forks that changed
 // since the disc was measured, and the caching step of a whole disc.
 #include "carbon/InteractionPolicy.h"
-#include "files/FSTemporaryFiles.h"
+#include "files/folders/FSTemporaryFiles.h"
 #include "resources/Resources.h"
 #include "src/disc/UCacheSupport.h"
 #include "src/foundation/files/CBigFile.h"

@@ -3,8 +3,8 @@
 #include "FilesTestSupport.h"
 
 #include "base/MacMemory.h"
-#include "files/Aliases.h"
-#include "files/FSAliasRecord.h"
+#include "files/aliases/Aliases.h"
+#include "files/aliases/FSAliasRecord.h"
 #include "files/MoreFilesExtras.h"
 
 #include <cstring>

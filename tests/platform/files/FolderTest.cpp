@@ -2,7 +2,7 @@
 // Trash and the preferences of the freedesktop.org layout.
 #include "FilesTestSupport.h"
 
-#include "files/Folders.h"
+#include "files/folders/Folders.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,7 +1,7 @@
 // The classic calls: FSSpec records, short names, parameter blocks.
 #include "FilesTestSupport.h"
 
-#include "files/FSNameCodec.h"
+#include "files/catalog/FSNameCodec.h"
 
 #include <cstring>
 #include <sys/stat.h>

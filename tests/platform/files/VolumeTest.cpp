@@ -2,7 +2,7 @@
 // and the mount table parser.
 #include "FilesTestSupport.h"
 
-#include "files/FSMountInfo.h"
+#include "files/volumes/FSMountInfo.h"
 
 #include <set>
 #include <sstream>

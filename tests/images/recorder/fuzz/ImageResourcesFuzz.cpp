@@ -5,7 +5,7 @@
 // image is said to hold. The track and disc records, the sample format, the
 // regions and the markers are all read; each must answer or throw a code,
 // never read past what the fork holds. The files go after every run.
-#include "files/FSAppleDouble.h"
+#include "files/forks/FSAppleDouble.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/formats/CImageFileResources.h"

@@ -1,7 +1,0 @@
-#include "files/FSForkControlBlock.h"
-
-#include <unistd.h>
-
-FSForkControlBlock::~FSForkControlBlock() {
-    if (fd >= 0) close(fd);
-}

@@ -1,0 +1,228 @@
+#include "files/catalog/FSCatalog.h"
+
+#include "base/Endian.h"
+#include "files/catalog/FSCaseFolding.h"
+#include "files/catalog/FSNameCodec.h"
+#include "files/catalog/FSNodeRegistry.h"
+#include "files/FSPosixStatus.h"
+#include "files/volumes/FSVolumeTable.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr UInt32 kRefMagic = 'KvFR';
+constexpr int kMaxDepth = 2048;
+
+OSErr MissingItem(int err) {
+    return err == ENOENT || err == ENOTDIR || err == ELOOP ? fnfErr : FSStatusFromErrno(err);
+}
+
+bool CrossesMount(const FSItem& folder, const FSStat& st) {
+    if (!st.IsDirectory()) return false;
+    return st.hasMountID ? st.mountID != folder.volume.mountID : st.dev != folder.volume.dev;
+}
+
+std::string RealPath(const std::string& path, int& err) {
+    char buffer[PATH_MAX];
+    if (!realpath(path.c_str(), buffer)) {
+        err = errno;
+        return std::string();
+    }
+    err = 0;
+    return buffer;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return std::string();
+    return std::string(cwd) + "/" + path;
+}
+
+// The path with its symbolic links resolved, the last one only when asked.
+OSErr CanonicalPath(const std::string& path, bool followLeaf, std::string& canonical) {
+    std::string absolute = AbsolutePath(path);
+    if (absolute.empty()) return ioErr;
+    bool trailingSlash = absolute.size() > 1 && absolute.back() == '/';
+    while (absolute.size() > 1 && absolute.back() == '/')
+        absolute.pop_back();
+    size_t slash = absolute.rfind('/');
+    std::string base = absolute.substr(slash + 1);
+    int err = 0;
+    if (followLeaf || trailingSlash || base.empty() || base == "." || base == "..") {
+        canonical = RealPath(absolute, err);
+    } else {
+        std::string folder = RealPath(slash == 0 ? std::string("/") : absolute.substr(0, slash), err);
+        canonical = folder == "/" ? "/" + base : folder + "/" + base;
+    }
+    return err ? MissingItem(err) : noErr;
+}
+
+} // namespace
+
+void FSCatalog::MakeRef(SInt16 vRefNum, UInt32 nodeID, FSRef& ref) {
+    std::memset(&ref, 0, sizeof ref);
+    WriteBE32(ref.hidden, kRefMagic);
+    WriteBE16(ref.hidden + 4, UInt16(vRefNum));
+    WriteBE32(ref.hidden + 6, nodeID);
+}
+
+OSErr FSCatalog::Resolve(const FSRef* ref, FSItem& item) {
+    if (!ref || ReadBE32(ref->hidden) != kRefMagic) return errFSBadFSRef;
+    UInt32 nodeID = ReadBE32(ref->hidden + 6);
+    if (nodeID < FSNodeRegistry::kRootID) return errFSBadFSRef;
+    return ResolveID(SInt16(ReadBE16(ref->hidden + 4)), nodeID, item);
+}
+
+OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
+    if (!FSVolumeTable::Shared().ByRefNum(vRefNum, root.volume)) return nsvErr;
+    if (FSStat::Of(root.volume.mountPoint, true, root.st) != 0) return nsvErr;
+    // Unmounted since the table was read: the mount point now shows what lies beneath.
+    bool sameMount =
+        root.st.hasMountID ? root.st.mountID == root.volume.mountID : root.st.dev == root.volume.dev;
+    if (!sameMount) {
+        FSVolumeTable::Shared().Refresh();
+        return nsvErr;
+    }
+    FSNodeRegistry::Shared().SetRoot(vRefNum, root.st.dev, root.st.ino);
+    root.nodeID = FSNodeRegistry::kRootID;
+    root.parentID = FSNodeRegistry::kRootParentID;
+    root.name.clear();
+    root.path = root.volume.mountPoint;
+    return noErr;
+}
+
+OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
+    FSItem root;
+    if (OSErr err = VolumeRoot(vRefNum, root)) return err;
+    if (nodeID == FSNodeRegistry::kRootID) {
+        item = root;
+        return noErr;
+    }
+    FSNodeRegistry& registry = FSNodeRegistry::Shared();
+    FSNodeRegistry::Node node;
+    if (!registry.Find(vRefNum, nodeID, node)) return fnfErr;
+    std::vector<std::string> names{node.name};
+    UInt32 parent = node.parentID;
+    for (int depth = 0; parent != FSNodeRegistry::kRootID; ++depth) {
+        FSNodeRegistry::Node above;
+        if (depth > kMaxDepth || !registry.Find(vRefNum, parent, above)) return fnfErr;
+        names.push_back(above.name);
+        parent = above.parentID;
+    }
+    item.volume = root.volume;
+    item.nodeID = nodeID;
+    item.parentID = node.parentID;
+    item.name = node.name;
+    item.path = root.path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        item.path = (item.path == "/" ? "/" : item.path + "/") + *name;
+    if (int err = FSStat::Of(item.path, false, item.st)) return MissingItem(err);
+    if (item.st.dev != node.dev || item.st.ino != node.ino || (node.birth && item.st.Birth() != node.birth))
+        return fnfErr;
+    return noErr;
+}
+
+OSErr FSCatalog::ResolveFolder(const FSRef* ref, FSItem& folder) {
+    if (OSErr err = Resolve(ref, folder)) return err;
+    return folder.st.IsDirectory() ? noErr : errFSNotAFolder;
+}
+
+OSErr FSCatalog::Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item) {
+    FSStat st;
+    if (int err = FSStat::Of(path, false, st)) return MissingItem(err);
+    if (CrossesMount(folder, st)) {
+        FSVolume other;
+        if (FSVolumeTable::Shared().ForItem(path, st, other) && other.mountPoint == path)
+            return VolumeRoot(other.vRefNum, item);
+    }
+    item.volume = folder.volume;
+    item.nodeID = FSNodeRegistry::Shared().Register(folder.volume.vRefNum, folder.nodeID, name, st.dev,
+                                                    st.ino, st.Birth());
+    item.parentID = folder.nodeID;
+    item.name = name;
+    item.path = path;
+    item.st = st;
+    return noErr;
+}
+
+OSErr FSCatalog::StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
+                            std::string& stored, bool& found) {
+    found = false;
+    DIR* dir = opendir(folder.path.c_str());
+    if (!dir) return noErr; // a folder that may be searched but not listed
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
+        }
+        std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        bool sameItem = st.ino == 0 || entry->d_ino == st.ino;
+        if (sameItem && FSCaseFolding::SameName(candidate, name)) {
+            stored = candidate;
+            found = true;
+            if (candidate == name) break;
+        }
+    }
+    closedir(dir);
+    // A folder that could not be read to its end may hold the name further on.
+    return err ? FSStatusFromErrno(err) : noErr;
+}
+
+OSErr FSCatalog::LookupChild(const FSItem& folder, const std::string& name, FSItem& item) {
+    if (FSNameCodec::CheckNewName(name) != noErr) return name.empty() ? errFSMissingName : bdNamErr;
+    if (!folder.st.IsDirectory()) return dirNFErr;
+    FSStat st;
+    int err = FSStat::Of(folder.ChildPath(name), false, st);
+    if (!folder.volume.caseInsensitive) {
+        if (err) return MissingItem(err);
+        return Child(folder, name, folder.ChildPath(name), item);
+    }
+    if (err && err != ENOENT) return MissingItem(err);
+    if (err) st = FSStat(); // any item whose name matches
+    std::string stored;
+    bool found = false;
+    if (OSErr readErr = StoredName(folder, name, st, stored, found)) return readErr;
+    if (!found) {
+        if (err) return fnfErr;
+        stored = name;
+    }
+    return Child(folder, stored, folder.ChildPath(stored), item);
+}
+
+OSErr FSCatalog::FromPath(const std::string& path, bool followLeaf, FSItem& item) {
+    if (path.empty()) return paramErr;
+    std::string canonical;
+    if (OSErr err = CanonicalPath(path, followLeaf, canonical)) return err;
+    FSStat st;
+    if (int err = FSStat::Of(canonical, false, st)) return MissingItem(err);
+    FSVolume volume;
+    if (!FSVolumeTable::Shared().ForItem(canonical, st, volume)) return nsvErr;
+    if (OSErr err = VolumeRoot(volume.vRefNum, item)) return err;
+    size_t start = volume.mountPoint == "/" ? 1 : volume.mountPoint.size() + 1;
+    while (start < canonical.size()) {
+        size_t end = canonical.find('/', start);
+        if (end == std::string::npos) end = canonical.size();
+        std::string name = canonical.substr(start, end - start);
+        FSItem child;
+        if (OSErr err = Child(item, name, item.ChildPath(name), child)) return err;
+        item = child;
+        start = end + 1;
+    }
+    return noErr;
+}
+
+SInt16 FSCatalog::VolumeOrDefault(SInt16 vRefNum) {
+    return vRefNum != 0 ? vRefNum : FSVolumeTable::Shared().SystemVolume();
+}
