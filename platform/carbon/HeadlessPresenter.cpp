@@ -1,12 +1,12 @@
 #include "carbon/HeadlessPresenter.h"
 
-#include "carbon/CarbonEvents.h"
-#include "carbon/EventQueue.h"
-#include "carbon/MenuBar.h"
-#include "carbon/QuickDrawPorts.h"
-#include "carbon/Screens.h"
-#include "carbon/WindowOrder.h"
-#include "carbon/WindowRecord.h"
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/events/EventQueue.h"
+#include "carbon/menus/MenuBar.h"
+#include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/windows/Screens.h"
+#include "carbon/windows/WindowOrder.h"
+#include "carbon/windows/WindowRecord.h"
 
 #include "base/MacErrors.h"
 

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/Events.h"
-#include "carbon/Menus.h"
-#include "carbon/WindowRefs.h"
+#include "carbon/events/Events.h"
+#include "carbon/menus/Menus.h"
+#include "carbon/windows/WindowRefs.h"
 
 class HeadlessPresenter {
 public:

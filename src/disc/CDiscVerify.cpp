@@ -4,7 +4,7 @@
 #include "src/disc/CDisc.h"
 
 #include "base/MacErrors.h"
-#include "carbon/Sound.h"
+#include "carbon/processes/Sound.h"
 #include "src/disc/CChunk.h"
 #include "src/disc/CDiscChunks.h"
 #include "src/disc/CTrack.h"

@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/threads/LXThread.h"

@@ -1,7 +1,7 @@
 #include "src/framework/CError.h"
 
-#include "carbon/Processes.h"
-#include "carbon/Sound.h"
+#include "carbon/processes/Processes.h"
+#include "carbon/processes/Sound.h"
 #include "src/framework/CApplication.h"
 
 void CError::MissingResources() {

@@ -2,7 +2,7 @@
 // dimmed), the justification and whether lines wrap.
 #pragma once
 
-#include "carbon/Appearance.h"
+#include "carbon/drawing/Appearance.h"
 
 struct CFDrawContext {
     CFDrawContext(ThemeFontID fontID = kThemeSystemFont, ThemeDrawState drawState = kThemeStateActive,

@@ -1,7 +1,7 @@
 #include "src/framework/UNavigation.h"
 
 #include "base/MacErrors.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/foundation/core/LException.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // parameters.
 #pragma once
 
-#include "carbon/CarbonEvents.h"
+#include "carbon/events/CarbonEvents.h"
 
 class TCarbonEvent {
 public:

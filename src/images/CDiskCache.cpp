@@ -1,7 +1,7 @@
 #include "src/images/CDiskCache.h"
 
 #include "base/MacErrors.h"
-#include "carbon/Sound.h"
+#include "carbon/processes/Sound.h"
 #include "files/folders/FSTemporaryFiles.h"
 #include "src/builders/CBBArray.h"
 #include "src/builders/hfs/UHFS.h"

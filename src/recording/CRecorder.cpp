@@ -1,7 +1,7 @@
 #include "src/recording/CRecorder.h"
 
 #include "base/MacErrors.h"
-#include "carbon/Sound.h"
+#include "carbon/processes/Sound.h"
 #include "src/disc/CDisc.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"

@@ -2,8 +2,8 @@
 // last-sense fields, shown to the user once, and the drive's own recovery.
 #include "src/recording/CRecorder.h"
 
-#include "carbon/Dialogs.h"
-#include "carbon/Sound.h"
+#include "carbon/dialogs/Dialogs.h"
+#include "carbon/processes/Sound.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/recording/devices/UDevices.h"

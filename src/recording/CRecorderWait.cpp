@@ -6,8 +6,8 @@
 #include "src/recording/CRecorder.h"
 
 #include "base/Clock.h"
-#include "carbon/Dialogs.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/Dialogs.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/foundation/messages/AlertBuilding.h"
 #include "src/foundation/system/UEjectKey.h"
 

@@ -4,7 +4,7 @@
 #include "src/recording/CRecorder.h"
 
 #include "base/Clock.h"
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "src/disc/CChunk.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscChunks.h"

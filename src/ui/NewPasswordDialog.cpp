@@ -1,7 +1,7 @@
 #include "src/ui/NewPasswordDialog.h"
 
 #include "base/MacErrors.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"

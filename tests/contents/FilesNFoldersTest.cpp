@@ -4,7 +4,7 @@
 // the content factory's code.
 #include "tests/contents/ContentsTestSupport.h"
 
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "src/disc/UTrackData.h"
 #include "src/foundation/text/UFormatting.h"
 #include "tests/support/FailureCode.h"

@@ -1,4 +1,4 @@
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"

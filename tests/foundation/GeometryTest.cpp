@@ -7,8 +7,8 @@
 #include "base/Endian.h"
 #include "base/Gestalt.h"
 #include "base/MacMemory.h"
-#include "carbon/LowMem.h"
-#include "carbon/Screens.h"
+#include "carbon/processes/LowMem.h"
+#include "carbon/windows/Screens.h"
 #include "resources/Resources.h"
 
 #include <gtest/gtest.h>

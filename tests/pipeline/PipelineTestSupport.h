@@ -4,7 +4,7 @@
 // library, the application, the bundle's resources and a scripted user.
 #pragma once
 
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "resources/Resources.h"
 #include "src/disc/CChunk.h"
 #include "src/disc/CDiscChunks.h"

@@ -3,7 +3,7 @@
 #include "src/builders/hfs/CHFSBuilder.h"
 
 #include "base/MacMemory.h"
-#include "carbon/Sound.h"
+#include "carbon/processes/Sound.h"
 #include "src/builders/hfs/CCatalogFileHFSExt.h"
 #include "src/builders/hfs/CCatalogFileHFSStd.h"
 #include "src/builders/hfs/CCatalogFileNames.h"

@@ -2,7 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Gestalt.h"
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "files/folders/Folders.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"

@@ -1,6 +1,6 @@
 #include "src/builders/saving/CKavorISOSaver.h"
 
-#include "carbon/Sound.h"
+#include "carbon/processes/Sound.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/tISOTreeInfo.h"
 #include "src/builders/iso/tISOVolumeRef.h"

@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "carbon/Processes.h"
+#include "carbon/processes/Processes.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"

@@ -3,7 +3,7 @@
 // loop is idle (DevoteTimeToIdlers). Main thread only.
 #pragma once
 
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 
 class LPeriodical {
 public:

@@ -3,7 +3,7 @@
 // the background of a tab pane.
 #pragma once
 
-#include "carbon/Appearance.h"
+#include "carbon/drawing/Appearance.h"
 #include "src/framework/CEnvirons.h"
 
 class CView;

@@ -2,7 +2,7 @@
 // copy onto it in one step, so that drawing does not flicker.
 #pragma once
 
-#include "carbon/QuickDraw.h"
+#include "carbon/drawing/QuickDraw.h"
 
 class CGraphicsWorld {
 public:

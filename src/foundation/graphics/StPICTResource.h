@@ -3,7 +3,7 @@
 // the picture.
 #pragma once
 
-#include "carbon/QuickDraw.h"
+#include "carbon/drawing/QuickDraw.h"
 #include "src/foundation/files/StResource.h"
 
 class CGraphicsWorld;

@@ -1,7 +1,7 @@
 // The Appearance Manager's drawing state, where the system has version 1.1.
 #pragma once
 
-#include "carbon/Appearance.h"
+#include "carbon/drawing/Appearance.h"
 
 class UAppearance {
 public:

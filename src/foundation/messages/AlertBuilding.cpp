@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "carbon/StandardAlerts.h"
+#include "carbon/dialogs/StandardAlerts.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

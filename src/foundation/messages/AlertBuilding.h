@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/Dialogs.h"
-#include "carbon/WindowRefs.h"
+#include "carbon/dialogs/Dialogs.h"
+#include "carbon/windows/WindowRefs.h"
 #include "src/foundation/text/TCFString.h"
 
 #include <vector>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/Cursors.h"
-#include "carbon/TimeManager.h"
+#include "carbon/drawing/Cursors.h"
+#include "carbon/events/TimeManager.h"
 
 #include <algorithm>
 

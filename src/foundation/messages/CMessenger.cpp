@@ -2,9 +2,9 @@
 
 #include "base/Clock.h"
 #include "base/MacErrors.h"
-#include "carbon/FrontProcess.h"
-#include "carbon/Sheets.h"
-#include "carbon/StandardAlerts.h"
+#include "carbon/processes/FrontProcess.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/dialogs/StandardAlerts.h"
 #include "src/foundation/messages/AlertBuilding.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/core/LException.h"

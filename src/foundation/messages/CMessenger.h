@@ -6,10 +6,10 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/AppleEventInteraction.h"
-#include "carbon/Dialogs.h"
-#include "carbon/Events.h"
-#include "carbon/WindowRefs.h"
+#include "carbon/dialogs/AppleEventInteraction.h"
+#include "carbon/dialogs/Dialogs.h"
+#include "carbon/events/Events.h"
+#include "carbon/windows/WindowRefs.h"
 
 #include <atomic>
 

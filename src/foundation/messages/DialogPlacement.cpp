@@ -2,7 +2,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
-#include "carbon/Screens.h"
+#include "carbon/windows/Screens.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/Fail.h"
 

@@ -2,7 +2,7 @@
 // pixels of the application's Dock tile, and its text in the tile's menu.
 #pragma once
 
-#include "carbon/Appearance.h"
+#include "carbon/drawing/Appearance.h"
 #include "src/foundation/text/TCFString.h"
 
 class CThermometer;

@@ -1,6 +1,6 @@
 #include "src/foundation/messages/StDockIconQDContext.h"
 
-#include "carbon/DockTile.h"
+#include "carbon/windows/DockTile.h"
 #include "src/foundation/system/UCarbon.h"
 
 StDockIconQDContext::StDockIconQDContext() {

@@ -1,7 +1,7 @@
 // Drawing into the application's Dock tile for the length of a scope.
 #pragma once
 
-#include "carbon/QuickDraw.h"
+#include "carbon/drawing/QuickDraw.h"
 
 class StDockIconQDContext {
 public:

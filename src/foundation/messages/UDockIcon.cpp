@@ -1,6 +1,6 @@
 #include "src/foundation/messages/UDockIcon.h"
 
-#include "carbon/DockTile.h"
+#include "carbon/windows/DockTile.h"
 #include "src/foundation/core/Fail.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/WindowRefs.h"
+#include "carbon/windows/WindowRefs.h"
 #include "src/foundation/text/TCFString.h"
 
 class CMessenger;

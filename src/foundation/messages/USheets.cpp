@@ -2,9 +2,9 @@
 
 #include "base/Clock.h"
 #include "base/MacErrors.h"
-#include "carbon/Dialogs.h"
-#include "carbon/Events.h"
-#include "carbon/Sheets.h"
+#include "carbon/dialogs/Dialogs.h"
+#include "carbon/events/Events.h"
+#include "carbon/windows/Sheets.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/foundation/system/UCarbon.h"

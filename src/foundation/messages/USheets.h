@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/WindowRefs.h"
+#include "carbon/windows/WindowRefs.h"
 #include "src/foundation/messages/AlertBuilding.h"
 
 #include <vector>

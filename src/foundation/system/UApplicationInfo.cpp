@@ -5,10 +5,10 @@
 #include "base/Gestalt.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "corefoundation/CFUUID.h"
-#include "carbon/ProcessInformation.h"
-#include "carbon/ScriptManager.h"
+#include "carbon/processes/ProcessInformation.h"
+#include "carbon/processes/ScriptManager.h"
 #include "resources/Resources.h"
 #include "text/TextEncodings.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/Gestalt.h"
 #include "base/MacErrors.h"
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "files/CFURLFileRefs.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/threads/MainThreadCall.h"

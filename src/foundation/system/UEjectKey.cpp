@@ -1,7 +1,7 @@
 #include "src/foundation/system/UEjectKey.h"
 
 #include "base/Endian.h"
-#include "carbon/WindowServerNotifications.h"
+#include "carbon/windows/WindowServerNotifications.h"
 
 #include <atomic>
 

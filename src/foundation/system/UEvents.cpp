@@ -1,7 +1,7 @@
 #include "src/foundation/system/UEvents.h"
 
 #include "base/Clock.h"
-#include "carbon/ScriptManager.h"
+#include "carbon/processes/ScriptManager.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/hiview/TCarbonEvent.h"

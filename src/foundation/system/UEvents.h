@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/CarbonEvents.h"
-#include "carbon/Events.h"
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/events/Events.h"
 
 class UEvents {
 public:

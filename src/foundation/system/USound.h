@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "carbon/Components.h"
+#include "carbon/processes/Components.h"
 
 class USound {
 public:

@@ -1,7 +1,7 @@
 #include "src/foundation/text/TextSettings.h"
 
-#include "carbon/Fonts.h"
-#include "carbon/LowMem.h"
+#include "carbon/drawing/Fonts.h"
+#include "carbon/processes/LowMem.h"
 
 namespace {
 

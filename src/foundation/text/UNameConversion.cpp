@@ -1,6 +1,6 @@
 #include "src/foundation/text/UNameConversion.h"
 
-#include "carbon/ScriptManager.h"
+#include "carbon/processes/ScriptManager.h"
 #include "src/foundation/text/UMacRomanText.h"
 #include "src/foundation/text/CRC16.h"
 #include "text/TextEncodings.h"

@@ -1,6 +1,6 @@
 #include "src/foundation/text/UStrings.h"
 
-#include "carbon/ScriptManager.h"
+#include "carbon/processes/ScriptManager.h"
 #include "resources/Resources.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "src/images/sectors/CSectorizer.h"
 
 #include "base/Endian.h"
-#include "carbon/Sound.h"
+#include "carbon/processes/Sound.h"
 #include "files/Files.h"
 #include "src/builders/iso/VirtualFileContents.h"
 #include "src/contents/ScrambleBlock.h"

@@ -2,7 +2,7 @@
 // alert, and the list of changed names saved where the user says.
 #include "../../support/ScratchFolderTest.h"
 #include "base/MacMemory.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"

@@ -3,7 +3,7 @@
 // hfsutils (hls, hcopy).
 #include "base/Endian.h"
 #include "builders/iso/IsoImageWriter.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "files/Files.h"
 #include "resources/Resources.h"
 #include "src/builders/hfs/CHFSBuilder.h"

@@ -6,7 +6,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/saving/CKavorISOSaver.h"

@@ -2,8 +2,8 @@
 // thread, by the user, by keys, or by themselves when nobody can answer.
 #include "MessagesTestSupport.h"
 
-#include "carbon/Events.h"
-#include "carbon/FrontProcess.h"
+#include "carbon/events/Events.h"
+#include "carbon/processes/FrontProcess.h"
 #include "src/foundation/messages/AlertBuilding.h"
 #include "src/foundation/messages/CMessenger.h"
 #include "src/foundation/core/LException.h"

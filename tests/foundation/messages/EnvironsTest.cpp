@@ -1,6 +1,6 @@
 // Pane backgrounds, the environment chain and the desktop's activity around
 // modal alerts.
-#include "carbon/Appearance.h"
+#include "carbon/drawing/Appearance.h"
 #include "src/foundation/graphics/CBackgroundEnvirons.h"
 #include "src/framework/CDesktop.h"
 #include "src/framework/StDeactivateDesktop.h"

@@ -2,7 +2,7 @@
 // the thermometer's progress in the Dock tile.
 #include "MessagesTestSupport.h"
 
-#include "carbon/DockTile.h"
+#include "carbon/windows/DockTile.h"
 #include "src/foundation/graphics/CGraphicsWorld.h"
 #include "src/foundation/graphics/CScreenBuffer.h"
 #include "src/foundation/messages/DockProgressBar.h"

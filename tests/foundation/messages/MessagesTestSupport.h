@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/Clock.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/foundation/threads/LXThread.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"

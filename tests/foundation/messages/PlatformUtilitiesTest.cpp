@@ -2,7 +2,7 @@
 // Appearance Manager's drawing state.
 #include "base/Endian.h"
 #include "base/MacErrors.h"
-#include "carbon/WindowServerNotifications.h"
+#include "carbon/windows/WindowServerNotifications.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/graphics/UAppearance.h"
 #include "src/foundation/system/UApplicationInfo.h"

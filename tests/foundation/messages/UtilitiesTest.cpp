@@ -1,7 +1,7 @@
 // Version numbers, the animated cursor and the spin-cursor scope.
 #include "MessagesTestSupport.h"
 
-#include "carbon/Cursors.h"
+#include "carbon/drawing/Cursors.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/StSpinCursor.h"

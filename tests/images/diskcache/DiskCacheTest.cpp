@@ -1,7 +1,7 @@
 // The disk cache: a scratch file that nobody else can read or have prepared,
 // items back byte for byte across segment boundaries, forks that changed
 // since the disc was measured, and the caching step of a whole disc.
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "files/folders/FSTemporaryFiles.h"
 #include "resources/Resources.h"
 #include "src/disc/UCacheSupport.h"

@@ -1,4 +1,4 @@
-#include "carbon/CarbonEvents.h"
+#include "carbon/events/CarbonEvents.h"
 
 #include "base/MacErrors.h"
 

@@ -1,6 +1,6 @@
-#include "carbon/Dialogs.h"
-#include "carbon/InteractionPolicy.h"
-#include "carbon/Sound.h"
+#include "carbon/dialogs/Dialogs.h"
+#include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/processes/Sound.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 

@@ -1,8 +1,8 @@
 #include "ModelFixture.h"
 
-#include "carbon/CarbonEvents.h"
-#include "carbon/FrontProcess.h"
-#include "carbon/QuickDraw.h"
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/processes/FrontProcess.h"
+#include "carbon/drawing/QuickDraw.h"
 
 #include <glib.h>
 

@@ -1,9 +1,9 @@
 #include "ModelFixture.h"
 
-#include "carbon/CarbonEvents.h"
-#include "carbon/FrontProcess.h"
-#include "carbon/Sheets.h"
-#include "carbon/StandardAlerts.h"
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/processes/FrontProcess.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/dialogs/StandardAlerts.h"
 
 #include <string>
 

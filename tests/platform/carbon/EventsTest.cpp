@@ -1,5 +1,5 @@
-#include "carbon/Events.h"
-#include "carbon/ScriptManager.h"
+#include "carbon/events/Events.h"
+#include "carbon/processes/ScriptManager.h"
 
 #include <gtest/gtest.h>
 

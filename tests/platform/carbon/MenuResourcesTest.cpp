@@ -3,7 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "carbon/Menus.h"
+#include "carbon/menus/Menus.h"
 #include "resources/Resources.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 
 #include "base/Clock.h"
 #include "base/MacErrors.h"
-#include "carbon/EventQueue.h"
-#include "carbon/Events.h"
-#include "carbon/MacWindows.h"
-#include "carbon/Menus.h"
+#include "carbon/events/EventQueue.h"
+#include "carbon/events/Events.h"
+#include "carbon/windows/MacWindows.h"
+#include "carbon/menus/Menus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ModelFixture.h"
 
 #include "carbon/HeadlessPresenter.h"
-#include "carbon/QuickDraw.h"
-#include "carbon/Sound.h"
+#include "carbon/drawing/QuickDraw.h"
+#include "carbon/processes/Sound.h"
 
 #include <cstdio>
 #include <cstdlib>

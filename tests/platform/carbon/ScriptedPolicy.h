@@ -4,7 +4,7 @@
 // tests of any folder can use it.
 #pragma once
 
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 
 #include <deque>
 #include <mutex>

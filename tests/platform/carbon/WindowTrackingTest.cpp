@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 
 #include "carbon/HeadlessPresenter.h"
-#include "carbon/QuickDraw.h"
+#include "carbon/drawing/QuickDraw.h"
 
 namespace {
 

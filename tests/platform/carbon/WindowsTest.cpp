@@ -1,8 +1,8 @@
 #include "ModelFixture.h"
 
-#include "carbon/Screens.h"
-#include "carbon/Sheets.h"
-#include "carbon/StandardAlerts.h"
+#include "carbon/windows/Screens.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/dialogs/StandardAlerts.h"
 
 namespace {
 

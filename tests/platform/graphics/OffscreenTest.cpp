@@ -2,7 +2,7 @@
 // between worlds (plain, scaled, masked, transparent), resizing and pictures.
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
-#include "carbon/QuickDraw.h"
+#include "carbon/drawing/QuickDraw.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Theme text: measuring with Pango over the default Sans font and shortening
 // text at its end or in its middle.
 #include "base/MacErrors.h"
-#include "carbon/Appearance.h"
+#include "carbon/drawing/Appearance.h"
 
 #include <gtest/gtest.h>
 

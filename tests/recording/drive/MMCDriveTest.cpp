@@ -14,7 +14,7 @@
 #include "src/recording/tTrackList.h"
 
 #include "base/MacMemory.h"
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 
 #include <cstring>
 #include <sstream>

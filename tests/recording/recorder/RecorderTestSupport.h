@@ -3,7 +3,7 @@
 // a log of the alerts the user was shown.
 #pragma once
 
-#include "carbon/InteractionPolicy.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "resources/Resources.h"
 #include "src/disc/CTrack.h"
 #include "src/recording/CRecorder.h"

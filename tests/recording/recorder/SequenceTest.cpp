@@ -3,7 +3,7 @@
 // them.
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "carbon/Events.h"
+#include "carbon/events/Events.h"
 #include "src/disc/CDiscWriteThread.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // stops them; the user's stand-in here answers each turn of the dialog.
 #include "RecorderTestSupport.h"
 
-#include "carbon/WindowServerNotifications.h"
+#include "carbon/windows/WindowServerNotifications.h"
 #include "src/foundation/core/LException.h"
 
 #include <functional>

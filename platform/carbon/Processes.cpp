@@ -1,9 +1,0 @@
-#include "carbon/Processes.h"
-
-#include <cstdio>
-#include <cstdlib>
-
-void ExitToShell() {
-    std::fflush(nullptr);
-    std::exit(EXIT_FAILURE);
-}

@@ -1,0 +1,183 @@
+// QuickDraw: graphics ports, offscreen worlds, regions, colours and pictures.
+//
+// Every port keeps its pixels in a Cairo image surface of 32-bit direct colour
+// (0xXXRRGGBB words in the machine's byte order). There are no windows yet, so
+// the ports are the screen's own port (current at start) and the offscreen
+// worlds the program makes. Pictures are stored as PNG data: a 'PICT'
+// resource holds a PNG file, and its frame is the image's size at the origin.
+// Regions are sets of rectangles (pixman regions). Main thread only.
+#pragma once
+
+#include "base/MacTypes.h"
+#include "carbon/windows/Screens.h"
+
+struct OpaqueGrafPtr;
+using CGrafPtr = OpaqueGrafPtr*;
+using GrafPtr = CGrafPtr;
+using GWorldPtr = CGrafPtr;
+
+struct OpaqueGDevice;
+using GDHandle = OpaqueGDevice*;
+
+struct MacRegion;
+using RgnHandle = MacRegion*;
+
+struct OpaquePixMap;
+using PixMapHandle = OpaquePixMap*;
+
+struct ColorTable;
+using CTabHandle = ColorTable**;
+
+using QDErr = OSErr;
+using GWorldFlags = UInt32;
+
+struct RGBColor {
+    UInt16 red;
+    UInt16 green;
+    UInt16 blue;
+};
+
+struct Pattern {
+    UInt8 pat[8];
+};
+
+struct PenState {
+    Point pnLoc;
+    Point pnSize;
+    short pnMode;
+    Pattern pnPat;
+};
+
+// A picture: the handle holds the PNG data.
+struct Picture;
+using PicHandle = Picture**;
+
+inline constexpr OSErr cDepthErr = -157;
+inline constexpr OSErr noMemForPictPlaybackErr = -145;
+inline constexpr OSErr badPictErr = -11000; // unreadable picture data
+
+enum : GWorldFlags {
+    pixPurge = 1 << 0,
+    noNewDevice = 1 << 1,
+    useTempMem = 1 << 2,
+    keepLocal = 1 << 3,
+    pixelsPurgeable = 1 << 6,
+    pixelsLocked = 1 << 7,
+    // UpdateGWorld's answers.
+    reallocPix = 1 << 0,
+    clipPix = 1 << 0,
+    stretchPix = 1 << 1,
+};
+
+// Transfer modes of CopyBits. On direct colour, ditherCopy copies; transparent
+// leaves the destination where the source has the destination's back colour.
+enum : short {
+    srcCopy = 0,
+    transparent = 36,
+    ditherCopy = 64,
+};
+
+// Ports and worlds. The current port starts as the screen's port.
+void GetGWorld(CGrafPtr* port, GDHandle* gdh);
+void SetGWorld(CGrafPtr port, GDHandle gdh);
+void GetPort(GrafPtr* port);
+void SetPort(GrafPtr port);
+Rect* GetPortBounds(CGrafPtr port, Rect* rect);
+// Moves the port's coordinate system: the pixels stay, their coordinates change.
+void SetPortBounds(CGrafPtr port, const Rect* rect);
+RgnHandle GetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn);
+void SetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn);
+PixMapHandle GetPortPixMap(CGrafPtr port);
+const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
+Boolean IsPortColor(CGrafPtr port);
+
+// Graphics devices: one main device as deep as the screen (32 bits).
+GDHandle GetMainDevice();
+GDHandle GetGDevice();
+// The deepest device under the global rectangle.
+GDHandle GetMaxDevice(const Rect* globalRect);
+short GetDeviceDepth(GDHandle gdh);
+
+// Offscreen worlds. depth 0 takes the depth of the deepest device under the
+// bounds; 32 is the one pixel depth kept. The bounds are the port's bounds.
+QDErr NewGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTabHandle cTable, GDHandle device,
+                GWorldFlags flags);
+void DisposeGWorld(GWorldPtr world);
+// Resizes the world to the new bounds, keeping the pixels that still fit at
+// their place (clipPix); negative answers are errors.
+GWorldFlags UpdateGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTabHandle cTable, GDHandle device,
+                         GWorldFlags flags);
+PixMapHandle GetGWorldPixMap(GWorldPtr world);
+Boolean LockPixels(PixMapHandle pm);
+void UnlockPixels(PixMapHandle pm);
+GWorldFlags GetPixelsState(PixMapHandle pm);
+void SetPixelsState(PixMapHandle pm, GWorldFlags state);
+Ptr GetPixBaseAddr(PixMapHandle pm);
+// Row bytes with the pixel map flag (bit 15) set, as the record holds them.
+short GetPixMapRowBytesField(PixMapHandle pm);
+long GetPixRowBytes(PixMapHandle pm);
+short GetPixDepth(PixMapHandle pm);
+Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+// The result of the last QuickDraw call that can fail.
+OSErr QDError();
+
+// Regions.
+RgnHandle NewRgn();
+void DisposeRgn(RgnHandle rgn);
+void SetEmptyRgn(RgnHandle rgn);
+void RectRgn(RgnHandle rgn, const Rect* rect);
+void SetRectRgn(RgnHandle rgn, short left, short top, short right, short bottom);
+void CopyRgn(RgnHandle src, RgnHandle dst);
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+// What is in a and not in b.
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+void OffsetRgn(RgnHandle rgn, short dh, short dv);
+Boolean EmptyRgn(RgnHandle rgn);
+Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
+Boolean PtInRgn(Point pt, RgnHandle rgn);
+
+// Clipping of the current port.
+void GetClip(RgnHandle rgn);
+void SetClip(RgnHandle rgn);
+void ClipRect(const Rect* rect);
+
+// Colours and pen of the current port.
+void RGBForeColor(const RGBColor* color);
+void RGBBackColor(const RGBColor* color);
+void GetForeColor(RGBColor* color);
+void GetBackColor(RGBColor* color);
+void GetPenState(PenState* state);
+void SetPenState(const PenState* state);
+void PenNormal();
+// The pen's place in the current port.
+void MoveTo(short h, short v);
+void GetPen(Point* pt);
+
+// Drawing into the current port, within its clip and visible regions.
+void EraseRect(const Rect* rect);
+void PaintRect(const Rect* rect);
+// Copies between ports named by their bitmaps (GetPortBitMapForCopyBits),
+// scaling when the rectangles differ in size; maskRgn (destination
+// coordinates) and the current port's clip limit what changes when the
+// destination is the current port.
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, short mode,
+              RgnHandle maskRgn);
+
+// Pictures. GetPicture reads 'PICT' id from the resource chain.
+PicHandle GetPicture(short pictureID);
+// The picture's frame; empty for data that is not a picture.
+Rect* QDGetPictureBounds(PicHandle picture, Rect* frame);
+// Draws the picture scaled into dstRect of the current port; QDError gives
+// badPictErr for data that is not a picture.
+void DrawPicture(PicHandle picture, const Rect* dstRect);
+
+// Rectangles.
+void SetRect(Rect* r, short left, short top, short right, short bottom);
+void OffsetRect(Rect* r, short dh, short dv);
+Boolean SectRect(const Rect* a, const Rect* b, Rect* dst);
+Boolean EmptyRect(const Rect* r);
+
+// Reading pixels back, for the program's own checks and tests: the colour at
+// a point in the port's coordinates (black outside the port).
+RGBColor GetPortPixel(CGrafPtr port, short h, short v);

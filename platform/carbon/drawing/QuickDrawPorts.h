@@ -1,0 +1,59 @@
+// The records behind QuickDraw's opaque types, shared by the carbon files that
+// draw with Cairo (offscreen worlds, theme text, appearance, the Dock tile).
+#pragma once
+
+#include "carbon/drawing/QuickDraw.h"
+
+#include <cairo.h>
+#include <pixman.h>
+
+struct MacRegion {
+    pixman_region32_t region;
+};
+
+struct OpaquePixMap {
+    OpaqueGrafPtr* port;
+};
+
+struct OpaqueGDevice {
+    short depth;
+};
+
+struct OpaqueGrafPtr {
+    // Kept first-class so that CopyBits can find the port from its bitmap.
+    BitMap bits;
+    OpaquePixMap pixMap;
+    cairo_surface_t* surface = nullptr;
+    // Port bounds: the coordinates of the surface's top-left pixel.
+    Rect portBounds;
+    short depth = 32;
+    GDHandle device = nullptr;
+    GWorldFlags state = 0;
+    RGBColor fore = {0, 0, 0};
+    RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
+    PenState pen;
+    MacRegion clip;
+    MacRegion vis;
+    bool offscreen = false;
+};
+
+namespace quickdraw {
+
+// The current port; the screen's port until another is set.
+CGrafPtr CurrentPort();
+// A Cairo context on the port's pixels in port coordinates, clipped to the
+// port's clip and visible regions. The caller destroys it.
+cairo_t* BeginCairo(CGrafPtr port);
+// After drawing directly into the surface.
+void PixelsChanged(CGrafPtr port);
+void SetSourceColor(cairo_t* cr, const RGBColor& color);
+// Makes a port of its own pixels (not a world): the Dock tile's port.
+CGrafPtr NewPort(const Rect& bounds);
+void DisposePort(CGrafPtr port);
+// A window's backing store: 32-bit ARGB pixels, white, its top-left at 0,0.
+CGrafPtr NewWindowPort(const Rect& bounds);
+// Keeps the pixels that still fit; the rest is white.
+bool ResizeWindowPort(CGrafPtr port, short width, short height);
+cairo_surface_t* PortSurface(CGrafPtr port);
+
+} // namespace quickdraw

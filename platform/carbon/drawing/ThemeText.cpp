@@ -1,0 +1,203 @@
+#include "base/MacErrors.h"
+#include "carbon/drawing/Appearance.h"
+#include "carbon/drawing/QuickDrawPorts.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UniChar kEllipsis = 0x2026;
+
+struct ThemeFont {
+    ThemeFontID id;
+    int pixels;
+    bool bold;
+};
+
+constexpr ThemeFont kThemeFonts[] = {
+    {kThemeSystemFont, 13, false},   {kThemeSmallSystemFont, 11, false},
+    {kThemeSmallEmphasizedSystemFont, 11, true}, {kThemeViewsFont, 12, false},
+    {kThemeEmphasizedSystemFont, 13, true},      {kThemeApplicationFont, 13, false},
+    {kThemeLabelFont, 10, false},
+};
+
+const ThemeFont* FindFont(ThemeFontID id) {
+    for (const ThemeFont& f : kThemeFonts)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+// One context for measuring, made on first use: 72 pixels per inch, no
+// hinting, so that a width is the same on every machine with the font.
+PangoContext* MeasuringContext() {
+    static PangoContext* context = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* c = pango_font_map_create_context(map);
+        g_object_unref(map);
+        pango_cairo_context_set_resolution(c, 72.0);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        return c;
+    }();
+    return context;
+}
+
+std::vector<UniChar> UnitsOf(CFStringRef string) {
+    std::vector<UniChar> units(size_t(CFStringGetLength(string)));
+    if (!units.empty()) CFStringGetCharacters(string, CFRange{0, CFIndex(units.size())}, units.data());
+    return units;
+}
+
+std::string UTF8Of(const std::vector<UniChar>& units) {
+    if (units.empty()) return std::string();
+    gchar* text = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(units.data()), glong(units.size()), nullptr,
+                                  nullptr, nullptr);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+void SetFont(PangoLayout* layout, const ThemeFont& font) {
+    PangoFontDescription* description = pango_font_description_from_string("Sans");
+    pango_font_description_set_absolute_size(description, font.pixels * PANGO_SCALE);
+    pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+}
+
+PangoLayout* LayoutOf(PangoContext* context, const std::string& text, const ThemeFont& font, int wrapWidth) {
+    PangoLayout* layout = pango_layout_new(context);
+    SetFont(layout, font);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    if (wrapWidth > 0) {
+        pango_layout_set_width(layout, wrapWidth * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    return layout;
+}
+
+int WidthOf(const std::vector<UniChar>& units, const ThemeFont& font) {
+    PangoLayout* layout = LayoutOf(MeasuringContext(), UTF8Of(units), font, 0);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return logical.width;
+}
+
+bool IsLowSurrogate(UniChar u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// keep units of the text around one ellipsis: all at the front for the end
+// cut, half and half for the middle one; pairs of surrogates stay whole.
+std::vector<UniChar> Shortened(const std::vector<UniChar>& units, size_t keep, TruncCode where) {
+    size_t head = where == truncMiddle ? (keep + 1) / 2 : keep;
+    size_t tail = keep - head;
+    if (head < units.size() && head > 0 && IsLowSurrogate(units[head])) --head;
+    size_t tailStart = units.size() - tail;
+    if (tail > 0 && tailStart < units.size() && IsLowSurrogate(units[tailStart])) ++tailStart;
+    std::vector<UniChar> out(units.begin(), units.begin() + long(head));
+    out.push_back(kEllipsis);
+    out.insert(out.end(), units.begin() + long(tailStart), units.end());
+    return out;
+}
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and font caches for the life of the
+// process, as the font map that measures theme text does; the leak checker
+// would report them at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDrawState, Boolean wrapToWidth,
+                                Point* ioBounds, SInt16* outBaseline) {
+    const ThemeFont* font = FindFont(fontID);
+    if (!font || !string || !ioBounds) return paramErr;
+    int wrap = wrapToWidth ? ioBounds->h : 0;
+    PangoLayout* layout = LayoutOf(MeasuringContext(), UTF8Of(UnitsOf(string)), *font, wrap);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    ioBounds->h = short(logical.width);
+    ioBounds->v = short(logical.height);
+    if (outBaseline) {
+        PangoLayoutIter* lines = pango_layout_get_iter(layout);
+        int top = 0, bottom = 0;
+        pango_layout_iter_get_line_yrange(lines, &top, &bottom);
+        int baseline = pango_layout_iter_get_baseline(lines);
+        pango_layout_iter_free(lines);
+        *outBaseline = SInt16(-((bottom - baseline) / PANGO_SCALE));
+    }
+    g_object_unref(layout);
+    return noErr;
+}
+
+OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState, SInt16 pixelWidthLimit,
+                           TruncCode truncWhere, Boolean* truncated) {
+    const ThemeFont* font = FindFont(fontID);
+    if (!font || !string || (truncWhere != truncEnd && truncWhere != truncMiddle)) return paramErr;
+    if (truncated) *truncated = false;
+    std::vector<UniChar> units = UnitsOf(string);
+    if (WidthOf(units, *font) <= pixelWidthLimit) return noErr;
+
+    // The most units that still fit beside the ellipsis.
+    size_t low = 0, high = units.size() - 1;
+    while (low < high) {
+        size_t middle = (low + high + 1) / 2;
+        if (WidthOf(Shortened(units, middle, truncWhere), *font) <= pixelWidthLimit) low = middle;
+        else high = middle - 1;
+    }
+    std::vector<UniChar> shortened = Shortened(units, low, truncWhere);
+    CFStringRef replacement = CFStringCreateWithCharacters(nullptr, shortened.data(), CFIndex(shortened.size()));
+    CFStringReplaceAll(string, replacement);
+    CFRelease(replacement);
+    if (truncated) *truncated = true;
+    return noErr;
+}
+
+OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
+                          const Rect* box, SInt16 just, void*) {
+    const ThemeFont* font = FindFont(fontID);
+    if (!font || !string || !box) return paramErr;
+    CGrafPtr port = quickdraw::CurrentPort();
+    cairo_t* cr = quickdraw::BeginCairo(port);
+    cairo_rectangle(cr, box->left, box->top, box->right - box->left, box->bottom - box->top);
+    cairo_clip(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+
+    PangoContext* context = pango_cairo_create_context(cr);
+    pango_cairo_context_set_resolution(context, 72.0);
+    int width = box->right - box->left;
+    PangoLayout* layout = LayoutOf(context, UTF8Of(UnitsOf(string)), *font, wrapToWidth ? width : 0);
+    bool centre = just == teJustCenter, right = just == teJustRight;
+    pango_layout_set_alignment(layout, centre ? PANGO_ALIGN_CENTER : right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    int left = box->left;
+    if (!wrapToWidth && (centre || right)) {
+        // A single line is placed by hand: Pango aligns only wrapped text.
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        left += centre ? (width - logical.width) / 2 : width - logical.width;
+    }
+    RGBColor inactive = {0x7F7F, 0x7F7F, 0x7F7F};
+    quickdraw::SetSourceColor(cr, state == kThemeStateInactive ? inactive : port->fore);
+    cairo_move_to(cr, left, box->top);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    g_object_unref(context);
+    cairo_destroy(cr);
+    quickdraw::PixelsChanged(port);
+    return noErr;
+}

@@ -1,0 +1,108 @@
+#include "carbon/events/CarbonEvents.h"
+
+#include "base/Clock.h"
+#include "base/MacErrors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The Apple Event Manager's code for a value that cannot be given in the type asked.
+constexpr OSStatus kCoercionFailed = -1700;
+
+struct EventParameter {
+    EventParamName name;
+    EventParamType type;
+    std::vector<UInt8> data;
+};
+
+} // namespace
+
+struct OpaqueEventRef {
+    std::atomic<long> retainCount{1};
+    UInt32 eventClass = 0;
+    UInt32 kind = 0;
+    EventTime when = 0;
+    EventAttributes attributes = 0;
+    std::vector<EventParameter> parameters;
+
+    EventParameter* Find(EventParamName name) {
+        for (EventParameter& p : parameters)
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    }
+};
+
+EventTime GetCurrentEventTime() { return EventTime(CurrentClock().MonotonicNanos()) / 1e9; }
+
+OSStatus CreateEvent(CFAllocatorRef, UInt32 classID, UInt32 kind, EventTime when, EventAttributes flags,
+                     EventRef* outEvent) {
+    if (!outEvent)
+        return paramErr;
+    auto* event = new OpaqueEventRef;
+    event->eventClass = classID;
+    event->kind = kind;
+    event->when = when;
+    event->attributes = flags;
+    *outEvent = event;
+    return noErr;
+}
+
+EventRef RetainEvent(EventRef event) {
+    if (event)
+        event->retainCount.fetch_add(1, std::memory_order_relaxed);
+    return event;
+}
+
+void ReleaseEvent(EventRef event) {
+    if (event && event->retainCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete event;
+}
+
+ItemCount GetEventRetainCount(EventRef event) {
+    return event ? ItemCount(event->retainCount.load(std::memory_order_relaxed)) : 0;
+}
+
+UInt32 GetEventClass(EventRef event) { return event ? event->eventClass : 0; }
+
+UInt32 GetEventKind(EventRef event) { return event ? event->kind : 0; }
+
+EventTime GetEventTime(EventRef event) { return event ? event->when : 0; }
+
+OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, ByteCount size,
+                           const void* data) {
+    if (!event || (size > 0 && !data))
+        return paramErr;
+    const auto* bytes = static_cast<const UInt8*>(data);
+    std::vector<UInt8> copy(bytes, bytes + size);
+    if (EventParameter* p = event->Find(name)) {
+        p->type = type;
+        p->data = std::move(copy);
+    } else {
+        event->parameters.push_back(EventParameter{name, type, std::move(copy)});
+    }
+    return noErr;
+}
+
+OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
+                           EventParamType* actualType, ByteCount bufferSize, ByteCount* actualSize,
+                           void* outData) {
+    if (!event)
+        return paramErr;
+    EventParameter* p = event->Find(name);
+    if (!p)
+        return eventParameterNotFoundErr;
+    if (desiredType != typeWildCard && desiredType != p->type)
+        return kCoercionFailed;
+    if (actualType)
+        *actualType = p->type;
+    if (actualSize)
+        *actualSize = p->data.size();
+    if (outData)
+        std::memcpy(outData, p->data.data(), std::min<size_t>(bufferSize, p->data.size()));
+    return noErr;
+}

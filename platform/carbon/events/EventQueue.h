@@ -1,0 +1,24 @@
+// The parts of the event queue that the window model, the event loop and the
+// presenters share: events posted whole (a window's activate and update
+// events, injected clicks with their place and modifiers), the mouse, and
+// waking the loop. Not for the system's own code.
+#pragma once
+
+#include "carbon/events/Events.h"
+
+namespace carbon_internal {
+
+// Queues the record as it is, stamped with the time only.
+void PostEventRecord(const EventRecord& event);
+void SetMousePosition(Point globalMouse);
+void SetMouseButton(bool down);
+bool IsEventQueued(EventKind kind, UInt32 message);
+void RemoveQueuedEvents(EventKind kind, UInt32 message);
+// The keyboard's modifiers with the button up.
+EventModifiers CurrentModifiers();
+// Makes the event loop look at its queue again; any thread.
+void WakeEventLoop();
+// Ends the event loop's present (or next) wait with a null event; any thread.
+void EndEventLoopWait();
+
+} // namespace carbon_internal

@@ -1,0 +1,28 @@
+// What the Process Manager tells about a process. Only the program's own
+// process is known here: its file is the executable the system started.
+#pragma once
+
+#include "carbon/processes/FrontProcess.h"
+#include "files/Files.h"
+
+inline constexpr OSErr procNotFound = -600;
+
+struct ProcessInfoRec {
+    UInt32 processInfoLength;
+    StringPtr processName;
+    ProcessSerialNumber processNumber;
+    UInt32 processType;
+    OSType processSignature;
+    UInt32 processMode;
+    Ptr processLocation;
+    UInt32 processSize;
+    UInt32 processFreeMem;
+    ProcessSerialNumber processLauncher;
+    UInt32 processLaunchDate;
+    UInt32 processActiveTime;
+    FSSpecPtr processAppSpec;
+};
+
+// Fills the fields whose pointers are given (processName, processAppSpec);
+// procNotFound for any process but the current one.
+OSErr GetProcessInformation(const ProcessSerialNumber* PSN, ProcessInfoRec* info);

@@ -1,0 +1,212 @@
+// The Window Manager: an in-memory model of the program's windows on the
+// virtual screen. Each window has a class, attributes, a kind and a reference
+// constant, a place in one front-to-back order, a content rectangle in global
+// coordinates and a port whose pixels (32-bit ARGB, Cairo) are its backing
+// store in local coordinates (the content's top-left is 0,0). The front
+// visible window that is not floating is the active one: whenever that
+// changes, a deactivate event for the old and an activate event for the new
+// are posted. Invalidating part of a visible window posts one update event
+// for it; BeginUpdate takes the update region into the port's visible region
+// and clears it. Windows stand in event messages as 32-bit numbers
+// (GetWindowEventMessage). Main thread only.
+#pragma once
+
+#include "base/MacTypes.h"
+#include "carbon/drawing/QuickDraw.h"
+#include "carbon/windows/WindowRefs.h"
+#include "corefoundation/CFString.h"
+
+using WindowClass = UInt32;
+using WindowAttributes = UInt32;
+using WindowPartCode = SInt16;
+using WindowRegionCode = UInt16;
+using SRefCon = long;
+
+enum : WindowClass {
+    kAlertWindowClass = 1,
+    kMovableAlertWindowClass = 2,
+    kModalWindowClass = 3,
+    kMovableModalWindowClass = 4,
+    kFloatingWindowClass = 5,
+    kDocumentWindowClass = 6,
+    kUtilityWindowClass = 8,
+    kHelpWindowClass = 10,
+    kSheetWindowClass = 11,
+    kToolbarWindowClass = 12,
+    kPlainWindowClass = 13,
+    kOverlayWindowClass = 14,
+    kSheetAlertWindowClass = 15,
+    kAltPlainWindowClass = 16,
+    kDrawerWindowClass = 20,
+};
+
+enum : WindowAttributes {
+    kWindowNoAttributes = 0,
+    kWindowCloseBoxAttribute = 1 << 0,
+    kWindowHorizontalZoomAttribute = 1 << 1,
+    kWindowVerticalZoomAttribute = 1 << 2,
+    kWindowFullZoomAttribute = kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute,
+    kWindowCollapseBoxAttribute = 1 << 3,
+    kWindowResizableAttribute = 1 << 4,
+    kWindowSideTitlebarAttribute = 1 << 5,
+    kWindowNoUpdatesAttribute = 1 << 16,
+    kWindowNoActivatesAttribute = 1 << 17,
+    kWindowStandardHandlerAttribute = 1 << 25,
+    kWindowStandardDocumentAttributes = kWindowCloseBoxAttribute | kWindowFullZoomAttribute |
+                                        kWindowCollapseBoxAttribute | kWindowResizableAttribute,
+    kWindowStandardFloatingAttributes = kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute,
+};
+
+// What FindWindow finds under a point.
+enum : WindowPartCode {
+    inNoWindow = 0,
+    inDesk = 0,
+    inMenuBar = 1,
+    inSysWindow = 2,
+    inContent = 3,
+    inDrag = 4,
+    inGrow = 5,
+    inGoAway = 6,
+    inZoomIn = 7,
+    inZoomOut = 8,
+};
+
+// Window kinds: negative kinds are the system's windows.
+enum : SInt16 {
+    kDialogWindowKind = 2,
+    kApplicationWindowKind = 8,
+};
+
+enum : WindowRegionCode {
+    kWindowTitleBarRgn = 0,
+    kWindowTitleTextRgn = 1,
+    kWindowCloseBoxRgn = 2,
+    kWindowZoomBoxRgn = 3,
+    kWindowDragRgn = 5,
+    kWindowGrowRgn = 6,
+    kWindowCollapseBoxRgn = 7,
+    kWindowStructureRgn = 32,
+    kWindowContentRgn = 33,
+    kWindowUpdateRgn = 34,
+    kWindowGlobalPortRgn = 40,
+};
+
+inline constexpr OSStatus errInvalidWindowRef = -5600;
+inline constexpr OSStatus errUnsupportedWindowAttributesForClass = -5601;
+inline constexpr OSStatus errWindowDoesNotHaveProxy = -5602;
+inline constexpr OSStatus errInvalidWindowPtr = -5600;
+
+// The window is made invisible, behind every other window. contentBounds is
+// global.
+OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
+                         WindowRef* outWindow);
+void DisposeWindow(WindowRef window);
+
+OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);
+OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setTheseAttributes,
+                                WindowAttributes clearTheseAttributes);
+SInt16 GetWindowKind(WindowRef window);
+void SetWindowKind(WindowRef window, SInt16 kind);
+SRefCon GetWRefCon(WindowRef window);
+void SetWRefCon(WindowRef window, SRefCon data);
+OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
+// A new reference (an empty string for an untitled window).
+OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
+
+// Order. FrontWindow is the front visible window (Sheets.h declares it);
+// GetNextWindow the next window behind, visible or not; GetWindowList the
+// frontmost, visible or not.
+WindowRef FrontNonFloatingWindow();
+WindowRef GetWindowList();
+WindowRef GetNextWindow(WindowRef window);
+// Brings the window to the front, shows nothing.
+void BringToFront(WindowRef window);
+// Behind behindWindow; null sends it to the back.
+void SendBehind(WindowRef window, WindowRef behindWindow);
+// Brings it to the front and makes it the active window.
+void SelectWindow(WindowRef window);
+void ShowWindow(WindowRef window);
+void HideWindow(WindowRef window);
+// ShowHide keeps the window's place; ShowWindow and HideWindow do too, and
+// the active window changes when the front one does.
+void ShowHide(WindowRef window, Boolean showFlag);
+Boolean IsWindowActive(WindowRef window);
+void HiliteWindow(WindowRef window, Boolean fHilite);
+Boolean IsWindowHilited(WindowRef window);
+Boolean IsValidWindowPtr(WindowRef window);
+
+// Where things are. A window's title bar is 22 pixels above its content
+// (16 for floating and utility windows; none for plain, alert, modal, sheet
+// and drawer windows); in it the close box covers 7..19 from the left and the
+// zoom box 47..59, each 3..19 from the bar's top; a resizable window's grow
+// box is the content's bottom-right 15 by 15 pixels. Points above the menu
+// bar's height are in the menu bar; a system window (negative kind) answers
+// inSysWindow; no window, inDesk with a null window.
+WindowPartCode FindWindow(Point thePoint, WindowRef* window);
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
+OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* globalBounds);
+void MoveWindow(WindowRef window, short hGlobal, short vGlobal, Boolean front);
+void SizeWindow(WindowRef window, short w, short h, Boolean fUpdate);
+// Toggles between the user and the standard state (zoomed fills the screen
+// below the menu bar); partCode inZoomOut zooms out, inZoomIn back.
+void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front);
+Boolean IsWindowInStandardState(WindowRef window, Point* idealSize, Rect* idealStandardState);
+
+// Following the mouse. Headless the button comes up at once after a click,
+// so these move, size or confirm only along a drag the presenter holds
+// (HeadlessPresenter::Drag); each then lets the button go at the drag's end.
+// DragWindow moves the window by the drag, its title bar kept within
+// limitRect (null: the screen), and leaves the order alone: selecting is the
+// caller's choice. ResizeWindow sizes it by the drag within the minimum
+// (top-left) and maximum (bottom-right) of sizeConstraints and answers
+// whether the size changed. TrackGoAway and TrackBox answer whether the
+// button came up inside the box.
+void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect);
+Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect);
+Boolean TrackGoAway(WindowRef window, Point thePt);
+Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
+
+using WindowPositionMethod = UInt32;
+enum : WindowPositionMethod {
+    kWindowCenterOnMainScreen = 1,
+    kWindowCenterOnParentWindow = 2,
+    kWindowCenterOnParentWindowScreen = 3,
+    kWindowCascadeOnMainScreen = 4,
+    kWindowCascadeOnParentWindow = 5,
+    kWindowCascadeOnParentWindowScreen = 6,
+    kWindowAlertPositionOnMainScreen = 7,
+    kWindowAlertPositionOnParentWindow = 8,
+    kWindowAlertPositionOnParentWindowScreen = 9,
+};
+// Centred, cascaded 20 pixels below and right of the parent (or of the
+// screen's top-left below the menu bar), or in the alert position (centred
+// across, a third of the free height down). There is one screen, so a
+// parent's screen is the main screen. -50 for an unknown method.
+OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositionMethod method);
+
+// The desktop: the screen below the menu bar. Owned by the platform.
+RgnHandle GetGrayRgn();
+// Coordinates of the current port: a window's port is local to its content's
+// top-left, any other port is global.
+void GetMouse(Point* mouseLoc);
+void GlobalToLocal(Point* pt);
+void LocalToGlobal(Point* pt);
+Rect* GetWindowPortBounds(WindowRef window, Rect* bounds);
+
+// The port and its updates.
+CGrafPtr GetWindowPort(WindowRef window);
+void SetPortWindowPort(WindowRef window);
+WindowRef GetWindowFromPort(CGrafPtr port);
+OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);
+OSStatus InvalWindowRgn(WindowRef window, RgnHandle region);
+OSStatus ValidWindowRect(WindowRef window, const Rect* bounds);
+// Copies the update region (global coordinates, as the platform answers it).
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn);
+void BeginUpdate(WindowRef window);
+void EndUpdate(WindowRef window);
+
+// Windows in the messages of activate and update events.
+UInt32 GetWindowEventMessage(WindowRef window);
+// Null for a number no window has now.
+WindowRef GetWindowFromEventMessage(UInt32 message);

@@ -1,0 +1,178 @@
+// Following the mouse over windows, placing windows, and the coordinates of
+// the current port.
+#include "carbon/events/EventQueue.h"
+#include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/windows/WindowOrder.h"
+#include "carbon/windows/WindowRecord.h"
+
+#include "base/MacErrors.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr short kCascadeOffset = 20;
+
+std::optional<Point> gDragEnd;
+
+bool In(Point p, const Rect& r) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }
+
+Rect Screen() {
+    BitMap screen;
+    GetQDGlobalsScreenBits(&screen);
+    return screen.bounds;
+}
+
+// The button is let go: where the drag ends, or where the mouse is.
+Point Release() {
+    Point end;
+    if (carbon_internal::TakeDragEnd(&end)) return end;
+    GetGlobalMouse(&end);
+    return end;
+}
+
+short Clamp(int value, int low, int high) { return short(std::max(low, std::min(value, high))); }
+
+WindowRef CurrentWindow() { return GetWindowFromPort(quickdraw::CurrentPort()); }
+
+Rect Centred(short width, short height, const Rect& within, bool alertPosition) {
+    short left = short(within.left + (within.right - within.left - width) / 2);
+    int freeHeight = within.bottom - within.top - height;
+    short top = short(within.top + (alertPosition ? freeHeight / 3 : freeHeight / 2));
+    return Rect{top, left, short(top + height), short(left + width)};
+}
+
+} // namespace
+
+namespace carbon_internal {
+
+void SetDragEnd(Point global) { gDragEnd = global; }
+
+bool TakeDragEnd(Point* global) {
+    if (!gDragEnd) return false;
+    *global = *gDragEnd;
+    gDragEnd.reset();
+    SetMousePosition(*global);
+    SetMouseButton(false);
+    PostEventRecord(EventRecord{mouseUp, 0, 0, *global, EventModifiers(CurrentModifiers() | btnState)});
+    return true;
+}
+
+} // namespace carbon_internal
+
+void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect) {
+    Point end;
+    if (!window || !carbon_internal::TakeDragEnd(&end)) return;
+    Rect limit = boundsRect ? *boundsRect : Screen();
+    end.h = Clamp(end.h, limit.left, limit.right - 1);
+    end.v = Clamp(end.v, limit.top, limit.bottom - 1);
+    MoveWindow(window, short(window->bounds.left + end.h - startPt.h), short(window->bounds.top + end.v - startPt.v),
+               false);
+}
+
+Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect) {
+    Point end;
+    if (!window || !carbon_internal::TakeDragEnd(&end)) return false;
+    const Rect& c = window->bounds;
+    int width = c.right - c.left + end.h - startPoint.h;
+    int height = c.bottom - c.top + end.v - startPoint.v;
+    if (sizeConstraints) {
+        width = Clamp(width, sizeConstraints->left, sizeConstraints->right);
+        height = Clamp(height, sizeConstraints->top, sizeConstraints->bottom);
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    bool changed = width != c.right - c.left || height != c.bottom - c.top;
+    if (changed) SizeWindow(window, short(width), short(height), true);
+    if (newContentRect) *newContentRect = window->bounds;
+    return changed;
+}
+
+Boolean TrackGoAway(WindowRef window, Point) {
+    if (!window) return false;
+    Rect box;
+    GetWindowBounds(window, kWindowCloseBoxRgn, &box);
+    return In(Release(), box);
+}
+
+Boolean TrackBox(WindowRef window, Point, WindowPartCode) {
+    if (!window) return false;
+    Rect box;
+    GetWindowBounds(window, kWindowZoomBoxRgn, &box);
+    return In(Release(), box);
+}
+
+OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositionMethod method) {
+    if (!window) return errInvalidWindowRef;
+    Rect screen = Screen();
+    screen.top = short(screen.top + GetMBarHeight());
+    Rect structure;
+    GetWindowBounds(window, kWindowStructureRgn, &structure);
+    short width = short(structure.right - structure.left);
+    short height = short(structure.bottom - structure.top);
+    Rect parent = screen;
+    if (parentWindow) GetWindowBounds(parentWindow, kWindowStructureRgn, &parent);
+    Rect placed;
+    switch (method) {
+    case kWindowCenterOnMainScreen:
+    case kWindowCenterOnParentWindowScreen:
+        placed = Centred(width, height, screen, false);
+        break;
+    case kWindowCenterOnParentWindow:
+        placed = Centred(width, height, parent, false);
+        break;
+    case kWindowCascadeOnMainScreen:
+    case kWindowCascadeOnParentWindow:
+    case kWindowCascadeOnParentWindowScreen: {
+        Rect from = (method == kWindowCascadeOnMainScreen || !parentWindow) ? screen : parent;
+        placed = Rect{short(from.top + kCascadeOffset), short(from.left + kCascadeOffset), 0, 0};
+        break;
+    }
+    case kWindowAlertPositionOnMainScreen:
+    case kWindowAlertPositionOnParentWindowScreen:
+        placed = Centred(width, height, screen, true);
+        break;
+    case kWindowAlertPositionOnParentWindow:
+        placed = Centred(width, height, parent, true);
+        break;
+    default:
+        return paramErr;
+    }
+    short titleBar = short(window->bounds.top - structure.top);
+    MoveWindow(window, placed.left, short(placed.top + titleBar), false);
+    return noErr;
+}
+
+RgnHandle GetGrayRgn() {
+    static RgnHandle gray = NewRgn();
+    Rect desk = Screen();
+    desk.top = short(desk.top + GetMBarHeight());
+    RectRgn(gray, &desk);
+    return gray;
+}
+
+void GlobalToLocal(Point* pt) {
+    if (WindowRef w = CurrentWindow()) {
+        pt->h = short(pt->h - w->bounds.left);
+        pt->v = short(pt->v - w->bounds.top);
+    }
+}
+
+void LocalToGlobal(Point* pt) {
+    if (WindowRef w = CurrentWindow()) {
+        pt->h = short(pt->h + w->bounds.left);
+        pt->v = short(pt->v + w->bounds.top);
+    }
+}
+
+void GetMouse(Point* mouseLoc) {
+    GetGlobalMouse(mouseLoc);
+    GlobalToLocal(mouseLoc);
+}
+
+Rect* GetWindowPortBounds(WindowRef window, Rect* bounds) {
+    if (window && window->port) return GetPortBounds(window->port, bounds);
+    *bounds = Rect{0, 0, 0, 0};
+    return bounds;
+}

@@ -1,0 +1,107 @@
+// A window's port and its update region: invalidating posts one update event
+// for the window while none is queued; BeginUpdate draws only what is invalid.
+#include "carbon/events/EventQueue.h"
+#include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/windows/WindowOrder.h"
+#include "carbon/windows/WindowRecord.h"
+
+#include "base/MacErrors.h"
+
+namespace {
+
+void PostUpdateIfNeeded(WindowRef w) {
+    if (!w->visible || EmptyRgn(w->updateRgn) || (w->attributes & kWindowNoUpdatesAttribute)) return;
+    UInt32 message = GetWindowEventMessage(w);
+    if (carbon_internal::IsEventQueued(updateEvt, message)) return;
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    carbon_internal::PostEventRecord(EventRecord{updateEvt, message, 0, mouse, carbon_internal::CurrentModifiers()});
+}
+
+bool HasPort(WindowRef w) { return w && w->port && w->updateRgn; }
+
+} // namespace
+
+CGrafPtr GetWindowPort(WindowRef window) { return window ? window->port : nullptr; }
+
+void SetPortWindowPort(WindowRef window) {
+    if (window && window->port) SetPort(window->port);
+}
+
+WindowRef GetWindowFromPort(CGrafPtr port) {
+    if (!port) return nullptr;
+    for (WindowRef w : carbon_internal::WindowOrder())
+        if (w->port == port) return w;
+    return nullptr;
+}
+
+OSStatus InvalWindowRect(WindowRef window, const Rect* bounds) {
+    if (!HasPort(window)) return errInvalidWindowRef;
+    if (!bounds) return paramErr;
+    RgnHandle rgn = NewRgn();
+    RectRgn(rgn, bounds);
+    OSStatus status = InvalWindowRgn(window, rgn);
+    DisposeRgn(rgn);
+    return status;
+}
+
+OSStatus InvalWindowRgn(WindowRef window, RgnHandle region) {
+    if (!HasPort(window)) return errInvalidWindowRef;
+    if (!region) return paramErr;
+    Rect port;
+    GetPortBounds(window->port, &port);
+    RgnHandle inside = NewRgn();
+    RectRgn(inside, &port);
+    SectRgn(region, inside, inside);
+    UnionRgn(window->updateRgn, inside, window->updateRgn);
+    DisposeRgn(inside);
+    PostUpdateIfNeeded(window);
+    return noErr;
+}
+
+OSStatus ValidWindowRect(WindowRef window, const Rect* bounds) {
+    if (!HasPort(window)) return errInvalidWindowRef;
+    if (!bounds) return paramErr;
+    pixman_region32_t valid;
+    pixman_region32_init_rect(&valid, bounds->left, bounds->top, unsigned(std::max(0, bounds->right - bounds->left)),
+                              unsigned(std::max(0, bounds->bottom - bounds->top)));
+    pixman_region32_subtract(&window->updateRgn->region, &window->updateRgn->region, &valid);
+    pixman_region32_fini(&valid);
+    if (EmptyRgn(window->updateRgn))
+        carbon_internal::RemoveQueuedEvents(updateEvt, GetWindowEventMessage(window));
+    return noErr;
+}
+
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn) {
+    if (!window) return errInvalidWindowRef;
+    if (!ioWinRgn) return paramErr;
+    if (inRegionCode == kWindowUpdateRgn) {
+        if (!HasPort(window)) return errInvalidWindowRef;
+        CopyRgn(window->updateRgn, ioWinRgn);
+        OffsetRgn(ioWinRgn, window->bounds.left, window->bounds.top);
+        return noErr;
+    }
+    Rect r;
+    OSStatus status = GetWindowBounds(window, inRegionCode, &r);
+    if (status == noErr) RectRgn(ioWinRgn, &r);
+    return status;
+}
+
+void BeginUpdate(WindowRef window) {
+    if (!HasPort(window) || window->savedVis) return;
+    window->savedVis = NewRgn();
+    GetPortVisibleRegion(window->port, window->savedVis);
+    RgnHandle vis = NewRgn();
+    SectRgn(window->savedVis, window->updateRgn, vis);
+    SetPortVisibleRegion(window->port, vis);
+    DisposeRgn(vis);
+    SetEmptyRgn(window->updateRgn);
+    carbon_internal::RemoveQueuedEvents(updateEvt, GetWindowEventMessage(window));
+}
+
+void EndUpdate(WindowRef window) {
+    if (!HasPort(window) || !window->savedVis) return;
+    SetPortVisibleRegion(window->port, window->savedVis);
+    DisposeRgn(window->savedVis);
+    window->savedVis = nullptr;
+}
