@@ -1,6 +1,8 @@
 // The one block of plain memory behind a block array. It moves only when it is
 // resized, so the state and lock calls that relocatable blocks need have
 // nothing to do here; they exist so that callers can pin it the same way.
+// Block arrays grow a few slots at a time, so the block keeps room in reserve
+// and grows by half its size: a folder of n items costs n copies, not n².
 #pragma once
 
 #include "base/MacTypes.h"
@@ -24,4 +26,5 @@ public:
 
 private:
     UInt8* fStorage;
+    size_t fReserved; // bytes the block really has, at least the size asked for
 };
