@@ -1,6 +1,6 @@
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 
-#include "src/foundation/threads/StXMutex.h"
+#include <mutex>
 #include "src/foundation/threads/StXTaskLevel.h"
 
 CThreadSafeProgressIndicator::CThreadSafeProgressIndicator(CProgressIndicator* indicator)
@@ -17,33 +17,33 @@ CThreadSafeProgressIndicator::~CThreadSafeProgressIndicator() {
 // --- Recorded for the next pass
 
 void CThreadSafeProgressIndicator::SetTotalToDo(long total) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.total = SInt32(total);
     fPending.delay = false;
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::UpdateProgress(long amount) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.progressIncrement += SInt32(amount);
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::SetProgress(long amount) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.progress = SInt32(amount);
     fPending.progressIncrement = 0;
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::DelayProgressUpdate() {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.delay = true;
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::SetString(const TCFString& text) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fText = text;
     fPending.listID = 0;
     fPending.delay = false;
@@ -51,7 +51,7 @@ void CThreadSafeProgressIndicator::SetString(const TCFString& text) {
 }
 
 void CThreadSafeProgressIndicator::SetIndString(short listID, short item) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.listID = listID;
     fPending.item = item;
     fText = TCFString();
@@ -60,27 +60,27 @@ void CThreadSafeProgressIndicator::SetIndString(short listID, short item) {
 }
 
 void CThreadSafeProgressIndicator::StartCounting(long first, long second) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.countFirst = SInt32(first);
     fPending.countSecond = SInt32(second);
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::SetCounter(long value) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.counter = SInt32(value);
     fPending.counterIncrement = 0;
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::UpdateCounter(long amount) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.counterIncrement += SInt32(amount);
     fPending.dirty = true;
 }
 
 void CThreadSafeProgressIndicator::SetTimer(long value) {
-    StXMutex lock(fMutex);
+    std::lock_guard<std::mutex> lock(fMutex);
     fPending.timer = SInt32(value);
     fPending.dirty = true;
 }
@@ -108,18 +108,21 @@ void CThreadSafeProgressIndicator::StopCounting() {
 }
 
 void CThreadSafeProgressIndicator::Push() {
-    StXMutex lock(fMutex);
     StXTaskLevel taskLevel;
     fIndicator->Push();
 }
 
+// The inner level's progress goes with it. The main thread applies nothing
+// while this thread has its turn.
 void CThreadSafeProgressIndicator::Pop() {
-    StXMutex lock(fMutex);
     StXTaskLevel taskLevel;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fPending.total = 0;
+        fPending.progressIncrement = 0;
+        fPending.progress = 0;
+    }
     fIndicator->Pop();
-    fPending.total = 0;
-    fPending.progressIncrement = 0;
-    fPending.progress = 0;
 }
 
 // --- Applied on the main thread
@@ -132,25 +135,27 @@ void CThreadSafeProgressIndicator::UpdateProgressIndicator() {
     Pending values;
     TCFString text;
     {
-        StXMutex lock(fMutex);
+        std::lock_guard<std::mutex> lock(fMutex);
         if (!fPending.dirty) return;
         values = fPending;
         text = fText;
         fPending = Pending();
         fText = TCFString();
     }
-    Apply(values, text);
+    Apply(fIndicator, values, text);
 }
 
-void CThreadSafeProgressIndicator::Apply(const Pending& values, const TCFString& text) {
-    if (values.total) fIndicator->SetTotalToDo(values.total);
-    if (values.progress) fIndicator->SetProgress(values.progress);
-    if (!text.IsEmpty()) fIndicator->SetString(text);
-    if (values.listID) fIndicator->SetIndString(values.listID, values.item);
-    if (values.delay) fIndicator->DelayProgressUpdate();
-    if (values.progressIncrement) fIndicator->UpdateProgress(values.progressIncrement);
-    if (values.countSecond) fIndicator->StartCounting(values.countFirst, values.countSecond);
-    if (values.counter) fIndicator->SetCounter(values.counter);
-    if (values.counterIncrement) fIndicator->UpdateCounter(values.counterIncrement);
-    if (values.timer) fIndicator->SetTimer(values.timer);
+// Touches nothing of this object: the wrapped indicator may yield while it
+// draws, and a worker may end the wrapper meanwhile.
+void CThreadSafeProgressIndicator::Apply(CProgressIndicator* target, const Pending& values, const TCFString& text) {
+    if (values.total) target->SetTotalToDo(values.total);
+    if (values.progress) target->SetProgress(values.progress);
+    if (!text.IsEmpty()) target->SetString(text);
+    if (values.listID) target->SetIndString(values.listID, values.item);
+    if (values.delay) target->DelayProgressUpdate();
+    if (values.progressIncrement) target->UpdateProgress(values.progressIncrement);
+    if (values.countSecond) target->StartCounting(values.countFirst, values.countSecond);
+    if (values.counter) target->SetCounter(values.counter);
+    if (values.counterIncrement) target->UpdateCounter(values.counterIncrement);
+    if (values.timer) target->SetTimer(values.timer);
 }

@@ -5,11 +5,17 @@
 // absolute values win, increments add up, and zero means "nothing pending".
 // Cancel checks and nesting need the real indicator at once: they are
 // forwarded at task level.
+//
+// The values are guarded by a plain mutex, never by one of the thread
+// library's: waiting for that one would hand the main thread's turn to
+// whichever worker waits for it, and a worker may end the indicator with
+// that turn while the main thread is still inside it. The plain mutex is
+// held only to copy values, never around a call that could yield.
 #pragma once
 
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/core/LPeriodical.h"
-#include "src/foundation/threads/LXMutex.h"
+#include <mutex>
 
 class CThreadSafeProgressIndicator : public CProgressIndicator, public LPeriodical {
 public:
@@ -55,9 +61,9 @@ private:
         bool dirty = false;
     };
 
-    void Apply(const Pending& values, const TCFString& text);
+    static void Apply(CProgressIndicator* target, const Pending& values, const TCFString& text);
 
-    LXMutex fMutex;
+    std::mutex fMutex;
     CProgressIndicator* fIndicator;
     TCFString fText;
     Pending fPending;

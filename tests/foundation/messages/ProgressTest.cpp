@@ -3,6 +3,7 @@
 #include "MessagesTestSupport.h"
 
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
+#include "src/foundation/threads/StXTaskLevel.h"
 
 #include <atomic>
 #include <string>
@@ -150,6 +151,35 @@ TEST_F(ProgressTest, NestingIsForwardedAtOnceAndPopDropsThePendingProgress) {
     Pass();
     EXPECT_EQ(shown.calls, (Strings{"push", "pop", "timer 2"}));
     EXPECT_TRUE(YieldUntil([&] { return threadtest::Ended(id); }));
+}
+
+// The main thread applies progress while a worker still reports it; the
+// worker then ends the indicator at task level. Applying must never hand the
+// main thread's turn to the worker halfway, or the worker frees the indicator
+// under it.
+TEST_F(ProgressTest, AnIndicatorEndedByItsWorkerIsNeverAppliedAfterwards) {
+    RecordingIndicator shown;
+    for (int round = 0; round < 40; ++round) {
+        auto* progress = new CThreadSafeProgressIndicator(&shown);
+        std::atomic<bool> done{false};
+        SInt32 id = threadtest::StartThread([&] {
+            for (int i = 0; i < 5000; ++i)
+                progress->UpdateProgress(1);
+            {
+                StXTaskLevel taskLevel;
+                delete progress;
+            }
+            done = true;
+        });
+        auto giveUp = std::chrono::steady_clock::now() + threadtest::kPatience;
+        while (!done && std::chrono::steady_clock::now() < giveUp) {
+            Pass();
+            LXThreadYield();
+        }
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(YieldUntil([&] { return threadtest::Ended(id); }));
+    }
+    EXPECT_TRUE(shown.allOnMain);
 }
 
 } // namespace
