@@ -44,3 +44,11 @@ OSStatus LSCopyDisplayNameForRef(const FSRef* inRef, CFStringRef* outDisplayName
 OSStatus LSCopyDisplayNameForURL(CFURLRef inURL, CFStringRef* outDisplayName);
 OSStatus LSCopyItemInfoForRef(const FSRef* inItemRef, LSRequestedInfo inWhichInfo,
                               LSItemInfoRecord* outItemInfo);
+
+// Opens a URL with the desktop's handler (xdg-open, started directly with the
+// URL as its one argument, never through a shell). A URL without a scheme is
+// refused with paramErr; a handler that cannot be started gives
+// kLSApplicationNotFoundErr. Does not wait for the handler. outLaunchedURL
+// must be null.
+inline constexpr OSStatus kLSApplicationNotFoundErr = -10814;
+OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL);

@@ -41,6 +41,21 @@ enum : UInt32 {
     kEventWindowClose = 72,
 };
 
+// A command event: a menu item or control chose commandID.
+enum : UInt32 {
+    kEventCommandProcess = 1,
+    kEventCommandUpdateStatus = 2,
+};
+
+struct HICommand {
+    UInt32 attributes;
+    UInt32 commandID;
+    struct {
+        struct OpaqueMenuRef* menuRef;
+        UInt16 menuItemIndex;
+    } menu;
+};
+
 enum : UInt32 {
     kEventRawKeyDown = 1,
     kEventRawKeyRepeat = 2,
