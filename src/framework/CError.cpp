@@ -2,6 +2,7 @@
 
 #include "carbon/processes/Processes.h"
 #include "carbon/processes/Sound.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/framework/CApplication.h"
 
 void CError::MissingResources() {
@@ -9,4 +10,8 @@ void CError::MissingResources() {
     SysBeep(1);
     if (gApplication) gApplication->Exit();
     ExitToShell();
+}
+
+void CError::PostAlert(short listID, short item) {
+    UMessenger::PostMessage(listID, item);
 }

@@ -11,6 +11,8 @@ public:
     // The program cannot show its own alerts: two beeps, the application's
     // Exit, then the process ends.
     [[noreturn]] virtual void MissingResources();
+    // Shows item of string list listID as a note.
+    virtual void PostAlert(short listID, short item);
 };
 
 // The error reporter; null when not built. Defined with the foundation, which

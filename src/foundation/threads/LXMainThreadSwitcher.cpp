@@ -1,5 +1,6 @@
 #include "src/foundation/threads/LXMainThreadSwitcher.h"
 
+#include "carbon/processes/FrontProcess.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/foundation/threads/StXCritical.h"
@@ -30,11 +31,20 @@ SInt32 LXMainThreadSwitcher::RunAsMain(bool asynchronous) {
     fRequester = caller;
     fNext = sRequests;
     sRequests = this;
+    WakeMainThread();
     if (asynchronous) {
         LXThread::ExitCritical();
         return noErr;
     }
     return WaitForMainThread(caller);
+}
+
+// The main thread may be waiting for its next event rather than in the
+// thread library: the wait ends, and the next pass of the loop yields and
+// serves the request.
+void LXMainThreadSwitcher::WakeMainThread() {
+    ProcessSerialNumber self = {0, kCurrentProcess};
+    WakeUpProcess(&self);
 }
 
 // Under the critical lock; returns without it. The caller suspends itself,

@@ -42,6 +42,7 @@ private:
     static bool Unlink(LXMainThreadSwitcher*& list, LXMainThreadSwitcher* request,
                        LXMainThreadSwitcher* LXMainThreadSwitcher::*link);
     SInt32 WaitForMainThread(LXThread* caller);
+    static void WakeMainThread();
     void Abandon();
 
     // Requests that the main thread is running now (nested when a request
