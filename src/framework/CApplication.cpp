@@ -109,8 +109,10 @@ CApplication::CApplication() : CDirectorOwner(nullptr) {
 // The directors go first: their windows leave the desktop as they go.
 CApplication::~CApplication() {
     if (fActivationHandler) RemoveEventHandler(fActivationHandler);
-    if (fDirectors) fDirectors->DisposeAll();
+    // Taken out first, as CDirectorOwner's destructor does.
+    CPtrArray_CDirector* directors = fDirectors;
     fDirectors = nullptr;
+    if (directors) directors->DisposeAll();
     for (CChore* chore : fUrgentChores)
         delete chore;
     fUrgentChores.clear();

@@ -22,13 +22,14 @@ void Director_Resume(void* director) {
 
 CDirectorOwner::CDirectorOwner(CBureaucrat* owner) : CBureaucrat(owner) {}
 
-// Each director leaves the list in its destructor; the disposal clears a
-// slot before its director goes, so that finds nothing to remove and the list
-// stays whole until it is deleted here.
+// The list is taken out before its directors go: a director's window that
+// goes activates the next window, whose director would otherwise be brought
+// to the front of the list being walked, and one would be skipped and never
+// deleted. What the going directors tell the owner finds no list.
 CDirectorOwner::~CDirectorOwner() {
     CPtrArray_CDirector* directors = fDirectors;
-    if (directors) directors->DisposeAll();
     fDirectors = nullptr;
+    if (directors) directors->DisposeAll();
 }
 
 long CDirectorOwner::CountDirectors() const {

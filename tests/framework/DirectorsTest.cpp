@@ -172,10 +172,9 @@ TEST_F(DirectorsTest, ClosingASubDirectorsWindowDeletesOnlyThatWindow) {
     TestDirector* dialog = NewDirector(owner, "dialog");
     CWindow* window = NewWindowOf(dialog);
     window->Select();
-    WindowRef ref = window->GetMacWindow();
 
     owner->CloseWind(window);
-    EXPECT_FALSE(IsValidWindowPtr(ref));
+    EXPECT_EQ(GetWindowList(), nullptr);
     EXPECT_EQ(dialog->GetWindow(), nullptr);
     EXPECT_EQ(gDesktop->GetNumWindows(), 0);
     EXPECT_TRUE(fGone.empty());
@@ -222,6 +221,19 @@ TEST_F(DirectorsTest, AnOwnersCloseStopsAtTheFirstRefusal) {
     EXPECT_EQ(refusing->asked, (std::vector<bool>{true}));
     EXPECT_EQ(fGone, (Names{"closing"})) << "the front director went first; the one behind the refusal was not asked";
     EXPECT_EQ(owner.GetDirectors()->FirstItem(), refusing);
+}
+
+// Each window that goes activates the next, whose director then comes to the
+// front of the owner's list.
+TEST_F(DirectorsTest, AnOwnerDeletesEveryDirectorWhateverTheirWindowsDoMeanwhile) {
+    auto* owner = new CDirectorOwner;
+    for (const char* name : {"back", "middle", "front"})
+        NewWindowOf(NewDirector(owner, name))->Select();
+    ASSERT_EQ(owner->CountDirectors(), 3);
+
+    delete owner;
+    EXPECT_EQ(fGone, (Names{"front", "middle", "back"}));
+    EXPECT_EQ(GetWindowList(), nullptr);
 }
 
 // One that only hides its window answers true and stays in the list; the
