@@ -251,6 +251,16 @@ using quickdraw::CurrentPort;
 
 // --- Ports and devices
 
+CGrafPtr CreateNewPort() {
+    BitMap screen;
+    GetQDGlobalsScreenBits(&screen);
+    return MakePort(screen.bounds);
+}
+
+void DisposePort(CGrafPtr port) {
+    if (port != gScreenPort) FreePort(port);
+}
+
 void GetGWorld(CGrafPtr* port, GDHandle* gdh) {
     if (port) *port = CurrentPort();
     if (gdh) *gdh = gCurrentDevice;

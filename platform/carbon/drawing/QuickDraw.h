@@ -90,6 +90,11 @@ void SetPortVisibleRegion(CGrafPtr port, RgnHandle visRgn);
 PixMapHandle GetPortPixMap(CGrafPtr port);
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 Boolean IsPortColor(CGrafPtr port);
+// A port of its own on the main screen, in global coordinates (its bounds the
+// screen's); null without memory. DisposePort frees it; when it was the
+// current port, the screen's port becomes current.
+CGrafPtr CreateNewPort();
+void DisposePort(CGrafPtr port);
 
 // Graphics devices: one main device as deep as the screen (32 bits).
 GDHandle GetMainDevice();

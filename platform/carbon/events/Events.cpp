@@ -124,6 +124,10 @@ Boolean WaitMouseUp() {
     return false;
 }
 
+UInt32 GetDblTime() {
+    return 30;
+}
+
 void GetGlobalMouse(Point* globalMouse) {
     EventState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);

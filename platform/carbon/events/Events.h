@@ -150,6 +150,9 @@ void FlushEvents(EventMask whichMask, EventMask stopMask);
 // Escape; the queue is left as it is.
 Boolean CheckEventQueueForUserCancel();
 
+// The longest time, in ticks, from a mouse-up to the next mouse-down that
+// still makes a double click: half a second.
+UInt32 GetDblTime();
 // The mouse in global coordinates.
 void GetGlobalMouse(Point* globalMouse);
 // Whether the button is down now (as the presenter holds it).

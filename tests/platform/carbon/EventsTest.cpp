@@ -211,3 +211,7 @@ TEST_F(EventQueue, WorkersPostWhileTheMainThreadReads) {
         w.join();
     EXPECT_FALSE(EventAvail(everyEvent, &e));
 }
+
+TEST(DoubleClickTime, IsHalfASecondInTicks) {
+    EXPECT_EQ(GetDblTime(), 30u);
+}
