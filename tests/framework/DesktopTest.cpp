@@ -9,7 +9,9 @@
 #include "carbon/drawing/Cursors.h"
 #include "carbon/windows/Sheets.h"
 #include "src/framework/CApplication.h"
+#include "src/foundation/core/LException.h"
 #include "src/framework/CBartender.h"
+#include "src/framework/CDecorator.h"
 #include "src/framework/CDirector.h"
 #include "src/framework/CSwitchboard.h"
 #include "src/framework/CView.h"
@@ -600,6 +602,36 @@ TEST_F(Desktop, TheCursorRegionIsTheMenuBarOrTheDeskOutsideTheActiveContent) {
     fDesktop->DispatchCursor(kEmptyDesk, region);
     EXPECT_TRUE(EmptyRgn(region));
     DisposeRgn(region);
+}
+
+// --- Placing
+
+TEST_F(Desktop, TheDecoratorCentresOnTheScreenAndCascadesOnAParent) {
+    TestWindow* a = Window(kBoundsA);
+    TestWindow* b = Window(Rect{400, 300, 500, 700}); // 400 wide, 122 high with its title bar
+    BitMap screen;
+    GetQDGlobalsScreenBits(&screen);
+    short freeHeight = short(screen.bounds.bottom - GetMBarHeight());
+    for (bool frontWindow : {false, true}) {
+        if (frontWindow) a->Select();
+        CDecorator::CenterWindow(b);
+        Rect placed;
+        b->GetBounds(&placed);
+        EXPECT_EQ(placed.left, (screen.bounds.right - 400) / 2) << frontWindow;
+        EXPECT_EQ(placed.top - 22, GetMBarHeight() + (freeHeight - 122) / 2) << frontWindow;
+    }
+
+    CDecorator::RepositionWindow(b, a, kWindowCascadeOnParentWindow);
+    Rect placed;
+    b->GetBounds(&placed);
+    EXPECT_EQ(placed.left, kBoundsA.left + 20);
+    EXPECT_EQ(placed.top, kBoundsA.top + 20);
+    try {
+        CDecorator::RepositionWindow(b, nullptr, 99);
+        ADD_FAILURE() << "an unknown method was taken";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), paramErr);
+    }
 }
 
 // --- Drawing
