@@ -19,7 +19,7 @@
 // What UpdateAllMenus does to a menu's items before the chain enables them.
 enum DimOption : long {
     kDimNone = 0, // leaves them as they are
-    kDimSome = 1, // no meaning given; treated as kDimNone
+    kDimSome = 1, // never set by the program; changes nothing
     kDimAll = 2,  // disables every item
 };
 

@@ -423,6 +423,19 @@ TEST_F(Bartender, TheBarStateIsSavedAndRestoredExactly) {
     EXPECT_TRUE(IsMenuCommandEnabled(nullptr, 'quit'));
 }
 
+TEST_F(Bartender, TheWholeBarIsDimmedAndEnabledAtOnce) {
+    CBartender& bar = Make();
+    bar.AddMenu(4, false, 0); // held, but not in the bar
+    bar.DisableMenuBar();
+    for (MenuID id : {1, 2, 3})
+        EXPECT_FALSE(MenuEnabled(id)) << id;
+    EXPECT_TRUE(IsMenuItemEnabled(bar.FindMacMenu(4), 0));
+    bar.EnableMenuBar();
+    for (MenuID id : {1, 2, 3})
+        EXPECT_TRUE(MenuEnabled(id)) << id;
+    EXPECT_EQ(fApplication->chores.size(), 1u);
+}
+
 TEST_F(Bartender, TheBarStateHoldsTheFirstThirtyTwoMenus) {
     CBartender& bar = Make(kWideBar);
     bar.DisableMenu(kWideFirstMenu + 5);
