@@ -86,8 +86,10 @@ CPtrArray_CWindow* CDesktop::ListOf(CWindow* window) const {
 // --- Adding and removing
 
 void CDesktop::AddWind(CWindow* window) {
-    if (window->IsFloating()) fFloats->InsertAt(window, 1);
-    else fWindows->Add(window);
+    if (window->IsFloating())
+        fFloats->InsertAt(window, 1);
+    else
+        fWindows->Add(window);
 }
 
 void CDesktop::RemoveWind(CWindow* window) {
@@ -105,7 +107,8 @@ void CDesktop::SelectWind(CWindow* window) {
     if (!systemInFront && (window == fTopWindow || window == fTopFloat)) return;
     if (systemInFront) {
         CWindow* last = fWindows->LastItem();
-        for (WindowRef system : SystemWindowsInFront()) SendBehind(system, last ? last->GetMacWindow() : nullptr);
+        for (WindowRef system : SystemWindowsInFront())
+            SendBehind(system, last ? last->GetMacWindow() : nullptr);
     }
     if (window->IsFloating()) {
         if (window != fTopFloat) SelectFloating(window);
@@ -116,8 +119,10 @@ void CDesktop::SelectWind(CWindow* window) {
 
 void CDesktop::SelectFloating(CWindow* window) {
     bool visible = false;
-    if (CWindow* lastModal = GetLastModal(&visible)) SendBehind(window->GetMacWindow(), lastModal->GetMacWindow());
-    else BringToFront(window->GetMacWindow());
+    if (CWindow* lastModal = GetLastModal(&visible))
+        SendBehind(window->GetMacWindow(), lastModal->GetMacWindow());
+    else
+        BringToFront(window->GetMacWindow());
     fFloats->BringFront(window);
     window->ShowOrHide(true);
     fTopFloat = window;
@@ -151,8 +156,10 @@ void CDesktop::PlaceInSystemOrder(CWindow* window, CWindow* lastModal, bool moda
 
 void CDesktop::PlaceInList(CWindow* window, CWindow* lastModal, bool modalNonSheet) {
     fWindows->Remove(window);
-    if (lastModal && !modalNonSheet) fWindows->InsertAt(window, fWindows->FindIndex(lastModal) + 1);
-    else fWindows->InsertAt(window, 1);
+    if (lastModal && !modalNonSheet)
+        fWindows->InsertAt(window, fWindows->FindIndex(lastModal) + 1);
+    else
+        fWindows->InsertAt(window, 1);
     CWindow* parent = window->GetSheetWindowParent();
     if (parent && fWindows->Includes(parent)) {
         fWindows->Remove(parent);
@@ -230,8 +237,10 @@ void CDesktop::HideWind(CWindow* window) {
         SelectWindow(system.front());
         PokeDirectorActive(fTopWindow, true);
     } else if (fTopWindow) {
-        if (gInBackground) PokeDirectorActive(fTopWindow, true);
-        else fTopWindow->Activate();
+        if (gInBackground)
+            PokeDirectorActive(fTopWindow, true);
+        else
+            fTopWindow->Activate();
     }
 }
 
@@ -269,7 +278,8 @@ CWindow* CDesktop::GetTopSheetWindow() const {
 
 CWindow* CDesktop::GetWindowSheetWindow(CWindow* window) const {
     for (long index = 1; index <= fWindows->GetNumItems(); ++index)
-        if (CWindow* w = fWindows->NthItem(index); w->IsSheet() && w->GetSheetWindowParent() == window) return w;
+        if (CWindow* w = fWindows->NthItem(index); w->IsSheet() && w->GetSheetWindowParent() == window)
+            return w;
     return nullptr;
 }
 
@@ -299,7 +309,8 @@ long CDesktop::GetNumWindows() const {
 }
 
 void CDesktop::DoForEachWindow(WindowAction action, void* data) {
-    for (long index = 1; index <= fWindows->GetNumItems(); ++index) action(fWindows->NthItem(index), data);
+    for (long index = 1; index <= fWindows->GetNumItems(); ++index)
+        action(fWindows->NthItem(index), data);
 }
 
 CWindow* CDesktop::FirstSuccessWindow(WindowTest test, void* data) {
@@ -315,9 +326,12 @@ bool CDesktop::SetIndex(CWindow* window, long index) {
     index = std::max(1L, std::min(index, GetNumWindows()));
     CWindow* there = NthWindow(index);
     if (there && there->IsModal() && !window->IsModal()) return false;
-    if (index == 1) SelectWind(window);
-    else if (index < current) SendBehind(window->GetMacWindow(), NthWindow(index - 1)->GetMacWindow());
-    else SendBehind(window->GetMacWindow(), there->GetMacWindow());
+    if (index == 1)
+        SelectWind(window);
+    else if (index < current)
+        SendBehind(window->GetMacWindow(), NthWindow(index - 1)->GetMacWindow());
+    else
+        SendBehind(window->GetMacWindow(), there->GetMacWindow());
     return true;
 }
 
@@ -342,26 +356,32 @@ bool CDesktop::Contains(Point where) const {
 void CDesktop::Show() {
     if (IsVisible()) return;
     PokeVisible(true);
-    for (long index = 1; index <= fFloats->GetNumItems(); ++index) fFloats->NthItem(index)->Show();
-    for (long index = 1; index <= fWindows->GetNumItems(); ++index) fWindows->NthItem(index)->Show();
+    for (long index = 1; index <= fFloats->GetNumItems(); ++index)
+        fFloats->NthItem(index)->Show();
+    for (long index = 1; index <= fWindows->GetNumItems(); ++index)
+        fWindows->NthItem(index)->Show();
 }
 
 void CDesktop::Hide() {
     if (!IsVisible()) return;
     PokeVisible(false);
-    for (long index = 1; index <= fWindows->GetNumItems(); ++index) fWindows->NthItem(index)->Hide();
-    for (long index = 1; index <= fFloats->GetNumItems(); ++index) fFloats->NthItem(index)->Hide();
+    for (long index = 1; index <= fWindows->GetNumItems(); ++index)
+        fWindows->NthItem(index)->Hide();
+    for (long index = 1; index <= fFloats->GetNumItems(); ++index)
+        fFloats->NthItem(index)->Hide();
     if (gGopher == this && gApplication) gApplication->BecomeGopher(true);
 }
 
 void CDesktop::Activate() {
     PokeActive(true);
-    for (long index = 1; index <= fFloats->GetNumItems(); ++index) fFloats->NthItem(index)->Activate();
+    for (long index = 1; index <= fFloats->GetNumItems(); ++index)
+        fFloats->NthItem(index)->Activate();
     if (fTopWindow) fTopWindow->Activate();
 }
 
 void CDesktop::Deactivate() {
-    for (long index = 1; index <= fFloats->GetNumItems(); ++index) fFloats->NthItem(index)->Deactivate();
+    for (long index = 1; index <= fFloats->GetNumItems(); ++index)
+        fFloats->NthItem(index)->Deactivate();
     if (fTopWindow) fTopWindow->Deactivate();
     PokeActive(false);
 }
@@ -390,7 +410,8 @@ void CDesktop::DispatchClick(EventRecord* event) {
         if (gBartender) gBartender->UpdateAllMenus();
         MenuResult choice = MenuSelect(event->where);
         if (choice >> 16) {
-            long command = gBartender ? gBartender->FindCmdNumber(short(choice >> 16), short(choice & 0xFFFF)) : 0;
+            long command =
+                gBartender ? gBartender->FindCmdNumber(short(choice >> 16), short(choice & 0xFFFF)) : 0;
             if (gGopher) gGopher->DoCommand(command);
         }
         HiliteMenu(0);
@@ -402,9 +423,15 @@ void CDesktop::DispatchClick(EventRecord* event) {
     }
     if (!window) return; // a system window, or one the framework does not know
     switch (part) {
-    case inContent: DispatchContentClick(window, event); break;
-    case inDrag: window->UserDrag(event); break;
-    case inGrow: window->UserResize(event); break;
+    case inContent:
+        DispatchContentClick(window, event);
+        break;
+    case inDrag:
+        window->UserDrag(event);
+        break;
+    case inGrow:
+        window->UserResize(event);
+        break;
     case inGoAway:
         if (TrackGoAway(macWindow, event->where)) window->UserClose();
         break;
@@ -412,7 +439,8 @@ void CDesktop::DispatchClick(EventRecord* event) {
     case inZoomOut:
         if (TrackBox(macWindow, event->where, part)) window->UserZoom(part);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -85,7 +85,8 @@ bool CView::IsActive() const {
 void CView::Show() {
     PokeVisible(true);
     if (fSubviews)
-        for (long index = 1; index <= fSubviews->GetNumItems(); ++index) fSubviews->NthItem(index)->SuperShow();
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            fSubviews->NthItem(index)->SuperShow();
     ForceNextPrepare();
 }
 
@@ -93,18 +94,21 @@ void CView::Hide() {
     PokeVisible(false);
     if (gGopher == this && fSupervisor) fSupervisor->BecomeGopher(true);
     if (fSubviews)
-        for (long index = 1; index <= fSubviews->GetNumItems(); ++index) fSubviews->NthItem(index)->SuperHide();
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            fSubviews->NthItem(index)->SuperHide();
     ForceNextPrepare();
 }
 
 void CView::SuperShow() {
     if (fSubviews)
-        for (long index = 1; index <= fSubviews->GetNumItems(); ++index) fSubviews->NthItem(index)->SuperShow();
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            fSubviews->NthItem(index)->SuperShow();
 }
 
 void CView::SuperHide() {
     if (fSubviews)
-        for (long index = 1; index <= fSubviews->GetNumItems(); ++index) fSubviews->NthItem(index)->SuperHide();
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            fSubviews->NthItem(index)->SuperHide();
 }
 
 // A subview's flag says whether it is to be active again: one that was

@@ -37,7 +37,8 @@ CWindow::CWindow() {
 // The director is told first that its window is going, so that it holds no
 // pointer to a window the desktop deleted.
 CWindow::~CWindow() {
-    if (CDirector* director = GetDirector(); director && director->GetWindow() == this) director->SetWindow(nullptr);
+    if (CDirector* director = GetDirector(); director && director->GetWindow() == this)
+        director->SetWindow(nullptr);
     if (IsVisible() && fDesktop) Hide();
     if (fDesktop) fDesktop->RemoveWind(this);
     if (fMacWindow) DisposeWindow(fMacWindow);
@@ -73,7 +74,8 @@ void CWindow::GetBounds(Rect* bounds) const {
 bool CWindow::Contains(Point where) const {
     Rect content;
     GetBounds(&content);
-    return where.h >= content.left && where.h < content.right && where.v >= content.top && where.v < content.bottom;
+    return where.h >= content.left && where.h < content.right && where.v >= content.top &&
+           where.v < content.bottom;
 }
 
 Point CWindow::ToLocal(Point global) const {
@@ -169,8 +171,10 @@ void CWindow::UserResize(EventRecord* event) {
 }
 
 void CWindow::UserClose() {
-    if (fHideOnClose) Hide();
-    else if (CDirector* director = GetDirector()) director->CloseWind(this);
+    if (fHideOnClose)
+        Hide();
+    else if (CDirector* director = GetDirector())
+        director->CloseWind(this);
 }
 
 void CWindow::UserZoom(WindowPartCode part) {

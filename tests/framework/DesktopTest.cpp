@@ -8,8 +8,8 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/Cursors.h"
 #include "carbon/windows/Sheets.h"
-#include "src/framework/CApplication.h"
 #include "src/foundation/core/LException.h"
+#include "src/framework/CApplication.h"
 #include "src/framework/CBartender.h"
 #include "src/framework/CDecorator.h"
 #include "src/framework/CDirector.h"
@@ -83,9 +83,15 @@ constexpr Rect kDialogBounds{200, 800, 300, 1000};
 constexpr Rect kFloatBounds{500, 800, 600, 900};
 constexpr Point kEmptyDesk{700, 1200};
 
-Point ContentOf(const Rect& r) { return Point{short(r.top + 20), short(r.left + 100)}; }
-Point TitleBarOf(const Rect& r) { return Point{short(r.top - 10), short(r.left + 100)}; }
-Point CloseBoxOf(const Rect& r) { return Point{short(r.top - 10), short(r.left + 12)}; }
+Point ContentOf(const Rect& r) {
+    return Point{short(r.top + 20), short(r.left + 100)};
+}
+Point TitleBarOf(const Rect& r) {
+    return Point{short(r.top - 10), short(r.left + 100)};
+}
+Point CloseBoxOf(const Rect& r) {
+    return Point{short(r.top - 10), short(r.left + 12)};
+}
 
 class Desktop : public ModelTest {
 protected:
@@ -114,7 +120,8 @@ protected:
     }
 
     template <class W = TestWindow>
-    W* Window(Rect bounds, WindowClass windowClass = kDocumentWindowClass, bool modal = false, bool floating = false) {
+    W* Window(Rect bounds, WindowClass windowClass = kDocumentWindowClass, bool modal = false,
+              bool floating = false) {
         auto* director = new TestDirector(fRoot.get());
         WindowAttributes attributes = windowClass == kDocumentWindowClass
                                           ? WindowAttributes(kWindowStandardDocumentAttributes)
@@ -129,11 +136,14 @@ protected:
     TestWindow* Dialog() { return Window(kDialogBounds, kMovableModalWindowClass, true); }
     TestWindow* Floating() { return Window(kFloatBounds, kFloatingWindowClass, false, true); }
 
-    static TestDirector* DirectorOf(CWindow* window) { return static_cast<TestDirector*>(window->GetDirector()); }
+    static TestDirector* DirectorOf(CWindow* window) {
+        return static_cast<TestDirector*>(window->GetDirector());
+    }
 
     std::vector<CWindow*> List() const {
         std::vector<CWindow*> list;
-        for (long i = 1; i <= fDesktop->GetNumWindows(); ++i) list.push_back(fDesktop->NthWindow(i));
+        for (long i = 1; i <= fDesktop->GetNumWindows(); ++i)
+            list.push_back(fDesktop->NthWindow(i));
         return list;
     }
 
@@ -188,6 +198,15 @@ TEST_F(Desktop, FloatingWindowsListFrontFirstAndOthersAtTheBack) {
     EXPECT_EQ(fDesktop->CalcTopFloat(), f2);
     EXPECT_TRUE(f1->IsActive());
     EXPECT_TRUE(f2->IsActive());
+
+    Windows visited;
+    fDesktop->DoForEachWindow([](CWindow* w, void* seen) { static_cast<Windows*>(seen)->push_back(w); },
+                              &visited);
+    EXPECT_EQ(visited, (Windows{a, b}));
+    auto floating = [](CWindow* w, void*) { return w->IsFloating(); };
+    EXPECT_EQ(fDesktop->FirstSuccessWindow(floating, nullptr), nullptr);
+    auto isB = [](CWindow* w, void* b) { return w == b; };
+    EXPECT_EQ(fDesktop->FirstSuccessWindow(isB, b), b);
 }
 
 TEST_F(Desktop, SelectingAWindowMakesItTheActiveOneInFront) {
@@ -345,7 +364,7 @@ TEST_F(Desktop, SetIndexRefusesToPassAModalWindow) {
     EXPECT_TRUE(fDesktop->SetIndex(a, 2)); // where it is
     EXPECT_TRUE(fDesktop->SetIndex(b, 2)); // forward, behind the dialog
     EXPECT_EQ(SystemOrder(), (Windows{dialog, b, a}));
-    EXPECT_EQ(List(), (Windows{dialog, a, b})); // the list follows selection only
+    EXPECT_EQ(List(), (Windows{dialog, a, b}));  // the list follows selection only
     EXPECT_TRUE(fDesktop->SetIndex(dialog, 99)); // behind the last of the list
     EXPECT_EQ(SystemOrder(), (Windows{b, dialog, a}));
 }
@@ -516,8 +535,8 @@ TEST_F(Desktop, ACommandDragMovesABackgroundWindowWithoutBringingItForward) {
         TestWindow* b = Window(kBoundsB);
         b->Select();
         a->Select();
-        HeadlessPresenter::Drag(TitleBarOf(kBoundsB), Point{short(TitleBarOf(kBoundsB).v + 40),
-                                                             short(TitleBarOf(kBoundsB).h + 30)},
+        HeadlessPresenter::Drag(TitleBarOf(kBoundsB),
+                                Point{short(TitleBarOf(kBoundsB).v + 40), short(TitleBarOf(kBoundsB).h + 30)},
                                 command ? cmdKey : 0);
         DispatchMouse();
         Rect moved;
@@ -562,6 +581,33 @@ TEST_F(Desktop, TheCloseBoxClosesTheWindowOrOnlyHidesIt) {
     EXPECT_EQ(List(), (Windows{hiding}));
     EXPECT_EQ(fDesktop->GetTopWindow(), nullptr);
     EXPECT_EQ(fRoot->CountDirectors(), 1);
+}
+
+TEST_F(Desktop, TheGrowBoxResizesWithinTheDesktopAndAHundredPixels) {
+    struct Case {
+        short dh, dv;
+        short width, height;
+    };
+    BitMap screen;
+    GetQDGlobalsScreenBits(&screen);
+    short deskHeight = short(screen.bounds.bottom - GetMBarHeight());
+    const Case cases[] = {
+        {50, 60, 350, 260},                            // kBoundsA grown
+        {-250, -150, 100, 100},                        // not below 100 x 100
+        {2000, 2000, screen.bounds.right, deskHeight}, // not beyond the desktop
+    };
+    for (const Case& c : cases) {
+        TestWindow* a = Window(kBoundsA);
+        a->Select();
+        Point grow{short(kBoundsA.bottom - 5), short(kBoundsA.right - 5)};
+        HeadlessPresenter::Drag(grow, Point{short(grow.v + c.dv), short(grow.h + c.dh)});
+        DispatchMouse();
+        Rect size;
+        a->GetBounds(&size);
+        EXPECT_EQ(size.right - size.left, c.width) << c.dh;
+        EXPECT_EQ(size.bottom - size.top, c.height) << c.dv;
+        delete DirectorOf(a);
+    }
 }
 
 TEST_F(Desktop, TheDesktopDeletesTheWindowsLeftAndTheirDirectorsLetGo) {
@@ -636,7 +682,9 @@ TEST_F(Desktop, TheDecoratorCentresOnTheScreenAndCascadesOnAParent) {
 
 // --- Drawing
 
-bool HaveCompare() { return std::system("compare -version >/dev/null 2>&1") == 0; }
+bool HaveCompare() {
+    return std::system("compare -version >/dev/null 2>&1") == 0;
+}
 
 // Painted once whole, then again in green where only the top rows were
 // invalid: the picture shows that an update draws only what is invalid, and
@@ -659,8 +707,8 @@ TEST_F(Desktop, AnUpdateDrawsOnlyTheInvalidPartAsTheGoldenShows) {
     EXPECT_EQ(w->updates, 2);
     EXPECT_EQ(other->updates, 1);
 
-    std::filesystem::path dump = std::filesystem::temp_directory_path() /
-                                 ("kavor-desktop-" + std::to_string(getpid()) + ".png");
+    std::filesystem::path dump =
+        std::filesystem::temp_directory_path() / ("kavor-desktop-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(w->GetMacWindow(), dump.c_str()), noErr);
     if (!HaveCompare()) {
         std::filesystem::remove(dump);
