@@ -434,6 +434,16 @@ TEST_F(DirectorsTest, ChangeNameRetitlesTheWindow) {
     EXPECT_EQ(TCFString::Adopt(title), TCFString("Backup 2"));
 }
 
+TEST_F(DirectorsTest, ViewsAreFoundInTheDirectorsWindow) {
+    TestDirector* document = NewDirector(fApplication.get(), "document");
+    EXPECT_EQ(document->FindViewByID(7), nullptr);
+    CWindow* window = NewWindowOf(document);
+    CView* pane = NewPane(window, document);
+    pane->SetID(7);
+    EXPECT_EQ(document->FindViewByID(7), pane);
+    EXPECT_EQ(document->FindViewByID(8), nullptr);
+}
+
 // --- Undo and the changed flag
 
 TEST_F(DirectorsTest, UndoAndRedoFlipTheChangedFlagBack) {
