@@ -23,7 +23,7 @@ constexpr Answer kAnswers[] = {
     {gestaltScriptCount, 1},
     {gestaltAppearanceAttr, 3},
     {gestaltCarbonVersion, 0x0150},
-    {gestaltMenuMgrAttr, 1},
+    {gestaltMenuMgrAttr, 3}, // present, Aqua layout (Preferences and Quit in the application menu)
     {gestaltAppearanceVersion, 0x0110},
     {gestaltWindowMgrAttr, 1},
     {gestaltQuickTimeVersion, 0x07158000},

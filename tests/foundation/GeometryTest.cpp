@@ -142,8 +142,7 @@ TEST(Environment, InitEnvironmentRecordsTheManagersPresent) {
     EXPECT_TRUE(UEnvironment::HasFeature(kEnvWindowManager));
     EXPECT_EQ(bool(UEnvironment::HasFeature(kEnvAppearanceCompatMode)),
               bool(UEnvironment::HasGestaltAttribute(gestaltAppearanceAttr, 1)));
-    EXPECT_EQ(bool(UEnvironment::HasFeature(kEnvAquaMenus)),
-              bool(UEnvironment::HasGestaltAttribute(gestaltMenuMgrAttr, 1)));
+    EXPECT_TRUE(UEnvironment::HasFeature(kEnvAquaMenus)) << "the menus have the Aqua layout";
     EXPECT_FALSE(UEnvironment::HasFeature(kEnvDragManager)); // the application sets it
 }
 

@@ -10,6 +10,9 @@
 #include "src/framework/CBartender.h"
 #include "src/framework/CChore.h"
 #include "src/framework/CDesktop.h"
+#include "src/framework/CDirector.h"
+#include "src/framework/CWindow.h"
+#include "carbon/windows/Sheets.h"
 #include "src/framework/CError.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/framework/CSwitchboard.h"
@@ -351,6 +354,59 @@ TEST_F(ApplicationTest, AWorkersRequestEndsTheEventWaitAtOnce) {
     }
     EXPECT_TRUE(threadtest::WaitUntil([&] { return threadtest::Ended(id); }));
     SetCurrentClock(&fClock);
+}
+
+// A document: one window, and a say on whether it closes.
+class Document : public CDirector {
+public:
+    Document(std::vector<std::string>* asked, std::string name, bool agrees)
+        : CDirector(gApplication), fAsked(asked), fName(std::move(name)), fAgrees(agrees) {
+        WindowRef ref = nullptr;
+        Rect bounds{100, 100, 300, 400};
+        CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &ref);
+        auto* window = new CWindow;
+        window->IWindowFromRef(ref, false, gDesktop, this);
+        SetWindow(window);
+        window->Select();
+    }
+    bool Close(bool quitting) override {
+        fAsked->push_back(fName);
+        return fAgrees && CDirector::Close(quitting);
+    }
+
+private:
+    std::vector<std::string>* fAsked;
+    std::string fName;
+    bool fAgrees;
+};
+
+TEST_F(ApplicationTest, QuittingAsksTheFrontDocumentFirstAndStopsAtARefusal) {
+    std::vector<std::string> asked;
+    new Document(&asked, "back", false);
+    new Document(&asked, "front", true);
+    EXPECT_FALSE(fApplication->Quit());
+    EXPECT_EQ(asked, (std::vector<std::string>{"front", "back"}));
+    EXPECT_TRUE(fApplication->IsRunning());
+    EXPECT_EQ(gDesktop->GetNumWindows(), 1);
+}
+
+TEST_F(ApplicationTest, QuittingUnderASheetOnlyBeeps) {
+    std::vector<std::string> asked;
+    auto* document = new Document(&asked, "document", true);
+    // The sheet belongs to a director of its own under the document's.
+    auto* sheetDirector = new CDirector(document);
+    WindowRef sheetRef = NewWindow(kSheetWindowClass, 0, Rect{120, 120, 200, 300});
+    auto* sheet = new CWindow;
+    sheet->IWindowFromRef(sheetRef, false, gDesktop, sheetDirector);
+    sheetDirector->SetWindow(sheet);
+    sheet->SetSheetWindowParent(document->GetWindow());
+    sheet->Select();
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    fApplication->DoCommand(kQuitCommand);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(fApplication->IsRunning());
+    EXPECT_EQ(gDesktop->GetNumWindows(), 2);
 }
 
 } // namespace
