@@ -2,10 +2,11 @@
 
 #include "src/framework/CDesktop.h"
 
-StDeactivateDesktop::StDeactivateDesktop(bool) {
+StDeactivateDesktop::StDeactivateDesktop(bool updateWindows) {
     if (gDesktop && gDesktop->IsActive()) {
         gDesktop->Deactivate();
         fDeactivated = true;
+        if (updateWindows) gDesktop->UpdateWindows();
     }
 }
 

@@ -4,8 +4,8 @@
 
 class StDeactivateDesktop {
 public:
-    // updateWindows asks for the windows to be redrawn once deactivated;
-    // there are no windows to redraw in this build.
+    // updateWindows asks for the windows to be redrawn once deactivated, so
+    // they show inactive behind the alert.
     explicit StDeactivateDesktop(bool updateWindows);
     ~StDeactivateDesktop();
     StDeactivateDesktop(const StDeactivateDesktop&) = delete;
