@@ -4,6 +4,7 @@
 #include "src/framework/CDesktop.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
+#include "tests/support/GoldenPicture.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/Cursors.h"
@@ -682,10 +683,6 @@ TEST_F(Desktop, TheDecoratorCentresOnTheScreenAndCascadesOnAParent) {
 
 // --- Drawing
 
-bool HaveCompare() {
-    return std::system("compare -version >/dev/null 2>&1") == 0;
-}
-
 // Painted once whole, then again in green where only the top rows were
 // invalid: the picture shows that an update draws only what is invalid, and
 // only for the windows that need it.
@@ -710,20 +707,15 @@ TEST_F(Desktop, AnUpdateDrawsOnlyTheInvalidPartAsTheGoldenShows) {
     std::filesystem::path dump =
         std::filesystem::temp_directory_path() / ("kavor-desktop-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(w->GetMacWindow(), dump.c_str()), noErr);
-    if (!HaveCompare()) {
+    if (!golden::HaveCompare()) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string golden = KAVOR_SOURCE_DIR "/tests/framework/golden/partly-updated-window.png";
-    std::string command = "compare -metric AE '" + golden + "' '" + dump.string() + "' null: 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[128] = {};
-    size_t got = fread(buffer, 1, sizeof buffer - 1, pipe);
-    int status = pclose(pipe);
+    std::string goldenPath = KAVOR_SOURCE_DIR "/tests/framework/golden/partly-updated-window.png";
+    golden::Comparison result = golden::Compare(goldenPath, dump);
     std::filesystem::remove(dump);
-    EXPECT_EQ(std::string(buffer, got), "0");
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result.differingPixels, "0");
+    EXPECT_EQ(result.status, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "tests/support/GoldenPicture.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/QuickDraw.h"
@@ -69,8 +70,6 @@ TEST_F(Presenter, ActivationComesAsResumeAndSuspendEvents) {
     EXPECT_EQ(events[1].message, 0x01000001u);
 }
 
-bool HaveCompare() { return std::system("compare -version >/dev/null 2>&1") == 0; }
-
 // A small window painted through its port, dumped and compared pixel by
 // pixel with the golden picture by ImageMagick.
 TEST_F(Presenter, APaintedWindowDumpsAsItsGolden) {
@@ -90,20 +89,15 @@ TEST_F(Presenter, APaintedWindowDumpsAsItsGolden) {
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(w, dump.c_str()), noErr);
     EXPECT_EQ(HeadlessPresenter::DumpWindowPNG(nullptr, dump.c_str()), errInvalidWindowRef);
     EXPECT_EQ(HeadlessPresenter::DumpWindowPNG(w, "/nonexistent/folder/w.png"), ioErr);
-    if (!HaveCompare()) {
+    if (!golden::HaveCompare()) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string golden = KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/painted-window.png";
-    std::string command = "compare -metric AE '" + golden + "' '" + dump.string() + "' null: 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[128] = {};
-    size_t got = fread(buffer, 1, sizeof buffer - 1, pipe);
-    int status = pclose(pipe);
+    std::string goldenPath = KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/painted-window.png";
+    golden::Comparison result = golden::Compare(goldenPath, dump);
     std::filesystem::remove(dump);
-    EXPECT_EQ(std::string(buffer, got), "0");
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result.differingPixels, "0");
+    EXPECT_EQ(result.status, 0);
 }
 
 } // namespace
