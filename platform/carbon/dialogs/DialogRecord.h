@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "carbon/controls/ControlRecord.h"
 #include "carbon/dialogs/Dialogs.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/windows/WindowRecord.h"
@@ -14,14 +15,6 @@ struct OpaqueDialogPtr;
 #include <vector>
 
 // One item of a dialog: what a 'DITL' entry holds, plus its live state.
-struct OpaqueControlRef {
-    DialogItemType kind = kUserDialogItem; // with kItemDisableBit when disabled
-    Rect bounds{};
-    std::string text; // Mac Roman bytes of a title or text
-    SInt16 resourceID = 0;
-    SInt16 hilite = 0; // control part highlighted, 0 none
-    OpaqueDialogPtr* owner = nullptr;
-};
 using DialogItemRecord = OpaqueControlRef;
 
 struct OpaqueDialogPtr {
