@@ -1,6 +1,11 @@
 #include "src/framework/CView.h"
 
 #include "carbon/drawing/Cursors.h"
+#include "carbon/windows/MacWindows.h"
+#include "base/MacMemory.h"
+#include "resources/Resources.h"
+#include "src/foundation/core/Fail.h"
+#include "src/framework/CDirector.h"
 #include "src/framework/CSwitchboard.h"
 #include "src/framework/CWindow.h"
 
@@ -16,6 +21,23 @@ bool HasID(CView* view, void* id) {
     return view->GetID() == *static_cast<long*>(id);
 }
 
+bool TemplateFlag(const char* data, int offset) {
+    return data[offset] != 0 || data[offset + 1] != 0;
+}
+
+// Keeps the resource locked while its data is read, and unlocks it also when
+// the reading fails.
+class StResourceLock {
+public:
+    explicit StResourceLock(Handle resource) : fResource(resource) { HLock(resource); }
+    ~StResourceLock() { HUnlock(fResource); }
+    StResourceLock(const StResourceLock&) = delete;
+    StResourceLock& operator=(const StResourceLock&) = delete;
+
+private:
+    Handle fResource;
+};
+
 } // namespace
 
 // The array clears each slot before its view goes, so a subview leaving the
@@ -25,12 +47,43 @@ CView::~CView() {
     fSubviews = nullptr;
     if (fEnclosure) fEnclosure->RemoveSubview(this);
     if (gLastViewHit == this) gLastViewHit = nullptr;
-    if (sPreparedView == this) sPreparedView = nullptr;
+    sPreparedView = nullptr;
+    LeaveDirectorsGopher();
+}
+
+// A director remembers the last view of its window that became the gopher,
+// to make it the gopher again when the director comes back; that view may
+// go first. The directors that heard it become the gopher are those up its
+// chain of command.
+void CView::LeaveDirectorsGopher() {
+    for (CBureaucrat* boss = fSupervisor; boss; boss = boss->GetSupervisor())
+        if (auto* director = dynamic_cast<CDirector*>(boss); director && director->GetGopher() == this)
+            director->SetGopher(director);
 }
 
 void CView::IView(CView* enclosure, CBureaucrat* supervisor) {
     IBureaucrat(supervisor);
     fEnclosure = enclosure;
+}
+
+void CView::IViewRes(ResType resType, short resID, CView* enclosure, CBureaucrat* supervisor) {
+    fCanBeGopher = false;
+    fID = 0;
+    fUsesLongCoordinates = false;
+    Handle resource = FailNILRes(GetResource(resType, resID));
+    StResourceLock lock(resource);
+    IViewTemp(enclosure, supervisor, *resource);
+}
+
+void CView::IViewTemp(CView* enclosure, CBureaucrat* supervisor, const char* data) {
+    IBureaucrat(supervisor);
+    fMacPort = nullptr;
+    fSubviews = nullptr;
+    fEnclosure = enclosure;
+    PokeVisible(TemplateFlag(data, 0));
+    PokeActive(TemplateFlag(data, 2));
+    SetWantsClicks(TemplateFlag(data, 4));
+    fUsesLongCoordinates = false;
 }
 
 CWindow* CView::GetWindow() {
@@ -70,6 +123,23 @@ CView* CView::MatchView(MatchTest test, void* data) {
 
 CView* CView::FindViewByID(long id) {
     return MatchView(HasID, &id);
+}
+
+void CView::SubpaneLocation(long h, long v, long* subH, long* subV) const {
+    long originH, originV;
+    GetOrigin(&originH, &originV);
+    *subH = h - originH;
+    *subV = v - originV;
+}
+
+void CView::GetOrigin(long* h, long* v) const {
+    *h = 0;
+    *v = 0;
+}
+
+void CView::UseLongCoordinates(bool useLong) {
+    fUsesLongCoordinates = useLong;
+    ForceNextPrepare();
 }
 
 // --- State
@@ -150,25 +220,130 @@ void CView::DispatchClick(EventRecord* event) {
     CountClicks(this, event);
     if (fCanBeGopher && gGopher != this && !BecomeGopher(true)) return;
     Prepare();
-    DoClick(event->where, short(event->modifiers), long(event->when));
+    DoClick(WithOrigin(event->where), short(event->modifiers), long(event->when));
 }
 
 bool CView::DispatchDrag(EventRecord* event, Point where) {
     if (CView* subview = FindSubview(where)) return subview->DispatchDrag(event, where);
     Prepare();
-    return DoDrag(event, where);
+    return DoDrag(event, WithOrigin(where));
 }
 
+void CView::ClickOrigin(long* h, long* v) const {
+    if (!fUsesLongCoordinates) {
+        GetOrigin(h, v);
+        return;
+    }
+    GrafPtr port;
+    GetPort(&port);
+    Rect bounds;
+    GetPortBounds(port, &bounds);
+    *h = bounds.left;
+    *v = bounds.top;
+}
+
+Point CView::WithOrigin(Point where) const {
+    long h, v;
+    ClickOrigin(&h, &v);
+    return Point{short(where.v + short(v)), short(where.h + short(h))};
+}
+
+// The region becomes where the cursor stays as this view sets it: the
+// aperture, less the subviews that take the mouse, within what shows of the
+// port.
 void CView::DispatchCursor(Point where, RgnHandle mouseRgn) {
     if (CView* subview = FindSubview(where)) {
         subview->DispatchCursor(where, mouseRgn);
         return;
     }
+    LongRect aperture{};
+    GetAperture(&aperture);
+    Rect global;
+    GetRegionBounds(mouseRgn, &global);
+    FrameToGlobalR(&aperture, &global);
+    RectRgn(mouseRgn, &global);
+    if (fSubviews)
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            SubtractSubview(fSubviews->NthItem(index), mouseRgn);
+    ClipToVisible(mouseRgn);
     AdjustCursor(where, mouseRgn);
+}
+
+void CView::SubtractSubview(CView* subview, RgnHandle region) {
+    if (!subview->IsVisible() || !subview->GetWantsClicks()) return;
+    LongRect frame{};
+    subview->GetFrame(&frame);
+    Rect global{0, 0, 0, 0};
+    subview->FrameToGlobalR(&frame, &global);
+    RgnHandle subRgn = NewRgn();
+    RectRgn(subRgn, &global);
+    DiffRgn(region, subRgn, region);
+    DisposeRgn(subRgn);
+}
+
+// With the port's origin moved for the moment so that its local coordinates
+// are global ones.
+void CView::ClipToVisible(RgnHandle region) {
+    CGrafPtr port = GetMacPort();
+    if (!port) return;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(port);
+    Rect bounds;
+    GetPortBounds(port, &bounds);
+    Point topLeft{bounds.top, bounds.left};
+    LocalToGlobal(&topLeft);
+    SetOrigin(topLeft.h, topLeft.v);
+    RgnHandle visible = NewRgn();
+    GetPortVisibleRegion(port, visible);
+    SectRgn(region, visible, region);
+    DisposeRgn(visible);
+    SetOrigin(bounds.left, bounds.top);
+    SetPort(saved);
+    ForceNextPrepare();
 }
 
 void CView::AdjustCursor(Point, RgnHandle) {
     InitCursor();
+}
+
+// --- Backgrounds
+
+void CView::EstablishBackgroundColors() {
+    if (fEnclosure) fEnclosure->EstablishBackgroundColors();
+}
+
+void CView::EraseBackground() {
+    LongRect frame{};
+    GetFrame(&frame);
+    EraseBackgroundLongRect(&frame);
+}
+
+void CView::EraseBackgroundLongRect(LongRect* area) {
+    if (fEnclosure) fEnclosure->EraseBackgroundLongRect(area);
+}
+
+// --- Help tags
+
+void CView::SetViewTooltips(const TCFString& tooltip, const TCFString& expanded) {
+    fTooltip = tooltip;
+    fExpandedTooltip = expanded;
+}
+
+void CView::GetViewTooltips(TCFString& tooltip, TCFString& expanded) const {
+    tooltip = fTooltip;
+    expanded = fExpandedTooltip;
+}
+
+void CView::FindViewTooltipsSelf(Point, Rect*, TCFString& tooltip, TCFString& expanded) {
+    if (fTooltip.IsEmpty() && fExpandedTooltip.IsEmpty()) return;
+    tooltip = fTooltip;
+    expanded = fExpandedTooltip;
+}
+
+void CView::FindViewTooltips(Point where, Rect* hotRect, TCFString& tooltip, TCFString& expanded) {
+    FindViewTooltipsSelf(where, hotRect, tooltip, expanded);
+    if (CView* subview = FindSubview(where)) subview->FindViewTooltips(where, hotRect, tooltip, expanded);
 }
 
 // Compared unsigned: the tick count may wrap between the two clicks.
