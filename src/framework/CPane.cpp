@@ -22,32 +22,6 @@ void OffsetLong(LongRect* r, long dh, long dv) {
     OffsetLongRect(r, dh, dv);
 }
 
-// The subview's border first, then the subview within what is left of area
-// (window coordinates).
-void Pane_Draw(CPane* sub, const Rect* area) {
-    if (!sub->ReallyVisible()) return;
-    LongRect frame, aperture;
-    sub->GetFrame(&frame);
-    sub->GetAperture(&aperture);
-    Rect common;
-    if (CPaneBorder* border = sub->GetBorder()) {
-        Rect frameRect, borderRect;
-        sub->FrameToWindR(&frame, &frameRect);
-        borderRect = frameRect;
-        border->CalcBorderRect(&borderRect);
-        if (SectRect(&borderRect, area, &common)) {
-            if (CWindow* window = sub->GetWindow()) window->Prepare();
-            ClipRect(&common);
-            CView::ForceNextPrepare();
-            border->DrawBorder(&frameRect);
-            if (!sub->GetEnabled()) GrayOut(&common);
-        }
-    }
-    Rect apertureRect;
-    sub->FrameToWindR(&aperture, &apertureRect);
-    if (SectRect(&apertureRect, area, &common)) sub->DrawAll(&common);
-}
-
 } // namespace
 
 CPane::CPane() {
@@ -655,6 +629,30 @@ void CPane::Deactivate() {
     bool wasActive = PeekActive();
     CView::Deactivate();
     if (wasActive && fAutoRefreshOnActivate) Refresh();
+}
+
+void Pane_Draw(CPane* sub, const Rect* area) {
+    if (!sub->ReallyVisible()) return;
+    LongRect frame, aperture;
+    sub->GetFrame(&frame);
+    sub->GetAperture(&aperture);
+    Rect common;
+    if (CPaneBorder* border = sub->GetBorder()) {
+        Rect frameRect, borderRect;
+        sub->FrameToWindR(&frame, &frameRect);
+        borderRect = frameRect;
+        border->CalcBorderRect(&borderRect);
+        if (SectRect(&borderRect, area, &common)) {
+            if (CWindow* window = sub->GetWindow()) window->Prepare();
+            ClipRect(&common);
+            CView::ForceNextPrepare();
+            border->DrawBorder(&frameRect);
+            if (!sub->GetEnabled()) GrayOut(&common);
+        }
+    }
+    Rect apertureRect;
+    sub->FrameToWindR(&aperture, &apertureRect);
+    if (SectRect(&apertureRect, area, &common)) sub->DrawAll(&common);
 }
 
 void GrayOut(const Rect* area) {

@@ -180,5 +180,8 @@ protected:
     CTask* fLastTask = nullptr;
 };
 
+// Draws one subview within area (window coordinates): nothing when it is not
+// really visible, else its border, then the subview within its aperture.
+void Pane_Draw(CPane* sub, const Rect* area);
 // Paints the rectangle over with the 50 % grey, clearing the bits it covers.
 void GrayOut(const Rect* area);
