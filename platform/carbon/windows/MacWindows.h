@@ -149,9 +149,16 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
 void MoveWindow(WindowRef window, short hGlobal, short vGlobal, Boolean front);
 void SizeWindow(WindowRef window, short w, short h, Boolean fUpdate);
 // Toggles between the user and the standard state (zoomed fills the screen
-// below the menu bar); partCode inZoomOut zooms out, inZoomIn back.
+// below the menu bar unless a standard state was set); partCode inZoomOut
+// zooms out, keeping the bounds as the user state unless the window stands in
+// its standard state already, inZoomIn back to the user state.
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front);
 Boolean IsWindowInStandardState(WindowRef window, Point* idealSize, Rect* idealStandardState);
+// The zoom states, global content rectangles.
+OSStatus SetWindowStandardState(WindowRef window, const Rect* inStdState);
+OSStatus GetWindowStandardState(WindowRef window, Rect* outStdState);
+OSStatus SetWindowUserState(WindowRef window, const Rect* inUserState);
+OSStatus GetWindowUserState(WindowRef window, Rect* outUserState);
 
 // Following the mouse. Headless the button comes up at once after a click,
 // so these move, size or confirm only along a drag the presenter holds
@@ -164,6 +171,11 @@ Boolean IsWindowInStandardState(WindowRef window, Point* idealSize, Rect* idealS
 // button came up inside the box.
 void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect);
 Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect);
+// GrowWindow follows the same drag and sizes nothing: it answers the new
+// content size (height in the high word, width in the low) within the
+// minimum (top-left) and maximum (bottom-right) of bBox, or 0 when the size
+// would not change.
+long GrowWindow(WindowRef window, Point startPt, const Rect* bBox);
 Boolean TrackGoAway(WindowRef window, Point thePt);
 Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
 

@@ -160,16 +160,51 @@ Boolean IsWindowInStandardState(WindowRef window, Point*, Rect* idealStandardSta
     GetQDGlobalsScreenBits(&screen);
     Rect standard{short(GetMBarHeight() + (window ? TitleBarHeight(window->windowClass) : 0)), 0,
                   screen.bounds.bottom, screen.bounds.right};
+    if (window && window->hasStandardState) standard = window->standardState;
     if (idealStandardState) *idealStandardState = standard;
     return window && window->zoomed;
 }
 
+OSStatus SetWindowStandardState(WindowRef window, const Rect* inStdState) {
+    if (!window) return errInvalidWindowRef;
+    if (!inStdState) return paramErr;
+    window->standardState = *inStdState;
+    window->hasStandardState = true;
+    return noErr;
+}
+
+OSStatus GetWindowStandardState(WindowRef window, Rect* outStdState) {
+    if (!window) return errInvalidWindowRef;
+    if (!outStdState) return paramErr;
+    IsWindowInStandardState(window, nullptr, outStdState);
+    return noErr;
+}
+
+OSStatus SetWindowUserState(WindowRef window, const Rect* inUserState) {
+    if (!window) return errInvalidWindowRef;
+    if (!inUserState) return paramErr;
+    window->userState = *inUserState;
+    return noErr;
+}
+
+OSStatus GetWindowUserState(WindowRef window, Rect* outUserState) {
+    if (!window) return errInvalidWindowRef;
+    if (!outUserState) return paramErr;
+    *outUserState = window->zoomed ? window->userState : window->bounds;
+    return noErr;
+}
+
+// The Window Manager keeps no more than the two states: zooming out from
+// anywhere but the standard state remembers the bounds as the user state.
 void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front) {
     if (!window) return;
     Rect standard;
     IsWindowInStandardState(window, nullptr, &standard);
-    if (partCode == inZoomOut && !window->zoomed) {
-        window->userState = window->bounds;
+    const Rect& b = window->bounds;
+    bool atStandard = b.top == standard.top && b.left == standard.left && b.bottom == standard.bottom &&
+                      b.right == standard.right;
+    if (partCode == inZoomOut) {
+        if (!atStandard) window->userState = window->bounds;
         window->zoomed = true;
         SetWindowBounds(window, kWindowContentRgn, &standard);
     } else if (partCode == inZoomIn && window->zoomed) {

@@ -61,6 +61,8 @@ struct OpaqueWindowPtr {
     SRefCon refCon = 0;
     Rect bounds{}; // content, global
     Rect userState{};
+    Rect standardState{};
+    bool hasStandardState = false;
     bool zoomed = false;
     bool hilited = false;
     CFStringRef title = nullptr;

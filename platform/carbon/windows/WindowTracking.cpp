@@ -89,6 +89,22 @@ Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstra
     return changed;
 }
 
+long GrowWindow(WindowRef window, Point startPt, const Rect* bBox) {
+    Point end;
+    if (!window || !carbon_internal::TakeDragEnd(&end)) return 0;
+    const Rect& c = window->bounds;
+    int width = c.right - c.left + end.h - startPt.h;
+    int height = c.bottom - c.top + end.v - startPt.v;
+    if (bBox) {
+        width = Clamp(width, bBox->left, bBox->right);
+        height = Clamp(height, bBox->top, bBox->bottom);
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == c.right - c.left && height == c.bottom - c.top) return 0;
+    return long((UInt32(height) << 16) | UInt32(width));
+}
+
 Boolean TrackGoAway(WindowRef window, Point) {
     if (!window) return false;
     Rect box;
@@ -144,11 +160,19 @@ OSStatus RepositionWindow(WindowRef window, WindowRef parentWindow, WindowPositi
     return noErr;
 }
 
+// Every screen, less the menu bar.
 RgnHandle GetGrayRgn() {
     static RgnHandle gray = NewRgn();
+    static RgnHandle screen = NewRgn();
     Rect desk = Screen();
     desk.top = short(desk.top + GetMBarHeight());
     RectRgn(gray, &desk);
+    for (GDHandle device = GetNextDevice(GetDeviceList()); device; device = GetNextDevice(device)) {
+        Rect bounds;
+        GetDeviceRect(device, &bounds);
+        RectRgn(screen, &bounds);
+        UnionRgn(gray, screen, gray);
+    }
     return gray;
 }
 
