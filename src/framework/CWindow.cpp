@@ -3,12 +3,17 @@
 #include "carbon/windows/Sheets.h"
 #include "src/framework/CDesktop.h"
 #include "src/framework/CDirector.h"
+#include "src/framework/UWindowZoom.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr short kMinimumSize = 100;
+constexpr short kOffScreenDistance = 1000;
+
+bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
 
 bool IsSheetClass(WindowRef window) {
     WindowClass windowClass = 0;
@@ -49,9 +54,18 @@ void CWindow::IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* deskt
     fMacWindow = macWindow;
     fFloating = floating;
     fDesktop = desktop;
-    SetWRefCon(macWindow, reinterpret_cast<SRefCon>(this));
-    SetWindowKind(macWindow, kFrameworkWindowKind);
-    if (desktop) desktop->AddWind(this);
+    IWindowX();
+    UpdateZoomBounds();
+}
+
+void CWindow::IWindowX() {
+    SetWRefCon(fMacWindow, reinterpret_cast<SRefCon>(this));
+    SetWindowKind(fMacWindow, kFrameworkWindowKind);
+    Rect desk;
+    GetRegionBounds(GetGrayRgn(), &desk);
+    fSizeRect = Rect{kMinimumSize, kMinimumSize, short(desk.bottom - desk.top), short(desk.right - desk.left)};
+    if (fDesktop) fDesktop->AddWind(this);
+    UpdateZoomBounds();
 }
 
 CWindow* CWindow::FromMacWindow(WindowRef macWindow) {
@@ -76,6 +90,32 @@ bool CWindow::Contains(Point where) const {
     GetBounds(&content);
     return where.h >= content.left && where.h < content.right && where.v >= content.top &&
            where.v < content.bottom;
+}
+
+Point CWindow::TopLeft() const {
+    Rect content;
+    GetBounds(&content);
+    return Point{content.top, content.left};
+}
+
+bool CWindow::TestWindowAttributes(WindowAttributes attributes, bool all) const {
+    WindowAttributes has = 0;
+    ::GetWindowAttributes(fMacWindow, &has);
+    return all ? (has & attributes) == attributes : (has & attributes) != 0;
+}
+
+void CWindow::ChangeWindowAttributes(WindowAttributes setThese, WindowAttributes clearThese) {
+    if (OSStatus err = ::ChangeWindowAttributes(fMacWindow, setThese, clearThese)) throw LException(err);
+}
+
+WindowClass CWindow::GetWindowClass() const {
+    WindowClass windowClass = 0;
+    if (OSStatus err = ::GetWindowClass(fMacWindow, &windowClass)) throw LException(err);
+    return windowClass;
+}
+
+bool CWindow::IsDrawerWindow() const {
+    return GetWindowClass() == kDrawerWindowClass;
 }
 
 Point CWindow::ToLocal(Point global) const {
@@ -109,8 +149,160 @@ void CWindow::ShowOrHide(bool show) {
 }
 
 void CWindow::Select() {
-    if (fDesktop) fDesktop->SelectWind(this);
+    if (fDesktop && !IsDrawerWindow()) fDesktop->SelectWind(this);
     PokeVisible(true);
+}
+
+void CWindow::HideSuspend() {
+    if (!IsVisible()) return;
+    CView::Hide();
+    Prepare();
+    ForceNextPrepare();
+    fSuspendLocation = TopLeft();
+    MoveOffScreen();
+}
+
+void CWindow::ShowResume() {
+    if (IsVisible() || SamePoint(fSuspendLocation, kNoLocation)) return;
+    CView::Show();
+    Move(fSuspendLocation.h, fSuspendLocation.v);
+    fSuspendLocation = kNoLocation;
+}
+
+// A floating window hidden this way keeps its system window shown off the
+// screen; one never shown before has its system window shown here.
+void CWindow::ShowFloat() {
+    if (!fFloating || SamePoint(fShowFloatLocation, kNoLocation)) return;
+    Move(fShowFloatLocation.h, fShowFloatLocation.v);
+    fShowFloatLocation = kNoLocation;
+    if (!IsWindowVisible(fMacWindow)) {
+        ShowHide(fMacWindow, true);
+        Rect all;
+        GetWindowPortBounds(fMacWindow, &all);
+        InvalWindowRect(fMacWindow, &all);
+    }
+    CView::Show();
+    if (fDesktop) fDesktop->CalcTopFloat();
+}
+
+void CWindow::HideFloat() {
+    if (!fFloating || !SamePoint(fShowFloatLocation, kNoLocation)) return;
+    Prepare();
+    fShowFloatLocation = TopLeft();
+    MoveOffScreen();
+    fSuspendLocation = kNoLocation;
+    CView::Hide();
+    if (fDesktop) fDesktop->CalcTopFloat();
+}
+
+void CWindow::SetShowFloatLoc(Point where) {
+    if (fFloating) fShowFloatLocation = where;
+}
+
+void CWindow::MoveOffScreen() {
+    Rect desk;
+    GetRegionBounds(GetGrayRgn(), &desk);
+    MoveWindow(fMacWindow, short(desk.right + kOffScreenDistance), short(desk.bottom + kOffScreenDistance), false);
+    ForceNextPrepare();
+}
+
+// --- Moving and sizing
+
+void CWindow::SetSizeRect(const Rect* sizeRect) {
+    fSizeRect = *sizeRect;
+    if (!TestWindowAttributes(kWindowResizableAttribute, true)) return;
+    Rect standard;
+    GetWindowStandardState(fMacWindow, &standard);
+    standard.right = short(std::min<int>(standard.right, standard.left + fSizeRect.right));
+    standard.bottom = short(std::min<int>(standard.bottom, standard.top + fSizeRect.bottom));
+    SetWindowStandardState(fMacWindow, &standard);
+}
+
+void CWindow::SetStdState(const Rect* stdState) {
+    SetWindowStandardState(fMacWindow, stdState);
+}
+
+Point CWindow::GetWindowIdealSize() const {
+    return Point{fSizeRect.bottom, fSizeRect.right};
+}
+
+void CWindow::Move(short h, short v) {
+    Point from = TopLeft();
+    Rect user;
+    GetWindowUserState(fMacWindow, &user);
+    MoveWindow(fMacWindow, h, v, false);
+    OffsetRect(&user, short(h - from.h), short(v - from.v));
+    SetWindowUserState(fMacWindow, &user);
+    ForceNextPrepare();
+    UpdateZoomBounds();
+}
+
+void CWindow::ChangeSize(short width, short height) {
+    width = std::max(std::min(width, fSizeRect.right), fSizeRect.left);
+    height = std::max(std::min(height, fSizeRect.bottom), fSizeRect.top);
+    SizeWindow(fMacWindow, width, height, true);
+    ForceNextPrepare();
+}
+
+void CWindow::Drag(EventRecord* event) {
+    if (fDesktop) fDesktop->DragWind(this, event);
+    UpdateZoomBounds();
+}
+
+// The grow limits' maximum is one beyond the largest size, as the Window
+// Manager's own limits are.
+void CWindow::Resize(EventRecord* event) {
+    Rect limits{fSizeRect.top, fSizeRect.left, short(fSizeRect.bottom + 1), short(fSizeRect.right + 1)};
+    if (long size = GrowWindow(fMacWindow, event->where, &limits)) {
+        Rect content;
+        GetBounds(&content);
+        short width = short(size & 0xFFFF), height = short(size >> 16);
+        if (width != content.right - content.left || height != content.bottom - content.top)
+            ChangeSize(width, height);
+    }
+    UpdateZoomBounds();
+}
+
+void CWindow::Zoom(WindowPartCode part) {
+    if (part == 0) part = fZoomState == inZoomIn ? inZoomOut : inZoomIn;
+    Prepare();
+    if (TestWindowAttributes(kWindowFullZoomAttribute, true) || part == inZoomOut) {
+        GetBounds(&fUnzoomedBounds);
+        Rect ideal{0, 0, fSizeRect.bottom, fSizeRect.right};
+        UWindowZoom::ZoomTheWindow(fMacWindow, part, &ideal);
+    } else {
+        RestoreUnzoomedBounds();
+    }
+    ForceNextPrepare();
+    if (fFloating && fDesktop) fDesktop->SelectWind(this);
+    fZoomState = part;
+}
+
+void CWindow::RestoreUnzoomedBounds() {
+    Rect all;
+    GetWindowPortBounds(fMacWindow, &all);
+    EraseRect(&all);
+    Rect now;
+    GetBounds(&now);
+    bool moves = now.top != fUnzoomedBounds.top || now.left != fUnzoomedBounds.left;
+    bool shown = IsWindowVisible(fMacWindow);
+    if (moves && shown) ShowHide(fMacWindow, false);
+    MoveWindow(fMacWindow, fUnzoomedBounds.left, fUnzoomedBounds.top, false);
+    if (moves && shown) ShowHide(fMacWindow, true);
+    SizeWindow(fMacWindow, short(fUnzoomedBounds.right - fUnzoomedBounds.left),
+               short(fUnzoomedBounds.bottom - fUnzoomedBounds.top), true);
+}
+
+void CWindow::UpdateZoomBounds() {
+    GetBounds(&fUnzoomedBounds);
+    fZoomState = inZoomIn;
+}
+
+void CWindow::Close() {
+    if (fHideOnClose)
+        Hide();
+    else if (CDirector* director = GetDirector())
+        director->CloseWind(this);
 }
 
 void CWindow::Activate() {
@@ -159,27 +351,19 @@ void CWindow::DrawContent() {
 // --- The user's actions
 
 void CWindow::UserDrag(EventRecord* event) {
-    if (fDesktop) fDesktop->DragWind(this, event);
+    Drag(event);
 }
 
 void CWindow::UserResize(EventRecord* event) {
-    Rect desk;
-    GetRegionBounds(GetGrayRgn(), &desk);
-    Rect limits{kMinimumSize, kMinimumSize, short(desk.bottom - desk.top), short(desk.right - desk.left)};
-    Rect newContent;
-    if (ResizeWindow(fMacWindow, event->where, &limits, &newContent)) ForceNextPrepare();
+    Resize(event);
 }
 
 void CWindow::UserClose() {
-    if (fHideOnClose)
-        Hide();
-    else if (CDirector* director = GetDirector())
-        director->CloseWind(this);
+    Close();
 }
 
 void CWindow::UserZoom(WindowPartCode part) {
-    ZoomWindow(fMacWindow, part, false);
-    ForceNextPrepare();
+    Zoom(part);
 }
 
 // --- Events

@@ -37,8 +37,22 @@ public:
     // attached stays inactive.
     void Activate() override;
     void Deactivate() override;
-    // To the front (through the desktop); the window counts as shown.
+    // To the front (through the desktop); the window counts as shown. A
+    // floating window is shown but not activated: it becomes active with the
+    // desktop or when it is shown.
     virtual void Select();
+    // Across the application's suspension: a visible window waits off the
+    // screen and comes back to the same global place; a hidden one stays
+    // hidden.
+    virtual void HideSuspend();
+    virtual void ShowResume();
+    // A floating window waits off the screen while hidden and is shown again
+    // where it stood, or the first time at its show location.
+    virtual void ShowFloat();
+    virtual void HideFloat();
+    virtual void SetShowFloatLoc(Point where);
+    // 1000 pixels beyond the desktop's bottom-right corner.
+    virtual void MoveOffScreen();
     // Redraws the invalid area at once.
     virtual void Update();
     // Erases what is to be redrawn; subclasses draw over it.
@@ -57,6 +71,38 @@ public:
     virtual WindowRef GetMacWindow() const { return fMacWindow; }
     // The content rectangle, global.
     virtual void GetBounds(Rect* bounds) const;
+    // Content size limits: top the minimum height, left the minimum width,
+    // bottom the maximum height, right the maximum width. A new window may be
+    // from 100 x 100 to the size of the desktop. The standard state of a
+    // resizable window is kept within the maximum.
+    virtual void SetSizeRect(const Rect* sizeRect);
+    void GetSizeRect(Rect* sizeRect) const { *sizeRect = fSizeRect; }
+    // The global content rectangle the window zooms out to.
+    virtual void SetStdState(const Rect* stdState);
+    // The maximum size, height then width.
+    virtual Point GetWindowIdealSize() const;
+    // The content's top-left to a global place, without activating; the zoom
+    // states move along.
+    virtual void Move(short h, short v);
+    // Within the size limits, with an update.
+    virtual void ChangeSize(short width, short height);
+    virtual void Drag(EventRecord* event);
+    // Through the grow box, within the size limits.
+    virtual void Resize(EventRecord* event);
+    // Part 0 zooms to the other state. Zooming out remembers the bounds;
+    // zooming in without the zoom attributes returns to them.
+    virtual void Zoom(WindowPartCode part);
+    // The bounds of the moment become those zooming in returns to.
+    virtual void UpdateZoomBounds();
+    WindowPartCode GetZoomState() const { return fZoomState; }
+    // Hides a window that hides on close; otherwise the director closes it.
+    virtual void Close();
+    // With all, whether every given attribute is set; otherwise whether any is.
+    virtual bool TestWindowAttributes(WindowAttributes attributes, bool all) const;
+    // Platform errors are thrown.
+    virtual void ChangeWindowAttributes(WindowAttributes setThese, WindowAttributes clearThese);
+    virtual WindowClass GetWindowClass() const;
+    virtual bool IsDrawerWindow() const;
     // The supervisor, when it is a director.
     CDirector* GetDirector() const;
 
@@ -68,9 +114,7 @@ public:
 
     // What the desktop calls for the parts of a click.
     virtual void UserDrag(EventRecord* event);
-    // Within 100 x 100 and the desktop's size.
     virtual void UserResize(EventRecord* event);
-    // Hides a window that hides on close; otherwise the director closes it.
     virtual void UserClose();
     virtual void UserZoom(WindowPartCode part);
     // The event's place is made local to the content in place.
@@ -81,7 +125,16 @@ public:
     void DispatchCursor(Point where, RgnHandle mouseRgn) override;
 
 protected:
+    static constexpr Point kNoLocation{32767, 32767};
+
+    // Makes the window the framework's, sets its size limits and joins the
+    // desktop.
+    virtual void IWindowX();
     Point ToLocal(Point global) const;
+    // The content's top-left, global.
+    Point TopLeft() const;
+    // Back to the remembered bounds, hidden while it moves.
+    void RestoreUnzoomedBounds();
 
     WindowRef fMacWindow = nullptr;
     CDesktop* fDesktop = nullptr;
@@ -90,4 +143,9 @@ protected:
     bool fModal = false;
     bool fActClick = false;
     bool fHideOnClose = false;
+    Rect fSizeRect{};
+    Point fSuspendLocation = kNoLocation;
+    Point fShowFloatLocation{40, 40};
+    WindowPartCode fZoomState = inZoomIn;
+    Rect fUnzoomedBounds{};
 };

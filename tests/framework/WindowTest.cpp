@@ -1,0 +1,313 @@
+// The framework window: its size limits, moving, growing and zooming within
+// them, floating windows shown and hidden off the screen, suspension and
+// closing.
+#include "src/framework/CWindow.h"
+
+#include "tests/platform/carbon/ModelFixture.h"
+
+#include "carbon/HeadlessPresenter.h"
+#include "carbon/windows/Screens.h"
+#include "carbon/windows/Sheets.h"
+#include "src/framework/CApplication.h"
+#include "src/framework/CDesktop.h"
+#include "src/foundation/core/LException.h"
+#include "src/framework/CDirector.h"
+
+#include <memory>
+
+namespace {
+
+// Counts the size changes the window asks for.
+class CountingWindow : public CWindow {
+public:
+    void ChangeSize(short width, short height) override {
+        ++sizeChanges;
+        CWindow::ChangeSize(width, height);
+    }
+    int sizeChanges = 0;
+};
+
+constexpr Rect kDocBounds{100, 100, 300, 400};
+
+bool Same(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+class Window : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        gInBackground = false;
+        fDesktop = std::make_unique<CDesktop>();
+        gDesktop = fDesktop.get();
+        fRoot = std::make_unique<CDirectorOwner>(nullptr);
+    }
+    void TearDown() override {
+        fRoot.reset();
+        fDesktop.reset();
+        gDesktop = nullptr;
+        SetMainScreenSize(1280, 800);
+        ModelTest::TearDown();
+    }
+
+    CountingWindow* Make(Rect bounds, WindowClass windowClass = kDocumentWindowClass,
+                         WindowAttributes attributes = kWindowStandardDocumentAttributes) {
+        auto* director = new CDirector(fRoot.get());
+        auto* window = new CountingWindow;
+        window->IWindowFromRef(NewWindow(windowClass, attributes, bounds), windowClass == kFloatingWindowClass,
+                               fDesktop.get(), director);
+        director->SetWindow(window);
+        return window;
+    }
+    CountingWindow* Floating() {
+        return Make(Rect{300, 300, 400, 450}, kFloatingWindowClass, kWindowStandardFloatingAttributes);
+    }
+
+    static Rect Bounds(CWindow* window) {
+        Rect r;
+        window->GetBounds(&r);
+        return r;
+    }
+    static Point TopLeft(CWindow* window) {
+        Rect r = Bounds(window);
+        return Point{r.top, r.left};
+    }
+    static short Width(CWindow* window) { return short(Bounds(window).right - Bounds(window).left); }
+    static short Height(CWindow* window) { return short(Bounds(window).bottom - Bounds(window).top); }
+
+    std::unique_ptr<CDesktop> fDesktop;
+    std::unique_ptr<CDirectorOwner> fRoot;
+};
+
+// --- Size limits
+
+TEST_F(Window, ANewWindowSizesFromAHundredPixelsToTheDesktop) {
+    SetMainScreenSize(1024, 768); // a grey region 746 pixels high
+    struct Case {
+        short width, height;
+        short expectWidth, expectHeight;
+    };
+    const Case cases[] = {
+        {50, 5000, 100, 746},
+        {5000, 50, 1024, 100},
+        {300, 200, 300, 200},
+        {100, 746, 100, 746},
+    };
+    CWindow* w = Make(kDocBounds);
+    for (const Case& c : cases) {
+        w->ChangeSize(c.width, c.height);
+        EXPECT_EQ(Width(w), c.expectWidth) << c.width;
+        EXPECT_EQ(Height(w), c.expectHeight) << c.height;
+    }
+    EXPECT_EQ(w->GetWindowIdealSize().v, 746);
+    EXPECT_EQ(w->GetWindowIdealSize().h, 1024);
+}
+
+TEST_F(Window, TheSizeRectReplacesTheLimitsAndBoundsTheStandardState) {
+    CWindow* w = Make(kDocBounds);
+    Rect limits{150, 200, 400, 500};
+    w->SetSizeRect(&limits);
+    w->ChangeSize(10, 10);
+    EXPECT_EQ(Width(w), 200);
+    EXPECT_EQ(Height(w), 150);
+    w->ChangeSize(2000, 2000);
+    EXPECT_EQ(Width(w), 500);
+    EXPECT_EQ(Height(w), 400);
+    Rect standard;
+    GetWindowStandardState(w->GetMacWindow(), &standard);
+    EXPECT_LE(standard.right - standard.left, 500);
+    EXPECT_LE(standard.bottom - standard.top, 400);
+}
+
+TEST_F(Window, AWindowThatCannotBeResizedKeepsItsStandardState) {
+    CWindow* w = Make(kDocBounds, kDocumentWindowClass, kWindowCloseBoxAttribute);
+    Rect before;
+    GetWindowStandardState(w->GetMacWindow(), &before);
+    Rect limits{150, 200, 400, 500};
+    w->SetSizeRect(&limits);
+    Rect after;
+    GetWindowStandardState(w->GetMacWindow(), &after);
+    EXPECT_TRUE(Same(after, before));
+}
+
+// --- Growing and moving
+
+TEST_F(Window, TheGrowBoxChangesTheSizeOnlyWhenItDiffers) {
+    struct Case {
+        short dh, dv;
+        int changes;
+        short width, height;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 300, 200},
+        {40, -30, 1, 340, 170},
+        {-500, -500, 1, 100, 100},
+    };
+    for (const Case& c : cases) {
+        CountingWindow* w = Make(kDocBounds);
+        w->Select();
+        Point grow{short(kDocBounds.bottom - 5), short(kDocBounds.right - 5)};
+        HeadlessPresenter::Drag(grow, Point{short(grow.v + c.dv), short(grow.h + c.dh)});
+        Drain();
+        EventRecord event{mouseDown, 0, 0, grow, 0};
+        w->Resize(&event);
+        EXPECT_EQ(w->sizeChanges, c.changes) << c.dh;
+        EXPECT_EQ(Width(w), c.width) << c.dh;
+        EXPECT_EQ(Height(w), c.height) << c.dv;
+        delete w->GetDirector();
+    }
+}
+
+TEST_F(Window, MovingCarriesTheZoomedWindowsUserState) {
+    CWindow* w = Make(kDocBounds);
+    w->Select();
+    w->Zoom(inZoomOut);
+    Point zoomed = TopLeft(w);
+    w->Move(short(zoomed.h + 50), short(zoomed.v + 60));
+    w->Zoom(inZoomIn); // through the Window Manager, as the window has the zoom box
+    Rect back = kDocBounds;
+    OffsetRect(&back, 50, 60);
+    EXPECT_TRUE(Same(Bounds(w), back));
+}
+
+// --- Zooming
+
+TEST_F(Window, ZoomingOutAndInReturnsToTheBounds) {
+    const WindowAttributes attributes[] = {kWindowStandardDocumentAttributes, kWindowCloseBoxAttribute};
+    for (WindowAttributes a : attributes) {
+        CWindow* w = Make(kDocBounds, kDocumentWindowClass, a);
+        w->Select();
+        w->Zoom(inZoomOut);
+        EXPECT_EQ(w->GetZoomState(), inZoomOut);
+        EXPECT_GT(Width(w), 300) << a;
+        w->Zoom(inZoomIn);
+        EXPECT_EQ(w->GetZoomState(), inZoomIn);
+        EXPECT_TRUE(Same(Bounds(w), kDocBounds)) << a;
+        delete w->GetDirector();
+    }
+}
+
+TEST_F(Window, ZoomPartZeroToggles) {
+    CWindow* w = Make(kDocBounds, kDocumentWindowClass, kWindowCloseBoxAttribute);
+    w->Select();
+    w->Zoom(0);
+    EXPECT_EQ(w->GetZoomState(), inZoomOut);
+    EXPECT_FALSE(Same(Bounds(w), kDocBounds));
+    w->Zoom(0);
+    EXPECT_EQ(w->GetZoomState(), inZoomIn);
+    EXPECT_TRUE(Same(Bounds(w), kDocBounds));
+}
+
+TEST_F(Window, TheUsersZoomReachesTheWindow) {
+    CWindow* w = Make(kDocBounds);
+    w->Select();
+    w->UserZoom(inZoomOut);
+    EXPECT_EQ(w->GetZoomState(), inZoomOut);
+    w->UserZoom(inZoomIn);
+    EXPECT_TRUE(Same(Bounds(w), kDocBounds));
+}
+
+// --- Floating windows
+
+TEST_F(Window, AFloatingWindowFirstShowsAtFortyFortyAndComesBackWhereItStood) {
+    CWindow* f = Floating();
+    f->ShowFloat();
+    EXPECT_EQ(TopLeft(f).h, 40);
+    EXPECT_EQ(TopLeft(f).v, 40);
+    EXPECT_TRUE(f->IsVisible());
+    EXPECT_TRUE(IsWindowVisible(f->GetMacWindow()));
+    EXPECT_EQ(fDesktop->CalcTopFloat(), f);
+
+    f->Move(200, 150);
+    f->HideFloat();
+    EXPECT_FALSE(f->IsVisible());
+    EXPECT_EQ(fDesktop->CalcTopFloat(), nullptr);
+    Rect desk;
+    GetRegionBounds(GetGrayRgn(), &desk);
+    EXPECT_GE(TopLeft(f).h, desk.right + 1000);
+    EXPECT_GE(TopLeft(f).v, desk.bottom + 1000);
+
+    f->ShowFloat();
+    EXPECT_EQ(TopLeft(f).h, 200);
+    EXPECT_EQ(TopLeft(f).v, 150);
+    EXPECT_TRUE(f->IsVisible());
+}
+
+TEST_F(Window, ShowingAFloatingWindowTwiceMovesItNoMore) {
+    CWindow* f = Floating();
+    Point where{70, 90};
+    f->SetShowFloatLoc(where);
+    f->ShowFloat();
+    f->Move(300, 300);
+    f->ShowFloat(); // not hidden meanwhile: stays put
+    EXPECT_EQ(TopLeft(f).h, 300);
+}
+
+TEST_F(Window, AnOrdinaryWindowIgnoresTheFloatingCalls) {
+    CWindow* w = Make(kDocBounds);
+    w->ShowFloat();
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_TRUE(Same(Bounds(w), kDocBounds));
+}
+
+// Selecting puts a floating window in front and shows it; activation is the
+// desktop's and ShowWind's.
+TEST_F(Window, SelectingAFloatingWindowShowsButDoesNotActivateIt) {
+    CWindow* f = Floating();
+    f->Select();
+    EXPECT_TRUE(f->IsVisible());
+    EXPECT_FALSE(f->PeekActive());
+    f->Hide();
+    f->Show();
+    EXPECT_TRUE(f->PeekActive());
+}
+
+// --- Suspension
+
+TEST_F(Window, AWindowHiddenAtSuspendComesBackToItsPlace) {
+    CWindow* shown = Make(kDocBounds);
+    CWindow* hidden = Make(Rect{400, 500, 500, 700});
+    shown->Select();
+    shown->HideSuspend();
+    hidden->HideSuspend();
+    EXPECT_FALSE(shown->IsVisible());
+    EXPECT_FALSE(Same(Bounds(shown), kDocBounds));
+    shown->ShowResume();
+    hidden->ShowResume();
+    EXPECT_TRUE(shown->IsVisible());
+    EXPECT_TRUE(Same(Bounds(shown), kDocBounds));
+    EXPECT_FALSE(hidden->IsVisible());
+    EXPECT_TRUE(Same(Bounds(hidden), (Rect{400, 500, 500, 700})));
+}
+
+// --- Closing
+
+TEST_F(Window, ClosingAWindowThatHidesOnCloseOnlyHidesIt) {
+    CWindow* w = Make(kDocBounds);
+    w->SetHideOnClose(true);
+    w->Select();
+    w->Close();
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_EQ(fRoot->CountDirectors(), 1);
+    w->Select();
+    w->UserClose();
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_EQ(fRoot->CountDirectors(), 1);
+    w->SetHideOnClose(false);
+    w->Close();
+    EXPECT_EQ(fRoot->CountDirectors(), 0);
+}
+
+TEST_F(Window, AttributesAreTestedForAllOrAny) {
+    CWindow* w = Make(kDocBounds, kDocumentWindowClass, kWindowCloseBoxAttribute | kWindowResizableAttribute);
+    EXPECT_TRUE(w->TestWindowAttributes(kWindowCloseBoxAttribute | kWindowResizableAttribute, true));
+    EXPECT_FALSE(w->TestWindowAttributes(kWindowCloseBoxAttribute | kWindowFullZoomAttribute, true));
+    EXPECT_TRUE(w->TestWindowAttributes(kWindowCloseBoxAttribute | kWindowFullZoomAttribute, false));
+    w->ChangeWindowAttributes(kWindowFullZoomAttribute, kWindowCloseBoxAttribute);
+    EXPECT_TRUE(w->TestWindowAttributes(kWindowFullZoomAttribute, true));
+    EXPECT_FALSE(w->TestWindowAttributes(kWindowCloseBoxAttribute, false));
+    EXPECT_THROW(w->ChangeWindowAttributes(kWindowCloseBoxAttribute, kWindowCloseBoxAttribute), LException);
+    EXPECT_FALSE(w->IsDrawerWindow());
+}
+
+} // namespace
