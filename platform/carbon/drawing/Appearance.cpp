@@ -13,6 +13,8 @@ namespace {
 
 constexpr RGBColor kDialogBackgroundActive = {0xECEC, 0xECEC, 0xECEC};
 constexpr RGBColor kDialogBackgroundInactive = {0xF6F6, 0xF6F6, 0xF6F6};
+constexpr RGBColor kActiveAreaFill = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kSheetBackground = {0xE8E8, 0xE8E8, 0xE8E8};
 constexpr RGBColor kTabPaneBackground = {0xE3E3, 0xE3E3, 0xE3E3};
 constexpr RGBColor kProgressGroove = {0xC8C8, 0xC8C8, 0xC8C8};
 constexpr RGBColor kProgressFill = {0x3838, 0x7575, 0xD7D7};
@@ -47,6 +49,12 @@ OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* color
         return noErr;
     case kThemeBrushDialogBackgroundInactive:
         *color = kDialogBackgroundInactive;
+        return noErr;
+    case kThemeBrushActiveAreaFill:
+        *color = kActiveAreaFill;
+        return noErr;
+    case kThemeBrushSheetBackgroundOpaque:
+        *color = kSheetBackground;
         return noErr;
     default:
         return appearanceBadBrushIndexErr;

@@ -40,6 +40,10 @@ enum : TruncCode {
 enum : ThemeBrush {
     kThemeBrushDialogBackgroundActive = 1,
     kThemeBrushDialogBackgroundInactive = 2,
+    // White: the background of editable text.
+    kThemeBrushActiveAreaFill = 26,
+    // The light grey of a sheet.
+    kThemeBrushSheetBackgroundOpaque = 50,
 };
 
 enum : ThemeBackgroundKind {
@@ -123,6 +127,30 @@ OSStatus ApplyThemeBackground(ThemeBackgroundKind kind, const Rect* bounds, Them
                               Boolean isColorDevice);
 // The colour a brush stands for.
 OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16 depth, Boolean isColorDevice, RGBColor* color);
+
+// --- Frames, groups and placards, drawn into the current port with its pen
+// and colours left as they were. A frame lies just outside the rectangle
+// given; a group box and a placard lie on its edge, inside it.
+
+// A list box's 1-pixel frame.
+OSStatus DrawThemeListBoxFrame(const Rect* inRect, ThemeDrawState state);
+// An edit-text field's 1-pixel frame, darker along the top.
+OSStatus DrawThemeEditTextFrame(const Rect* inRect, ThemeDrawState state);
+// The keyboard focus ring, 3 pixels wide around the rectangle; without
+// focus the ring's band is erased in the back colour.
+OSStatus DrawThemeFocusRect(const Rect* inRect, Boolean hasFocus);
+// Group boxes: a primary group is framed darker and bevelled light inside its
+// top and left, a secondary group framed lighter. Their insides are left.
+OSStatus DrawThemePrimaryGroup(const Rect* inRect, ThemeDrawState state);
+OSStatus DrawThemeSecondaryGroup(const Rect* inRect, ThemeDrawState state);
+// A placard: framed, bevelled and filled light grey.
+OSStatus DrawThemePlacard(const Rect* inRect, ThemeDrawState state);
+// A 2-pixel groove (dark above or left of light) across the middle of the
+// rectangle along its longer side.
+OSStatus DrawThemeSeparator(const Rect* inRect, ThemeDrawState state);
+// The colours of the frames above, for the program's own checks and tests.
+RGBColor ThemeFrameColor(ThemeDrawState state);
+RGBColor ThemeFocusRingColor();
 
 // --- Tracks
 

@@ -236,6 +236,7 @@ bool ResizeWindowPort(CGrafPtr port, short width, short height) {
     cairo_surface_destroy(port->surface);
     port->surface = surface;
     port->portBounds = Rect{0, 0, height, width};
+    port->originShift = Point{0, 0};
     SetRegionToRect(port->vis, port->portBounds);
     FillBitMap(port);
     return true;
@@ -243,6 +244,10 @@ bool ResizeWindowPort(CGrafPtr port, short width, short height) {
 
 cairo_surface_t* PortSurface(CGrafPtr port) {
     return port->surface;
+}
+
+void SetError(OSErr error) {
+    gQDError = error;
 }
 
 } // namespace quickdraw
@@ -373,6 +378,7 @@ GWorldFlags UpdateGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTab
     cairo_surface_destroy(port->surface);
     port->surface = surface;
     port->portBounds = *bounds;
+    port->originShift = Point{0, 0};
     SetRegionToRect(port->vis, *bounds);
     FillBitMap(port);
     gQDError = noErr;
@@ -534,6 +540,42 @@ void GetPen(Point* pt) {
     *pt = CurrentPort()->pen.pnLoc;
 }
 
+void PenSize(short width, short height) {
+    CurrentPort()->pen.pnSize = Point{height, width};
+}
+
+void PenPat(const Pattern* pat) {
+    CurrentPort()->pen.pnPat = *pat;
+}
+
+void PenMode(short mode) {
+    CurrentPort()->pen.pnMode = mode;
+}
+
+Pattern* GetQDGlobalsBlack(Pattern* pat) {
+    *pat = Pattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    return pat;
+}
+
+Pattern* GetQDGlobalsWhite(Pattern* pat) {
+    *pat = Pattern{{0, 0, 0, 0, 0, 0, 0, 0}};
+    return pat;
+}
+
+Pattern* GetQDGlobalsGray(Pattern* pat) {
+    *pat = Pattern{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    return pat;
+}
+
+void SetOrigin(short h, short v) {
+    CGrafPtr port = CurrentPort();
+    short dh = short(h - port->portBounds.left), dv = short(v - port->portBounds.top);
+    OffsetRect(&port->portBounds, dh, dv);
+    port->bits.bounds = port->portBounds;
+    pixman_region32_translate(&port->vis.region, dh, dv);
+    port->originShift = Point{short(port->originShift.v + dv), short(port->originShift.h + dh)};
+}
+
 // --- Drawing
 
 namespace {
@@ -556,7 +598,12 @@ void EraseRect(const Rect* rect) {
 }
 
 void PaintRect(const Rect* rect) {
-    FillRect(rect, CurrentPort()->fore);
+    CGrafPtr port = CurrentPort();
+    cairo_t* cr = quickdraw::BeginCairo(port);
+    cairo_rectangle(cr, rect->left, rect->top, Width(*rect), Height(*rect));
+    quickdraw::FillWithPen(cr, port);
+    cairo_destroy(cr);
+    quickdraw::PixelsChanged(port);
 }
 
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, short mode,
@@ -638,6 +685,11 @@ void OffsetRect(Rect* r, short dh, short dv) {
     r->right = short(r->right + dh);
     r->top = short(r->top + dv);
     r->bottom = short(r->bottom + dv);
+}
+
+void InsetRect(Rect* r, short dh, short dv) {
+    Rect inset = {short(r->top + dv), short(r->left + dh), short(r->bottom - dv), short(r->right - dh)};
+    *r = EmptyRect(&inset) ? Rect{0, 0, 0, 0} : inset;
 }
 
 Boolean SectRect(const Rect* a, const Rect* b, Rect* dst) {

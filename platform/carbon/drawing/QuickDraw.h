@@ -69,6 +69,15 @@ enum : GWorldFlags {
     stretchPix = 1 << 1,
 };
 
+// Pen modes: patCopy paints the pattern's set bits in the fore colour and its
+// clear bits in the back colour; patBic paints only the set bits, in the back
+// colour (the grey wash over disabled panes). Other pen modes paint as patCopy.
+enum : short {
+    srcOr = 1,
+    patCopy = 8,
+    patBic = 11,
+};
+
 // Transfer modes of CopyBits. On direct colour, ditherCopy copies; transparent
 // leaves the destination where the source has the destination's back colour.
 enum : short {
@@ -158,10 +167,42 @@ void PenNormal();
 // The pen's place in the current port.
 void MoveTo(short h, short v);
 void GetPen(Point* pt);
+// The pen is a rectangle of pnSize hanging below and right of the pen's place.
+void PenSize(short width, short height);
+void PenPat(const Pattern* pat);
+void PenMode(short mode);
+// The standard patterns: black, white and the 50 % grey checkerboard.
+Pattern* GetQDGlobalsBlack(Pattern* pat);
+Pattern* GetQDGlobalsWhite(Pattern* pat);
+Pattern* GetQDGlobalsGray(Pattern* pat);
+
+// Moves the current port's coordinate system so that its top-left is (h, v):
+// the pixels stay, the visible region moves with them, the clip stays in
+// local coordinates.
+void SetOrigin(short h, short v);
 
 // Drawing into the current port, within its clip and visible regions.
 void EraseRect(const Rect* rect);
+// The shapes below draw with the pen's pattern, mode and size; patterns line
+// up with the port's pixels, so neighbouring fills join without a seam.
 void PaintRect(const Rect* rect);
+// Frames lie inside the rectangle, as wide as the pen; a pen wider than half
+// the rectangle fills it.
+void FrameRect(const Rect* rect);
+// Corners curved by ovals ovalWidth wide and ovalHeight high.
+void FrameRoundRect(const Rect* rect, short ovalWidth, short ovalHeight);
+void FrameOval(const Rect* rect);
+// The pen swept from its place to (h, v), both ends included; the pen ends
+// at (h, v).
+void LineTo(short h, short v);
+void Line(short dh, short dv);
+// Moves the pixels within rect of the current port by (dh, dv); the part of
+// rect that is left uncovered is erased in the back colour and returned in
+// updateRgn (local coordinates). Limited to the clip and visible regions.
+void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn);
+// The colour between back colour and fore colour (given in foreGround, where
+// the answer goes); false when no colour lies distinctly between them.
+Boolean GetGray(GDHandle device, const RGBColor* backGround, RGBColor* foreGround);
 // Copies between ports named by their bitmaps (GetPortBitMapForCopyBits),
 // scaling when the rectangles differ in size; maskRgn (destination
 // coordinates) and the current port's clip limit what changes when the
@@ -180,6 +221,9 @@ void DrawPicture(PicHandle picture, const Rect* dstRect);
 // Rectangles.
 void SetRect(Rect* r, short left, short top, short right, short bottom);
 void OffsetRect(Rect* r, short dh, short dv);
+// Moves the sides inwards by dh and dv (outwards when negative); a rectangle
+// that becomes empty is (0, 0, 0, 0).
+void InsetRect(Rect* r, short dh, short dv);
 Boolean SectRect(const Rect* a, const Rect* b, Rect* dst);
 Boolean EmptyRect(const Rect* r);
 

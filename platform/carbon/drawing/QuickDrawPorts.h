@@ -32,6 +32,9 @@ struct OpaqueGrafPtr {
     RGBColor fore = {0, 0, 0};
     RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
     PenState pen;
+    // How far SetOrigin has moved the coordinates since the port was made or
+    // last resized, for the conversions between local and global points.
+    Point originShift = {0, 0};
     MacRegion clip;
     MacRegion vis;
     bool offscreen = false;
@@ -55,5 +58,13 @@ CGrafPtr NewWindowPort(const Rect& bounds);
 // Keeps the pixels that still fit; the rest is white.
 bool ResizeWindowPort(CGrafPtr port, short width, short height);
 cairo_surface_t* PortSurface(CGrafPtr port);
+// What QDError answers next.
+void SetError(OSErr error);
+// The path of cr (port coordinates, built without antialiasing) filled with
+// the port's pen pattern in its pen mode; consumes the path.
+void FillWithPen(cairo_t* cr, CGrafPtr port);
+// A rectangle path with corners curved by ovals of the given size.
+void AddRoundRect(cairo_t* cr, const Rect& r, double ovalWidth, double ovalHeight);
+void AddOval(cairo_t* cr, const Rect& r);
 
 } // namespace quickdraw
