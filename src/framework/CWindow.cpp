@@ -1,8 +1,12 @@
 #include "src/framework/CWindow.h"
 
+#include "carbon/drawing/Appearance.h"
 #include "carbon/windows/Sheets.h"
+#include "src/foundation/graphics/LongGeometry.h"
 #include "src/framework/CDesktop.h"
 #include "src/framework/CDirector.h"
+#include "src/framework/CPane.h"
+#include "src/framework/UTCLAppearance.h"
 #include "src/framework/UWindowZoom.h"
 #include "src/foundation/core/LException.h"
 
@@ -12,6 +16,9 @@ namespace {
 
 constexpr short kMinimumSize = 100;
 constexpr short kOffScreenDistance = 1000;
+constexpr SInt16 kThemeDepth = 16;
+constexpr ThemeBrush kSheetBackgroundBrush = 50;
+constexpr RGBColor kLightGrey{0xEFEF, 0xEFEF, 0xEFEF};
 
 bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
 
@@ -52,6 +59,7 @@ CWindow::~CWindow() {
 void CWindow::IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* desktop, CDirector* director) {
     IView(desktop, director);
     fMacWindow = macWindow;
+    fMacPort = GetWindowPort(macWindow);
     fFloating = floating;
     fDesktop = desktop;
     IWindowX();
@@ -237,11 +245,22 @@ void CWindow::Move(short h, short v) {
     UpdateZoomBounds();
 }
 
+// The system sends no notice of the new bounds, so the panes follow here.
 void CWindow::ChangeSize(short width, short height) {
     width = std::max(std::min(width, fSizeRect.right), fSizeRect.left);
     height = std::max(std::min(height, fSizeRect.bottom), fSizeRect.top);
+    Rect before;
+    GetBounds(&before);
     SizeWindow(fMacWindow, width, height, true);
+    AdjustSubviews(short(height - (before.bottom - before.top)), short(width - (before.right - before.left)));
     ForceNextPrepare();
+}
+
+void CWindow::AdjustSubviews(short heightChange, short widthChange) {
+    if (!fSubviews || (heightChange == 0 && widthChange == 0)) return;
+    Rect delta{0, 0, heightChange, widthChange};
+    for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+        if (auto* pane = dynamic_cast<CPane*>(fSubviews->NthItem(index))) pane->AdjustToEnclosure(&delta);
 }
 
 void CWindow::Drag(EventRecord* event) {
@@ -266,10 +285,16 @@ void CWindow::Resize(EventRecord* event) {
 void CWindow::Zoom(WindowPartCode part) {
     if (part == 0) part = fZoomState == inZoomIn ? inZoomOut : inZoomIn;
     Prepare();
+    Rect before;
+    GetBounds(&before);
     if (TestWindowAttributes(kWindowFullZoomAttribute, true) || part == inZoomOut) {
         GetBounds(&fUnzoomedBounds);
         Rect ideal{0, 0, fSizeRect.bottom, fSizeRect.right};
         UWindowZoom::ZoomTheWindow(fMacWindow, part, &ideal);
+        Rect after;
+        GetBounds(&after);
+        AdjustSubviews(short((after.bottom - after.top) - (before.bottom - before.top)),
+                       short((after.right - after.left) - (before.right - before.left)));
     } else {
         RestoreUnzoomedBounds();
     }
@@ -279,6 +304,8 @@ void CWindow::Zoom(WindowPartCode part) {
 }
 
 void CWindow::RestoreUnzoomedBounds() {
+    Rect before;
+    GetBounds(&before);
     Rect all;
     GetWindowPortBounds(fMacWindow, &all);
     EraseRect(&all);
@@ -291,6 +318,8 @@ void CWindow::RestoreUnzoomedBounds() {
     if (moves && shown) ShowHide(fMacWindow, true);
     SizeWindow(fMacWindow, short(fUnzoomedBounds.right - fUnzoomedBounds.left),
                short(fUnzoomedBounds.bottom - fUnzoomedBounds.top), true);
+    AdjustSubviews(short((fUnzoomedBounds.bottom - fUnzoomedBounds.top) - (before.bottom - before.top)),
+                   short((fUnzoomedBounds.right - fUnzoomedBounds.left) - (before.right - before.left)));
 }
 
 void CWindow::UpdateZoomBounds() {
@@ -324,7 +353,30 @@ void CWindow::Deactivate() {
 
 void CWindow::Prepare() {
     SetPortWindowPort(fMacWindow);
+    SetOrigin(0, 0);
     CView::Prepare();
+}
+
+void CWindow::GetFrame(LongRect* frame) const {
+    Rect port;
+    GetWindowPortBounds(fMacWindow, &port);
+    *frame = LongRect{-1, -1, port.bottom - port.top + 1, port.right - port.left + 1};
+}
+
+void CWindow::GetInterior(LongRect* interior) const {
+    Rect port;
+    GetWindowPortBounds(fMacWindow, &port);
+    *interior = LongRect{0, 0, port.bottom - port.top, port.right - port.left};
+}
+
+void CWindow::GetAperture(LongRect* aperture) const {
+    GetInterior(aperture);
+}
+
+void CWindow::FrameToGlobalR(const LongRect* frameRect, Rect* globalRect) {
+    LongToQDRect(frameRect, globalRect);
+    Point topLeft = TopLeft();
+    OffsetRect(globalRect, topLeft.h, topLeft.v);
 }
 
 void CWindow::Update() {
@@ -340,12 +392,72 @@ void CWindow::Update() {
 
 // During an update the port's visible region is what is to be redrawn.
 void CWindow::DrawContent() {
+    Rect port;
+    GetWindowPortBounds(fMacWindow, &port);
+    ClipRect(&port);
+    EstablishBackgroundColors();
     RgnHandle visible = NewRgn();
     GetPortVisibleRegion(GetWindowPort(fMacWindow), visible);
     Rect area;
     GetRegionBounds(visible, &area);
     DisposeRgn(visible);
-    EraseRect(&area);
+    if (fAutoErase) DrawBackground(&area);
+    if (!fSubviews) return;
+    for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+        if (auto* pane = dynamic_cast<CPane*>(fSubviews->NthItem(index))) Pane_Draw(pane, &area);
+}
+
+void CWindow::DrawBackground(const Rect* area) {
+    Rect all;
+    if (!area) area = GetWindowPortBounds(fMacWindow, &all);
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    RgnHandle limit = NewRgn();
+    RectRgn(limit, area);
+    SectRgn(savedClip, limit, limit);
+    SetClip(limit);
+    DrawBackgroundSelf(*area);
+    SetClip(savedClip);
+    DisposeRgn(limit);
+    DisposeRgn(savedClip);
+}
+
+// Erased with the origin at 0,0, as a pane may have moved it.
+void CWindow::DrawBackgroundSelf(const Rect& area) {
+    EstablishBackgroundColors();
+    Rect port;
+    GetPortBounds(GetWindowPort(fMacWindow), &port);
+    Rect erase = area;
+    OffsetRect(&erase, short(-port.left), short(-port.top));
+    SetOrigin(0, 0);
+    EraseRect(&erase);
+    SetOrigin(port.left, port.top);
+}
+
+void CWindow::EraseBackgroundLongRect(LongRect* area) {
+    Prepare();
+    Rect qd;
+    LongToQDRect(area, &qd);
+    DrawBackground(&qd);
+}
+
+void CWindow::EstablishBackgroundColors() {
+    if (fHasAppearanceBackground && UTCLAppearance::HasAppearance()) {
+        if (fDialogBackground) {
+            ThemeBrush brush = IsSheet()      ? kSheetBackgroundBrush
+                               : PeekActive() ? ThemeBrush(kThemeBrushDialogBackgroundActive)
+                                              : ThemeBrush(kThemeBrushDialogBackgroundInactive);
+            SetThemeBackground(brush, kThemeDepth, true);
+        } else {
+            RGBBackColor(&kLightGrey);
+        }
+        return;
+    }
+    RGBColor back, fore;
+    GetBackColor(&back);
+    GetForeColor(&fore);
+    RGBBackColor(&back);
+    RGBForeColor(&fore);
 }
 
 // --- The user's actions

@@ -55,10 +55,30 @@ public:
     virtual void MoveOffScreen();
     // Redraws the invalid area at once.
     virtual void Update();
-    // Erases what is to be redrawn; subclasses draw over it.
+    // Erases what is to be redrawn (unless the window erases nothing) and
+    // draws the panes over it.
     virtual void DrawContent();
+    // The rectangle, or with none the whole port, in the background.
+    virtual void DrawBackground(const Rect* area);
+    virtual void DrawBackgroundSelf(const Rect& area);
+    // What the panes pass up: the area in the background.
+    void EraseBackgroundLongRect(LongRect* area) override;
+    // The theme's background with an appearance background, else the colours
+    // of the moment again.
+    void EstablishBackgroundColors() override;
+    bool GetAutoErase() const { return fAutoErase; }
+    void SetAutoErase(bool erase) { fAutoErase = erase; }
+    bool GetHasAppearanceBackground() const { return fHasAppearanceBackground; }
+    void SetHasAppearanceBackground(bool has) { fHasAppearanceBackground = has; }
+    void SetDialogBackground(bool dialog) { fDialogBackground = dialog; }
     // The window's port made current, its content's top-left at 0,0.
     void Prepare() override;
+    // The frame reaches a pixel beyond the port on every side; the interior
+    // and the aperture are the port.
+    void GetFrame(LongRect* frame) const override;
+    void GetInterior(LongRect* interior) const override;
+    void GetAperture(LongRect* aperture) const override;
+    void FrameToGlobalR(const LongRect* frameRect, Rect* globalRect) override;
     // A global point in the content.
     bool Contains(Point where) const override;
     virtual bool IsFloating() const { return fFloating; }
@@ -133,6 +153,8 @@ protected:
     Point ToLocal(Point global) const;
     // The content's top-left, global.
     Point TopLeft() const;
+    // The panes follow a change of the content's size.
+    void AdjustSubviews(short heightChange, short widthChange);
     // Back to the remembered bounds, hidden while it moves.
     void RestoreUnzoomedBounds();
 
@@ -148,4 +170,7 @@ protected:
     Point fShowFloatLocation{40, 40};
     WindowPartCode fZoomState = inZoomIn;
     Rect fUnzoomedBounds{};
+    bool fAutoErase = true;
+    bool fDialogBackground = false;
+    bool fHasAppearanceBackground = false;
 };

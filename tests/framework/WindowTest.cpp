@@ -12,6 +12,7 @@
 #include "src/framework/CDesktop.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/CDirector.h"
+#include "src/framework/CPane.h"
 
 #include <memory>
 
@@ -128,6 +129,49 @@ TEST_F(Window, AWindowThatCannotBeResizedKeepsItsStandardState) {
     Rect after;
     GetWindowStandardState(w->GetMacWindow(), &after);
     EXPECT_TRUE(Same(after, before));
+}
+
+// --- Geometry and panes
+
+TEST_F(Window, TheFrameReachesAPixelBeyondThePortAndTheApertureIsThePort) {
+    CWindow* w = Make(kDocBounds);
+    LongRect frame, interior, aperture;
+    w->GetFrame(&frame);
+    w->GetInterior(&interior);
+    w->GetAperture(&aperture);
+    EXPECT_EQ(frame.top, -1);
+    EXPECT_EQ(frame.left, -1);
+    EXPECT_EQ(frame.bottom, 201);
+    EXPECT_EQ(frame.right, 301);
+    for (const LongRect& r : {interior, aperture}) {
+        EXPECT_EQ(r.top, 0);
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.bottom, 200);
+        EXPECT_EQ(r.right, 300);
+    }
+    LongRect inside{10, 20, 30, 40};
+    Rect global;
+    w->FrameToGlobalR(&inside, &global);
+    EXPECT_TRUE(Same(global, (Rect{110, 120, 130, 140})));
+}
+
+// An elastic pane follows the content's size however it changes.
+TEST_F(Window, PanesFollowTheWindowsSize) {
+    CWindow* w = Make(kDocBounds, kDocumentWindowClass, kWindowCloseBoxAttribute);
+    w->Select();
+    auto* pane = new CPane(w, w, 280, 180, 10, 10, sizELASTIC, sizELASTIC);
+    auto paneSize = [pane] {
+        LongRect frame;
+        pane->GetFrame(&frame);
+        return std::pair<long, long>{frame.right - frame.left, frame.bottom - frame.top};
+    };
+    w->ChangeSize(400, 250);
+    EXPECT_EQ(paneSize(), (std::pair<long, long>{380, 230}));
+    w->Zoom(inZoomOut);
+    EXPECT_EQ(paneSize().first, Width(w) - 20);
+    EXPECT_EQ(paneSize().second, Height(w) - 20);
+    w->Zoom(inZoomIn);
+    EXPECT_EQ(paneSize(), (std::pair<long, long>{380, 230}));
 }
 
 // --- Growing and moving
