@@ -53,7 +53,7 @@ bool ReadPixPat(Bytes b, OpaquePixPat& pat) {
     size_t rowBytes = ReadBE16(map + 4) & 0x3FFF;
     int height = SInt16(ReadBE16(map + 10)) - SInt16(ReadBE16(map + 6));
     int width = SInt16(ReadBE16(map + 12)) - SInt16(ReadBE16(map + 8));
-    UInt16 packType = ReadBE16(map + 16), pixelSize = ReadBE16(map + 34);
+    UInt16 packType = ReadBE16(map + 16), pixelSize = ReadBE16(map + 32);
     size_t tableAt = ReadBE32(map + 42);
     if (width <= 0 || height <= 0 || width > kMostPixels || height > kMostPixels || packType != 0)
         return false;

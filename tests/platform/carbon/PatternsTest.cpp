@@ -26,7 +26,7 @@ std::vector<UInt8> TwoByTwo() {
     WriteBE16(map + 4, 0x8002); // row bytes
     WriteBE16(map + 10, 2);     // bottom
     WriteBE16(map + 12, 2);     // right
-    WriteBE16(map + 34, 8);     // pixel size
+    WriteBE16(map + 32, 8);     // pixel size
     WriteBE32(map + 42, 28 + 50 + 4);
     UInt8* pixels = &b[78];
     pixels[0] = 0, pixels[1] = 5, pixels[2] = 5, pixels[3] = 0;
@@ -110,7 +110,7 @@ TEST_F(Patterns, ColourPatternsThatDoNotHoldTogetherAreRefused) {
         {"pixel map past the end", 3, 0xFF},
         {"pixels past the end", 8, 0xFF},
         {"colour table past the end", 28 + 45, 0xFF},
-        {"pixel size 3", 28 + 35, 3},
+        {"pixel size 3", 28 + 33, 3},
         {"packed", 28 + 17, 1},
         {"wider than its rows", 28 + 13, 17},
         {"not a full-colour pattern", 1, 2},
