@@ -1,5 +1,7 @@
 #include "RezBodies.h"
 
+#include "RezGraphicBodies.h"
+
 #include "base/Endian.h"
 
 #include <cctype>
@@ -93,6 +95,8 @@ std::vector<UInt8> RezBodies::Read(ResType type, SInt16 id, RezTokenStream& in) 
         body = Menu(in, id);
     else if (type == 'MBAR')
         body = MenuBar(in);
+    else if (RezGraphicBodies::Reads(type))
+        body = RezGraphicBodies::Read(type, in);
     else
         in.Fail("this resource type takes its data in the hex form: hex \"...\"");
     in.Expect(RezToken::kClose, "'}'");

@@ -20,6 +20,7 @@
 //                   menu, bit n item n), the title, per item its text, icon,
 //                   key, mark and style, then a zero byte
 //   'MBAR'          menu ids: a 16-bit count, then the ids
+//   'WIND', 'CNTL', 'PBrd', 'PAT ', 'SICN', 'pltt', 'ppat': RezGraphicBodies
 //   any type        hex "0A0B ..." (one or more texts of hex digits)
 #pragma once
 

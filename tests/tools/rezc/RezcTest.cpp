@@ -187,6 +187,61 @@ TEST_F(Rezc, OddItemTextsArePaddedAndMacRomanIsUsed) {
               Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 8, 3, 0xC9, 0xD5, 's', 0}));
 }
 
+TEST_F(Rezc, WindowsControlsBordersAndIconsInTheirClassicLayouts) {
+    std::string text = R"(
+resource 'WIND' 128 {
+    title "Disc"
+    bounds 40 20 300 400
+    proc 8
+    visible
+    refcon -1
+}
+resource 'WIND' 129 { proc 1088 bounds 0 0 10 10 goaway position 0x280A }
+resource 'CNTL' 300 {
+    bounds 0 0 16 100
+    proc 386
+    value 5 min 0 max 10
+    visible
+}
+resource 'PBrd' 128 {
+    flags 15
+    pen 2 3
+    offset 1 2
+    shadow 3 4
+    rounding 5 6
+    pattern 129
+    margin -1 -2 1 2
+}
+resource 'PBrd' 129 { flags 32 }
+resource 'SICN' 200 {
+    icon
+    "#..............#" "................" "................" "................"
+    "................" "................" "................" "................"
+    "................" "................" "................" "................"
+    "................" "................" "................" "########........"
+}
+)";
+    ToolRun run = Compile({Source("views.rez", text)});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ResourceForkModel model = Compiled();
+    EXPECT_EQ(Find(model, 'WIND', 128)->data, Bytes({0, 40, 0, 20, 1, 44, 1, 144, 0, 8, 1, 0, 0, 0, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 4, 'D', 'i', 's', 'c', 0, 0}));
+    EXPECT_EQ(Find(model, 'WIND', 129)->data,
+              Bytes({0, 0, 0, 0, 0, 10, 0, 10, 4, 64, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x28, 0x0A}));
+    EXPECT_EQ(Find(model, 'CNTL', 300)->data,
+              Bytes({0, 0, 0, 0, 0, 16, 0, 100, 0, 5, 1, 0, 0, 10, 0, 0, 1, 0x82, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Find(model, 'PBrd', 128)->data, Bytes({0, 0, 0, 15, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5,
+                                                     0, 6, 0, 129, 0xFF, 0xFF, 0xFF, 0xFE, 0, 1, 0, 2}));
+    EXPECT_EQ(Find(model, 'PBrd', 129)->data,
+              Bytes({0, 0, 0, 32, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const std::vector<UInt8>& icon = Find(model, 'SICN', 200)->data;
+    ASSERT_EQ(icon.size(), 32u);
+    EXPECT_EQ(icon[0], 0x80);
+    EXPECT_EQ(icon[1], 0x01);
+    EXPECT_EQ(icon[30], 0xFF);
+    EXPECT_EQ(icon[31], 0x00);
+}
+
 struct Mistake {
     const char* what;
     const char* source;
@@ -239,6 +294,31 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"drive without its word", "resource 'KPl#' 1 {\n 1 18 0 0 \"a\" \"b\"\n}\n", 2,
                 "the word drive"},
         Mistake{"sense code out of range", "resource 'SCEr' 1 {\n 0x04 256 \"a\"\n}\n", 2, "out of range"},
+        Mistake{"window without proc", "resource 'WIND' 1 {\n bounds 0 0 1 1\n}\n", 3, "no 'proc'"},
+        Mistake{"window field twice", "resource 'WIND' 1 {\n proc 0\n visible\n visible\n}\n", 4,
+                "given twice"},
+        Mistake{"unknown control field", "resource 'CNTL' 1 {\n proc 0\n colour 3\n}\n", 3,
+                "unknown control field 'colour'"},
+        Mistake{"control minimum above maximum", "resource 'CNTL' 1 {\n proc 0 bounds 0 0 1 1 min 5 max 1\n}\n",
+                3, "minimum is above its maximum"},
+        Mistake{"border without flags", "resource 'PBrd' 1 {\n pen 1 1\n}\n", 3, "no 'flags'"},
+        Mistake{"pattern row too short", "resource 'PAT ' 1 {\n \"#.#.#.#.\"\n \"#.#\"\n}\n", 3,
+                "8 pixels, not 3"},
+        Mistake{"pattern short of rows", "resource 'PAT ' 1 {\n \"########\"\n}\n", 3, "row 2 is missing"},
+        Mistake{"pattern pixel neither set nor clear", "resource 'PAT ' 1 {\n \"#.#.#.#x\"\n}\n", 2,
+                "'x' is not a pixel"},
+        Mistake{"icon without its word", "resource 'SICN' 1 {\n \"#\"\n}\n", 2, "the word icon"},
+        Mistake{"palette channel out of range", "resource 'pltt' 1 {\n color 0 0 65536\n}\n", 2,
+                "out of range"},
+        Mistake{"colour pattern without colours", "resource 'ppat' 1 {\n \"ab\"\n}\n", 2, "begins with its colours"},
+        Mistake{"colour pattern colour twice",
+                "resource 'ppat' 1 {\n color \"a\" 0 0 0\n color \"a\" 1 1 1\n \"a\"\n}\n", 3, "given twice"},
+        Mistake{"colour pattern rows uneven",
+                "resource 'ppat' 1 {\n color \"a\" 0 0 0\n \"aa\"\n \"a\"\n}\n", 4, "as many pixels"},
+        Mistake{"colour pattern unknown colour",
+                "resource 'ppat' 1 {\n color \"a\" 0 0 0\n \"ab\"\n}\n", 3, "'b' names no colour"},
+        Mistake{"colour pattern without rows", "resource 'ppat' 1 {\n color \"a\" 0 0 0\n}\n", 3,
+                "at least one row"},
         Mistake{"stray character", "resource 'STR ' 1 { \"a\" } ;\n", 1, "unexpected character ';'"}),
     [](const testing::TestParamInfo<Mistake>& info) {
         std::string name;
