@@ -176,18 +176,25 @@ RgnHandle GetGrayRgn() {
     return gray;
 }
 
+// Local points follow the port's origin as SetOrigin last moved it.
 void GlobalToLocal(Point* pt) {
+    Point shift = quickdraw::CurrentPort()->originShift;
     if (WindowRef w = CurrentWindow()) {
         pt->h = short(pt->h - w->bounds.left);
         pt->v = short(pt->v - w->bounds.top);
     }
+    pt->h = short(pt->h + shift.h);
+    pt->v = short(pt->v + shift.v);
 }
 
 void LocalToGlobal(Point* pt) {
+    Point shift = quickdraw::CurrentPort()->originShift;
     if (WindowRef w = CurrentWindow()) {
         pt->h = short(pt->h + w->bounds.left);
         pt->v = short(pt->v + w->bounds.top);
     }
+    pt->h = short(pt->h - shift.h);
+    pt->v = short(pt->v - shift.v);
 }
 
 void GetMouse(Point* mouseLoc) {
