@@ -1,7 +1,5 @@
-// Panes in a framework window: a desktop, a director for each window, and a
-// window whose port, frame and aperture the panes build on (its content at
-// (0, 0) of its own coordinates). Panes note the clicks they take and can
-// paint themselves in a colour.
+// Panes in framework windows: a desktop and a director for each window.
+// Panes note the clicks they take and can paint themselves in a colour.
 #pragma once
 
 #include "tests/platform/carbon/ModelFixture.h"
@@ -28,39 +26,6 @@ class QuietBartender : public CBartender {
 public:
     QuietBartender() : CBartender(0, 0, false) {}
     void UpdateAllMenus() override {}
-};
-
-// The content's rectangle is the frame and the aperture; drawing starts at
-// the content's top-left with the whole content as clip.
-class PaneWindow : public CWindow {
-public:
-    void UsePort() { fMacPort = GetWindowPort(fMacWindow); }
-    void GetFrame(LongRect* frame) const override {
-        Rect content;
-        GetBounds(&content);
-        SetLongRect(frame, 0, 0, content.right - content.left, content.bottom - content.top);
-    }
-    void GetAperture(LongRect* aperture) const override { GetFrame(aperture); }
-    void Prepare() override {
-        CWindow::Prepare();
-        SetOrigin(0, 0);
-        LongRect frame;
-        GetFrame(&frame);
-        Rect all;
-        LongToQDRect(&frame, &all);
-        ClipRect(&all);
-    }
-    // Erases what is to be redrawn and draws the panes over it.
-    void DrawContent() override {
-        CWindow::DrawContent();
-        LongRect frame;
-        GetFrame(&frame);
-        Rect all;
-        LongToQDRect(&frame, &all);
-        if (fSubviews)
-            for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
-                Pane_Draw(static_cast<CPane*>(fSubviews->NthItem(index)), &all);
-    }
 };
 
 // Takes clicks; notes them in its QuickDraw coordinates, and paints its
@@ -114,13 +79,13 @@ protected:
     }
 
     // A shown, active document window with its content at global (100, 50).
-    PaneWindow* Window(short width = 300, short height = 200) {
+    template <class W = CWindow>
+    W* Window(short width = 300, short height = 200) {
         auto* director = new CDirector(fRoot.get());
         Rect bounds{50, 100, short(50 + height), short(100 + width)};
         WindowRef macWindow = NewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds);
-        auto* window = new PaneWindow;
+        auto* window = new W;
         window->IWindowFromRef(macWindow, false, fDesktop.get(), director);
-        window->UsePort();
         director->SetWindow(window);
         window->Select();
         return window;

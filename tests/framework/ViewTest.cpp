@@ -41,21 +41,11 @@ TEST_F(ViewTree, TheLaterOfTwoOverlappingSubviewsTakesTheClick) {
 }
 
 TEST_F(ViewTree, AVisibleViewWantingNoClicksShieldsWhatLiesBelow) {
-    struct Window : panes::PaneWindow {
+    struct CountingWindow : CWindow {
         void DoClick(Point, short, long) override { ++clicks; }
         int clicks = 0;
     };
-    auto* w = new Window;
-    {
-        // The fixture's window, made by hand so that it counts its own clicks.
-        auto* director = new CDirector(fRoot.get());
-        Rect bounds{50, 100, 250, 400};
-        w->IWindowFromRef(NewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, bounds), false,
-                          fDesktop.get(), director);
-        w->UsePort();
-        director->SetWindow(w);
-        w->Select();
-    }
+    auto* w = Window<CountingWindow>();
     auto* below = new TestPane(w, 100, 100, 10, 10);
     auto* shield = new ShieldPane(w, 50, 50, 20, 20);
     shield->SetWantsClicks(false);
