@@ -1,6 +1,7 @@
 // Patterns, colour patterns and palettes written by rezc, read back and drawn
 // by QuickDraw.
 #include "base/MacErrors.h"
+#include "carbon/drawing/Icons.h"
 #include "carbon/drawing/Palettes.h"
 #include "carbon/drawing/Patterns.h"
 #include "resources/Resources.h"
@@ -103,6 +104,40 @@ resource 'pltt' 500 {
     EXPECT_EQ(third.green, 0x2222);
     EXPECT_EQ(third.blue, 0x3333);
     DisposePalette(palette);
+}
+
+TEST_F(GraphicResources, TheFirstSmallIconDrawsItsSetPixels) {
+    CompileAndOpen(R"(
+resource 'SICN' 200 {
+    icon
+    "#..............#" "................" "................" "................"
+    "................" "................" "................" "................"
+    "................" "................" "................" "................"
+    "................" "................" "................" "##.............."
+    icon
+    "################" "################" "################" "################"
+    "################" "################" "################" "################"
+    "################" "################" "################" "################"
+    "################" "################" "################" "################"
+}
+resource 'SICN' 201 { hex "FFFF" }
+)");
+    Rect world = {0, 0, 20, 20};
+    UpdateGWorld(&fWorld, 32, &world, nullptr, nullptr, 0);
+    constexpr RGBColor white = {0xFFFF, 0xFFFF, 0xFFFF}, red = {0xFFFF, 0, 0};
+    RGBBackColor(&white);
+    EraseRect(&world);
+    RGBForeColor(&red);
+    Rect at = {2, 3, 18, 19};
+    Handle icons = GetResource('SICN', 200);
+    ASSERT_EQ(PlotSICNHandle(&at, kAlignNone, kTransformNone, icons), noErr);
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 3, 2), red));
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 18, 2), red));
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 4, 17), red));
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 4, 2), white)) << "the second icon is not drawn";
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 5, 17), white));
+
+    EXPECT_EQ(PlotSICNHandle(&at, kAlignNone, kTransformNone, GetResource('SICN', 201)), paramErr);
 }
 
 } // namespace
