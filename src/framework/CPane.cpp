@@ -1,8 +1,11 @@
 #include "src/framework/CPane.h"
 
 #include "carbon/windows/MacWindows.h"
+#include "base/Clock.h"
 #include "src/framework/CEnvirons.h"
+#include "src/framework/CMouseTask.h"
 #include "src/framework/CPaneBorder.h"
+#include "src/framework/CSwitchboard.h"
 #include "src/framework/CWindow.h"
 
 namespace {
@@ -600,6 +603,34 @@ void CPane::PutBackEnvironment() {
     if (fEnvirons) fEnvirons->Teardown();
 }
 
+// --- Mouse
+
+void CPane::TrackMouse(CMouseTask* task, LongPt* start, const LongRect* pinRect) {
+    Prepare();
+    task->BeginTracking(start);
+    LongPt current = *start, previous = *start;
+    if (StillDown()) {
+        Prepare();
+        Point mouse;
+        while (GetCarbonMouse(&mouse) != kMouseTrackingMouseUp) {
+            Prepare();
+            QDToFrame(mouse, &current);
+            PinInRect(pinRect, &current);
+            task->KeepTracking(&current, &previous, start);
+            previous = current;
+            Prepare();
+        }
+    }
+    Prepare();
+    Point release;
+    FrameToQD(&current, &release);
+    LocalToGlobal(&release);
+    gLastMouseUp.where = release;
+    gLastMouseUp.when = TickCount();
+    PinInRect(pinRect, &current);
+    task->EndTracking(&current, &previous, start);
+}
+
 // --- Showing and activation redraw
 
 void CPane::Show() {
@@ -653,6 +684,12 @@ void Pane_Draw(CPane* sub, const Rect* area) {
     Rect apertureRect;
     sub->FrameToWindR(&aperture, &apertureRect);
     if (SectRect(&apertureRect, area, &common)) sub->DrawAll(&common);
+}
+
+MouseTrackingResult GetCarbonMouse(Point* where) {
+    MouseTrackingResult result = kMouseTrackingMouseUp;
+    TrackMouseLocation(nullptr, where, &result);
+    return result;
 }
 
 void GrayOut(const Rect* area) {

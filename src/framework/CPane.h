@@ -16,6 +16,7 @@
 #include "src/framework/CView.h"
 
 class CEnvirons;
+class CMouseTask;
 class CPaneBorder;
 class CTask;
 
@@ -147,6 +148,12 @@ public:
     virtual void PutBackEnvironment();
     CEnvirons* GetEnvirons() const { return fEnvirons; }
 
+    // --- Mouse
+    // Follows the mouse until the button comes up, each point pinned into
+    // pinRect (right and bottom included); points in frame coordinates. The
+    // place and time of the release become gLastMouseUp's.
+    virtual void TrackMouse(CMouseTask* task, LongPt* start, const LongRect* pinRect);
+
 protected:
     // Joins the enclosure, takes its port and computes frame and aperture.
     void SetUpPane();
@@ -180,6 +187,9 @@ protected:
     CTask* fLastTask = nullptr;
 };
 
+// The mouse in the current port and the platform's tracking result (2: the
+// button came up).
+MouseTrackingResult GetCarbonMouse(Point* where);
 // Draws one subview within area (window coordinates): nothing when it is not
 // really visible, else its border, then the subview within its aperture.
 void Pane_Draw(CPane* sub, const Rect* area);

@@ -6,6 +6,7 @@
 #include "tests/support/GoldenPicture.h"
 
 #include "carbon/HeadlessPresenter.h"
+#include "src/framework/CMouseTask.h"
 #include "src/framework/CPaneBorder.h"
 
 #include <filesystem>
@@ -270,6 +271,46 @@ TEST_F(Pane, ChangingTheBorderRedrawsOnlyTheBorder) {
     w->GetBounds(&content);
     EXPECT_FALSE(PtInRgn(Point{short(content.top + 40), short(content.left + 40)}, update));
     DisposeRgn(update);
+}
+
+// Notes each call with its points (h, v of current, previous, start).
+class RecordingTask : public CMouseTask {
+public:
+    void BeginTracking(LongPt* start) override { calls.push_back({'B', start->h, start->v}); }
+    void KeepTracking(LongPt* current, LongPt*, LongPt*) override { calls.push_back({'K', current->h, current->v}); }
+    void EndTracking(LongPt* current, LongPt*, LongPt*) override { calls.push_back({'E', current->h, current->v}); }
+    std::vector<std::array<long, 3>> calls;
+};
+
+TEST_F(Pane, TrackingWithTheButtonUpBeginsAndEndsAtTheStart) {
+    CWindow* w = Window();
+    auto* pane = new TestPane(w, 100, 100, 20, 30);
+    RecordingTask task;
+    LongPt start{5, 6};
+    LongRect pin{0, 0, 100, 100};
+    pane->TrackMouse(&task, &start, &pin);
+    EXPECT_EQ(task.calls, (std::vector<std::array<long, 3>>{{'B', 6, 5}, {'E', 6, 5}}));
+}
+
+// The drag ends beyond the pin rectangle: the point is pinned, in frame
+// coordinates, and the release is noted globally.
+TEST_F(Pane, TrackingFollowsADragPinnedIntoTheRectangle) {
+    CWindow* w = Window();
+    auto* pane = new TestPane(w, 100, 100, 20, 30);
+    Rect content;
+    w->GetBounds(&content);
+    HeadlessPresenter::Drag(Point{short(content.top + 35), short(content.left + 25)},
+                            Point{short(content.top + 60), short(content.left + 300)});
+    EventRecord down;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &down));
+    RecordingTask task;
+    LongPt start{5, 5};
+    LongRect pin{0, 0, 50, 80};
+    pane->TrackMouse(&task, &start, &pin);
+    EXPECT_EQ(task.calls, (std::vector<std::array<long, 3>>{{'B', 5, 5}, {'K', 80, 30}, {'E', 80, 30}}));
+    EXPECT_EQ(gLastMouseUp.where.h, content.left + 20 + 80);
+    EXPECT_EQ(gLastMouseUp.where.v, content.top + 30 + 30);
+    EXPECT_FALSE(Button());
 }
 
 // Three nested panes in blue, the middle one disabled: it is greyed over

@@ -178,6 +178,17 @@ Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstra
 long GrowWindow(WindowRef window, Point startPt, const Rect* bBox);
 Boolean TrackGoAway(WindowRef window, Point thePt);
 Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
+// The mouse's next change while the button is down, in the local coordinates
+// of port (null: the current port). Along a held drag the mouse moves to the
+// drag's end (dragged), then the button comes up there (up, the mouse-up
+// taken from the queue); without a drag the button is up where the mouse is.
+using MouseTrackingResult = UInt16;
+enum : MouseTrackingResult {
+    kMouseTrackingMouseDown = 1,
+    kMouseTrackingMouseUp = 2,
+    kMouseTrackingMouseDragged = 5,
+};
+OSStatus TrackMouseLocation(GrafPtr port, Point* outPt, MouseTrackingResult* outResult);
 
 using WindowPositionMethod = UInt32;
 enum : WindowPositionMethod {

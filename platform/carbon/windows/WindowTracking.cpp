@@ -207,3 +207,28 @@ Rect* GetWindowPortBounds(WindowRef window, Rect* bounds) {
     *bounds = Rect{0, 0, 0, 0};
     return bounds;
 }
+
+// Headless there is nothing to wait for: along a held drag the mouse first
+// moves to the drag's end, then the button comes up there; without one the
+// button is up already.
+OSStatus TrackMouseLocation(GrafPtr port, Point* outPt, MouseTrackingResult* outResult) {
+    if (!outPt || !outResult) return paramErr;
+    Point global;
+    GetGlobalMouse(&global);
+    if (gDragEnd && (gDragEnd->h != global.h || gDragEnd->v != global.v)) {
+        global = *gDragEnd;
+        carbon_internal::SetMousePosition(global);
+        *outResult = kMouseTrackingMouseDragged;
+    } else {
+        carbon_internal::TakeDragEnd(&global);
+        WaitMouseUp();
+        *outResult = kMouseTrackingMouseUp;
+    }
+    GrafPtr saved;
+    GetPort(&saved);
+    if (port) SetPort(port);
+    GlobalToLocal(&global);
+    SetPort(saved);
+    *outPt = global;
+    return noErr;
+}
