@@ -198,6 +198,37 @@ TEST_F(ViewTree, AViewFromAMissingResourceFailsAndStaysOutOfTheTree) {
     EXPECT_EQ(w->FindViewByID(0), w);
 }
 
+// The region where the cursor stays as the window set it: the window's
+// content less the panes that take the mouse; a pane's own region is its
+// aperture.
+TEST_F(ViewTree, TheCursorRegionLeavesOutThePanesThatTakeTheMouse) {
+    CWindow* w = Window();
+    auto* taking = new TestPane(w, 50, 50, 10, 10);
+    auto* shield = new TestPane(w, 50, 50, 100, 10);
+    shield->SetWantsClicks(false);
+    auto* half = new TestPane(taking, 40, 40, 30, 0);
+    Rect content;
+    w->GetBounds(&content);
+    auto global = [&](short h, short v) { return Point{short(content.top + v), short(content.left + h)}; };
+    RgnHandle region = NewRgn();
+
+    w->DispatchCursor(global(150, 150), region);
+    EXPECT_TRUE(PtInRgn(global(150, 150), region));
+    EXPECT_FALSE(PtInRgn(global(20, 20), region));
+    EXPECT_TRUE(PtInRgn(global(110, 20), region)); // the shield leaves the cursor to the window
+    Rect bounds;
+    GetRegionBounds(region, &bounds);
+    EXPECT_EQ(panes::EdgesOf(bounds), panes::EdgesOf(content));
+
+    // Over the subpane that its enclosure clips: its aperture only.
+    w->DispatchCursor(global(45, 20), region);
+    GetRegionBounds(region, &bounds);
+    EXPECT_EQ(panes::EdgesOf(bounds), (panes::Edges{content.top + 10, content.left + 40, content.top + 50,
+                                                    content.left + 60}));
+    (void)half;
+    DisposeRgn(region);
+}
+
 // The director remembers the last pane of its window that became the
 // gopher; a pane going away must not leave it a pointer to follow later.
 TEST_F(ViewTree, ADeletedPaneIsNoLongerItsDirectorsGopher) {
