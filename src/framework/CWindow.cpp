@@ -11,6 +11,7 @@
 #include "src/foundation/core/LException.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -51,6 +52,7 @@ CWindow::CWindow() {
 CWindow::~CWindow() {
     if (CDirector* director = GetDirector(); director && director->GetWindow() == this)
         director->SetWindow(nullptr);
+    if (fCarbonHandler) RemoveEventHandler(fCarbonHandler);
     if (IsVisible() && fDesktop) Hide();
     if (fDesktop) fDesktop->RemoveWind(this);
     if (fMacWindow) DisposeWindow(fMacWindow);
@@ -73,7 +75,41 @@ void CWindow::IWindowX() {
     GetRegionBounds(GetGrayRgn(), &desk);
     fSizeRect = Rect{kMinimumSize, kMinimumSize, short(desk.bottom - desk.top), short(desk.right - desk.left)};
     if (fDesktop) fDesktop->AddWind(this);
+    static const EventTypeSpec kEvents[] = {
+        {kEventClassWindow, kEventWindowClose},
+        {kEventClassWindow, kEventWindowGetIdealSize},
+        {kEventClassWindow, kEventWindowGetMinimumSize},
+        {kEventClassWindow, kEventWindowGetMaximumSize},
+    };
+    static EventHandlerUPP handler = NewEventHandlerUPP(&CWindow::HandleCarbonEvent);
+    InstallEventHandler(GetWindowEventTarget(fMacWindow), handler, std::size(kEvents), kEvents, this,
+                        &fCarbonHandler);
     UpdateZoomBounds();
+}
+
+// Nothing the window does here lets an exception out into the system.
+OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef, EventRef event, void* data) {
+    auto* window = static_cast<CWindow*>(data);
+    switch (GetEventKind(event)) {
+    case kEventWindowClose:
+        try {
+            window->UserClose();
+        } catch (...) {
+        }
+        return noErr;
+    case kEventWindowGetIdealSize:
+        return window->AnswerDimensions(event, window->GetWindowIdealSize());
+    case kEventWindowGetMinimumSize:
+        return window->AnswerDimensions(event, Point{window->fSizeRect.top, window->fSizeRect.left});
+    case kEventWindowGetMaximumSize:
+        return window->AnswerDimensions(event, Point{window->fSizeRect.bottom, window->fSizeRect.right});
+    default:
+        return eventNotHandledErr;
+    }
+}
+
+OSStatus CWindow::AnswerDimensions(EventRef event, Point dimensions) {
+    return SetEventParameter(event, kEventParamDimensions, typeQDPoint, sizeof dimensions, &dimensions);
 }
 
 CWindow* CWindow::FromMacWindow(WindowRef macWindow) {

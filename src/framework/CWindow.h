@@ -5,6 +5,7 @@
 // when deleted.
 #pragma once
 
+#include "carbon/events/CarbonEvents.h"
 #include "carbon/windows/MacWindows.h"
 #include "src/framework/CView.h"
 
@@ -147,9 +148,12 @@ public:
 protected:
     static constexpr Point kNoLocation{32767, 32767};
 
-    // Makes the window the framework's, sets its size limits and joins the
-    // desktop.
+    // Makes the window the framework's, sets its size limits, joins the
+    // desktop and answers the system's close and size questions.
     virtual void IWindowX();
+    // The system's events for the window: its close box and the size limits.
+    static OSStatus HandleCarbonEvent(EventHandlerCallRef callRef, EventRef event, void* window);
+    OSStatus AnswerDimensions(EventRef event, Point dimensions);
     Point ToLocal(Point global) const;
     // The content's top-left, global.
     Point TopLeft() const;
@@ -170,6 +174,7 @@ protected:
     Point fShowFloatLocation{40, 40};
     WindowPartCode fZoomState = inZoomIn;
     Rect fUnzoomedBounds{};
+    EventHandlerRef fCarbonHandler = nullptr;
     bool fAutoErase = true;
     bool fDialogBackground = false;
     bool fHasAppearanceBackground = false;

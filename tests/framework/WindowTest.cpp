@@ -342,6 +342,48 @@ TEST_F(Window, ClosingAWindowThatHidesOnCloseOnlyHidesIt) {
     EXPECT_EQ(fRoot->CountDirectors(), 0);
 }
 
+// The system's close, say from the window's close box under a presenter.
+TEST_F(Window, TheSystemsCloseEventIsTheUsersClose) {
+    CWindow* w = Make(kDocBounds);
+    w->SetHideOnClose(true);
+    w->Select();
+    EventRef close = nullptr;
+    ASSERT_EQ(CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &close), noErr);
+    EXPECT_EQ(SendEventToEventTarget(close, GetWindowEventTarget(w->GetMacWindow())), noErr);
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_TRUE(IsValidWindowPtr(w->GetMacWindow()));
+    w->SetHideOnClose(false);
+    EXPECT_EQ(SendEventToEventTarget(close, GetWindowEventTarget(w->GetMacWindow())), noErr);
+    EXPECT_EQ(fRoot->CountDirectors(), 0);
+    ReleaseEvent(close);
+}
+
+TEST_F(Window, TheSystemIsToldTheSizeLimits) {
+    CWindow* w = Make(kDocBounds);
+    Rect limits{150, 200, 400, 500};
+    w->SetSizeRect(&limits);
+    struct Case {
+        UInt32 kind;
+        Point dims;
+    };
+    const Case cases[] = {
+        {kEventWindowGetMinimumSize, {150, 200}},
+        {kEventWindowGetMaximumSize, {400, 500}},
+        {kEventWindowGetIdealSize, {400, 500}},
+    };
+    for (const Case& c : cases) {
+        EventRef event = nullptr;
+        ASSERT_EQ(CreateEvent(nullptr, kEventClassWindow, c.kind, 0, kEventAttributeNone, &event), noErr);
+        EXPECT_EQ(SendEventToEventTarget(event, GetWindowEventTarget(w->GetMacWindow())), noErr);
+        Point dims{0, 0};
+        ASSERT_EQ(GetEventParameter(event, kEventParamDimensions, typeQDPoint, nullptr, sizeof dims, nullptr, &dims),
+                  noErr);
+        EXPECT_EQ(dims.v, c.dims.v) << c.kind;
+        EXPECT_EQ(dims.h, c.dims.h) << c.kind;
+        ReleaseEvent(event);
+    }
+}
+
 TEST_F(Window, AttributesAreTestedForAllOrAny) {
     CWindow* w = Make(kDocBounds, kDocumentWindowClass, kWindowCloseBoxAttribute | kWindowResizableAttribute);
     EXPECT_TRUE(w->TestWindowAttributes(kWindowCloseBoxAttribute | kWindowResizableAttribute, true));

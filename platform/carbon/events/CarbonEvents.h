@@ -37,8 +37,12 @@ enum : UInt32 {
     kEventAppDeactivated = 2,
 };
 
+// Window events; the size questions answer in kEventParamDimensions.
 enum : UInt32 {
     kEventWindowClose = 72,
+    kEventWindowGetIdealSize = 80,
+    kEventWindowGetMinimumSize = 81,
+    kEventWindowGetMaximumSize = 82,
 };
 
 // A command event: a menu item or control chose commandID.
@@ -68,6 +72,7 @@ enum : EventParamName {
     kEventParamKeyCode = 'kcod',
     kEventParamKeyMacCharCodes = 'kchr',
     kEventParamKeyModifiers = 'kmod',
+    kEventParamDimensions = 'dims',
 };
 
 enum : EventParamType {
@@ -77,6 +82,7 @@ enum : EventParamType {
     typeSInt16 = 'shor',
     typeChar = 'TEXT',
     typeBoolean = 'bool',
+    typeQDPoint = 'QDpt',
 };
 
 inline constexpr OSStatus eventInternalErr = -9868;
