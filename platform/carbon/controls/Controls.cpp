@@ -35,6 +35,13 @@ bool IsScrollBarProc(SInt16 procID) {
 
 bool IsLive(ControlRef c) { return c->procID == kControlScrollBarLiveProc; }
 
+// The toolbox redraws a visible control whose setting changed, within the
+// current clip.
+void Changed(ControlRef c, SInt16 valueBefore, SInt16 minBefore, SInt16 maxBefore, SInt32 viewBefore) {
+    if (c->value != valueBefore || c->minimum != minBefore || c->maximum != maxBefore || c->viewSize != viewBefore)
+        Draw1Control(c);
+}
+
 bool In(Point p, const Rect& r) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }
 
 int ThumbLength(ControlRef c, int track) {
@@ -85,6 +92,7 @@ ControlPartCode TrackThumb(ControlRef c, Point start, Point end, ControlActionUP
     long change = travel > 0 ? (2L * moved * range + (moved < 0 ? -travel : travel)) / (2L * travel) : 0;
     SInt16 before = c->value;
     c->value = Pinned(c, c->value + change);
+    Changed(c, before, c->minimum, c->maximum, c->viewSize);
     if (action && IsLive(c) && c->value != before) action(c, kControlIndicatorPart);
     return kControlIndicatorPart;
 }
@@ -226,29 +234,39 @@ Boolean IsControlActive(ControlRef inControl) { return inControl && inControl->h
 SInt16 GetControlValue(ControlRef theControl) { return theControl ? theControl->value : 0; }
 
 void SetControlValue(ControlRef theControl, SInt16 newValue) {
-    if (theControl) theControl->value = Pinned(theControl, newValue);
+    if (!theControl) return;
+    SInt16 before = theControl->value;
+    theControl->value = Pinned(theControl, newValue);
+    Changed(theControl, before, theControl->minimum, theControl->maximum, theControl->viewSize);
 }
 
 SInt16 GetControlMinimum(ControlRef theControl) { return theControl ? theControl->minimum : 0; }
 
 void SetControlMinimum(ControlRef theControl, SInt16 newMinimum) {
     if (!theControl) return;
+    SInt16 value = theControl->value, minimum = theControl->minimum, maximum = theControl->maximum;
     theControl->minimum = newMinimum;
     theControl->value = Pinned(theControl, theControl->value);
+    Changed(theControl, value, minimum, maximum, theControl->viewSize);
 }
 
 SInt16 GetControlMaximum(ControlRef theControl) { return theControl ? theControl->maximum : 0; }
 
 void SetControlMaximum(ControlRef theControl, SInt16 newMaximum) {
     if (!theControl) return;
+    SInt16 value = theControl->value, minimum = theControl->minimum, maximum = theControl->maximum;
     theControl->maximum = newMaximum;
     theControl->value = Pinned(theControl, theControl->value);
+    Changed(theControl, value, minimum, maximum, theControl->viewSize);
 }
 
 SInt32 GetControlViewSize(ControlRef theControl) { return theControl ? theControl->viewSize : 0; }
 
 void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
-    if (theControl) theControl->viewSize = std::max<SInt32>(newViewSize, 0);
+    if (!theControl) return;
+    SInt32 before = theControl->viewSize;
+    theControl->viewSize = std::max<SInt32>(newViewSize, 0);
+    Changed(theControl, theControl->value, theControl->minimum, theControl->maximum, before);
 }
 
 SRefCon GetControlReference(ControlRef theControl) { return theControl ? theControl->refCon : 0; }

@@ -61,6 +61,8 @@ OSErr DeactivateControl(ControlRef inControl);
 Boolean IsControlActive(ControlRef inControl);
 
 // Setting a value, minimum or maximum keeps value within minimum..maximum.
+// A visible control whose setting changed redraws at once, within the
+// current port's clip.
 SInt16 GetControlValue(ControlRef theControl);
 void SetControlValue(ControlRef theControl, SInt16 newValue);
 SInt16 GetControlMinimum(ControlRef theControl);

@@ -215,3 +215,18 @@ TEST_F(ControlsTest, ShownBarDrawsThumbIntoWindow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlsTest, VisibleBarRedrawsWhenItsValueChanges) {
+    ControlRef c = Bar(Rect{0, 0, 200, 16}, 0);
+    Draw1Control(c);
+    CGrafPtr port = GetWindowPort(fWindow);
+    RGBColor thumbAtStart = GetPortPixel(port, 8, 20);
+    SetControlValue(c, 100);
+    RGBColor trackAtStart = GetPortPixel(port, 8, 20);
+    EXPECT_NE(trackAtStart.blue, thumbAtStart.blue) << "the thumb left the start";
+    EXPECT_EQ(GetPortPixel(port, 8, 176).blue, thumbAtStart.blue) << "and is drawn at the end";
+}
+
+} // namespace
