@@ -82,7 +82,9 @@ protected:
 
     RGBColor Pixel(short h, short v) const { return GetPortPixel(GetWindowPort(fWindow->GetMacWindow()), h, v); }
 
-    // Compares the window with golden/name within a small allowance.
+    // Compares the window with golden/name within a small allowance. With
+    // KAVOR_KEEP_PICTURES set the picture is also left in /tmp, to be looked
+    // at when a golden is renewed.
     void ExpectGolden(const std::string& name) {
         std::filesystem::path dump = std::filesystem::temp_directory_path() /
                                      ("kavor-" + name + "-" + std::to_string(getpid()) + ".png");

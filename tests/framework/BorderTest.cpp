@@ -266,7 +266,7 @@ TEST_F(BorderDrawing, AShadowedBorderLooksAsTheGoldenShows) {
     std::filesystem::path dump =
         std::filesystem::temp_directory_path() / ("kavor-border-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow, dump.c_str()), noErr);
-    if (getenv("KAVOR_KEEP_PICTURES"))
+    if (getenv("KAVOR_KEEP_PICTURES")) // for a look when the golden is renewed
         std::filesystem::copy_file(dump, "/tmp/shadowed-border.png", std::filesystem::copy_options::overwrite_existing);
     if (!golden::HaveCompare()) {
         std::filesystem::remove(dump);
