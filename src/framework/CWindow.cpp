@@ -158,6 +158,18 @@ WindowClass CWindow::GetWindowClass() const {
     return windowClass;
 }
 
+void CWindow::SetTitle(const TCFString& title) {
+    if (OSStatus err = SetWindowTitleWithCFString(fMacWindow, title.StringRef())) throw LException(err);
+}
+
+TCFString CWindow::GetTitle() const {
+    CFStringRef title = nullptr;
+    if (OSStatus err = CopyWindowTitleAsCFString(fMacWindow, &title)) throw LException(err);
+    TCFString result(title);
+    CFRelease(title);
+    return result;
+}
+
 bool CWindow::IsDrawerWindow() const {
     return GetWindowClass() == kDrawerWindowClass;
 }

@@ -123,6 +123,9 @@ public:
     // Platform errors are thrown.
     virtual void ChangeWindowAttributes(WindowAttributes setThese, WindowAttributes clearThese);
     virtual WindowClass GetWindowClass() const;
+    // The system window's title; platform errors are thrown.
+    virtual void SetTitle(const TCFString& title);
+    virtual TCFString GetTitle() const;
     virtual bool IsDrawerWindow() const;
     // The supervisor, when it is a director.
     CDirector* GetDirector() const;

@@ -384,6 +384,17 @@ TEST_F(Window, TheSystemIsToldTheSizeLimits) {
     }
 }
 
+TEST_F(Window, TheTitleIsTheSystemWindows) {
+    CWindow* w = Make(kDocBounds);
+    EXPECT_TRUE(w->GetTitle() == TCFString(""));
+    w->SetTitle(TCFString("Untitled Disc"));
+    EXPECT_TRUE(w->GetTitle() == TCFString("Untitled Disc"));
+    CFStringRef raw = nullptr;
+    CopyWindowTitleAsCFString(w->GetMacWindow(), &raw);
+    EXPECT_TRUE(TCFString(raw) == TCFString("Untitled Disc"));
+    CFRelease(raw);
+}
+
 TEST_F(Window, AttributesAreTestedForAllOrAny) {
     CWindow* w = Make(kDocBounds, kDocumentWindowClass, kWindowCloseBoxAttribute | kWindowResizableAttribute);
     EXPECT_TRUE(w->TestWindowAttributes(kWindowCloseBoxAttribute | kWindowResizableAttribute, true));
