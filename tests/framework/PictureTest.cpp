@@ -114,6 +114,7 @@ TEST_F(Picture, ATemplateLoadsItsPictureResourceAndAMissingOneFails) {
     picture->GetBounds(&bounds);
     EXPECT_EQ(panes::EdgesOf(bounds), (panes::Edges{0, 0, 10, 20}));
     EXPECT_THROW(picture->UsePICT(201), LException);
+    delete picture; // while its resource file is open
 }
 
 TEST_F(Picture, AScaledPictureOnePixelHighBecomesAFourPixelDivider) {
