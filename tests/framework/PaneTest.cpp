@@ -212,7 +212,7 @@ TEST_F(Pane, LongCoordinatesPutTheOriginModulo8192IntoThePort) {
         GetPortBounds(pane->GetMacPort(), &bounds);
         EXPECT_EQ(bounds.left, c.portOrigin) << c.origin;
         // The frame point at the window's left edge is QuickDraw's port origin.
-        LongPt atLeftEdge{0, c.origin};
+        LongPt atLeftEdge{0, SInt32(c.origin)};
         Point qd;
         pane->FrameToQD(&atLeftEdge, &qd);
         EXPECT_EQ(qd.h, c.portOrigin);
