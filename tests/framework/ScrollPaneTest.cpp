@@ -380,7 +380,9 @@ TEST(PanoramaKeys, WithoutScrollPaneTheScrollKeysAreConsumed) {
 // --- Failures and links
 
 TEST_F(ScrollPaneTest, MissingBarTemplateFails) {
-    RemoveResource(GetResource('CNTL', CScrollBar::kTemplateID));
+    Handle barTemplate = GetResource('CNTL', CScrollBar::kTemplateID);
+    RemoveResource(barTemplate); // the handle is ours now
+    DisposeHandle(barTemplate);
     auto* bar = new CScrollBar;
     try {
         bar->IScrollBar(fPane, fPane, VERTICAL, 50, 0, 0);
