@@ -2,6 +2,7 @@
 
 #include "RezGraphicBodies.h"
 
+#include "RezBytes.h"
 #include "base/Endian.h"
 
 #include <cctype>
@@ -16,23 +17,6 @@ constexpr UInt8 kItemDisabled = 0x80;
 constexpr int kFlaggedMenuItems = 31;
 // The command key of an item that leads to a submenu; its mark is the submenu's id.
 constexpr UInt8 kSubmenuKey = 0x1B;
-
-void Append16(std::vector<UInt8>& out, UInt16 value) {
-    UInt8 bytes[2];
-    WriteBE16(bytes, value);
-    out.insert(out.end(), bytes, bytes + 2);
-}
-
-void Append32(std::vector<UInt8>& out, UInt32 value) {
-    UInt8 bytes[4];
-    WriteBE32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-void AppendPString(std::vector<UInt8>& out, const std::string& text) {
-    out.push_back(UInt8(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 // A length-prefixed string in a field of fixed size, the rest zero.
 void AppendFixedPString(std::vector<UInt8>& out, const std::string& text, std::size_t fieldSize) {

@@ -1,5 +1,6 @@
 #include "RezGraphicBodies.h"
 
+#include "RezBytes.h"
 #include "base/Endian.h"
 
 #include <map>
@@ -13,23 +14,6 @@ constexpr std::size_t kPixPatRecord = 28;
 constexpr std::size_t kPixMapRecord = 50;
 constexpr std::size_t kPaletteHeader = 16;
 constexpr std::size_t kPaletteEntry = 16;
-
-void Append16(std::vector<UInt8>& out, UInt16 value) {
-    UInt8 bytes[2];
-    WriteBE16(bytes, value);
-    out.insert(out.end(), bytes, bytes + 2);
-}
-
-void Append32(std::vector<UInt8>& out, UInt32 value) {
-    UInt8 bytes[4];
-    WriteBE32(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-void AppendPString(std::vector<UInt8>& out, const std::string& text) {
-    out.push_back(UInt8(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 // Fields given by name in any order, each once; what a field holds is its bytes.
 class Fields {
