@@ -4,7 +4,7 @@
 #pragma once
 
 #include "src/foundation/messages/CMessenger.h"
-#include "src/framework/CError.h"
+#include "src/framework/core/CError.h"
 
 class CTCLMessenger : public CMessenger, public CError {
 public:

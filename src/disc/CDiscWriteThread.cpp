@@ -10,7 +10,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/StXCritical.h"
 #include "src/foundation/threads/StXTaskLevel.h"
-#include "src/framework/CApplication.h"
+#include "src/framework/core/CApplication.h"
 #include "src/recording/CRecorder.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CApplication.h"
+#include "src/framework/core/CApplication.h"
 
 #include <memory>
 

@@ -18,7 +18,7 @@
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/UNavigation.h"
+#include "src/framework/navigation/UNavigation.h"
 #include "src/images/formats/CCompressedFile.h"
 #include "src/images/readers/CCompressedImageReader.h"
 #include "src/images/formats/CEncryptedFile.h"

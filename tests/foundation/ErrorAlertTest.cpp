@@ -2,8 +2,8 @@
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CError.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/core/CError.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include <gtest/gtest.h>

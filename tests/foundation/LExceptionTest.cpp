@@ -3,7 +3,7 @@
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/Fail.h"
-#include "src/framework/CApplication.h"
+#include "src/framework/core/CApplication.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include <gtest/gtest.h>

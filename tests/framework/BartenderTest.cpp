@@ -2,15 +2,15 @@
 // item texts, lookups both ways, menus added and removed, the Aqua layout,
 // saving and restoring the bar, merged redraws and the update before a menu
 // opens.
-#include "src/framework/CBartender.h"
+#include "src/framework/menus/CBartender.h"
 
 #include "base/MacErrors.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CBureaucrat.h"
-#include "src/framework/CChore.h"
-#include "src/framework/CMBarChore.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/core/CBureaucrat.h"
+#include "src/framework/core/CChore.h"
+#include "src/framework/menus/CMBarChore.h"
 #include "tests/platform/carbon/ModelFixture.h"
 
 #include <cstdio>

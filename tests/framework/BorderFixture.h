@@ -4,12 +4,12 @@
 #pragma once
 
 #include "carbon/HeadlessPresenter.h"
-#include "src/framework/CBureaucrat.h"
-#include "src/framework/CDesktop.h"
-#include "src/framework/CDirector.h"
-#include "src/framework/CDirectorOwner.h"
-#include "src/framework/CPane.h"
-#include "src/framework/CWindow.h"
+#include "src/framework/core/CBureaucrat.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/core/CDirectorOwner.h"
+#include "src/framework/views/CPane.h"
+#include "src/framework/windows/CWindow.h"
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/support/GoldenPicture.h"
 

@@ -2,7 +2,7 @@
 // drawing stays within it, read back from the pixels), how the flags, the
 // shadow and the rounding change one another, borders read from 'PBrd'
 // resources, and a shadowed border against its golden.
-#include "src/framework/CPaneBorder.h"
+#include "src/framework/borders/CPaneBorder.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "src/foundation/core/LException.h"

@@ -1,7 +1,7 @@
 // The desktop: the order of the windows (modal, floating, sheets), which one
 // is active, showing and hiding, the parts of a click, dragging, multiple
 // clicks, the cursor, and a window drawing what its update asks for.
-#include "src/framework/CDesktop.h"
+#include "src/framework/windows/CDesktop.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/support/GoldenPicture.h"
@@ -10,13 +10,13 @@
 #include "carbon/drawing/Cursors.h"
 #include "carbon/windows/Sheets.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CBartender.h"
-#include "src/framework/CDecorator.h"
-#include "src/framework/CDirector.h"
-#include "src/framework/CSwitchboard.h"
-#include "src/framework/CView.h"
-#include "src/framework/CWindow.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CDecorator.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/core/CSwitchboard.h"
+#include "src/framework/views/CView.h"
+#include "src/framework/windows/CWindow.h"
 
 #include <cstdio>
 #include <filesystem>

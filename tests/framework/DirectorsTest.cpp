@@ -1,18 +1,18 @@
 // Directors and their owners: closing (once, with the last sub-director, after
 // a failure), activation and the gopher across suspend and resume, the Close
 // command, undo bookkeeping and the changed flag.
-#include "src/framework/CDirector.h"
+#include "src/framework/core/CDirector.h"
 
 #include "carbon/windows/MacWindows.h"
 #include "carbon/windows/Sheets.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CBartender.h"
-#include "src/framework/CDesktop.h"
-#include "src/framework/CTask.h"
-#include "src/framework/CWindow.h"
-#include "src/framework/FrameworkCommands.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/core/CTask.h"
+#include "src/framework/windows/CWindow.h"
+#include "src/framework/core/FrameworkCommands.h"
 #include "tests/platform/carbon/ModelFixture.h"
 
 #include <functional>

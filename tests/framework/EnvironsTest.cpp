@@ -1,7 +1,7 @@
 // The drawing environment chain: set-up front to back, put back back to
 // front, background drawing from the head, foreground drawing ending at the
 // head, appended chains, and a head that takes its whole chain with it.
-#include "src/framework/CEnvirons.h"
+#include "src/framework/views/CEnvirons.h"
 
 #include "base/MacTypes.h"
 

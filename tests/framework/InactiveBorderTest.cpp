@@ -1,7 +1,7 @@
 // Inactive borders: black while the pane is active, the screen's grey while
 // it is not (shadow included), the port's colours and pen put back, and a
 // border redrawn at once without an update.
-#include "src/framework/CInactiveBorder.h"
+#include "src/framework/borders/CInactiveBorder.h"
 
 #include "tests/framework/BorderFixture.h"
 

@@ -2,7 +2,7 @@
 // left or the right edge, the baseline that centres the text, the template's
 // fields, failures that leave no captions, both captions drawn on one
 // baseline over a placard that dims while inactive, and its golden.
-#include "src/framework/CListCaption.h"
+#include "src/framework/borders/CListCaption.h"
 
 #include "carbon/drawing/Appearance.h"
 #include "src/foundation/core/LException.h"

@@ -2,7 +2,7 @@
 // gopher (with the list's own active state, the edit text's window state),
 // the plain kind's white outline, the port's state put back, and the frames
 // with and without focus against their golden.
-#include "src/framework/CPaneBorderAppearance.h"
+#include "src/framework/borders/CPaneBorderAppearance.h"
 
 #include "tests/framework/BorderFixture.h"
 

@@ -4,12 +4,12 @@
 
 #include "tests/platform/carbon/ModelFixture.h"
 
-#include "src/framework/CBartender.h"
-#include "src/framework/CDesktop.h"
-#include "src/framework/CDirector.h"
-#include "src/framework/CPane.h"
-#include "src/framework/CSwitchboard.h"
-#include "src/framework/CWindow.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/views/CPane.h"
+#include "src/framework/core/CSwitchboard.h"
+#include "src/framework/windows/CWindow.h"
 
 #include <array>
 #include <memory>

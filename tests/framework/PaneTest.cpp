@@ -6,8 +6,8 @@
 #include "tests/support/GoldenPicture.h"
 
 #include "carbon/HeadlessPresenter.h"
-#include "src/framework/CMouseTask.h"
-#include "src/framework/CPaneBorder.h"
+#include "src/framework/core/CMouseTask.h"
+#include "src/framework/borders/CPaneBorder.h"
 
 #include <filesystem>
 #include <string>

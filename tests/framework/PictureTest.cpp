@@ -6,7 +6,7 @@
 
 #include "base/MacMemory.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CPicture.h"
+#include "src/framework/views/CPicture.h"
 
 #include <cairo.h>
 

@@ -2,7 +2,7 @@
 // 16 bits, arrows, pages and thumb drags kept within the contents, clicks on
 // the bars through the headless presenter, scrolling that redraws only what
 // comes into view, the panorama's keys, and a scroll pane's picture.
-#include "src/framework/CScrollPane.h"
+#include "src/framework/views/CScrollPane.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/TempResourceFile.h"
@@ -11,14 +11,14 @@
 #include "base/Endian.h"
 #include "carbon/HeadlessPresenter.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CDesktop.h"
-#include "src/framework/CDirector.h"
-#include "src/framework/CDirectorOwner.h"
-#include "src/framework/CPanorama.h"
-#include "src/framework/CScrollBar.h"
-#include "src/framework/CSizeBox.h"
-#include "src/framework/CWindow.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/core/CDirectorOwner.h"
+#include "src/framework/views/CPanorama.h"
+#include "src/framework/views/CScrollBar.h"
+#include "src/framework/views/CSizeBox.h"
+#include "src/framework/windows/CWindow.h"
 
 #include <cstdlib>
 #include <filesystem>

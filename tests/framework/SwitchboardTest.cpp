@@ -1,16 +1,16 @@
-#include "src/framework/CSwitchboard.h"
+#include "src/framework/core/CSwitchboard.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "src/foundation/core/LPeriodical.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CBartender.h"
-#include "src/framework/CBureaucrat.h"
-#include "src/framework/CDesktop.h"
-#include "src/framework/CView.h"
-#include "src/framework/CWindow.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/core/CBureaucrat.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/views/CView.h"
+#include "src/framework/windows/CWindow.h"
 
 #include <atomic>
 #include <string>

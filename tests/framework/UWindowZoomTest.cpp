@@ -1,7 +1,7 @@
 // Zooming out places the window's ideal size on the screen that shows the
 // most of it, whole and with small gaps to the edges; zooming in restores the
 // user state.
-#include "src/framework/UWindowZoom.h"
+#include "src/framework/windows/UWindowZoom.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
 

@@ -1,18 +1,18 @@
 // The framework window: its size limits, moving, growing and zooming within
 // them, floating windows shown and hidden off the screen, suspension and
 // closing.
-#include "src/framework/CWindow.h"
+#include "src/framework/windows/CWindow.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/windows/Screens.h"
 #include "carbon/windows/Sheets.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CDesktop.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/windows/CDesktop.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/CDirector.h"
-#include "src/framework/CPane.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/views/CPane.h"
 
 #include <memory>
 

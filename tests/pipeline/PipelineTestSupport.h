@@ -14,7 +14,7 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/LXSharedQueue.h"
-#include "src/framework/CApplication.h"
+#include "src/framework/core/CApplication.h"
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"

@@ -12,7 +12,7 @@
 #include "src/builders/iso/tISO9660Node.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/StDeactivateDesktop.h"
+#include "src/framework/windows/StDeactivateDesktop.h"
 #include "src/images/sectors/CSectorizer.h"
 
 #include <cstring>

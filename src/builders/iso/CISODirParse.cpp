@@ -9,7 +9,7 @@
 #include "files/folders/Folders.h"
 #include "files/MoreFilesExtras.h"
 #include "src/foundation/core/Fail.h"
-#include "src/framework/CNavigationFilter.h"
+#include "src/framework/navigation/CNavigationFilter.h"
 
 #include <algorithm>
 #include <cstring>

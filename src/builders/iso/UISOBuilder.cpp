@@ -13,7 +13,7 @@
 #include "src/foundation/text/TCFString.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/UNavigation.h"
+#include "src/framework/navigation/UNavigation.h"
 
 #include <algorithm>
 #include <cstring>

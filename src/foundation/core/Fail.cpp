@@ -6,8 +6,8 @@
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/CApplication.h"
-#include "src/framework/CError.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/core/CError.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "src/foundation/graphics/CBackgroundEnvirons.h"
 
-#include "src/framework/CView.h"
-#include "src/framework/UTCLAppearance.h"
+#include "src/framework/views/CView.h"
+#include "src/framework/borders/UTCLAppearance.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "carbon/drawing/Appearance.h"
-#include "src/framework/CEnvirons.h"
+#include "src/framework/views/CEnvirons.h"
 
 class CView;
 

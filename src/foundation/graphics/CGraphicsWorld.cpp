@@ -1,7 +1,7 @@
 #include "src/foundation/graphics/CGraphicsWorld.h"
 
 #include "src/foundation/core/Fail.h"
-#include "src/framework/CView.h"
+#include "src/framework/views/CView.h"
 
 CGraphicsWorld::~CGraphicsWorld() {
     if (fWorld) DisposeGWorld(fWorld);

@@ -6,7 +6,7 @@
 #include "../../support/ScratchFolderTest.h"
 #include "base/MacMemory.h"
 #include "files/forks/FSAppleDouble.h"
-#include "src/framework/CNavigationFilter.h"
+#include "src/framework/navigation/CNavigationFilter.h"
 
 #include <gtest/gtest.h>
 

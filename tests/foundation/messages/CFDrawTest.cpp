@@ -1,7 +1,7 @@
 // Theme text in a port: where the pen ends, alignment, shortening, and the
 // dimmed look of inactive text.
 #include "src/foundation/graphics/CGraphicsWorld.h"
-#include "src/framework/CFDraw.h"
+#include "src/framework/views/CFDraw.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // modal alerts.
 #include "carbon/drawing/Appearance.h"
 #include "src/foundation/graphics/CBackgroundEnvirons.h"
-#include "src/framework/CDesktop.h"
-#include "src/framework/StDeactivateDesktop.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/windows/StDeactivateDesktop.h"
 
 #include <gtest/gtest.h>
 

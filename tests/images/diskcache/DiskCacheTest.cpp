@@ -7,7 +7,7 @@
 #include "src/disc/UCacheSupport.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/messages/CProgressIndicator.h"
-#include "src/framework/CApplication.h"
+#include "src/framework/core/CApplication.h"
 #include "src/images/CDiskCache.h"
 #include "src/images/UDiskCache.h"
 #include "tests/disc/DiscTestSupport.h"

@@ -1,0 +1,547 @@
+#include "src/framework/windows/CWindow.h"
+
+#include "carbon/drawing/Appearance.h"
+#include "carbon/windows/Sheets.h"
+#include "src/foundation/graphics/LongGeometry.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/views/CPane.h"
+#include "src/framework/borders/UTCLAppearance.h"
+#include "src/framework/windows/UWindowZoom.h"
+#include "src/foundation/core/LException.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr short kMinimumSize = 100;
+constexpr short kOffScreenDistance = 1000;
+constexpr SInt16 kThemeDepth = 16;
+constexpr ThemeBrush kSheetBackgroundBrush = 50;
+constexpr RGBColor kLightGrey{0xEFEF, 0xEFEF, 0xEFEF};
+
+bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
+
+bool IsSheetClass(WindowRef window) {
+    WindowClass windowClass = 0;
+    if (GetWindowClass(window, &windowClass) != noErr) return false;
+    return windowClass == kSheetWindowClass || windowClass == kSheetAlertWindowClass;
+}
+
+// A shown sheet on the window covers it: the window stays inactive in the
+// framework's sense while the sheet is up.
+bool HasSheetAttached(WindowRef parent) {
+    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+        WindowRef sheetParent = nullptr;
+        if (IsSheetClass(w) && IsWindowVisible(w) && GetSheetWindowParent(w, &sheetParent) == noErr &&
+            sheetParent == parent)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CWindow::CWindow() {
+    fWantsClicks = true;
+}
+
+// The director is told first that its window is going, so that it holds no
+// pointer to a window the desktop deleted.
+CWindow::~CWindow() {
+    if (CDirector* director = GetDirector(); director && director->GetWindow() == this)
+        director->SetWindow(nullptr);
+    if (fCarbonHandler) RemoveEventHandler(fCarbonHandler);
+    if (IsVisible() && fDesktop) Hide();
+    if (fDesktop) fDesktop->RemoveWind(this);
+    if (fMacWindow) DisposeWindow(fMacWindow);
+}
+
+void CWindow::IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* desktop, CDirector* director) {
+    IView(desktop, director);
+    fMacWindow = macWindow;
+    fMacPort = GetWindowPort(macWindow);
+    fFloating = floating;
+    fDesktop = desktop;
+    IWindowX();
+    UpdateZoomBounds();
+}
+
+void CWindow::IWindowX() {
+    SetWRefCon(fMacWindow, reinterpret_cast<SRefCon>(this));
+    SetWindowKind(fMacWindow, kFrameworkWindowKind);
+    Rect desk;
+    GetRegionBounds(GetGrayRgn(), &desk);
+    fSizeRect = Rect{kMinimumSize, kMinimumSize, short(desk.bottom - desk.top), short(desk.right - desk.left)};
+    if (fDesktop) fDesktop->AddWind(this);
+    static const EventTypeSpec kEvents[] = {
+        {kEventClassWindow, kEventWindowClose},
+        {kEventClassWindow, kEventWindowGetIdealSize},
+        {kEventClassWindow, kEventWindowGetMinimumSize},
+        {kEventClassWindow, kEventWindowGetMaximumSize},
+    };
+    static EventHandlerUPP handler = NewEventHandlerUPP(&CWindow::HandleCarbonEvent);
+    InstallEventHandler(GetWindowEventTarget(fMacWindow), handler, std::size(kEvents), kEvents, this,
+                        &fCarbonHandler);
+    UpdateZoomBounds();
+}
+
+// Nothing the window does here lets an exception out into the system.
+OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef, EventRef event, void* data) {
+    auto* window = static_cast<CWindow*>(data);
+    switch (GetEventKind(event)) {
+    case kEventWindowClose:
+        try {
+            window->UserClose();
+        } catch (...) {
+        }
+        return noErr;
+    case kEventWindowGetIdealSize:
+        return window->AnswerDimensions(event, window->GetWindowIdealSize());
+    case kEventWindowGetMinimumSize:
+        return window->AnswerDimensions(event, Point{window->fSizeRect.top, window->fSizeRect.left});
+    case kEventWindowGetMaximumSize:
+        return window->AnswerDimensions(event, Point{window->fSizeRect.bottom, window->fSizeRect.right});
+    default:
+        return eventNotHandledErr;
+    }
+}
+
+OSStatus CWindow::AnswerDimensions(EventRef event, Point dimensions) {
+    return SetEventParameter(event, kEventParamDimensions, typeQDPoint, sizeof dimensions, &dimensions);
+}
+
+CWindow* CWindow::FromMacWindow(WindowRef macWindow) {
+    if (!macWindow || GetWindowKind(macWindow) != kFrameworkWindowKind) return nullptr;
+    return reinterpret_cast<CWindow*>(GetWRefCon(macWindow));
+}
+
+CDirector* CWindow::GetDirector() const {
+    return dynamic_cast<CDirector*>(GetSupervisor());
+}
+
+bool CWindow::IsSheet() const {
+    return fSheetParent != nullptr;
+}
+
+void CWindow::GetBounds(Rect* bounds) const {
+    GetWindowBounds(fMacWindow, kWindowContentRgn, bounds);
+}
+
+bool CWindow::Contains(Point where) const {
+    Rect content;
+    GetBounds(&content);
+    return where.h >= content.left && where.h < content.right && where.v >= content.top &&
+           where.v < content.bottom;
+}
+
+Point CWindow::TopLeft() const {
+    Rect content;
+    GetBounds(&content);
+    return Point{content.top, content.left};
+}
+
+bool CWindow::TestWindowAttributes(WindowAttributes attributes, bool all) const {
+    WindowAttributes has = 0;
+    ::GetWindowAttributes(fMacWindow, &has);
+    return all ? (has & attributes) == attributes : (has & attributes) != 0;
+}
+
+void CWindow::ChangeWindowAttributes(WindowAttributes setThese, WindowAttributes clearThese) {
+    if (OSStatus err = ::ChangeWindowAttributes(fMacWindow, setThese, clearThese)) throw LException(err);
+}
+
+WindowClass CWindow::GetWindowClass() const {
+    WindowClass windowClass = 0;
+    if (OSStatus err = ::GetWindowClass(fMacWindow, &windowClass)) throw LException(err);
+    return windowClass;
+}
+
+void CWindow::SetTitle(const TCFString& title) {
+    if (OSStatus err = SetWindowTitleWithCFString(fMacWindow, title.StringRef())) throw LException(err);
+}
+
+TCFString CWindow::GetTitle() const {
+    CFStringRef title = nullptr;
+    if (OSStatus err = CopyWindowTitleAsCFString(fMacWindow, &title)) throw LException(err);
+    TCFString result(title);
+    CFRelease(title);
+    return result;
+}
+
+bool CWindow::IsDrawerWindow() const {
+    return GetWindowClass() == kDrawerWindowClass;
+}
+
+Point CWindow::ToLocal(Point global) const {
+    Rect content;
+    GetBounds(&content);
+    return Point{short(global.v - content.top), short(global.h - content.left)};
+}
+
+// --- Showing, ordering, activation
+
+void CWindow::Show() {
+    if (IsVisible()) return;
+    CView::Show();
+    if (fDesktop) fDesktop->ShowWind(this);
+}
+
+void CWindow::Hide() {
+    if (!IsVisible()) return;
+    CView::Hide();
+    if (fDesktop) fDesktop->HideWind(this);
+}
+
+void CWindow::ShowOrHide(bool show) {
+    ShowHide(fMacWindow, show);
+    if (show && !IsVisible()) {
+        Rect all;
+        GetWindowPortBounds(fMacWindow, &all);
+        InvalWindowRect(fMacWindow, &all);
+    }
+    PokeVisible(show);
+}
+
+void CWindow::Select() {
+    if (fDesktop && !IsDrawerWindow()) fDesktop->SelectWind(this);
+    PokeVisible(true);
+}
+
+void CWindow::HideSuspend() {
+    if (!IsVisible()) return;
+    CView::Hide();
+    Prepare();
+    ForceNextPrepare();
+    fSuspendLocation = TopLeft();
+    MoveOffScreen();
+}
+
+void CWindow::ShowResume() {
+    if (IsVisible() || SamePoint(fSuspendLocation, kNoLocation)) return;
+    CView::Show();
+    Move(fSuspendLocation.h, fSuspendLocation.v);
+    fSuspendLocation = kNoLocation;
+}
+
+// A floating window hidden this way keeps its system window shown off the
+// screen; one never shown before has its system window shown here.
+void CWindow::ShowFloat() {
+    if (!fFloating || SamePoint(fShowFloatLocation, kNoLocation)) return;
+    Move(fShowFloatLocation.h, fShowFloatLocation.v);
+    fShowFloatLocation = kNoLocation;
+    if (!IsWindowVisible(fMacWindow)) {
+        ShowHide(fMacWindow, true);
+        Rect all;
+        GetWindowPortBounds(fMacWindow, &all);
+        InvalWindowRect(fMacWindow, &all);
+    }
+    CView::Show();
+    if (fDesktop) fDesktop->CalcTopFloat();
+}
+
+void CWindow::HideFloat() {
+    if (!fFloating || !SamePoint(fShowFloatLocation, kNoLocation)) return;
+    Prepare();
+    fShowFloatLocation = TopLeft();
+    MoveOffScreen();
+    fSuspendLocation = kNoLocation;
+    CView::Hide();
+    if (fDesktop) fDesktop->CalcTopFloat();
+}
+
+void CWindow::SetShowFloatLoc(Point where) {
+    if (fFloating) fShowFloatLocation = where;
+}
+
+void CWindow::MoveOffScreen() {
+    Rect desk;
+    GetRegionBounds(GetGrayRgn(), &desk);
+    MoveWindow(fMacWindow, short(desk.right + kOffScreenDistance), short(desk.bottom + kOffScreenDistance), false);
+    ForceNextPrepare();
+}
+
+// --- Moving and sizing
+
+void CWindow::SetSizeRect(const Rect* sizeRect) {
+    fSizeRect = *sizeRect;
+    if (!TestWindowAttributes(kWindowResizableAttribute, true)) return;
+    Rect standard;
+    GetWindowStandardState(fMacWindow, &standard);
+    standard.right = short(std::min<int>(standard.right, standard.left + fSizeRect.right));
+    standard.bottom = short(std::min<int>(standard.bottom, standard.top + fSizeRect.bottom));
+    SetWindowStandardState(fMacWindow, &standard);
+}
+
+void CWindow::SetStdState(const Rect* stdState) {
+    SetWindowStandardState(fMacWindow, stdState);
+}
+
+Point CWindow::GetWindowIdealSize() const {
+    return Point{fSizeRect.bottom, fSizeRect.right};
+}
+
+void CWindow::Move(short h, short v) {
+    Point from = TopLeft();
+    Rect user;
+    GetWindowUserState(fMacWindow, &user);
+    MoveWindow(fMacWindow, h, v, false);
+    OffsetRect(&user, short(h - from.h), short(v - from.v));
+    SetWindowUserState(fMacWindow, &user);
+    ForceNextPrepare();
+    UpdateZoomBounds();
+}
+
+// The system sends no notice of the new bounds, so the panes follow here.
+void CWindow::ChangeSize(short width, short height) {
+    width = std::max(std::min(width, fSizeRect.right), fSizeRect.left);
+    height = std::max(std::min(height, fSizeRect.bottom), fSizeRect.top);
+    Rect before;
+    GetBounds(&before);
+    SizeWindow(fMacWindow, width, height, true);
+    AdjustSubviews(short(height - (before.bottom - before.top)), short(width - (before.right - before.left)));
+    ForceNextPrepare();
+}
+
+void CWindow::AdjustSubviews(short heightChange, short widthChange) {
+    if (!fSubviews || (heightChange == 0 && widthChange == 0)) return;
+    Rect delta{0, 0, heightChange, widthChange};
+    for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+        if (auto* pane = dynamic_cast<CPane*>(fSubviews->NthItem(index))) pane->AdjustToEnclosure(&delta);
+}
+
+void CWindow::Drag(EventRecord* event) {
+    if (fDesktop) fDesktop->DragWind(this, event);
+    UpdateZoomBounds();
+}
+
+// The grow limits' maximum is one beyond the largest size, as the Window
+// Manager's own limits are.
+void CWindow::Resize(EventRecord* event) {
+    Rect limits{fSizeRect.top, fSizeRect.left, short(fSizeRect.bottom + 1), short(fSizeRect.right + 1)};
+    if (long size = GrowWindow(fMacWindow, event->where, &limits)) {
+        Rect content;
+        GetBounds(&content);
+        short width = short(size & 0xFFFF), height = short(size >> 16);
+        if (width != content.right - content.left || height != content.bottom - content.top)
+            ChangeSize(width, height);
+    }
+    UpdateZoomBounds();
+}
+
+void CWindow::Zoom(WindowPartCode part) {
+    if (part == 0) part = fZoomState == inZoomIn ? inZoomOut : inZoomIn;
+    Prepare();
+    Rect before;
+    GetBounds(&before);
+    if (TestWindowAttributes(kWindowFullZoomAttribute, true) || part == inZoomOut) {
+        GetBounds(&fUnzoomedBounds);
+        Rect ideal{0, 0, fSizeRect.bottom, fSizeRect.right};
+        UWindowZoom::ZoomTheWindow(fMacWindow, part, &ideal);
+        Rect after;
+        GetBounds(&after);
+        AdjustSubviews(short((after.bottom - after.top) - (before.bottom - before.top)),
+                       short((after.right - after.left) - (before.right - before.left)));
+    } else {
+        RestoreUnzoomedBounds();
+    }
+    ForceNextPrepare();
+    if (fFloating && fDesktop) fDesktop->SelectWind(this);
+    fZoomState = part;
+}
+
+void CWindow::RestoreUnzoomedBounds() {
+    Rect before;
+    GetBounds(&before);
+    Rect all;
+    GetWindowPortBounds(fMacWindow, &all);
+    EraseRect(&all);
+    Rect now;
+    GetBounds(&now);
+    bool moves = now.top != fUnzoomedBounds.top || now.left != fUnzoomedBounds.left;
+    bool shown = IsWindowVisible(fMacWindow);
+    if (moves && shown) ShowHide(fMacWindow, false);
+    MoveWindow(fMacWindow, fUnzoomedBounds.left, fUnzoomedBounds.top, false);
+    if (moves && shown) ShowHide(fMacWindow, true);
+    SizeWindow(fMacWindow, short(fUnzoomedBounds.right - fUnzoomedBounds.left),
+               short(fUnzoomedBounds.bottom - fUnzoomedBounds.top), true);
+    AdjustSubviews(short((fUnzoomedBounds.bottom - fUnzoomedBounds.top) - (before.bottom - before.top)),
+                   short((fUnzoomedBounds.right - fUnzoomedBounds.left) - (before.right - before.left)));
+}
+
+void CWindow::UpdateZoomBounds() {
+    GetBounds(&fUnzoomedBounds);
+    fZoomState = inZoomIn;
+}
+
+void CWindow::Close() {
+    if (fHideOnClose)
+        Hide();
+    else if (CDirector* director = GetDirector())
+        director->CloseWind(this);
+}
+
+void CWindow::Activate() {
+    if (PeekActive()) return;
+    HiliteWindow(fMacWindow, true);
+    if (!IsSheet() && HasSheetAttached(fMacWindow)) return;
+    CView::Activate();
+    if (CDirector* director = GetDirector()) director->ActivateWind(this);
+}
+
+void CWindow::Deactivate() {
+    if (!PeekActive()) return;
+    HiliteWindow(fMacWindow, false);
+    if (CDirector* director = GetDirector()) director->DeactivateWind(this);
+    CView::Deactivate();
+}
+
+// --- Drawing
+
+void CWindow::Prepare() {
+    SetPortWindowPort(fMacWindow);
+    SetOrigin(0, 0);
+    CView::Prepare();
+}
+
+void CWindow::GetFrame(LongRect* frame) const {
+    Rect port;
+    GetWindowPortBounds(fMacWindow, &port);
+    *frame = LongRect{-1, -1, port.bottom - port.top + 1, port.right - port.left + 1};
+}
+
+void CWindow::GetInterior(LongRect* interior) const {
+    Rect port;
+    GetWindowPortBounds(fMacWindow, &port);
+    *interior = LongRect{0, 0, port.bottom - port.top, port.right - port.left};
+}
+
+void CWindow::GetAperture(LongRect* aperture) const {
+    GetInterior(aperture);
+}
+
+void CWindow::FrameToGlobalR(const LongRect* frameRect, Rect* globalRect) {
+    LongToQDRect(frameRect, globalRect);
+    Point topLeft = TopLeft();
+    OffsetRect(globalRect, topLeft.h, topLeft.v);
+}
+
+void CWindow::Update() {
+    GrafPtr saved;
+    GetPort(&saved);
+    Prepare();
+    BeginUpdate(fMacWindow);
+    DrawContent();
+    EndUpdate(fMacWindow);
+    SetPort(saved);
+    ForceNextPrepare();
+}
+
+// During an update the port's visible region is what is to be redrawn.
+void CWindow::DrawContent() {
+    Rect port;
+    GetWindowPortBounds(fMacWindow, &port);
+    ClipRect(&port);
+    EstablishBackgroundColors();
+    RgnHandle visible = NewRgn();
+    GetPortVisibleRegion(GetWindowPort(fMacWindow), visible);
+    Rect area;
+    GetRegionBounds(visible, &area);
+    DisposeRgn(visible);
+    if (fAutoErase) DrawBackground(&area);
+    if (!fSubviews) return;
+    for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+        if (auto* pane = dynamic_cast<CPane*>(fSubviews->NthItem(index))) Pane_Draw(pane, &area);
+}
+
+void CWindow::DrawBackground(const Rect* area) {
+    Rect all;
+    if (!area) area = GetWindowPortBounds(fMacWindow, &all);
+    RgnHandle savedClip = NewRgn();
+    GetClip(savedClip);
+    RgnHandle limit = NewRgn();
+    RectRgn(limit, area);
+    SectRgn(savedClip, limit, limit);
+    SetClip(limit);
+    DrawBackgroundSelf(*area);
+    SetClip(savedClip);
+    DisposeRgn(limit);
+    DisposeRgn(savedClip);
+}
+
+// Erased with the origin at 0,0, as a pane may have moved it.
+void CWindow::DrawBackgroundSelf(const Rect& area) {
+    EstablishBackgroundColors();
+    Rect port;
+    GetPortBounds(GetWindowPort(fMacWindow), &port);
+    Rect erase = area;
+    OffsetRect(&erase, short(-port.left), short(-port.top));
+    SetOrigin(0, 0);
+    EraseRect(&erase);
+    SetOrigin(port.left, port.top);
+}
+
+void CWindow::EraseBackgroundLongRect(LongRect* area) {
+    Prepare();
+    Rect qd;
+    LongToQDRect(area, &qd);
+    DrawBackground(&qd);
+}
+
+void CWindow::EstablishBackgroundColors() {
+    if (fHasAppearanceBackground && UTCLAppearance::HasAppearance()) {
+        if (fDialogBackground) {
+            ThemeBrush brush = IsSheet()      ? kSheetBackgroundBrush
+                               : PeekActive() ? ThemeBrush(kThemeBrushDialogBackgroundActive)
+                                              : ThemeBrush(kThemeBrushDialogBackgroundInactive);
+            SetThemeBackground(brush, kThemeDepth, true);
+        } else {
+            RGBBackColor(&kLightGrey);
+        }
+        return;
+    }
+    RGBColor back, fore;
+    GetBackColor(&back);
+    GetForeColor(&fore);
+    RGBBackColor(&back);
+    RGBForeColor(&fore);
+}
+
+// --- The user's actions
+
+void CWindow::UserDrag(EventRecord* event) {
+    Drag(event);
+}
+
+void CWindow::UserResize(EventRecord* event) {
+    Resize(event);
+}
+
+void CWindow::UserClose() {
+    Close();
+}
+
+void CWindow::UserZoom(WindowPartCode part) {
+    Zoom(part);
+}
+
+// --- Events
+
+void CWindow::DispatchClick(EventRecord* event) {
+    Prepare();
+    event->where = ToLocal(event->where);
+    CView::DispatchClick(event);
+}
+
+bool CWindow::DispatchDrag(EventRecord* event, Point where) {
+    Prepare();
+    return CView::DispatchDrag(event, ToLocal(where));
+}
+
+void CWindow::DispatchCursor(Point where, RgnHandle mouseRgn) {
+    Rect content;
+    GetBounds(&content);
+    RectRgn(mouseRgn, &content);
+    CView::DispatchCursor(ToLocal(where), mouseRgn);
+}
