@@ -143,6 +143,22 @@ TEST_F(ListCaption, ThePlacardDimsWhileThePaneIsInactive) {
     EXPECT_NE(Pixels(r), active);
 }
 
+// Without a theme font (-1) the captions are drawn in the pane's own font and
+// size, and the port's face is plain again afterwards.
+TEST_F(ListCaption, WithoutAThemeFontTheCaptionsUseTheirOwnFont) {
+    auto* caption = new CListCaption;
+    caption->IListCaption(fWindow, fWindow, 180, 16, 10, 20, sizFIXEDSTICKY, sizFIXEDSTICKY, 400, 0xFFFF);
+    Draw(caption);
+    short name = LowestInk(12, 50, 22, 34), size = LowestInk(122, 170, 22, 34);
+    EXPECT_GE(name, 20 + 12 - 2);
+    EXPECT_EQ(name, size);
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    EXPECT_EQ(GetPortTextFace(port), normal);
+    EXPECT_EQ(GetPortTextSize(port), 10);
+}
+
 TEST_F(ListCaption, ACaptionPlacardLooksAsTheGoldenShows) {
     fWindow->SetHasAppearanceBackground(true);
     CListCaption* caption = Caption(16);

@@ -24,6 +24,8 @@ enum : ThemeFontID {
     kThemeEmphasizedSystemFont = 4,
     kThemeApplicationFont = 5,
     kThemeLabelFont = 6,
+    // The current port's own family, size and face (TextFont, TextSize, TextFace).
+    kThemeCurrentPortFont = 200,
 };
 
 enum : ThemeDrawState {

@@ -176,6 +176,24 @@ Pattern* GetQDGlobalsBlack(Pattern* pat);
 Pattern* GetQDGlobalsWhite(Pattern* pat);
 Pattern* GetQDGlobalsGray(Pattern* pat);
 
+// Text state of the current port. Theme text drawn in the port's own font
+// (kThemeCurrentPortFont) takes the family, size and face from here.
+using Style = unsigned char;
+enum : Style {
+    normal = 0,
+    bold = 1,
+    italic = 2,
+    underline = 4,
+};
+void TextFont(short familyID);
+void TextSize(short size);
+void TextFace(Style face);
+void TextMode(short mode);
+short GetPortTextFont(CGrafPtr port);
+short GetPortTextSize(CGrafPtr port);
+Style GetPortTextFace(CGrafPtr port);
+short GetPortTextMode(CGrafPtr port);
+
 // Moves the current port's coordinate system so that its top-left is (h, v):
 // the pixels stay, the visible region moves with them, the clip stays in
 // local coordinates.

@@ -32,6 +32,12 @@ struct OpaqueGrafPtr {
     RGBColor fore = {0, 0, 0};
     RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
     PenState pen;
+    // The text state: family number, size in points (0: the family's
+    // standard size), face bits and transfer mode.
+    short textFont = 0;
+    short textSize = 0;
+    Style textFace = 0;
+    short textMode = 1;
     // How far SetOrigin has moved the coordinates since the port was made or
     // last resized, for the conversions between local and global points.
     Point originShift = {0, 0};

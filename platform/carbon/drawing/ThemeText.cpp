@@ -4,7 +4,10 @@
 
 #include <pango/pangocairo.h>
 
+#include "carbon/drawing/Fonts.h"
+
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ struct ThemeFont {
     ThemeFontID id;
     int pixels;
     bool bold;
+    const char* family = "Sans";
 };
 
 constexpr ThemeFont kThemeFonts[] = {
@@ -25,10 +29,32 @@ constexpr ThemeFont kThemeFonts[] = {
     {kThemeLabelFont, 10, false},
 };
 
-const ThemeFont* FindFont(ThemeFontID id) {
+// The bundled faces stand in for the classic families by their kind.
+const char* FamilyOf(short familyID) {
+    switch (familyID) {
+    case kFontIDMonaco:
+    case kFontIDCourier:
+        return "Monospace";
+    case kFontIDTimes:
+    case kFontIDNewYork:
+        return "Serif";
+    default:
+        return "Sans";
+    }
+}
+
+ThemeFont PortFont() {
+    CGrafPtr port = quickdraw::CurrentPort();
+    short size = GetPortTextSize(port);
+    return ThemeFont{kThemeCurrentPortFont, size > 0 ? size : 12, (GetPortTextFace(port) & bold) != 0,
+                     FamilyOf(GetPortTextFont(port))};
+}
+
+std::optional<ThemeFont> FindFont(ThemeFontID id) {
+    if (id == kThemeCurrentPortFont) return PortFont();
     for (const ThemeFont& f : kThemeFonts)
-        if (f.id == id) return &f;
-    return nullptr;
+        if (f.id == id) return f;
+    return std::nullopt;
 }
 
 // One context for measuring, made on first use: 72 pixels per inch, no
@@ -65,7 +91,7 @@ std::string UTF8Of(const std::vector<UniChar>& units) {
 }
 
 void SetFont(PangoLayout* layout, const ThemeFont& font) {
-    PangoFontDescription* description = pango_font_description_from_string("Sans");
+    PangoFontDescription* description = pango_font_description_from_string(font.family);
     pango_font_description_set_absolute_size(description, font.pixels * PANGO_SCALE);
     pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout, description);
@@ -122,7 +148,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDrawState, Boolean wrapToWidth,
                                 Point* ioBounds, SInt16* outBaseline) {
-    const ThemeFont* font = FindFont(fontID);
+    std::optional<ThemeFont> font = FindFont(fontID);
     if (!font || !string || !ioBounds) return paramErr;
     int wrap = wrapToWidth ? ioBounds->h : 0;
     PangoLayout* layout = LayoutOf(MeasuringContext(), UTF8Of(UnitsOf(string)), *font, wrap);
@@ -144,7 +170,7 @@ OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDra
 
 OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState, SInt16 pixelWidthLimit,
                            TruncCode truncWhere, Boolean* truncated) {
-    const ThemeFont* font = FindFont(fontID);
+    std::optional<ThemeFont> font = FindFont(fontID);
     if (!font || !string || (truncWhere != truncEnd && truncWhere != truncMiddle)) return paramErr;
     if (truncated) *truncated = false;
     std::vector<UniChar> units = UnitsOf(string);
@@ -167,7 +193,7 @@ OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeD
 
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                           const Rect* box, SInt16 just, void*) {
-    const ThemeFont* font = FindFont(fontID);
+    std::optional<ThemeFont> font = FindFont(fontID);
     if (!font || !string || !box) return paramErr;
     CGrafPtr port = quickdraw::CurrentPort();
     cairo_t* cr = quickdraw::BeginCairo(port);

@@ -128,6 +128,7 @@ void CListCaption::Draw(Rect* /*area*/) {
         DrawThemePlacard(&r, IsActive() ? kThemeStateActive : kThemeStateInactive);
     else
         DrawBar(r);
+    if (fBold) TextFace(bold);
     DrawArray(&r);
 }
 
@@ -160,14 +161,22 @@ void CListCaption::DrawBar(Rect r) const {
 }
 
 void CListCaption::DrawArray(Rect* rect) {
+    bool ownFont = fThemeFont == -1;
+    if (ownFont) {
+        TextSize(fTextSize);
+        TextFont(fTextFont);
+        TextMode(srcOr);
+    }
     RGBForeColor(&kBlack);
-    CFDrawContext context{ThemeFontID(fThemeFont)};
+    // Captions without a theme font are drawn in the port's font just set.
+    CFDrawContext context{ownFont ? ThemeFontID(kThemeCurrentPortFont) : ThemeFontID(fThemeFont)};
     for (long i = 1; i <= GetCaptionCount(); ++i) {
         Caption caption = GetCaption(i);
         long h = caption.position >= 0 ? rect->left + caption.position : rect->right + caption.position;
         MoveTo(short(h), short(rect->top + fBaselineOffset));
         CFDraw::DrawString(TCFString(caption.text), context);
     }
+    if (ownFont) TextFace(normal);
 }
 
 void CListCaption::Activate() {

@@ -2,6 +2,8 @@
 // text at its end or in its middle.
 #include "base/MacErrors.h"
 #include "carbon/drawing/Appearance.h"
+#include "carbon/drawing/Fonts.h"
+#include "carbon/drawing/QuickDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -84,3 +86,42 @@ TEST(ThemeText, TextThatFitsStaysAsItIs) {
 }
 
 } // namespace
+
+// The port's own font follows TextSize, TextFace and the family's kind; the
+// text state belongs to the port it was set in.
+TEST(ThemeText, ThePortFontFollowsTheTextState) {
+    CFStringRef s = Make("Name Size");
+    auto measure = [&] {
+        Point size = {0, 0};
+        EXPECT_EQ(GetThemeTextDimensions(s, kThemeCurrentPortFont, kThemeStateActive, false, &size, nullptr), noErr);
+        return size;
+    };
+    CGrafPtr saved = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&saved, &device);
+    Rect bounds{0, 0, 20, 20};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(world, nullptr);
+
+    TextSize(9);
+    Point small = measure();
+    TextSize(24);
+    Point large = measure();
+    TextFace(bold);
+    Point boldLarge = measure();
+    TextFace(normal);
+    TextFont(kFontIDMonaco);
+    Point mono = measure();
+    EXPECT_GT(large.v, small.v);
+    EXPECT_GT(large.h, small.h);
+    EXPECT_GT(boldLarge.h, large.h);
+    EXPECT_NE(mono.h, large.h);
+    EXPECT_EQ(GetPortTextSize(world), 24);
+    EXPECT_EQ(GetPortTextFont(world), kFontIDMonaco);
+
+    SetGWorld(saved, device);
+    EXPECT_EQ(GetPortTextSize(saved), 0); // the other port kept its own state
+    DisposeGWorld(world);
+    CFRelease(s);
+}
