@@ -1,6 +1,7 @@
 #include "RezBodies.h"
 
 #include "RezGraphicBodies.h"
+#include "RezScriptingBodies.h"
 
 #include "RezBytes.h"
 #include "base/Endian.h"
@@ -81,6 +82,8 @@ std::vector<UInt8> RezBodies::Read(ResType type, SInt16 id, RezTokenStream& in) 
         body = MenuBar(in);
     else if (RezGraphicBodies::Reads(type))
         body = RezGraphicBodies::Read(type, in);
+    else if (RezScriptingBodies::Reads(type))
+        body = RezScriptingBodies::Read(type, in);
     else
         in.Fail("this resource type takes its data in the hex form: hex \"...\"");
     in.Expect(RezToken::kClose, "'}'");

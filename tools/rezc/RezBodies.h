@@ -21,6 +21,7 @@
 //                   key, mark and style, then a zero byte
 //   'MBAR'          menu ids: a 16-bit count, then the ids
 //   'WIND', 'CNTL', 'PBrd', 'PAT ', 'SICN', 'pltt', 'ppat': RezGraphicBodies
+//   'aete', 'vers': RezScriptingBodies
 //   any type        hex "0A0B ..." (one or more texts of hex digits)
 #pragma once
 

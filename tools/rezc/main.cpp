@@ -1,12 +1,13 @@
 // rezc: compiles resource sources into one resource file.
 //
-//   rezc -o OUTPUT SOURCE...
+//   rezc -o OUTPUT [--program-version X.Y[.Z]] SOURCE...
 //
 // Every resource of every source goes into OUTPUT, written through a
 // temporary file so that a failed run leaves no half-written output. A
 // mistake is reported as "file:line: error: message" and nothing is written.
 #include "RezError.h"
 #include "RezParser.h"
+#include "RezScriptingBodies.h"
 
 #include "base/MacErrors.h"
 #include "resources/ResourceForkCodec.h"
@@ -85,7 +86,7 @@ bool WriteOutput(const std::string& path, const std::vector<UInt8>& bytes) {
 }
 
 int Usage() {
-    std::cerr << "usage: rezc -o OUTPUT SOURCE...\n";
+    std::cerr << "usage: rezc -o OUTPUT [--program-version X.Y[.Z]] SOURCE...\n";
     return 2;
 }
 
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "-o" && i + 1 < argc)
             output = argv[++i];
+        else if (arg == "--program-version" && i + 1 < argc)
+            RezScriptingBodies::SetProgramVersion(argv[++i]);
         else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else
