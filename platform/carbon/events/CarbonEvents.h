@@ -6,6 +6,7 @@
 // any thread; its parameters are read and written by one thread at a time.
 #pragma once
 
+#include "appleevents/AEDataModel.h"
 #include "base/MacTypes.h"
 #include "carbon/windows/WindowRefs.h"
 #include "corefoundation/CFBase.h"
@@ -75,15 +76,7 @@ enum : EventParamName {
     kEventParamDimensions = 'dims',
 };
 
-enum : EventParamType {
-    typeWildCard = '****',
-    typeUInt32 = 'magn',
-    typeSInt32 = 'long',
-    typeSInt16 = 'shor',
-    typeChar = 'TEXT',
-    typeBoolean = 'bool',
-    typeQDPoint = 'QDpt',
-};
+// Parameter types are the descriptor types of the Apple Event Manager.
 
 inline constexpr OSStatus eventInternalErr = -9868;
 inline constexpr OSStatus eventNotHandledErr = -9874;
