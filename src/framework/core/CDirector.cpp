@@ -8,6 +8,7 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/framework/core/FrameworkCommands.h"
+#include "src/framework/scripting/CAppleEvent.h"
 
 CWindow* CDirector::cTaskWindow = nullptr;
 
@@ -77,6 +78,17 @@ void CDirector::ChangeName(const TCFString& name) {
     WindowRef macWindow = GetWindowFromPort(GetWindowPort(fWindow->GetMacWindow()));
     OSStatus status = SetWindowTitleWithCFString(macWindow, name.StringRef());
     if (status != noErr) LException::Throw(status);
+}
+
+// --- Scripting
+
+void CDirector::DoCloseEvent(CAppleEvent* event, AEDesc*) {
+    event->FailMoreRequiredParams();
+    CloseWind(fWindow);
+}
+
+void CDirector::CloneWindow(CWindow* window, CAppleEvent* event, AEDesc* reply) {
+    if (auto* director = dynamic_cast<CDirector*>(fSupervisor)) director->CloneWindow(window, event, reply);
 }
 
 void CDirector::ActivateWind(CWindow*) {

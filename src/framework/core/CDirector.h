@@ -7,7 +7,8 @@
 
 class CView;
 class CWindow;
-struct OpaqueAEDesc;
+class CAppleEvent;
+struct AEDesc;
 
 class CDirector : public CDirectorOwner {
 public:
@@ -45,6 +46,13 @@ public:
     virtual CWindow* GetWindow() const { return fWindow; }
     virtual CView* FindViewByID(long id) const;
     virtual void ChangeName(const TCFString& name);
+    // A script closes the director's window: no further required parameter
+    // may be left, then CloseWind.
+    virtual void DoCloseEvent(CAppleEvent* event, AEDesc* reply);
+    // A script clones one of the director's windows. Directors pass it up;
+    // below the application it ends without effect: no framework director
+    // knows how to duplicate a window.
+    virtual void CloneWindow(CWindow* window, CAppleEvent* event, AEDesc* reply);
 
     // The bureaucrat made the gopher when the director is activated.
     CBureaucrat* GetGopher() const { return fGopher; }
