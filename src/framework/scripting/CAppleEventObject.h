@@ -195,10 +195,10 @@ public:
     static OSErr MyCompareObjects(DescType comparison, const AEDesc* object1, const AEDesc* object2,
                                   Boolean* result);
     static OSErr MyCountObjects(DescType desiredClass, DescType containerClass, const AEDesc* container,
-                                SInt32* count);
+                                long* count);
     static OSErr MyGetMarkToken(const AEDesc* containerToken, DescType containerClass, AEDesc* result);
-    static OSErr MyMarkObject(const AEDesc* token, const AEDesc* markToken, SInt32 index);
-    static OSErr MyAdjustMarks(SInt32 newStart, SInt32 newStop, const AEDesc* markToken);
+    static OSErr MyMarkObject(const AEDesc* token, const AEDesc* markToken, long index);
+    static OSErr MyAdjustMarks(long newStart, long newStop, const AEDesc* markToken);
     static OSErr MyGetErrDesc(AEDesc** errorDesc);
     // AEResolve with no flags; a failure is raised.
     static void Resolve(const AEDesc* specifier, AEDesc* token);

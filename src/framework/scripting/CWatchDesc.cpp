@@ -1,0 +1,5 @@
+#include "src/framework/scripting/CWatchDesc.h"
+
+CWatchDesc::~CWatchDesc() {
+    if (fDesc) AEDisposeDesc(fDesc);
+}
