@@ -82,12 +82,6 @@ void AEDescStorage::NoteRead(AEKeyword key) const {
     fUnread.erase(std::remove(fUnread.begin(), fUnread.end(), key), fUnread.end());
 }
 
-bool AEDescStorage::FirstUnread(AEKeyword* key) const {
-    if (fUnread.empty()) return false;
-    *key = fUnread.front();
-    return true;
-}
-
 std::vector<UInt8> AEDescStorage::Flatten() const {
     std::vector<UInt8> out;
     if (fKind == Kind::kData) return fBytes;

@@ -41,7 +41,7 @@ public:
     // Parameters of an event put and not read since: the 'miss' attribute.
     void NoteUnread(AEKeyword key);
     void NoteRead(AEKeyword key) const;
-    bool FirstUnread(AEKeyword* key) const;
+    const std::vector<AEKeyword>& UnreadKeys() const { return fUnread; }
 
     // The flattened form AEGetDescData copies for structured storage:
     // big-endian count, then per item its key, type, size and data padded to

@@ -26,3 +26,24 @@ OSErr GetKeyed(const std::vector<AEDescStorage::Item>& items, AEKeyword key, Des
                AEDesc* result);
 
 } // namespace ae_internal
+
+namespace ae_internal {
+
+// The built-in coercions of plain data, by family: text, numbers, codes,
+// booleans, points and rectangles (from lists too). errAECoercionFail when
+// none applies.
+OSErr CoerceValue(DescType fromType, const UInt8* data, Size size, DescType toType, AEDesc* result);
+OSErr CoerceListToGeometry(const AEDesc* list, DescType toType, AEDesc* result);
+OSErr CoerceGeometryToList(DescType fromType, const UInt8* data, Size size, AEDesc* result);
+// 'furl', 'fsrf', 'fss ' and 'alis' among themselves.
+bool IsFileType(DescType type);
+OSErr CoerceFile(DescType fromType, const UInt8* data, Size size, DescType toType, AEDesc* result);
+
+} // namespace ae_internal
+
+namespace ae_internal {
+// Each part of the manager forgets what was installed, for a fresh start.
+void ResetCoercionHandlers();
+void ResetDispatch();
+void ResetObjectSupport();
+} // namespace ae_internal

@@ -166,7 +166,8 @@ OSErr AECallObjectAccessor(DescType desiredClass, const AEDesc* containerToken, 
 // (count callback), each got by index ('indx' with a 'long') and tested with
 // the compare callback, the matches making a list token; a 'rang' key form
 // resolves its two ends in the container and answers the elements between
-// them, ends included, found by comparing with '=   '. The token of every
+// them, ends included, each end found as the element whose token is the
+// same (same type and data). The token of every
 // intermediate container is disposed of. On a failure no token is left, and
 // the error descriptor (when the callback is set) receives a copy of the
 // specifier.

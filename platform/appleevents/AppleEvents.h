@@ -122,24 +122,16 @@ OSErr AEGetEventHandler(AEEventClass theAEEventClass, AEEventID theAEEventID, AE
 // While the handler runs the event is the current event.
 OSErr AEProcessEvent(const AppleEvent* theAppleEvent, AppleEvent* reply);
 // A kind-23 event record from WaitNextEvent: takes the queued Apple event it
-// stands for (its message is the event class, its where the event id), makes
-// its reply and dispatches it. errAENotAppleEvent when nothing is queued for
-// it. A reply asked for with kAEQueueReply is queued back to this program as
-// an 'aevt'/'ansr' event.
+// stands for (its message is the event class, its where holds the four bytes
+// of the event id), makes its reply when one was asked for and dispatches it.
+// errAENotAppleEvent when nothing is queued for it. A reply asked for with
+// kAEQueueReply is queued back to this program as an 'aevt'/'ansr' event.
 OSErr AEProcessAppleEvent(const EventRecord* theEventRecord);
 
-// The event being handled, or a null descriptor outside handling
-// (errAEDescNotFound then).
+// The event being handled (the innermost, when handlers nest), shared with
+// the handler: not to be disposed of. Outside handling, a null descriptor and
+// errAEDescNotFound.
 OSErr AEGetTheCurrentEvent(AppleEvent* theAppleEvent);
-OSErr AESetTheCurrentEvent(const AppleEvent* theAppleEvent);
-
-// Suspending: the handler returns, and the event with its reply stays
-// undisposed until AEResumeTheCurrentEvent, which either calls the given
-// handler or (kAENoDispatch) only completes the event, sending the reply.
-OSErr AESuspendTheCurrentEvent(const AppleEvent* theAppleEvent);
-inline constexpr AEEventHandlerUPP kAENoDispatch = nullptr;
-OSErr AEResumeTheCurrentEvent(const AppleEvent* theAppleEvent, const AppleEvent* reply,
-                              AEEventHandlerUPP dispatcher, SRefCon handlerRefcon);
 
 // --- Interaction (AEInteractWithUser is in carbon/dialogs/AppleEventInteraction.h)
 

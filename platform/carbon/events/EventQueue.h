@@ -16,6 +16,12 @@ bool IsEventQueued(EventKind kind, UInt32 message);
 void RemoveQueuedEvents(EventKind kind, UInt32 message);
 // The keyboard's modifiers with the button up.
 EventModifiers CurrentModifiers();
+// Where high-level events wait (the Apple Event Manager's queue): asked when
+// the queue holds no event of a mask that takes high-level events. It fills
+// the record and answers true, and takes the event when remove is true.
+// Called on the thread that reads events, without the queue's lock.
+using HighLevelEventSource = bool (*)(EventRecord* event, bool remove);
+void SetHighLevelEventSource(HighLevelEventSource source);
 // Makes the event loop look at its queue again; any thread.
 void WakeEventLoop();
 // Ends the event loop's present (or next) wait with a null event; any thread.

@@ -5,6 +5,7 @@
 #include "carbon/events/KeyboardLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -48,7 +49,12 @@ UInt32 ModifiersOf(const KeyMapByteArray& keys) {
     return modifiers;
 }
 
-bool InMask(const EventRecord& e, EventMask mask) { return e.what < 16 && (mask >> e.what) & 1; }
+bool InMask(const EventRecord& e, EventMask mask) {
+    if (e.what == kHighLevelEvent) return (mask & highLevelEventMask) != 0;
+    return e.what < 16 && (mask >> e.what) & 1;
+}
+
+std::atomic<carbon_internal::HighLevelEventSource> sHighLevelSource{nullptr};
 
 bool IsUserCancel(const EventRecord& e) {
     if (e.what != keyDown && e.what != autoKey)
@@ -70,7 +76,7 @@ bool IsUserCancel(const EventRecord& e) {
 // Fills a record with the first event of the mask; removes it when asked.
 Boolean TakeEvent(EventMask mask, EventRecord* theEvent, bool remove) {
     EventState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::unique_lock<std::mutex> guard(s.lock);
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
         if (!InMask(*it, mask))
             continue;
@@ -80,8 +86,20 @@ Boolean TakeEvent(EventMask mask, EventRecord* theEvent, bool remove) {
             s.queue.erase(it);
         return true;
     }
+    EventRecord idle{nullEvent, 0, TickCount(), s.mouse, EventModifiers(ModifiersOf(s.keys) | btnState)};
+    guard.unlock();
+    carbon_internal::HighLevelEventSource source = sHighLevelSource.load();
+    EventRecord highLevel = idle;
+    if ((mask & highLevelEventMask) && source && source(&highLevel, remove)) {
+        highLevel.what = kHighLevelEvent;
+        highLevel.when = idle.when;
+        highLevel.modifiers = idle.modifiers;
+        if (theEvent)
+            *theEvent = highLevel;
+        return true;
+    }
     if (theEvent)
-        *theEvent = EventRecord{nullEvent, 0, TickCount(), s.mouse, EventModifiers(ModifiersOf(s.keys) | btnState)};
+        *theEvent = idle;
     return false;
 }
 
@@ -135,6 +153,11 @@ void GetGlobalMouse(Point* globalMouse) {
 }
 
 namespace carbon_internal {
+
+void SetHighLevelEventSource(HighLevelEventSource source) {
+    sHighLevelSource.store(source);
+    WakeEventLoop();
+}
 
 void PostEventRecord(const EventRecord& event) {
     {

@@ -47,6 +47,8 @@ enum : EventMask {
     diskMask = 1 << diskEvt,
     activMask = 1 << activateEvt,
     osMask = 1 << osEvt,
+    // High-level events (kind 23) come from the Apple Event Manager's queue.
+    highLevelEventMask = 0x0400,
     everyEvent = 0xFFFF,
 };
 
