@@ -113,7 +113,7 @@ public:
     virtual void DoSaveEvent(CAppleEvent* event, AEDesc* result);
     CAppleEventObject* GetContainer() override;
     DescType GetClassID() override { return kDocumentClass; }
-    DescType GetDefaultType() override { return typeObjectSpecifierCode; }
+    DescType GetDefaultType() override { return typeObjectSpecifier; }
     TCFString GetElementName() override { return GetName(); }
     void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
                       const AEDesc* keyData, AEDesc* token, long refCon) override;
@@ -132,8 +132,6 @@ public:
     short GetPageHeight() const { return fPageHeight; }
 
 protected:
-    static constexpr DescType typeObjectSpecifierCode = 'obj ';
-
     // What every document does when it closes: 'ask ', 'yes ' or 'no  '.
     static OSType saveOption;
 
@@ -144,8 +142,12 @@ protected:
     short fPageHeight = kDefaultPageHeight;
     CPane* fSavedMainPane = nullptr;
     CPrinter* fSavedPrinter = nullptr;
+    bool fSubDirectorPrinting = false;
     bool fAskToSave = true;
     OSType fSaveType = 0;
+    // Set while ConfirmClose asks, so that a close arriving meanwhile is
+    // refused rather than deleting the document under the question.
+    bool fConfirming = false;
 
 private:
     void RefreshPageSize();
