@@ -1,0 +1,93 @@
+#include "KavorctlReply.h"
+
+#include "appleevents/AppleEvents.h"
+#include "appleevents/SocketFolder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool IsCode(DescType type) {
+    return type == typeType || type == typeEnumerated || type == typeKeyword || type == typeProperty ||
+           type == typeApplSignature;
+}
+
+} // namespace
+
+std::string KavorctlReply::Code(FourCharCode code) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) text += char((code >> shift) & 0xFF);
+    return text;
+}
+
+std::string KavorctlReply::AsText(const AEDesc& desc) {
+    if (desc.descriptorType == typeNull) return "";
+    if (desc.descriptorType == typeAEList || AECheckIsRecord(&desc)) return ItemsAsText(desc, false);
+    std::vector<char> data(size_t(AEGetDescDataSize(&desc)));
+    AEGetDescData(&desc, data.data(), Size(data.size()));
+    if (IsCode(desc.descriptorType) && data.size() == 4) {
+        FourCharCode code;
+        std::memcpy(&code, data.data(), 4);
+        return Code(code);
+    }
+    if (desc.descriptorType == typeFileURL) return std::string(data.begin(), data.end());
+    AEDesc text;
+    if (AECoerceDesc(&desc, typeUTF8Text, &text) == noErr) {
+        std::string out(size_t(AEGetDescDataSize(&text)), '\0');
+        AEGetDescData(&text, out.data(), Size(out.size()));
+        AEDisposeDesc(&text);
+        return out;
+    }
+    return "«" + Code(desc.descriptorType) + ", " + std::to_string(data.size()) + " bytes»";
+}
+
+std::string KavorctlReply::ItemsAsText(const AEDesc& desc, bool nested) {
+    long count = 0;
+    AECountItems(&desc, &count);
+    bool keyed = desc.descriptorType != typeAEList;
+    std::string out;
+    for (long i = 1; i <= count; ++i) {
+        AEKeyword key = 0;
+        AEDesc item;
+        if (AEGetNthDesc(&desc, i, typeWildCard, &key, &item) != noErr) continue;
+        bool inner = item.descriptorType == typeAEList || AECheckIsRecord(&item);
+        std::string text = inner ? ItemsAsText(item, true) : AsText(item);
+        AEDisposeDesc(&item);
+        if (i > 1) out += nested ? ", " : "\n";
+        out += keyed ? Code(key) + ": " + text : text;
+    }
+    return nested ? "{" + out + "}" : out;
+}
+
+SInt32 KavorctlReply::ErrorNumber(const AppleEvent& reply, std::string& text) {
+    SInt32 number = 0;
+    DescType type = 0;
+    Size size = 0;
+    if (AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, &type, &number, sizeof number, &size) != noErr) number = 0;
+    AEDesc errs;
+    text.clear();
+    if (AEGetParamDesc(&reply, keyErrorString, typeUTF8Text, &errs) == noErr) {
+        text.resize(size_t(AEGetDescDataSize(&errs)));
+        AEGetDescData(&errs, text.data(), Size(text.size()));
+        AEDisposeDesc(&errs);
+    }
+    return number;
+}
+
+std::string KavorctlReply::TransportErrorText(OSErr err) {
+    std::string folder = SocketFolder::DefaultPath();
+    switch (err) {
+    case -600:
+        return "no copy of Kavor is running for this user (nothing listens in " + folder + ")";
+    case -54:
+        return "the folder " + folder + " failed its checks (this user's, mode 0700, not a link) or is served by another user";
+    case -609:
+        return "Kavor closed the connection before it replied";
+    case -1712:
+        return "no reply came in time";
+    default:
+        return "the event could not be sent";
+    }
+}

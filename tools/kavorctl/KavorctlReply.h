@@ -1,0 +1,23 @@
+// What kavorctl prints of a reply: the direct object as text, or the error
+// number and text.
+#pragma once
+
+#include "appleevents/AEDataModel.h"
+
+#include <string>
+
+class KavorctlReply {
+public:
+    // A descriptor as text: text types as they read, codes as their four
+    // characters, numbers and truth values as words, a list one item a line
+    // (nested ones in braces), a record as "key: value" lines.
+    static std::string AsText(const AEDesc& desc);
+    // The reply's 'errn' (0 when absent) and 'errs'.
+    static SInt32 ErrorNumber(const AppleEvent& reply, std::string& text);
+    // What an error number of the transport means to someone at a shell.
+    static std::string TransportErrorText(OSErr err);
+
+private:
+    static std::string ItemsAsText(const AEDesc& desc, bool nested);
+    static std::string Code(FourCharCode code);
+};
