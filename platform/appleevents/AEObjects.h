@@ -173,7 +173,8 @@ OSErr AECallObjectAccessor(DescType desiredClass, const AEDesc* containerToken, 
 // specifier.
 OSErr AEResolve(const AEDesc* objectSpecifier, short callbackFlags, AEDesc* theToken);
 // Through the dispose-token callback (each item of a list token in turn),
-// else as a plain descriptor; the token is null afterwards.
+// else as a plain descriptor; the token is null afterwards. A null token
+// (the application) needs nothing.
 OSErr AEDisposeToken(AEDesc* theToken);
 
 // --- Building specifiers

@@ -384,6 +384,8 @@ OSErr AEDisposeToken(AEDesc* theToken) {
         for (AEDescStorage::Item& item : theToken->dataHandle->Items()) AEDisposeToken(&item.desc);
         return AEDisposeDesc(theToken);
     }
+    // The application's null token holds nothing to let go of.
+    if (theToken->descriptorType == typeNull && !theToken->dataHandle) return noErr;
     OSLDisposeTokenUPP dispose = State().callbacks.disposeToken;
     if (!dispose) return AEDisposeDesc(theToken);
     OSErr err = dispose(theToken);
