@@ -51,6 +51,7 @@ enum : WindowAttributes {
     kWindowSideTitlebarAttribute = 1 << 5,
     kWindowNoUpdatesAttribute = 1 << 16,
     kWindowNoActivatesAttribute = 1 << 17,
+    kWindowCompositingAttribute = 1 << 19,
     kWindowStandardHandlerAttribute = 1 << 25,
     kWindowStandardDocumentAttributes = kWindowCloseBoxAttribute | kWindowFullZoomAttribute |
                                         kWindowCollapseBoxAttribute | kWindowResizableAttribute,

@@ -1,7 +1,11 @@
 #include "src/framework/windows/CWindow.h"
 
+#include "base/Endian.h"
+#include "base/MacMemory.h"
 #include "carbon/drawing/Appearance.h"
 #include "carbon/windows/Sheets.h"
+#include "carbon/windows/WindowTemplates.h"
+#include "resources/Resources.h"
 #include "src/foundation/graphics/LongGeometry.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/core/CDirector.h"
@@ -50,12 +54,66 @@ CWindow::CWindow() {
 // The director is told first that its window is going, so that it holds no
 // pointer to a window the desktop deleted.
 CWindow::~CWindow() {
+CWindow::CWindow(short templateID, bool floating, CDirector* director) : CWindow() {
+    IView(gDesktop, director);
+    fDesktop = gDesktop;
+    if (!director) return;
+    Handle resource = FailNILRes(GetResource('WIND', templateID));
+    if (GetHandleSize(resource) < 11) Fail(resNotFound);
+    bool visible = (*resource)[10] != 0;
+    (*resource)[10] = 0;
+    fProcID = short(ReadBE16(*resource + 8));
+    fFloating = floating;
+    try {
+        MakeMacWindow(templateID);
+    } catch (...) {
+        (*resource)[10] = char(visible);
+        throw;
+    }
+    (*resource)[10] = char(visible);
+    IWindowX();
+    if (visible) Select();
+}
+
+void CWindow::INewWindow(Rect* bounds, bool visible, short procID, bool floating, bool hasCloseBox,
+                         CDesktop* desktop, CDirector* director) {
+    IView(desktop, director);
+    fDesktop = desktop;
+    fFloating = floating;
+    fProcID = procID;
+    MakeNewMacWindow(bounds, procID, hasCloseBox);
+    IWindowX();
+    if (visible) Select();
+}
+
+void CWindow::MakeMacWindow(short templateID) {
+    Boolean could = SetAllocation(true);
+    WindowRef window = GetNewCWindow(templateID, nullptr, fFloating ? kFirstWindowOfClass : nullptr);
+    SetAllocation(could);
+    fMacWindow = FailNIL(window);
+    fMacPort = GetWindowPort(window);
+    UpdateZoomBounds();
+}
+
+void CWindow::MakeNewMacWindow(Rect* bounds, short procID, bool hasCloseBox) {
+    if (procID == kWindowSheetProc || procID == kWindowSimpleProc)
+        fSheetParent = fDesktop ? fDesktop->GetTopWindow() : nullptr;
+    Boolean could = SetAllocation(true);
+    WindowRef window = NewCWindow(nullptr, bounds, reinterpret_cast<const unsigned char*>(""), false, procID,
+                                  fFloating ? kFirstWindowOfClass : nullptr, hasCloseBox, 0);
+    SetAllocation(could);
+    fMacWindow = FailNIL(window);
+    fMacPort = GetWindowPort(window);
+    UpdateZoomBounds();
+}
+
     if (CDirector* director = GetDirector(); director && director->GetWindow() == this)
         director->SetWindow(nullptr);
     if (fCarbonHandler) RemoveEventHandler(fCarbonHandler);
     if (IsVisible() && fDesktop) Hide();
     if (fDesktop) fDesktop->RemoveWind(this);
     if (fMacWindow) DisposeWindow(fMacWindow);
+    if (IsVisible() && IsSheet() && fMacWindow) HideSheetWindow();
 }
 
 void CWindow::IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* desktop, CDirector* director) {
@@ -128,6 +186,25 @@ bool CWindow::IsSheet() const {
 void CWindow::GetBounds(Rect* bounds) const {
     GetWindowBounds(fMacWindow, kWindowContentRgn, bounds);
 }
+void CWindow::ShowSheetWindow() {
+    if (IsVisible() || !fSheetParent) return;
+    fParentHadCloseBox = fSheetParent->TestWindowAttributes(kWindowCloseBoxAttribute, true);
+    if (fParentHadCloseBox) fSheetParent->ChangeWindowAttributes(0, kWindowCloseBoxAttribute);
+    ::ShowSheetWindow(fMacWindow, fSheetParent->GetMacWindow());
+    Show();
+}
+
+void CWindow::HideSheetWindow() {
+    ::HideSheetWindow(fMacWindow);
+    if (fParentHadCloseBox && fSheetParent) fSheetParent->ChangeWindowAttributes(kWindowCloseBoxAttribute, 0);
+    fParentHadCloseBox = false;
+    Hide();
+}
+
+bool CWindow::IsCompositing() const {
+    return TestWindowAttributes(kWindowCompositingAttribute, true);
+}
+
 
 bool CWindow::Contains(Point where) const {
     Rect content;

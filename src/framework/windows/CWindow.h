@@ -24,12 +24,20 @@ public:
 
     // Wraps an existing system window, which the window then owns, and joins
     // the desktop.
+    // A window from 'WIND' templateID, on the desktop, supervised by the
+    // director; without a director nothing is made. A template marked visible
+    // is selected once set up.
+    CWindow(short templateID, bool floating, CDirector* director);
     virtual void IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* desktop, CDirector* director);
 
     // The framework window of a system window; null for any other window.
     static CWindow* FromMacWindow(WindowRef macWindow);
 
     // Through the desktop, when the visibility changes.
+    // A new invisible system window of the definition id at bounds (global),
+    // selected when visible.
+    virtual void INewWindow(Rect* bounds, bool visible, short procID, bool floating, bool hasCloseBox,
+                            CDesktop* desktop, CDirector* director);
     void Show() override;
     void Hide() override;
     // Shows or hides the system window; the view's flag follows.
@@ -93,6 +101,13 @@ public:
     // The content rectangle, global.
     virtual void GetBounds(Rect* bounds) const;
     // Content size limits: top the minimum height, left the minimum width,
+    // A sheet shown on its parent takes the parent's close box while it is
+    // up; hiding it gives the box back.
+    virtual void ShowSheetWindow();
+    virtual void HideSheetWindow();
+    virtual bool IsColor() const { return fColor; }
+    virtual bool IsCompositing() const;
+    virtual bool IsNibWindow() const { return false; }
     // bottom the maximum height, right the maximum width. A new window may be
     // from 100 x 100 to the size of the desktop. The standard state of a
     // resizable window is kept within the maximum.
@@ -182,3 +197,12 @@ protected:
     bool fDialogBackground = false;
     bool fHasAppearanceBackground = false;
 };
+    // The system window from a template or from a definition id: in front of
+    // every window when floating, behind them otherwise. -108 when it cannot
+    // be made.
+    virtual void MakeMacWindow(short templateID);
+    virtual void MakeNewMacWindow(Rect* bounds, short procID, bool hasCloseBox);
+
+    short fProcID = 0;
+    bool fColor = true;
+    bool fParentHadCloseBox = false;
