@@ -9,6 +9,7 @@
 #include "tests/support/GoldenPicture.h"
 
 #include "base/Endian.h"
+#include "resources/Resources.h"
 #include "carbon/HeadlessPresenter.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
@@ -429,6 +430,31 @@ TEST_F(ScrollPaneTest, ActiveAndInactiveScrollPanePictures) {
     fWindow->Deactivate();
     fWindow->Update();
     ExpectGolden(fWindow, "scroll-pane-inactive.png");
+}
+
+// The bundle's own bar template and small grow icon: a pane of the program's
+// resources gets live bars and a size box drawing 'SICN' 200.
+TEST_F(ScrollPaneTest, TheBundlesTemplateAndSmallGrowIconServeAScrollPane) {
+    short bundle = -1;
+    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &bundle), noErr);
+    Handle barTemplate = GetResource('CNTL', CScrollBar::kTemplateID);
+    ASSERT_NE(barTemplate, nullptr);
+    EXPECT_EQ(ReadBE16(*barTemplate + 16), 386);
+
+    CSizeBox* box = fPane->GetSizeBox();
+    ASSERT_NE(box, nullptr);
+    box->SetDrawsSmallIcon(true);
+    box->Refresh();
+    fWindow->Update();
+    LongRect frame;
+    box->GetFrame(&frame);
+    Rect r;
+    box->FrameToWindR(&frame, &r);
+    CGrafPtr port = GetWindowPort(fWindow->GetMacWindow());
+    EXPECT_EQ(GetPortPixel(port, short(r.left + 1), short(r.top + 1)).red, 0) << "the small square's corner";
+    EXPECT_EQ(GetPortPixel(port, short(r.left + 14), short(r.top + 14)).red, 0) << "the large square's corner";
+    EXPECT_EQ(GetPortPixel(port, short(r.left + 3), short(r.top + 3)).red, 0xFFFF) << "inside the small square";
+    CloseResFile(bundle);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "src/framework/views/CSizeBox.h"
 
 #include "carbon/drawing/GrowIcon.h"
+#include "src/foundation/graphics/DrawSICN.h"
 
 void CSizeBox::ISizeBox(CView* enclosure, CBureaucrat* supervisor) {
     LongRect frame{0, 0, 0, 0};
@@ -17,6 +18,10 @@ void CSizeBox::Draw(Rect* /*area*/) {
         FrameRect(&box);
         InsetRect(&box, 1, 1);
         EraseRect(&box);
+        return;
+    }
+    if (fDrawsSmallIcon) {
+        DrawSICN(kSmallIconID, 1, Point{box.top, box.left});
         return;
     }
     PenNormal();
