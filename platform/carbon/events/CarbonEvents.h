@@ -41,6 +41,7 @@ enum : UInt32 {
 // Window events; the size questions answer in kEventParamDimensions.
 enum : UInt32 {
     kEventWindowClose = 72,
+    kEventWindowZoom = 75,
     kEventWindowGetIdealSize = 80,
     kEventWindowGetMinimumSize = 81,
     kEventWindowGetMaximumSize = 82,

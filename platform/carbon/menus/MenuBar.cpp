@@ -1,6 +1,7 @@
 #include "carbon/menus/MenuBar.h"
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuRecord.h"
+#include "carbon/menus/StandardWindowMenu.h"
 
 #include "base/MacErrors.h"
 
@@ -85,6 +86,7 @@ MenuResult FindKey(CharParameter ch, UInt8 typed) {
             if (item.key == hMenuCmd || !item.enabled || !SameKey(item.key, ch) || !ModifiersFit(item, typed, ch))
                 continue;
             HiliteMenu(m->id);
+            carbon_internal::PerformStandardWindowMenuItem(m, MenuItemIndex(i + 1));
             return (MenuResult(UInt16(m->id)) << 16) | MenuResult(i + 1);
         }
     }
@@ -190,6 +192,7 @@ MenuResult MenuSelect(Point) {
     MenuRef menu = GetMenuHandle(choice.menu);
     if (!menu || !IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, choice.item)) return 0;
     HiliteMenu(choice.menu);
+    carbon_internal::PerformStandardWindowMenuItem(menu, choice.item);
     return (MenuResult(UInt16(choice.menu)) << 16) | choice.item;
 }
 

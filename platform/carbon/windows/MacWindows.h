@@ -135,6 +135,10 @@ void ShowHide(WindowRef window, Boolean showFlag);
 Boolean IsWindowActive(WindowRef window);
 void HiliteWindow(WindowRef window, Boolean fHilite);
 Boolean IsWindowHilited(WindowRef window);
+// Collapsing sends the window to the Dock: it leaves the screen (invisible,
+// never active) until expanded, when it shows again where it was.
+OSStatus CollapseWindow(WindowRef window, Boolean collapse);
+Boolean IsWindowCollapsed(WindowRef window);
 Boolean IsValidWindowPtr(WindowRef window);
 
 // Where things are. A window's title bar is 22 pixels above its content

@@ -16,4 +16,8 @@ bool IsFloatingClass(WindowClass windowClass);
 // calls take it (false when no drag is under way) and post the mouse-up.
 void SetDragEnd(Point global);
 bool TakeDragEnd(Point* global);
+// Called whenever a window is made, disposed of, renamed, shown, hidden,
+// collapsed or moved in the order (the standard window menu lists them).
+void SetWindowListObserver(void (*observer)());
+void NoteWindowListChanged();
 } // namespace carbon_internal

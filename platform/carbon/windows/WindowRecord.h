@@ -64,6 +64,8 @@ struct OpaqueWindowPtr {
     Rect standardState{};
     bool hasStandardState = false;
     bool zoomed = false;
+    // In the Dock: hidden from the screen until expanded.
+    bool collapsed = false;
     bool hilited = false;
     CFStringRef title = nullptr;
     CGrafPtr port = nullptr;

@@ -16,6 +16,7 @@ std::vector<WindowRef> gOrder; // front first
 WindowRef gActive = nullptr;
 std::map<UInt32, WindowRef> gNumbers;
 UInt32 gNextNumber = 1;
+void (*gListObserver)() = nullptr;
 
 bool IsFloating(WindowClass c) {
     return c == kFloatingWindowClass || c == kUtilityWindowClass || c == kHelpWindowClass ||
@@ -95,6 +96,12 @@ void DetachSheet(WindowRef sheet) {
     if (sheet->inOrder && !sheet->modelWindow) Unlink(sheet);
 }
 
+void SetWindowListObserver(void (*observer)()) { gListObserver = observer; }
+
+void NoteWindowListChanged() {
+    if (gListObserver) gListObserver();
+}
+
 } // namespace carbon_internal
 
 OpaqueWindowPtr::~OpaqueWindowPtr() {
@@ -112,6 +119,7 @@ OpaqueWindowPtr::~OpaqueWindowPtr() {
     if (port) quickdraw::DisposePort(port);
     if (updateRgn) DisposeRgn(updateRgn);
     if (savedVis) DisposeRgn(savedVis);
+    if (modelWindow) carbon_internal::NoteWindowListChanged();
 }
 
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
@@ -135,6 +143,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
     gOrder.push_back(w);
     w->inOrder = true;
     *outWindow = w;
+    carbon_internal::NoteWindowListChanged();
     return noErr;
 }
 
@@ -163,6 +172,7 @@ OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThese, Win
     if (!window) return errInvalidWindowRef;
     if (setThese & clearThese) return paramErr;
     window->attributes = (window->attributes | setThese) & ~clearThese;
+    carbon_internal::NoteWindowListChanged();
     return noErr;
 }
 
@@ -184,6 +194,7 @@ OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
     CFStringRef copy = CFStringCreateCopy(nullptr, title);
     if (window->title) CFRelease(window->title);
     window->title = copy;
+    carbon_internal::NoteWindowListChanged();
     return noErr;
 }
 
@@ -220,6 +231,7 @@ void BringToFront(WindowRef window) {
     gOrder.insert(gOrder.begin(), window);
     window->inOrder = true;
     carbon_internal::UpdateActivation();
+    carbon_internal::NoteWindowListChanged();
 }
 
 void SendBehind(WindowRef window, WindowRef behindWindow) {
@@ -230,6 +242,7 @@ void SendBehind(WindowRef window, WindowRef behindWindow) {
     gOrder.insert(gOrder.begin() + std::ptrdiff_t(at), window);
     window->inOrder = true;
     carbon_internal::UpdateActivation();
+    carbon_internal::NoteWindowListChanged();
 }
 
 void SelectWindow(WindowRef window) { BringToFront(window); }
@@ -243,6 +256,7 @@ void ShowHide(WindowRef window, Boolean showFlag) {
         InvalWindowRect(window, &all);
     }
     carbon_internal::UpdateActivation();
+    carbon_internal::NoteWindowListChanged();
 }
 
 void ShowWindow(WindowRef window) { ShowHide(window, true); }
@@ -256,6 +270,19 @@ void HiliteWindow(WindowRef window, Boolean fHilite) {
 }
 
 Boolean IsWindowHilited(WindowRef window) { return window && window->hilited; }
+
+OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
+    if (!window) return errInvalidWindowRef;
+    if (window->collapsed == bool(collapse)) return noErr;
+    // Marked first, so that the list the hide or show reports already tells
+    // the window is in the Dock.
+    window->collapsed = collapse;
+    ShowHide(window, !collapse);
+    carbon_internal::NoteWindowListChanged();
+    return noErr;
+}
+
+Boolean IsWindowCollapsed(WindowRef window) { return window && window->collapsed; }
 
 UInt32 GetWindowEventMessage(WindowRef window) {
     if (!window) return 0;

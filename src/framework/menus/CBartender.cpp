@@ -2,6 +2,7 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
+#include "carbon/menus/StandardWindowMenu.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/core/CApplication.h"
@@ -43,6 +44,7 @@ CBartender::CBartender(short menuBarID, long extraCommand, bool extraSeparator)
 CBartender::~CBartender() {
     for (MenuEntry& entry : fEntries)
         ReleaseMenu(entry.menu);
+    if (fWindowMenu) ReleaseMenu(fWindowMenu);
     if (gBartender == this) gBartender = nullptr;
 }
 
@@ -510,4 +512,14 @@ void CBartender::SwitchMenuBars(short newMenuBarID) {
         if (id != kMenuBarFirstMenu) AddMenu(id, true, before);
     AdjustToAquaLayout();
     DrawMenuBar();
+}
+
+void CBartender::AddStandardWindowMenu(unsigned long options) {
+    MenuRef menu = nullptr;
+    FailOSErr(CreateStandardWindowMenu(WindowMenuOptions(options), &menu));
+    if (fWindowMenu) ReleaseMenu(fWindowMenu);
+    fWindowMenu = menu;
+    InsertMenu(menu, kHMHelpMenuID);
+    fMenuBarChanged = true;
+    ScheduleRedraw();
 }

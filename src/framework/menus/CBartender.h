@@ -142,6 +142,12 @@ public:
     // Replaces the menus of the current 'MBAR' (but menu 1) by those of the
     // new one, in front of menus added since.
     virtual void SwitchMenuBars(short newMenuBarID);
+    // The system's standard Window menu, made with the options
+    // (StandardWindowMenu.h) and put before the help menu. The system
+    // carries out its items; its choices reach the program as command 0.
+    virtual void AddStandardWindowMenu(unsigned long options);
+    // Null until AddStandardWindowMenu made it.
+    MenuRef GetStandardWindowMenu() const { return fWindowMenu; }
 
     // --- For CMBarChore
     bool IsRedrawPending() const { return fRedrawPending; }
@@ -167,6 +173,7 @@ protected:
     short fMenuBarID = 0;
     long fExtraCommand;
     bool fExtraSeparator;
+    MenuRef fWindowMenu = nullptr;
 };
 
 // The one menu manager; null until the application makes it.
