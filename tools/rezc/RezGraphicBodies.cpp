@@ -55,7 +55,7 @@ UInt16 Channel(RezTokenStream& in, const char* what) {
 } // namespace
 
 bool RezGraphicBodies::Reads(ResType type) {
-    return type == 'WIND' || type == 'CNTL' || type == 'PBrd' || type == 'PAT ' || type == 'SICN' ||
+    return type == 'WIND' || type == 'DLOG' || type == 'CNTL' || type == 'PBrd' || type == 'PAT ' || type == 'SICN' ||
            type == 'pltt' || type == 'ppat';
 }
 
@@ -63,6 +63,8 @@ std::vector<UInt8> RezGraphicBodies::Read(ResType type, RezTokenStream& in) {
     switch (type) {
     case 'WIND':
         return Window(in);
+    case 'DLOG':
+        return Dialog(in);
     case 'CNTL':
         return Control(in);
     case 'PBrd':
@@ -111,6 +113,48 @@ std::vector<UInt8> RezGraphicBodies::Window(RezTokenStream& in) {
     Append16(out, fields.Has("goaway") ? kSetFlagWord : 0);
     Append32(out, refCon);
     AppendPString(out, title);
+    Append16(out, position);
+    return out;
+}
+
+std::vector<UInt8> RezGraphicBodies::Dialog(RezTokenStream& in) {
+    Fields fields(in);
+    SInt16 bounds[4] = {};
+    SInt16 proc = 0, items = 0;
+    UInt16 position = 0;
+    UInt32 refCon = 0;
+    std::string title;
+    while (!in.PeekIs(RezToken::kClose)) {
+        int line = in.Peek().line;
+        std::string field =
+            fields.Next("a dialog field (bounds, proc, items, visible, goaway, refcon, title or position)");
+        if (field == "bounds")
+            ReadRect(in, bounds);
+        else if (field == "proc")
+            proc = in.Short("the window definition id");
+        else if (field == "items")
+            items = in.Short("the item list id");
+        else if (field == "refcon")
+            refCon = UInt32(in.Number(-0x80000000LL, 0xFFFFFFFF, "the reference constant"));
+        else if (field == "title")
+            title = in.Text("the dialog's title");
+        else if (field == "position")
+            position = in.Word16("the position");
+        else if (field != "visible" && field != "goaway")
+            in.FailAt(line, "unknown dialog field '" + field + "'");
+    }
+    fields.Require("bounds", "dialog");
+    fields.Require("proc", "dialog");
+    fields.Require("items", "dialog");
+    std::vector<UInt8> out;
+    AppendRect(out, bounds);
+    Append16(out, UInt16(proc));
+    Append16(out, fields.Has("visible") ? kSetFlagWord : 0);
+    Append16(out, fields.Has("goaway") ? kSetFlagWord : 0);
+    Append32(out, refCon);
+    Append16(out, UInt16(items));
+    AppendPString(out, title);
+    if (out.size() % 2) out.push_back(0);
     Append16(out, position);
     return out;
 }

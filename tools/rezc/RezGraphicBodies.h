@@ -7,6 +7,10 @@
 //           [refcon N]; [title "text"]; [position WORD]: the rectangle, the
 //           definition id, visible and close-box words (0x0100 when set),
 //           the reference constant, the title, the position (0 when left out)
+//   'DLOG'  bounds TOP LEFT BOTTOM RIGHT; proc ID; items DITL-ID; [visible];
+//           [goaway]; [refcon N]; [title "text"]; [position WORD]: as 'WIND'
+//           with the item list id before the title, and a pad byte before
+//           the position when the title ends at an odd offset
 //   'CNTL'  bounds TOP LEFT BOTTOM RIGHT; proc ID; [value N] [min N] [max N];
 //           [visible]; [refcon N]; [title "text"]: the rectangle, value,
 //           visible word, maximum, minimum, definition id, reference
@@ -38,6 +42,7 @@ public:
 
 private:
     static std::vector<UInt8> Window(RezTokenStream& in);
+    static std::vector<UInt8> Dialog(RezTokenStream& in);
     static std::vector<UInt8> Control(RezTokenStream& in);
     static std::vector<UInt8> Border(RezTokenStream& in);
     static std::vector<UInt8> Pattern(RezTokenStream& in);
