@@ -120,3 +120,11 @@ ControlPartCode GetControlHilite(ControlRef inControl) {
 void GetControlTitle(ControlRef theControl, Str255 title) {
     CopyPString(theControl ? theControl->text : std::string(), title);
 }
+
+OSStatus SetControlTitleWithCFString(ControlRef inControl, CFStringRef inString) {
+    if (!inControl || !inString) return paramErr;
+    Str255 title;
+    if (!CFStringGetPascalString(inString, title, sizeof title, kCFStringEncodingMacRoman)) return paramErr;
+    inControl->text.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+    return noErr;
+}

@@ -31,6 +31,8 @@ namespace carbon_internal {
 // The items of 'DITL' itemListID, every offset checked; false when missing or
 // malformed.
 bool ReadDialogItems(SInt16 itemListID, std::vector<DialogItemRecord>& items);
+// The same from the bytes of a 'DITL' in a handle.
+bool ReadDialogItemList(Handle itemList, std::vector<DialogItemRecord>& items);
 std::string MacRomanToUTF8(const std::string& text);
 // Writes the alert's one stderr line with the answer given.
 void WriteAlertLine(const AlertRequest& request, DialogItemIndex answer);

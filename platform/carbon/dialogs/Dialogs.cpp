@@ -174,7 +174,10 @@ void carbon_internal::ReportAlert(const AlertRequest& request, DialogItemIndex a
 }
 
 bool carbon_internal::ReadDialogItems(SInt16 itemListID, std::vector<DialogItemRecord>& items) {
-    Handle resource = GetResource('DITL', itemListID);
+    return ReadDialogItemList(GetResource('DITL', itemListID), items);
+}
+
+bool carbon_internal::ReadDialogItemList(Handle resource, std::vector<DialogItemRecord>& items) {
     if (!resource || !*resource) return false;
     const UInt8* bytes = reinterpret_cast<const UInt8*>(*resource);
     Size size = GetHandleSize(resource);

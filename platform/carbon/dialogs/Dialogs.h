@@ -10,6 +10,7 @@
 
 #include "base/MacTypes.h"
 #include "carbon/windows/WindowRefs.h"
+#include "corefoundation/CFString.h"
 
 using DialogRef = struct OpaqueDialogPtr*;
 using DialogPtr = DialogRef;
@@ -78,3 +79,5 @@ enum : ControlPartCode { kControlNoPart = 0, kControlButtonPart = 10 };
 void HiliteControl(ControlRef theControl, ControlPartCode hiliteState);
 ControlPartCode GetControlHilite(ControlRef inControl);
 void GetControlTitle(ControlRef theControl, Str255 title);
+// The title in Mac Roman; -50 for a title it cannot express.
+OSStatus SetControlTitleWithCFString(ControlRef inControl, CFStringRef inString);

@@ -71,6 +71,53 @@ struct SaveFileRequest {
     bool checked = false;
 };
 
+// A file dialog (Navigation Services) as the user would see it.
+enum class FileDialogKind { kGetFile, kChooseFile, kChooseFolder, kChooseObject, kPutFile };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::kGetFile;
+    // UTF-8; empty when the dialog has none.
+    std::string title;
+    // The dialog's option flags (kNavAllowMultipleFiles lets several items
+    // be chosen).
+    UInt32 flags = 0;
+    // Where the dialog opens (a folder's full path); empty for no place.
+    std::string defaultLocation;
+    // Put file: the proposed name and the file type.
+    std::string defaultName;
+    OSType fileType = 0;
+    // The first check box of the dialog's custom area, as the program set it.
+    bool hasCheckBox = false;
+    std::string checkBoxTitle;
+    bool checked = false;
+};
+
+// One item the dialog lists.
+struct FileDialogItem {
+    std::string path; // full, UTF-8
+    std::string name;
+    bool isFolder = false;
+};
+
+// What the dialog offers: the items of a folder a user looks into, passed
+// through the dialog's type list and the program's filter, sorted by name;
+// none for a folder that cannot be read.
+class FileDialogBrowser {
+public:
+    virtual ~FileDialogBrowser() = default;
+    virtual std::vector<FileDialogItem> ItemsOf(const std::string& folder) = 0;
+};
+
+struct FileDialogAnswer {
+    // Full paths of the items chosen, in order (choosing dialogs).
+    std::vector<std::string> chosen;
+    // Put file: the folder (full path) and the name.
+    std::string saveFolder;
+    std::string saveName;
+    // The check box's final state (set to the request's before the call).
+    bool checked = false;
+};
+
 class InteractionPolicy {
 public:
     virtual ~InteractionPolicy() = default;
@@ -91,6 +138,11 @@ public:
     virtual OSStatus AnswerSaveFile(const SaveFileRequest& /*request*/, std::string& /*path*/, bool& /*checked*/) {
         return -128;
     }
+    // 0 with the answer; -128 when the user cancels. The default cancels
+    // every choosing dialog and answers a put-file dialog with
+    // AnswerSaveFile.
+    virtual OSStatus AnswerFileDialog(const FileDialogRequest& request, FileDialogBrowser& browser,
+                                      FileDialogAnswer& answer);
 };
 
 // The default: declines every alert.
