@@ -207,20 +207,16 @@ TEST_F(ApplicationTest, AQuietPassWaitsTheFullSleepTime) {
     EXPECT_EQ(gSleepTime, CApplication::cMaxSleepTime) << "idle time set the next wait";
 }
 
-TEST_F(ApplicationTest, StartUpFlushesAllButDiskEventsAndAsksForANewDocument) {
+// With Apple events the open-application event asks for the new document
+// (AppScriptingTest), not the start-up action.
+TEST_F(ApplicationTest, StartUpFlushesAllButDiskEventsAndLeavesTheNewDocumentToTheOpenEvent) {
     PostEvent(keyDown, 'a');
     PostEvent(diskEvt, 0);
     fApplication->StartUpAction(0);
-    EXPECT_EQ(fApplication->documentsMade, 1);
+    EXPECT_EQ(fApplication->documentsMade, 0);
     std::vector<EventRecord> left = Drain();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].what, diskEvt);
-
-    fApplication->StartUpAction(2);
-    EXPECT_EQ(fApplication->documentsMade, 1) << "files preloaded: no new document";
-    fApplication->SetStartupNewDocument(false);
-    fApplication->StartUpAction(0);
-    EXPECT_EQ(fApplication->documentsMade, 1);
 }
 
 TEST_F(ApplicationTest, GoingBehindAndComingBackSuspendsAndResumesOnce) {

@@ -25,9 +25,20 @@
 #include "src/framework/views/CView.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/framework/core/SystemInfo.h"
+#include "src/framework/documents/CDocument.h"
+#include "src/framework/scripting/CAppleEvent.h"
+#include "src/framework/scripting/CProperty.h"
+#include "src/framework/scripting/CWatchDesc.h"
+#include "appleevents/AEDataModel.h"
+#include "appleevents/AppleEvents.h"
+#include "base/Endian.h"
+#include "carbon/processes/FrontProcess.h"
+#include "carbon/processes/ProcessInformation.h"
+#include "src/foundation/collections/CArray.h"
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 
 bool gInBackground = false;
@@ -61,6 +72,28 @@ constexpr EventMask kAllButDiskEvents = 0xFF7F;
 constexpr short kIBeamCursorID = 1;
 constexpr short kWatchCursorID = 4;
 
+// Scripting: event classes and ids the application answers itself, its
+// properties and the resources it reads for them.
+constexpr AEEventClass kScriptingClass = 'ascr';
+constexpr AEEventID kGetDictionary = 'gdte';
+constexpr AEEventID kShowPreferences = 'pref';
+constexpr AEEventID kRecordingOn = 'rec1';
+constexpr AEEventID kRecordingOff = 'rec0';
+constexpr AEEventID kActivate = 'actv';
+constexpr DescType kFrontmost = 'pisf';
+constexpr DescType kName = 'pnam';
+constexpr DescType kVersion = 'vers';
+constexpr DescType kClipboard = 'pcli';
+constexpr DescType kInsertionPoint = 'pins';
+constexpr DescType kUserSelection = 'pusl';
+constexpr ResType kDictionaryType = 'aete';
+constexpr short kDictionaryID = 0;
+constexpr long kDictionaryLanguageOffset = 2;
+constexpr ResType kVersionType = 'vers';
+constexpr short kVersionID = 1;
+constexpr long kQuitRefusedMessage = 7;
+constexpr long kForeverTicks = 0x7FFFFFFF;
+
 
 // Set while the reserve itself is being reallocated, so that the allocation
 // does not ask the grow zone again.
@@ -92,7 +125,7 @@ long GrowZoneFunc(Size bytesNeeded) {
 
 // --- Construction
 
-CApplication::CApplication() : CDirectorOwner(nullptr) {
+CApplication::CApplication() : CDirectorOwner(nullptr), CAppleEventObject(false) {
     gApplication = this;
     gGopher = this;
     gSleepTime = 0;
@@ -104,6 +137,8 @@ CApplication::CApplication() : CDirectorOwner(nullptr) {
     InitCursor();
     fResourceFile = CurResFile();
     InstallActivationHandler();
+    SetApplicationObject(this);
+    SetEventPackager(PackageThroughApplication);
 }
 
 // The directors go first: their windows leave the desktop as they go.
@@ -128,6 +163,11 @@ CApplication::~CApplication() {
         SetGrowZone(nullptr);
         gApplication = nullptr;
     }
+    if (GetApplicationObject() == this) {
+        SetApplicationObject(nullptr);
+        SetEventPackager(nullptr);
+    }
+    AEDisposeDesc(&fSelfPsnDesc);
     if (fReserve) DisposeHandle(fReserve);
 }
 
@@ -168,15 +208,22 @@ void CApplication::IApplication(short /*extraMasters*/, long reserveSize, long c
     if (gIBeamCursor) HNoPurge(reinterpret_cast<Handle>(gIBeamCursor));
     if (gWatchCursor) HNoPurge(reinterpret_cast<Handle>(gWatchCursor));
     if (!gUtilRgn) gUtilRgn = FailNIL(NewRgn());
+    if (gSystem.hasAppleEvents) MakeSelfPsnDesc();
     MakeHelpers();
 }
 
-// This build has no Apple events yet; the desktop always draws into a port
-// of its own.
+// Apple events are always there; the desktop always draws into a port of
+// its own.
 void CApplication::InspectSystem() {
     gSystem = SystemInfo();
-    gSystem.hasAppleEvents = false;
+    gSystem.hasAppleEvents = true;
     gSystem.desktopHasOwnPort = true;
+}
+
+void CApplication::MakeSelfPsnDesc() {
+    AEDisposeDesc(&fSelfPsnDesc);
+    ProcessSerialNumber self{0, kCurrentProcess};
+    FailOSErr(AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &fSelfPsnDesc));
 }
 
 // --- Helpers
@@ -437,14 +484,21 @@ bool CApplication::Quit() {
         return false;
     }
     fRunning = false;
-    while (CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr) {
-        CDirector* director = top->GetDirector();
-        // A window that stays on top after its director agreed to go would
-        // be asked forever: it counts as a refusal.
-        if (!director || !director->Quit() || (gDesktop && gDesktop->GetTopWindow() == top)) {
-            fRunning = true;
-            break;
+    try {
+        while (CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr) {
+            CDirector* director = top->GetDirector();
+            // A window that stays on top after its director agreed to go
+            // would be asked forever: it counts as a refusal.
+            if (!director || !director->Quit() || (gDesktop && gDesktop->GetTopWindow() == top)) {
+                fRunning = true;
+                break;
+            }
         }
+    } catch (...) {
+        // A director that failed to close (a script that may not ask about
+        // a changed document, say) keeps the program running.
+        fRunning = true;
+        throw;
     }
     return !fRunning;
 }
@@ -452,7 +506,7 @@ bool CApplication::Quit() {
 // --- Commands and menus
 
 bool CApplication::Factoring() {
-    if (!gSystem.hasAppleEvents) return false;
+    if (!gSystem.hasAppleEvents || CAppleEvent::currentEvent) return false;
     return fFactoringMode == 2 || (fFactoringMode == 1 && fRecording);
 }
 
@@ -463,11 +517,17 @@ void CApplication::DoCommand(long command) {
     }
     switch (command) {
     case kQuitCommand:
-        Quit();
+        if (Factoring())
+            SendAEQuit(kAEAsk);
+        else
+            Quit();
         break;
     case kNewCommand:
         if (gWatchCursor) SetCursor(*gWatchCursor);
-        CreateDocument();
+        if (Factoring())
+            SendCreateElementToThis(kDocumentClass);
+        else
+            CreateDocument();
         break;
     case kUndoCommand:
         UndoLastTask();
@@ -524,6 +584,11 @@ void CApplication::NotifyClean(CTask* task) {
 void CApplication::AddDirector(CDirector* director) {
     CDirectorOwner::AddDirector(director);
     fLastDirectorAdded = director;
+}
+
+void CApplication::RemoveDirector(CDirector* director) {
+    CDirectorOwner::RemoveDirector(director);
+    if (fLastDirectorAdded == director) fLastDirectorAdded = nullptr;
 }
 
 // --- Help menu
@@ -656,4 +721,316 @@ void CApplication::ShrinkReserve(long newSize) {
 
 void CApplication::OutOfMemory(long /*bytesNeeded*/) {
     Failure(memFullErr, 0);
+}
+
+// --- Scripting
+
+CAppleEvent* CApplication::PackageThroughApplication(const AppleEvent* event, AppleEvent* reply, long refCon) {
+    if (!gApplication) return new CAppleEvent(event, reply, refCon);
+    return gApplication->PackageAppleEvent(event, reply, refCon);
+}
+
+CAppleEvent* CApplication::PackageAppleEvent(const AppleEvent* event, AppleEvent* reply, long refCon) {
+    return new CAppleEvent(event, reply, refCon);
+}
+
+void CApplication::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
+    AEEventClass eventClass = event->GetEventClass();
+    AEEventID eventID = event->GetEventID();
+    if (eventClass == kCoreEventClass) {
+        switch (eventID) {
+        case kAEOpenApplication:
+            event->FailMoreRequiredParams();
+            if (fStartupNew && gGopher) gGopher->DoCommand(kNewCommand);
+            return;
+        case kAEOpenDocuments:
+        case kAEPrintDocuments:
+            FailEventIfBusy(event);
+            DoOpenOrPrintDocEvent(event);
+            return;
+        case kShowPreferences:
+            FailEventIfBusy(event);
+            DoShowPreferencesEvent(event);
+            return;
+        case kAEQuitApplication:
+            FailEventIfBusy(event);
+            DoQuitApplicationEvent(event);
+            return;
+        case kAEReopenApplication:
+            DoReopenApplicationEvent(event);
+            return;
+        case kRecordingOn:
+            fRecording = true;
+            return;
+        case kRecordingOff:
+            fRecording = false;
+            return;
+        default:
+            break;
+        }
+    } else if (eventClass == kScriptingClass && eventID == kGetDictionary) {
+        DoGetAETEEvent(event, result);
+        return;
+    } else if (eventClass == kAEMiscStandards && eventID == kActivate) {
+        BringSelfToFront();
+        return;
+    }
+    CAppleEventObject::DoAppleEvent(event, result);
+}
+
+void CApplication::BringSelfToFront() {
+    ProcessSerialNumber self{0, kCurrentProcess};
+    if (fSelfPsnDesc.descriptorType == typeProcessSerialNumber)
+        FailOSErr(AEGetDescData(&fSelfPsnDesc, &self, sizeof self));
+    FailOSErr(SetFrontProcess(&self));
+}
+
+namespace {
+
+bool IsSheetWindow(WindowRef window) {
+    WindowClass windowClass = 0;
+    if (GetWindowClass(window, &windowClass) != noErr) return false;
+    return windowClass == kSheetWindowClass || windowClass == kSheetAlertWindowClass;
+}
+
+bool IsFrameworkWindow(WindowRef window) {
+    return GetWindowKind(window) == CWindow::kFrameworkWindowKind && GetWRefCon(window) != 0;
+}
+
+} // namespace
+
+// The user is busy with something that must not be interrupted: a sheet or
+// a modal window, or a window that is not the program's own in front.
+void CApplication::FailEventIfBusy(CAppleEvent* event) {
+    CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    WindowRef front = FrontWindow();
+    bool sheetInFront = (front && IsSheetWindow(front)) || (top && top->IsSheet());
+    if (!sheetInFront && (!top || !top->IsModal()) && (!front || IsFrameworkWindow(front))) return;
+    AEEventClass eventClass = event->GetEventClass();
+    if (eventClass == kAECoreSuite && event->GetEventID() == kAEGetData) return;
+    if (top && top->IsSheet() &&
+        (eventClass == kCoreEventClass || eventClass == kScriptingClass || eventClass == kAEMiscStandards))
+        return;
+    Fail(paramErr);
+}
+
+void CApplication::DoOpenOrPrintDocEvent(CAppleEvent* event) {
+    if (gWatchCursor) SetCursor(*gWatchCursor);
+    std::unique_ptr<CArray> files(event->ExtractFromDescList(keyDirectObject, typeFSRef, sizeof(FSRef)));
+    event->FailMoreRequiredParams();
+    bool printing = event->GetEventID() == kAEPrintDocuments;
+    for (long item = 1; item <= files->GetNumItems(); ++item) {
+        FSRef file;
+        files->GetArrayItem(&file, item);
+        OpenDocument(TFSSpec(file));
+        if (!printing) continue;
+        if (gDesktop) gDesktop->UpdateWindows();
+        if (gGopher) gGopher->DoCommand(kPrintCommand);
+        if (gGopher) gGopher->DoCommand(kCloseCommand);
+    }
+}
+
+namespace {
+
+// The documents' save option for the time of one quit, 'ask ' again after.
+class StSaveOption {
+public:
+    explicit StSaveOption(OSType option) { CDocument::SetSaveOption(option); }
+    ~StSaveOption() { CDocument::SetSaveOption(kAEAsk); }
+    StSaveOption(const StSaveOption&) = delete;
+    StSaveOption& operator=(const StSaveOption&) = delete;
+};
+
+} // namespace
+
+void CApplication::DoQuitApplicationEvent(CAppleEvent* event) {
+    OSType option = kAEAsk;
+    event->GetOptionalParamPtr(keyAESaveOptions, typeEnumerated, sizeof option, &option);
+    event->FailMoreRequiredParams();
+    {
+        StSaveOption saving(option);
+        Quit();
+    }
+    if (fRunning) FailEventMsg(kQuitRefusedMessage);
+}
+
+// A document made while the event is handled is deleted again when the
+// answer cannot be given. The last director added is cleared first, so that
+// a hook that makes nothing is not taken for one that made an older one.
+void CApplication::DoCreateElementEvent(CAppleEvent* event, AEDesc* result) {
+    DescType elementClass = 0;
+    event->GetRequiredParamPtr(keyAEObjectClass, typeType, sizeof elementClass, &elementClass);
+    AEDesc location{typeNull, nullptr};
+    DescType position = 0;
+    event->GetInsertionLoc(false, &location, &position);
+    CWatchDesc watchLocation(location);
+    event->FailMoreRequiredParams();
+    if (elementClass != kDocumentClass || location.descriptorType != typeNull) FailEvent();
+    fLastDirectorAdded = nullptr;
+    CreateDocument();
+    auto* document = dynamic_cast<CDocument*>(fLastDirectorAdded);
+    if (!document) FailEvent();
+    try {
+        document->MakeSelfSpecifier(result);
+    } catch (...) {
+        delete document;
+        throw;
+    }
+}
+
+void CApplication::DoGetAETEEvent(CAppleEvent* event, AEDesc* result) {
+    SInt32 languageAndScript = 0;
+    event->GetRequiredParamPtr(keyDirectObject, typeSInt32, sizeof languageAndScript, &languageAndScript);
+    event->FailMoreRequiredParams();
+    short current = CurResFile();
+    UseResFile(fResourceFile);
+    Handle dictionary = Get1Resource(kDictionaryType, kDictionaryID);
+    OSErr err = ResError();
+    UseResFile(current);
+    if (!dictionary) Fail(err != noErr ? err : resNotFound);
+    long size = GetHandleSize(dictionary);
+    if (size < kDictionaryLanguageOffset + 4) FailEvent();
+    const auto* bytes = reinterpret_cast<const UInt8*>(*dictionary);
+    if (UInt32(languageAndScript) != ReadBE32(bytes + kDictionaryLanguageOffset)) FailEvent();
+    CreateDesc(kDictionaryType, bytes, size, result);
+}
+
+void CApplication::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
+    switch (property) {
+    case kFrontmost:
+        CreateBooleanDesc(!gInBackground, result);
+        return;
+    case kVersion:
+        ReadVersionResource(result);
+        return;
+    default:
+        CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
+    }
+}
+
+void CApplication::ReadVersionResource(AEDesc* result) {
+    Handle version = GetResource(kVersionType, kVersionID);
+    if (!version) Fail(memFullErr);
+    CreateDesc(kVersionType, *version, GetHandleSize(version), result);
+}
+
+void CApplication::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
+    CAppleEventObject::DoPropertySetDataEvent(property, data);
+}
+
+void CApplication::SendAEQuit(OSType saveOption) {
+    AppleEvent event{typeNull, nullptr};
+    MakeEventToThis(kCoreEventClass, kAEQuitApplication, false, &event);
+    CWatchDesc watchEvent(event);
+    FailOSErr(AEPutParamPtr(&event, keyAESaveOptions, typeEnumerated, &saveOption, sizeof saveOption));
+    SendEventNoReply(&event, kAEAlwaysInteract);
+}
+
+void CApplication::MakeSelfSpecifier(AEDesc* specifier) {
+    AEInitializeDesc(specifier);
+}
+
+bool CApplication::RequestInteraction(bool required) {
+    CAppleEvent* event = CAppleEvent::currentEvent;
+    if (!event) return true;
+    OSErr err = event->RequestInteraction(kForeverTicks);
+    if (err != noErr) {
+        if (required) Fail(err);
+        return false;
+    }
+    return event->InteractionPermitted(true);
+}
+
+CAppleEventObject* CApplication::GetSelection() {
+    CDocument* document = FindActiveDoc();
+    return document ? document->GetSelection() : nullptr;
+}
+
+TCFString CApplication::GetElementName() {
+    Str255 name{};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    info.processName = name;
+    ProcessSerialNumber self{0, kCurrentProcess};
+    FailOSErr(GetProcessInformation(&self, &info));
+    return TCFString(name, kCFStringEncodingMacRoman);
+}
+
+void CApplication::MakePropertyToken(DescType property, DescType type, AEDesc* token) {
+    (new CProperty(this, property, type))->MakeToken(token);
+}
+
+void CApplication::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
+                                DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) {
+    if (desiredClass == typeProperty) {
+        switch (DescType property = GetProperty(keyData)) {
+        case kFrontmost:
+            MakePropertyToken(property, typeBoolean, token);
+            return;
+        case kName:
+            MakePropertyToken(property, typeIntlText, token);
+            return;
+        case kVersion:
+            MakePropertyToken(property, typeSInt32, token);
+            return;
+        case kInsertionPoint:
+        case kUserSelection:
+            AccessSelection(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
+            return;
+        default:
+            break; // the clipboard ('pcli') has no window in this build
+        }
+    }
+    CAppleEventObject::AccessObject(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
+}
+
+void CApplication::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {
+    if (elementClass == kWindowClass) {
+        CWindow* window = gDesktop && index >= 1 ? gDesktop->NthWindow(index) : nullptr;
+        if (!window) Fail(errAEIndexTooLarge);
+        window->MakeToken(token);
+    } else if (elementClass == kDocumentClass) {
+        CDocument* document = NthDocument(index);
+        if (!document) Fail(errAEIndexTooLarge);
+        document->MakeToken(token);
+    } else {
+        CAppleEventObject::GetElementByIndex(elementClass, index, token);
+    }
+}
+
+void CApplication::CountObjects(DescType elementClass, long* count) {
+    if (elementClass == kWindowClass)
+        *count = gDesktop ? gDesktop->GetNumWindows() : 0;
+    else if (elementClass == kDocumentClass)
+        *count = CountDocuments();
+    else
+        CAppleEventObject::CountObjects(elementClass, count);
+}
+
+// Only documents among the directors are the application's 'docu' elements:
+// a dialog's director is no document and cannot answer as one.
+CDocument* CApplication::NthDocument(long index) const {
+    if (!fDirectors || index < 1) return nullptr;
+    for (long item = 1; item <= fDirectors->GetNumItems(); ++item) {
+        auto* document = dynamic_cast<CDocument*>(fDirectors->NthItem(item));
+        if (document && --index == 0) return document;
+    }
+    return nullptr;
+}
+
+long CApplication::CountDocuments() const {
+    long count = 0;
+    if (fDirectors)
+        for (long item = 1; item <= fDirectors->GetNumItems(); ++item)
+            if (dynamic_cast<CDocument*>(fDirectors->NthItem(item))) ++count;
+    return count;
+}
+
+CDocument* CApplication::FindActiveDoc() const {
+    if (!fDirectors) return nullptr;
+    for (long item = 1; item <= fDirectors->GetNumItems(); ++item) {
+        auto* document = dynamic_cast<CDocument*>(fDirectors->NthItem(item));
+        if (document && document->IsActive()) return document;
+    }
+    return nullptr;
 }

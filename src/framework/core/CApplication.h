@@ -4,6 +4,13 @@
 // and the memory reserve, handles the application's menu commands and runs
 // the event loop on the main thread until the user quits.
 //
+// It is also the root of the scripting object model (class 'capp', named by
+// a null specifier): Apple events addressed to the application, or to no
+// object, arrive at its DoAppleEvent. Its elements are the desktop's windows
+// and the documents among its directors. While a script recorder records,
+// Quit and New are sent to the program itself as events and carried out
+// when they arrive.
+//
 // The reserve is a block held back at start-up; when an allocation fails, the
 // Memory Manager's grow zone gives up part of it, keeping a floor for the
 // program's own recovery unless the request must not fail.
@@ -13,6 +20,7 @@
 #include "carbon/events/Events.h"
 #include "src/framework/core/CDirectorOwner.h"
 #include "src/framework/core/FrameworkCommands.h"
+#include "src/framework/scripting/CAppleEventObject.h"
 #include "carbon/drawing/Cursors.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/menus/Menus.h"
@@ -24,15 +32,22 @@
 // The type and creator that stand for any: '????'.
 inline constexpr OSType kUnknownType = 0x3F3F3F3F;
 
+class CAppleEvent;
 class CBartender;
 class CChore;
+class CDocument;
 class CDesktop;
 class CError;
 class CSwitchboard;
 class TFSSpec;
 
-class CApplication : public CDirectorOwner {
+class CApplication : public CDirectorOwner, public CAppleEventObject {
 public:
+    // The scripting class of the application and of its two kinds of element.
+    static constexpr DescType kApplicationClass = 'capp';
+    static constexpr DescType kWindowClass = 'cwin';
+    static constexpr DescType kDocumentClass = 'docu';
+
     enum { kPhaseStarting = 0, kPhaseRunning = 1, kPhaseStopped = 2 };
     // The longest event wait, in ticks.
     static constexpr long cMaxSleepTime = 600;
@@ -71,13 +86,69 @@ public:
     void UpdateMenus() override;
     virtual void UpdateUndo();
     void AddDirector(CDirector* director) override;
+    // The last director added is forgotten when it goes.
+    void RemoveDirector(CDirector* director) override;
     void Suspend() override;
     void Resume() override;
     // Refused with a beep while a sheet is up; otherwise closes the front
     // window's director until no window is left or one refuses.
     bool Quit() override;
-    // Whether commands go to the program itself as Apple events first.
+    // Whether commands go to the program itself as Apple events first: never
+    // while an event is being handled; otherwise always in mode 2, and in
+    // mode 1 (the default) while a script recorder records.
     virtual bool Factoring();
+    void SetFactoringMode(long mode) { fFactoringMode = mode; }
+    bool IsRecording() const { return fRecording; }
+
+    // --- Scripting
+    // Wraps an incoming event for its handling; every generic handler calls
+    // it.
+    virtual CAppleEvent* PackageAppleEvent(const AppleEvent* event, AppleEvent* reply, long refCon);
+    // The required events, recording notices, the dictionary request and
+    // bringing the program forward; everything else as any object.
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    // Only a document, made without a location; answers its specifier.
+    void DoCreateElementEvent(CAppleEvent* event, AEDesc* result) override;
+    // 'aete' 0 when the asked language and script are its own (-1708
+    // otherwise).
+    virtual void DoGetAETEEvent(CAppleEvent* event, AEDesc* result);
+    void DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) override;
+    void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
+    // Quits with the event's save option ('savo', 'ask ' when absent) for
+    // every document; -1708 when the program goes on running.
+    virtual void DoQuitApplicationEvent(CAppleEvent* event);
+    virtual void DoReopenApplicationEvent(CAppleEvent* /*event*/) {}
+    virtual void DoShowPreferencesEvent(CAppleEvent* /*event*/) {}
+    // Opens (and for 'pdoc' prints and closes) each file of the direct
+    // parameter in turn.
+    virtual void DoOpenOrPrintDocEvent(CAppleEvent* event);
+    // Raises -50 unless the user is free to be interrupted: no sheet and no
+    // modal window in front and no foreign window frontmost; a get-data
+    // event always passes, and the required, scripting and miscellaneous
+    // classes pass under a sheet.
+    virtual void FailEventIfBusy(CAppleEvent* event);
+    // A quit event to itself with the save option, not waiting for it.
+    virtual void SendAEQuit(OSType saveOption);
+    // The application is the null specifier.
+    void MakeSelfSpecifier(AEDesc* specifier) override;
+    // True outside event handling. Inside, asks the event's sender; a refusal
+    // is raised when interaction is required and answers false otherwise.
+    virtual bool RequestInteraction(bool required);
+    // The selection of the first active document.
+    CAppleEventObject* GetSelection() override;
+    CAppleEventObject* GetContainer() override { return nullptr; }
+    DescType GetClassID() override { return kApplicationClass; }
+    DescType GetDefaultType() override { return 'obj '; }
+    // The process name.
+    TCFString GetElementName() override;
+    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
+                      const AEDesc* keyData, AEDesc* token, long refCon) override;
+    // Windows in the desktop's order, documents in the directors' order;
+    // -10007 past the last.
+    void GetElementByIndex(DescType elementClass, long index, AEDesc* token) override;
+    void CountObjects(DescType elementClass, long* count) override;
+    // The program's own address, a 'psn ' descriptor of the current process.
+    const AEDesc& GetSelfPsnDesc() const { return fSelfPsnDesc; }
 
     // --- Memory
     // Whether the pending memory requests may fail rather than spend the
@@ -127,6 +198,14 @@ public:
     // --- Documents: the program's class fills these in.
     virtual void CreateDocument() {}
     virtual void OpenDocument(const TFSSpec& /*spec*/) {}
+    // Whether documents may be saved with that file type: one of the types
+    // set up, or any when the count is -1.
+    bool OffersFileType(OSType type) const {
+        if (fFileTypeCount < 0) return true;
+        for (short i = 0; i < fFileTypeCount && i < short(fFileTypes.size()); ++i)
+            if (fFileTypes[size_t(i)] == type) return true;
+        return false;
+    }
 
     // --- Chores
     // Kept (not owned) and performed at every idle time until cancelled.
@@ -156,6 +235,11 @@ protected:
     void AwaitWithoutSwitchboard();
     void UndoLastTask();
     bool ModalWindowUp() const;
+    // The index-th document among the directors (1 the first); null past the
+    // last.
+    CDocument* NthDocument(long index) const;
+    long CountDocuments() const;
+    CDocument* FindActiveDoc() const;
     static void CopyMenuItem(MenuRef from, UInt16 item, MenuRef to);
     static bool SystemWindowInFront();
 
@@ -178,11 +262,17 @@ protected:
     bool fRecording = false;
     CDirector* fLastDirectorAdded = nullptr;
     bool fLowMemoryWarned = false;
+    AEDesc fSelfPsnDesc{typeNull, nullptr};
 
 private:
     bool GiveUpReserve(long shortfall);
     void ShrinkReserve(long newSize);
     void InstallActivationHandler();
+    void MakeSelfPsnDesc();
+    void BringSelfToFront();
+    void MakePropertyToken(DescType property, DescType type, AEDesc* token);
+    void ReadVersionResource(AEDesc* result);
+    static CAppleEvent* PackageThroughApplication(const AppleEvent* event, AppleEvent* reply, long refCon);
 
     // Allocations, and so the grow zone, happen on any thread.
     mutable std::mutex fReserveLock;

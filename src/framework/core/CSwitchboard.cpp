@@ -15,6 +15,7 @@
 #include "src/framework/views/CView.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/framework/core/SystemInfo.h"
+#include "src/framework/scripting/CAppleEventObject.h"
 
 EventRecord gLastMouseDown{};
 EventRecord gLastMouseUp{};
@@ -57,9 +58,66 @@ CSwitchboard::CSwitchboard() : fMouseRgn(FailNIL(NewRgn())) {}
 CSwitchboard::~CSwitchboard() { DisposeRgn(fMouseRgn); }
 
 void CSwitchboard::InitAppleEvents() {
-    // The handlers, object accessors and callbacks of the object model are
-    // installed here once the Apple Event Manager exists.
     if (!gSystem.hasAppleEvents) return;
+    FailOSErr(AEObjectInit());
+    FailOSErr(AESetInteractionAllowed(kAEInteractWithAll));
+    InstallEventHandlers();
+    InstallObjectAccessors();
+    InstallCallbacks();
+    InstallCoercionHandlers();
+}
+
+namespace {
+
+struct SuiteEvents {
+    AEEventClass eventClass;
+    std::initializer_list<AEEventID> ids;
+    AEEventHandlerUPP handler;
+};
+
+} // namespace
+
+// The dictionary request is the application's too: on this platform no
+// system service answers it on the program's behalf.
+void CSwitchboard::InstallEventHandlers() {
+    const AEEventHandlerUPP app = CAppleEventObject::GenericAppHandler;
+    const AEEventHandlerUPP result = CAppleEventObject::GenericResultHandler;
+    const AEEventHandlerUPP noResult = CAppleEventObject::GenericNoResultHandler;
+    const AEEventHandlerUPP insertion = CAppleEventObject::GenericInsertionHandler;
+    const AEEventHandlerUPP gopher = CAppleEventObject::GenericGopherHandler;
+    const SuiteEvents table[] = {
+        {kCoreEventClass, {'oapp', 'rapp', 'odoc', 'quit', 'pref', 'rec1', 'rec0', 'obit'}, app},
+        {kCoreEventClass, {'pdoc'}, noResult},
+        {kAECoreSuite, {'clon', 'cnte', 'getd', 'dsiz', 'move', 'setd'}, result},
+        {kAECoreSuite, {'clos', 'delo', 'save'}, noResult},
+        {kAECoreSuite, {'crel'}, insertion},
+        {kAECoreSuite, {'doex'}, app},
+        {kAEMiscStandards, {'begi', 'dosc', 'endt', 'isun', 'ttrm'}, app},
+        {kAEMiscStandards, {'copy', 'cut ', 'past', 'redo', 'undo'}, gopher},
+        {kAEMiscStandards, {'rvrt'}, noResult},
+        {'ascr', {'gdte'}, app},
+    };
+    for (const SuiteEvents& suite : table)
+        for (AEEventID id : suite.ids)
+            InstallEventHandler(suite.eventClass, id, suite.handler);
+}
+
+void CSwitchboard::InstallObjectAccessors() {
+    InstallObjectAccessor(typeWildCard, typeWildCard, CAppleEventObject::MyAccessObject);
+}
+
+void CSwitchboard::InstallCallbacks() {
+    FailOSErr(AESetObjectCallbacks(CAppleEventObject::MyCompareObjects, CAppleEventObject::MyCountObjects, nullptr,
+                                   CAppleEventObject::MyGetMarkToken, CAppleEventObject::MyMarkObject,
+                                   CAppleEventObject::MyAdjustMarks, CAppleEventObject::MyGetErrDesc));
+}
+
+void CSwitchboard::InstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler) {
+    FailOSErr(AEInstallEventHandler(eventClass, eventID, handler, 0, false));
+}
+
+void CSwitchboard::InstallObjectAccessor(DescType desiredClass, DescType containerClass, OSLAccessorUPP accessor) {
+    FailOSErr(AEInstallObjectAccessor(desiredClass, containerClass, accessor, 0, false));
 }
 
 void CSwitchboard::ProcessEvent() {
@@ -175,9 +233,11 @@ void CSwitchboard::DoIdle(EventRecord* event) {
     gApplication->Idle(event);
 }
 
-void CSwitchboard::DoHighLevelEvent(EventRecord*) {
-    // Handed to the Apple Event Manager once it exists.
+// A failure is the event's answer to its sender, already in its reply;
+// nothing is left for the loop to show.
+void CSwitchboard::DoHighLevelEvent(EventRecord* event) {
     if (!gSystem.hasAppleEvents) return;
+    AEProcessAppleEvent(event);
 }
 
 bool CSwitchboard::AppleEventIdle(EventRecord* event, long* sleep, RgnHandle* mouseRgn) {

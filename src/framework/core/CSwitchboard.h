@@ -7,6 +7,8 @@
 // events). The application owns the one switchboard. Main thread only.
 #pragma once
 
+#include "appleevents/AEObjects.h"
+#include "appleevents/AppleEvents.h"
 #include "base/MacTypes.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/events/Events.h"
@@ -19,8 +21,20 @@ public:
     CSwitchboard(const CSwitchboard&) = delete;
     CSwitchboard& operator=(const CSwitchboard&) = delete;
 
-    // Only where the system has Apple events.
+    // Only where the system has Apple events: lets events of any process
+    // interact, then installs the object model's handlers, accessors and
+    // callbacks. A refused installation is raised.
     virtual void InitAppleEvents();
+    // Each suite event to the generic handler that finds its object.
+    virtual void InstallEventHandlers();
+    // One accessor for every class in every container.
+    virtual void InstallObjectAccessors();
+    virtual void InstallCallbacks();
+    // None: the platform's own coercions suffice.
+    virtual void InstallCoercionHandlers() {}
+    // Other suites use these to add their own events and accessors.
+    virtual void InstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler);
+    virtual void InstallObjectAccessor(DescType desiredClass, DescType containerClass, OSLAccessorUPP accessor);
 
     virtual void DoMouseDown(EventRecord* event);
     virtual void DoMouseUp(EventRecord* event);
@@ -41,6 +55,7 @@ public:
     // Whether the wait brought an event.
     virtual bool GetAnEvent(EventRecord* event);
     virtual void DispatchEvent(EventRecord* event);
+    // The Apple event the record stands for, handled at once.
     virtual void DoHighLevelEvent(EventRecord* event);
 
     // The idle time of a wait for the user inside an Apple event: handles

@@ -7,7 +7,7 @@
 
 struct SystemInfo {
     bool hasGestalt = true;
-    bool hasAppleEvents = false;
+    bool hasAppleEvents = true;
     bool hasAliasManager = true;
     bool hasEditionManager = false;
     bool hasHelpManager = true;
