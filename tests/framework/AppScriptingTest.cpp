@@ -375,3 +375,42 @@ TEST_F(AppScripting, OutsideAnEventInteractionIsFree) {
     fApplication->SetFactoringMode(2);
     EXPECT_TRUE(fApplication->Factoring());
 }
+
+TEST_F(AppScripting, TheSwitchboardInstallsEachSuiteEventWithItsHandler) {
+    using O = CAppleEventObject;
+    struct Case {
+        AEEventClass eventClass;
+        AEEventID eventID;
+        AEEventHandlerUPP handler;
+    };
+    const Case cases[] = {
+        {kCoreEventClass, kAEOpenApplication, O::GenericAppHandler},
+        {kCoreEventClass, kAEQuitApplication, O::GenericAppHandler},
+        {kCoreEventClass, 'obit', O::GenericAppHandler},
+        {kCoreEventClass, kAEPrintDocuments, O::GenericNoResultHandler},
+        {kAECoreSuite, kAEGetData, O::GenericResultHandler},
+        {kAECoreSuite, kAEClone, O::GenericResultHandler},
+        {kAECoreSuite, kAEClose, O::GenericNoResultHandler},
+        {kAECoreSuite, kAESave, O::GenericNoResultHandler},
+        {kAECoreSuite, kAECreateElement, O::GenericInsertionHandler},
+        {kAECoreSuite, kAEDoObjectsExist, O::GenericAppHandler},
+        {kAEMiscStandards, 'begi', O::GenericAppHandler},
+        {kAEMiscStandards, kAECopy, O::GenericGopherHandler},
+        {kAEMiscStandards, kAEUndo, O::GenericGopherHandler},
+        {kAEMiscStandards, kAERevert, O::GenericNoResultHandler},
+        {'ascr', 'gdte', O::GenericAppHandler},
+    };
+    for (const Case& c : cases) {
+        AEEventHandlerUPP handler = nullptr;
+        SRefCon refCon = -1;
+        ASSERT_EQ(AEGetEventHandler(c.eventClass, c.eventID, &handler, &refCon, false), noErr);
+        EXPECT_EQ(handler, c.handler);
+        EXPECT_EQ(refCon, 0);
+    }
+    AEEventHandlerUPP none = nullptr;
+    SRefCon refCon = 0;
+    EXPECT_EQ(AEGetEventHandler(kAEMiscStandards, 'actv', &none, &refCon, false), errAEHandlerNotFound);
+    OSLAccessorUPP accessor = nullptr;
+    ASSERT_EQ(AEGetObjectAccessor(typeWildCard, typeWildCard, &accessor, &refCon, false), noErr);
+    EXPECT_EQ(accessor, O::MyAccessObject);
+}

@@ -13,7 +13,12 @@ class Owner : public CDirector {
 public:
     Owner() : CDirector(gApplication) {}
     ~Owner() override { ++closed; }
+    void CloneWindow(CWindow* window, CAppleEvent* event, AEDesc* reply) override {
+        cloned.push_back(window);
+        CDirector::CloneWindow(window, event, reply);
+    }
     static int closed;
+    std::vector<CWindow*> cloned;
 };
 int Owner::closed = 0;
 
@@ -171,4 +176,17 @@ TEST_F(WindowScripting, AGetDataOfTheWindowAnswersItsSpecifier) {
     AnswerBytes(&type);
     EXPECT_EQ(type, typeObjectSpecifier);
     EXPECT_EQ(GetData(Of('sele')), errAENoUserSelection);
+}
+
+TEST_F(WindowScripting, ACloneClimbsTheDirectorsAndEndsBelowTheApplication) {
+    CWindow* window = Window();
+    auto* owner = static_cast<Owner*>(window->GetDirector());
+    auto* sub = new CDirector(owner);
+    CWindow* dialog = MakeWindow(sub, kDocumentWindowClass, 0, Rect{60, 60, 200, 200});
+
+    AppleEvent clone = NewEvent(kAECoreSuite, kAEClone);
+    PutDesc(&clone, keyDirectObject, Element(CWindow::kWindowClass, 1));
+    ASSERT_EQ(Send(clone), noErr) << ErrorText();
+    EXPECT_EQ(owner->cloned, std::vector<CWindow*>{dialog}) << "the sub-director passed it up";
+    EXPECT_EQ(gDesktop->GetNumWindows(), 2) << "nothing was made";
 }
