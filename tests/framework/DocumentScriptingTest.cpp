@@ -174,13 +174,12 @@ TEST_F(DocumentScriptingTest, ACloseWithYesAndAnotherFileSavesIntoTheNewFile) {
 TEST_F(DocumentScriptingTest, ACloseWithTheSameFileInOtherCaseKeepsTheFile) {
     SavingDocument* document = NewDocument("Same");
     document->SetChanged(true);
-    CFile* file = document->GetFile();
     TestEvent close(kAECoreSuite, kAEClose);
     close.PutEnum(keyAESaveOptions, kAEYes);
-    close.PutFSS(keyAEFile, TFSSpec((fFolder + "/Same").c_str()));
+    close.PutFSS(keyAEFile, TFSSpec((fFolder + "/SAME").c_str()));
     EXPECT_EQ(close.SendTo(document), 0);
+    EXPECT_TRUE(fGone);
     ASSERT_EQ(fSaves.size(), 1u);
-    (void)file;
     EXPECT_EQ(fSaves[0].GetName(), TCFString("Same"));
 }
 

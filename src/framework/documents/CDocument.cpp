@@ -15,10 +15,7 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/navigation/UNavigation.h"
 #include "src/framework/scripting/CAppleEvent.h"
-#if __has_include("src/framework/scripting/CFileElement.h")
 #include "src/framework/scripting/CFileElement.h"
-#define KAVOR_HAVE_FILE_ELEMENT 1
-#endif
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/views/CPane.h"
 #include "src/framework/windows/CWindow.h"
@@ -388,12 +385,10 @@ void CDocument::AccessObject(DescType desiredClass, const AEDesc* container, Des
 }
 
 void CDocument::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {
-#ifdef KAVOR_HAVE_FILE_ELEMENT
     if (elementClass == kFileClass && index == 1 && fFile) {
         (new CFileElement(fFile, this))->MakeToken(token);
         return;
     }
-#endif
     CAppleEventObject::GetElementByIndex(elementClass, index, token);
 }
 
