@@ -6,12 +6,14 @@
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include "base/Endian.h"
+#include "carbon/windows/HelpTags.h"
 #include "carbon/windows/Sheets.h"
 #include "carbon/windows/WindowTemplates.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/framework/core/CDirector.h"
 #include "src/framework/core/CDirectorOwner.h"
+#include "src/framework/views/CPane.h"
 #include "src/framework/windows/CDesktop.h"
 
 #include <memory>
@@ -153,6 +155,41 @@ TEST_F(WindowTemplate, AParentWithoutACloseBoxGetsNoneBack) {
     sheet->ShowSheetWindow();
     sheet->HideSheetWindow();
     EXPECT_FALSE(parent->TestWindowAttributes(kWindowCloseBoxAttribute, true));
+}
+
+// A window's tag comes from the pane under the mouse, with the hot rectangle
+// made global; a window without a tagged pane, or not the framework's,
+// provides none.
+TEST_F(WindowTemplate, HelpTagsComeFromThePaneUnderTheMouse) {
+    CWindow* window = New(Rect{100, 100, 300, 400}, zoomDocProc);
+    auto* pane = new CPane;
+    pane->IPane(window, window, 80, 40, 20, 30, sizFIXEDLEFT, sizFIXEDTOP);
+    pane->Show();
+    pane->SetWantsClicks(true);
+    pane->SetViewTooltips(TCFString("Burn speed"), TCFString("The speed the recorder writes at"));
+
+    HMHelpContentRec content;
+    ASSERT_EQ(HMCopyWindowTag(window->GetMacWindow(), Point{short(100 + 40), short(100 + 50)}, &content),
+              kHMContentProvided);
+    EXPECT_EQ(content.version, kMacHelpVersion);
+    EXPECT_EQ(content.content[0].contentType, kHMCFStringContent);
+    EXPECT_EQ(TCFString(content.content[0].tagCFString), TCFString("Burn speed"));
+    EXPECT_EQ(TCFString(content.content[1].tagCFString), TCFString("The speed the recorder writes at"));
+    EXPECT_EQ(content.absHotRect.top, 130);
+    EXPECT_EQ(content.absHotRect.left, 120);
+    HMDisposeWindowTag(window->GetMacWindow(), Point{140, 150}, &content);
+    EXPECT_EQ(content.content[0].tagCFString, nullptr);
+
+    pane->SetViewTooltips(TCFString("Burn speed"), TCFString());
+    ASSERT_EQ(HMCopyWindowTag(window->GetMacWindow(), Point{140, 150}, &content), kHMContentProvided);
+    EXPECT_EQ(content.content[1].contentType, kHMNoContent);
+    HMDisposeWindowTag(window->GetMacWindow(), Point{140, 150}, &content);
+
+    EXPECT_EQ(HMCopyWindowTag(window->GetMacWindow(), Point{290, 390}, &content), kHMContentNotProvided);
+    WindowRef foreign = NewWindow(kDocumentWindowClass, 0, Rect{100, 100, 200, 200});
+    HMInstallWindowContentCallback(foreign, &CWindow::CWindowTooltipCallback);
+    EXPECT_EQ(HMCopyWindowTag(foreign, Point{150, 150}, &content), kHMContentNotProvided);
+    DisposeWindow(foreign);
 }
 
 } // namespace
