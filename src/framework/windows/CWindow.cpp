@@ -146,6 +146,8 @@ void CWindow::IWindowX() {
 }
 
 // Nothing the window does here lets an exception out into the system.
+    static HMWindowContentUPP tooltips = NewHMWindowContentUPP(&CWindow::CWindowTooltipCallback);
+    FailOSErr(HMInstallWindowContentCallback(fMacWindow, tooltips));
 OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef, EventRef event, void* data) {
     auto* window = static_cast<CWindow*>(data);
     switch (GetEventKind(event)) {
@@ -199,6 +201,49 @@ void CWindow::HideSheetWindow() {
     if (fParentHadCloseBox && fSheetParent) fSheetParent->ChangeWindowAttributes(kWindowCloseBoxAttribute, 0);
     fParentHadCloseBox = false;
     Hide();
+}
+
+OSStatus CWindow::CWindowTooltipCallback(WindowRef window, Point globalMouse, HMContentRequest request,
+                                         HMContentProvidedType* provided, HMHelpContentRec* content) {
+    *provided = kHMContentNotProvided;
+    CWindow* framework = FromMacWindow(window);
+    if (!framework) return noErr;
+    return framework->HandleHMContentRequest(globalMouse, request, provided, content);
+}
+
+OSStatus CWindow::HandleHMContentRequest(Point globalMouse, HMContentRequest request,
+                                         HMContentProvidedType* provided, HMHelpContentRec* content) {
+    if (request == kHMDisposeContent) {
+        for (HMHelpContent& part : content->content)
+            if (part.contentType == kHMCFStringContent && part.tagCFString) {
+                CFRelease(part.tagCFString);
+                part.tagCFString = nullptr;
+            }
+        return noErr;
+    }
+    if (request != kHMSupplyContent) return noErr;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    Prepare();
+    Point local = ToLocal(globalMouse);
+    TCFString tip, expanded;
+    Rect hot{0, 0, 0, 0};
+    FindViewTooltips(local, &hot, tip, expanded);
+    FindWindowTooltips(this, local, &hot, tip, expanded);
+    if (!tip.IsEmpty()) {
+        Point topLeft = TopLeft();
+        OffsetRect(&hot, topLeft.h, topLeft.v);
+        content->version = kMacHelpVersion;
+        content->tagSide = kHMDefaultSide;
+        content->absHotRect = hot;
+        content->content[0] = HMHelpContent{kHMCFStringContent, tip.Retain()};
+        content->content[1] = expanded.IsEmpty() ? HMHelpContent{kHMNoContent, nullptr}
+                                                 : HMHelpContent{kHMCFStringContent, expanded.Retain()};
+        *provided = kHMContentProvided;
+    }
+    SetGWorld(savedPort, savedDevice);
+    return noErr;
 }
 
 bool CWindow::IsCompositing() const {

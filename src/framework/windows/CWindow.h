@@ -10,6 +10,7 @@
 #include "src/framework/views/CView.h"
 
 class CDesktop;
+#include "carbon/windows/HelpTags.h"
 class CDirector;
 
 class CWindow : public CView {
@@ -108,6 +109,22 @@ public:
     virtual bool IsColor() const { return fColor; }
     virtual bool IsCompositing() const;
     virtual bool IsNibWindow() const { return false; }
+
+    // --- Help tags
+    // The system asks a window for its tag through this callback; only the
+    // framework's windows answer.
+    static OSStatus CWindowTooltipCallback(WindowRef window, Point globalMouse, HMContentRequest request,
+                                           HMContentProvidedType* provided, HMHelpContentRec* content);
+    // The pane under the point names the tag, then the chain of command may
+    // change it; disposing releases the texts handed out.
+    virtual OSStatus HandleHMContentRequest(Point globalMouse, HMContentRequest request,
+                                            HMContentProvidedType* provided, HMHelpContentRec* content);
+    virtual CWindow* GetSheetWindowParent() const { return fSheetParent; }
+    virtual void SetSheetWindowParent(CWindow* parent) { fSheetParent = parent; }
+    virtual WindowRef GetMacWindow() const { return fMacWindow; }
+    // The content rectangle, global.
+    virtual void GetBounds(Rect* bounds) const;
+    // Content size limits: top the minimum height, left the minimum width,
     // bottom the maximum height, right the maximum width. A new window may be
     // from 100 x 100 to the size of the desktop. The standard state of a
     // resizable window is kept within the maximum.
