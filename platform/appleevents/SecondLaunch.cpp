@@ -28,7 +28,7 @@ tMessage OpenDocumentsMessage(const std::vector<std::string>& paths) {
 
 bool Refused(const tMessage& reply) {
     for (const tMessageItem& item : reply.parameters)
-        if (item.key == keyErrorNumber) return true;
+        if (item.key == keyErrorNumber && item.desc.data != std::vector<UInt8>(4, 0)) return true;
     return false;
 }
 

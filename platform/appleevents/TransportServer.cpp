@@ -61,13 +61,12 @@ OSErr TransportServer::StartDefault() { return Start(SocketFolder::DefaultPath()
 OSErr TransportServer::Start(const std::string& folderPath) {
     Stop();
     fErrorText.clear();
-    SocketFolder folder;
-    OSErr err = folder.Open(folderPath, true);
+    OSErr err = fFolder.Open(folderPath, true);
     if (err) {
-        fErrorText = folder.ErrorText();
+        fErrorText = fFolder.ErrorText();
         return err;
     }
-    if ((err = SocketEndpoint::Listen(folder, fListenFd, fLockFd, fErrorText)) != noErr) return err;
+    if ((err = SocketEndpoint::Listen(fFolder, fListenFd, fLockFd, fErrorText)) != noErr) return err;
     fListenSource = g_unix_fd_add(fListenFd, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(OnAcceptReady), this);
     return noErr;
 }
@@ -76,7 +75,11 @@ void TransportServer::Stop() {
     fClients.clear();
     if (fListenSource) g_source_remove(fListenSource);
     fListenSource = 0;
-    if (fListenFd >= 0) close(fListenFd);
+    if (fListenFd >= 0) {
+        // Still under the lock: the socket is ours to remove.
+        unlinkat(fFolder.Descriptor(), SocketEndpoint::kSocketName, 0);
+        close(fListenFd);
+    }
     if (fLockFd >= 0) close(fLockFd);
     fListenFd = fLockFd = -1;
 }

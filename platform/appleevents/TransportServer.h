@@ -10,6 +10,7 @@
 #pragma once
 
 #include "appleevents/MessageFormat.h"
+#include "appleevents/SocketFolder.h"
 
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ public:
 
     // Listens in the folder at `folderPath` (made when missing), or in the
     // default folder of SocketFolder. On failure ErrorText() says why.
+    // Stopping removes the socket, so that clients find no copy at once.
     OSErr Start(const std::string& folderPath);
     OSErr StartDefault();
     void Stop();
@@ -51,6 +53,7 @@ private:
     bool FinishSending(Client& client);
     void Drop(Client& client);
 
+    SocketFolder fFolder;
     int fListenFd = -1;
     int fLockFd = -1;
     unsigned fListenSource = 0;

@@ -222,5 +222,6 @@ TEST_F(TransportServerTest, ASecondLaunchHandsItsPathsOverAsOneOpenDocumentsEven
     EXPECT_EQ(sSeen.urls, (std::vector<std::string>{"file:///tmp/a%20b.txt", "file://" + cwd + "/notes/c.txt"}));
 
     fServer.Stop();
+    EXPECT_FALSE(std::filesystem::exists(fFolder + "/events"));
     EXPECT_FALSE(SecondLaunch::SendToRunningCopy({"/tmp/x"}, fFolder));
 }

@@ -88,6 +88,11 @@ class ClientTest(Served):
             ("relative file URL", client.frame(client.event_body(
                 "aevt", "odoc", [("----", client.list_desc([client.Desc("furl", b"notes.txt")]))])), -10001),
         ]
+        # A client that stops within a message and stays holds up no one.
+        stalled = client.Connection(self.folder)
+        stalled.send_bytes(client.frame(good)[:7])
+        self.assert_served()
+        stalled.close()
         for name, data, errn in cases:
             with self.subTest(name):
                 conn = client.Connection(self.folder)
