@@ -91,6 +91,7 @@ public:
     }
     bool PickFileName(TFSSpec& spec) override {
         ++picks;
+        if (realDialog) return CDocument::PickFileName(spec);
         if (!pickAnswer) return false;
         spec = *pickAnswer;
         return true;
@@ -118,6 +119,7 @@ public:
     bool saveSucceeds = true;
     bool refuseOpen = false;
     const TFSSpec* pickAnswer = nullptr;
+    bool realDialog = false;
     std::vector<TFSSpec> savedTo;
     std::vector<SentEvent> sentEvents;
 
@@ -452,6 +454,56 @@ TEST_F(DocumentTest, SaveAsWhileRecordingRecordsTheNewFile) {
     EXPECT_EQ(TFSSpec(document->sentEvents[0].file), other);
     EXPECT_EQ(document->saveAses, 1);
     fApplication->SetRecording(false);
+    document->Close(false);
+}
+
+TEST_F(DocumentTest, PrintWhileRecordingIsRecordedOnlyForADocumentWithAPrinter) {
+    TestDocument* document = NewDocument();
+    fApplication->SetRecording(true);
+    document->DoCommand(kPrintCommand);
+    EXPECT_TRUE(document->sentEvents.empty());
+    document->MakePrinter();
+    document->DoCommand(kPrintCommand);
+    ASSERT_EQ(document->sentEvents.size(), 1u);
+    EXPECT_EQ(document->sentEvents[0].eventClass, AEEventClass(kCoreEventClass));
+    EXPECT_EQ(document->sentEvents[0].eventID, AEEventID(kAEPrintDocuments));
+    EXPECT_TRUE(document->sentEvents[0].mode & kAEDontExecute);
+    fApplication->SetRecording(false);
+    document->Close(false);
+}
+
+// A user who picks a place in the save dialog, noting what it showed.
+class SavingUser : public ScriptedPolicy {
+public:
+    OSStatus AnswerSaveFile(const SaveFileRequest& request, std::string& path, bool&) override {
+        asked.push_back(request);
+        path = answer;
+        return answer.empty() ? -128 : 0;
+    }
+    std::string answer;
+    std::vector<SaveFileRequest> asked;
+};
+
+TEST_F(DocumentTest, SaveAsAsksWithTheDocumentsNameAndSaveTypeAndSavesWhereTheUserSays) {
+    SavingUser user;
+    SetInteractionPolicy(&user);
+    TestDocument* document = NewDocument("Holiday Pictures");
+    document->realDialog = true;
+    document->SetSaveType('KAVR');
+    user.answer = fFolder + "/Chosen Name";
+    EXPECT_TRUE(document->DoSaveFileAs());
+    ASSERT_EQ(user.asked.size(), 1u);
+    EXPECT_EQ(user.asked[0].title, "Save As");
+    EXPECT_EQ(user.asked[0].defaultName, "Holiday Pictures");
+    EXPECT_EQ(user.asked[0].fileType, OSType('KAVR'));
+    EXPECT_EQ(document->saveAses, 1);
+    EXPECT_EQ(document->GetName(), TCFString("Chosen Name"));
+
+    // Cancelled: nothing is saved.
+    user.answer.clear();
+    EXPECT_FALSE(document->DoSaveFileAs());
+    EXPECT_EQ(document->saveAses, 1);
+    EXPECT_EQ(user.asked.size(), 2u);
     document->Close(false);
 }
 
