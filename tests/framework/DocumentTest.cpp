@@ -61,6 +61,8 @@ struct SentEvent {
     AESendMode mode = 0;
     bool hasFile = false;
     FSSpec file{};
+    // The files of the direct parameter, when it is a list of them.
+    std::vector<FSSpec> directFiles;
 };
 
 // A document that counts its saves and reverts, keeps a window, notes its
@@ -109,6 +111,17 @@ public:
         DescType type = 0;
         sent.hasFile = AEGetParamPtr(event, keyAEFile, typeFSS, &type, &sent.file, sizeof sent.file, &size) ==
                        noErr;
+        AEDescList list{};
+        long count = 0;
+        if (AEGetParamDesc(event, keyDirectObject, typeAEList, &list) == noErr && AECountItems(&list, &count) == noErr) {
+            for (long i = 1; i <= count; ++i) {
+                FSSpec spec{};
+                AEKeyword key;
+                if (AEGetNthPtr(&list, i, typeFSS, &key, &type, &spec, sizeof spec, &size) == noErr)
+                    sent.directFiles.push_back(spec);
+            }
+        }
+        AEDisposeDesc(&list);
         sentEvents.push_back(sent);
     }
 
@@ -469,6 +482,19 @@ TEST_F(DocumentTest, PrintWhileRecordingIsRecordedOnlyForADocumentWithAPrinter) 
     EXPECT_EQ(document->sentEvents[0].eventID, AEEventID(kAEPrintDocuments));
     EXPECT_TRUE(document->sentEvents[0].mode & kAEDontExecute);
     fApplication->SetRecording(false);
+    document->Close(false);
+}
+
+TEST_F(DocumentTest, AnOpenEventForTheDocumentsFileGoesToTheApplicationWithoutAsking) {
+    TestDocument* document = NewDocumentWithFile("opened");
+    document->SendOpen(kAEDontExecute);
+    ASSERT_EQ(document->sentEvents.size(), 1u);
+    const SentEvent& open = document->sentEvents[0];
+    EXPECT_EQ(open.eventClass, AEEventClass(kCoreEventClass));
+    EXPECT_EQ(open.eventID, AEEventID(kAEOpenDocuments));
+    EXPECT_EQ(open.mode, kAEDontExecute | kAENeverInteract);
+    ASSERT_EQ(open.directFiles.size(), 1u);
+    EXPECT_EQ(TFSSpec(open.directFiles[0]), document->GetFile()->GetFSSpec());
     document->Close(false);
 }
 
