@@ -300,6 +300,15 @@ TEST_F(DocumentScriptingTest, TheOnlyFileElementIsNumberOne) {
     CAppleEventObject::DisposeToken(&token);
     EXPECT_EQ(CodeOf([&] { withFile->GetElementByIndex('file', 2, &token); }), errAENotAnElement);
     EXPECT_EQ(CodeOf([&] { without->GetElementByIndex('file', 1, &token); }), errAENotAnElement);
+
+    // Resolved as a script names it: file 1 of the document.
+    SInt32 one = 1;
+    AEDesc key{};
+    AECreateDesc(typeSInt32, &one, sizeof one, &key);
+    withFile->AccessObject('file', nullptr, 'docu', formAbsolutePosition, &key, &token, 0);
+    EXPECT_EQ(token.descriptorType, DescType('file'));
+    CAppleEventObject::DisposeToken(&token);
+    AEDisposeDesc(&key);
     withFile->Close(false);
     without->Close(false);
 }
