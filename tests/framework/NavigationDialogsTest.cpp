@@ -196,6 +196,21 @@ TEST_F(NavigationDialogs, FiltersDecideWhatTheUserIsShown) {
     EXPECT_EQ(fUser.offered.front(), ".hidden");
 }
 
+TEST_F(NavigationDialogs, ADefaultLocationOpensTheDialogInItsFolderSelectedWhenAsked) {
+    for (bool select : {true, false}) {
+        TFSSpec location = Spec("f2");
+        TFSSpec out;
+        UNavigation::AskChooseAnyFile(out, nullptr, 0xA5, nullptr, nullptr, &location, select);
+        EXPECT_EQ(fUser.requests.back().defaultLocation, fFolder.string());
+        EXPECT_EQ((fUser.requests.back().flags & 0x400) != 0, select);
+    }
+    TFSSpec folder = Spec("Sub");
+    TFSSpec out;
+    UNavigation::AskChooseObject(out, 0x400, nullptr, nullptr, &folder, false);
+    EXPECT_EQ(fUser.requests.back().defaultLocation, Path("Sub"));
+    EXPECT_EQ(fUser.requests.back().flags, 0u);
+}
+
 TEST_F(NavigationDialogs, SaveDialogsLeaveTheTypePopUpOutUnlessStationeryIsAllowed) {
     struct Case {
         long flags;

@@ -27,11 +27,15 @@ std::string UTF8(CFStringRef text) {
     return CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
 }
 
+// The folder the dialog opens: the location itself, or a file's folder.
 std::string PathOfLocation(const AEDesc& location) {
     if (location.descriptorType != typeFSRef) return {};
     FSRef ref;
     if (AEGetDescData(&location, &ref, sizeof ref) != noErr) return {};
-    return carbon_internal::NavPathOf(ref);
+    FSCatalogInfo info{};
+    FSRef parent;
+    if (FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags, &info, nullptr, nullptr, &parent) != noErr) return {};
+    return carbon_internal::NavPathOf((info.nodeFlags & kFSNodeIsDirectoryMask) ? ref : parent);
 }
 
 void AddOwnItems(OpaqueDialogPtr& dialog) {
