@@ -293,3 +293,28 @@ TEST_F(ObjectModelTest, CompareTellsEqualObjectsOnly) {
 
 } // namespace
 } // namespace objectmodel
+
+namespace objectmodel {
+namespace {
+
+// An object deleted early while it marks where an inner event began: the
+// marker moves on, and ending the inner event deletes only its own objects.
+TEST_F(ObjectModelTest, AMarkerMovesOnWhenItsObjectGoesEarly) {
+    CAppleEventObject::BeginEvent();
+    new TestNote(fApp.Item(1), 1);
+    CAppleEventObject* marker = new TestNote(fApp.Item(1), 2);
+    CAppleEventObject::BeginEvent();
+    new TestNote(fApp.Item(1), 3);
+    marker->DeleteObject();
+    EXPECT_EQ(LiveObjectsOf(kNoteClass), 2);
+    CAppleEventObject::EndEvent();
+    EXPECT_EQ(LiveObjectsOf(kNoteClass), 1);
+    CAppleEventObject::EndEvent();
+    EXPECT_EQ(LiveObjectsOf(kNoteClass), 0);
+    // Ending with no event begun does nothing.
+    CAppleEventObject::EndEvent();
+    EXPECT_EQ(CAppleEventObject::GetEventDepth(), 0);
+}
+
+} // namespace
+} // namespace objectmodel
