@@ -172,6 +172,16 @@ INSTANTIATE_TEST_SUITE_P(Positions, ScriptingInsertion,
                                            LocationCase{"a list of objects", kAEEnd, true, 0,
                                                         errAENotASingleObject}));
 
+TEST_F(ScriptingEvent, ALocationInTheApplicationHasANullToken) {
+    PutLocation(AEDesc{typeNull, nullptr}, kAEEnd);
+    CAppleEvent event(&fEvent, &fReply, 0);
+    AEDesc token = {typeNull, nullptr};
+    DescType position = 0;
+    event.GetInsertionLoc(true, &token, &position);
+    EXPECT_EQ(token.descriptorType, typeNull);
+    EXPECT_EQ(position, kAEEnd);
+}
+
 TEST_F(ScriptingEvent, AnAbsentLocationFailsOnlyWhenRequired) {
     CAppleEvent event(&fEvent, &fReply, 0);
     AEDesc token = {typeNull, nullptr};

@@ -170,14 +170,15 @@ void CAppleEvent::ResolveInsertionLoc(bool required) {
     CWatchDesc watchRecord(record);
     CWatchDesc watchObject(object);
     FailOSErr(AECoerceDesc(&location, typeAERecord, &record));
-    FailOSErr(AEGetKeyDesc(&record, keyAEObject, typeObjectSpecifier, &object));
+    FailOSErr(AEGetKeyDesc(&record, keyAEObject, typeWildCard, &object));
     DescType position = kAEBeginning;
     DescType actualType = 0;
     Size actualSize = 0;
     if (!GotParam(AEGetKeyPtr(&record, keyAEPosition, typeEnumerated, &actualType, &position, sizeof position,
                               &actualSize)))
         position = kAEBeginning;
-    CAppleEventObject::Resolve(&object, &resolved);
+    // A null object is the application, whose token is null too.
+    if (object.descriptorType != typeNull) CAppleEventObject::Resolve(&object, &resolved);
     try {
         if (resolved.descriptorType == typeAEList || CAppleEventObject::IsMarkToken(&resolved))
             Fail(errAENotASingleObject);

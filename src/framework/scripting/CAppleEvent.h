@@ -45,7 +45,8 @@ public:
     // Plain data is answered as it is. -1701 without a direct parameter.
     virtual bool GetDirectObject(AEDesc* token);
     // The insertion location 'insh', resolved once: the token of 'kobj' and
-    // the position 'kpos' ('bgng' when absent). Without one, raises when
+    // the position 'kpos' ('bgng' when absent); a null 'kobj' (the
+    // application) answers a null token. Without a location, raises when
     // required, else leaves token null. -10014 for a list or a mark, -1702
     // for a position other than 'befo', 'afte', 'rplc', 'bgng', 'end '.
     virtual void GetInsertionLoc(bool required, AEDesc* token, DescType* position);
