@@ -71,6 +71,15 @@ struct SaveFileRequest {
     bool checked = false;
 };
 
+// The print dialog's choices: which pages, how many copies and the PDF file
+// the job writes (a full path, UTF-8). The request holds the settings' own.
+struct PrintChoices {
+    UInt32 firstPage = 1;
+    UInt32 lastPage = 0xFFFFFFFF;
+    UInt32 copies = 1;
+    std::string path;
+};
+
 // A file dialog (Navigation Services) as the user would see it.
 enum class FileDialogKind { kGetFile, kChooseFile, kChooseFolder, kChooseObject, kPutFile };
 
@@ -143,6 +152,12 @@ public:
     // AnswerSaveFile.
     virtual OSStatus AnswerFileDialog(const FileDialogRequest& request, FileDialogBrowser& browser,
                                       FileDialogAnswer& answer);
+    // The page-setup dialog: 0 when the user accepts the page format, -128
+    // when the user cancels. The default cancels.
+    virtual OSStatus AnswerPageSetup() { return -128; }
+    // The print dialog: 0 with the choices made (they start as asked), -128
+    // when the user cancels. The default cancels.
+    virtual OSStatus AnswerPrint(PrintChoices& /*choices*/) { return -128; }
 };
 
 // The default: declines every alert.

@@ -6,6 +6,7 @@
 #include "src/foundation/collections/CRunArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/messages/CACurs.h"
+#include "src/framework/core/CApplication.h"
 #include "src/framework/documents/CDocument.h"
 #include "src/framework/views/CView.h"
 
@@ -25,8 +26,8 @@ OSStatus sPrintError = kPMNoError;
 // Whether the user may be asked now: always, unless an Apple event that
 // forbids it is being handled. A required interaction that the event
 // refuses fails with the event's error.
-bool InteractionAllowed(bool /*required*/) {
-    return true;
+bool InteractionAllowed(bool required) {
+    return gApplication ? gApplication->RequestInteraction(required) : true;
 }
 
 void ShowWatchCursor() {

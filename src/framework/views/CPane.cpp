@@ -6,6 +6,7 @@
 #include "src/framework/core/CMouseTask.h"
 #include "src/framework/borders/CPaneBorder.h"
 #include "src/framework/core/CSwitchboard.h"
+#include "src/framework/documents/CPrinter.h"
 #include "src/framework/windows/CWindow.h"
 
 namespace {
@@ -462,13 +463,17 @@ bool CPane::SectAperture(const LongRect* r, Rect* qdRect) {
 void CPane::Prepare() {
     if (PreparedView() == this) return;
     CView::Prepare();
-    SetPort(fMacPort);
-    short h, v;
-    QDOrigin(&h, &v);
-    SetOrigin(h, v);
-    Rect clip;
-    FrameToQDR(&fAperture, &clip);
-    ClipRect(&clip);
+    if (fPrinting) {
+        PrepareToPrint();
+    } else {
+        SetPort(fMacPort);
+        short h, v;
+        QDOrigin(&h, &v);
+        SetOrigin(h, v);
+        Rect clip;
+        FrameToQDR(&fAperture, &clip);
+        ClipRect(&clip);
+    }
     RestoreEnvironment();
 }
 
@@ -478,17 +483,19 @@ void CPane::DrawAll(Rect* area) {
     QDOrigin(&h, &v);
     Rect qdArea = *area, aperture;
     OffsetRect(&qdArea, h, v);
-    FrameToQDR(&fAperture, &aperture);
-    SectRect(&qdArea, &aperture, &qdArea);
-    ClipRect(&qdArea);
+    if (!fPrinting) {
+        FrameToQDR(&fAperture, &aperture);
+        SectRect(&qdArea, &aperture, &qdArea);
+        ClipRect(&qdArea);
+    }
     if (fEnvirons) fEnvirons->Background(this, &qdArea);
     Draw(&qdArea);
     if (fEnvirons) fEnvirons->Foreground(this, &qdArea);
     if (!fEnabled) GrayOut(&qdArea);
     if (fSubviews) {
-        Rect windAperture, subArea;
+        Rect windAperture, subArea = *area;
         FrameToWindR(&fAperture, &windAperture);
-        SectRect(&windAperture, area, &subArea);
+        if (!fPrinting) SectRect(&windAperture, area, &subArea);
         for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
             if (CPane* sub = AsPane(fSubviews->NthItem(index))) Pane_Draw(sub, &subArea);
     }
@@ -631,6 +638,74 @@ void CPane::TrackMouse(CMouseTask* task, LongPt* start, const LongRect* pinRect)
     task->EndTracking(&current, &previous, start);
 }
 
+// --- Printing
+
+Rect CPane::cPageArea = {0, 0, 0, 0};
+
+// The printer's port is current already; only the origin and the clip are
+// the pane's. The page area's top-left lies at the page's top-left: with the
+// window's top-left there instead, a pane away from the window's corner
+// would print shifted and lose a strip of each page beyond the paper's edge.
+void CPane::PrepareToPrint() {
+    CView::Prepare();
+    short h, v;
+    QDOrigin(&h, &v);
+    SetOrigin(short(h + cPageArea.left), short(v + cPageArea.top));
+    Rect clip;
+    switch (fPrintClip) {
+    case clipAPERTURE:
+        FrameToQDR(&fAperture, &clip);
+        break;
+    case clipFRAME:
+        FrameToQDR(&fFrame, &clip);
+        break;
+    case clipPAGE:
+    default:
+        if (fUsesLongCoordinates) {
+            clip = cPageArea;
+            OffsetRect(&clip, h, v);
+        } else {
+            LongRect page;
+            WindToFrameR(&cPageArea, &page);
+            LongToQDRect(&page, &clip);
+        }
+        break;
+    }
+    ClipRect(&clip);
+}
+
+void CPane::Paginate(CPrinter* printer, short /*pageWidth*/, short /*pageHeight*/) {
+    printer->SetStrips(1, 1);
+}
+
+void CPane::AboutToPrint(short* firstPage, short* lastPage) {
+    fPrinting = true;
+    ForceNextPrepare();
+    if (fSubviews)
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            if (CPane* sub = AsPane(fSubviews->NthItem(index))) Pane_AboutToPrint(sub, *firstPage, *lastPage);
+}
+
+void CPane::PrintPage(short page, short width, short height, CPrinter* printer) {
+    LongRect area;
+    printer->GetPageArea(page, &area);
+    FrameToWindR(&area, &cPageArea);
+    ForceNextPrepare();
+    LongRect part = {fFrame.top, fFrame.left, fFrame.top + height, fFrame.left + width};
+    Rect windPart;
+    FrameToWindR(&part, &windPart);
+    DrawAll(&windPart);
+    cPageArea = Rect{0, 0, 0, 0};
+}
+
+void CPane::DonePrinting() {
+    fPrinting = false;
+    ForceNextPrepare();
+    if (fSubviews)
+        for (long index = 1; index <= fSubviews->GetNumItems(); ++index)
+            if (CPane* sub = AsPane(fSubviews->NthItem(index))) Pane_DonePrinting(sub);
+}
+
 // --- Showing and activation redraw
 
 void CPane::Show() {
@@ -674,16 +749,32 @@ void Pane_Draw(CPane* sub, const Rect* area) {
         borderRect = frameRect;
         border->CalcBorderRect(&borderRect);
         if (SectRect(&borderRect, area, &common)) {
-            if (CWindow* window = sub->GetWindow()) window->Prepare();
+            if (sub->IsPrinting())
+                SetOrigin(CPane::cPageArea.left, CPane::cPageArea.top);
+            else if (CWindow* window = sub->GetWindow())
+                window->Prepare();
             ClipRect(&common);
             CView::ForceNextPrepare();
             border->DrawBorder(&frameRect);
             if (!sub->GetEnabled()) GrayOut(&common);
         }
     }
+    if (sub->IsPrinting()) {
+        Rect pageArea = *area;
+        sub->DrawAll(&pageArea);
+        return;
+    }
     Rect apertureRect;
     sub->FrameToWindR(&aperture, &apertureRect);
     if (SectRect(&apertureRect, area, &common)) sub->DrawAll(&common);
+}
+
+void Pane_AboutToPrint(CPane* sub, short firstPage, short lastPage) {
+    sub->AboutToPrint(&firstPage, &lastPage);
+}
+
+void Pane_DonePrinting(CPane* sub) {
+    sub->DonePrinting();
 }
 
 MouseTrackingResult GetCarbonMouse(Point* where) {

@@ -18,6 +18,7 @@
 class CEnvirons;
 class CMouseTask;
 class CPaneBorder;
+class CPrinter;
 class CTask;
 
 // How a pane follows its enclosure, per axis.
@@ -148,6 +149,23 @@ public:
     virtual void PutBackEnvironment();
     CEnvirons* GetEnvirons() const { return fEnvirons; }
 
+    // --- Printing
+    // While a page prints, Prepare leaves the printer's port current and
+    // clips by the print clip; drawing is not limited to the aperture.
+    bool IsPrinting() const { return fPrinting; }
+    virtual void PrepareToPrint();
+    // A plain pane prints on one page.
+    virtual void Paginate(CPrinter* printer, short pageWidth, short pageHeight);
+    // Marks the pane and its subviews as printing; a subview's changes to
+    // the page numbers stay its own.
+    virtual void AboutToPrint(short* firstPage, short* lastPage);
+    // Draws the page-sized part at the frame's top-left on the printer's
+    // current page.
+    virtual void PrintPage(short page, short width, short height, CPrinter* printer);
+    virtual void DonePrinting();
+    // The page being printed, in window coordinates; empty between pages.
+    static Rect cPageArea;
+
     // --- Mouse
     // Follows the mouse until the button comes up, each point pinned into
     // pinRect (right and bottom included); points in frame coordinates. The
@@ -185,6 +203,7 @@ protected:
     CPaneBorder* fBorder = nullptr;
     bool fEnabled = true;
     CTask* fLastTask = nullptr;
+    bool fPrinting = false;
 };
 
 // The mouse in the current port and the platform's tracking result (2: the
@@ -193,5 +212,8 @@ MouseTrackingResult GetCarbonMouse(Point* where);
 // Draws one subview within area (window coordinates): nothing when it is not
 // really visible, else its border, then the subview within its aperture.
 void Pane_Draw(CPane* sub, const Rect* area);
+// Pass the printing calls to one subview.
+void Pane_AboutToPrint(CPane* sub, short firstPage, short lastPage);
+void Pane_DonePrinting(CPane* sub);
 // Paints the rectangle over with the 50 % grey, clearing the bits it covers.
 void GrayOut(const Rect* area);

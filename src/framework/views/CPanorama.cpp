@@ -1,6 +1,7 @@
 #include "src/framework/views/CPanorama.h"
 
 #include "src/framework/core/CApplication.h"
+#include "src/framework/documents/CPrinter.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/windows/CWindow.h"
 
@@ -200,4 +201,42 @@ void CPanorama::ResizeFrame(const Rect* delta) {
     fPosition.h += delta->left / fHScale;
     fPosition.v += delta->top / fVScale;
     ForceNextPrepare();
+}
+
+// --- Printing
+
+void CPanorama::Paginate(CPrinter* printer, short pageWidth, short pageHeight) {
+    long width, height;
+    GetPixelExtent(&width, &height);
+    printer->SetStrips(short((height - 1) / pageHeight + 1), short((width - 1) / pageWidth + 1));
+    printer->SetAllStripWidths(pageWidth);
+    printer->SetAllStripHeights(pageHeight);
+}
+
+void CPanorama::AboutToPrint(short* firstPage, short* lastPage) {
+    fSavedPosition = fPosition;
+    CPane::AboutToPrint(firstPage, lastPage);
+}
+
+// The scroll pane's bars follow the scroll and may draw into their window:
+// the page's port is put back after it.
+void CPanorama::PrintPage(short page, short /*width*/, short /*height*/, CPrinter* printer) {
+    LongRect area;
+    printer->GetPageArea(page, &area);
+    CGrafPtr pagePort = nullptr;
+    GetPort(&pagePort);
+    LongPt pageStart = {area.top / fVScale, area.left / fHScale};
+    ScrollTo(&pageStart, false);
+    SetPort(pagePort);
+    FrameToWindR(&area, &cPageArea);
+    ForceNextPrepare();
+    Prepare();
+    Rect windArea = cPageArea;
+    DrawAll(&windArea);
+    cPageArea = Rect{0, 0, 0, 0};
+}
+
+void CPanorama::DonePrinting() {
+    CPane::DonePrinting();
+    if (fPosition.h != fSavedPosition.h || fPosition.v != fSavedPosition.v) ScrollTo(&fSavedPosition, false);
 }

@@ -57,6 +57,14 @@ public:
     // The origin stays; the position follows the top-left edge.
     void ResizeFrame(const Rect* delta) override;
 
+    // Pages of the given size over the whole contents, in pixels.
+    void Paginate(CPrinter* printer, short pageWidth, short pageHeight) override;
+    // Each page scrolls the contents to the page's start for the time it
+    // draws; the position from before printing comes back at the end.
+    void AboutToPrint(short* firstPage, short* lastPage) override;
+    void PrintPage(short page, short width, short height, CPrinter* printer) override;
+    void DonePrinting() override;
+
 protected:
     // The scrolled-away strip only: the rest of the aperture moves with the
     // window's bits.
@@ -66,5 +74,7 @@ protected:
     short fHScale = 1;
     short fVScale = 1;
     LongPt fPosition{};
+    // The position when printing began.
+    LongPt fSavedPosition{};
     CScrollPane* fScrollPane = nullptr;
 };
