@@ -2,7 +2,9 @@
 // and insertion location, lists of values and leave to interact.
 #include "tests/framework/ObjectModelFixture.h"
 
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/foundation/collections/CArray.h"
+#include "src/framework/core/CApplication.h"
 #include "src/foundation/core/LException.h"
 
 #include <memory>
@@ -246,6 +248,36 @@ INSTANTIATE_TEST_SUITE_P(Levels, ScriptingInteraction,
                                            InteractionCase{kAECanInteract, true, true},
                                            InteractionCase{kAECanInteract, false, false},
                                            InteractionCase{kAEAlwaysInteract, false, true}));
+
+// A user who lets the program interact, or not, and is asked how often.
+class CountingPolicy : public InteractionPolicy {
+public:
+    SInt16 AnswerAlert(const AlertRequest& alert) override { return alert.RefusalItem(); }
+    bool AllowInteraction() override {
+        ++asked;
+        return allow;
+    }
+    bool allow = false;
+    int asked = 0;
+};
+
+TEST_F(ScriptingEvent, LeaveToInteractIsAskedForUntilGivenWhileInFront) {
+    CountingPolicy user;
+    SetInteractionPolicy(&user);
+    bool wasBehind = gInBackground;
+    CAppleEvent event(&fEvent, &fReply, 0);
+    EXPECT_EQ(event.RequestInteraction(kAEDefaultTimeout), errAENoUserInteraction);
+    user.allow = true;
+    EXPECT_EQ(event.RequestInteraction(kAEDefaultTimeout), noErr);
+    EXPECT_EQ(event.RequestInteraction(kAEDefaultTimeout), noErr);
+    EXPECT_EQ(user.asked, 2);
+    // Behind another program it must ask again.
+    gInBackground = true;
+    EXPECT_EQ(event.RequestInteraction(kAEDefaultTimeout), noErr);
+    EXPECT_EQ(user.asked, 3);
+    gInBackground = wasBehind;
+    SetInteractionPolicy(nullptr);
+}
 
 } // namespace
 } // namespace objectmodel
