@@ -13,6 +13,9 @@
 #include "src/framework/borders/UTCLAppearance.h"
 #include "src/framework/windows/UWindowZoom.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/core/Fail.h"
+#include "src/framework/scripting/CAppleEvent.h"
+#include "src/framework/scripting/CProperty.h"
 
 #include <algorithm>
 #include <iterator>
@@ -47,13 +50,10 @@ bool HasSheetAttached(WindowRef parent) {
 
 } // namespace
 
-CWindow::CWindow() {
+CWindow::CWindow() : CAppleEventObject(false) {
     fWantsClicks = true;
 }
 
-// The director is told first that its window is going, so that it holds no
-// pointer to a window the desktop deleted.
-CWindow::~CWindow() {
 CWindow::CWindow(short templateID, bool floating, CDirector* director) : CWindow() {
     IView(gDesktop, director);
     fDesktop = gDesktop;
@@ -107,13 +107,16 @@ void CWindow::MakeNewMacWindow(Rect* bounds, short procID, bool hasCloseBox) {
     UpdateZoomBounds();
 }
 
+// The director is told first that its window is going, so that it holds no
+// pointer to a window the desktop deleted.
+CWindow::~CWindow() {
     if (CDirector* director = GetDirector(); director && director->GetWindow() == this)
         director->SetWindow(nullptr);
     if (fCarbonHandler) RemoveEventHandler(fCarbonHandler);
+    if (IsVisible() && IsSheet() && fMacWindow) HideSheetWindow();
     if (IsVisible() && fDesktop) Hide();
     if (fDesktop) fDesktop->RemoveWind(this);
     if (fMacWindow) DisposeWindow(fMacWindow);
-    if (IsVisible() && IsSheet() && fMacWindow) HideSheetWindow();
 }
 
 void CWindow::IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* desktop, CDirector* director) {
@@ -143,11 +146,11 @@ void CWindow::IWindowX() {
     InstallEventHandler(GetWindowEventTarget(fMacWindow), handler, std::size(kEvents), kEvents, this,
                         &fCarbonHandler);
     UpdateZoomBounds();
+    static HMWindowContentUPP tooltips = NewHMWindowContentUPP(&CWindow::CWindowTooltipCallback);
+    FailOSErr(HMInstallWindowContentCallback(fMacWindow, tooltips));
 }
 
 // Nothing the window does here lets an exception out into the system.
-    static HMWindowContentUPP tooltips = NewHMWindowContentUPP(&CWindow::CWindowTooltipCallback);
-    FailOSErr(HMInstallWindowContentCallback(fMacWindow, tooltips));
 OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef, EventRef event, void* data) {
     auto* window = static_cast<CWindow*>(data);
     switch (GetEventKind(event)) {
@@ -185,9 +188,6 @@ bool CWindow::IsSheet() const {
     return fSheetParent != nullptr;
 }
 
-void CWindow::GetBounds(Rect* bounds) const {
-    GetWindowBounds(fMacWindow, kWindowContentRgn, bounds);
-}
 void CWindow::ShowSheetWindow() {
     if (IsVisible() || !fSheetParent) return;
     fParentHadCloseBox = fSheetParent->TestWindowAttributes(kWindowCloseBoxAttribute, true);
@@ -250,6 +250,9 @@ bool CWindow::IsCompositing() const {
     return TestWindowAttributes(kWindowCompositingAttribute, true);
 }
 
+void CWindow::GetBounds(Rect* bounds) const {
+    GetWindowBounds(fMacWindow, kWindowContentRgn, bounds);
+}
 
 bool CWindow::Contains(Point where) const {
     Rect content;
@@ -666,4 +669,180 @@ void CWindow::DispatchCursor(Point where, RgnHandle mouseRgn) {
     GetBounds(&content);
     RectRgn(mouseRgn, &content);
     CView::DispatchCursor(ToLocal(where), mouseRgn);
+}
+
+// --- Scripting
+
+namespace {
+
+// The window's properties and the type of each one's value.
+struct WindowProperty {
+    DescType code;
+    DescType type;
+};
+constexpr WindowProperty kWindowProperties[] = {
+    {'hclb', typeBoolean}, {'imod', typeBoolean}, {'isfl', typeBoolean}, {'iszm', typeBoolean},
+    {'pmod', typeBoolean}, {'prsz', typeBoolean}, {'ptit', typeBoolean}, {'pvis', typeBoolean},
+    {'pzum', typeBoolean}, {'pbnd', typeQDRectangle}, {'ppos', typeQDPoint}, {'sele', 'obj '},
+};
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+} // namespace
+
+void CWindow::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
+                           DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) {
+    if (desiredClass == typeProperty) {
+        DescType code = GetProperty(keyData);
+        for (const WindowProperty& property : kWindowProperties) {
+            if (property.code != code) continue;
+            (new CProperty(this, code, property.type))->MakeToken(token);
+            return;
+        }
+    }
+    CAppleEventObject::AccessObject(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
+}
+
+void CWindow::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
+    if (event->GetEventClass() == kAECoreSuite && event->GetEventID() == kAEClose) {
+        DoCloseEvent(event, result);
+        return;
+    }
+    if (event->GetEventClass() == kAECoreSuite && event->GetEventID() == kAEGetData) {
+        MakeSelfSpecifier(result);
+        return;
+    }
+    CAppleEventObject::DoAppleEvent(event, result);
+}
+
+void CWindow::DoCloseEvent(CAppleEvent* event, AEDesc* result) {
+    CDirector* director = GetDirector();
+    if (!director) FailEvent();
+    director->DoCloseEvent(event, result);
+}
+
+void CWindow::DoCloneEvent(CAppleEvent* event, AEDesc* result) {
+    CDirector* director = GetDirector();
+    if (!director) FailEvent();
+    director->CloneWindow(this, event, result);
+}
+
+void CWindow::DoCountElementsEvent(CAppleEvent*, AEDesc*) { FailEvent(); }
+
+void CWindow::DoDeleteEvent(CAppleEvent*, AEDesc*) { FailEvent(); }
+
+bool CWindow::HasTitleBar() const {
+    Rect bar{};
+    return GetWindowBounds(fMacWindow, kWindowTitleBarRgn, &bar) == noErr && !EmptyRect(&bar);
+}
+
+bool CWindow::IsZoomedOut() const {
+    Rect content, standard;
+    GetBounds(&content);
+    return GetWindowStandardState(fMacWindow, &standard) == noErr && SameRect(content, standard);
+}
+
+void CWindow::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
+    Rect content;
+    GetBounds(&content);
+    switch (property) {
+    case 'ppos': {
+        Point topLeft{content.top, content.left};
+        CreateDesc(typeQDPoint, &topLeft, sizeof topLeft, result);
+        return;
+    }
+    case 'pbnd':
+        CreateDesc(typeQDRectangle, &content, sizeof content, result);
+        return;
+    case 'hclb': CreateBooleanDesc(TestWindowAttributes(kWindowCloseBoxAttribute, true), result); return;
+    case 'isfl': CreateBooleanDesc(IsFloating(), result); return;
+    case 'pmod': CreateBooleanDesc(IsModal(), result); return;
+    case 'prsz': CreateBooleanDesc(TestWindowAttributes(kWindowResizableAttribute, true), result); return;
+    case 'iszm': CreateBooleanDesc(TestWindowAttributes(kWindowFullZoomAttribute, false), result); return;
+    case 'ptit': CreateBooleanDesc(HasTitleBar(), result); return;
+    case 'pvis': CreateBooleanDesc(IsVisible(), result); return;
+    case 'pzum': CreateBooleanDesc(IsZoomedOut(), result); return;
+    case 'sele': {
+        CAppleEventObject* selection = GetSelection();
+        if (!selection) Fail(errAENoUserSelection);
+        selection->MakeSelfSpecifier(result);
+        return;
+    }
+    default:
+        CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
+    }
+}
+
+void CWindow::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
+    switch (property) {
+    case 'pbnd': {
+        Rect bounds;
+        GetDescRect(data, &bounds);
+        Move(bounds.left, bounds.top);
+        ChangeSize(short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
+        return;
+    }
+    case 'ppos': {
+        Point where;
+        GetDescPoint(data, &where);
+        Move(where.h, where.v);
+        return;
+    }
+    case 'pidx':
+        if (!fDesktop || !fDesktop->SetIndex(this, GetDescLong(data))) FailEvent();
+        return;
+    case 'pnam':
+        RenameFromScript(data);
+        return;
+    case 'pvis':
+        if (IsModal()) FailEvent();
+        if (GetDescBoolean(data))
+            Show();
+        else
+            Hide();
+        return;
+    case 'pzum':
+        Zoom(GetDescBoolean(data) ? inZoomOut : inZoomIn);
+        return;
+    case 'sele':
+        SetSelectionFromScript(data);
+        return;
+    default:
+        CAppleEventObject::DoPropertySetDataEvent(property, data);
+    }
+}
+
+void CWindow::RenameFromScript(const AEDesc* data) {
+    CDirector* director = GetDirector();
+    if (!director) FailEvent();
+    Str255 name{};
+    GetDescString(data, name, 255);
+    director->ChangeName(TCFString(name));
+}
+
+void CWindow::SetSelectionFromScript(const AEDesc* data) {
+    AEDesc token{typeNull, nullptr};
+    Resolve(data, &token);
+    try {
+        CAppleEventObject* object = TokenToPtr(&token);
+        if (!object) FailEvent();
+        object->BecomeSelection();
+    } catch (...) {
+        DisposeToken(&token);
+        throw;
+    }
+    DisposeToken(&token);
+}
+
+CAppleEventObject* CWindow::GetSelection() {
+    CDirector* director = GetDirector();
+    auto* gopher = director ? dynamic_cast<CAppleEventObject*>(director->GetGopher()) : nullptr;
+    if (!gopher || gopher == this) return nullptr;
+    return gopher->GetSelection();
+}
+
+CAppleEventObject* CWindow::GetContainer() {
+    return GetApplicationObject();
 }

@@ -3,42 +3,48 @@
 // constant, so events that name the system window find it. The desktop keeps
 // the windows in order; a window adds itself to it when made and leaves it
 // when deleted.
+//
+// Every window is also a scriptable object of class 'cwin', an element of the
+// application: scripts read and set its bounds, position, visibility, zoom
+// and order, and close it.
 #pragma once
 
 #include "carbon/events/CarbonEvents.h"
+#include "carbon/windows/HelpTags.h"
 #include "carbon/windows/MacWindows.h"
+#include "src/framework/scripting/CAppleEventObject.h"
 #include "src/framework/views/CView.h"
 
 class CDesktop;
-#include "carbon/windows/HelpTags.h"
 class CDirector;
 
-class CWindow : public CView {
+class CWindow : public CView, public CAppleEventObject {
 public:
     static constexpr SInt16 kFrameworkWindowKind = 1001;
+    static constexpr DescType kWindowClass = 'cwin';
 
     // A window wants clicks.
     CWindow();
+    // A window from 'WIND' templateID, on the desktop, supervised by the
+    // director; without a director nothing is made. A template marked visible
+    // is selected once set up.
+    CWindow(short templateID, bool floating, CDirector* director);
     // Hides a visible window, leaves the desktop, lets go of its director's
     // reference and disposes of the system window.
     ~CWindow() override;
 
     // Wraps an existing system window, which the window then owns, and joins
     // the desktop.
-    // A window from 'WIND' templateID, on the desktop, supervised by the
-    // director; without a director nothing is made. A template marked visible
-    // is selected once set up.
-    CWindow(short templateID, bool floating, CDirector* director);
+    // A new invisible system window of the definition id at bounds (global),
+    // selected when visible.
+    virtual void INewWindow(Rect* bounds, bool visible, short procID, bool floating, bool hasCloseBox,
+                            CDesktop* desktop, CDirector* director);
     virtual void IWindowFromRef(WindowRef macWindow, bool floating, CDesktop* desktop, CDirector* director);
 
     // The framework window of a system window; null for any other window.
     static CWindow* FromMacWindow(WindowRef macWindow);
 
     // Through the desktop, when the visibility changes.
-    // A new invisible system window of the definition id at bounds (global),
-    // selected when visible.
-    virtual void INewWindow(Rect* bounds, bool visible, short procID, bool floating, bool hasCloseBox,
-                            CDesktop* desktop, CDirector* director);
     void Show() override;
     void Hide() override;
     // Shows or hides the system window; the view's flag follows.
@@ -96,12 +102,6 @@ public:
     virtual void SetModal(bool modal) { fModal = modal; }
     // A window that belongs to a parent window as its sheet.
     virtual bool IsSheet() const;
-    virtual CWindow* GetSheetWindowParent() const { return fSheetParent; }
-    virtual void SetSheetWindowParent(CWindow* parent) { fSheetParent = parent; }
-    virtual WindowRef GetMacWindow() const { return fMacWindow; }
-    // The content rectangle, global.
-    virtual void GetBounds(Rect* bounds) const;
-    // Content size limits: top the minimum height, left the minimum width,
     // A sheet shown on its parent takes the parent's close box while it is
     // up; hiding it gives the box back.
     virtual void ShowSheetWindow();
@@ -180,8 +180,39 @@ public:
     // where is global; the region becomes the content's.
     void DispatchCursor(Point where, RgnHandle mouseRgn) override;
 
+    // --- Scripting
+    // A close goes to the director; a get-data of the window itself answers
+    // its specifier.
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    virtual void DoCloseEvent(CAppleEvent* event, AEDesc* result);
+    // The director's CloneWindow.
+    void DoCloneEvent(CAppleEvent* event, AEDesc* result) override;
+    // A window has no countable elements and is not deleted by script.
+    void DoCountElementsEvent(CAppleEvent* event, AEDesc* result) override;
+    void DoDeleteEvent(CAppleEvent* event, AEDesc* result) override;
+    void DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) override;
+    // A modal window's visibility cannot be set.
+    void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
+    // The selection of the director's gopher when that is another
+    // scriptable object.
+    CAppleEventObject* GetSelection() override;
+    // The application's object.
+    CAppleEventObject* GetContainer() override;
+    DescType GetClassID() override { return kWindowClass; }
+    DescType GetDefaultType() override { return 'obj '; }
+    TCFString GetElementName() override { return GetTitle(); }
+    // The window's own properties, each a property object of its type.
+    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
+                      const AEDesc* keyData, AEDesc* token, long refCon) override;
+
 protected:
     static constexpr Point kNoLocation{32767, 32767};
+
+    // The system window from a template or from a definition id: in front of
+    // every window when floating, behind them otherwise. -108 when it cannot
+    // be made.
+    virtual void MakeMacWindow(short templateID);
+    virtual void MakeNewMacWindow(Rect* bounds, short procID, bool hasCloseBox);
 
     // Makes the window the framework's, sets its size limits, joins the
     // desktop and answers the system's close and size questions.
@@ -196,8 +227,17 @@ protected:
     void AdjustSubviews(short heightChange, short widthChange);
     // Back to the remembered bounds, hidden while it moves.
     void RestoreUnzoomedBounds();
+    // Whether the system window has a title bar.
+    bool HasTitleBar() const;
+    // Whether the content stands exactly in the standard state.
+    bool IsZoomedOut() const;
+    void SetSelectionFromScript(const AEDesc* data);
+    void RenameFromScript(const AEDesc* data);
 
     WindowRef fMacWindow = nullptr;
+    short fProcID = 0;
+    bool fColor = true;
+    bool fParentHadCloseBox = false;
     CDesktop* fDesktop = nullptr;
     CWindow* fSheetParent = nullptr;
     bool fFloating = false;
@@ -214,12 +254,3 @@ protected:
     bool fDialogBackground = false;
     bool fHasAppearanceBackground = false;
 };
-    // The system window from a template or from a definition id: in front of
-    // every window when floating, behind them otherwise. -108 when it cannot
-    // be made.
-    virtual void MakeMacWindow(short templateID);
-    virtual void MakeNewMacWindow(Rect* bounds, short procID, bool hasCloseBox);
-
-    short fProcID = 0;
-    bool fColor = true;
-    bool fParentHadCloseBox = false;
