@@ -65,9 +65,19 @@ public:
     void Paginate(CPrinter* printer, short, short) override { printer->SetStrips(fRows, fColumns); }
     void PrintPage(short page, short width, short height, CPrinter* printer) override {
         printed.push_back(page);
+        if (page == failingPage) LException::Throw(-36);
         CPane::PrintPage(page, width, height, printer);
     }
+    // Paints far beyond its frame: only the print clip holds it in.
+    void Draw(Rect*) override {
+        RGBColor blue{0, 0, 0xFFFF};
+        RGBForeColor(&blue);
+        Rect all{-500, -500, 2000, 2000};
+        PaintRect(&all);
+    }
     std::vector<short> printed;
+    // The page whose drawing fails; 0 for none.
+    short failingPage = 0;
 
 private:
     short fRows, fColumns;
@@ -170,7 +180,7 @@ protected:
     }
     StripsPane* Strips(short rows, short columns) {
         auto* pane = new StripsPane(rows, columns);
-        pane->IPane(Window(), fDocument, 200, 100, 0, 0, sizFIXEDLEFT, sizFIXEDTOP);
+        pane->IPane(Window(), fDocument, 200, 100, 20, 30, sizFIXEDLEFT, sizFIXEDTOP);
         fDocument->SetMainPane(pane);
         return pane;
     }
@@ -288,6 +298,33 @@ TEST_F(PrinterTest, RangesAreCutToTheDocumentAndPutInOrder) {
     }
 }
 
+// "r,g,b" of one pixel of a picture.
+std::string PixelOf(const std::string& png, int x, int y) {
+    std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    return RunCommand("convert '" + png + "' -format '%[fx:int(255*" + at + ".r)],%[fx:int(255*" + at +
+                      ".g)],%[fx:int(255*" + at + ".b)]' info:");
+}
+
+TEST_F(PrinterTest, APlainPanePrintsOnOnePageClippedToItsFrame) {
+    if (!HavePoppler() || !golden::HaveCompare()) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+    auto* pane = new StripsPane(1, 1);
+    pane->IPane(Window(), fDocument, 200, 100, 20, 30, sizFIXEDLEFT, sizFIXEDTOP);
+    fDocument->SetMainPane(pane);
+    AnswerPrintDialog(1, 9);
+    fPrinter->DoPrint();
+    EXPECT_EQ(InfoField(Pdfinfo(), "Pages"), "1");
+    // The page starts at (28, 30) on the paper; the frame's corner lies there.
+    // Poppler's smoothing tints the pixel just right of a clip's edge.
+    struct Case {
+        int x, y;
+        const char* colour;
+    } cases[] = {{28, 30, "0,0,255"}, {227, 129, "0,0,255"}, {229, 80, "255,255,255"},
+                 {100, 130, "255,255,255"}, {27, 50, "255,255,255"}};
+    Run("pdftoppm -r 72 -png -singlefile '" + Target() + "' '" + Path("page") + "'");
+    for (const Case& c : cases)
+        EXPECT_EQ(PixelOf(Path("page.png"), c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
 TEST_F(PrinterTest, ACancelledPrintDialogPrintsNothing) {
     StripsPane* pane = Strips(1, 2);
     fPrinter->DoPrint();
@@ -296,6 +333,23 @@ TEST_F(PrinterTest, ACancelledPrintDialogPrintsNothing) {
     EXPECT_TRUE(pane->printed.empty());
     EXPECT_FALSE(std::filesystem::exists(Target()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fRoot), std::filesystem::directory_iterator()), 0);
+}
+
+TEST_F(PrinterTest, APageThatFailsEndsTheJobWithoutAFile) {
+    StripsPane* pane = Strips(1, 3);
+    pane->failingPage = 2;
+    WriteFile("printed.pdf", "old");
+    AnswerPrintDialog(1, 3);
+    try {
+        fPrinter->DoPrint();
+        ADD_FAILURE() << "the failing page was not reported";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), -36);
+    }
+    EXPECT_EQ(pane->printed, (std::vector<short>{1, 2}));
+    EXPECT_FALSE(pane->IsPrinting());
+    EXPECT_EQ(ReadFile("printed.pdf"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fRoot), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(PrinterTest, AnAcceptedPageSetupMakesThePaginationAnew) {

@@ -88,10 +88,15 @@ bool CPrinter::OpenPrintMgr(bool /*useResFile*/) {
     return true;
 }
 
+// A job still open here was broken off by an exception: it ends as
+// cancelled, so that no half-printed file is left behind.
 void CPrinter::ClosePrintMgr() {
     if (!fSessionOpen) return;
     if (fPageBegun) PMSessionEndPage(fPrintContext);
-    if (fDocumentBegun) PMSessionEndDocument(fPrintContext);
+    if (fDocumentBegun) {
+        if (PMSessionError(fPrintContext) == kPMNoError) PMSessionSetError(fPrintContext, kPMCancel);
+        PMSessionEndDocument(fPrintContext);
+    }
     fPageBegun = fDocumentBegun = false;
     PMPrintSession session = std::exchange(fPrintContext, nullptr);
     PMRelease(session);
@@ -183,6 +188,7 @@ bool CPrinter::DoPageSetup() {
 }
 
 void CPrinter::DoPrint() {
+    fPrintConfirmed = false;
     if (OpenPrintMgr(false)) {
         PMPrintSettings settings = GetPrintSettings();
         PMPageFormat format = GetPageFormat();
