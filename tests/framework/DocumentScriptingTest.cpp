@@ -199,7 +199,7 @@ TEST_F(DocumentScriptingTest, ACloseThatMayNotAskFailsAndKeepsTheChangedDocument
     document->SetChanged(true);
     TestEvent close(kAECoreSuite, kAEClose);
     close.ForbidInteraction();
-    EXPECT_NE(close.SendTo(document), 0);
+    EXPECT_EQ(close.SendTo(document), errAENoUserInteraction);
     EXPECT_FALSE(fGone);
     EXPECT_TRUE(fSaves.empty());
     EXPECT_EQ(CDocument::GetSaveOption(), OSType(CDocument::kSaveAsk));
