@@ -85,10 +85,10 @@ public:
 
 private:
     void ValidateGiven();
-    // The session's error, failing when it is anything but a cancel.
+    // One job of the pages first..last; its error stays pending, and fails
+    // unless it is the user's cancel.
     void PrintPages(short first, short last);
     void PrintOnePage(short page);
-    void FailPrintError(OSStatus error);
     void SetStripSize(CRunArray* strips, short strip, short size);
     void SetPageBreak(CRunArray* strips, short strip, long position);
     void AdjustedPageSize(short* width, short* height);
