@@ -293,8 +293,9 @@ TEST_F(PrinterTest, RangesAreCutToTheDocumentAndPutInOrder) {
         pane->printed.clear();
         PrintRange(c.first, c.last);
         EXPECT_EQ(pane->printed, c.printed);
-        if (HavePoppler())
+        if (HavePoppler()) {
             EXPECT_EQ(InfoField(Pdfinfo(), "Pages"), std::to_string(c.printed.size()));
+        }
     }
 }
 
