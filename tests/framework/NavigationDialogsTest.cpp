@@ -10,6 +10,7 @@
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
+#include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/core/CDirector.h"
 #include "src/framework/navigation/CFileFilter.h"
 #include "src/framework/navigation/CFolderFilter.h"
@@ -42,7 +43,9 @@ class TestApplication : public CApplication {
 public:
     void CreateDocument() override {}
     void DoKeyDown(char, Byte, EventRecord*) override { ++keys; }
+    void OpenDocument(const TFSSpec& spec) override { opened.push_back(spec); }
     int keys = 0;
+    std::vector<TFSSpec> opened;
 };
 
 // Answers each file dialog with a function; keeps the requests and what it
@@ -405,6 +408,21 @@ TEST_F(NavigationDialogs, AStandardFilterRefusesNothingItCannotFindOnDisk) {
     ASSERT_EQ(AECreateDesc(typeFSRef, &ref, sizeof ref, &item), noErr);
     EXPECT_TRUE(filter.ObjectFilter(&item, nullptr, nullptr, 0));
     AEDisposeDesc(&item);
+}
+
+// Open (command 3) asks for one file with the open dialog's flags and opens
+// what was chosen; a cancel opens nothing.
+TEST_F(NavigationDialogs, TheOpenCommandOpensTheOneFileChosen) {
+    Choose({"f2"});
+    fApplication->DoCommand(kOpenCommand);
+    ASSERT_EQ(fApplication->opened.size(), 1u);
+    EXPECT_TRUE(fApplication->opened[0] == Spec("f2"));
+    ASSERT_FALSE(fUser.requests.empty());
+    EXPECT_EQ(fUser.requests.back().flags & kNavAllowMultipleFiles, 0u);
+
+    fUser.answerWith = nullptr;
+    fApplication->DoCommand(kOpenCommand);
+    EXPECT_EQ(fApplication->opened.size(), 1u);
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/framework/core/SystemInfo.h"
 #include "src/framework/documents/CDocument.h"
+#include "src/framework/navigation/LFileTypeList.h"
+#include "src/framework/navigation/UNavigation.h"
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/scripting/CWatchDesc.h"
@@ -529,12 +531,39 @@ void CApplication::DoCommand(long command) {
         else
             CreateDocument();
         break;
+    case kOpenCommand:
+        OpenChosenFile();
+        break;
     case kUndoCommand:
         UndoLastTask();
         break;
     default:
         break; // the top of the chain: nobody else would take it
     }
+}
+
+bool CApplication::ChooseFile(TFSSpec& spec) {
+    RequestInteraction(true);
+    // A count of -1 offers every type: an empty list.
+    std::vector<OSType> offered;
+    if (fFileTypeCount > 0)
+        offered.assign(fFileTypes.begin(),
+                       fFileTypes.begin() + std::min<long>(fFileTypeCount, long(fFileTypes.size())));
+    LFileTypeList types(std::move(offered));
+    return UNavigation::AskOpenOneFile(spec, types, kOpenDialogFlags);
+}
+
+// With a script recorder listening, the document opened records its own open
+// event, which must not open the file a second time.
+void CApplication::OpenChosenFile() {
+    TFSSpec spec;
+    if (!ChooseFile(spec)) return;
+    if (gWatchCursor) SetCursor(*gWatchCursor);
+    bool factoring = Factoring();
+    fLastDirectorAdded = nullptr;
+    OpenDocument(spec);
+    if (auto* document = dynamic_cast<CDocument*>(fLastDirectorAdded); document && factoring)
+        document->SendOpen(kAENeverInteract | kAEDontExecute);
 }
 
 void CApplication::UndoLastTask() {
@@ -559,7 +588,10 @@ void CApplication::UpdateMenus() {
         for (long command : {4L, 16L, 18L, 19L, 20L, 21L})
             gBartender->EnableCmd(command);
     }
-    if (!ReserveUsed() && !ModalWindowUp()) gBartender->EnableCmd(kNewCommand);
+    if (!ReserveUsed() && !ModalWindowUp()) {
+        gBartender->EnableCmd(kNewCommand);
+        gBartender->EnableCmd(kOpenCommand);
+    }
     gBartender->SetCmdText(kUndoCommand, TCFString(kMenuStrings, kUndoItem));
     if (fLastTask && gGopher && gGopher->IsTaskWindowInFront()) {
         gBartender->EnableCmd(kUndoCommand);

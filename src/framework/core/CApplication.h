@@ -198,6 +198,9 @@ public:
     // --- Documents: the program's class fills these in.
     virtual void CreateDocument() {}
     virtual void OpenDocument(const TFSSpec& /*spec*/) {}
+    // The open dialog over the application's file types; whether a file was
+    // chosen. A script that forbids interaction fails here.
+    virtual bool ChooseFile(TFSSpec& spec);
     // Whether documents may be saved with that file type: one of the types
     // set up, or any when the count is -1.
     bool OffersFileType(OSType type) const {
@@ -234,6 +237,9 @@ protected:
     long AskChainToDawdle();
     void AwaitWithoutSwitchboard();
     void UndoLastTask();
+    void OpenChosenFile();
+    // Navigation option flags of the open dialog.
+    static constexpr unsigned long kOpenDialogFlags = 165;
     bool ModalWindowUp() const;
     // The index-th document among the directors (1 the first); null past the
     // last.

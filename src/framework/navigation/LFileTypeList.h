@@ -13,6 +13,7 @@ public:
     LFileTypeList() = default;
     explicit LFileTypeList(OSType type) : fTypes{type} {}
     LFileTypeList(std::initializer_list<OSType> types) : fTypes(types) {}
+    explicit LFileTypeList(std::vector<OSType> types) : fTypes(std::move(types)) {}
     ~LFileTypeList();
     LFileTypeList(const LFileTypeList& other) : fTypes(other.fTypes) {}
     LFileTypeList& operator=(const LFileTypeList&) = delete;
