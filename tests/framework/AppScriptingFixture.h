@@ -63,6 +63,7 @@ public:
         if (command == kPrintCommand && fLog) fLog->push_back("printed " + fName);
         CDocument::DoCommand(command);
     }
+    void ForgetLog() { fLog = nullptr; }
 
 private:
     std::vector<std::string>* fLog;
@@ -72,6 +73,11 @@ private:
 // Makes a test document for New and for each file opened.
 class ScriptedApplication : public CApplication {
 public:
+    // The documents go with the application's base, after the log.
+    ~ScriptedApplication() override {
+        for (long item = 1; GetDirectors() && item <= GetDirectors()->GetNumItems(); ++item)
+            if (auto* document = dynamic_cast<TestDocument*>(GetDirectors()->NthItem(item))) document->ForgetLog();
+    }
     void CreateDocument() override {
         ++documentsMade;
         new TestDocument(&log, "untitled " + std::to_string(documentsMade));
