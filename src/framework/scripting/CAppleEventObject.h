@@ -154,6 +154,9 @@ public:
     bool IsTemporary() const { return fTemporary; }
     // The live objects, newest first (for walks that must not delete).
     static CAppleEventObject* FirstLiveObject() { return sListHead; }
+    // Whether the object is in the list of live objects (compared by address
+    // only, so a deleted one may be asked about).
+    static bool IsLive(const CAppleEventObject* object);
     CAppleEventObject* NextLiveObject() const { return fNext; }
 
     // --- The application's object, what a 'null' token names. The

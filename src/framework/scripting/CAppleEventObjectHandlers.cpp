@@ -250,10 +250,18 @@ CAppleEventObject* CAppleEventObject::TokenToPtr(const AEDesc* token) {
     return object;
 }
 
+// The event may have ended its object already (a window a script closed), so
+// only an object still alive is asked to delete itself.
 void CAppleEventObject::DisposeToken(AEDesc* token) {
     if (token->descriptorType != typeNull && token->descriptorType != typeAEList)
-        if (CAppleEventObject* object = TokenToPtr(token)) object->DeleteObject();
+        if (CAppleEventObject* object = TokenToPtr(token); object && IsLive(object)) object->DeleteObject();
     AEDisposeDesc(token);
+}
+
+bool CAppleEventObject::IsLive(const CAppleEventObject* object) {
+    for (const CAppleEventObject* live = sListHead; live; live = live->fNext)
+        if (live == object) return true;
+    return false;
 }
 
 bool CAppleEventObject::IsMarkToken(const AEDesc* token) {
