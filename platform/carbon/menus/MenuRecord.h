@@ -37,4 +37,6 @@ MenuItemRecord* ItemOf(MenuRef menu, MenuItemIndex item);
 // The menus a null menu stands for in searches: the application menu, the
 // bar in order, then the submenus.
 std::vector<MenuRef> AllMenus();
+// Told of each menu about to be deleted (its last reference released).
+void SetMenuDisposalObserver(void (*observer)(MenuRef menu));
 } // namespace carbon_internal

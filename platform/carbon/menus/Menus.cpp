@@ -27,12 +27,21 @@ MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
     return menu;
 }
 
+namespace {
+void (*gMenuDisposalObserver)(MenuRef) = nullptr;
+}
+
+void carbon_internal::SetMenuDisposalObserver(void (*observer)(MenuRef menu)) {
+    gMenuDisposalObserver = observer;
+}
+
 void RetainMenu(MenuRef menu) {
     if (menu) ++menu->references;
 }
 
 void ReleaseMenu(MenuRef menu) {
     if (!menu || --menu->references > 0) return;
+    if (gMenuDisposalObserver) gMenuDisposalObserver(menu);
     for (MenuItemRecord& item : menu->items) CFRelease(item.text);
     if (menu->title) CFRelease(menu->title);
     delete menu;

@@ -14,8 +14,8 @@ namespace {
 
 enum : MenuItemIndex { kMinimizeItem = 1, kZoomItem = 2, kBringAllItem = 4, kFixedItems = 4 };
 
-// The window menus made so far, each retained here so that a menu released
-// by its owner is noticed (only this reference left) and forgotten.
+// The window menus alive, kept in step with the window list; a menu leaves
+// the list when its last owner releases it.
 std::vector<MenuRef>& LiveMenus() {
     static std::vector<MenuRef> menus;
     return menus;
@@ -64,16 +64,12 @@ void Rebuild(MenuRef menu) {
 }
 
 void RebuildLiveMenus() {
+    for (MenuRef menu : LiveMenus()) Rebuild(menu);
+}
+
+void ForgetMenu(MenuRef menu) {
     std::vector<MenuRef>& menus = LiveMenus();
-    for (auto it = menus.begin(); it != menus.end();) {
-        if ((*it)->references <= 1) {
-            ReleaseMenu(*it);
-            it = menus.erase(it);
-        } else {
-            Rebuild(*it);
-            ++it;
-        }
-    }
+    menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
 }
 
 void Zoom(WindowRef window) {
@@ -111,9 +107,9 @@ OSStatus CreateStandardWindowMenu(WindowMenuOptions, MenuRef* outMenu) {
     AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
     AppendMenuItemTextWithCFString(menu, CFSTR("Bring All to Front"), 0, kHICommandBringAllToFront, nullptr);
     Rebuild(menu);
-    RetainMenu(menu);
     LiveMenus().push_back(menu);
     carbon_internal::SetWindowListObserver(&RebuildLiveMenus);
+    carbon_internal::SetMenuDisposalObserver(&ForgetMenu);
     *outMenu = menu;
     return noErr;
 }
