@@ -349,6 +349,9 @@ TEST_F(ApplicationTest, AWorkersRequestEndsTheEventWaitAtOnce) {
         fApplication->Process1Event();
     }
     EXPECT_TRUE(threadtest::WaitUntil([&] { return threadtest::Ended(id); }));
+    // One more pass joins the ended worker.
+    gSleepTime = 0;
+    fApplication->Process1Event();
     SetCurrentClock(&fClock);
 }
 
