@@ -80,82 +80,79 @@ std::vector<UInt8> RezGraphicBodies::Read(ResType type, RezTokenStream& in) {
     }
 }
 
-std::vector<UInt8> RezGraphicBodies::Window(RezTokenStream& in) {
-    Fields fields(in);
-    SInt16 bounds[4] = {};
-    SInt16 proc = 0;
-    UInt16 position = 0;
-    UInt32 refCon = 0;
-    std::string title;
-    while (!in.PeekIs(RezToken::kClose)) {
-        int line = in.Peek().line;
-        std::string field =
-            fields.Next("a window field (bounds, proc, visible, goaway, refcon, title or position)");
-        if (field == "bounds")
-            ReadRect(in, bounds);
-        else if (field == "proc")
-            proc = in.Short("the window definition id");
-        else if (field == "refcon")
-            refCon = UInt32(in.Number(-0x80000000LL, 0xFFFFFFFF, "the reference constant"));
-        else if (field == "title")
-            title = in.Text("the window's title");
-        else if (field == "position")
-            position = in.Word16("the position");
-        else if (field != "visible" && field != "goaway")
-            in.FailAt(line, "unknown window field '" + field + "'");
-    }
-    fields.Require("bounds", "window");
-    fields.Require("proc", "window");
-    std::vector<UInt8> out;
-    AppendRect(out, bounds);
-    Append16(out, UInt16(proc));
-    Append16(out, fields.Has("visible") ? kSetFlagWord : 0);
-    Append16(out, fields.Has("goaway") ? kSetFlagWord : 0);
-    Append32(out, refCon);
-    AppendPString(out, title);
-    Append16(out, position);
-    return out;
-}
+namespace {
 
-std::vector<UInt8> RezGraphicBodies::Dialog(RezTokenStream& in) {
-    Fields fields(in);
+// What 'WIND' and 'DLOG' share: the window's fields, and for a dialog its
+// item list. kind names the resource in messages ("window" or "dialog").
+struct WindowTemplate {
     SInt16 bounds[4] = {};
     SInt16 proc = 0, items = 0;
     UInt16 position = 0;
     UInt32 refCon = 0;
     std::string title;
+    bool visible = false, goAway = false;
+};
+
+WindowTemplate ReadWindowTemplate(RezTokenStream& in, const std::string& kind, bool hasItems) {
+    Fields fields(in);
+    WindowTemplate t;
+    std::string names = hasItems ? "bounds, proc, items, visible, goaway, refcon, title or position"
+                                 : "bounds, proc, visible, goaway, refcon, title or position";
     while (!in.PeekIs(RezToken::kClose)) {
         int line = in.Peek().line;
-        std::string field =
-            fields.Next("a dialog field (bounds, proc, items, visible, goaway, refcon, title or position)");
+        std::string what = "a " + kind + " field (" + names + ")";
+        std::string field = fields.Next(what.c_str());
         if (field == "bounds")
-            ReadRect(in, bounds);
+            ReadRect(in, t.bounds);
         else if (field == "proc")
-            proc = in.Short("the window definition id");
-        else if (field == "items")
-            items = in.Short("the item list id");
+            t.proc = in.Short("the window definition id");
+        else if (hasItems && field == "items")
+            t.items = in.Short("the item list id");
         else if (field == "refcon")
-            refCon = UInt32(in.Number(-0x80000000LL, 0xFFFFFFFF, "the reference constant"));
+            t.refCon = UInt32(in.Number(-0x80000000LL, 0xFFFFFFFF, "the reference constant"));
         else if (field == "title")
-            title = in.Text("the dialog's title");
+            t.title = in.Text(("the " + kind + "'s title").c_str());
         else if (field == "position")
-            position = in.Word16("the position");
+            t.position = in.Word16("the position");
         else if (field != "visible" && field != "goaway")
-            in.FailAt(line, "unknown dialog field '" + field + "'");
+            in.FailAt(line, "unknown " + kind + " field '" + field + "'");
     }
-    fields.Require("bounds", "dialog");
-    fields.Require("proc", "dialog");
-    fields.Require("items", "dialog");
+    fields.Require("bounds", kind.c_str());
+    fields.Require("proc", kind.c_str());
+    if (hasItems) fields.Require("items", kind.c_str());
+    t.visible = fields.Has("visible");
+    t.goAway = fields.Has("goaway");
+    return t;
+}
+
+// Bounds, definition id, visible and close-box words, reference constant.
+std::vector<UInt8> WindowHead(const WindowTemplate& t) {
     std::vector<UInt8> out;
-    AppendRect(out, bounds);
-    Append16(out, UInt16(proc));
-    Append16(out, fields.Has("visible") ? kSetFlagWord : 0);
-    Append16(out, fields.Has("goaway") ? kSetFlagWord : 0);
-    Append32(out, refCon);
-    Append16(out, UInt16(items));
-    AppendPString(out, title);
+    AppendRect(out, t.bounds);
+    Append16(out, UInt16(t.proc));
+    Append16(out, t.visible ? kSetFlagWord : 0);
+    Append16(out, t.goAway ? kSetFlagWord : 0);
+    Append32(out, t.refCon);
+    return out;
+}
+
+} // namespace
+
+std::vector<UInt8> RezGraphicBodies::Window(RezTokenStream& in) {
+    WindowTemplate t = ReadWindowTemplate(in, "window", false);
+    std::vector<UInt8> out = WindowHead(t);
+    AppendPString(out, t.title);
+    Append16(out, t.position);
+    return out;
+}
+
+std::vector<UInt8> RezGraphicBodies::Dialog(RezTokenStream& in) {
+    WindowTemplate t = ReadWindowTemplate(in, "dialog", true);
+    std::vector<UInt8> out = WindowHead(t);
+    Append16(out, UInt16(t.items));
+    AppendPString(out, t.title);
     if (out.size() % 2) out.push_back(0);
-    Append16(out, position);
+    Append16(out, t.position);
     return out;
 }
 
