@@ -7,6 +7,7 @@
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/PdfInfo.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include "base/Endian.h"
@@ -30,18 +31,6 @@
 namespace {
 
 constexpr short kPageWidth = 538, kPageHeight = 781;
-
-bool HavePoppler() {
-    return std::system("pdfinfo -v >/dev/null 2>&1 && pdftoppm -v >/dev/null 2>&1") == 0;
-}
-
-// The value after "Field:" in pdfinfo's report; empty when it is missing.
-std::string InfoField(const std::string& info, const std::string& field) {
-    std::string::size_type at = info.find(field + ":");
-    if (at == std::string::npos) return {};
-    at = info.find_first_not_of(' ', at + field.size() + 1);
-    return info.substr(at, info.find('\n', at) - at);
-}
 
 // The print dialog answered with a page range and a file, or cancelled.
 class PrintAnswers : public RefusingPolicy {
@@ -186,7 +175,7 @@ protected:
     }
     std::string Target() const { return Path("printed.pdf"); }
     void AnswerPrintDialog(UInt32 first, UInt32 last) { fAnswers.answer = PrintChoices{first, last, 1, Target()}; }
-    std::string Pdfinfo() const { return RunCommand("pdfinfo '" + Target() + "' 2>&1"); }
+    std::string Pdfinfo() const { return pdf::Info(Target()); }
     void PrintRange(short first, short last) {
         PMSetOutputPath(fPrinter->GetPrintSettings(), Target());
         fPrinter->PrintPageRange(first, last);
@@ -293,8 +282,8 @@ TEST_F(PrinterTest, RangesAreCutToTheDocumentAndPutInOrder) {
         pane->printed.clear();
         PrintRange(c.first, c.last);
         EXPECT_EQ(pane->printed, c.printed);
-        if (HavePoppler()) {
-            EXPECT_EQ(InfoField(Pdfinfo(), "Pages"), std::to_string(c.printed.size()));
+        if (pdf::HaveTools(true)) {
+            EXPECT_EQ(pdf::InfoField(Pdfinfo(), "Pages"), std::to_string(c.printed.size()));
         }
     }
 }
@@ -307,13 +296,13 @@ std::string PixelOf(const std::string& png, int x, int y) {
 }
 
 TEST_F(PrinterTest, APlainPanePrintsOnOnePageClippedToItsFrame) {
-    if (!HavePoppler() || !golden::HaveCompare()) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
+    if (!pdf::HaveTools(true) || !golden::HaveCompare()) GTEST_SKIP() << "poppler-utils or ImageMagick is missing";
     auto* pane = new StripsPane(1, 1);
     pane->IPane(Window(), fDocument, 200, 100, 20, 30, sizFIXEDLEFT, sizFIXEDTOP);
     fDocument->SetMainPane(pane);
     AnswerPrintDialog(1, 9);
     fPrinter->DoPrint();
-    EXPECT_EQ(InfoField(Pdfinfo(), "Pages"), "1");
+    EXPECT_EQ(pdf::InfoField(Pdfinfo(), "Pages"), "1");
     // The page starts at (28, 30) on the paper; the frame's corner lies there.
     // Poppler's smoothing tints the pixel just right of a clip's edge.
     struct Case {
@@ -385,13 +374,13 @@ protected:
 };
 
 TEST_F(PanoramaPrintTest, SixA4PagesOfTheContentsThenThePanoramaIsBackWhereItWas) {
-    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
+    if (!pdf::HaveTools(true)) GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
     AnswerPrintDialog(1, kPMPrintAllPages);
     fPrinter->DoPrint();
     EXPECT_EQ(PrintError(), kPMNoError);
     std::string info = Pdfinfo();
-    EXPECT_EQ(InfoField(info, "Pages"), "6") << info;
-    EXPECT_EQ(InfoField(info, "Page size"), "594 x 841 pts (A4)") << info;
+    EXPECT_EQ(pdf::InfoField(info, "Pages"), "6") << info;
+    EXPECT_EQ(pdf::InfoField(info, "Page size"), "594 x 841 pts (A4)") << info;
     LongPt position;
     fPanorama->GetPosition(&position);
     EXPECT_EQ(position.h, 70);

@@ -4,6 +4,7 @@
 // appearing only when the job ends well.
 #include "carbon/printing/Printing.h"
 
+#include "tests/support/PdfInfo.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include "carbon/dialogs/InteractionPolicy.h"
@@ -13,18 +14,6 @@
 #include <optional>
 
 namespace {
-
-bool HavePdfinfo() {
-    return std::system("pdfinfo -v >/dev/null 2>&1") == 0;
-}
-
-// The value after "Field:" in pdfinfo's report; empty when it is missing.
-std::string InfoField(const std::string& info, const std::string& field) {
-    std::string::size_type at = info.find(field + ":");
-    if (at == std::string::npos) return {};
-    at = info.find_first_not_of(' ', at + field.size() + 1);
-    return info.substr(at, info.find('\n', at) - at);
-}
 
 // Answers the print dialog with fixed choices, or cancels; accepts or
 // cancels page setup.
@@ -81,7 +70,7 @@ protected:
             ASSERT_EQ(PMSessionEndPage(fSession), kPMNoError);
         }
     }
-    std::string Pdfinfo() const { return RunCommand("pdfinfo '" + Target() + "' 2>&1"); }
+    std::string Pdfinfo() const { return pdf::Info(Target()); }
 
     PMPrintSession fSession = nullptr;
     PMPrintSettings fSettings = nullptr;
@@ -173,19 +162,19 @@ TEST_F(PrintSessionTest, RefusedDialogsEndAsTheUsersCancel) {
 }
 
 TEST_F(PrintSessionTest, AJobWritesItsPagesAsAPDFOfA4Pages) {
-    if (!HavePdfinfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    if (!pdf::HaveTools()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     PMSetOutputPath(fSettings, Target());
     ASSERT_EQ(PMSessionBeginDocument(fSession, fSettings, fFormat), kPMNoError);
     PrintPages(3);
     ASSERT_EQ(PMSessionEndDocument(fSession), kPMNoError);
     std::string info = Pdfinfo();
-    EXPECT_EQ(InfoField(info, "Pages"), "3") << info;
-    EXPECT_EQ(InfoField(info, "Page size"), "594 x 841 pts (A4)") << info;
+    EXPECT_EQ(pdf::InfoField(info, "Pages"), "3") << info;
+    EXPECT_EQ(pdf::InfoField(info, "Page size"), "594 x 841 pts (A4)") << info;
     EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST_F(PrintSessionTest, OnlyThePagesWithinTheSettingsRangeAreWritten) {
-    if (!HavePdfinfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    if (!pdf::HaveTools()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     PMSetOutputPath(fSettings, Target());
     PMSetFirstPage(fSettings, 2, false);
     PMSetLastPage(fSettings, 3, false);
@@ -193,7 +182,7 @@ TEST_F(PrintSessionTest, OnlyThePagesWithinTheSettingsRangeAreWritten) {
     PrintPages(5);
     ASSERT_EQ(PMSessionEndDocument(fSession), kPMNoError);
     std::string info = Pdfinfo();
-    EXPECT_EQ(InfoField(info, "Pages"), "2") << info;
+    EXPECT_EQ(pdf::InfoField(info, "Pages"), "2") << info;
 }
 
 TEST_F(PrintSessionTest, ACancelledOrFailedJobLeavesNoFileAndKeepsTheOldOne) {
