@@ -2,6 +2,7 @@
 // layout: item list id at offset 18, the title after it.
 #include "base/MacErrors.h"
 #include "resources/ResourceForkCodec.h"
+#include "tests/tools/rezc/RezcFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +16,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace rezctest;
 
-class RezcDialogTemplate : public testing::Test {
+class RezcDialogTemplate : public RezcFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kavor-rezc-dlog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fFolder = pattern;
-    }
-    void TearDown() override { fs::remove_all(fFolder); }
-
     // rezc's exit code; its messages in fOutput.
     int Compile(const std::string& text) {
-        fs::path source = fFolder / "d.rez";
-        std::ofstream(source, std::ios::binary) << text;
-        std::string command = std::string("'") + KAVOR_REZC + "' -o '" + (fFolder / "out.rsrc").string() + "' '" +
-                              source.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        char buffer[4096];
-        fOutput.clear();
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) fOutput.append(buffer, n);
-        int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ToolRun run = RezcFixture::Compile({Source("d.rez", text)});
+        fOutput = run.output;
+        return run.exitCode;
     }
-    std::vector<UInt8> Body(SInt16 id) {
-        std::ifstream in(fFolder / "out.rsrc", std::ios::binary);
-        std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ResourceForkModel model;
-        EXPECT_EQ(ResourceForkCodec::Parse(bytes.data(), bytes.size(), model), noErr);
-        for (const ResourceItem& item : model.items)
-            if (item.type == 'DLOG' && item.id == id) return item.data;
-        return {};
-    }
+    std::vector<UInt8> Body(SInt16 id) { return CompiledBody('DLOG', id); }
 
-    fs::path fFolder;
     std::string fOutput;
 };
 

@@ -1,6 +1,7 @@
 // The scripting dictionary ('aete') and version ('vers') bodies of rezc.
 #include "base/MacErrors.h"
 #include "resources/ResourceForkCodec.h"
+#include "tests/tools/rezc/RezcFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,56 +16,21 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace rezctest;
+using ToolResult = ToolRun;
 
-struct ToolResult {
-    int exitCode;
-    std::string output;
-};
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-ToolResult Shell(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {-1, "<could not start>"};
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-class RezcScripting : public testing::Test {
+class RezcScripting : public RezcFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kavor-rezc-aete-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fFolder = pattern;
-    }
-    void TearDown() override { fs::remove_all(fFolder); }
-
     // Compiles one source; the resource's bytes, or none when rezc failed.
     ToolResult Compile(const std::string& text, const std::string& extraArguments = "") {
-        fs::path source = fFolder / "s.rez";
-        std::ofstream(source, std::ios::binary) << text;
-        return Shell(Quoted(KAVOR_REZC) + " -o " + Quoted(Output().string()) + " " + extraArguments + " " +
-                     Quoted(source.string()));
+        return RezcFixture::Compile({Source("s.rez", text)}, extraArguments);
     }
     std::vector<UInt8> Body(ResType type, SInt16 id) {
-        std::ifstream in(Output(), std::ios::binary);
-        std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ResourceForkModel model;
-        EXPECT_EQ(ResourceForkCodec::Parse(bytes.data(), bytes.size(), model), noErr);
-        for (const ResourceItem& item : model.items)
-            if (item.type == type && item.id == id) return item.data;
+        ResourceForkModel model = Compiled();
+        if (const ResourceItem* item = Find(model, type, id)) return item->data;
         ADD_FAILURE() << "no such resource";
         return {};
     }
-    fs::path Output() const { return fFolder / "Test.rsrc"; }
-
-    fs::path fFolder;
 };
 
 // Bytes written as a mix of numbers and texts, as the layout reads best.
