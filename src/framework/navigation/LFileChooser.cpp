@@ -80,15 +80,7 @@ bool LFileChooser::RunDialog(Kind kind, NavTypeListHandle types, NavEventUPP eve
     }
     AEDisposeDesc(&options.defaultLocation);
     FailOSErr(status);
-    {
-        StDeactivateForDialog deactivated;
-        status = NavDialogRun(dialog);
-    }
-    if (status == noErr && NavDialogGetUserAction(dialog) != kNavUserActionCancel)
-        status = NavDialogGetReply(dialog, &fReply);
-    NavDialogDispose(dialog);
-    if (status != noErr && status != userCanceledErr) LException::Throw(status);
-    return fReply.validRecord;
+    return RunAndTakeReply(dialog, &fReply);
 }
 
 } // namespace UNavServicesDialogs

@@ -32,16 +32,7 @@ bool LFileDesignator::RunDialog(const TCFString& defaultName, NavEventUPP eventP
     options.saveFileName = defaultName.StringRef();
     NavDialogRef dialog = nullptr;
     FailOSErr(NavCreatePutFileDialog(&options, fFileType, fFileCreator, eventProc, callBackData, &dialog));
-    OSStatus status = noErr;
-    {
-        StDeactivateForDialog deactivated;
-        status = NavDialogRun(dialog);
-    }
-    if (status == noErr && NavDialogGetUserAction(dialog) != kNavUserActionCancel)
-        status = NavDialogGetReply(dialog, &fReply);
-    NavDialogDispose(dialog);
-    if (status != noErr && status != userCanceledErr) LException::Throw(status);
-    return fReply.validRecord;
+    return RunAndTakeReply(dialog, &fReply);
 }
 
 } // namespace UNavServicesDialogs

@@ -1,5 +1,6 @@
 #include "src/framework/navigation/UNavServicesDialogs.h"
 
+#include "src/foundation/core/LException.h"
 #include "src/framework/navigation/UDesktop.h"
 #include "src/framework/navigation/UModalAlerts.h"
 
@@ -15,3 +16,16 @@ void UNavServicesDialogs::NavEventProc(NavEventCallbackMessage selector, NavCBRe
 UNavServicesDialogs::StDeactivateForDialog::StDeactivateForDialog() { UDesktop::Deactivate(); }
 
 UNavServicesDialogs::StDeactivateForDialog::~StDeactivateForDialog() { UDesktop::Activate(); }
+
+bool UNavServicesDialogs::RunAndTakeReply(NavDialogRef dialog, NavReplyRecord* reply) {
+    OSStatus status = noErr;
+    {
+        StDeactivateForDialog deactivated;
+        status = NavDialogRun(dialog);
+    }
+    if (status == noErr && NavDialogGetUserAction(dialog) != kNavUserActionCancel)
+        status = NavDialogGetReply(dialog, reply);
+    NavDialogDispose(dialog);
+    if (status != noErr && status != userCanceledErr) LException::Throw(status);
+    return reply->validRecord;
+}

@@ -17,4 +17,9 @@ public:
     StDeactivateForDialog(const StDeactivateForDialog&) = delete;
     StDeactivateForDialog& operator=(const StDeactivateForDialog&) = delete;
 };
+
+// Runs the dialog with the desktop inactive, takes its reply unless the user
+// cancelled, and disposes of it. Whether the reply is valid; failures other
+// than the user's cancel are thrown.
+bool RunAndTakeReply(NavDialogRef dialog, NavReplyRecord* reply);
 } // namespace UNavServicesDialogs
