@@ -2,7 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "files/aliases/Aliases.h"
-#include "src/app/CPreferences.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/builders/saving/CKavorISOSaver.h"
 #include "src/disc/CBuildThread.h"

@@ -1,7 +1,7 @@
 #include "src/disc/CDiscChunks.h"
 
 #include "base/MacErrors.h"
-#include "src/app/CPreferences.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/disc/CChunk.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"

@@ -2,7 +2,7 @@
 // check of that size against the medium.
 #include "src/disc/CDisc.h"
 
-#include "src/app/CPreferences.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDiscReference.h"
 #include "src/disc/CTrack.h"

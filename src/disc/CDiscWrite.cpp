@@ -5,7 +5,7 @@
 #include "src/disc/CDisc.h"
 
 #include "base/MacErrors.h"
-#include "src/app/CPreferences.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/disc/CDiscReference.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"

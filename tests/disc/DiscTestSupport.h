@@ -2,7 +2,7 @@
 // preferences in memory and a disc type of nothing but tracks.
 #pragma once
 
-#include "src/app/CPreferences.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CCDROMTrack.h"
 #include "src/disc/CDataAudio.h"

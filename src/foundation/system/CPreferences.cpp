@@ -1,4 +1,4 @@
-#include "src/app/CPreferences.h"
+#include "src/foundation/system/CPreferences.h"
 
 CPreferences* gPrefs = nullptr;
 
