@@ -1,0 +1,142 @@
+// The program's one application object: what it sets up at start-up, the
+// single disc document it makes on the first request, the mouse wheel over
+// scroll panes, the display changing under the windows, and the order of
+// things at exit. Its commands, menus and about box are its command side.
+//
+// Server mode is chosen once, while the object is initialised, from the keys
+// held at start (S and M); it picks the second menu bar and keeps the main
+// window hidden. Shift held at start skips the recorder search.
+#pragma once
+
+#include "src/framework/core/CApplication.h"
+#include "src/hiview/TEventHandler.h"
+#include "src/foundation/text/TCFString.h"
+
+class CKavorAboutBox;
+class CVoidPtrArray;
+
+class CRiduDORURApp : public CApplication {
+public:
+    // Virtual key codes of the keys that steer start-up.
+    static constexpr UInt16 kSKey = 1;
+    static constexpr UInt16 kMKey = 46;
+    static constexpr UInt16 kShiftKey = 56;
+    // Menu bars: the ordinary one and the one of server mode.
+    static constexpr short kMenuBar = 1;
+    static constexpr short kServerMenuBar = 2;
+    // The document's file type.
+    static constexpr OSType kDocumentType = 'ZaZA';
+    static constexpr OSType kKavorSignature = 'ZAv3';
+    // The event loop's longest sleep while start-up runs, and once it is done
+    // (ticks).
+    static constexpr long kStartupMaxSleep = 15;
+    static constexpr long kRunningMaxSleep = 3;
+
+    CRiduDORURApp();
+    ~CRiduDORURApp() override;
+
+    // Start-up, in order; a failed step raises its error, and the caller ends
+    // the program with it.
+    void IRiduDORURApp();
+
+    // --- The framework's factory hooks
+    void MakeSwitchboard() override;
+    void MakeError() override;
+    void MakeBartender() override;
+    void SetUpFileParameters() override;
+    void SetUpMenus() override;
+    void ForceClassReferences() override {}
+
+    // --- The document
+    // Makes the single document unless one exists or one is being made.
+    void CreateDocument() override;
+    // Hands the file to the document, making the document first.
+    void OpenDocument(const TFSSpec& spec) override;
+
+    // --- Running and ending
+    void Dawdle(long* maxSleep) override;
+    // Device changes noted by the scripting events are dealt with here, at
+    // idle time.
+    virtual void DoHotPlug();
+    void SetHotPlugPending() { fHotPlugPending = true; }
+    bool HotPlugPending() const { return fHotPlugPending; }
+    // Sends command 25089 to every director, so each shows the new recorder.
+    virtual void DoRecorderChanged();
+    // The tear-down before the process ends; the framework's runs last.
+    void Exit() override;
+
+    // --- Server mode
+    static bool GetServerMode();
+    // Sets only the flag that scripts read and write; server mode itself
+    // never changes after start-up.
+    static void SetServerMode(bool on);
+    static bool GetFakeServerMode();
+
+    // --- The mouse wheel and the display
+    OSStatus HandleScrollWheel(EventHandlerCallRef callRef, EventRef event);
+    // A wheel movement at a global point scrolls the innermost scroll pane
+    // under it three steps per notch, against the wheel.
+    virtual void DoScrollEvent(bool vertical, long delta, Point where);
+    void InstallDisplayChanged();
+    // Every visible window is hidden and shown again, in window-list order.
+    virtual void DisplayChanged();
+
+    bool IsOpeningDocuments() const { return fOpeningDocuments; }
+    void SetOpeningDocuments(bool opening) { fOpeningDocuments = opening; }
+
+    // Application commands
+    void DoCommand(long command) override;
+    void UpdateMenus() override;
+    void DoKeyDown(char ch, Byte keyCode, EventRecord* event) override;
+    virtual void SetSimulationMode(bool on);
+    virtual void DoAbout();
+    virtual void DoPreferences();
+    virtual void DoRecorderInfo();
+    virtual void DoCompare();
+    virtual void DoHelp();
+    CKavorAboutBox* GetAboutBox() const { return fAboutBox; }
+    void SetAboutBox(CKavorAboutBox* box) { fAboutBox = box; }
+    // end of application commands
+
+protected:
+    // Makes the document, with or without the steps that come before it.
+    void MakeDocument(bool firstSteps);
+    void InstallWheelHandler();
+    // Start-up's pieces, in the order IRiduDORURApp calls them.
+    void ChooseServerMode();
+    void CheckSystem();
+    void LocateApplication();
+    void LoadCursors();
+    void NameApplication();
+    void FindRecorders();
+    void SetUpTattooItem();
+
+    CVoidPtrArray* fScratchPartitions = nullptr;
+    bool fHotPlugPending = false;
+    bool fBlanking = false;
+    bool fTattooing = false;
+    // Where the disc-label command (25092) stood, so that it can be put back.
+    TCFString fTattooItemText;
+    short fTattooItemMenu = 0;
+    short fTattooItemItem = 0;
+    long fTattooItemCommand = 0;
+    short fTattooItemKey = 0;
+    Byte fTattooItemModifiers = 0;
+    bool fTattooItemPresent = false;
+    bool fOpeningDocuments = false;
+    TEventHandler<CRiduDORURApp> fWheelHandler;
+    CKavorAboutBox* fAboutBox = nullptr;
+};
+
+// The program's name (item 7 of 'STR#' 200) and its short version (of 'vers'
+// 1), as length-prefixed strings.
+extern Str255 gAppName;
+extern Str255 gVersion;
+extern bool gServerMode;
+// The folder of the program's executable.
+extern short gAppVol;
+extern long gAppDir;
+extern bool gVMRunning;
+
+// Reads the short version string of 'vers' 1 into gVersion.
+void GetAppVersion();
