@@ -1,8 +1,20 @@
-// The stored preferences as the disc model reads and writes them. The
-// application's preferences object implements these over its domain.
+// The program's typed front to the preference service: named values in the
+// application's own domain, and a window's placement kept there.
+//
+// The store operations are static and hold no state beyond the domain's name;
+// a Save reaches the service's cache at once and the disk at Flush. A Restore
+// answers true only when the key holds a value of the expected kind, and only
+// then changes its out argument, so callers preset their default.
+//
+// The instance side is what the disc model reads while it builds and writes:
+// the application's preferences object implements it.
 #pragma once
 
 #include "base/MacTypes.h"
+#include "src/foundation/core/Int64.h"
+#include "src/foundation/text/TCFString.h"
+
+class CWindow;
 
 class CPreferences {
 public:
@@ -29,6 +41,50 @@ public:
     // The volume a new files-and-folders disc makes: 1 HFS, 2 HFS hybrid,
     // 3 HFS+, 4 HFS+ hybrid; 0 (the default) leaves the builder's own choice.
     virtual short GetDefaultFileSystemType() { return 0; }
+
+    // --- The store.
+    // Writes the domain's cached values to disk.
+    static void Flush();
+
+    static void SaveNamedBoolean(bool value, TCFString key);
+    static bool RestoreNamedBoolean(bool& value, TCFString key);
+    // A 32-bit number.
+    static void SaveNamedSInt32(long value, TCFString key);
+    // False for a number that does not fit in 32 bits.
+    static bool RestoreNamedSInt32(long& value, TCFString key);
+    static void SaveNamedInt64(Int64 value, TCFString key);
+    // value is the default on the way in: a key with no value at all is given
+    // it (and the answer is false); a value of another kind stays as it is.
+    static bool RestoreNamedInt64(Int64& value, TCFString key);
+    // Kept as the zero-extended 64-bit number.
+    static void SaveNamedUInt32(unsigned long value, TCFString key);
+    // As RestoreNamedInt64, with the low 32 bits as the result.
+    static bool RestoreNamedUInt32(unsigned long& value, TCFString key);
+    static void SaveNamedString(TCFString value, TCFString key);
+    static bool RestoreNamedString(TCFString& value, TCFString key);
+    // A point as text: v, one space, h ("10 20" is v 10, h 20).
+    static void SaveNamedPoint(Point value, TCFString key);
+    static bool RestoreNamedPoint(Point& value, TCFString key);
+    static TCFString PointToCFString(Point point);
+    // Exactly two pieces between single spaces; each piece's leading integer,
+    // kept to 16 bits. Any other count leaves point untouched and answers false.
+    static bool CFStringToPoint(TCFString text, Point& point);
+
+    // --- A window's placement: the global top-left of its interior, the
+    // interior's width and height, and whether it is shown. A restore with
+    // nothing stored leaves the window as it is.
+    static void SaveWindowPosition(CWindow& window, TCFString key);
+    static void RestoreWindowPosition(CWindow& window, TCFString key);
+    static void SaveWindowSize(CWindow& window, TCFString key);
+    static void RestoreWindowSize(CWindow& window, TCFString key);
+    static void SaveWindowVisible(CWindow& window, TCFString key);
+    // Shows the window when the stored value (else the default) is true; a
+    // false result hides nothing.
+    static void RestoreWindowVisible(CWindow& window, TCFString key, bool defaultVisible);
+
+protected:
+    // The domain every value is read from and written to: the application's.
+    static const TCFString sApplicationID;
 };
 
 // The preferences of the running program; null before start-up has made them.
