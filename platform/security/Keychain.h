@@ -1,0 +1,38 @@
+// The Keychain's generic passwords, kept in the desktop's Secret Service
+// (org.freedesktop.secrets) through libsecret, in its default collection.
+// An item is named by its service and account; its password is opaque bytes.
+//
+// Where no Secret Service answers (no session bus, no daemon, a collection
+// that stays locked), every call fails with errSecNotAvailable. Passwords
+// are never written anywhere but to the service.
+#pragma once
+
+#include "base/MacTypes.h"
+
+using SecKeychainRef = struct OpaqueSecKeychainRef*;
+// A found item, released with SecKeychainItemRelease.
+using SecKeychainItemRef = struct OpaqueSecKeychainItemRef*;
+using SecKeychainAttributeList = struct SecKeychainAttributeListTag;
+
+inline constexpr OSStatus errSecNotAvailable = -25291;
+inline constexpr OSStatus errSecDuplicateItem = -25299;
+inline constexpr OSStatus errSecItemNotFound = -25300;
+
+// keychainOrArray: null, the default keychain. passwordLength and
+// passwordData may be null; the data, when asked for, is freed with
+// SecKeychainItemFreeContent. itemRef may be null.
+OSStatus SecKeychainFindGenericPassword(const void* keychainOrArray, UInt32 serviceNameLength, const char* serviceName,
+                                        UInt32 accountNameLength, const char* accountName, UInt32* passwordLength,
+                                        void** passwordData, SecKeychainItemRef* itemRef);
+// errSecDuplicateItem when the service and account have an item already.
+OSStatus SecKeychainAddGenericPassword(SecKeychainRef keychain, UInt32 serviceNameLength, const char* serviceName,
+                                       UInt32 accountNameLength, const char* accountName, UInt32 passwordLength,
+                                       const void* passwordData, SecKeychainItemRef* itemRef);
+// Replaces the item's password; attrList must be null (no attribute changes).
+OSStatus SecKeychainItemModifyAttributesAndData(SecKeychainItemRef itemRef, const SecKeychainAttributeList* attrList,
+                                                UInt32 length, const void* data);
+OSStatus SecKeychainItemDelete(SecKeychainItemRef itemRef);
+// Clears the password bytes before freeing them.
+OSStatus SecKeychainItemFreeContent(SecKeychainAttributeList* attrList, void* data);
+// In place of CFRelease: items here are not CoreFoundation objects.
+void SecKeychainItemRelease(SecKeychainItemRef itemRef);
