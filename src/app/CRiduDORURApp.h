@@ -13,6 +13,7 @@
 #include "src/foundation/text/TCFString.h"
 
 class CKavorAboutBox;
+class CTCLMessenger;
 class CVoidPtrArray;
 
 class CRiduDORURApp : public CApplication {
@@ -40,7 +41,6 @@ public:
     void IRiduDORURApp();
 
     // --- The framework's factory hooks
-    void MakeSwitchboard() override;
     void MakeError() override;
     void MakeBartender() override;
     void SetUpFileParameters() override;
@@ -84,6 +84,11 @@ public:
     bool IsOpeningDocuments() const { return fOpeningDocuments; }
     void SetOpeningDocuments(bool opening) { fOpeningDocuments = opening; }
 
+    // Notes that the user's quit was carried out.
+    bool Quit() override;
+    // Whether the run ended because the user quit, not for a failure.
+    bool QuitAccepted() const { return fQuitAccepted; }
+
     // Application commands
     void DoCommand(long command) override;
     void UpdateMenus() override;
@@ -96,6 +101,12 @@ public:
     virtual void DoHelp();
     CKavorAboutBox* GetAboutBox() const { return fAboutBox; }
     void SetAboutBox(CKavorAboutBox* box) { fAboutBox = box; }
+
+protected:
+    void RestoreTattooItem();
+    void ResetDocument();
+
+public:
     // end of application commands
 
 protected:
@@ -104,8 +115,12 @@ protected:
     void InstallWheelHandler();
     // Start-up's pieces, in the order IRiduDORURApp calls them.
     void ChooseServerMode();
+    void PullToFront();
     void CheckSystem();
+    // Shows item of the start-up failures' list, then fails start-up.
+    [[noreturn]] void EndWithMessage(short item);
     void LocateApplication();
+    void MakeBusyCursorAndPreferences();
     void LoadCursors();
     void NameApplication();
     void FindRecorders();
@@ -126,6 +141,10 @@ protected:
     bool fOpeningDocuments = false;
     TEventHandler<CRiduDORURApp> fWheelHandler;
     CKavorAboutBox* fAboutBox = nullptr;
+    bool fQuitAccepted = false;
+    // The helpers the hooks above made, deleted with this object.
+    CBartender* fOwnBartender = nullptr;
+    CTCLMessenger* fOwnMessenger = nullptr;
 };
 
 // The program's name (item 7 of 'STR#' 200) and its short version (of 'vers'
@@ -137,6 +156,11 @@ extern bool gServerMode;
 extern short gAppVol;
 extern long gAppDir;
 extern bool gVMRunning;
+
+// Cursors loaded at start-up and kept: dragging, playing, a pop-up menu.
+extern CursHandle gDrag1Curs;
+extern CursHandle gPlayCurs;
+extern CursHandle gPopupMenuCurs;
 
 // Reads the short version string of 'vers' 1 into gVersion.
 void GetAppVersion();
