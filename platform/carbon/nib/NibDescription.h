@@ -23,6 +23,12 @@ struct NibFont {
     UInt16 red = 0, green = 0, blue = 0;
 };
 
+// An item of a pop-up button's menu.
+struct NibMenuItem {
+    std::string title;  // UTF-8
+    OSType command = 0;
+};
+
 struct NibView {
     int line = 0;  // where the element stands in its file, for messages
     std::string classID;
@@ -40,6 +46,7 @@ struct NibView {
     // order written, its title the tab's name.
     bool tabPane = false;
     std::vector<NibView> subviews;
+    std::vector<NibMenuItem> items;  // of a pop-up button
 };
 
 struct NibWindow {

@@ -273,16 +273,22 @@ private:
             std::string name = child.name();
             if (name == "font" && !v.font && !views && v.subviews.empty()) {
                 v.font = ReadFont(child);
-            } else if (name == "view" && (views || v.subviews.empty())) {
+            } else if (name == "view" && (views || v.subviews.empty()) && v.items.empty()) {
                 views = true;
                 v.subviews.push_back(ReadView(child));
-            } else if (name == "tab" && !views) {
+            } else if (name == "item" && !views && v.subviews.empty()) {
+                if (v.classID != kNibPopupButtonClassID)
+                    Refuse(child, "items stand only in a " + std::string(kNibPopupButtonClassID));
+                if (node.attribute("minimum") || node.attribute("maximum"))
+                    Refuse(node, "a pop-up button's range is its number of items");
+                v.items.push_back(ReadItem(child));
+            } else if (name == "tab" && !views && v.items.empty()) {
                 if (v.classID != kNibTabViewClassID) Refuse(child, "tabs stand only in a " + std::string(kNibTabViewClassID));
                 if (node.attribute("maximum")) Refuse(node, "a tab view's maximum is its number of tabs");
                 v.subviews.push_back(ReadTab(child, static_cast<SInt32>(v.subviews.size() + 1)));
             } else {
-                Refuse(child, name == "font" || name == "view" || name == "tab" ? "<" + name + "> out of place"
-                                                                                 : UnexpectedIn(child, node));
+                bool known = name == "font" || name == "view" || name == "tab" || name == "item";
+                Refuse(child, known ? "<" + name + "> out of place" : UnexpectedIn(child, node));
             }
         }
     }
@@ -301,6 +307,15 @@ private:
             pane.subviews.push_back(ReadView(child));
         }
         return pane;
+    }
+
+    static NibMenuItem ReadItem(const pugi::xml_node& node) {
+        CheckAttributes(node, {"title", "command"});
+        if (!Elements(node).empty()) Refuse(node, "<item> holds nothing");
+        NibMenuItem item;
+        item.title = Required(node, "title");
+        if (node.attribute("command")) item.command = Code(node, "command");
+        return item;
     }
 
     NibFont ReadFont(const pugi::xml_node& node) {

@@ -15,6 +15,8 @@ namespace carbon_internal {
 // The class id of the standard tab view, the only view that holds tab panes,
 // and the class of the panes themselves.
 inline constexpr const char* kNibTabViewClassID = "com.apple.HITabView";
+// The class id of the standard pop-up button, the only view with menu items.
+inline constexpr const char* kNibPopupButtonClassID = "com.apple.HIPopupButton";
 // The signature of the control ids of tab panes: pane n is ('tabs', n).
 inline constexpr OSType kNibTabPaneSignature = 'tabs';
 

@@ -12,6 +12,9 @@ namespace {
 // text and values afterwards, as for any other class.
 const Rect kNoBounds{0, 0, 0, 0};
 
+// The pop-up's menu comes from its items, not from the menu list.
+constexpr SInt16 kNoMenu = -12345;
+
 using Maker = OSStatus (*)(HIViewRef* outView);
 
 const std::map<std::string, Maker>& Makers() {
@@ -35,6 +38,10 @@ const std::map<std::string, Maker>& Makers() {
          [](HIViewRef* v) {
              return CreateTabsControl(nullptr, &kNoBounds, kControlTabSizeLarge, kControlTabDirectionNorth, 0,
                                       nullptr, v);
+         }},
+        {"com.apple.HIPopupButton",
+         [](HIViewRef* v) {
+             return CreatePopupButtonControl(nullptr, &kNoBounds, CFSTR(""), kNoMenu, false, 0, teJustLeft, 0, v);
          }},
         {"com.apple.HIGroupBox",
          [](HIViewRef* v) { return CreateGroupBoxControl(nullptr, &kNoBounds, CFSTR(""), true, v); }},

@@ -75,6 +75,11 @@ OSStatus NibWindowBuilder::BuildView(const NibView& view, HIViewRef superview, s
                   std::to_string(status) + ")";
         return status;
     }
+    if (!view.items.empty()) status = GiveMenu(view, made);
+    if (status != noErr) {
+        message = Where(view.line) + "the pop-up button's menu cannot be made (" + std::to_string(status) + ")";
+        return status;
+    }
     Configure(view, made);
     for (size_t i = 0; status == noErr && i < view.subviews.size(); ++i)
         status = BuildView(view.subviews[i], made, message);
@@ -124,6 +129,23 @@ void NibWindowBuilder::SetText(HIViewRef made, const std::string& text) {
     else
         SetControlTitleWithCFString(made, string);
     CFRelease(string);
+}
+
+// The pop-up button keeps the menu; its first item is chosen unless the
+// description chooses another.
+OSStatus NibWindowBuilder::GiveMenu(const NibView& popup, HIViewRef made) {
+    MenuRef menu = nullptr;
+    OSStatus status = CreateNewMenu(0, 0, &menu);
+    for (size_t i = 0; status == noErr && i < popup.items.size(); ++i) {
+        CFStringRef title = NewString(popup.items[i].title);
+        MenuItemIndex index = 0;
+        status = AppendMenuItemTextWithCFString(menu, title, 0, popup.items[i].command, &index);
+        CFRelease(title);
+    }
+    if (status == noErr) SetControlPopupMenuHandle(made, menu);
+    if (menu) ReleaseMenu(menu);
+    if (status == noErr) SetControl32BitValue(made, 1);
+    return status;
 }
 
 OSStatus NibWindowBuilder::NameTabs(const NibView& tabView, HIViewRef made) {

@@ -3,7 +3,8 @@
 // id through the view class registry, placed in its superview and given its
 // frame, control id, command, text, values, font, visibility and enabling.
 // The tab panes of a tab view are plain views with the ids ('tabs', n),
-// filling the tab view, and give the tabs their names.
+// filling the tab view, and give the tabs their names; the items of a pop-up
+// button make its menu.
 #pragma once
 
 #include "carbon/nib/NibDescription.h"
@@ -28,6 +29,7 @@ private:
     static OSStatus MakeRegistered(const NibView& view, HIViewRef* outView);
     static void Configure(const NibView& view, HIViewRef made);
     static void SetText(HIViewRef made, const std::string& text);
+    static OSStatus GiveMenu(const NibView& popup, HIViewRef made);
     static OSStatus NameTabs(const NibView& tabView, HIViewRef made);
     std::string Where(int line) const;
 

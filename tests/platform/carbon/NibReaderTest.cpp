@@ -38,6 +38,8 @@ const BrokenCase kBrokenFiles[] = {
     {"tab-pane-signature.xml", 6, "the signature 'tabs' belongs to tab panes, written as <tab>"},
     {"text-in-window.xml", 3, "text cannot stand in <window>"},
     {"font-after-views.xml", 6, "<font> out of place"},
+    {"item-outside-popup.xml", 5, "items stand only in a com.apple.HIPopupButton"},
+    {"popup-with-range.xml", 4, "a pop-up button's range is its number of items"},
     {"window-beyond-range.xml", 3, "\"height\" is out of range (1 to 32767): 40000"},
 };
 

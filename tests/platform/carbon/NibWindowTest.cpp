@@ -135,6 +135,7 @@ const ViewCase kViews[] = {
     {'Name', 0, kControlKindEditUnicodeText, 'Grup', 0, {{140, 20}, {200, 22}}, "Untitled", 0, {}, {}, {}},
     {'Opts', 2, kControlKindCheckBox, 'Grup', 0, {{10, 50}, {200, 18}}, "Verify", 'Vrfy', 0, 1, 1},
     {'Prob', -7, 0, 'Grup', 0, {{10, 80}, {50, 50}}, "probe", 0, -5, 50, 42},
+    {'Kind', 0, kControlKindPopupButton, 'Grup', 0, {{200, 80}, {150, 20}}, "", 0, 1, 3, 2},
     {'Tabs', 0, kControlKindTabs, 'wind', 1, {{10, 170}, {380, 90}}, "", 0, 0, 2, 2},
     {'Prog', 0, kControlKindProgressBar, 'tabs', 1, {{10, 40}, {200, 16}}, "", 0, 0, 10, 3},
     {'Rdio', 0, kControlKindRadioGroup, 'tabs', 2, {{10, 40}, {200, 40}}, "", 0, {}, {}, {}},
@@ -214,6 +215,27 @@ TEST_F(NibWindowTest, TabPanesFillTheTabViewAndNameTheTabs) {
         if (info.name) CFRelease(info.name);
     }
     EXPECT_EQ(Find('tabs', 3, tabs), nullptr);
+}
+
+TEST_F(NibWindowTest, APopupsItemsMakeItsMenuWithTheChosenOneChecked) {
+    MenuRef menu = GetControlPopupMenuHandle(Find('Kind', 0));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(CountMenuItems(menu), 3);
+    const char* titles[] = {"CD", "DVD", "Image"};
+    const MenuCommand commands[] = {'CD  ', 0, 'Imag'};
+    for (MenuItemIndex i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, i, &text);
+        EXPECT_EQ(UTF8(text), titles[i - 1]);
+        if (text) CFRelease(text);
+        MenuCommand command = 1;
+        GetMenuItemCommandID(menu, i, &command);
+        EXPECT_EQ(command, commands[i - 1]);
+        CharParameter mark = 0;
+        GetItemMark(menu, i, &mark);
+        EXPECT_EQ(mark != 0, i == 2);
+    }
 }
 
 TEST_F(NibWindowTest, FontVisibilityAndEnablingAreAsWritten) {
