@@ -44,6 +44,7 @@
 
 
 bool gInBackground = false;
+long CApplication::cMaxSleepTime = 600;
 OSType gSignature = kUnknownType;
 SystemInfo gSystem;
 CursHandle gIBeamCursor = nullptr;

@@ -49,8 +49,8 @@ public:
     static constexpr DescType kDocumentClass = 'docu';
 
     enum { kPhaseStarting = 0, kPhaseRunning = 1, kPhaseStopped = 2 };
-    // The longest event wait, in ticks.
-    static constexpr long cMaxSleepTime = 600;
+    // The longest event wait, in ticks; the program's start-up may shorten it.
+    static long cMaxSleepTime;
 
     // Becomes gApplication and the gopher; listens for the program coming to
     // the front and going behind.

@@ -1,0 +1,494 @@
+#include "src/app/CRiduDORURApp.h"
+
+#include "appleevents/AppleEvents.h"
+#include "base/Gestalt.h"
+#include "base/MacErrors.h"
+#include "base/MacMemory.h"
+#include "carbon/drawing/Cursors.h"
+#include "carbon/drawing/Palettes.h"
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/events/Events.h"
+#include "carbon/menus/StandardWindowMenu.h"
+#include "carbon/processes/FrontProcess.h"
+#include "carbon/processes/ProcessInformation.h"
+#include "carbon/windows/MacWindows.h"
+#include "carbon/windows/Sheets.h"
+#include "resources/Resources.h"
+#include "src/app/CKavorAboutBox.h"
+#include "src/app/CKavorPrefs.h"
+#include "src/app/CTCLMessenger.h"
+#include "src/foundation/collections/CVoidPtrArray.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/messages/CACurs.h"
+#include "src/foundation/system/UEnvironment.h"
+#include "src/foundation/text/UNameConversion.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/core/CSwitchboard.h"
+#include "src/framework/core/SystemInfo.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/scripting/CAppleEventObject.h"
+#include "src/framework/views/CScrollPane.h"
+#include "src/framework/windows/CWindow.h"
+#include "src/recording/CRecorder.h"
+#include "src/recording/URecorder.h"
+#include "src/recording/devices/UDevices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+Str255 gAppName = {0};
+Str255 gVersion = {0};
+bool gServerMode = false;
+short gAppVol = 0;
+long gAppDir = 0;
+bool gVMRunning = false;
+CursHandle gDrag1Curs = nullptr;
+CursHandle gPlayCurs = nullptr;
+CursHandle gPopupMenuCurs = nullptr;
+
+namespace {
+
+bool sFakeServerMode = false;
+// Set while a document is being made, so that an event handled meanwhile
+// (one a dialog of the making lets through) does not make a second one.
+bool sMakingDocument = false;
+
+// The help menu's items and the strings that say what each does.
+constexpr short kHelpMenu = 6;
+constexpr short kHelpStrings = 8106;
+// The menu kept in the menu manager outside the bar, and the one whose check
+// marks go before each update.
+constexpr short kHiddenMenu = 183;
+constexpr short kUncheckedMenu = 130;
+// Commands start-up touches.
+constexpr long kAboutCommand = 256;
+constexpr long kPreferencesCommand = 25035;
+constexpr long kRecorderChangedCommand = 25089;
+constexpr long kTattooCommand = 25092;
+constexpr short kStartupStrings = 200;
+constexpr short kAppNameItem = 7;
+constexpr short kStartupFailures = 203;
+constexpr short kAUXItem = 2;
+constexpr short kNoDragManagerItem = 7;
+constexpr short kBusyCursor = 128;
+constexpr short kDragCursor = 200;
+constexpr short kPlayCursor = 550;
+constexpr short kPopupMenuCursor = 201;
+constexpr short kDefaultPalette = 500;
+constexpr short kVersionResource = 1;
+// The short version string follows the numbers, the stage, the prerelease
+// and the region in a 'vers' resource.
+constexpr long kShortVersionOffset = 6;
+constexpr SInt32 kDragAndDropFeature = 0x2;
+constexpr OSType kAUXSelector = 'a/ux';
+constexpr OSType kVirtualMemorySelector = 'vm  ';
+// The mouse wheel's event and its parameters.
+constexpr UInt32 kEventMouseWheelMoved = 10;
+constexpr EventParamName kParamWheelAxis = 'mwax';
+constexpr EventParamName kParamWheelDelta = 'mwdl';
+constexpr EventParamName kParamMouseLocation = 'mloc';
+constexpr EventParamType kTypeWheelAxis = 'mwax';
+constexpr EventParamType kTypeLong = 'long';
+constexpr EventParamType kTypeQDPoint = 'QDpt';
+constexpr UInt16 kVerticalWheelAxis = 1;
+constexpr long kWheelSteps = 3;
+// The display configuration changed.
+constexpr AEEventID kDisplayConfigurationChanged = 'cnfg';
+
+// The application's own preferences; null before start-up made them.
+CKavorPrefs* KavorPrefs() {
+    return dynamic_cast<CKavorPrefs*>(gPrefs);
+}
+
+bool KeyIsDown(UInt16 keyCode) {
+    KeyMap keys;
+    GetKeys(keys);
+    const auto* bytes = reinterpret_cast<const UInt8*>(keys);
+    return (bytes[keyCode >> 3] >> (keyCode & 7)) & 1;
+}
+
+// A cursor that must be there: it stays in memory for the program's life.
+CursHandle LoadLockedCursor(short id) {
+    CursHandle cursor = GetCursor(id);
+    if (!cursor) {
+        OSErr err = ResError();
+        Fail(err != noErr ? err : resNotFound);
+    }
+    HNoPurge(reinterpret_cast<Handle>(cursor));
+    HLockHi(reinterpret_cast<Handle>(cursor));
+    return cursor;
+}
+
+// Every view of the window that is shown and lies under the point (window
+// coordinates), parents before their subviews.
+struct ViewsUnder {
+    Point where;
+    std::vector<CView*> views;
+};
+
+bool NoteViewUnder(CView* view, void* data) {
+    auto* under = static_cast<ViewsUnder*>(data);
+    if (view->ReallyVisible() && view->Contains(under->where)) under->views.push_back(view);
+    return false;
+}
+
+int Depth(CView* view) {
+    int depth = 0;
+    for (CView* enclosure = view->GetEnclosure(); enclosure; enclosure = enclosure->GetEnclosure())
+        ++depth;
+    return depth;
+}
+
+// The deepest view under the point; of two at the same depth the later one,
+// which lies on top.
+CView* DeepestViewUnder(CWindow* window, Point where) {
+    ViewsUnder under{where, {}};
+    window->MatchView(NoteViewUnder, &under);
+    CView* deepest = window;
+    for (CView* view : under.views)
+        if (Depth(view) >= Depth(deepest)) deepest = view;
+    return deepest;
+}
+
+CScrollPane* EnclosingScrollPane(CView* view) {
+    for (; view; view = view->GetEnclosure())
+        if (auto* scrollPane = dynamic_cast<CScrollPane*>(view)) return scrollPane;
+    return nullptr;
+}
+
+} // namespace
+
+// --- Construction
+
+CRiduDORURApp::CRiduDORURApp() : fTattooItemText("") {}
+
+// The helpers made by the hooks here are this object's; the framework's
+// destructor deletes only its own.
+CRiduDORURApp::~CRiduDORURApp() {
+    fWheelHandler.Remove();
+    delete fScratchPartitions;
+    fScratchPartitions = nullptr;
+    if (fOwnBartender && gBartender == fOwnBartender) gBartender = nullptr;
+    delete fOwnBartender;
+    fOwnBartender = nullptr;
+    delete fOwnMessenger;
+    fOwnMessenger = nullptr;
+}
+
+// --- Start-up
+
+void CRiduDORURApp::IRiduDORURApp() {
+    fOpeningDocuments = false;
+    // A second application object in the same process finds the library
+    // running already.
+    if (!LXThread::GetMainThread()) FailOSErr(OSErr(LXThread::Init()));
+    fAboutBox = nullptr;
+    fHotPlugPending = false;
+    fBlanking = false;
+    fTattooing = false;
+    ChooseServerMode();
+    IApplication(50, 102400, 102400, 102400);
+    SInt32 systemVersion = 0;
+    if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;
+    UEnvironment::InitEnvironment();
+    PullToFront();
+    UDevices::Init(true, true);
+    InitNameTransformer(static_cast<unsigned long>(-1));
+    CRecorder::cPreferDAO = true;
+    CheckSystem();
+    LocateApplication();
+    cMaxSleepTime = kStartupMaxSleep;
+    MakeBusyCursorAndPreferences();
+    LoadCursors();
+    NameApplication();
+    SInt32 virtualMemory = 0;
+    gVMRunning = Gestalt(kVirtualMemorySelector, &virtualMemory) == noErr && virtualMemory != 0;
+    cMaxSleepTime = kRunningMaxSleep;
+    fScratchPartitions = new CVoidPtrArray(3);
+    URecorder::Init();
+    FindRecorders();
+    gBartender->EnablePreferencesItem();
+    if (!KavorPrefs()->GetShowTattoMenuItem()) {
+        gBartender->RemoveMenuCmd(kTattooCommand);
+        fTattooItemPresent = false;
+    }
+    gBartender->AddStandardWindowMenu(kWindowMenuIncludeRotate);
+    InstallWheelHandler();
+    InstallDisplayChanged();
+}
+
+void CRiduDORURApp::ChooseServerMode() {
+    if (KeyIsDown(kSKey) && KeyIsDown(kMKey)) gServerMode = true;
+}
+
+// Asking whether an event waits lets the system bring the program forward.
+void CRiduDORURApp::PullToFront() {
+    EventRecord event;
+    for (int ask = 0; ask < 3; ++ask)
+        EventAvail(everyEvent, &event);
+}
+
+// The system this build poses as always has the Drag Manager and never A/UX;
+// the checks stay for the program's own sake.
+void CRiduDORURApp::CheckSystem() {
+    SInt32 response = 0;
+    if (Gestalt(kAUXSelector, &response) == noErr && response != 0) EndWithMessage(kAUXItem);
+    if (Gestalt(gestaltDragMgrAttr, &response) == noErr && (response & 1))
+        UEnvironment::SetFeature(kDragAndDropFeature, true);
+    if (!UEnvironment::HasFeature(kDragAndDropFeature)) EndWithMessage(kNoDragManagerItem);
+}
+
+void CRiduDORURApp::EndWithMessage(short item) {
+    if (gError) gError->PostAlert(kStartupFailures, item);
+    Failure(kSilentErr, 0);
+}
+
+void CRiduDORURApp::LocateApplication() {
+    FSSpec application{};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    info.processAppSpec = &application;
+    ProcessSerialNumber self{0, kCurrentProcess};
+    if (GetProcessInformation(&self, &info) != noErr) return;
+    gAppVol = application.vRefNum;
+    gAppDir = application.parID;
+}
+
+// The preferences are made once for the process and never deleted.
+void CRiduDORURApp::MakeBusyCursorAndPreferences() {
+    if (!gACurs) {
+        auto* busy = new CACurs;
+        try {
+            busy->IACurs(kBusyCursor, false);
+        } catch (...) {
+            delete busy;
+            throw;
+        }
+        gACurs = busy;
+    }
+    if (!KavorPrefs()) gPrefs = new CKavorPrefs(true);
+}
+
+void CRiduDORURApp::LoadCursors() {
+    gDrag1Curs = LoadLockedCursor(kDragCursor);
+    gPlayCurs = LoadLockedCursor(kPlayCursor);
+    gPopupMenuCurs = LoadLockedCursor(kPopupMenuCursor);
+    if (PaletteHandle palette = GetNewPalette(kDefaultPalette))
+        SetPalette(reinterpret_cast<WindowRef>(-1), palette, false);
+}
+
+// The about item names the program: its "^0" becomes the name.
+void CRiduDORURApp::NameApplication() {
+    GetIndString(gAppName, kStartupStrings, kAppNameItem);
+    GetAppVersion();
+    TCFString about = gBartender->GetCmdText(kAboutCommand);
+    if (!about.IsEmpty()) gBartender->SetCmdText(kAboutCommand, about.PlugParams(TCFString(gAppName)));
+}
+
+// Shift held at start leaves the program without a recorder until the user
+// scans.
+void CRiduDORURApp::FindRecorders() {
+    if (KeyIsDown(kShiftKey)) return;
+    URecorder::FindDefaultRecorder(KavorPrefs()->GetDefaultWriter());
+}
+
+void GetAppVersion() {
+    gVersion[0] = 0;
+    Handle version = GetResource('vers', kVersionResource);
+    if (!version) return;
+    long size = GetHandleSize(version);
+    if (size <= kShortVersionOffset) return;
+    const auto* bytes = reinterpret_cast<const UInt8*>(*version);
+    long length = std::min<long>(bytes[kShortVersionOffset], size - kShortVersionOffset - 1);
+    gVersion[0] = UInt8(length);
+    std::memcpy(gVersion + 1, bytes + kShortVersionOffset + 1, size_t(length));
+}
+
+// --- The framework's hooks
+
+void CRiduDORURApp::MakeError() {
+    fOwnMessenger = new CTCLMessenger;
+    gError = fOwnMessenger;
+}
+
+void CRiduDORURApp::MakeBartender() {
+    fOwnBartender =
+        new CBartender(gServerMode ? kServerMenuBar : kMenuBar, kPreferencesCommand, true);
+    gBartender = fOwnBartender;
+    SetUpHelpMenu(kHelpMenu, kHelpStrings);
+}
+
+void CRiduDORURApp::SetUpFileParameters() {
+    CApplication::SetUpFileParameters();
+    fFileTypeCount = 1;
+    fFileTypes.assign(1, kDocumentType);
+    gSignature = kKavorSignature;
+}
+
+void CRiduDORURApp::SetUpMenus() {
+    CApplication::SetUpMenus();
+    gBartender->AddMenu(kHiddenMenu, false, 0);
+    gBartender->SetUnchecking(kUncheckedMenu, true);
+    SetUpTattooItem();
+}
+
+// Remembers where the disc-label command stands, so that it can be put back
+// once a recorder can label discs.
+void CRiduDORURApp::SetUpTattooItem() {
+    fTattooItemPresent = true;
+    short menuID = 0, item = 0;
+    MenuRef menu = nullptr;
+    gBartender->FindMenuItem(kTattooCommand, &menuID, &menu, &item);
+    if (!menu) return;
+    fTattooItemCommand = kTattooCommand;
+    fTattooItemMenu = menuID;
+    fTattooItemItem = item;
+    fTattooItemText = gBartender->GetCmdText(kTattooCommand);
+    CharParameter key = 0;
+    GetItemCmd(menu, MenuItemIndex(item), &key);
+    fTattooItemKey = short(key);
+    UInt8 modifiers = 0;
+    GetMenuItemModifiers(menu, MenuItemIndex(item), &modifiers);
+    fTattooItemModifiers = modifiers;
+}
+
+// --- The document
+
+// The disc document is not part of this build: making one is refused before
+// anything else is done, and the program runs on without it.
+void CRiduDORURApp::CreateDocument() {
+    if (sMakingDocument) return;
+    sMakingDocument = true;
+    try {
+        MakeDocument(true);
+    } catch (...) {
+        sMakingDocument = false;
+        throw;
+    }
+    sMakingDocument = false;
+}
+
+void CRiduDORURApp::OpenDocument(const TFSSpec& /*spec*/) {
+    MakeDocument(false);
+}
+
+void CRiduDORURApp::MakeDocument(bool /*firstSteps*/) {
+    Fail(paramErr);
+}
+
+// --- Running
+
+void CRiduDORURApp::Dawdle(long* maxSleep) {
+    CApplication::Dawdle(maxSleep);
+    if (fHotPlugPending) DoHotPlug();
+}
+
+// Without a document the recorders are searched again at once.
+void CRiduDORURApp::DoHotPlug() {
+    if (!fHotPlugPending) return;
+    URecorder::FindRecorder();
+    fHotPlugPending = false;
+}
+
+void CRiduDORURApp::DoRecorderChanged() {
+    if (!fDirectors) return;
+    std::vector<CDirector*> directors;
+    for (long item = 1; item <= fDirectors->GetNumItems(); ++item)
+        directors.push_back(fDirectors->NthItem(item));
+    for (CDirector* director : directors)
+        director->DoCommand(kRecorderChangedCommand);
+}
+
+bool CRiduDORURApp::Quit() {
+    bool quitting = CApplication::Quit();
+    if (quitting) fQuitAccepted = true;
+    return quitting;
+}
+
+// --- Exit
+
+// The default writer is stored before the preferences are saved, and the
+// framework's own clean-up, which flushes the named preferences, comes last.
+void CRiduDORURApp::Exit() {
+    if (CKavorPrefs* prefs = KavorPrefs()) {
+        if (gRecorder && !gRecorder->IsDriveless()) prefs->SetDefaultWriter(gRecorder->GetDeviceRef());
+        prefs->SaveToDisk(false);
+    }
+    delete fAboutBox;
+    fAboutBox = nullptr;
+    CApplication::Exit();
+}
+
+// --- Server mode
+
+bool CRiduDORURApp::GetServerMode() {
+    return gServerMode;
+}
+
+void CRiduDORURApp::SetServerMode(bool on) {
+    sFakeServerMode = on;
+}
+
+bool CRiduDORURApp::GetFakeServerMode() {
+    return sFakeServerMode;
+}
+
+// --- The mouse wheel
+
+void CRiduDORURApp::InstallWheelHandler() {
+    fWheelHandler.SetOwner(this);
+    fWheelHandler.SetMember(&CRiduDORURApp::HandleScrollWheel);
+    FailOSErr(OSErr(fWheelHandler.Install(GetApplicationEventTarget(), kEventClassMouse, kEventMouseWheelMoved)));
+}
+
+OSStatus CRiduDORURApp::HandleScrollWheel(EventHandlerCallRef, EventRef event) {
+    UInt16 axis = 0;
+    SInt32 delta = 0;
+    Point where{0, 0};
+    GetEventParameter(event, kParamWheelAxis, kTypeWheelAxis, nullptr, sizeof axis, nullptr, &axis);
+    GetEventParameter(event, kParamWheelDelta, kTypeLong, nullptr, sizeof delta, nullptr, &delta);
+    GetEventParameter(event, kParamMouseLocation, kTypeQDPoint, nullptr, sizeof where, nullptr, &where);
+    DoScrollEvent(axis == kVerticalWheelAxis, delta, where);
+    return noErr;
+}
+
+void CRiduDORURApp::DoScrollEvent(bool vertical, long delta, Point where) {
+    WindowRef macWindow = nullptr;
+    if (FindWindow(where, &macWindow) != inContent || !macWindow) return;
+    if (GetWindowKind(macWindow) != CWindow::kFrameworkWindowKind) return;
+    auto* window = reinterpret_cast<CWindow*>(GetWRefCon(macWindow));
+    if (!window) return;
+    Rect content;
+    if (GetWindowBounds(macWindow, kWindowContentRgn, &content) != noErr) return;
+    Point local{short(where.v - content.top), short(where.h - content.left)};
+    CScrollPane* scrollPane = EnclosingScrollPane(DeepestViewUnder(window, local));
+    if (!scrollPane) return;
+    short hStep = 0, vStep = 0;
+    scrollPane->GetSteps(&hStep, &vStep);
+    if (vertical)
+        scrollPane->PinnedScrollBy(0, -kWheelSteps * delta * vStep);
+    else
+        scrollPane->PinnedScrollBy(-kWheelSteps * delta * hStep, 0);
+}
+
+// --- The display
+
+void CRiduDORURApp::InstallDisplayChanged() {
+    if (fSwitchboard)
+        fSwitchboard->InstallEventHandler(kCoreEventClass, kDisplayConfigurationChanged,
+                                          CAppleEventObject::GenericAppHandler);
+}
+
+void CRiduDORURApp::DisplayChanged() {
+    std::vector<WindowRef> visible;
+    for (WindowRef window = GetWindowList(); window; window = GetNextWindow(window))
+        if (IsWindowVisible(window)) visible.push_back(window);
+    for (WindowRef window : visible) {
+        HideWindow(window);
+        ShowWindow(window);
+    }
+}
