@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Runs the real program in a private home (HOME, XDG_CONFIG_HOME and
+XDG_RUNTIME_DIR in a temporary folder) and drives it from outside: kavorctl,
+signals, a second launch, a copy of the program beside a damaged bundle.
+Usage: kavor_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+KAVOR = KAVORCTL = REZC = SOURCE_DIR = BUNDLE_DIR = None
+# Generous: the machine may be slow and busy; nothing here measures speed.
+PATIENCE = 60
+
+
+class PrivateHome(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="kavor-e2e-")
+        self.config = os.path.join(self.home, "config")
+        self.runtime = os.path.join(self.home, "run")
+        os.mkdir(self.runtime, 0o700)
+        self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime)
+        self.program = None
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def start(self, *options):
+        self.program = subprocess.Popen([KAVOR] + list(options), env=self.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        folder = os.path.join(self.runtime, "kavor")
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            if self.program.poll() is not None:
+                self.fail("kavor ended at start: %s" % self.program.stderr.read())
+            if os.path.isdir(folder) and any(stat.S_ISSOCK(os.lstat(os.path.join(folder, name)).st_mode)
+                                             for name in os.listdir(folder)):
+                return
+            time.sleep(0.05)
+        self.fail("kavor never listened")
+
+    def kavorctl(self, *words):
+        return subprocess.run([KAVORCTL] + list(words), env=self.env, capture_output=True, text=True,
+                              timeout=PATIENCE)
+
+    def ended(self):
+        try:
+            _, err = self.program.communicate(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.fail("kavor did not end")
+        return self.program.returncode, err
+
+    def assert_preferences_kept(self):
+        folder = os.path.join(self.config, "Kavor")
+        self.assertTrue(os.path.isdir(folder), "the preferences folder exists after a quit")
+        reader = os.path.join(SOURCE_DIR, "tests", "app", "pref_reader.py")
+        if os.path.exists(reader):
+            run = subprocess.run([sys.executable, reader, folder], capture_output=True, text=True,
+                                 timeout=PATIENCE)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+
+
+class QuitTest(PrivateHome):
+    def test_a_script_quits_the_program_which_then_exits_0(self):
+        self.start("--headless", "--no-scan")
+        reply = self.kavorctl("send", "aevt", "quit")
+        self.assertEqual(reply.returncode, 0, reply.stderr)
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assert_preferences_kept()
+
+    def test_sigterm_and_sigint_quit_the_program_which_then_exits_0(self):
+        for sent in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sent.name):
+                self.start("--headless", "--no-scan")
+                self.program.send_signal(sent)
+                code, err = self.ended()
+                self.assertEqual(code, 0, err)
+                self.assert_preferences_kept()
+
+    def test_a_second_launch_hands_its_files_to_the_running_copy_and_exits_0(self):
+        self.start("--headless", "--no-scan")
+        document = os.path.join(self.home, "disc.kvr")
+        open(document, "w").close()
+        second = subprocess.run([KAVOR, "--headless", document], env=self.env, capture_output=True, text=True,
+                                timeout=PATIENCE)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertIsNone(self.program.poll(), "the first copy runs on")
+        self.assertEqual(self.kavorctl("send", "aevt", "quit").returncode, 0)
+        self.assertEqual(self.ended()[0], 0)
+
+
+class BrokenBundleTest(PrivateHome):
+    def make_copy_without(self, rez_type, rez_id):
+        """A copy of the program in bin/ beside share/kavor, a bundle whose
+        resource file lacks one resource."""
+        bindir = os.path.join(self.home, "copy", "bin")
+        resources = os.path.join(self.home, "copy", "share", "kavor", "Resources")
+        os.makedirs(bindir)
+        os.makedirs(resources)
+        shutil.copy(os.path.join(BUNDLE_DIR, "Info.plist"), os.path.join(resources, ".."))
+        sources = []
+        pattern = re.compile(r"^resource '%s' %d\b.*?^}\n" % (re.escape(rez_type), rez_id), re.S | re.M)
+        for name in sorted(os.listdir(os.path.join(SOURCE_DIR, "resources"))):
+            if not name.endswith(".rez"):
+                continue
+            with open(os.path.join(SOURCE_DIR, "resources", name), encoding="utf-8") as f:
+                text = f.read()
+            text, removed = pattern.subn("", text)
+            path = os.path.join(self.home, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            sources.append(path)
+        compiled = subprocess.run([REZC, "-o", os.path.join(resources, "Kavor.rsrc"), "--program-version", "0.1"]
+                                  + sources, capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(compiled.returncode, 0, compiled.stderr)
+        copy = os.path.join(bindir, "kavor")
+        shutil.copy(KAVOR, copy)
+        return copy
+
+    def test_a_missing_cursor_stops_start_up_with_one_line_naming_the_resource_error(self):
+        copy = self.make_copy_without("CURS", 200)
+        run = subprocess.run([copy, "--headless", "--no-scan"], env=self.env, capture_output=True, text=True,
+                             timeout=PATIENCE)
+        self.assertNotEqual(run.returncode, 0)
+        lines = run.stderr.splitlines()
+        self.assertEqual(len(lines), 1, run.stderr)
+        self.assertIn("-192", lines[0])
+
+
+if __name__ == "__main__":
+    KAVOR, KAVORCTL, REZC, SOURCE_DIR, BUNDLE_DIR = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
