@@ -1,0 +1,21 @@
+#include "src/hiview/HICControlFixerAttachment.h"
+
+HICControlFixerAttachment::HICControlFixerAttachment(const CHIView& view) : HIViewAttachment(view, kSignature) {
+    AddOneType(kEventClassControl, kEventControlBoundsChanged);
+}
+
+OSStatus HICControlFixerAttachment::ProcessOtherEvent(EventHandlerCallRef callRef, TCarbonEvent& event) {
+    if (event.GetClass() != kEventClassControl || event.GetKind() != kEventControlBoundsChanged || fBusy)
+        return eventNotHandledErr;
+    fBusy = true;
+    try {
+        CallNextEventHandler(callRef, event);
+        CHIView view = GetView();
+        HIRect frame = view.Frame();
+        HIViewConvertRect(&frame, CHIView::FindContentView(view.GetOwner()), view.GetSuperview());
+        view.SetFrame(frame);
+    } catch (...) {
+    }
+    fBusy = false;
+    return eventNotHandledErr;
+}

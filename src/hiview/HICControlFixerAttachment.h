@@ -1,0 +1,18 @@
+// Keeps a classic control, embedded in a view, placed in its parent's
+// coordinates after the system moves it in the window's.
+#pragma once
+
+#include "src/hiview/HIViewAttachment.h"
+
+class HICControlFixerAttachment : public HIViewAttachment {
+public:
+    static constexpr OSType kSignature = 'CcFx';
+
+    explicit HICControlFixerAttachment(const CHIView& view);
+
+protected:
+    OSStatus ProcessOtherEvent(EventHandlerCallRef callRef, TCarbonEvent& event) override;
+
+private:
+    bool fBusy = false;
+};

@@ -1,0 +1,47 @@
+#include "src/hiview/LEventHandler.h"
+
+#include "base/MacErrors.h"
+
+LEventHandler::~LEventHandler() { Remove(); }
+
+OSStatus LEventHandler::Install(EventTargetRef target, UInt32 eventClass, UInt32 eventKind) {
+    EventTypeSpec type{eventClass, eventKind};
+    return Install(target, 1, &type);
+}
+
+OSStatus LEventHandler::Install(EventTargetRef target, ItemCount count, const EventTypeSpec* types) {
+    Remove();
+    OSStatus status = InstallEventHandler(target, HandlerProc, count, types, this, &fHandler);
+    if (status != noErr) {
+        fHandler = nullptr;
+        return status;
+    }
+    fTarget = target;
+    fTypes.assign(types, types + count);
+    return noErr;
+}
+
+OSStatus LEventHandler::AddOneType(UInt32 eventClass, UInt32 eventKind) {
+    EventTypeSpec type{eventClass, eventKind};
+    return AddTypes(1, &type);
+}
+
+OSStatus LEventHandler::AddTypes(ItemCount count, const EventTypeSpec* types) {
+    if (!fHandler || (count && !types)) return paramErr;
+    std::vector<EventTypeSpec> all = fTypes;
+    all.insert(all.end(), types, types + count);
+    EventTargetRef target = fTarget;
+    return Install(target, all.size(), all.data());
+}
+
+void LEventHandler::Remove() {
+    if (!fHandler) return;
+    RemoveEventHandler(fHandler);
+    fHandler = nullptr;
+    fTarget = nullptr;
+    fTypes.clear();
+}
+
+OSStatus LEventHandler::HandlerProc(EventHandlerCallRef callRef, EventRef event, void* self) {
+    return static_cast<LEventHandler*>(self)->DoEvent(callRef, event);
+}

@@ -1,0 +1,38 @@
+// One Carbon event handler installed on one target, as an object: subclasses
+// answer DoEvent. The handler goes when the object goes.
+#pragma once
+
+#include "carbon/events/CarbonEvents.h"
+
+#include <vector>
+
+class LEventHandler {
+public:
+    LEventHandler() = default;
+    LEventHandler(const LEventHandler&) = delete;
+    LEventHandler& operator=(const LEventHandler&) = delete;
+    virtual ~LEventHandler();
+
+    // Installing again first removes the handler from its old target.
+    OSStatus Install(EventTargetRef target, UInt32 eventClass, UInt32 eventKind);
+    OSStatus Install(EventTargetRef target, ItemCount count, const EventTypeSpec* types);
+    // Adds event types to the installed handler. The platform has no call
+    // for that, so the handler is installed anew with the longer list, which
+    // makes it the newest handler of its target.
+    OSStatus AddOneType(UInt32 eventClass, UInt32 eventKind);
+    OSStatus AddTypes(ItemCount count, const EventTypeSpec* types);
+    void Remove();
+
+    bool IsInstalled() const { return fHandler != nullptr; }
+    EventHandlerRef GetHandlerRef() const { return fHandler; }
+
+protected:
+    virtual OSStatus DoEvent(EventHandlerCallRef callRef, EventRef event) = 0;
+
+private:
+    static OSStatus HandlerProc(EventHandlerCallRef callRef, EventRef event, void* self);
+
+    EventHandlerRef fHandler = nullptr;
+    EventTargetRef fTarget = nullptr;
+    std::vector<EventTypeSpec> fTypes;
+};
