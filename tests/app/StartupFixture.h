@@ -1,0 +1,131 @@
+// The application object made as the program makes it: the bundle's
+// resources open, the headless model empty, a virtual clock, and the
+// preference folders in a private temporary home. Tests hold keys before
+// start-up as a launch would, and may set up emulated recorders.
+#pragma once
+
+#include "base/Clock.h"
+#include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/events/Events.h"
+#include "iokit/EmulatedRecorders.h"
+#include "iokit/IORegistry.h"
+#include "iokit/mmcsim/MmcSimDrive.h"
+#include "resources/Resources.h"
+#include "src/app/CRiduDORURApp.h"
+#include "src/foundation/system/CPreferences.h"
+#include "src/recording/CRecorder.h"
+#include "src/recording/URecorder.h"
+#include "src/recording/devices/UDeviceList.h"
+#include "src/recording/devices/UDevices.h"
+#include "tests/platform/carbon/ModelFixture.h"
+#include "tests/support/FixedRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class StartupTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kavor-start-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        fHome = pattern;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* was = std::getenv(name);
+            fSavedEnvironment.push_back({name, was ? std::string(was) : std::string(), was != nullptr});
+        }
+        setenv("HOME", fHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (fHome / "run").c_str(), 1);
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        SetInteractionPolicy(&fRefusing);
+        gServerMode = false;
+        URecorder::Reset();
+        // Each case reads the preferences of its own home.
+        delete gPrefs;
+        gPrefs = nullptr;
+    }
+
+    void TearDown() override {
+        fApplication.reset();
+        KeyboardReleaseAllKeys();
+        delete gRecorder;
+        gRecorder = nullptr;
+        UDeviceList::Empty();
+        URecorder::Reset();
+        if (!fDrives.empty()) {
+            IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{}));
+            UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
+        }
+        gServerMode = false;
+        delete gPrefs;
+        gPrefs = nullptr;
+        CApplication::cMaxSleepTime = 600;
+        SetInteractionPolicy(nullptr);
+        if (fResources > 0) CloseResFile(fResources);
+        for (const SavedVariable& saved : fSavedEnvironment) {
+            if (saved.present)
+                setenv(saved.name, saved.value.c_str(), 1);
+            else
+                unsetenv(saved.name);
+        }
+        std::filesystem::remove_all(fHome);
+        ModelTest::TearDown();
+    }
+
+    // Starts the program with the keys held, and lets them go after, as the
+    // launch does.
+    CRiduDORURApp& Start(std::initializer_list<UInt16> heldKeys = {}) {
+        fApplication.reset();
+        for (UInt16 key : heldKeys)
+            KeyboardSetKeyDown(key, true);
+        fApplication = std::make_unique<CRiduDORURApp>();
+        fApplication->IRiduDORURApp();
+        KeyboardReleaseAllKeys();
+        return *fApplication;
+    }
+
+    // One emulated recorder in the device registry; its reference.
+    DeviceRef AddEmulatedRecorder() {
+        MmcSimConfig config;
+        config.identity.vendor = "KAVOR";
+        config.identity.product = "EMULATED MMC";
+        config.mediumPath = (fHome / "medium").string();
+        std::string error;
+        std::shared_ptr<MmcSimDrive> drive = MmcSimDrive::Create(config, &error, &fClock);
+        EXPECT_TRUE(drive) << error;
+        if (!drive) return 0;
+        fDrives.push_back(drive);
+        IORegistryObject* service = MakeEmulatedRecorderService(drive, config.identity, 0);
+        IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{service}));
+        UDevices::Init(0, 0);
+        std::vector<DeviceRef> found;
+        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? 0 : found.front();
+    }
+
+    std::filesystem::path fHome;
+    short fResources = -1;
+    RefusingPolicy fRefusing;
+    std::unique_ptr<CRiduDORURApp> fApplication;
+    std::vector<std::shared_ptr<MmcSimDrive>> fDrives;
+
+private:
+    struct SavedVariable {
+        const char* name;
+        std::string value;
+        bool present;
+    };
+    static unsigned char Found(DeviceRef device, tDeviceInquiryData*, void* refCon) {
+        static_cast<std::vector<DeviceRef>*>(refCon)->push_back(device);
+        return 0;
+    }
+    std::vector<SavedVariable> fSavedEnvironment;
+};
