@@ -19,7 +19,7 @@ constexpr long kMaxText = 1024;
 std::string UTF8Of(const TCFString& text) {
     if (text.IsEmpty()) return {};
     std::vector<char> buffer(kMaxText);
-    text.UTF8(kMaxText, buffer.data());
+    text.UTF8(kMaxText - 1, buffer.data());
     return std::string(buffer.data());
 }
 

@@ -89,7 +89,7 @@ TEST_F(StartupTest, TheAboutItemAndTheVersionNameTheProgram) {
     Start();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(gAppName + 1), gAppName[0]), "Kavor");
     char about[256] = {};
-    gBartender->GetCmdText(256).UTF8(sizeof about, about);
+    gBartender->GetCmdText(256).UTF8(sizeof about - 1, about);
     EXPECT_EQ(std::string(about), "About Kavor…");
     // The bundle's description gives the same version independently.
     CFStringRef shortVersion = CFStringCreateWithCString(nullptr, "CFBundleShortVersionString", kCFStringEncodingUTF8);

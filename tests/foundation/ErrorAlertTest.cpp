@@ -154,6 +154,15 @@ TEST_F(ErrorAlertTest, MissingAlertResourcesEndTheProgram) {
     EXPECT_TRUE(fAlerts.shown.empty());
 }
 
+// Without its alert the program cannot show the error, so the shell that
+// started it is told instead.
+TEST_F(ErrorAlertTest, MissingAlertResourcesNameTheErrorOnStderr) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ErrorAlert(-43, nullptr, 259), ::testing::ExitedWithCode(1), "kavor: error -43: File not found\\.");
+    TCFString message = S("Disk read failed.");
+    EXPECT_EXIT(ErrorAlert(-36, &message, 259), ::testing::ExitedWithCode(1), "kavor: error -36: Disk read failed\\.");
+}
+
 TEST(ErrorAlert, TheBundlesAlertsShowTheTextAndTheCode) {
     short refNum = -1;
     ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &refNum), noErr);

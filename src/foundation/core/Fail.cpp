@@ -10,6 +10,7 @@
 #include "src/framework/core/CError.h"
 
 #include <algorithm>
+#include <cstdio>
 
 // The framework's objects that the foundation reads. They are defined here,
 // with their first reader, so that the foundation links without the
@@ -57,7 +58,11 @@ short ChooseAlert() {
     return gApplication && gApplication->GetPhase() == kPhaseRunning ? kRunningAlert : kStartOrEndAlert;
 }
 
-[[noreturn]] void EndForMissingAlert() {
+// The user who started the program from a shell still learns why it ended.
+[[noreturn]] void EndForMissingAlert(SInt32 code, const TCFString& text) {
+    char utf8[512] = {};
+    if (!text.IsEmpty()) text.UTF8(sizeof utf8 - 1, utf8);
+    std::fprintf(stderr, "kavor: error %ld%s%s\n", long(code), utf8[0] ? ": " : "", utf8);
     if (gError) gError->MissingResources();
     ExitToShell();
 }
@@ -130,7 +135,7 @@ void ErrorAlert(SInt32 code, const TCFString* message, short alertID) {
     TCFString text = message && !message->IsEmpty() ? *message : GetErrorMsgText(code, 0);
     if (text.IsEmpty()) text = ResourceText(reinterpret_cast<Handle>(GetString(kGenericErrorText)));
     if (alertID == 0) alertID = ChooseAlert();
-    if (!GetResource('ALRT', alertID) || !GetResource('DITL', alertID)) EndForMissingAlert();
+    if (!GetResource('ALRT', alertID) || !GetResource('DITL', alertID)) EndForMissingAlert(code, text);
     // An empty parameter would leave the text of an earlier message in ^0;
     // a blank stands for "no text".
     UMessenger::ParamText(text.IsEmpty() ? TCFString(" ") : text, TCFString::Int(long(code)), TCFString(),
