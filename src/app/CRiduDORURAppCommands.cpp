@@ -1,0 +1,231 @@
+// The application's own commands, its menu enabling, its key combinations
+// and the about box. Commands whose dialogs or subsystems are not built yet
+// refuse with -50, so that the user and scripts learn that they did nothing.
+#include "src/app/CRiduDORURApp.h"
+
+#include "base/MacErrors.h"
+#include "carbon/processes/Sound.h"
+#include "src/app/CKavorAboutBox.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/system/UEvents.h"
+#include "src/framework/core/CBureaucrat.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/windows/CWindow.h"
+#include "src/recording/CRecorder.h"
+
+namespace {
+
+enum : long {
+    kAboutCommand = 256,
+    kHelpCommand = 8201,
+    kPlayCommand = 25009,
+    kRecorderInfoCommand = 25014,
+    kNewPartitionCommand = 25028,
+    kMountImageCommand = 25029,
+    kSimulationCommand = 25030,
+    kDiscInfoCommand = 25031,
+    kPreferencesCommand = 25035,
+    kEjectCommand = 25036,
+    kCompareCommand = 25042,
+    kCloseTrayCommand = 25071,
+    kScriptCloseTrayCommand = 25074,
+    kEraseCommand = 25078,
+    kRecorderChangedCommand = 25089,
+    kDiscLabelCommand = 25092,
+    kSetupAssistantCommand = 25099,
+    kServerModeFlagCommand = 50002,
+};
+
+// Modifier bits of an event record.
+constexpr EventModifiers kCommandBit = 0x0100;
+constexpr EventModifiers kOptionBit = 0x0800;
+constexpr EventModifiers kControlBit = 0x1000;
+
+constexpr char kDeleteChar = 8;
+constexpr Byte kSlashKeyCode = 44;
+constexpr Byte kSKeyCode = 1;
+
+// The alert sounds: a refused About or reset, and a disc that stays in.
+constexpr short kRefusedBeep = 7;
+constexpr short kDiscStaysBeep = 8;
+
+constexpr short kDocumentStrings = 8101;
+constexpr short kPlayTextItem = 20;
+
+constexpr OSStatus kSilentError = 1;
+
+// What has no implementation yet: its dialog or its subsystem comes later.
+[[noreturn]] void RefuseNotBuilt() {
+    Fail(paramErr);
+}
+
+// Whether every volume of the device is unmounted; otherwise the first that
+// stays. The system's disk arbitration, which would list a device's
+// volumes and unmount them, is not there yet: no device shows a volume.
+bool unmountedAllVols(DeviceRef /*device*/, short* vRefNum) {
+    *vRefNum = 0;
+    return true;
+}
+
+// The unit is asked first: a tray without a disc ejects nothing. A disc
+// whose volumes cannot all be unmounted is never ejected by force; it stays,
+// and the user hears so.
+void EjectCurrentDisc() {
+    if (!gRecorder) return;
+    if (gRecorder->TestUnitReady() == kUnitNoMedium) return;
+    short vRefNum = 0;
+    if (unmountedAllVols(gRecorder->GetDeviceRef(), &vRefNum)) {
+        gRecorder->Eject();
+        return;
+    }
+    SysBeep(kDiscStaysBeep);
+}
+
+void CloseTrayForScript() {
+    if (!gRecorder) return;
+    if (!gRecorder->HasTray()) Fail(kSilentError);
+    gRecorder->CloseTray();
+}
+
+// Sets the flag for the length of the command, also when it fails.
+class StCommandFlag {
+public:
+    explicit StCommandFlag(bool& flag) : fFlag(flag), fWas(flag) { flag = true; }
+    ~StCommandFlag() { fFlag = fWas; }
+    StCommandFlag(const StCommandFlag&) = delete;
+    StCommandFlag& operator=(const StCommandFlag&) = delete;
+
+private:
+    bool& fFlag;
+    bool fWas;
+};
+
+} // namespace
+
+void CRiduDORURApp::DoCommand(long command) {
+    switch (command) {
+    case kAboutCommand:
+        // The credits window needs styled text, which does not exist yet:
+        // it fails as it does without its text, with a beep.
+        if (UEvents::OptionKeyIsDown()) SysBeep(kRefusedBeep);
+        else DoAbout();
+        break;
+    case kHelpCommand: DoHelp(); break;
+    case kRecorderInfoCommand: DoRecorderInfo(); break;
+    case kNewPartitionCommand:
+    case kMountImageCommand:
+    case kDiscInfoCommand:
+    case kSetupAssistantCommand: RefuseNotBuilt();
+    case kSimulationCommand:
+        if (gRecorder) SetSimulationMode(!CRecorder::GetSimulationMode());
+        break;
+    case kPreferencesCommand: DoPreferences(); break;
+    case kEjectCommand: EjectCurrentDisc(); break;
+    case kCompareCommand: DoCompare(); break;
+    case kCloseTrayCommand:
+        if (gRecorder && gRecorder->HasTray()) gRecorder->CloseTray();
+        break;
+    case kScriptCloseTrayCommand: CloseTrayForScript(); break;
+    case kEraseCommand: {
+        StCommandFlag blanking(fBlanking);
+        RefuseNotBuilt();
+    }
+    case kRecorderChangedCommand: break;
+    case kDiscLabelCommand: {
+        StCommandFlag tattooing(fTattooing);
+        RefuseNotBuilt();
+    }
+    case kServerModeFlagCommand: SetServerMode(!GetServerMode()); break;
+    default: CApplication::DoCommand(command); break;
+    }
+}
+
+void CRiduDORURApp::UpdateMenus() {
+    CApplication::UpdateMenus();
+    // Without the disc document no sheet of its window can be up.
+    gBartender->EnableCmd(kRecorderInfoCommand);
+    if (gRecorder && !gRecorder->IsDriveless()) gBartender->EnableCmd(kDiscInfoCommand);
+    if (gRecorder) {
+        gBartender->EnableCmd(kEjectCommand);
+        if (gRecorder->HasTray()) gBartender->EnableCmd(kCloseTrayCommand);
+    }
+    gBartender->EnableCmd(kNewPartitionCommand);
+    gBartender->EnableCmd(kMountImageCommand);
+    gBartender->EnableCmd(kCompareCommand);
+    CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    if (top && !top->IsModal()) gBartender->EnableCmd(kPreferencesCommand);
+    gBartender->SetCmdText(kPlayCommand, TCFString(kDocumentStrings, kPlayTextItem));
+    RestoreTattooItem();
+    if (fTattooItemPresent) gBartender->EnableCmd(kDiscLabelCommand);
+}
+
+// The disc-label item, taken out at start-up, comes back the first time a
+// recorder that can label discs is current, and then stays.
+void CRiduDORURApp::RestoreTattooItem() {
+    if (fTattooItemPresent || fTattooItemMenu == 0 || !gRecorder || !gRecorder->HasDiscTattoo()) return;
+    gBartender->InsertMenuCmd(fTattooItemCommand, fTattooItemText, fTattooItemMenu, short(fTattooItemItem - 1));
+    short menuID = 0;
+    MenuRef menu = nullptr;
+    short item = 0;
+    gBartender->FindMenuItem(fTattooItemCommand, &menuID, &menu, &item);
+    if (menu) {
+        SetItemCmd(menu, MenuItemIndex(item), CharParameter(fTattooItemKey));
+        SetMenuItemModifiers(menu, MenuItemIndex(item), fTattooItemModifiers);
+    }
+    fTattooItemPresent = true;
+}
+
+void CRiduDORURApp::DoKeyDown(char ch, Byte keyCode, EventRecord* event) {
+    EventModifiers modifiers = event ? event->modifiers : 0;
+    if ((modifiers & kCommandBit) && (keyCode == kSlashKeyCode || ch == '?')) {
+        gGopher->DoCommand(kHelpCommand);
+    } else if ((modifiers & kOptionBit) && (ch == 'S' || ch == 's' || keyCode == kSKeyCode)) {
+        DoCommand(kSimulationCommand);
+    } else if (ch == kDeleteChar) {
+        constexpr EventModifiers kResetChord = kCommandBit | kOptionBit | kControlBit;
+        if ((modifiers & kResetChord) == kResetChord) ResetDocument();
+    } else {
+        CApplication::DoKeyDown(ch, keyCode, event);
+    }
+}
+
+// The reset chord makes a new, empty document in place of the present one;
+// under a modal window, or with no document to reset, it only beeps. The
+// disc document does not exist yet, so there is never one to reset.
+void CRiduDORURApp::ResetDocument() {
+    SysBeep(kRefusedBeep);
+}
+
+// Switching on needs a recorder that can simulate; switching off always
+// works. With no document nothing is being written, and no recorder pane
+// shows the mode.
+void CRiduDORURApp::SetSimulationMode(bool on) {
+    if (!gRecorder) return;
+    if (on && !gRecorder->HasSimulationMode()) return;
+    CRecorder::SetSimulationMode(on);
+}
+
+void CRiduDORURApp::DoAbout() {
+    if (fAboutBox) {
+        if (CWindow* window = fAboutBox->GetWindow()) window->Select();
+        return;
+    }
+    fAboutBox = CKavorAboutBox::MakeAboutBox(this);
+}
+
+void CRiduDORURApp::DoPreferences() {
+    RefuseNotBuilt();
+}
+
+void CRiduDORURApp::DoRecorderInfo() {
+    RefuseNotBuilt();
+}
+
+void CRiduDORURApp::DoCompare() {
+    RefuseNotBuilt();
+}
+
+void CRiduDORURApp::DoHelp() {
+    RefuseNotBuilt();
+}

@@ -1,0 +1,289 @@
+// The application's own commands, keys and menu enabling, on an emulated
+// recorder where a recorder is needed, and the about box.
+#include "src/app/CRiduDORURApp.h"
+
+#include "carbon/HeadlessPresenter.h"
+#include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/events/EventQueue.h"
+#include "carbon/menus/Menus.h"
+#include "src/app/CKavorAboutBox.h"
+#include "src/images/CImageFileRecorder.h"
+#include "src/foundation/core/LException.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/views/CStaticTextControl.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/windows/CWindow.h"
+#include "tests/recording/drive/EmulatedDriveTest.h"
+#include "tests/support/GoldenPicture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr long kAbout = 256;
+constexpr long kEject = 25036;
+constexpr long kSimulation = 25030;
+constexpr long kScriptCloseTray = 25074;
+constexpr short kRecorderMenu = 130;
+constexpr UInt8 kStartStopUnit = 0x1B;
+
+class AppCommands : public EmulatedDriveTest {
+protected:
+    void SetUp() override {
+        EmulatedDriveTest::SetUp();
+        ResetModel();
+        SetInteractionPolicy(&fRefusing);
+        CRecorder::SetSimulationMode(false);
+        fApplication = std::make_unique<CRiduDORURApp>();
+        fApplication->IApplication(50, 102400, 102400, 102400);
+        gBartender->AddMenu(kRecorderMenu, true, CBartender::kNoSuchMenu);
+        GetIndString(gAppName, 200, 7);
+        GetAppVersion();
+    }
+    void TearDown() override {
+        fApplication.reset();
+        CRecorder::SetSimulationMode(false);
+        SetInteractionPolicy(nullptr);
+        ResetModel();
+        EmulatedDriveTest::TearDown();
+    }
+
+    static void ResetModel() {
+        while (WindowRef w = GetWindowList()) DisposeWindow(w);
+        ClearMenuBar();
+        FlushEvents(everyEvent, 0);
+        KeyboardReleaseAllKeys();
+    }
+
+    // The current recorder, on an emulated drive of that medium and those
+    // profiles.
+    CRecorder* Recorder(MmcSimMedium medium, std::vector<UInt16> profiles = {}) {
+        MmcSimConfig config = Config();
+        config.medium = medium;
+        if (!profiles.empty()) config.capabilities.profiles = std::move(profiles);
+        DeviceRef device = StartDrive(config);
+        return device ? CreateFor(device) : nullptr;
+    }
+
+    // Every START STOP UNIT the drive was sent since the last call.
+    int StartStopUnits() {
+        int count = 0;
+        for (const auto& cdb : fDrives.back()->CommandLog())
+            if (!cdb.empty() && cdb[0] == kStartStopUnit) ++count;
+        fDrives.back()->ClearCommandLog();
+        return count;
+    }
+
+    static bool Enabled(long command) {
+        short menuID = 0;
+        MenuRef menu = nullptr;
+        short item = 0;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu && IsMenuItemEnabled(menu, MenuItemIndex(item));
+    }
+
+    static int CountAboutBoxes() {
+        int boxes = 0;
+        for (long i = 1; i <= gDesktop->GetNumWindows(); ++i)
+            if (dynamic_cast<CKavorAboutBox*>(gDesktop->NthWindow(i)->GetDirector())) ++boxes;
+        return boxes;
+    }
+
+    static OSStatus CodeOf(CRiduDORURApp& application, long command) {
+        try {
+            application.DoCommand(command);
+        } catch (const LException& e) {
+            return OSStatus(e.GetErrorCode());
+        }
+        return noErr;
+    }
+
+    RefusingPolicy fRefusing;
+    std::unique_ptr<CRiduDORURApp> fApplication;
+};
+
+TEST_F(AppCommands, AboutTwiceBringsTheOneBoxForward) {
+    fApplication->DoCommand(kAbout);
+    CKavorAboutBox* box = fApplication->GetAboutBox();
+    ASSERT_NE(box, nullptr);
+    CWindow* boxWindow = box->GetWindow();
+    EXPECT_EQ(gDesktop->GetTopWindow(), boxWindow);
+
+    auto* other = new CDirector(fApplication.get());
+    auto* otherWindow = new CWindow;
+    Rect bounds{300, 300, 400, 500};
+    otherWindow->INewWindow(&bounds, true, 4, false, true, gDesktop, other);
+    other->SetWindow(otherWindow);
+    ASSERT_EQ(gDesktop->GetTopWindow(), otherWindow);
+
+    fApplication->DoCommand(kAbout);
+    EXPECT_EQ(fApplication->GetAboutBox(), box);
+    EXPECT_EQ(gDesktop->GetTopWindow(), boxWindow);
+    EXPECT_EQ(CountAboutBoxes(), 1);
+}
+
+TEST_F(AppCommands, AboutAfterTheBoxClosedMakesANewOne) {
+    fApplication->DoCommand(kAbout);
+    CKavorAboutBox* box = fApplication->GetAboutBox();
+    ASSERT_NE(box, nullptr);
+    box->GetWindow()->UserClose();
+    EXPECT_EQ(fApplication->GetAboutBox(), nullptr);
+    EXPECT_EQ(CountAboutBoxes(), 0);
+
+    fApplication->DoCommand(kAbout);
+    EXPECT_NE(fApplication->GetAboutBox(), nullptr);
+    EXPECT_EQ(CountAboutBoxes(), 1);
+}
+
+TEST_F(AppCommands, TheAboutBoxShowsTheNameAndTheVersion) {
+    ASSERT_GT(gVersion[0], 0);
+    fApplication->DoCommand(kAbout);
+    CKavorAboutBox* box = fApplication->GetAboutBox();
+    ASSERT_NE(box, nullptr);
+    auto* name = dynamic_cast<CStaticTextControl*>(box->FindViewByID(CKavorAboutBox::kNameItem));
+    auto* version = dynamic_cast<CStaticTextControl*>(box->FindViewByID(CKavorAboutBox::kVersionItem));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(name->GetTitle(), TCFString(gAppName));
+    EXPECT_EQ(version->GetTitle(), TCFString("Version ^0").PlugParams(TCFString(gVersion)));
+    EXPECT_FALSE(box->GetWindow()->TestWindowAttributes(kWindowFullZoomAttribute | kWindowCollapseBoxAttribute,
+                                                        false));
+
+    CWindow* window = box->GetWindow();
+    window->Update();
+    std::string dump = (std::filesystem::temp_directory_path() / "kavor-about-box.png").string();
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window->GetMacWindow(), dump.c_str()), noErr);
+    if (const char* keep = std::getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "about-box.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    if (!golden::HaveCompare()) {
+        std::filesystem::remove(dump);
+        GTEST_SKIP() << "ImageMagick's compare is not installed";
+    }
+    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/about-box.png", dump, "2%");
+    std::filesystem::remove(dump);
+    EXPECT_EQ(result.status, 0) << result.differingPixels;
+}
+
+TEST_F(AppCommands, OptionAboutBeepsInsteadOfOpeningTheBox) {
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    KeyboardSetKeyDown(kVK_Option, true);
+    fApplication->DoCommand(kAbout);
+    KeyboardSetKeyDown(kVK_Option, false);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    EXPECT_EQ(fApplication->GetAboutBox(), nullptr);
+}
+
+TEST_F(AppCommands, DeleteResetsOnlyWithAllThreeModifiersAndWithoutADocumentBeeps) {
+    struct Case {
+        EventModifiers modifiers;
+        UInt32 beeps;
+    };
+    const Case cases[] = {
+        {cmdKey | optionKey | controlKey, 1},
+        {cmdKey | optionKey | controlKey | shiftKey, 1},
+        {cmdKey | optionKey, 0},
+        {controlKey, 0},
+        {0, 0},
+    };
+    for (const Case& c : cases) {
+        UInt32 before = HeadlessPresenter::BeepCount();
+        EventRecord event{};
+        event.what = keyDown;
+        event.modifiers = c.modifiers;
+        fApplication->DoKeyDown(8, kVK_Delete, &event);
+        EXPECT_EQ(HeadlessPresenter::BeepCount() - before, c.beeps) << "modifiers " << c.modifiers;
+    }
+}
+
+struct EjectCase {
+    MmcSimMedium medium;
+    bool trayOpenBefore;
+    int ejects;
+    bool trayOpenAfter;
+};
+
+class Eject : public AppCommands, public testing::WithParamInterface<EjectCase> {};
+
+// An empty tray that is out answers "no medium" and is left as it is; a
+// drive that is not ready for another reason is asked to eject.
+TEST_P(Eject, AnEmptyTrayStaysAsItIsAndADiscComesOutWithoutABeep) {
+    ASSERT_NE(Recorder(GetParam().medium), nullptr);
+    if (GetParam().trayOpenBefore) fDrives.back()->PressTrayButton();
+    ASSERT_EQ(fDrives.back()->GetState().trayOpen, GetParam().trayOpenBefore);
+    StartStopUnits();
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    fApplication->DoCommand(kEject);
+    EXPECT_EQ(StartStopUnits(), GetParam().ejects);
+    EXPECT_EQ(fDrives.back()->GetState().trayOpen, GetParam().trayOpenAfter);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trays, Eject,
+                         testing::Values(EjectCase{MmcSimMedium::None, true, 0, true},
+                                         EjectCase{MmcSimMedium::None, false, 1, true},
+                                         EjectCase{MmcSimMedium::CDR, false, 1, true}));
+
+// A recorder without a drive whose write features lack the test write.
+class RecorderWithoutTestWrite : public CImageFileRecorder {
+public:
+    RecorderWithoutTestWrite() { fTAOFeatures.testWrite = fDAOFeatures.testWrite = false; }
+};
+
+// The menu command switches it on where the recorder can, and Option-S
+// switches it off again, which always works.
+void ExpectSimulationSwitches(CRiduDORURApp& application, bool turnsOn) {
+    ASSERT_NE(gRecorder, nullptr);
+    ASSERT_FALSE(CRecorder::GetSimulationMode());
+    application.DoCommand(kSimulation);
+    EXPECT_EQ(CRecorder::GetSimulationMode(), turnsOn);
+
+    CRecorder::SetSimulationMode(true);
+    EventRecord optionS{};
+    optionS.what = keyDown;
+    optionS.modifiers = optionKey;
+    application.DoKeyDown('s', kVK_ANSI_S, &optionS);
+    EXPECT_FALSE(CRecorder::GetSimulationMode());
+}
+
+TEST_F(AppCommands, SimulationTurnsOnForARecorderThatHasIt) {
+    ASSERT_NE(Recorder(MmcSimMedium::CDR), nullptr);
+    ASSERT_TRUE(gRecorder->HasSimulationMode());
+    ExpectSimulationSwitches(*fApplication, true);
+}
+
+TEST_F(AppCommands, SimulationStaysOffForARecorderWithoutItButTurnsOff) {
+    new RecorderWithoutTestWrite;
+    ASSERT_FALSE(gRecorder->HasSimulationMode());
+    ExpectSimulationSwitches(*fApplication, false);
+}
+
+TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
+    ASSERT_EQ(gRecorder, nullptr);
+    fApplication->DoCommand(kSimulation);
+    EXPECT_FALSE(CRecorder::GetSimulationMode());
+    EXPECT_EQ(CodeOf(*fApplication, kEject), noErr);
+    EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
+}
+
+TEST_F(AppCommands, CommandsWhoseDialogsAreNotBuiltRefuseWithParamErr) {
+    for (long command : {8201L, 25014L, 25028L, 25029L, 25031L, 25035L, 25042L, 25078L, 25092L, 25099L})
+        EXPECT_EQ(CodeOf(*fApplication, command), paramErr) << command;
+}
+
+TEST_F(AppCommands, TheRecorderCommandsAreEnabledWithARecorder) {
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(Enabled(kEject));
+    EXPECT_TRUE(Enabled(25014));
+
+    ASSERT_NE(Recorder(MmcSimMedium::CDR), nullptr);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(kEject));
+    EXPECT_TRUE(Enabled(25031));
+}
+
+} // namespace
