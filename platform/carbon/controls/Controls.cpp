@@ -6,6 +6,7 @@
 #include "base/MacMemory.h"
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/events/Events.h"
+#include "carbon/hiview/HIView.h"
 #include "carbon/windows/MacWindows.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
@@ -34,6 +35,9 @@ bool IsScrollBarProc(SInt16 procID) {
 }
 
 bool IsLive(ControlRef c) { return c->procID == kControlScrollBarLiveProc; }
+
+// A view's 32-bit setting as the classic calls answer it.
+SInt16 Short(SInt32 value) { return SInt16(std::clamp<SInt32>(value, -32768, 32767)); }
 
 // The toolbox redraws a visible control whose setting changed, within the
 // current clip.
@@ -179,70 +183,107 @@ ControlRef GetNewControl(SInt16 resourceID, WindowRef owningWindow) {
 }
 
 void DisposeControl(ControlRef theControl) {
+    if (carbon_internal::IsView(theControl)) {
+        // A view goes with its creation reference.
+        HIViewRemoveFromSuperview(theControl);
+        CFRelease(theControl);
+        return;
+    }
     if (theControl && !theControl->owner) delete theControl;
 }
 
-WindowRef GetControlOwner(ControlRef control) { return control ? control->window : nullptr; }
+WindowRef GetControlOwner(ControlRef control) { return carbon_internal::ViewWindow(control); }
 
 SInt16 GetControlProcID(ControlRef control) { return control ? control->procID : 0; }
 
 Rect* GetControlBounds(ControlRef control, Rect* bounds) {
-    if (control && bounds) *bounds = control->bounds;
+    if (carbon_internal::IsView(control) && bounds) {
+        CGRect r = carbon_internal::ViewRectInRoot(control);
+        *bounds = Rect{SInt16(r.origin.y), SInt16(r.origin.x), SInt16(r.origin.y + r.size.height),
+                       SInt16(r.origin.x + r.size.width)};
+    } else if (control && bounds) {
+        *bounds = control->bounds;
+    }
     return bounds;
 }
 
 void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
+    if (carbon_internal::IsView(theControl)) {
+        HIPoint at = CGPointMake(h, v);
+        HIViewConvertPoint(&at, nullptr, HIViewGetSuperview(theControl));
+        HIViewPlaceInSuperviewAt(theControl, at.x, at.y);
+        return;
+    }
     if (!theControl) return;
     Rect& r = theControl->bounds;
     r = Rect{v, h, SInt16(v + r.bottom - r.top), SInt16(h + r.right - r.left)};
 }
 
 void SizeControl(ControlRef theControl, SInt16 w, SInt16 h) {
+    if (carbon_internal::IsView(theControl)) {
+        HIRect frame;
+        HIViewGetFrame(theControl, &frame);
+        frame.size = CGSizeMake(w, h);
+        HIViewSetFrame(theControl, &frame);
+        return;
+    }
     if (!theControl) return;
     theControl->bounds.right = SInt16(theControl->bounds.left + w);
     theControl->bounds.bottom = SInt16(theControl->bounds.top + h);
 }
 
 void ShowControl(ControlRef theControl) {
+    if (carbon_internal::IsView(theControl)) return carbon_internal::SetViewVisible(theControl, true);
     if (!theControl || theControl->visible) return;
     theControl->visible = true;
     Draw1Control(theControl);
 }
 
 void HideControl(ControlRef theControl) {
+    if (carbon_internal::IsView(theControl)) return carbon_internal::SetViewVisible(theControl, false);
     if (!theControl || !theControl->visible) return;
     theControl->visible = false;
     if (theControl->window) InvalWindowRect(theControl->window, &theControl->bounds);
 }
 
-Boolean IsControlVisible(ControlRef inControl) { return inControl && inControl->visible; }
+Boolean IsControlVisible(ControlRef inControl) {
+    if (carbon_internal::IsView(inControl)) return HIViewIsVisible(inControl);
+    return inControl && inControl->visible;
+}
 
 OSErr ActivateControl(ControlRef inControl) {
+    if (carbon_internal::IsView(inControl)) return carbon_internal::SetViewActive(inControl, true);
     if (!inControl) return paramErr;
     if (inControl->hilite == kControlInactivePart) inControl->hilite = 0;
     return noErr;
 }
 
 OSErr DeactivateControl(ControlRef inControl) {
+    if (carbon_internal::IsView(inControl)) return carbon_internal::SetViewActive(inControl, false);
     if (!inControl) return paramErr;
     inControl->hilite = kControlInactivePart;
     return noErr;
 }
 
-Boolean IsControlActive(ControlRef inControl) { return inControl && inControl->hilite != kControlInactivePart; }
+Boolean IsControlActive(ControlRef inControl) {
+    if (carbon_internal::IsView(inControl)) return HIViewIsActive(inControl, nullptr);
+    return inControl && inControl->hilite != kControlInactivePart;
+}
 
-SInt16 GetControlValue(ControlRef theControl) { return theControl ? theControl->value : 0; }
+SInt16 GetControlValue(ControlRef theControl) { return theControl ? Short(theControl->value) : 0; }
 
 void SetControlValue(ControlRef theControl, SInt16 newValue) {
+    if (carbon_internal::IsView(theControl)) return SetControl32BitValue(theControl, newValue);
     if (!theControl) return;
     SInt16 before = theControl->value;
     theControl->value = Pinned(theControl, newValue);
     Changed(theControl, before, theControl->minimum, theControl->maximum, theControl->viewSize);
 }
 
-SInt16 GetControlMinimum(ControlRef theControl) { return theControl ? theControl->minimum : 0; }
+SInt16 GetControlMinimum(ControlRef theControl) { return theControl ? Short(theControl->minimum) : 0; }
 
 void SetControlMinimum(ControlRef theControl, SInt16 newMinimum) {
+    if (carbon_internal::IsView(theControl)) return SetControl32BitMinimum(theControl, newMinimum);
     if (!theControl) return;
     SInt16 value = theControl->value, minimum = theControl->minimum, maximum = theControl->maximum;
     theControl->minimum = newMinimum;
@@ -250,9 +291,10 @@ void SetControlMinimum(ControlRef theControl, SInt16 newMinimum) {
     Changed(theControl, value, minimum, maximum, theControl->viewSize);
 }
 
-SInt16 GetControlMaximum(ControlRef theControl) { return theControl ? theControl->maximum : 0; }
+SInt16 GetControlMaximum(ControlRef theControl) { return theControl ? Short(theControl->maximum) : 0; }
 
 void SetControlMaximum(ControlRef theControl, SInt16 newMaximum) {
+    if (carbon_internal::IsView(theControl)) return SetControl32BitMaximum(theControl, newMaximum);
     if (!theControl) return;
     SInt16 value = theControl->value, minimum = theControl->minimum, maximum = theControl->maximum;
     theControl->maximum = newMaximum;
@@ -282,6 +324,13 @@ void SetControlAction(ControlRef theControl, ControlActionUPP actionProc) {
 }
 
 ControlPartCode TestControl(ControlRef theControl, Point testPoint) {
+    if (carbon_internal::IsView(theControl)) {
+        HIPoint at = CGPointMake(testPoint.h, testPoint.v);
+        HIViewConvertPoint(&at, nullptr, theControl);
+        ControlPartCode part = kControlNoPart;
+        if (HIViewIsVisible(theControl) && HIViewIsActive(theControl, nullptr)) HIViewGetPartHit(theControl, &at, &part);
+        return part;
+    }
     if (!theControl || !theControl->visible || theControl->hilite == kControlInactivePart ||
         !In(testPoint, theControl->bounds))
         return kControlNoPart;
@@ -296,6 +345,7 @@ ControlPartCode TestControl(ControlRef theControl, Point testPoint) {
 }
 
 ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlActionUPP actionProc) {
+    if (carbon_internal::IsView(theControl)) return HandleControlClick(theControl, startPoint, 0, actionProc);
     ControlPartCode part = TestControl(theControl, startPoint);
     if (part == kControlNoPart) return kControlNoPart;
     if (actionProc == kControlOwnAction) actionProc = theControl->action;
@@ -308,6 +358,7 @@ ControlPartCode TrackControl(ControlRef theControl, Point startPoint, ControlAct
 }
 
 void Draw1Control(ControlRef theControl) {
+    if (carbon_internal::IsView(theControl)) return carbon_internal::DrawView(theControl);
     if (!theControl || !theControl->visible || !theControl->window) return;
     CGrafPtr port = GetWindowPort(theControl->window);
     if (!port) return;

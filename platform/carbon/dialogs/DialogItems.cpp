@@ -110,6 +110,7 @@ OSErr SetDialogCancelItem(DialogRef theDialog, DialogItemIndex newItem) {
 }
 
 void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
+    if (carbon_internal::IsView(theControl)) return carbon_internal::HiliteView(theControl, hiliteState);
     if (theControl) theControl->hilite = hiliteState;
 }
 
@@ -122,6 +123,7 @@ void GetControlTitle(ControlRef theControl, Str255 title) {
 }
 
 OSStatus SetControlTitleWithCFString(ControlRef inControl, CFStringRef inString) {
+    if (carbon_internal::IsView(inControl)) return carbon_internal::SetViewTitle(inControl, inString);
     if (!inControl || !inString) return paramErr;
     Str255 title;
     if (!CFStringGetPascalString(inString, title, sizeof title, kCFStringEncodingMacRoman)) return paramErr;

@@ -109,7 +109,8 @@ enum : SInt16 {
 };
 
 // Draws the text within the rectangle of the current port in its foreground
-// colour (grey when the state is inactive), aligned by just.
+// colour (grey when the state is inactive), aligned by just; given a Core
+// Graphics context (a CGContextRef), into that context in black or grey.
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                           const Rect* box, SInt16 just, void* context);
 

@@ -1,6 +1,7 @@
 #include "base/MacErrors.h"
 #include "carbon/drawing/Appearance.h"
 #include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/hiview/CGRecords.h"
 
 #include <pango/pangocairo.h>
 
@@ -192,11 +193,16 @@ OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeD
 }
 
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
-                          const Rect* box, SInt16 just, void*) {
+                          const Rect* box, SInt16 just, void* context) {
     std::optional<ThemeFont> font = FindFont(fontID);
     if (!font || !string || !box) return paramErr;
     CGrafPtr port = quickdraw::CurrentPort();
-    cairo_t* cr = quickdraw::BeginCairo(port);
+    // A view draws its text into the Core Graphics context it was given, in
+    // that context's coordinates and state.
+    bool intoPort = context == nullptr;
+    cairo_t* cr = intoPort ? quickdraw::BeginCairo(port) : carbon_internal::ReferenceCairo(context);
+    if (!intoPort) cairo_save(cr);
+    cairo_new_path(cr);
     cairo_rectangle(cr, box->left, box->top, box->right - box->left, box->bottom - box->top);
     cairo_clip(cr);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -204,10 +210,10 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
 
-    PangoContext* context = pango_cairo_create_context(cr);
-    pango_cairo_context_set_resolution(context, 72.0);
+    PangoContext* pango = pango_cairo_create_context(cr);
+    pango_cairo_context_set_resolution(pango, 72.0);
     int width = box->right - box->left;
-    PangoLayout* layout = LayoutOf(context, UTF8Of(UnitsOf(string)), *font, wrapToWidth ? width : 0);
+    PangoLayout* layout = LayoutOf(pango, UTF8Of(UnitsOf(string)), *font, wrapToWidth ? width : 0);
     bool centre = just == teJustCenter, right = just == teJustRight;
     pango_layout_set_alignment(layout, centre ? PANGO_ALIGN_CENTER : right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     int left = box->left;
@@ -218,12 +224,14 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
         left += centre ? (width - logical.width) / 2 : width - logical.width;
     }
     RGBColor inactive = {0x7F7F, 0x7F7F, 0x7F7F};
-    quickdraw::SetSourceColor(cr, state == kThemeStateInactive ? inactive : port->fore);
+    RGBColor black = {0, 0, 0};
+    quickdraw::SetSourceColor(cr, state == kThemeStateInactive ? inactive : intoPort ? port->fore : black);
     cairo_move_to(cr, left, box->top);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
-    g_object_unref(context);
+    g_object_unref(pango);
+    if (!intoPort) cairo_restore(cr);
     cairo_destroy(cr);
-    quickdraw::PixelsChanged(port);
+    if (intoPort) quickdraw::PixelsChanged(port);
     return noErr;
 }

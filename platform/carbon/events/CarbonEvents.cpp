@@ -19,6 +19,51 @@ struct EventParameter {
     std::vector<UInt8> data;
 };
 
+// Points and rectangles are asked for in either geometry: QuickDraw's
+// 16-bit integers (top, left, bottom, right; v, h) or the view system's
+// floats (x, y, width, height); floats are truncated towards zero.
+struct FloatRect {
+    float x, y, width, height;
+};
+struct FloatPoint {
+    float x, y;
+};
+
+OSStatus CoerceGeometry(const EventParameter& p, EventParamType desired, EventParamType* actualType,
+                        ByteCount bufferSize, ByteCount* actualSize, void* outData) {
+    std::vector<UInt8> converted;
+    if (p.type == 'hirc' && desired == typeQDRectangle && p.data.size() == sizeof(FloatRect)) {
+        FloatRect r;
+        std::memcpy(&r, p.data.data(), sizeof r);
+        Rect q{SInt16(r.y), SInt16(r.x), SInt16(r.y + r.height), SInt16(r.x + r.width)};
+        converted.assign(reinterpret_cast<UInt8*>(&q), reinterpret_cast<UInt8*>(&q) + sizeof q);
+    } else if (p.type == typeQDRectangle && desired == 'hirc' && p.data.size() == sizeof(Rect)) {
+        Rect q;
+        std::memcpy(&q, p.data.data(), sizeof q);
+        FloatRect r{float(q.left), float(q.top), float(q.right - q.left), float(q.bottom - q.top)};
+        converted.assign(reinterpret_cast<UInt8*>(&r), reinterpret_cast<UInt8*>(&r) + sizeof r);
+    } else if (p.type == 'hipt' && desired == typeQDPoint && p.data.size() == sizeof(FloatPoint)) {
+        FloatPoint f;
+        std::memcpy(&f, p.data.data(), sizeof f);
+        Point q{SInt16(f.y), SInt16(f.x)};
+        converted.assign(reinterpret_cast<UInt8*>(&q), reinterpret_cast<UInt8*>(&q) + sizeof q);
+    } else if (p.type == typeQDPoint && desired == 'hipt' && p.data.size() == sizeof(Point)) {
+        Point q;
+        std::memcpy(&q, p.data.data(), sizeof q);
+        FloatPoint f{float(q.h), float(q.v)};
+        converted.assign(reinterpret_cast<UInt8*>(&f), reinterpret_cast<UInt8*>(&f) + sizeof f);
+    } else {
+        return kCoercionFailed;
+    }
+    if (actualType)
+        *actualType = desired;
+    if (actualSize)
+        *actualSize = converted.size();
+    if (outData)
+        std::memcpy(outData, converted.data(), std::min<size_t>(bufferSize, converted.size()));
+    return noErr;
+}
+
 } // namespace
 
 struct OpaqueEventRef {
@@ -97,7 +142,7 @@ OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType d
     if (!p)
         return eventParameterNotFoundErr;
     if (desiredType != typeWildCard && desiredType != p->type)
-        return kCoercionFailed;
+        return CoerceGeometry(*p, desiredType, actualType, bufferSize, actualSize, outData);
     if (actualType)
         *actualType = p->type;
     if (actualSize)

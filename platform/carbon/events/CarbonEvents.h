@@ -75,6 +75,36 @@ enum : EventParamName {
     kEventParamKeyMacCharCodes = 'kchr',
     kEventParamKeyModifiers = 'kmod',
     kEventParamDimensions = 'dims',
+    // Bounds changes of windows and views: what changed, the bounds before
+    // the change began, before this step, and now.
+    kEventParamAttributes = 'attr',
+    kEventParamOriginalBounds = 'orct',
+    kEventParamPreviousBounds = 'prct',
+    kEventParamCurrentBounds = 'crct',
+    kEventParamMouseLocation = 'mloc',
+    kEventParamMouseButton = 'mbtn',
+    kEventParamClickCount = 'ccnt',
+    kEventParamRgnHandle = 'rgnh',
+    kEventParamCGContextRef = 'cntx',
+    kEventParamWindowRef = 'wind',
+    kEventParamEventRef = 'evnt',
+};
+
+// Parameter types of the view system's events, beside the Apple Event
+// Manager's. A rectangle or point asked for in the other geometry ('hirc' and
+// 'qdrt', 'hipt' and 'QDpt') is converted, QuickDraw values truncated.
+enum : EventParamType {
+    typeHIPoint = 'hipt',
+    typeHISize = 'hisz',
+    typeHIRect = 'hirc',
+    typeQDRgnHandle = 'rgnh',
+    typeCGContextRef = 'cntx',
+    typeWindowRef = 'wind',
+    typeEventRef = 'evrf',
+    typeControlRef = 'ctrl',
+    typeHICommand = 'hcmd',
+    typeMouseButton = 'mbtn',
+    typeVoidPtr = 'void',
 };
 
 // Parameter types are the descriptor types of the Apple Event Manager.
@@ -104,8 +134,9 @@ OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType t
 
 // Copies the parameter's data into the buffer, at most bufferSize bytes;
 // actualSize receives the parameter's whole size. desiredType must be the
-// stored type or typeWildCard: another type answers -1700 (no coercion) and a
-// missing parameter eventParameterNotFoundErr, leaving the buffer untouched.
+// stored type or typeWildCard (or the other geometry of a point or rectangle,
+// see above): another type answers -1700 (no coercion) and a missing
+// parameter eventParameterNotFoundErr, leaving the buffer untouched.
 OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
                            EventParamType* actualType, ByteCount bufferSize, ByteCount* actualSize,
                            void* outData);

@@ -7,6 +7,7 @@
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuBar.h"
 #include "carbon/drawing/QuickDraw.h"
+#include "carbon/hiview/ViewRecord.h"
 
 #include "base/Clock.h"
 #include "base/MacErrors.h"
@@ -159,6 +160,7 @@ void EndEventLoopWait() {
 Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, MacRegion* mouseRgn) {
     AttachSource();
     carbon_internal::DrawMenuBarIfInvalid();
+    carbon_internal::RunViewPass();
     // Ticks are converted whole so that a wait of 60 ticks is one second exactly.
     std::int64_t waitEnd = Now() + std::int64_t(sleep) * 1000000000LL / 60;
     // A wake-up asked for before this wait began still ends it: the request

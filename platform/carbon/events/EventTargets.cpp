@@ -1,6 +1,7 @@
 // Dispatch of Carbon events through the handler stacks of their targets.
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/dialogs/DialogRecord.h"
+#include "carbon/hiview/ViewRecord.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/processes/FrontProcess.h"
 #include "carbon/menus/MenuRecord.h"
@@ -76,6 +77,12 @@ OSStatus StandardHandler(OpaqueEventTargetRef* target, EventRef event) {
 OpaqueEventTargetRef* ParentOf(OpaqueEventTargetRef* target) {
     switch (target->kind) {
     case OpaqueEventTargetRef::Kind::control:
+        if (carbon_internal::IsView(target->control)) {
+            // A view's events travel up its tree, then to its window.
+            if (ControlRef superview = HIViewGetSuperview(target->control)) return GetControlEventTarget(superview);
+            WindowRef window = carbon_internal::ViewWindow(target->control);
+            return window ? &window->target : &gApplicationTarget;
+        }
         return target->control && target->control->owner ? &target->control->owner->window.target
                                                           : &gApplicationTarget;
     case OpaqueEventTargetRef::Kind::window:
@@ -127,6 +134,13 @@ namespace carbon_internal {
 
 void ForgetControlTargets(DialogRef dialog) {
     for (DialogItemRecord& item : dialog->items) gControlTargets.erase(&item);
+}
+
+void ForgetControlTarget(ControlRef control) {
+    auto it = gControlTargets.find(control);
+    if (it == gControlTargets.end()) return;
+    ForgetTrackingTarget(it->second.get());
+    gControlTargets.erase(it);
 }
 
 } // namespace carbon_internal

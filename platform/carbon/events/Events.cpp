@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/KeyboardLayout.h"
+#include "carbon/hiview/ViewRecord.h"
 
 #include <algorithm>
 #include <atomic>
@@ -208,7 +209,12 @@ EventModifiers CurrentModifiers() {
 
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) { return TakeEvent(eventMask, theEvent, true); }
 
-Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) { return TakeEvent(eventMask, theEvent, false); }
+Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
+    // Compositing windows draw what waits to be drawn: a program that asks
+    // for no event at all lets its views show their changes this way.
+    carbon_internal::RunViewPass();
+    return TakeEvent(eventMask, theEvent, false);
+}
 
 void FlushEvents(EventMask whichMask, EventMask stopMask) {
     EventState& s = State();

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "carbon/dialogs/DialogRecord.h"
 #include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/hiview/ViewRecord.h"
 #include "carbon/windows/MacWindows.h"
 
 namespace {
@@ -69,7 +70,10 @@ Boolean GetSheetWindowChosenCommand(WindowRef inSheet, UInt32* outCommand) {
     return true;
 }
 
-OSStatus HIViewSimulateClick(HIViewRef inView, HIViewPartCode, UInt32, ControlPartCode* outPartClicked) {
+OSStatus HIViewSimulateClick(HIViewRef inView, HIViewPartCode inPart, UInt32 inModifiers,
+                             ControlPartCode* outPartClicked) {
+    if (carbon_internal::IsView(inView))
+        return carbon_internal::SimulateViewClick(inView, inPart, inModifiers, outPartClicked);
     if (!inView || !inView->owner) return paramErr;
     DialogRef dialog = inView->owner;
     bool enabled = (inView->kind & kItemDisableBit) == 0;

@@ -1,6 +1,7 @@
 // The window order, the active window and the windows' own attributes.
 #include "carbon/events/EventQueue.h"
 #include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/hiview/ViewRecord.h"
 #include "carbon/windows/Sheets.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
@@ -105,6 +106,7 @@ void NoteWindowListChanged() {
 } // namespace carbon_internal
 
 OpaqueWindowPtr::~OpaqueWindowPtr() {
+    carbon_internal::ForgetWindowViews(this);
     Unlink(this);
     if (gActive == this) {
         gActive = nullptr;

@@ -1,0 +1,210 @@
+// Clicks and keys for views, and the event loop's routing of them in
+// compositing windows.
+#include "carbon/hiview/HIView.h"
+
+#include "base/MacErrors.h"
+#include "carbon/controls/ControlRecord.h"
+#include "carbon/events/EventQueue.h"
+#include "carbon/hiview/ViewRecord.h"
+#include "carbon/hiview/WindowViews.h"
+#include "carbon/windows/WindowOrder.h"
+
+namespace {
+
+using carbon_internal::IsView;
+
+constexpr UInt8 kTabChar = 9;
+
+Point ContentOrigin(WindowRef window) {
+    Rect content{};
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    return Point{content.top, content.left};
+}
+
+EventRef NewMouseDown(WindowRef window, Point local, EventModifiers modifiers) {
+    Point origin = ContentOrigin(window);
+    HIPoint global = CGPointMake(local.h + origin.h, local.v + origin.v);
+    UInt32 keyModifiers = modifiers;
+    UInt16 button = 1;
+    UInt32 clicks = 1;
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof global, &global);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof keyModifiers, &keyModifiers);
+    SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);
+    return event;
+}
+
+// Whether a view above the clicked one takes the click for itself.
+bool Intercepted(ControlRef view, EventRef mouse) {
+    ControlRef parent = view->hi.superview;
+    if (!parent) return false;
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlInterceptSubviewClick, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamEventRef, typeEventRef, sizeof mouse, &mouse);
+    OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(parent));
+    ReleaseEvent(event);
+    return status == noErr;
+}
+
+// The view's own tracking; eventNotHandledErr leaves it to the default.
+OSStatus Track(ControlRef view, HIPoint where, EventModifiers modifiers, ControlPartCode* part) {
+    UInt32 keyModifiers = modifiers;
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlTrack, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof keyModifiers, &keyModifiers);
+    SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof *part, part);
+    OSStatus status = carbon_internal::SendViewEvent(view, event);
+    if (status == noErr)
+        GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof *part, nullptr, part);
+    ReleaseEvent(event);
+    return status;
+}
+
+// The part stays hilited while the button is down; it counts when the button
+// comes up over it (headless: where the presenter's drag ends, else where
+// the mouse is).
+ControlPartCode TrackByDefault(ControlRef view, WindowRef window, ControlPartCode part, ControlActionUPP action) {
+    carbon_internal::HiliteView(view, part);
+    if (action && action != kControlOwnAction) action(view, part);
+    Point end;
+    if (!carbon_internal::TakeDragEnd(&end)) GetGlobalMouse(&end);
+    Point origin = ContentOrigin(window);
+    HIPoint release = CGPointMake(end.h - origin.h, end.v - origin.v);
+    HIViewConvertPoint(&release, nullptr, view);
+    ControlPartCode there = kControlNoPart;
+    HIViewGetPartHit(view, &release, &there);
+    carbon_internal::HiliteView(view, kControlNoPart);
+    return there == part ? part : ControlPartCode(kControlNoPart);
+}
+
+// The hit; a hit its handlers leave sends the view's command.
+void SendHit(ControlRef view, ControlPartCode part, EventModifiers modifiers) {
+    UInt32 keyModifiers = modifiers;
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlHit, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof keyModifiers, &keyModifiers);
+    OSStatus status = carbon_internal::SendViewEvent(view, event);
+    ReleaseEvent(event);
+    if (status != eventNotHandledErr || view->hi.command == 0) return;
+    HICommandExtended command{};
+    command.attributes = kHICommandFromControl;
+    command.commandID = view->hi.command;
+    command.source.control = view;
+    CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+    SendEventToEventTarget(event, GetControlEventTarget(view));
+    ReleaseEvent(event);
+}
+
+bool TakesClicks(ControlRef view) {
+    return HIViewIsVisible(view) && HIViewIsEnabled(view, nullptr) && HIViewIsActive(view, nullptr);
+}
+
+UniChar UnicodeOf(UInt8 macRoman) {
+    if (macRoman < 0x80) return macRoman;
+    CFStringRef text = CFStringCreateWithBytes(nullptr, &macRoman, 1, kCFStringEncodingMacRoman, false);
+    UniChar c = text && CFStringGetLength(text) == 1 ? CFStringGetCharacterAtIndex(text, 0) : UniChar(macRoman);
+    if (text) CFRelease(text);
+    return c;
+}
+
+bool PassClick(const EventRecord& record) {
+    WindowRef window = nullptr;
+    if (FindWindow(record.where, &window) != inContent || !carbon_internal::IsCompositing(window)) return true;
+    WindowViews* views = carbon_internal::FindWindowViews(window);
+    if (!views || !views->root || !IsWindowActive(window)) return true;
+    Point origin = ContentOrigin(window);
+    Point local{SInt16(record.where.v - origin.v), SInt16(record.where.h - origin.h)};
+    ControlRef hit = FindControlUnderMouse(local, window, nullptr);
+    if (!hit || hit == views->root || hit == views->content) return true;
+    HandleControlClick(hit, local, record.modifiers, nullptr);
+    return false;
+}
+
+bool PassKey(const EventRecord& record) {
+    if (record.modifiers & cmdKey) return true;
+    WindowRef window = FrontNonFloatingWindow();
+    WindowViews* views = window && carbon_internal::IsCompositing(window) ? carbon_internal::FindWindowViews(window)
+                                                                           : nullptr;
+    if (!views || !views->root) return true;
+    UInt8 c = UInt8(record.message & charCodeMask);
+    SInt16 keyCode = SInt16((record.message & keyCodeMask) >> 8);
+    if (views->focus && HandleControlKey(views->focus, keyCode, c, record.modifiers) != kControlNoPart) return false;
+    if (c != kTabChar) return true;
+    (record.modifiers & shiftKey) ? ReverseKeyboardFocus(window) : AdvanceKeyboardFocus(window);
+    return false;
+}
+
+} // namespace
+
+namespace carbon_internal {
+
+bool PassViewEvent(const EventRecord& record) {
+    if (record.what == mouseDown) return PassClick(record);
+    if (record.what == keyDown || record.what == autoKey) return PassKey(record);
+    return true;
+}
+
+OSStatus SimulateViewClick(ControlRef view, ControlPartCode part, UInt32 modifiers, ControlPartCode* outPart) {
+    if (outPart) *outPart = kControlNoPart;
+    if (!TakesClicks(view)) return noErr;
+    HiliteView(view, part);
+    HiliteView(view, kControlNoPart);
+    SendHit(view, part, EventModifiers(modifiers));
+    if (outPart) *outPart = part;
+    return noErr;
+}
+
+} // namespace carbon_internal
+
+ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventModifiers inModifiers,
+                                   ControlActionUPP inAction) {
+    if (!IsView(inControl)) return TrackControl(inControl, inWhere, inAction);
+    WindowRef window = carbon_internal::ViewWindow(inControl);
+    if (!window || !TakesClicks(inControl)) return kControlNoPart;
+    EventRef mouse = NewMouseDown(window, inWhere, inModifiers);
+    bool intercepted = Intercepted(inControl, mouse);
+    ReleaseEvent(mouse);
+    if (intercepted) return kControlNoPart;
+    HIPoint where = CGPointMake(inWhere.h, inWhere.v);
+    HIViewConvertPoint(&where, nullptr, inControl);
+    ControlPartCode part = kControlNoPart;
+    HIViewGetPartHit(inControl, &where, &part);
+    if (part == kControlNoPart) return kControlNoPart;
+    if (inControl->hi.features & kControlGetsFocusOnClick) SetKeyboardFocus(window, inControl, part);
+    ControlPartCode tracked = part;
+    if (Track(inControl, where, inModifiers, &tracked) == eventNotHandledErr)
+        tracked = TrackByDefault(inControl, window, part, inAction);
+    if (tracked != kControlNoPart) SendHit(inControl, tracked, inModifiers);
+    return tracked;
+}
+
+ControlPartCode HandleControlKey(ControlRef inControl, SInt16 inKeyCode, SInt16 inCharCode, EventModifiers inModifiers) {
+    if (!IsView(inControl)) return kControlNoPart;
+    UInt8 c = UInt8(inCharCode);
+    UInt32 keyCode = UInt32(inKeyCode), modifiers = inModifiers;
+    EventRef key = nullptr;
+    CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyDown, GetCurrentEventTime(), 0, &key);
+    SetEventParameter(key, kEventParamKeyMacCharCodes, typeChar, 1, &c);
+    SetEventParameter(key, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
+    SetEventParameter(key, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    UniChar text = UnicodeOf(c);
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, sizeof text, &text);
+    SetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof key, &key);
+    OSStatus status = carbon_internal::SendViewEvent(inControl, event);
+    ReleaseEvent(event);
+    ReleaseEvent(key);
+    if (status != noErr) return kControlNoPart;
+    WindowRef window = carbon_internal::ViewWindow(inControl);
+    WindowViews* views = window ? carbon_internal::FindWindowViews(window) : nullptr;
+    return views && views->focus == inControl && views->focusPart != kControlNoPart ? views->focusPart
+                                                                                    : ControlPartCode(1);
+}

@@ -1,0 +1,104 @@
+// Keyboard focus within a window's views.
+#include "carbon/hiview/HIView.h"
+
+#include "base/MacErrors.h"
+#include "carbon/controls/ControlRecord.h"
+#include "carbon/hiview/ViewRecord.h"
+#include "carbon/hiview/WindowViews.h"
+
+#include <algorithm>
+
+namespace {
+
+using carbon_internal::IsView;
+
+// The part the view takes ('cntl' 7); eventNotHandledErr when it has no
+// handler for it.
+OSStatus SendFocusPart(ControlRef view, ControlPartCode part, ControlPartCode* actual) {
+    Boolean everything = false;
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlSetFocusPart, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    SetEventParameter(event, kEventParamControlFocusEverything, typeBoolean, sizeof everything, &everything);
+    OSStatus status = carbon_internal::SendViewEvent(view, event);
+    *actual = part;
+    if (status == noErr)
+        GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof *actual, nullptr, actual);
+    ReleaseEvent(event);
+    return status;
+}
+
+void Unfocus(WindowViews& views) {
+    ControlRef old = views.focus;
+    views.focus = nullptr;
+    views.focusPart = kControlFocusNoPart;
+    ControlPartCode ignored;
+    if (old) SendFocusPart(old, kControlFocusNoPart, &ignored);
+}
+
+bool CanFocus(ControlRef view) {
+    return (view->hi.features & kControlSupportsFocus) && HIViewIsVisible(view) && HIViewIsEnabled(view, nullptr) &&
+           HIViewIsActive(view, nullptr);
+}
+
+OSErr Move(WindowRef window, int step) {
+    ControlRef root = carbon_internal::ExistingRoot(window);
+    if (!root) return errNoRootControl;
+    WindowViews& views = carbon_internal::MakeWindowViews(window);
+    std::vector<ControlRef> order;
+    carbon_internal::CollectViews(root, order);
+    std::erase_if(order, [](ControlRef v) { return !CanFocus(v); });
+    if (order.empty()) return errCouldntSetFocus;
+    auto at = std::find(order.begin(), order.end(), views.focus);
+    long start = at == order.end() ? (step > 0 ? -1 : 0) : long(at - order.begin());
+    long count = long(order.size());
+    for (long i = 1; i <= count; ++i) {
+        ControlRef next = order[size_t(((start + step * i) % count + count) % count)];
+        ControlPartCode part = step > 0 ? kControlFocusNextPart : kControlFocusPrevPart;
+        if (SetKeyboardFocus(window, next, part) == noErr && views.focus == next) return noErr;
+    }
+    return errCouldntSetFocus;
+}
+
+} // namespace
+
+OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart) {
+    if (!inWindow) return paramErr;
+    if (!inControl || inPart == kControlFocusNoPart) return ClearKeyboardFocus(inWindow);
+    if (!IsView(inControl) || carbon_internal::ViewWindow(inControl) != inWindow) return errCouldntSetFocus;
+    WindowViews& views = carbon_internal::MakeWindowViews(inWindow);
+    if (views.focus && views.focus != inControl) Unfocus(views);
+    ControlPartCode actual = inPart;
+    OSStatus status = SendFocusPart(inControl, inPart, &actual);
+    if (status == eventNotHandledErr) {
+        if (!(inControl->hi.features & kControlSupportsFocus)) return errControlDoesntSupportFocus;
+        actual = inPart < 0 ? ControlPartCode(1) : inPart;
+    } else if (status != noErr) {
+        return OSErr(status);
+    }
+    if (actual == kControlFocusNoPart) {
+        if (views.focus == inControl) views.focus = nullptr, views.focusPart = kControlFocusNoPart;
+        return noErr;
+    }
+    views.focus = inControl;
+    views.focusPart = actual;
+    return noErr;
+}
+
+OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef* outControl) {
+    if (!inWindow || !outControl) return paramErr;
+    WindowViews* views = carbon_internal::FindWindowViews(inWindow);
+    *outControl = views ? views->focus : nullptr;
+    return noErr;
+}
+
+OSErr ClearKeyboardFocus(WindowRef inWindow) {
+    if (!inWindow) return paramErr;
+    if (WindowViews* views = carbon_internal::FindWindowViews(inWindow)) Unfocus(*views);
+    return noErr;
+}
+
+OSErr AdvanceKeyboardFocus(WindowRef inWindow) { return inWindow ? Move(inWindow, 1) : OSErr(paramErr); }
+
+OSErr ReverseKeyboardFocus(WindowRef inWindow) { return inWindow ? Move(inWindow, -1) : OSErr(paramErr); }
