@@ -196,6 +196,15 @@ MenuResult MenuSelect(Point) {
     return (MenuResult(UInt16(choice.menu)) << 16) | choice.item;
 }
 
+MenuResult PopUpMenuSelect(MenuRef menu, short, short, short) {
+    BarState& b = Bar();
+    if (!menu || b.choices.empty() || b.choices.front().menu != GetMenuID(menu)) return 0;
+    MenuChoice choice = b.choices.front();
+    b.choices.pop_front();
+    if (!IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, choice.item)) return 0;
+    return (MenuResult(UInt16(choice.menu)) << 16) | choice.item;
+}
+
 MenuResult MenuKey(CharParameter ch) { return FindKey(CharParameter(ch & 0xFF), 0); }
 
 MenuResult MenuEvent(const EventRecord* inEvent) {

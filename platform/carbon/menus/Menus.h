@@ -153,6 +153,11 @@ OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIn
 // The item chosen by the user: what a presenter queued, when the item and
 // its menu are enabled; 0 otherwise. The chosen menu's title is highlighted.
 MenuResult MenuSelect(Point startPt);
+// The item chosen in a pop-up menu shown at top, left with popUpItem under
+// the mouse: the choice a presenter queued, when it is for this menu and the
+// menu and item are enabled; 0 otherwise. A choice queued for another menu
+// stays queued.
+MenuResult PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 // The enabled item of an enabled menu, in bar order then the submenus, whose
 // command key is the character (letters in either case) and which needs no
 // modifier but Command; 0 when none. Its menu's title is highlighted.

@@ -117,7 +117,8 @@ OSStatus CreateTabsControl(WindowRef window, const Rect* boundsRect, ControlTabS
 
 // --- Pop-up buttons: the menu ('mhan') of menuID shown as its chosen item;
 // the value is that item, and setting it checks the item and unchecks the
-// one before. A title width above 0 puts the title on the left.
+// one before. A click pops the menu up (PopUpMenuSelect) and takes the item
+// chosen. A title width above 0 puts the title on the left.
 
 OSStatus CreatePopupButtonControl(WindowRef window, const Rect* boundsRect, CFStringRef title, SInt16 menuID,
                                   Boolean variableWidth, SInt16 titleWidth, SInt16 titleJustification,

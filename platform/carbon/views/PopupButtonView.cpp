@@ -1,6 +1,6 @@
 // The pop-up button: its title on the left when it has room for one, then
 // the button showing its menu's chosen item. The value is that item; the
-// item of the value carries the check mark.
+// item of the value carries the check mark. A click pops the menu up.
 #include "carbon/views/ControlDefinitions.h"
 #include "carbon/views/StandardView.h"
 
@@ -55,6 +55,19 @@ protected:
 
     ControlPartCode HitTest(CGPoint where) override {
         return CGRectContainsPoint(ButtonRect(Bounds()), where) ? ControlPartCode(kControlMenuPart) : ControlPartCode(kControlNoPart);
+    }
+
+    // The menu pops up over the button with the chosen item under the mouse;
+    // the item taken becomes the value.
+    OSStatus Hit(ControlPartCode part, UInt32) override {
+        if (part != kControlMenuPart || !fMenu) return eventNotHandledErr;
+        HIRect button = ButtonRect(Bounds());
+        HIViewConvertRect(&button, View(), nullptr);
+        MenuResult chosen = PopUpMenuSelect(fMenu, short(button.origin.y), short(button.origin.x),
+                                            short(GetControl32BitValue(View())));
+        if (MenuItemIndex item = MenuItemIndex(chosen & 0xFFFF)) SetControl32BitValue(View(), item);
+        // Left unhandled, so that the view's command goes out too.
+        return eventNotHandledErr;
     }
 
     void ValueChanged() override {

@@ -2,6 +2,7 @@
 // headless presenter reach them by the event loop.
 #include "StandardViewFixture.h"
 
+#include "carbon/menus/MenuBar.h"
 #include "carbon/views/StandardView.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,43 @@ TEST_F(StandardViews, SettingAPopUpsValueChecksThatItemAndUnchecksTheOldOne) {
     EXPECT_EQ(marks(), (std::vector<CharParameter>{noMark, noMark, checkMark}));
     DeleteMenu(200);
     ReleaseMenu(menu);
+}
+
+TEST_F(StandardViews, AClickOnAPopUpTakesTheItemChosenFromItsMenu) {
+    MenuRef menu = nullptr, other = nullptr;
+    ASSERT_EQ(CreateNewMenu(201, 0, &menu), noErr);
+    ASSERT_EQ(CreateNewMenu(202, 0, &other), noErr);
+    for (MenuRef m : {menu, other})
+        for (CFStringRef item : {CFSTR("CD"), CFSTR("DVD"), CFSTR("Image")})
+            AppendMenuItemTextWithCFString(m, item, 0, 0, nullptr);
+    InsertMenu(menu, hierMenu);
+    InsertMenu(other, hierMenu);
+    DisableMenuItem(menu, 2);
+    Rect bounds = At(10, 10, 34, 220);
+    HIViewRef popup = nullptr;
+    ASSERT_EQ(CreatePopupButtonControl(fWindow, &bounds, CFSTR("Target:"), 201, false, 60, teJustLeft, 0, &popup),
+              noErr);
+    struct Case {
+        MenuID menu;
+        MenuItemIndex item;
+        SInt32 value;
+    } cases[] = {
+        {201, 3, 3}, // taken
+        {201, 2, 3}, // a disabled item changes nothing
+        {202, 1, 3}, // a choice in another menu is not this pop-up's
+    };
+    for (const Case& c : cases) {
+        carbon_internal::QueueMenuChoice(c.menu, c.item);
+        ClickIn(popup, 120, 12);
+        EXPECT_EQ(GetControl32BitValue(popup), c.value) << c.menu << " " << c.item;
+    }
+    // The other menu's choice waits for its own pop-up.
+    EXPECT_EQ(PopUpMenuSelect(other, 0, 0, 1), MenuResult((202 << 16) | 1));
+    EXPECT_EQ(PopUpMenuSelect(other, 0, 0, 1), MenuResult(0));
+    DeleteMenu(201);
+    DeleteMenu(202);
+    ReleaseMenu(menu);
+    ReleaseMenu(other);
 }
 
 TEST_F(StandardViews, AClickOnATabBringsItToTheFront) {
