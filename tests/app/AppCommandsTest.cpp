@@ -28,6 +28,7 @@ constexpr long kAbout = 256;
 constexpr long kEject = 25036;
 constexpr long kSimulation = 25030;
 constexpr long kScriptCloseTray = 25074;
+constexpr long kDiscLabel = 25092;
 constexpr short kRecorderMenu = 130;
 constexpr UInt8 kStartStopUnit = 0x1B;
 
@@ -284,6 +285,53 @@ TEST_F(AppCommands, TheRecorderCommandsAreEnabledWithARecorder) {
     gBartender->UpdateAllMenus();
     EXPECT_TRUE(Enabled(kEject));
     EXPECT_TRUE(Enabled(25031));
+}
+
+// The program as start-up leaves it when the preferences hide the
+// disc-label item.
+class AppWithoutLabelItem : public CRiduDORURApp {
+public:
+    void HideLabelItem() {
+        gBartender->RemoveMenuCmd(kDiscLabel);
+        fTattooItemPresent = false;
+    }
+};
+
+TEST_F(AppCommands, TheDiscLabelItemComesBackWithARecorderThatLabelsAndStays) {
+    auto application = std::make_unique<AppWithoutLabelItem>();
+    fApplication.reset();
+    application->IApplication(50, 102400, 102400, 102400);
+    gBartender->AddMenu(kRecorderMenu, true, CBartender::kNoSuchMenu);
+    short menuID = 0, item = 0;
+    MenuRef menu = nullptr;
+    gBartender->FindMenuItem(kDiscLabel, &menuID, &menu, &item);
+    ASSERT_NE(menu, nullptr);
+    // The item's place is learnt with the menus, as start-up does.
+    application->SetUpMenus();
+    TCFString text = gBartender->GetCmdText(kDiscLabel);
+    application->HideLabelItem();
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(Enabled(kDiscLabel));
+
+    MmcSimConfig config = Config("YAMAHA", "CRW-F1");
+    DeviceRef device = StartDrive(config);
+    ASSERT_NE(device, 0u);
+    ASSERT_TRUE(CreateFor(device)->HasDiscTattoo());
+    gBartender->UpdateAllMenus();
+    short nowMenu = 0, nowItem = 0;
+    MenuRef now = nullptr;
+    gBartender->FindMenuItem(kDiscLabel, &nowMenu, &now, &nowItem);
+    EXPECT_EQ(nowMenu, menuID);
+    EXPECT_EQ(nowItem, item);
+    EXPECT_TRUE(Enabled(kDiscLabel));
+    EXPECT_TRUE(gBartender->GetCmdText(kDiscLabel) == text);
+
+    delete gRecorder;
+    gRecorder = nullptr;
+    gBartender->UpdateAllMenus();
+    gBartender->FindMenuItem(kDiscLabel, &nowMenu, &now, &nowItem);
+    EXPECT_EQ(nowItem, item);
+    fApplication.reset(application.release());
 }
 
 } // namespace
