@@ -13,6 +13,8 @@
 #include "src/hiview/GetTViewFromControl.h"
 #include "src/hiview/TContainerView.h"
 
+#include <stdexcept>
+
 namespace {
 
 class TaggedAttachment : public HIViewAttachment {
@@ -144,6 +146,42 @@ TEST_F(AttachmentTest, TooltipGivesNoTagWithoutShortText) {
     EXPECT_EQ(content.absHotRect.top, 110);
     EXPECT_EQ(content.absHotRect.left, 110);
     HMDisposeControlTag(fWindow, inside, &content);
+}
+
+// Asked each time: it sees the mouse in window coordinates and may change
+// the texts and the hot rectangle; a provider that throws gives no tag.
+class NamingProvider : public CTooltipProvider {
+public:
+    void ProvideTooltips(void* data, TCFString& shortText, TCFString& longText, Point localMouse,
+                         Rect& hotRect) override {
+        if (fThrow) throw std::runtime_error("no tag now");
+        fMouse = localMouse;
+        shortText = static_cast<const char*>(data);
+        longText = "Long";
+        hotRect = Rect{0, 0, 5, 5};
+    }
+    Point fMouse{};
+    bool fThrow = false;
+};
+
+TEST_F(AttachmentTest, TooltipProviderShapesTheTag) {
+    CHIView view = MakeView<TContainerView>(Rect4(10, 10, 50, 50));
+    NamingProvider provider;
+    static const char kName[] = "Asked";
+    new HIViewTooltipAttachment(view, &provider, const_cast<char*>(kName), TCFString(), TCFString());
+    Point inside{130, 125};
+    HMHelpContentRec content{};
+    ASSERT_EQ(HMCopyControlTag(fWindow, inside, &content), kHMContentProvided);
+    EXPECT_EQ(provider.fMouse.h, 25);
+    EXPECT_EQ(provider.fMouse.v, 30);
+    EXPECT_EQ(TCFString(content.content[0].tagCFString), TCFString("Asked"));
+    EXPECT_EQ(TCFString(content.content[1].tagCFString), TCFString("Long"));
+    EXPECT_EQ(content.absHotRect.top, 100);
+    EXPECT_EQ(content.absHotRect.right, 105);
+    HMDisposeControlTag(fWindow, inside, &content);
+
+    provider.fThrow = true;
+    EXPECT_EQ(HMCopyControlTag(fWindow, inside, &content), kHMContentNotProvided);
 }
 
 TEST_F(AttachmentTest, OnlySmallFontStaticTextsGetATruncationFixer) {
