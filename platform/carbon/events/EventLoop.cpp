@@ -6,6 +6,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuBar.h"
+#include "carbon/windows/WindowOrder.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/hiview/ViewRecord.h"
 
@@ -114,7 +115,8 @@ bool MouseOutside(MacRegion* mouseRgn) {
 bool TakeEvent(EventMask mask, EventRecord* theEvent, MacRegion* mouseRgn) {
     EventRecord scratch;
     EventRecord* out = theEvent ? theEvent : &scratch;
-    if (GetNextEvent(mask, out)) return true;
+    while (GetNextEvent(mask, out))
+        if (carbon_internal::PassWindowEvent(*out) && carbon_internal::PassViewEvent(*out)) return true;
     if ((mask & osMask) && MouseOutside(mouseRgn)) {
         out->what = osEvt;
         out->message = mouseMovedMessage << 24;

@@ -5,6 +5,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/processes/FrontProcess.h"
 #include "carbon/menus/MenuRecord.h"
+#include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
 
 #include "base/MacErrors.h"
@@ -56,19 +57,13 @@ OSStatus ApplicationStandardHandler(EventRef event) {
     return noErr;
 }
 
-OSStatus WindowStandardHandler(OpaqueEventTargetRef* target, EventRef event) {
-    if (GetEventClass(event) != kEventClassWindow || GetEventKind(event) != kEventWindowClose)
-        return eventNotHandledErr;
-    DisposeWindow(target->window);
-    return noErr;
-}
-
 OSStatus StandardHandler(OpaqueEventTargetRef* target, EventRef event) {
     switch (target->kind) {
     case OpaqueEventTargetRef::Kind::application:
         return ApplicationStandardHandler(event);
     case OpaqueEventTargetRef::Kind::window:
-        return target->standardHandler ? WindowStandardHandler(target, event) : eventNotHandledErr;
+        return target->standardHandler ? carbon_internal::WindowStandardHandler(target->window, event)
+                                       : eventNotHandledErr;
     default:
         return eventNotHandledErr;
     }

@@ -173,7 +173,8 @@ Boolean WaitMouseUp();
 // time-out, or early on WakeUpProcess, gives a null event and false. On a
 // clock other than the system's (a test's virtual clock) the wait does not
 // sleep: the clock is advanced to the next timer or the end of the wait.
-// Main thread only.
+// An update or activate event is first sent to its window's handlers as a
+// Carbon event and answered only as WindowEvents.h says. Main thread only.
 struct MacRegion;
 Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, MacRegion* mouseRgn);
 

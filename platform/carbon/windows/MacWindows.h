@@ -8,7 +8,8 @@
 // are posted. Invalidating part of a visible window posts one update event
 // for it; BeginUpdate takes the update region into the port's visible region
 // and clears it. Windows stand in event messages as 32-bit numbers
-// (GetWindowEventMessage). Main thread only.
+// (GetWindowEventMessage). The Carbon events each window's handlers are sent
+// are in WindowEvents.h. Main thread only.
 #pragma once
 
 #include "base/MacTypes.h"
@@ -53,6 +54,9 @@ enum : WindowAttributes {
     kWindowNoActivatesAttribute = 1 << 17,
     kWindowCompositingAttribute = 1 << 19,
     kWindowStandardHandlerAttribute = 1 << 25,
+    // Growing the window follows the mouse with the window itself, each step
+    // a change of its bounds, instead of an outline sized at the end.
+    kWindowLiveResizeAttribute = 1 << 28,
     kWindowStandardDocumentAttributes = kWindowCloseBoxAttribute | kWindowFullZoomAttribute |
                                         kWindowCollapseBoxAttribute | kWindowResizableAttribute,
     kWindowStandardFloatingAttributes = kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute,
@@ -172,14 +176,17 @@ OSStatus GetWindowUserState(WindowRef window, Rect* outUserState);
 // limitRect (null: the screen), and leaves the order alone: selecting is the
 // caller's choice. ResizeWindow sizes it by the drag within the minimum
 // (top-left) and maximum (bottom-right) of sizeConstraints and answers
-// whether the size changed. TrackGoAway and TrackBox answer whether the
+// whether the size changed. It and GrowWindow also keep within the minimum
+// and maximum sizes the window's handlers answer (kEventWindowGetMinimumSize,
+// kEventWindowGetMaximumSize). TrackGoAway and TrackBox answer whether the
 // button came up inside the box.
 void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect);
 Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect);
-// GrowWindow follows the same drag and sizes nothing: it answers the new
-// content size (height in the high word, width in the low) within the
-// minimum (top-left) and maximum (bottom-right) of bBox, or 0 when the size
-// would not change.
+// GrowWindow follows the same drag: it answers the new content size (height
+// in the high word, width in the low) within the minimum (top-left) and
+// maximum (bottom-right) of bBox, or 0 when the size would not change. It
+// sizes nothing, but for a window with kWindowLiveResizeAttribute, which it
+// sizes along the drag; the answer is then the size the window has.
 long GrowWindow(WindowRef window, Point startPt, const Rect* bBox);
 Boolean TrackGoAway(WindowRef window, Point thePt);
 Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
@@ -194,6 +201,27 @@ enum : MouseTrackingResult {
     kMouseTrackingMouseDragged = 5,
 };
 OSStatus TrackMouseLocation(GrafPtr port, Point* outPt, MouseTrackingResult* outResult);
+
+using WindowConstrainOptions = UInt32;
+enum : WindowConstrainOptions {
+    kWindowConstrainMayResize = 1 << 0,
+    kWindowConstrainMoveRegardlessOfFit = 1 << 1,
+    kWindowConstrainAllowPartial = 1 << 2,
+    kWindowConstrainCalcOnly = 1 << 3,
+    kWindowConstrainStandardOptions = kWindowConstrainMoveRegardlessOfFit,
+};
+// Moves the window so that its region (title bar, drag region, structure,
+// ...) lies within the screen: inScreenRect, or with none the window
+// positioning bounds of the screen that shows the most of the window (the
+// main screen when none does). A region that does not fit is moved only with
+// kWindowConstrainMoveRegardlessOfFit (to the screen's top-left) or, with
+// kWindowConstrainMayResize, made to fit by shrinking the content first. With
+// kWindowConstrainAllowPartial a region that shows at least partly on the
+// screen stays where it is. kWindowConstrainCalcOnly moves nothing.
+// outStructure, when given, receives the structure where the window stands
+// (or would stand).
+OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode regionCode, WindowConstrainOptions options,
+                                 const Rect* inScreenRect, Rect* outStructure);
 
 using WindowPositionMethod = UInt32;
 enum : WindowPositionMethod {

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/windows/MacWindows.h"
+#include "carbon/windows/WindowOrder.h"
 
 #include <atomic>
 #include <deque>
@@ -47,15 +48,22 @@ BitMap* GetQDGlobalsScreenBits(BitMap* screenBits) {
 short GetMBarHeight() { return kMenuBarHeight; }
 
 void SetMainScreenSize(short width, short height) {
-    sScreenSize.store((UInt32(UInt16(width)) << 16) | UInt16(height), std::memory_order_relaxed);
+    UInt32 size = (UInt32(UInt16(width)) << 16) | UInt16(height);
+    if (sScreenSize.exchange(size, std::memory_order_relaxed) != size) carbon_internal::SendConstrainToEveryWindow();
 }
 
 GDHandle AddScreen(const Rect& globalBounds) {
     AddedScreens().push_back(AddedScreen{OpaqueGDevice{kScreenDepth}, globalBounds});
-    return &AddedScreens().back().device;
+    GDHandle added = &AddedScreens().back().device;
+    carbon_internal::SendConstrainToEveryWindow();
+    return added;
 }
 
-void RemoveAddedScreens() { AddedScreens().clear(); }
+void RemoveAddedScreens() {
+    if (AddedScreens().empty()) return;
+    AddedScreens().clear();
+    carbon_internal::SendConstrainToEveryWindow();
+}
 
 GDHandle GetDeviceList() { return GetMainDevice(); }
 

@@ -24,10 +24,12 @@ struct BitMap {
 BitMap* GetQDGlobalsScreenBits(BitMap* screenBits);
 short GetMBarHeight();
 
+// Every change of the screens sends each window the constrain event
+// (WindowEvents.h). Main thread only.
 void SetMainScreenSize(short width, short height);
 
 // A further screen at the given global rectangle; RemoveAddedScreens leaves
-// the main screen alone again. Main thread only.
+// the main screen alone again.
 GDHandle AddScreen(const Rect& globalBounds);
 void RemoveAddedScreens();
 

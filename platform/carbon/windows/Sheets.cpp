@@ -5,6 +5,7 @@
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/hiview/ViewRecord.h"
 #include "carbon/windows/MacWindows.h"
+#include "carbon/windows/WindowRecord.h"
 
 namespace {
 
@@ -23,10 +24,25 @@ UInt32 CommandOf(DialogItemIndex position) {
     }
 }
 
+// The window a sheet is shown on hears of the command first; unheard, it
+// goes on to the application.
+void SendCommand(WindowRef target, UInt32 command) {
+    EventRef event = nullptr;
+    if (!target || !command ||
+        CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, GetCurrentEventTime(), kEventAttributeNone,
+                    &event) != noErr)
+        return;
+    HICommand hiCommand{0, command, {nullptr, 0}};
+    SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
+    SendEventToEventTarget(event, GetWindowEventTarget(target));
+    ReleaseEvent(event);
+}
+
 void Choose(DialogRef dialog, DialogItemIndex item) {
     if (!dialog || dialog->window.chosenCommand) return;
     dialog->window.chosenCommand = CommandOf(item);
     if (dialog->isStandardAlert) carbon_internal::ReportAlert(dialog->request, item);
+    SendCommand(dialog->window.parent, dialog->window.chosenCommand);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Sheets: windows shown on a parent window. Headless, a sheet is put to the
 // interaction policy when it is shown; a chosen button is kept as the command
-// the sheet sends its target, for the loop that waits on the sheet.
+// of the sheet, for the loop that waits on the sheet, and sent to the window
+// the sheet is shown on as a command event (kEventCommandProcess).
 #pragma once
 
 #include "base/MacTypes.h"

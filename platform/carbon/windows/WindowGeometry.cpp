@@ -1,10 +1,14 @@
 // Where windows and their parts are: the structure around the content, the
 // parts FindWindow tells apart, moving, sizing and zooming.
 #include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/windows/Screens.h"
+#include "carbon/windows/WindowEvents.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
 
 #include "base/MacErrors.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +91,68 @@ void MoveTo(WindowRef w, short left, short top) {
     OffsetRect(&w->bounds, dh, dv);
 }
 
+void InvalidateAll(WindowRef w) {
+    if (!w->port) return;
+    Rect all;
+    GetPortBounds(w->port, &all);
+    InvalWindowRect(w, &all);
+}
+
+// The content moved and sized at once, the handlers told once; invalid first
+// with update, so that a handler drawing at once finds what to draw.
+void SetContent(WindowRef w, const Rect& content, bool update, UInt32 cause) {
+    Rect previous = w->bounds;
+    MoveTo(w, content.left, content.top);
+    Resize(w, short(content.right - content.left), short(content.bottom - content.top));
+    if (update) InvalidateAll(w);
+    carbon_internal::SendBoundsChanged(w, previous, cause);
+}
+
+// The positioning bounds of the screen that shows the most of the structure;
+// the main screen's when none shows any of it.
+Rect ScreenOf(WindowRef w) {
+    Rect structure = Structure(w), best{}, common;
+    long bestArea = -1;
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
+        Rect screen;
+        if (GetDeviceRect(device, &screen) != noErr || !SectRect(&structure, &screen, &common)) continue;
+        long area = long(common.bottom - common.top) * (common.right - common.left);
+        if (area > bestArea && GetAvailableWindowPositioningBounds(device, &screen) == noErr) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    if (bestArea < 0) GetAvailableWindowPositioningBounds(GetMainDevice(), &best);
+    return best;
+}
+
+// How far a span moves along one axis to lie within the screen's; one too
+// long for the screen starts where the screen does.
+short ShiftInto(short start, short end, short screenStart, short screenEnd) {
+    if (start < screenStart || end - start > screenEnd - screenStart) return short(screenStart - start);
+    if (end > screenEnd) return short(screenEnd - end);
+    return 0;
+}
+
 } // namespace
+
+namespace carbon_internal {
+
+void MoveWindowFor(WindowRef window, short hGlobal, short vGlobal, UInt32 cause) {
+    if (!window) return;
+    Rect content = window->bounds;
+    OffsetRect(&content, short(hGlobal - content.left), short(vGlobal - content.top));
+    SetContent(window, content, false, cause);
+}
+
+void SizeWindowFor(WindowRef window, short width, short height, bool update, UInt32 cause) {
+    if (!window || width <= 0 || height <= 0) return;
+    Rect content{window->bounds.top, window->bounds.left, short(window->bounds.top + height),
+                 short(window->bounds.left + width)};
+    SetContent(window, content, update, cause);
+}
+
+} // namespace carbon_internal
 
 WindowPartCode FindWindow(Point thePoint, WindowRef* window) {
     if (window) *window = nullptr;
@@ -135,24 +200,22 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
     if (!globalBounds || (regionCode != kWindowContentRgn && regionCode != kWindowStructureRgn)) return paramErr;
     Rect content = *globalBounds;
     if (regionCode == kWindowStructureRgn) content.top = short(content.top + TitleBarHeight(window->windowClass));
-    MoveTo(window, content.left, content.top);
-    Resize(window, short(content.right - content.left), short(content.bottom - content.top));
+    // An empty rectangle moves the window and keeps its size.
+    if (content.right <= content.left || content.bottom <= content.top)
+        content = Rect{content.top, content.left, short(content.top + window->bounds.bottom - window->bounds.top),
+                       short(content.left + window->bounds.right - window->bounds.left)};
+    SetContent(window, content, false, 0);
     return noErr;
 }
 
 void MoveWindow(WindowRef window, short hGlobal, short vGlobal, Boolean front) {
     if (!window) return;
-    MoveTo(window, hGlobal, vGlobal);
+    carbon_internal::MoveWindowFor(window, hGlobal, vGlobal, 0);
     if (front) SelectWindow(window);
 }
 
 void SizeWindow(WindowRef window, short w, short h, Boolean fUpdate) {
-    if (!window) return;
-    Resize(window, w, h);
-    if (fUpdate && window->port) {
-        Rect all{0, 0, h, w};
-        InvalWindowRect(window, &all);
-    }
+    carbon_internal::SizeWindowFor(window, w, h, fUpdate, 0);
 }
 
 Boolean IsWindowInStandardState(WindowRef window, Point*, Rect* idealStandardState) {
@@ -206,15 +269,46 @@ void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front) {
     if (partCode == inZoomOut) {
         if (!atStandard) window->userState = window->bounds;
         window->zoomed = true;
-        SetWindowBounds(window, kWindowContentRgn, &standard);
+        SetContent(window, standard, true, kWindowBoundsChangeZoom);
     } else if (partCode == inZoomIn && window->zoomed) {
         window->zoomed = false;
-        SetWindowBounds(window, kWindowContentRgn, &window->userState);
-    }
-    if (window->port) {
-        Rect all;
-        GetPortBounds(window->port, &all);
-        InvalWindowRect(window, &all);
+        SetContent(window, window->userState, true, kWindowBoundsChangeZoom);
+    } else {
+        InvalidateAll(window);
     }
     if (front) SelectWindow(window);
+}
+
+OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode regionCode, WindowConstrainOptions options,
+                                 const Rect* inScreenRect, Rect* outStructure) {
+    if (!window) return errInvalidWindowRef;
+    Rect region;
+    if (OSStatus err = GetWindowBounds(window, regionCode, &region)) return err;
+    const Rect screen = inScreenRect ? *inScreenRect : ScreenOf(window);
+    Rect content = window->bounds;
+    Rect common;
+    bool showsPartly = SectRect(&region, &screen, &common);
+    if ((options & kWindowConstrainMayResize)) {
+        short tooWide = short(std::max(0, (region.right - region.left) - (screen.right - screen.left)));
+        short tooHigh = short(std::max(0, (region.bottom - region.top) - (screen.bottom - screen.top)));
+        tooWide = short(std::min(tooWide, short(content.right - content.left - 1)));
+        tooHigh = short(std::min(tooHigh, short(content.bottom - content.top - 1)));
+        content.right = short(content.right - tooWide);
+        content.bottom = short(content.bottom - tooHigh);
+        region.right = short(region.right - tooWide);
+        region.bottom = short(region.bottom - tooHigh);
+    }
+    bool fits = region.right - region.left <= screen.right - screen.left &&
+                region.bottom - region.top <= screen.bottom - screen.top;
+    bool stays = ((options & kWindowConstrainAllowPartial) && showsPartly) ||
+                 (!fits && !(options & kWindowConstrainMoveRegardlessOfFit));
+    short dh = stays ? 0 : ShiftInto(region.left, region.right, screen.left, screen.right);
+    short dv = stays ? 0 : ShiftInto(region.top, region.bottom, screen.top, screen.bottom);
+    OffsetRect(&content, dh, dv);
+    if (!(options & kWindowConstrainCalcOnly)) SetContent(window, content, true, 0);
+    if (outStructure) {
+        *outStructure = content;
+        outStructure->top = short(content.top - TitleBarHeight(window->windowClass));
+    }
+    return noErr;
 }

@@ -1,6 +1,8 @@
 // The window order as the window files of this module share it.
 #pragma once
 
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/events/Events.h"
 #include "carbon/windows/MacWindows.h"
 
 #include <vector>
@@ -20,4 +22,22 @@ bool TakeDragEnd(Point* global);
 // collapsed or moved in the order (the standard window menu lists them).
 void SetWindowListObserver(void (*observer)());
 void NoteWindowListChanged();
+
+// --- The Carbon events of windows (WindowEvents.h)
+// Tells the window's handlers that its content moved from previous or changed
+// size, with cause (kWindowBoundsChangeUserDrag, ...UserResize, ...Zoom, or
+// 0) among the attributes; nothing when the bounds are the same.
+void SendBoundsChanged(WindowRef window, const Rect& previous, UInt32 cause);
+// Moving and sizing as MoveWindow and SizeWindow do, for a cause.
+void MoveWindowFor(WindowRef window, short hGlobal, short vGlobal, UInt32 cause);
+void SizeWindowFor(WindowRef window, short width, short height, bool update, UInt32 cause);
+// For the event loop, as it takes an update or activate event from the
+// queue: sends the window the Carbon event that stands for it and answers
+// whether the record is still the program's to read. Every other record is.
+bool PassWindowEvent(const EventRecord& record);
+// Sends every window the constrain event.
+void SendConstrainToEveryWindow();
+// What a window's standard handler does: close disposes of the window; update
+// draws what is invalid through draw content.
+OSStatus WindowStandardHandler(WindowRef window, EventRef event);
 } // namespace carbon_internal

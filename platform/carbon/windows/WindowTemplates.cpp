@@ -30,13 +30,13 @@ void SetTitle(WindowRef window, ConstStr255Param title) {
 } // namespace
 
 void WindowKindOfProc(short procID, bool goAwayFlag, WindowClass* windowClass, WindowAttributes* attributes) {
-    WindowAttributes close = goAwayFlag ? kWindowCloseBoxAttribute : 0;
+    WindowAttributes close = goAwayFlag ? WindowAttributes(kWindowCloseBoxAttribute) : 0;
     if (IsFloatingProc(procID)) {
         // The float ids go in pairs: odd ones grow, and 1989 on zoom.
         short variant = short(procID - kWindowFloatProc);
         *windowClass = kFloatingWindowClass;
-        *attributes = close | kWindowCollapseBoxAttribute | ((variant & 2) ? kWindowResizableAttribute : 0) |
-                      (variant >= 4 ? kWindowFullZoomAttribute : 0);
+        *attributes = close | kWindowCollapseBoxAttribute | ((variant & 2) ? WindowAttributes(kWindowResizableAttribute) : 0) |
+                      (variant >= 4 ? WindowAttributes(kWindowFullZoomAttribute) : 0);
         return;
     }
     switch (procID) {

@@ -2,6 +2,8 @@
 // the current port.
 #include "carbon/events/EventQueue.h"
 #include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/windows/WindowEvents.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
 
@@ -36,6 +38,40 @@ short Clamp(int value, int low, int high) { return short(std::max(low, std::min(
 
 WindowRef CurrentWindow() { return GetWindowFromPort(quickdraw::CurrentPort()); }
 
+// What the window's handlers answer to a size question (height, width);
+// false when none answers.
+bool AskSize(WindowRef window, UInt32 kind, Point* dimensions) {
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassWindow, kind, GetCurrentEventTime(), kEventAttributeNone, &event) != noErr)
+        return false;
+    bool answered = SendEventToEventTarget(event, GetWindowEventTarget(window)) == noErr &&
+                    GetEventParameter(event, kEventParamDimensions, typeQDPoint, nullptr, sizeof *dimensions, nullptr,
+                                      dimensions) == noErr;
+    ReleaseEvent(event);
+    return answered;
+}
+
+// The sizes a drag may give the content: within the box (minimum top-left,
+// maximum bottom-right) and within what the window's handlers answer for its
+// minimum and maximum size; never below one pixel.
+Rect SizeLimits(WindowRef window, const Rect* box) {
+    Rect limits = box ? *box : Rect{1, 1, 32767, 32767};
+    Point size;
+    if (AskSize(window, kEventWindowGetMinimumSize, &size)) {
+        limits.top = std::max(limits.top, size.v);
+        limits.left = std::max(limits.left, size.h);
+    }
+    if (AskSize(window, kEventWindowGetMaximumSize, &size)) {
+        limits.bottom = std::min(limits.bottom, size.v);
+        limits.right = std::min(limits.right, size.h);
+    }
+    limits.top = std::max<short>(limits.top, 1);
+    limits.left = std::max<short>(limits.left, 1);
+    limits.bottom = std::max(limits.bottom, limits.top);
+    limits.right = std::max(limits.right, limits.left);
+    return limits;
+}
+
 Rect Centred(short width, short height, const Rect& within, bool alertPosition) {
     short left = short(within.left + (within.right - within.left - width) / 2);
     int freeHeight = within.bottom - within.top - height;
@@ -67,24 +103,19 @@ void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect) {
     Rect limit = boundsRect ? *boundsRect : Screen();
     end.h = Clamp(end.h, limit.left, limit.right - 1);
     end.v = Clamp(end.v, limit.top, limit.bottom - 1);
-    MoveWindow(window, short(window->bounds.left + end.h - startPt.h), short(window->bounds.top + end.v - startPt.v),
-               false);
+    carbon_internal::MoveWindowFor(window, short(window->bounds.left + end.h - startPt.h),
+                                   short(window->bounds.top + end.v - startPt.v), kWindowBoundsChangeUserDrag);
 }
 
 Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect) {
     Point end;
     if (!window || !carbon_internal::TakeDragEnd(&end)) return false;
     const Rect& c = window->bounds;
-    int width = c.right - c.left + end.h - startPoint.h;
-    int height = c.bottom - c.top + end.v - startPoint.v;
-    if (sizeConstraints) {
-        width = Clamp(width, sizeConstraints->left, sizeConstraints->right);
-        height = Clamp(height, sizeConstraints->top, sizeConstraints->bottom);
-    }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    Rect limits = SizeLimits(window, sizeConstraints);
+    int width = Clamp(c.right - c.left + end.h - startPoint.h, limits.left, limits.right);
+    int height = Clamp(c.bottom - c.top + end.v - startPoint.v, limits.top, limits.bottom);
     bool changed = width != c.right - c.left || height != c.bottom - c.top;
-    if (changed) SizeWindow(window, short(width), short(height), true);
+    if (changed) carbon_internal::SizeWindowFor(window, short(width), short(height), true, kWindowBoundsChangeUserResize);
     if (newContentRect) *newContentRect = window->bounds;
     return changed;
 }
@@ -93,15 +124,12 @@ long GrowWindow(WindowRef window, Point startPt, const Rect* bBox) {
     Point end;
     if (!window || !carbon_internal::TakeDragEnd(&end)) return 0;
     const Rect& c = window->bounds;
-    int width = c.right - c.left + end.h - startPt.h;
-    int height = c.bottom - c.top + end.v - startPt.v;
-    if (bBox) {
-        width = Clamp(width, bBox->left, bBox->right);
-        height = Clamp(height, bBox->top, bBox->bottom);
-    }
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    Rect limits = SizeLimits(window, bBox);
+    int width = Clamp(c.right - c.left + end.h - startPt.h, limits.left, limits.right);
+    int height = Clamp(c.bottom - c.top + end.v - startPt.v, limits.top, limits.bottom);
     if (width == c.right - c.left && height == c.bottom - c.top) return 0;
+    if (window->attributes & kWindowLiveResizeAttribute)
+        carbon_internal::SizeWindowFor(window, short(width), short(height), true, kWindowBoundsChangeUserResize);
     return long((UInt32(height) << 16) | UInt32(width));
 }
 

@@ -1,0 +1,104 @@
+// The Carbon events the Window Manager sends windows: bounds changes as they
+// happen, update and activation as the event loop reaches them, constrain when
+// the screens change; and a window's standard handler.
+#include "carbon/windows/WindowEvents.h"
+
+#include "carbon/events/Events.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/windows/WindowOrder.h"
+#include "carbon/windows/WindowRecord.h"
+
+#include "base/MacErrors.h"
+
+#include <vector>
+
+namespace {
+
+bool SamePlace(const Rect& a, const Rect& b) { return a.top == b.top && a.left == b.left; }
+
+bool SameSize(const Rect& a, const Rect& b) {
+    return a.bottom - a.top == b.bottom - b.top && a.right - a.left == b.right - b.left;
+}
+
+bool HasSomethingToRedraw(WindowRef w) { return w->port && w->updateRgn && !EmptyRgn(w->updateRgn); }
+
+// The answer of the window's handlers; eventNotHandledErr when none took it.
+OSStatus SendWindowEvent(WindowRef w, UInt32 kind) {
+    EventRef event = nullptr;
+    OSStatus status = CreateEvent(nullptr, kEventClassWindow, kind, GetCurrentEventTime(), kEventAttributeNone, &event);
+    if (status != noErr) return status;
+    status = SendEventToEventTarget(event, GetWindowEventTarget(w));
+    ReleaseEvent(event);
+    return status;
+}
+
+// The standard drawing of an update: what is invalid, through draw content,
+// with the window's port current.
+OSStatus StandardUpdate(WindowRef w) {
+    if (!HasSomethingToRedraw(w)) return noErr;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPortWindowPort(w);
+    BeginUpdate(w);
+    SendWindowEvent(w, kEventWindowDrawContent);
+    EndUpdate(w);
+    SetPort(saved);
+    return noErr;
+}
+
+} // namespace
+
+namespace carbon_internal {
+
+void SendBoundsChanged(WindowRef w, const Rect& previous, UInt32 cause) {
+    const Rect current = w->bounds;
+    UInt32 attributes = cause;
+    if (!SameSize(previous, current)) attributes |= kWindowBoundsChangeSizeChanged;
+    if (!SamePlace(previous, current)) attributes |= kWindowBoundsChangeOriginChanged;
+    if (!(attributes & (kWindowBoundsChangeSizeChanged | kWindowBoundsChangeOriginChanged))) return;
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassWindow, kEventWindowBoundsChanged, GetCurrentEventTime(), kEventAttributeNone,
+                    &event) != noErr)
+        return;
+    SetEventParameter(event, kEventParamAttributes, typeUInt32, sizeof attributes, &attributes);
+    SetEventParameter(event, kEventParamPreviousBounds, typeQDRectangle, sizeof previous, &previous);
+    SetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, sizeof current, &current);
+    SendEventToEventTarget(event, &w->target);
+    ReleaseEvent(event);
+}
+
+bool PassWindowEvent(const EventRecord& record) {
+    if (record.what != updateEvt && record.what != activateEvt) return true;
+    WindowRef w = GetWindowFromEventMessage(record.message);
+    if (!w) return false;
+    if (record.what == updateEvt) {
+        if (SendWindowEvent(w, kEventWindowUpdate) == noErr) return false;
+        return !w->port || HasSomethingToRedraw(w);
+    }
+    bool activating = (record.modifiers & activeFlag) != 0;
+    if (activating != bool(IsWindowActive(w))) return false;
+    return SendWindowEvent(w, activating ? kEventWindowActivated : kEventWindowDeactivated) != noErr;
+}
+
+void SendConstrainToEveryWindow() {
+    // A handler may move windows in the order: the list is taken first, and a
+    // window disposed of meanwhile is passed over.
+    std::vector<WindowRef> windows = WindowOrder();
+    for (WindowRef w : windows)
+        if (IsValidWindowPtr(w)) SendWindowEvent(w, kEventWindowConstrain);
+}
+
+OSStatus WindowStandardHandler(WindowRef w, EventRef event) {
+    if (GetEventClass(event) != kEventClassWindow) return eventNotHandledErr;
+    switch (GetEventKind(event)) {
+    case kEventWindowClose:
+        DisposeWindow(w);
+        return noErr;
+    case kEventWindowUpdate:
+        return StandardUpdate(w);
+    default:
+        return eventNotHandledErr;
+    }
+}
+
+} // namespace carbon_internal
