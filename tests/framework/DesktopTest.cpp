@@ -365,9 +365,10 @@ TEST_F(Desktop, SetIndexRefusesToPassAModalWindow) {
     EXPECT_TRUE(fDesktop->SetIndex(a, 2)); // where it is
     EXPECT_TRUE(fDesktop->SetIndex(b, 2)); // forward, behind the dialog
     EXPECT_EQ(SystemOrder(), (Windows{dialog, b, a}));
-    EXPECT_EQ(List(), (Windows{dialog, a, b}));  // the list follows selection only
+    EXPECT_EQ(List(), (Windows{dialog, b, a}));  // the list follows the system's order
     EXPECT_TRUE(fDesktop->SetIndex(dialog, 99)); // behind the last of the list
-    EXPECT_EQ(SystemOrder(), (Windows{b, dialog, a}));
+    EXPECT_EQ(SystemOrder(), (Windows{b, a, dialog}));
+    EXPECT_EQ(List(), (Windows{b, a, dialog}));
 }
 
 TEST_F(Desktop, BehindAnotherProgramSelectionMovesOnlyTheDirectors) {

@@ -148,6 +148,16 @@ TEST_F(WindowScripting, NameAndOrderAreSetThroughTheDirectorAndDesktop) {
     ASSERT_EQ(SetData(Of('pidx'), Desc(typeSInt32, SInt32(2))), noErr) << ErrorText();
     EXPECT_EQ(GetWindowList(), back->GetMacWindow());
     EXPECT_EQ(GetNextWindow(back->GetMacWindow()), front->GetMacWindow());
+    // A script finds each window at its new index.
+    back->SetTitle(TCFString("Back"));
+    ASSERT_EQ(GetData(Of('pnam')), noErr) << ErrorText();
+    EXPECT_EQ(AnswerText(), "Back");
+    AEDesc second = Element(CWindow::kWindowClass, 2);
+    ASSERT_EQ(GetData(Property('pidx', &second)), noErr) << ErrorText();
+    EXPECT_EQ(Answer<SInt32>(typeSInt32), 2);
+    second = Element(CWindow::kWindowClass, 2);
+    ASSERT_EQ(GetData(Property('pnam', &second)), noErr) << ErrorText();
+    EXPECT_EQ(AnswerText(), "New!");
 }
 
 TEST_F(WindowScripting, CloseGoesToTheDirectorWhileCountAndDeleteAreRefused) {

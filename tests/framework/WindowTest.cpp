@@ -28,6 +28,18 @@ public:
     int sizeChanges = 0;
 };
 
+// An elastic pane that counts how often it follows the window's size.
+class CountingPane : public CPane {
+public:
+    CountingPane(CWindow* window, short width, short height)
+        : CPane(window, window, width, height, 10, 10, sizELASTIC, sizELASTIC) {}
+    void AdjustToEnclosure(const Rect* delta) override {
+        ++adjustments;
+        CPane::AdjustToEnclosure(delta);
+    }
+    int adjustments = 0;
+};
+
 constexpr Rect kDocBounds{100, 100, 300, 400};
 
 bool Same(const Rect& a, const Rect& b) {
@@ -176,7 +188,10 @@ TEST_F(Window, PanesFollowTheWindowsSize) {
 
 // --- Growing and moving
 
-TEST_F(Window, TheGrowBoxChangesTheSizeOnlyWhenItDiffers) {
+// A window grows live: the drag sizes it, within its limits, and the panes
+// follow that one change once; ChangeSize is left with nothing to do.
+// Without live growing the drag only measures and ChangeSize sizes.
+TEST_F(Window, TheGrowBoxChangesTheSizeOnceAndOnlyWhenItDiffers) {
     struct Case {
         short dh, dv;
         int changes;
@@ -186,19 +201,25 @@ TEST_F(Window, TheGrowBoxChangesTheSizeOnlyWhenItDiffers) {
         {0, 0, 0, 300, 200},
         {40, -30, 1, 340, 170},
         {-500, -500, 1, 100, 100},
+        {2000, 2000, 1, 1280, 778},
     };
-    for (const Case& c : cases) {
-        CountingWindow* w = Make(kDocBounds);
-        w->Select();
-        Point grow{short(kDocBounds.bottom - 5), short(kDocBounds.right - 5)};
-        HeadlessPresenter::Drag(grow, Point{short(grow.v + c.dv), short(grow.h + c.dh)});
-        Drain();
-        EventRecord event{mouseDown, 0, 0, grow, 0};
-        w->Resize(&event);
-        EXPECT_EQ(w->sizeChanges, c.changes) << c.dh;
-        EXPECT_EQ(Width(w), c.width) << c.dh;
-        EXPECT_EQ(Height(w), c.height) << c.dv;
-        delete w->GetDirector();
+    for (bool live : {true, false}) {
+        for (const Case& c : cases) {
+            CountingWindow* w = Make(kDocBounds);
+            if (!live) w->ChangeWindowAttributes(0, kWindowLiveResizeAttribute);
+            w->Select();
+            auto* pane = new CountingPane(w, 280, 180);
+            Point grow{short(kDocBounds.bottom - 5), short(kDocBounds.right - 5)};
+            HeadlessPresenter::Drag(grow, Point{short(grow.v + c.dv), short(grow.h + c.dh)});
+            Drain();
+            EventRecord event{mouseDown, 0, 0, grow, 0};
+            w->Resize(&event);
+            EXPECT_EQ(w->sizeChanges, live ? 0 : c.changes) << live << " " << c.dh;
+            EXPECT_EQ(pane->adjustments, c.changes) << live << " " << c.dh;
+            EXPECT_EQ(Width(w), c.width) << live << " " << c.dh;
+            EXPECT_EQ(Height(w), c.height) << live << " " << c.dv;
+            delete w->GetDirector();
+        }
     }
 }
 

@@ -319,19 +319,24 @@ CWindow* CDesktop::FirstSuccessWindow(WindowTest test, void* data) {
     return nullptr;
 }
 
-// Only SelectWind changes the list's order; other moves are the system's.
+// The list moves with the system's order, so that the window is found at
+// its new index; to the front is a selection.
 bool CDesktop::SetIndex(CWindow* window, long index) {
     long current = GetWindowIndex(window);
     if (index == current) return true;
     index = std::max(1L, std::min(index, GetNumWindows()));
     CWindow* there = NthWindow(index);
     if (there && there->IsModal() && !window->IsModal()) return false;
-    if (index == 1)
+    if (index == 1) {
         SelectWind(window);
-    else if (index < current)
+        return true;
+    }
+    if (index < current)
         SendBehind(window->GetMacWindow(), NthWindow(index - 1)->GetMacWindow());
     else
         SendBehind(window->GetMacWindow(), there->GetMacWindow());
+    fWindows->Remove(window);
+    fWindows->InsertAt(window, index);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/MacMemory.h"
 #include "carbon/drawing/Appearance.h"
 #include "carbon/windows/Sheets.h"
+#include "carbon/windows/WindowEvents.h"
 #include "carbon/windows/WindowTemplates.h"
 #include "resources/Resources.h"
 #include "src/foundation/graphics/LongGeometry.h"
@@ -12,6 +13,9 @@
 #include "src/framework/views/CPane.h"
 #include "src/framework/borders/UTCLAppearance.h"
 #include "src/framework/windows/UWindowZoom.h"
+#include "src/framework/windows/UWindows.h"
+#include "src/framework/core/CApplication.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/scripting/CAppleEvent.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -113,6 +118,7 @@ CWindow::~CWindow() {
     if (CDirector* director = GetDirector(); director && director->GetWindow() == this)
         director->SetWindow(nullptr);
     if (fCarbonHandler) RemoveEventHandler(fCarbonHandler);
+    if (fMacWindow) SaveWindowStateToPreferences();
     if (IsVisible() && IsSheet() && fMacWindow) HideSheetWindow();
     if (IsVisible() && fDesktop) Hide();
     if (fDesktop) fDesktop->RemoveWind(this);
@@ -136,24 +142,48 @@ void CWindow::IWindowX() {
     GetRegionBounds(GetGrayRgn(), &desk);
     fSizeRect = Rect{kMinimumSize, kMinimumSize, short(desk.bottom - desk.top), short(desk.right - desk.left)};
     if (fDesktop) fDesktop->AddWind(this);
-    static const EventTypeSpec kEvents[] = {
-        {kEventClassWindow, kEventWindowClose},
-        {kEventClassWindow, kEventWindowGetIdealSize},
-        {kEventClassWindow, kEventWindowGetMinimumSize},
-        {kEventClassWindow, kEventWindowGetMaximumSize},
+    static const EventTypeSpec kEveryWindow[] = {
+        {kEventClassWindow, kEventWindowBoundsChanged},  {kEventClassWindow, kEventWindowActivated},
+        {kEventClassWindow, kEventWindowDeactivated},    {kEventClassWindow, kEventWindowClose},
+        {kEventClassWindow, kEventWindowZoom},           {kEventClassWindow, kEventWindowGetMaximumSize},
+        {kEventClassWindow, kEventWindowGetMinimumSize}, {kEventClassWindow, kEventWindowGetIdealSize},
+        {kEventClassWindow, kEventWindowConstrain},      {kEventClassCommand, kEventCommandProcess},
     };
+    std::vector<EventTypeSpec> events(std::begin(kEveryWindow), std::end(kEveryWindow));
+    // A nib window's views draw themselves.
+    if (IsNibWindow())
+        SetAutoErase(false);
+    else
+        events.push_back({kEventClassWindow, kEventWindowUpdate});
+    if (IsSheet()) events.push_back({kEventClassWindow, kEventWindowDrawContent});
     static EventHandlerUPP handler = NewEventHandlerUPP(&CWindow::HandleCarbonEvent);
-    InstallEventHandler(GetWindowEventTarget(fMacWindow), handler, std::size(kEvents), kEvents, this,
+    InstallEventHandler(GetWindowEventTarget(fMacWindow), handler, events.size(), events.data(), this,
                         &fCarbonHandler);
+    ::ChangeWindowAttributes(fMacWindow, kWindowLiveResizeAttribute, 0);
     UpdateZoomBounds();
     static HMWindowContentUPP tooltips = NewHMWindowContentUPP(&CWindow::CWindowTooltipCallback);
     FailOSErr(HMInstallWindowContentCallback(fMacWindow, tooltips));
 }
 
 // Nothing the window does here lets an exception out into the system.
-OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef, EventRef event, void* data) {
+OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
     auto* window = static_cast<CWindow*>(data);
+    if (GetEventClass(event) == kEventClassCommand) return window->HandleCarbonProcessCommand(callRef, event);
     switch (GetEventKind(event)) {
+    case kEventWindowUpdate:
+        return window->HandleCarbonUpdate();
+    case kEventWindowDrawContent:
+        return window->HandleCarbonDrawContent();
+    case kEventWindowBoundsChanged:
+        return window->HandleCarbonBoundsChanged(event);
+    case kEventWindowActivated:
+        return window->HandleCarbonActivate();
+    case kEventWindowDeactivated:
+        return window->HandleCarbonDeactivate();
+    case kEventWindowZoom:
+        return window->HandleCarbonZoom();
+    case kEventWindowConstrain:
+        return window->HandleCarbonWindowConstrain();
     case kEventWindowClose:
         try {
             window->UserClose();
@@ -168,6 +198,109 @@ OSStatus CWindow::HandleCarbonEvent(EventHandlerCallRef, EventRef event, void* d
         return window->AnswerDimensions(event, Point{window->fSizeRect.bottom, window->fSizeRect.right});
     default:
         return eventNotHandledErr;
+    }
+}
+
+OSStatus CWindow::HandleCarbonUpdate() {
+    try {
+        Update();
+    } catch (...) {
+    }
+    return eventNotHandledErr;
+}
+
+OSStatus CWindow::HandleCarbonDrawContent() {
+    try {
+        Prepare();
+        DrawContent();
+    } catch (...) {
+    }
+    return eventNotHandledErr;
+}
+
+OSStatus CWindow::HandleCarbonBoundsChanged(EventRef event) {
+    Rect current, previous;
+    OSStatus err =
+        GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof current, nullptr, &current);
+    if (err == noErr)
+        err = GetEventParameter(event, kEventParamPreviousBounds, typeQDRectangle, nullptr, sizeof previous, nullptr,
+                                &previous);
+    if (err != noErr) return err;
+    short heightChange = short((current.bottom - current.top) - (previous.bottom - previous.top));
+    short widthChange = short((current.right - current.left) - (previous.right - previous.left));
+    try {
+        AdjustSubviews(heightChange, widthChange);
+        ForceNextPrepare();
+        if ((heightChange || widthChange) && IsVisible() && !IsNibWindow()) Update();
+        if (!fZooming) UpdateZoomBounds();
+    } catch (...) {
+    }
+    return eventNotHandledErr;
+}
+
+OSStatus CWindow::HandleCarbonActivate() {
+    if (fInActivateHandler) return eventNotHandledErr;
+    fInActivateHandler = true;
+    try {
+        if (gInBackground) {
+            if (gApplication) gApplication->Resume();
+        } else {
+            Select();
+            Activate();
+        }
+    } catch (...) {
+    }
+    fInActivateHandler = false;
+    return eventNotHandledErr;
+}
+
+OSStatus CWindow::HandleCarbonDeactivate() {
+    if (fInDeactivateHandler) return eventNotHandledErr;
+    fInDeactivateHandler = true;
+    try {
+        WindowRef front = FrontWindow();
+        if (front && GetWindowKind(front) < 0) {
+            if (gApplication) gApplication->Suspend();
+        } else {
+            Deactivate();
+        }
+    } catch (...) {
+    }
+    fInDeactivateHandler = false;
+    return eventNotHandledErr;
+}
+
+// Taken, so that the system does not zoom the window a second time.
+OSStatus CWindow::HandleCarbonZoom() {
+    try {
+        Zoom(0);
+    } catch (...) {
+    }
+    return noErr;
+}
+
+// A window the framework keeps hidden may wait off the screen on purpose
+// (suspended, or a hidden floating window): it is left there.
+OSStatus CWindow::HandleCarbonWindowConstrain() {
+    if (!IsVisible()) return eventNotHandledErr;
+    return ConstrainWindowToScreen(fMacWindow, kWindowTitleBarRgn,
+                                   kWindowConstrainMayResize | kWindowConstrainMoveRegardlessOfFit, nullptr, nullptr);
+}
+
+OSStatus CWindow::HandleCarbonProcessCommand(EventHandlerCallRef callRef, EventRef event) {
+    HICommand command{};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                          &command) != noErr)
+        return eventNotHandledErr;
+    try {
+        return ProcessHICommand(command, callRef, event);
+    } catch (const LException& e) {
+        ErrorAlert(e);
+        return e.GetErrorCode();
+    } catch (...) {
+        constexpr OSStatus kUnknownFailure = -9999;
+        ErrorAlert(kUnknownFailure, nullptr);
+        return kUnknownFailure;
     }
 }
 
@@ -418,14 +551,11 @@ void CWindow::Move(short h, short v) {
     UpdateZoomBounds();
 }
 
-// The system sends no notice of the new bounds, so the panes follow here.
+// The panes follow through the bounds-changed event.
 void CWindow::ChangeSize(short width, short height) {
     width = std::max(std::min(width, fSizeRect.right), fSizeRect.left);
     height = std::max(std::min(height, fSizeRect.bottom), fSizeRect.top);
-    Rect before;
-    GetBounds(&before);
     SizeWindow(fMacWindow, width, height, true);
-    AdjustSubviews(short(height - (before.bottom - before.top)), short(width - (before.right - before.left)));
     ForceNextPrepare();
 }
 
@@ -455,19 +585,20 @@ void CWindow::Resize(EventRecord* event) {
     UpdateZoomBounds();
 }
 
+// The panes follow through the bounds-changed events.
 void CWindow::Zoom(WindowPartCode part) {
     if (part == 0) part = fZoomState == inZoomIn ? inZoomOut : inZoomIn;
     Prepare();
-    Rect before;
-    GetBounds(&before);
+    struct ZoomingScope {
+        bool& flag;
+        bool was;
+        ~ZoomingScope() { flag = was; }
+    } scope{fZooming, fZooming};
+    fZooming = true;
     if (TestWindowAttributes(kWindowFullZoomAttribute, true) || part == inZoomOut) {
         GetBounds(&fUnzoomedBounds);
         Rect ideal{0, 0, fSizeRect.bottom, fSizeRect.right};
         UWindowZoom::ZoomTheWindow(fMacWindow, part, &ideal);
-        Rect after;
-        GetBounds(&after);
-        AdjustSubviews(short((after.bottom - after.top) - (before.bottom - before.top)),
-                       short((after.right - after.left) - (before.right - before.left)));
     } else {
         RestoreUnzoomedBounds();
     }
@@ -477,8 +608,6 @@ void CWindow::Zoom(WindowPartCode part) {
 }
 
 void CWindow::RestoreUnzoomedBounds() {
-    Rect before;
-    GetBounds(&before);
     Rect all;
     GetWindowPortBounds(fMacWindow, &all);
     EraseRect(&all);
@@ -491,13 +620,58 @@ void CWindow::RestoreUnzoomedBounds() {
     if (moves && shown) ShowHide(fMacWindow, true);
     SizeWindow(fMacWindow, short(fUnzoomedBounds.right - fUnzoomedBounds.left),
                short(fUnzoomedBounds.bottom - fUnzoomedBounds.top), true);
-    AdjustSubviews(short((fUnzoomedBounds.bottom - fUnzoomedBounds.top) - (before.bottom - before.top)),
-                   short((fUnzoomedBounds.right - fUnzoomedBounds.left) - (before.right - before.left)));
 }
 
 void CWindow::UpdateZoomBounds() {
     GetBounds(&fUnzoomedBounds);
     fZoomState = inZoomIn;
+}
+
+// --- The preferences
+
+void CWindow::RestoreWindowStateFromPreferences(bool) {
+    try {
+        if (!fPositionPrefsKey.IsEmpty()) CPreferences::RestoreWindowPosition(*this, fPositionPrefsKey);
+    } catch (...) {
+    }
+    try {
+        if (!fSizePrefsKey.IsEmpty()) CPreferences::RestoreWindowSize(*this, fSizePrefsKey);
+    } catch (...) {
+    }
+    ConstrainWindowToScreen(fMacWindow, kWindowDragRgn, kWindowConstrainStandardOptions | kWindowConstrainAllowPartial,
+                            nullptr, nullptr);
+    if (UWindows::TooManyWindowsAtLocation(fMacWindow))
+        RepositionWindow(fMacWindow, nullptr, kWindowCascadeOnMainScreen);
+}
+
+// A window waiting off the screen keeps the place it comes back to, not the
+// one it waits at.
+void CWindow::SaveWindowStateToPreferences() {
+    try {
+        Point away;
+        if (!fPositionPrefsKey.IsEmpty()) {
+            if (WaitsOffScreen(&away))
+                CPreferences::SaveNamedPoint(away, fPositionPrefsKey);
+            else
+                CPreferences::SaveWindowPosition(*this, fPositionPrefsKey);
+        }
+    } catch (...) {
+    }
+    try {
+        if (!fSizePrefsKey.IsEmpty()) CPreferences::SaveWindowSize(*this, fSizePrefsKey);
+    } catch (...) {
+    }
+}
+
+bool CWindow::WaitsOffScreen(Point* comesBackTo) const {
+    if (IsVisible()) return false;
+    if (!SamePoint(fSuspendLocation, kNoLocation))
+        *comesBackTo = fSuspendLocation;
+    else if (fFloating && !SamePoint(fShowFloatLocation, kNoLocation) && IsWindowVisible(fMacWindow))
+        *comesBackTo = fShowFloatLocation;
+    else
+        return false;
+    return true;
 }
 
 void CWindow::Close() {

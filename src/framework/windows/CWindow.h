@@ -162,6 +162,16 @@ public:
     // The supervisor, when it is a director.
     CDirector* GetDirector() const;
 
+    // --- The window's place and size kept in the preferences under these
+    // keys; an empty key (the default) keeps nothing.
+    void SetWindowPositionPrefsPropertyName(TCFString key) { fPositionPrefsKey = key; }
+    void SetWindowSizePrefsPropertyName(TCFString key) { fSizePrefsKey = key; }
+    // Moves and sizes the window as kept, then keeps its drag region at least
+    // partly on the screen, and cascades it when another window of its class
+    // stands at the same place. A failure to read leaves it as it is. The
+    // flag is the caller's and changes nothing here.
+    virtual void RestoreWindowStateFromPreferences(bool flag);
+
     // Whether the click that activates the window also acts on it.
     bool GetActClick() const { return fActClick; }
     void SetActClick(bool acts) { fActClick = acts; }
@@ -215,11 +225,31 @@ protected:
     virtual void MakeNewMacWindow(Rect* bounds, short procID, bool hasCloseBox);
 
     // Makes the window the framework's, sets its size limits, joins the
-    // desktop and answers the system's close and size questions.
+    // desktop, lets it grow live and installs its Carbon event handlers.
     virtual void IWindowX();
-    // The system's events for the window: its close box and the size limits.
+    // The system's events for the window; none lets an exception out.
     static OSStatus HandleCarbonEvent(EventHandlerCallRef callRef, EventRef event, void* window);
+    // Drawing, then the system's own handling.
+    OSStatus HandleCarbonUpdate();
+    OSStatus HandleCarbonDrawContent();
+    // The panes follow the size; a window that changed size draws at once.
+    OSStatus HandleCarbonBoundsChanged(EventRef event);
+    // The application comes back or the window is selected and activated;
+    // the application goes behind or the window is deactivated. Not again
+    // from within itself.
+    OSStatus HandleCarbonActivate();
+    OSStatus HandleCarbonDeactivate();
+    // The Window menu's Zoom: to the other state, as the zoom box does.
+    OSStatus HandleCarbonZoom();
+    // Back onto the screen when the screens change.
+    OSStatus HandleCarbonWindowConstrain();
+    // Up the chain of command; a failure is shown and answered.
+    OSStatus HandleCarbonProcessCommand(EventHandlerCallRef callRef, EventRef event);
     OSStatus AnswerDimensions(EventRef event, Point dimensions);
+    // Whether the window waits off the screen, hidden at suspend or a hidden
+    // floating window, and where it comes back to (global content top-left).
+    bool WaitsOffScreen(Point* comesBackTo) const;
+    void SaveWindowStateToPreferences();
     Point ToLocal(Point global) const;
     // The content's top-left, global.
     Point TopLeft() const;
@@ -253,4 +283,10 @@ protected:
     bool fAutoErase = true;
     bool fDialogBackground = false;
     bool fHasAppearanceBackground = false;
+    bool fInActivateHandler = false;
+    bool fInDeactivateHandler = false;
+    // While zooming, the bounds it changes are not those to zoom back to.
+    bool fZooming = false;
+    TCFString fPositionPrefsKey;
+    TCFString fSizePrefsKey;
 };
