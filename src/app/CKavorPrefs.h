@@ -123,8 +123,9 @@ public:
     virtual bool GetPrefsFolder(short* vRefNum, long* dirID);
 
     // --- Named values
-    long GetLastSetupAssistantRunVersion();
-    void SetLastSetupAssistantRunVersion(long version);
+    // A missing value is made 0.
+    unsigned long GetLastSetupAssistantRunVersion();
+    void SetLastSetupAssistantRunVersion(unsigned long version);
     bool GetSizzlevoireEnabled();
     void SetSizzlevoireEnabled(bool enabled);
     bool GetSizzlevoireRequiresPassword();
@@ -186,10 +187,6 @@ public:
     Boolean GetCloseDisc() override;
     void SetCloseDisc(bool close);
     Boolean GetUseHighQualityAudio() override;
-
-    // The record as it stands, for those who check what was read.
-    const tPrefsRecord& Record() const { return fRecord; }
-    bool HasFile() const { return fFile != nullptr; }
 
 private:
     OSErr SetAlias(Handle& alias, FSSpec& spec);

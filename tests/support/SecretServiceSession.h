@@ -48,7 +48,7 @@ inline void RunInSecretServiceSession(const std::string& root, const std::string
     ASSERT_GT(n, 0);
     self[n] = '\0';
     std::string command =
-        "cd '" + root + "' && mkdir -p home config data cache run && chmod 700 run && " +
+        "mkdir -p '" + root + "' && cd '" + root + "' && mkdir -p home config data cache run && chmod 700 run && " +
         "env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
         "/config' XDG_DATA_HOME='" + root + "/data' XDG_CACHE_HOME='" + root + "/cache' XDG_RUNTIME_DIR='" + root +
         "/run' " + kSecretSessionVariable + "=1 timeout 90 dbus-run-session -- sh -c " +
