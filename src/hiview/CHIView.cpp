@@ -370,6 +370,14 @@ void CHIView::SimulateClick(UInt32 modifiers) {
     FailOSErr(HIViewSimulateClick(fView, kControlButtonPart, modifiers, nullptr));
 }
 
+CGImageRef CHIView::CreateOffscreenImage(HIRect* frame, OptionBits options) const {
+    CGImageRef image = nullptr;
+    HIRect imageFrame = CGRectZero;
+    FailOSErr(HIViewCreateOffscreenImage(fView, options, &imageFrame, &image));
+    if (frame) *frame = imageFrame;
+    return image;
+}
+
 // --- Attachments and view objects
 
 bool CHIView::GetWantsClicks() const {

@@ -120,6 +120,9 @@ public:
     bool OwnerIsSheet() const;
     EventTargetRef GetEventTarget() const;
     void SimulateClick(UInt32 modifiers);
+    // A picture of the view as it draws now; the caller releases it. frame,
+    // when given, receives the picture's frame.
+    CGImageRef CreateOffscreenImage(HIRect* frame = nullptr, OptionBits options = 0) const;
 
     // --- Attachments and view objects
     // Whether a click on the view means something to it.

@@ -4,6 +4,8 @@
 #include "carbon/windows/WindowEvents.h"
 #include "src/foundation/core/Fail.h"
 
+#include <iterator>
+
 namespace {
 
 // How far one extent moved; the platform's extents are 16-bit.
@@ -12,6 +14,13 @@ SInt16 Difference(SInt16 previousExtent, SInt16 currentExtent) { return SInt16(c
 bool IsContentView(const CHIView& view) {
     return !view.IsNull() && view.GetHIViewID() == THIViewID(kHIViewWindowContentID);
 }
+
+// The anchor's going is heard too: its handlers go with it, and ours must not
+// be removed a second time later.
+constexpr EventTypeSpec kAnchorEvents[] = {
+    {kEventClassControl, kEventControlBoundsChanged},
+    {kEventClassControl, kEventControlDispose},
+};
 
 } // namespace
 
@@ -35,7 +44,7 @@ HIViewBinder::HIViewBinder(const CHIView& view, SInt32 bindFlags, SInt32 growFla
     if (owner && (IsContentView(reference) || !view.OwnerIsCompositing()) && !view.OwnerIsSheet())
         FailOSErr(fParentHandler.Install(GetWindowEventTarget(owner), kEventClassWindow, kEventWindowBoundsChanged));
     else if (fHasAnchor)
-        FailOSErr(fParentHandler.Install(reference.GetEventTarget(), kEventClassControl, kEventControlBoundsChanged));
+        FailOSErr(fParentHandler.Install(reference.GetEventTarget(), std::size(kAnchorEvents), kAnchorEvents));
 }
 
 void HIViewBinder::SetFlags(SInt32 bindFlags, SInt32 growFlags) {
@@ -45,6 +54,10 @@ void HIViewBinder::SetFlags(SInt32 bindFlags, SInt32 growFlags) {
 
 OSStatus HIViewBinder::ProcessParentEvent(EventHandlerCallRef, EventRef eventRef) {
     TCarbonEvent event(eventRef);
+    if (event.GetClass() == kEventClassControl && event.GetKind() == kEventControlDispose) {
+        fParentHandler.Remove();
+        return eventNotHandledErr;
+    }
     if (!GetView().GetOwner()) {
         delete this;
         return eventNotHandledErr;

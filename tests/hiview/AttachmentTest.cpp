@@ -130,6 +130,20 @@ TEST_F(AttachmentTest, AnchoredViewFollowsItsAnchorsCorner) {
     (void)before;
 }
 
+TEST_F(AttachmentTest, AnchorThatGoesFirstLeavesItsBinderSafe) {
+    CHIView view = MakeView<TContainerView>(Rect4(10, 10, 20, 20));
+    {
+        CHIView anchor = MakeView<TContainerView>(Rect4(100, 100, 50, 50));
+        view.Bind(0, 0, anchor);
+        anchor.RemoveFromSuperview();
+        CFRelease(anchor.Get()); // the creation reference
+    }
+    ASSERT_NE(Find(view, HIViewBinder::kSignature), nullptr);
+    view.MoveBy(1, 1);
+    view.RemoveFromSuperview();
+    CFRelease(view.Get()); // the binder goes with the view, after its anchor
+}
+
 TEST_F(AttachmentTest, TooltipGivesNoTagWithoutShortText) {
     CHIView view = MakeView<TContainerView>(Rect4(10, 10, 50, 50));
     view.SetTooltips(TCFString(), "Only the long text");

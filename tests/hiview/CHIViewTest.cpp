@@ -116,6 +116,17 @@ TEST_F(CHIViewHandleTest, SettingAPopupValueMovesTheCheckMark) {
     EXPECT_EQ(view.GetValue(), 3);
 }
 
+TEST_F(CHIViewHandleTest, OffscreenImageHasTheViewsSize) {
+    CHIView view = MakeView<TContainerView>(Rect4(10, 20, 40, 30));
+    HIRect frame = CGRectZero;
+    CGImageRef image = view.CreateOffscreenImage(&frame);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(CGImageGetWidth(image), 40u);
+    EXPECT_EQ(CGImageGetHeight(image), 30u);
+    EXPECT_EQ(frame.size.width, 40);
+    CGImageRelease(image);
+}
+
 TEST_F(CHIViewHandleTest, ResizeFrameMovesEachEdgeByItsOffset) {
     CHIView view = MakeView<TContainerView>(Rect4(10, 20, 100, 50));
     view.ResizeFrame(Rect{5, 3, 7, -4}); // top, left, bottom, right
