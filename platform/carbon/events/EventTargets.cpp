@@ -96,7 +96,10 @@ void AddTargetSteps(OpaqueEventTargetRef* target, EventRef event, std::vector<St
             return handler->removed ? eventNotHandledErr : handler->proc(call, e, handler->userData);
         });
     }
-    chain.push_back([target](EventHandlerCallRef, EventRef e) { return StandardHandler(target, e); });
+    std::shared_ptr<bool> alive = target->alive;
+    chain.push_back([target, alive](EventHandlerCallRef, EventRef e) {
+        return *alive ? StandardHandler(target, e) : eventNotHandledErr;
+    });
 }
 
 OSStatus RunChain(OpaqueEventHandlerCallRef* call, EventRef event) {
@@ -122,6 +125,7 @@ OSStatus SendToAll(EventRef event, OpaqueEventTargetRef* target) {
 } // namespace
 
 OpaqueEventTargetRef::~OpaqueEventTargetRef() {
+    *alive = false;
     for (auto& handler : handlers) handler->removed = true;
 }
 

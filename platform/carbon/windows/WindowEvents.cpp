@@ -67,17 +67,20 @@ void SendBoundsChanged(WindowRef w, const Rect& previous, UInt32 cause) {
     ReleaseEvent(event);
 }
 
+// A handler may have disposed of the window: the record then names none.
 bool PassWindowEvent(const EventRecord& record) {
     if (record.what != updateEvt && record.what != activateEvt) return true;
     WindowRef w = GetWindowFromEventMessage(record.message);
     if (!w) return false;
     if (record.what == updateEvt) {
-        if (SendWindowEvent(w, kEventWindowUpdate) == noErr) return false;
+        OSStatus status = SendWindowEvent(w, kEventWindowUpdate);
+        if (status == noErr || GetWindowFromEventMessage(record.message) != w) return false;
         return !w->port || HasSomethingToRedraw(w);
     }
     bool activating = (record.modifiers & activeFlag) != 0;
     if (activating != bool(IsWindowActive(w))) return false;
-    return SendWindowEvent(w, activating ? kEventWindowActivated : kEventWindowDeactivated) != noErr;
+    OSStatus status = SendWindowEvent(w, activating ? kEventWindowActivated : kEventWindowDeactivated);
+    return status != noErr && GetWindowFromEventMessage(record.message) == w;
 }
 
 void SendConstrainToEveryWindow() {

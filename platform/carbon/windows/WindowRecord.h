@@ -33,6 +33,9 @@ struct OpaqueEventTargetRef {
     bool standardHandler = false;
     // Oldest first; the newest is asked first.
     std::vector<std::shared_ptr<OpaqueEventHandlerRef>> handlers;
+    // False once the target is gone, for an event still on its way through
+    // it (a handler may dispose of its own window).
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 struct OpaqueWindowPtr {

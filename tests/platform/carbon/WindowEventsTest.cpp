@@ -259,6 +259,25 @@ TEST_F(WindowEvents, TheLoopHandsOnAnUpdateOnlyWhileNoHandlerTookItAndSomethingI
     }
 }
 
+TEST_F(WindowEvents, AWindowItsOwnUpdateHandlerDisposedOfIsHandedOnNoMore) {
+    WindowRef w = NewWindow(kDocumentWindowClass, 0, kBounds);
+    ShowWindow(w);
+    Loop();
+    EventHandlerRef ref = nullptr;
+    const EventTypeSpec update{kEventClassWindow, kEventWindowUpdate};
+    InstallEventHandler(
+        GetWindowEventTarget(w),
+        [](EventHandlerCallRef, EventRef, void* data) -> OSStatus {
+            DisposeWindow(static_cast<WindowRef>(data));
+            return eventNotHandledErr;
+        },
+        1, &update, w, &ref);
+    Rect part{10, 10, 20, 20};
+    InvalWindowRect(w, &part);
+    EXPECT_TRUE(Loop().empty());
+    EXPECT_EQ(GetWindowList(), nullptr);
+}
+
 // The standard handler draws through draw content, once, and only what is
 // invalid; the program gets no update event after it.
 TEST_F(WindowEvents, TheStandardHandlerDrawsAnUpdateThroughDrawContent) {
