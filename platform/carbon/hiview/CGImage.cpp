@@ -74,6 +74,9 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
     cairo_translate(cr, rect.origin.x, rect.origin.y);
     cairo_scale(cr, rect.size.width / width, rect.size.height / height);
     cairo_set_source_surface(cr, image->surface, 0, 0);
+    // Scaled up, the edge pixels reach the rectangle's edges instead of
+    // fading into nothing.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, context->colours.alpha);
     cairo_restore(cr);
 }

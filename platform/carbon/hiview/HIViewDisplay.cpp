@@ -90,17 +90,20 @@ void DrawTree(cairo_t* cr, ControlRef top, RgnHandle region, CGPoint shift) {
 }
 
 // Draws the window's views within the region (root coordinates) into its
-// backing store, over the window's background.
+// backing store: in a compositing window over the window's background; in
+// another over what the program drew there.
 void RenderRegion(WindowRef window, RgnHandle region) {
     ControlRef root = carbon_internal::ExistingRoot(window);
     CGrafPtr port = GetWindowPort(window);
     if (!root || !port || EmptyRgn(region)) return;
     cairo_t* cr = cairo_create(quickdraw::PortSurface(port));
     ClipToRegion(cr, region);
-    RGBColor background;
-    GetThemeBrushAsColor(kThemeBrushDialogBackgroundActive, 32, true, &background);
-    quickdraw::SetSourceColor(cr, background);
-    cairo_paint(cr);
+    if (carbon_internal::IsCompositing(window)) {
+        RGBColor background;
+        GetThemeBrushAsColor(kThemeBrushDialogBackgroundActive, 32, true, &background);
+        quickdraw::SetSourceColor(cr, background);
+        cairo_paint(cr);
+    }
     DrawTree(cr, root, region, CGPointZero);
     cairo_destroy(cr);
     quickdraw::PixelsChanged(port);
@@ -140,8 +143,10 @@ void MarkArea(ControlRef view, const CGRect& areaInRoot, bool needsDisplay) {
 namespace carbon_internal {
 
 void RunViewPass() {
+    // A worker that waits with EventAvail leaves the views alone: only the
+    // main thread may draw them.
     static bool running = false;
-    if (running) return;
+    if (!OnViewThread() || running) return;
     running = true;
     for (WindowRef window : WindowsWithViews()) {
         SyncRootFrames(window);

@@ -9,13 +9,21 @@
 #include "carbon/windows/WindowRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace {
 
 std::map<WindowRef, WindowViews>& AllWindowViews() {
     static std::map<WindowRef, WindowViews> views;
     return views;
+}
+
+// The thread that made the first views: the main thread.
+std::atomic<std::thread::id>& ViewThread() {
+    static std::atomic<std::thread::id> thread;
+    return thread;
 }
 
 bool IsAncestor(ControlRef ancestor, ControlRef view) {
@@ -144,7 +152,14 @@ WindowViews* FindWindowViews(WindowRef window) {
     return it == AllWindowViews().end() ? nullptr : &it->second;
 }
 
+bool OnViewThread() {
+    std::thread::id owner = ViewThread().load();
+    return owner == std::thread::id() || owner == std::this_thread::get_id();
+}
+
 WindowViews& MakeWindowViews(WindowRef window) {
+    std::thread::id none;
+    ViewThread().compare_exchange_strong(none, std::this_thread::get_id());
     WindowViews& views = AllWindowViews()[window];
     if (!views.dirty) views.dirty = NewRgn();
     return views;

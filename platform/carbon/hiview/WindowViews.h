@@ -27,6 +27,9 @@ namespace carbon_internal {
 WindowViews* FindWindowViews(WindowRef window);
 WindowViews& MakeWindowViews(WindowRef window);
 bool IsCompositing(WindowRef window);
+// Whether this is the thread of the views (the main thread); true before any
+// view is made.
+bool OnViewThread();
 // Every window that has views.
 std::vector<WindowRef> WindowsWithViews();
 // The root and content views follow the window's content size.

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,6 +222,18 @@ TEST_F(HIViewTest, ACompositingWindowRedrawsOnlyInvalidViewsInZOrder) {
     EventAvail(everyEvent, nullptr);
     EXPECT_EQ(PixelAt(w, 10, 10), PixelAt(w, 300, 250)) << "a hidden view leaves the window's background";
     EXPECT_EQ(blue.draws, 2);
+}
+
+TEST_F(HIViewTest, AWorkerWaitingWithEventAvailLeavesTheViewsToTheMainThread) {
+    WindowRef w = NewCompositingWindow();
+    Painter red{"red", 0xFF0000, nullptr};
+    HIViewRef view = AddPlainView(Content(w), CGRectMake(0, 0, 20, 20));
+    InstallPainter(view, &red);
+    std::thread worker([] { EventAvail(everyEvent, nullptr); });
+    worker.join();
+    EXPECT_EQ(red.draws, 0);
+    EventAvail(everyEvent, nullptr);
+    EXPECT_EQ(red.draws, 1);
 }
 
 TEST_F(HIViewTest, AWindowThatDoesNotCompositeGetsAnUpdateRegionInstead) {
