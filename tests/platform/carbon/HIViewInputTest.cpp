@@ -305,3 +305,50 @@ TEST_F(HIViewTest, DragsReachTheViewUnderThemThatTracksDrags) {
 }
 
 } // namespace
+
+namespace {
+
+int gCallbackRequests = 0;
+
+OSStatus TagFromCallback(ControlRef, Point, HMContentRequest request, HMContentProvidedType* provided,
+                         HMHelpContentRec* content) {
+    gCallbackRequests++;
+    if (request == kHMSupplyContent) {
+        content->version = kMacHelpVersion;
+        content->content[0] = HMHelpContent{kHMCFStringContent, CFSTR("From the callback")};
+        *provided = kHMContentProvided;
+    }
+    return noErr;
+}
+
+TEST_F(HIViewTest, HelpTagsComeFromTheViewUnderTheMouseOrTheNearestSuperviewWithOne) {
+    WindowRef w = NewCompositingWindow(Rect{100, 100, 400, 500});
+    HIViewRef group = AddPlainView(Content(w), CGRectMake(0, 0, 100, 100));
+    HIViewRef plain = AddPlainView(group, CGRectMake(10, 10, 20, 20));
+    HIViewRef called = AddPlainView(Content(w), CGRectMake(200, 0, 20, 20));
+    HMHelpContentRec set{};
+    set.version = kMacHelpVersion;
+    set.content[0] = HMHelpContent{kHMCFStringContent, CFSTR("Files to write")};
+    HMSetControlHelpContent(group, &set);
+    HMInstallControlContentCallback(called, NewHMControlContentUPP(TagFromCallback));
+
+    HMHelpContentRec tag{};
+    ASSERT_EQ(HMCopyControlTag(w, Point{115, 115}, &tag), kHMContentProvided);
+    EXPECT_EQ(CFStringCompare(tag.content[0].tagCFString, CFSTR("Files to write"), 0), kCFCompareEqualTo);
+    // Without a hot rectangle of its own the tag covers its view, globally.
+    EXPECT_EQ((std::vector<short>{tag.absHotRect.top, tag.absHotRect.left, tag.absHotRect.bottom,
+                                  tag.absHotRect.right}),
+              (std::vector<short>{100, 100, 200, 200}));
+    HMDisposeControlTag(w, Point{115, 115}, &tag);
+
+    gCallbackRequests = 0;
+    ASSERT_EQ(HMCopyControlTag(w, Point{105, 305}, &tag), kHMContentProvided);
+    EXPECT_EQ(CFStringCompare(tag.content[0].tagCFString, CFSTR("From the callback"), 0), kCFCompareEqualTo);
+    HMDisposeControlTag(w, Point{105, 305}, &tag);
+    EXPECT_EQ(gCallbackRequests, 2);
+
+    EXPECT_EQ(HMCopyControlTag(w, Point{350, 450}, &tag), kHMContentNotProvided);
+    (void)plain;
+}
+
+} // namespace

@@ -224,6 +224,31 @@ TEST_F(HIViewTest, ACompositingWindowRedrawsOnlyInvalidViewsInZOrder) {
     EXPECT_EQ(blue.draws, 2);
 }
 
+TEST_F(HIViewTest, AnOffscreenImageHoldsTheViewAndItsSubviewsOnly) {
+    WindowRef w = NewCompositingWindow();
+    Painter red{"red", 0xFF0000, nullptr}, blue{"blue", 0x0000FF, nullptr}, green{"green", 0x00FF00, nullptr};
+    HIViewRef outer = AddPlainView(Content(w), CGRectMake(30, 30, 20, 10));
+    HIViewRef inner = AddPlainView(outer, CGRectMake(10, 0, 10, 10));
+    HIViewRef beside = AddPlainView(Content(w), CGRectMake(0, 0, 100, 100));
+    HIViewSetZOrder(beside, kHIViewZOrderBelow, nullptr);
+    InstallPainter(outer, &red);
+    InstallPainter(inner, &blue);
+    InstallPainter(beside, &green);
+    HIRect frame;
+    CGImageRef image = nullptr;
+    ASSERT_EQ(HIViewCreateOffscreenImage(outer, 0, &frame, &image), noErr);
+    EXPECT_TRUE(CGRectEqualToRect(frame, CGRectMake(30, 30, 20, 10)));
+    ASSERT_EQ(CGImageGetWidth(image), 20u);
+    CGContextRef bitmap = CGBitmapContextCreate(nullptr, 20, 10, 8, 0, CGColorSpaceCreateDeviceRGB(), 0);
+    CGContextDrawImage(bitmap, CGRectMake(0, 0, 20, 10), image);
+    auto* pixels = static_cast<const UInt32*>(CGBitmapContextGetData(bitmap));
+    EXPECT_EQ(pixels[2 * 20 + 5], 0xFFFF0000u);
+    EXPECT_EQ(pixels[2 * 20 + 15], 0xFF0000FFu);
+    EXPECT_EQ(green.draws, 0);
+    CGContextRelease(bitmap);
+    CGImageRelease(image);
+}
+
 TEST_F(HIViewTest, AWorkerWaitingWithEventAvailLeavesTheViewsToTheMainThread) {
     WindowRef w = NewCompositingWindow();
     Painter red{"red", 0xFF0000, nullptr};
