@@ -170,16 +170,23 @@ OSStatus HIObjectCreate(CFStringRef inClassID, EventRef inConstructData, HIObjec
     ControlRef view = carbon_internal::NewViewRecord(false);
     view->hi.objectClass = leaf;
     for (OpaqueHIObjectClassRef* c = leaf; c; c = c->base) c->instances++;
+    // Every construct runs before any class's handler is installed: a
+    // construct the subclass leaves unanswered must not reach its base's
+    // handler, whose user data is an instance by then.
+    std::vector<OpaqueHIObjectClassRef*> chain = ChainOf(leaf);
     std::vector<void*> instances;
     OSStatus status = noErr;
-    for (OpaqueHIObjectClassRef* c : ChainOf(leaf)) {
+    for (OpaqueHIObjectClassRef* c : chain) {
         void* instance = nullptr;
         status = Construct(view, c, &instance);
         if (status != noErr) break;
         instances.push_back(instance);
     }
-    std::vector<OpaqueHIObjectClassRef*> chain = ChainOf(leaf);
-    for (size_t i = 0; status == noErr && i < chain.size(); ++i) status = InstallClassHandler(view, chain[i], instances[i]);
+    // The classes made so far hear the destruct when a later one failed.
+    OSStatus installed = noErr;
+    for (size_t i = 0; installed == noErr && i < instances.size(); ++i)
+        installed = InstallClassHandler(view, chain[i], instances[i]);
+    if (status == noErr) status = installed;
     if (status == noErr) status = Initialize(view, inConstructData);
     if (status != noErr) {
         CFRelease(view);

@@ -172,6 +172,16 @@ TEST_F(HIViewTest, AFailedConstructOrInitialiseLeavesNoObject) {
     }
 }
 
+TEST_F(HIViewTest, ASubclassThatFailsToConstructLetsItsBaseDestructWhatItMade) {
+    std::vector<std::string> events;
+    ClassLog base{"base", &events}, derived{"derived", &events, memFullErr};
+    Register(CFSTR("com.test.MadeBase"), LoggingClassHandler, &base);
+    Register(CFSTR("com.test.FailingDerived"), LoggingClassHandler, &derived, CFSTR("com.test.MadeBase"));
+    HIViewRef view = nullptr;
+    EXPECT_EQ(HIObjectCreate(CFSTR("com.test.FailingDerived"), nullptr, &view), memFullErr);
+    EXPECT_EQ(events, (std::vector<std::string>{"base construct", "derived construct", "base destruct"}));
+}
+
 TEST_F(HIViewTest, AViewKeptByAnotherReferenceOutlivesItsWindowOutOfAnyTree) {
     std::vector<std::string> events;
     ClassLog kept{"kept", &events}, owned{"owned", &events};
