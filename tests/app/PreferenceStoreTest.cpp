@@ -5,6 +5,7 @@
 
 #include "carbon/windows/MacWindows.h"
 #include "src/foundation/system/CPreferences.h"
+#include "src/framework/core/CApplication.h"
 #include "src/framework/core/CDirector.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
@@ -118,6 +119,16 @@ TEST_F(PreferenceStore, PointsAreTwoNumbersBetweenOneSpace) {
     EXPECT_EQ(point.h, 20);
     StoreNumber("where", 1020);
     EXPECT_FALSE(CPreferences::RestoreNamedPoint(point, TCFString("where")));
+}
+
+TEST_F(PreferenceStore, ValuesReachTheDiskWhenTheApplicationExits) {
+    CPreferences::SaveNamedSInt32(12, TCFString("count"));
+    EXPECT_FALSE(Exists("config/Kavor/com.kavor.Kavor.plist"));
+    {
+        CApplication application;
+        application.Exit();
+    }
+    EXPECT_NE(ReadFile("config/Kavor/com.kavor.Kavor.plist").find("<key>count</key>"), std::string::npos);
 }
 
 // Framework windows over the headless window model.

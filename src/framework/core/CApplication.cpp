@@ -15,6 +15,7 @@
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CACurs.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/core/CChore.h"
 #include "src/framework/windows/CDesktop.h"
@@ -277,6 +278,10 @@ void CApplication::MakeBartender() {
 }
 
 // --- The event loop
+
+void CApplication::Exit() {
+    CPreferences::Flush();
+}
 
 void CApplication::Run() {
     while (fRunning)

@@ -187,8 +187,8 @@ public:
     // Idle time: refills the reserve and sets the next sleep time.
     virtual void Idle(EventRecord* event);
     // The application's own clean-up before the process ends; subclasses
-    // extend it.
-    virtual void Exit() {}
+    // extend it and call it last. Writes the named preferences to disk.
+    virtual void Exit();
     // Unwinds to the event loop without a message.
     [[noreturn]] virtual void JumpToEventLoop();
     // 0 until the event loop starts, 1 while it runs, 2 once it has ended.
