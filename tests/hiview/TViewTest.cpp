@@ -126,6 +126,52 @@ TEST_F(TViewClassTest, SetFocusPartWithoutPartAnswersTheParameterError) {
               eventParameterNotFoundErr);
 }
 
+TEST_F(TViewClassTest, RefusedDragIsLeftToTheSystem) {
+    CHIView view = MakeView<TPlainView>(Rect4(0, 0, 10, 10));
+    TPlainView* object = TPlainView::Last();
+    TCarbonEvent enter(kEventClassControl, kEventControlDragEnter);
+    ASSERT_EQ(object->ActivateInterface(TView::kDragAndDrop), noErr);
+    EXPECT_EQ(SendEventToEventTargetWithOptions(enter, view.GetEventTarget(), kEventTargetDontPropagate),
+              eventNotHandledErr);
+    TCarbonEvent receive(kEventClassControl, kEventControlDragReceive);
+    EXPECT_EQ(SendEventToEventTargetWithOptions(receive, view.GetEventTarget(), kEventTargetDontPropagate),
+              dragNotAcceptedErr);
+}
+
+struct InvalidateCase {
+    const char* name;
+    UInt32 flag;
+    void (*change)(ControlRef view);
+};
+
+class AutoInvalidateTest : public TViewClassTest, public ::testing::WithParamInterface<InvalidateCase> {};
+
+TEST_P(AutoInvalidateTest, ChangeRedrawsOnlyWithItsFlag) {
+    for (bool flagged : {false, true}) {
+        CHIView view = MakeView<TRecordingView>(Rect4(0, 0, 20, 20));
+        view.SetMaximum(10);
+        TViewPlus* object = view.GetTViewPlus(true);
+        object->ChangeAutoInvalidateFlags(0, ~0u);
+        object->ChangeAutoInvalidateFlags(flagged ? GetParam().flag : 0, 0);
+        HIViewRender(fContent);
+        ASSERT_FALSE(HIViewGetNeedsDisplay(view));
+        GetParam().change(view);
+        EXPECT_EQ(bool(HIViewGetNeedsDisplay(view)), flagged) << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AutoInvalidateTest,
+    ::testing::Values(InvalidateCase{"value", TView::kAutoInvalidateOnValueChange,
+                                     [](ControlRef v) { SetControl32BitValue(v, 5); }},
+                      InvalidateCase{"title", TView::kAutoInvalidateOnTitleChange,
+                                     [](ControlRef v) { SetControlTitleWithCFString(v, CFSTR("New")); }},
+                      InvalidateCase{"enabled", TView::kAutoInvalidateOnEnable, [](ControlRef v) { DisableControl(v); }},
+                      InvalidateCase{"hilite", TView::kAutoInvalidateOnHilite, [](ControlRef v) { HiliteControl(v, 1); }},
+                      InvalidateCase{"active", TView::kAutoInvalidateOnActivate,
+                                     [](ControlRef v) { DeactivateControl(v); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct OldEventCase {
     EventTime time;
     UInt32 when;

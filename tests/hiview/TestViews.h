@@ -57,6 +57,12 @@ class TPlainView : public TView {
 public:
     static constexpr const char* kClassID = "com.melvo.kavor.test.TPlainView";
 
-    using TView::TView;
+    explicit TPlainView(HIViewRef view) : TView(view) { Last() = this; }
     ControlKind GetKind() override { return ControlKind{'Melv', 'tPln'}; }
+
+    // The object of the newest view, since nothing leads from the view to it.
+    static TPlainView*& Last() {
+        static TPlainView* last = nullptr;
+        return last;
+    }
 };
