@@ -11,7 +11,8 @@ OSStatus CHIStaticTextClickerAttachment::ProcessOtherEvent(EventHandlerCallRef, 
     if (event.GetClass() != kEventClassControl || event.GetKind() != kEventControlHitTest) return eventNotHandledErr;
     CGPoint point{};
     event.GetParameter(kEventParamMouseLocation, &point);
-    ControlPartCode part = CGRectContainsPoint(GetView().Bounds(), point) ? kControlLabelPart : kControlNoPart;
+    ControlPartCode part = kControlNoPart;
+    if (CGRectContainsPoint(GetView().Bounds(), point)) part = kControlLabelPart;
     event.SetParameter(kEventParamControlPart, typeControlPartCode, sizeof part, &part);
     return noErr;
 }
