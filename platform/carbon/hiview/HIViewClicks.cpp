@@ -137,8 +137,8 @@ bool PassKey(const EventRecord& record) {
     SInt16 keyCode = SInt16((record.message & keyCodeMask) >> 8);
     if (views->focus && HandleControlKey(views->focus, keyCode, c, record.modifiers) != kControlNoPart) return false;
     if (c != kTabChar) return true;
-    (record.modifiers & shiftKey) ? ReverseKeyboardFocus(window) : AdvanceKeyboardFocus(window);
-    return false;
+    OSErr moved = (record.modifiers & shiftKey) ? ReverseKeyboardFocus(window) : AdvanceKeyboardFocus(window);
+    return moved != noErr;
 }
 
 } // namespace

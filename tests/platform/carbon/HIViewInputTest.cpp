@@ -202,6 +202,18 @@ TEST_F(HIViewTest, TabMovesTheFocusInEmbeddingOrderAndKeysGoToTheFocusedView) {
     (void)sizeView;
 }
 
+TEST_F(HIViewTest, KeysAViewCannotTakeStayTheProgramsToRead) {
+    WindowRef w = NewCompositingWindow();
+    SelectWindow(w);
+    AddPlainView(Content(w), CGRectMake(0, 0, 50, 20));
+    Loop();
+    HeadlessPresenter::PressKey(0x30); // Tab, with nothing to focus
+    HeadlessPresenter::PressKey(0x00, cmdKey);
+    int keys = 0;
+    for (const EventRecord& e : Loop()) keys += e.what == keyDown;
+    EXPECT_EQ(keys, 2);
+}
+
 OSStatus RecordTracking(EventHandlerCallRef, EventRef event, void* data) {
     MouseTrackingRef ref = nullptr;
     GetEventParameter(event, kEventParamMouseTrackingRef, typeMouseTrackingRef, nullptr, sizeof ref, nullptr, &ref);
