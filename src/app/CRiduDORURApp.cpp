@@ -177,6 +177,8 @@ CRiduDORURApp::~CRiduDORURApp() {
     fOwnBartender = nullptr;
     delete fOwnMessenger;
     fOwnMessenger = nullptr;
+    if (fPalette) DisposePalette(fPalette);
+    fPalette = nullptr;
 }
 
 // --- Start-up
@@ -277,8 +279,11 @@ void CRiduDORURApp::LoadCursors() {
     gDrag1Curs = LoadLockedCursor(kDragCursor);
     gPlayCurs = LoadLockedCursor(kPlayCursor);
     gPopupMenuCurs = LoadLockedCursor(kPopupMenuCursor);
-    if (PaletteHandle palette = GetNewPalette(kDefaultPalette))
+    if (PaletteHandle palette = GetNewPalette(kDefaultPalette)) {
         SetPalette(reinterpret_cast<WindowRef>(-1), palette, false);
+        if (fPalette) DisposePalette(fPalette);
+        fPalette = palette;
+    }
 }
 
 // The about item names the program: its "^0" becomes the name.

@@ -13,6 +13,7 @@
 #include "src/foundation/text/TCFString.h"
 
 class CKavorAboutBox;
+struct OpaquePalette;
 class CTCLMessenger;
 class CVoidPtrArray;
 
@@ -145,6 +146,8 @@ protected:
     // The helpers the hooks above made, deleted with this object.
     CBartender* fOwnBartender = nullptr;
     CTCLMessenger* fOwnMessenger = nullptr;
+    // The windows' default palette, while this object lives.
+    OpaquePalette* fPalette = nullptr;
 };
 
 // The program's name (item 7 of 'STR#' 200) and its short version (of 'vers'

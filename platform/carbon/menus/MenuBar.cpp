@@ -26,9 +26,11 @@ struct BarState {
     std::deque<MenuChoice> choices;
 };
 
+// Never destroyed: a menu that only the bar holds (the help menu) stays
+// reachable until the process has ended, after the program's own clean-up.
 BarState& Bar() {
-    static BarState state;
-    return state;
+    static BarState* state = new BarState;
+    return *state;
 }
 
 MenuRef ApplicationMenu() {
