@@ -88,19 +88,6 @@ void CloseTrayForScript() {
     gRecorder->CloseTray();
 }
 
-// Sets the flag for the length of the command, also when it fails.
-class StCommandFlag {
-public:
-    explicit StCommandFlag(bool& flag) : fFlag(flag), fWas(flag) { flag = true; }
-    ~StCommandFlag() { fFlag = fWas; }
-    StCommandFlag(const StCommandFlag&) = delete;
-    StCommandFlag& operator=(const StCommandFlag&) = delete;
-
-private:
-    bool& fFlag;
-    bool fWas;
-};
-
 } // namespace
 
 void CRiduDORURApp::DoCommand(long command) {
@@ -116,6 +103,8 @@ void CRiduDORURApp::DoCommand(long command) {
     case kNewPartitionCommand:
     case kMountImageCommand:
     case kDiscInfoCommand:
+    case kEraseCommand:
+    case kDiscLabelCommand:
     case kSetupAssistantCommand: RefuseNotBuilt();
     case kSimulationCommand:
         if (gRecorder) SetSimulationMode(!CRecorder::GetSimulationMode());
@@ -127,15 +116,7 @@ void CRiduDORURApp::DoCommand(long command) {
         if (gRecorder && gRecorder->HasTray()) gRecorder->CloseTray();
         break;
     case kScriptCloseTrayCommand: CloseTrayForScript(); break;
-    case kEraseCommand: {
-        StCommandFlag blanking(fBlanking);
-        RefuseNotBuilt();
-    }
     case kRecorderChangedCommand: break;
-    case kDiscLabelCommand: {
-        StCommandFlag tattooing(fTattooing);
-        RefuseNotBuilt();
-    }
     case kServerModeFlagCommand: SetServerMode(!GetServerMode()); break;
     default: CApplication::DoCommand(command); break;
     }
