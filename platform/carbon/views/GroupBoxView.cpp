@@ -38,7 +38,8 @@ protected:
             frame.origin.y += half;
             frame.size.height = std::max<CGFloat>(0, frame.size.height - half);
             titleBox = CGRectMake(CGRectGetMinX(bounds) + kTitleIndent, CGRectGetMinY(bounds),
-                                  std::min(std::ceil(width) + 2 * kTitleGap, CGRectGetWidth(bounds) - 2 * kTitleIndent),
+                                  std::max<CGFloat>(0, std::min(std::ceil(width) + 2 * kTitleGap,
+                                                                CGRectGetWidth(bounds) - 2 * kTitleIndent)),
                                   std::ceil(height));
         }
         // The frame goes round the title, leaving whatever lies behind it.

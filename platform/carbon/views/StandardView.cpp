@@ -309,7 +309,7 @@ ThemeFontID StandardView::StyleFont(ThemeFontID fallback) const {
 void StandardView::DrawLabel(CGContextRef context, CFStringRef text, CGRect box, ThemeFontID font,
                              ThemeDrawState state, HIThemeTextHorizontalFlush flush,
                              HIThemeTextTruncation truncation) {
-    if (!text || CFStringGetLength(text) == 0 || CGRectIsEmpty(box)) return;
+    if (!text || CFStringGetLength(text) == 0 || box.size.width <= 0 || box.size.height <= 0) return;
     HIThemeTextInfo info{};
     info.state = state == kThemeStateInactive ? kThemeStateInactive : kThemeStateActive;
     info.fontID = font;

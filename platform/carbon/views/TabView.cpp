@@ -99,11 +99,12 @@ private:
             widths.push_back(std::max(kMinimumTab, std::ceil(NameWidth(tab)) + 2 * kTabPadding));
             total += widths.back();
         }
+        if (count > 1) total -= CGFloat(count - 1); // neighbours share their edge
         std::vector<CGRect> rects;
         CGFloat x = std::floor(CGRectGetMinX(bounds) + (CGRectGetWidth(bounds) - total) / 2);
         for (CGFloat w : widths) {
             rects.push_back(CGRectMake(x, CGRectGetMinY(bounds), w, kHIThemeTabHeight));
-            x += w - 1; // neighbours share their edge
+            x += w - 1;
         }
         return rects;
     }

@@ -495,6 +495,23 @@ TEST_F(StandardScrollView, ItNeverScrollsPastTheEnds) {
     EXPECT_EQ(to.back().y, 300); // 400 tall, 100 shown
 }
 
+TEST_F(StandardScrollView, DraggingTheThumbScrollsByAsMuchAsItTravels) {
+    // 400 tall with 100 shown: the thumb is 17 of the track's 68 points, so
+    // each of the 51 it can travel stands for 300 / 51 points of content.
+    HIPoint from = CGPointMake(200 - kHIScrollBarThickness / 2, 20);
+    HIViewConvertPoint(&from, fScroll, nullptr);
+    auto global = [](HIPoint p, CGFloat dy) {
+        return Point{SInt16(kWindowBounds.top + p.y + dy), SInt16(kWindowBounds.left + p.x)};
+    };
+    HeadlessPresenter::Drag(global(from, 0), global(from, 17));
+    Pump();
+    ASSERT_EQ(ScrolledTo().size(), 1u);
+    EXPECT_EQ(ScrolledTo().back().y, 100);
+    HeadlessPresenter::Drag(global(from, 17), global(from, 200)); // far past the end
+    Pump();
+    EXPECT_EQ(ScrolledTo().back().y, 300);
+}
+
 TEST_F(StandardScrollView, ChangedInfoIsAskedForAgain) {
     size_t before = fScrolled.asked.size();
     fScrolled.image = CGSizeMake(100, 1000);
