@@ -227,7 +227,8 @@ OSStatus TView::DispatchCommand(TCarbonEvent& event, OSStatus& status) {
 OSStatus TView::DispatchControl(EventHandlerCallRef, TCarbonEvent& event, OSStatus& status) {
     switch (UInt32 kind = event.GetKind()) {
     case kEventControlInitialize:
-        return status = event.SetParameter(kEventParamControlFeatures, UInt32(GetBehaviors())), noErr;
+        event.SetParameter(kEventParamControlFeatures, UInt32(GetBehaviors()));
+        return status = noErr;
     case kEventControlDraw: {
         RgnHandle region = nullptr;
         CGContextRef context = nullptr;

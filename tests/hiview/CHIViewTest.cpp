@@ -75,6 +75,7 @@ TEST_F(CHIViewHandleTest, VisibleBoundsAreClippedByAncestorsAndEmptyInsideAHidde
 
     CHIView loose = CreateTView<TContainerView>(Rect4(0, 0, 10, 10), nullptr);
     EXPECT_TRUE(CGRectEqualToRect(loose.GetVisibleBounds(), CGRectZero)) << "no content view above it";
+    CFRelease(loose.Get()); // the creation reference of a view in no window
 }
 
 TEST_F(CHIViewHandleTest, ReallyVisibleLooksOneLevelUp) {
