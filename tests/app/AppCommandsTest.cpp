@@ -300,14 +300,12 @@ public:
 TEST_F(AppCommands, TheDiscLabelItemComesBackWithARecorderThatLabelsAndStays) {
     auto application = std::make_unique<AppWithoutLabelItem>();
     fApplication.reset();
+    // The menu bar holds the Recorder menu, so start-up learns the item's place.
     application->IApplication(50, 102400, 102400, 102400);
-    gBartender->AddMenu(kRecorderMenu, true, CBartender::kNoSuchMenu);
     short menuID = 0, item = 0;
     MenuRef menu = nullptr;
     gBartender->FindMenuItem(kDiscLabel, &menuID, &menu, &item);
     ASSERT_NE(menu, nullptr);
-    // The item's place is learnt with the menus, as start-up does.
-    application->SetUpMenus();
     TCFString text = gBartender->GetCmdText(kDiscLabel);
     application->HideLabelItem();
     gBartender->UpdateAllMenus();

@@ -101,6 +101,15 @@ protected:
         fResources->AddBytes('DITL', kDialogID, DITLBytes(items));
     }
 
+    // Removed resources become the caller's handles to dispose of.
+    static void RemoveDialog() {
+        for (ResType type : {ResType('DLOG'), ResType('DITL')}) {
+            Handle h = GetResource(type, kDialogID);
+            RemoveResource(h);
+            DisposeHandle(h);
+        }
+    }
+
     // A director made from the dialog; null when it failed, with the code.
     CDLOGDirector* Make(OSStatus* code = nullptr) {
         auto* director = new CDLOGDirector;
@@ -158,8 +167,7 @@ TEST_F(DLOGDirector, OnlyDocumentWindowDefinitionsScrollTheirItems) {
         ASSERT_NE(dialog->GetItemPanorama(), nullptr);
         EXPECT_EQ(dialog->GetItemPanorama()->GetID(), 'pano');
         director->Close(false);
-        RemoveResource(GetResource('DLOG', kDialogID));
-        RemoveResource(GetResource('DITL', kDialogID));
+        RemoveDialog();
     }
 }
 
@@ -204,8 +212,7 @@ TEST_F(DLOGDirector, AWordOfNoKnownPlacementOrNoneCentresTheDialogOnTheScreen) {
         EXPECT_EQ(bounds.top, centred->top) << (word ? *word : -1);
         EXPECT_EQ(bounds.left, centred->left) << (word ? *word : -1);
         director->Close(false);
-        RemoveResource(GetResource('DLOG', kDialogID));
-        RemoveResource(GetResource('DITL', kDialogID));
+        RemoveDialog();
     }
 }
 
