@@ -16,17 +16,7 @@ public:
 protected:
     UInt32 Features() const override { return StandardView::Features() | kControlSupportsGhosting; }
 
-    void Draw(CGContextRef context, CGRect bounds) override {
-        HIThemeButtonDrawInfo info{};
-        info.state = DrawState();
-        info.kind = kThemeCheckBox;
-        info.value = ThemeButtonValue(GetControl32BitValue(View()));
-        HIRect label;
-        HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, &label);
-        CFStringRef title = CopyTitle();
-        DrawLabel(context, title, label, kThemeSystemFont, info.state);
-        CFRelease(title);
-    }
+    void Draw(CGContextRef context, CGRect bounds) override { DrawMarkAndTitle(context, bounds, kThemeCheckBox); }
 
     ControlPartCode HitTest(CGPoint where) override {
         return CGRectContainsPoint(Bounds(), where) ? ControlPartCode(kControlCheckBoxPart) : ControlPartCode(kControlNoPart);

@@ -18,17 +18,7 @@ protected:
         return StandardView::Features() | kControlSupportsGhosting | kControlHasRadioBehavior;
     }
 
-    void Draw(CGContextRef context, CGRect bounds) override {
-        HIThemeButtonDrawInfo info{};
-        info.state = DrawState();
-        info.kind = kThemeRadioButton;
-        info.value = ThemeButtonValue(GetControl32BitValue(View()));
-        HIRect label;
-        HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, &label);
-        CFStringRef title = CopyTitle();
-        DrawLabel(context, title, label, kThemeSystemFont, info.state);
-        CFRelease(title);
-    }
+    void Draw(CGContextRef context, CGRect bounds) override { DrawMarkAndTitle(context, bounds, kThemeRadioButton); }
 
     ControlPartCode HitTest(CGPoint where) override {
         return CGRectContainsPoint(Bounds(), where) ? ControlPartCode(kControlRadioButtonPart) : ControlPartCode(kControlNoPart);

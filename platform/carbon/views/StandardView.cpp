@@ -306,6 +306,18 @@ ThemeFontID StandardView::StyleFont(ThemeFontID fallback) const {
     return ThemeFontOfStyle(style.font, fallback);
 }
 
+void StandardView::DrawMarkAndTitle(CGContextRef context, CGRect bounds, ThemeButtonKind kind) const {
+    HIThemeButtonDrawInfo info{};
+    info.state = DrawState();
+    info.kind = kind;
+    info.value = ThemeButtonValue(GetControl32BitValue(fView));
+    HIRect label;
+    HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, &label);
+    CFStringRef title = CopyTitle();
+    DrawLabel(context, title, label, kThemeSystemFont, info.state);
+    CFRelease(title);
+}
+
 void StandardView::DrawLabel(CGContextRef context, CFStringRef text, CGRect box, ThemeFontID font,
                              ThemeDrawState state, HIThemeTextHorizontalFlush flush,
                              HIThemeTextTruncation truncation) {

@@ -71,6 +71,9 @@ protected:
     static void DrawLabel(CGContextRef context, CFStringRef text, CGRect box, ThemeFontID font, ThemeDrawState state,
                           HIThemeTextHorizontalFlush flush = kHIThemeTextHorizontalFlushLeft,
                           HIThemeTextTruncation truncation = kHIThemeTextTruncationEnd);
+    // A mark of the given kind (check box, radio button) showing the view's
+    // value, with its title beside it.
+    void DrawMarkAndTitle(CGContextRef context, CGRect bounds, ThemeButtonKind kind) const;
     // The font asked for by the view's style ('font'), as a theme font;
     // fallback when the style names none.
     ThemeFontID StyleFont(ThemeFontID fallback) const;
