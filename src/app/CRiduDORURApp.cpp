@@ -86,13 +86,6 @@ constexpr long kShortVersionOffset = 6;
 constexpr SInt32 kDragAndDropFeature = 0x2;
 constexpr OSType kAUXSelector = 'a/ux';
 constexpr OSType kVirtualMemorySelector = 'vm  ';
-// The mouse wheel's event and its parameters.
-constexpr UInt32 kEventMouseWheelMoved = 10;
-constexpr EventParamName kParamWheelAxis = 'mwax';
-constexpr EventParamName kParamWheelDelta = 'mwdl';
-constexpr EventParamName kParamMouseLocation = 'mloc';
-constexpr EventParamType kTypeWheelAxis = 'mwax';
-constexpr EventParamType kTypeLong = 'long';
 constexpr EventParamType kTypeQDPoint = 'QDpt';
 constexpr UInt16 kVerticalWheelAxis = 1;
 constexpr long kWheelSteps = 3;
@@ -454,9 +447,9 @@ OSStatus CRiduDORURApp::HandleScrollWheel(EventHandlerCallRef, EventRef event) {
     UInt16 axis = 0;
     SInt32 delta = 0;
     Point where{0, 0};
-    GetEventParameter(event, kParamWheelAxis, kTypeWheelAxis, nullptr, sizeof axis, nullptr, &axis);
-    GetEventParameter(event, kParamWheelDelta, kTypeLong, nullptr, sizeof delta, nullptr, &delta);
-    GetEventParameter(event, kParamMouseLocation, kTypeQDPoint, nullptr, sizeof where, nullptr, &where);
+    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
+    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
+    GetEventParameter(event, kEventParamMouseLocation, kTypeQDPoint, nullptr, sizeof where, nullptr, &where);
     DoScrollEvent(axis == kVerticalWheelAxis, delta, where);
     return noErr;
 }

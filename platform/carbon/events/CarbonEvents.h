@@ -62,6 +62,11 @@ struct HICommand {
     } menu;
 };
 
+// The mouse wheel turned: its axis, delta and where the mouse was.
+enum : UInt32 {
+    kEventMouseWheelMoved = 10,
+};
+
 enum : UInt32 {
     kEventRawKeyDown = 1,
     kEventRawKeyRepeat = 2,
@@ -83,6 +88,8 @@ enum : EventParamName {
     kEventParamCurrentBounds = 'crct',
     kEventParamMouseLocation = 'mloc',
     kEventParamMouseButton = 'mbtn',
+    kEventParamMouseWheelAxis = 'mwax',
+    kEventParamMouseWheelDelta = 'mwdl',
     kEventParamClickCount = 'ccnt',
     kEventParamRgnHandle = 'rgnh',
     kEventParamCGContextRef = 'cntx',
@@ -104,6 +111,7 @@ enum : EventParamType {
     typeControlRef = 'ctrl',
     typeHICommand = 'hcmd',
     typeMouseButton = 'mbtn',
+    typeMouseWheelAxis = 'mwax',
     typeVoidPtr = 'void',
 };
 
