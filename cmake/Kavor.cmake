@@ -27,7 +27,9 @@ function(kavor_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KAVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KAVOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS ${name})
+  # Tests never touch the settings of the user who runs them.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS ${name}
+    ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
 endfunction()
 
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
