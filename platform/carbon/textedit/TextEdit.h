@@ -32,6 +32,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "carbon/drawing/Appearance.h"
 #include "carbon/drawing/QuickDraw.h"
 
 struct TERec;
@@ -84,15 +85,12 @@ struct TERec {
     short lineStarts[32769];
 };
 
-// Alignment (just and TESetAlignment).
+// Alignment (just and TESetAlignment); the Appearance Manager names the
+// others (teFlushDefault, teJustCenter, teJustRight).
 enum : short {
-    teFlushDefault = 0,
     teCenter = 1,
     teFlushRight = -1,
     teFlushLeft = -2,
-    teJustLeft = 0,
-    teJustCenter = 1,
-    teJustRight = -1,
 };
 
 // Style records keep the classic packing: 2-byte alignment, no holes beyond
