@@ -1,5 +1,5 @@
 // One undoable action. The application keeps the last one for Undo; its name
-// is an entry of string list 130.
+// is an entry of string list 130 (0: none).
 #pragma once
 
 class CTask {
@@ -9,12 +9,19 @@ public:
     CTask(const CTask&) = delete;
     CTask& operator=(const CTask&) = delete;
 
+    void ITask(short nameIndex) {
+        fNameIndex = nameIndex;
+        fUndone = false;
+    }
+
+    virtual short GetNameIndex() const { return fNameIndex; }
     virtual void Do() {}
-    virtual void Undo() {}
-    virtual void Redo() { Do(); }
+    // A task that only flips between its two states needs nothing more.
+    virtual void Undo() { fUndone = !fUndone; }
+    virtual void Redo() { Undo(); }
+    virtual bool IsUndone() const { return fUndone; }
 
-    short GetNameIndex() const { return fNameIndex; }
-
-private:
+protected:
     short fNameIndex;
+    bool fUndone = false;
 };
