@@ -3,7 +3,9 @@
 // the screens change; and a window's standard handler.
 #include "carbon/windows/WindowEvents.h"
 
+#include "carbon/controls/Controls.h"
 #include "carbon/events/Events.h"
+#include "carbon/hiview/HIView.h"
 #include "carbon/windows/Sheets.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
@@ -99,6 +101,17 @@ OSStatus WindowStandardHandler(WindowRef w, EventRef event) {
         return noErr;
     case kEventWindowUpdate:
         return StandardUpdate(w);
+    case kEventWindowActivated:
+    case kEventWindowDeactivated:
+        // The views of an inactive window draw dimmed; the classic activate
+        // event still goes to the program afterwards.
+        if (HIViewRef root = HIViewGetRoot(w)) {
+            if (GetEventKind(event) == kEventWindowActivated)
+                ActivateControl(root);
+            else
+                DeactivateControl(root);
+        }
+        return eventNotHandledErr;
     default:
         return eventNotHandledErr;
     }

@@ -5,6 +5,8 @@
 #include "ModelFixture.h"
 
 #include "carbon/HeadlessPresenter.h"
+#include "carbon/controls/Controls.h"
+#include "carbon/views/ControlDefinitions.h"
 #include "carbon/dialogs/StandardAlerts.h"
 #include "carbon/windows/Screens.h"
 #include "carbon/windows/Sheets.h"
@@ -346,6 +348,29 @@ TEST_F(WindowEvents, AnActivationThatNoLongerHoldsIsDropped) {
     EXPECT_EQ(ra.Kinds(), (std::vector<UInt32>{kEventWindowActivated}));
     EXPECT_EQ(rb.Kinds(), (std::vector<UInt32>{kEventWindowDeactivated}));
     EXPECT_EQ(KindsOf(answered), (std::vector<EventKind>{activateEvt, activateEvt}));
+}
+
+// The standard handler dims the views of a window that goes behind and
+// brings them back with it; the program still hears of both.
+TEST_F(WindowEvents, TheStandardHandlerActivatesTheViewsWithTheirWindow) {
+    constexpr WindowAttributes kAttributes = kWindowStandardHandlerAttribute | kWindowCompositingAttribute;
+    WindowRef a = NewWindow(kDocumentWindowClass, kAttributes, kBounds);
+    WindowRef b = NewWindow(kDocumentWindowClass, kAttributes, Rect{150, 150, 350, 450});
+    ControlRef buttons[2] = {};
+    const Rect frame{10, 10, 30, 90};
+    ASSERT_EQ(CreatePushButtonControl(a, &frame, CFSTR("A"), &buttons[0]), noErr);
+    ASSERT_EQ(CreatePushButtonControl(b, &frame, CFSTR("B"), &buttons[1]), noErr);
+    ShowWindow(a);
+    ShowWindow(b);
+    Loop();
+    SelectWindow(b);
+    EXPECT_EQ(KindsOf(Loop()), (std::vector<EventKind>{activateEvt, activateEvt}));
+    EXPECT_FALSE(IsControlActive(buttons[0]));
+    EXPECT_TRUE(IsControlActive(buttons[1]));
+    SelectWindow(a);
+    Loop();
+    EXPECT_TRUE(IsControlActive(buttons[0]));
+    EXPECT_FALSE(IsControlActive(buttons[1]));
 }
 
 // --- Constrain
