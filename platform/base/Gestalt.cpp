@@ -8,7 +8,7 @@ struct Answer {
     SInt32 value;
 };
 
-// Mac OS X 10.4.9 with the HFS Plus file API, the Drag Manager, the Appearance
+// Mac OS X 10.4.9 on PowerPC with the HFS Plus file API, the Drag Manager, the Appearance
 // Manager 1.1, the Window Manager, QuickTime 7.1.5 and one script (Roman).
 constexpr Answer kAnswers[] = {
     {gestaltSystemVersion, 0x1049},
@@ -17,7 +17,8 @@ constexpr Answer kAnswers[] = {
     {gestaltSystemVersionBugFix, 9},
     {gestaltFSAttr, (1 << gestaltFSSupports2TBVols) | (1 << gestaltHasHFSPlusAPIs) |
                         (1 << gestaltFSSupportsHFSPlusVols)},
-    {gestaltDragMgrAttr, 1},
+    {gestaltDragMgrAttr, (1 << 0) | (1 << 3)}, // present, with translucent drag images
+    {gestaltSysArchitecture, 2},               // PowerPC
     {gestaltThreadMgrAttr, 1},
     {gestaltScriptMgrVersion, 0x0730},
     {gestaltScriptCount, 1},

@@ -13,6 +13,7 @@ enum : OSType {
     gestaltSystemVersionBugFix = 'sys3',
     gestaltFSAttr = 'fs  ',
     gestaltDragMgrAttr = 'drag',
+    gestaltSysArchitecture = 'sysa',
     gestaltThreadMgrAttr = 'thds',
     gestaltScriptMgrVersion = 'scri',
     gestaltScriptCount = 'scr#',

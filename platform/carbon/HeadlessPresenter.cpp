@@ -1,5 +1,6 @@
 #include "carbon/HeadlessPresenter.h"
 
+#include "carbon/drag/DragInternal.h"
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/menus/MenuBar.h"
@@ -39,6 +40,16 @@ void HeadlessPresenter::MouseUp(Point global, EventModifiers modifiers) { PostMo
 void HeadlessPresenter::Drag(Point from, Point to, EventModifiers modifiers) {
     MouseDown(from, modifiers);
     carbon_internal::SetDragEnd(to);
+}
+
+void HeadlessPresenter::DragAlong(const std::vector<Point>& path, bool toTrash, EventModifiers modifiers) {
+    if (path.empty()) return;
+    MouseDown(path.front(), modifiers);
+    carbon_internal::QueueDragPath(path, toTrash);
+}
+
+OSErr HeadlessPresenter::DragIn(DragRef drag, const std::vector<Point>& path) {
+    return carbon_internal::CarryForeignDrag(drag, path);
 }
 
 void HeadlessPresenter::PressKey(UInt16 virtualKeyCode, EventModifiers modifiers) {

@@ -11,6 +11,10 @@
 #include "carbon/menus/Menus.h"
 #include "carbon/windows/WindowRefs.h"
 
+#include <vector>
+
+struct OpaqueDragRef;
+
 class HeadlessPresenter {
 public:
     // Moves the mouse there; a window's parts are found with FindWindow.
@@ -23,6 +27,15 @@ public:
     // ResizeWindow, TrackGoAway or TrackBox follows the mouse to to, where
     // the button comes up (a mouse-up is queued there).
     static void Drag(Point from, Point to, EventModifiers modifiers = 0);
+    // A mouse-down at the path's first point with the button held: the next
+    // TrackDrag follows the path (global points), a tracking message at each
+    // point and a tick of the clock from one to the next, and the button
+    // comes up at the last point, where the drag drops, or on the trash.
+    static void DragAlong(const std::vector<Point>& path, bool toTrash = false, EventModifiers modifiers = 0);
+    // A drag made outside the program (files from the desktop, another
+    // program's items), carried the same way along the path and dropped at
+    // its end; noErr when the program took it, else userCanceledErr.
+    static OSErr DragIn(OpaqueDragRef* drag, const std::vector<Point>& path);
     // A key-down then a key-up of the key, its character given by the
     // keyboard layout under the modifiers (cmdKey, shiftKey, optionKey,
     // controlKey, alphaLock).
