@@ -224,6 +224,12 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
 OSStatus InstallApplicationEventHandler(EventHandlerUPP inHandler, ItemCount inNumTypes,
                                         const EventTypeSpec* inList, void* inUserData, EventHandlerRef* outRef);
 OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef);
+// A handler keeps its place among its target's handlers while the kinds it
+// takes change; adding a kind it takes or removing one it does not changes
+// nothing.
+OSStatus AddEventTypesToHandler(EventHandlerRef inHandlerRef, ItemCount inNumTypes, const EventTypeSpec* inList);
+OSStatus RemoveEventTypesFromHandler(EventHandlerRef inHandlerRef, ItemCount inNumTypes,
+                                     const EventTypeSpec* inList);
 OSStatus InstallStandardEventHandler(EventTargetRef inTarget);
 OSStatus SendEventToEventTarget(EventRef inEvent, EventTargetRef inTarget);
 // kEventTargetSendToAllHandlers: every matching handler of the target is

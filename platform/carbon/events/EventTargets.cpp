@@ -187,6 +187,30 @@ OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
     return noErr;
 }
 
+namespace {
+bool SameType(const EventTypeSpec& a, const EventTypeSpec& b) {
+    return a.eventClass == b.eventClass && a.eventKind == b.eventKind;
+}
+} // namespace
+
+OSStatus AddEventTypesToHandler(EventHandlerRef inHandlerRef, ItemCount inNumTypes, const EventTypeSpec* inList) {
+    if (!inHandlerRef || inHandlerRef->removed || (inNumTypes && !inList)) return paramErr;
+    std::vector<EventTypeSpec>& types = inHandlerRef->types;
+    for (ItemCount i = 0; i < inNumTypes; ++i)
+        if (std::none_of(types.begin(), types.end(), [&](const EventTypeSpec& t) { return SameType(t, inList[i]); }))
+            types.push_back(inList[i]);
+    return noErr;
+}
+
+OSStatus RemoveEventTypesFromHandler(EventHandlerRef inHandlerRef, ItemCount inNumTypes,
+                                     const EventTypeSpec* inList) {
+    if (!inHandlerRef || inHandlerRef->removed || (inNumTypes && !inList)) return paramErr;
+    std::vector<EventTypeSpec>& types = inHandlerRef->types;
+    for (ItemCount i = 0; i < inNumTypes; ++i)
+        std::erase_if(types, [&](const EventTypeSpec& t) { return SameType(t, inList[i]); });
+    return noErr;
+}
+
 OSStatus InstallStandardEventHandler(EventTargetRef inTarget) {
     if (!inTarget) return paramErr;
     inTarget->standardHandler = true;

@@ -140,6 +140,34 @@ TEST_F(EventTargets, ARemovedHandlerIsNoLongerAsked) {
     EXPECT_EQ(fTrace, "");
 }
 
+// Kinds added to an older handler leave it behind the newer one; removed
+// kinds are no longer its.
+TEST_F(EventTargets, KindsAddedToAHandlerKeepItsPlace) {
+    WindowRef w = NewWindow(kDocumentWindowClass, 0, Rect{100, 100, 200, 300});
+    Handler older{"older", eventNotHandledErr}, newer{"newer", eventNotHandledErr};
+    EventHandlerRef olderRef = nullptr;
+    older.trace = &fTrace;
+    const EventTypeSpec other{kEventClassCommand, 2};
+    ASSERT_EQ(InstallEventHandler(GetWindowEventTarget(w), NewEventHandlerUPP(Trace), 1, &other, &older, &olderRef),
+              noErr);
+    fInstalled.push_back(olderRef);
+    Install(GetWindowEventTarget(w), newer);
+    EXPECT_EQ(Send(GetWindowEventTarget(w)), eventNotHandledErr);
+    EXPECT_EQ(fTrace, "newer ");
+
+    fTrace.clear();
+    ASSERT_EQ(AddEventTypesToHandler(olderRef, 1, &kCommandType), noErr);
+    ASSERT_EQ(AddEventTypesToHandler(olderRef, 1, &kCommandType), noErr);
+    Send(GetWindowEventTarget(w));
+    EXPECT_EQ(fTrace, "newer older ");
+
+    fTrace.clear();
+    ASSERT_EQ(RemoveEventTypesFromHandler(olderRef, 1, &kCommandType), noErr);
+    Send(GetWindowEventTarget(w));
+    EXPECT_EQ(fTrace, "newer ");
+    EXPECT_EQ(AddEventTypesToHandler(nullptr, 1, &kCommandType), paramErr);
+}
+
 TEST_F(EventTargets, SendToAllHandlersAsksEveryOne) {
     WindowRef w = NewWindow(kDocumentWindowClass, 0, Rect{100, 100, 200, 300});
     Handler a{"a", noErr}, b{"b", noErr}, app{"app", noErr};
