@@ -1,4 +1,5 @@
-// Scroll bars in the window model, drawn into the window's backing store.
+// Scroll bars in the window model, drawn into the window's backing store;
+// the calls that views answer go to the view system.
 #include "carbon/controls/ControlRecord.h"
 
 #include "base/Endian.h"
@@ -29,10 +30,6 @@ struct Layout {
     int thumbStart;
     int thumbLength;
 };
-
-bool IsScrollBarProc(SInt16 procID) {
-    return procID == scrollBarProc || procID == kControlScrollBarProc || procID == kControlScrollBarLiveProc;
-}
 
 bool IsLive(ControlRef c) { return c->procID == kControlScrollBarLiveProc; }
 
@@ -159,26 +156,18 @@ void DisposeControlActionUPP(ControlActionUPP) {}
 
 ControlRef GetNewControl(SInt16 resourceID, WindowRef owningWindow) {
     Handle h = GetResource('CNTL', resourceID);
-    if (!h) return nullptr;
-    if (GetHandleSize(h) < kTemplateSize) return nullptr;
+    if (!h || !owningWindow || GetHandleSize(h) < kTemplateSize) return nullptr;
     const UInt8* t = reinterpret_cast<const UInt8*>(*h);
-    SInt16 procID = SInt16(ReadBE16(t + 16));
-    if (!IsScrollBarProc(procID) || !owningWindow) return nullptr;
-    auto* c = new OpaqueControlRef;
-    c->kind = kResourceControlDialogItem;
-    c->resourceID = resourceID;
-    c->window = owningWindow;
-    c->bounds = Rect{SInt16(ReadBE16(t)), SInt16(ReadBE16(t + 2)), SInt16(ReadBE16(t + 4)), SInt16(ReadBE16(t + 6))};
-    c->maximum = SInt16(ReadBE16(t + 12));
-    c->minimum = SInt16(ReadBE16(t + 14));
-    c->value = Pinned(c, SInt16(ReadBE16(t + 8)));
-    c->visible = t[10] != 0;
-    c->procID = procID;
-    c->refCon = SRefCon(SInt32(ReadBE32(t + 18)));
+    Rect bounds{SInt16(ReadBE16(t)), SInt16(ReadBE16(t + 2)), SInt16(ReadBE16(t + 4)), SInt16(ReadBE16(t + 6))};
+    Str255 title{};
     if (GetHandleSize(h) > kTemplateSize) {
-        Size length = std::min<Size>(t[kTemplateSize], GetHandleSize(h) - kTemplateSize - 1);
-        c->text.assign(reinterpret_cast<const char*>(t + kTemplateSize + 1), size_t(length));
+        title[0] = UInt8(std::min<Size>(t[kTemplateSize], GetHandleSize(h) - kTemplateSize - 1));
+        std::copy(t + kTemplateSize + 1, t + kTemplateSize + 1 + title[0], title + 1);
     }
+    ControlRef c = NewControl(owningWindow, &bounds, title, t[10] != 0, SInt16(ReadBE16(t + 8)),
+                              SInt16(ReadBE16(t + 14)), SInt16(ReadBE16(t + 12)), SInt16(ReadBE16(t + 16)),
+                              SRefCon(SInt32(ReadBE32(t + 18))));
+    if (c) c->resourceID = resourceID;
     return c;
 }
 

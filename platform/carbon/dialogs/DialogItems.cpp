@@ -110,7 +110,13 @@ OSErr SetDialogCancelItem(DialogRef theDialog, DialogItemIndex newItem) {
 }
 
 void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
-    if (carbon_internal::IsView(theControl)) return carbon_internal::HiliteView(theControl, hiliteState);
+    if (carbon_internal::IsView(theControl)) {
+        // The inactive part is the classic way of deactivating a control;
+        // leaving it activates the control again.
+        if (hiliteState == kControlInactivePart) carbon_internal::SetViewActive(theControl, false);
+        else if (theControl->hilite == kControlInactivePart) carbon_internal::SetViewActive(theControl, true);
+        return carbon_internal::HiliteView(theControl, hiliteState);
+    }
     if (theControl) theControl->hilite = hiliteState;
 }
 
@@ -119,6 +125,14 @@ ControlPartCode GetControlHilite(ControlRef inControl) {
 }
 
 void GetControlTitle(ControlRef theControl, Str255 title) {
+    if (carbon_internal::IsView(theControl)) {
+        CFStringRef text = nullptr;
+        title[0] = 0;
+        if (CopyControlTitleAsCFString(theControl, &text) != noErr || !text) return;
+        if (!CFStringGetPascalString(text, title, 256, kCFStringEncodingMacRoman)) title[0] = 0;
+        CFRelease(text);
+        return;
+    }
     CopyPString(theControl ? theControl->text : std::string(), title);
 }
 

@@ -146,7 +146,7 @@ protected:
     }
 
     OSStatus GetData(ControlPartCode, ResType tag, Size size, void* buffer, Size* outSize) override {
-        if (tag == kControlEditTextCFStringTag) {
+        if (tag == kControlEditTextCFStringTag || (fPassword && tag == kControlEditTextPasswordCFStringTag)) {
             *outSize = sizeof(CFStringRef);
             if (!buffer) return noErr;
             if (size != *outSize) return errDataSizeMismatch;
@@ -166,7 +166,7 @@ protected:
     }
 
     OSStatus SetData(ControlPartCode, ResType tag, Size size, const void* data) override {
-        if (tag == kControlEditTextCFStringTag) {
+        if (tag == kControlEditTextCFStringTag || (fPassword && tag == kControlEditTextPasswordCFStringTag)) {
             if (!data || size != Size(sizeof(CFStringRef))) return errDataSizeMismatch;
             CFStringRef text;
             std::memcpy(&text, data, sizeof text);

@@ -90,7 +90,7 @@ TEST_F(ControlsTest, MissingShortOrForeignTemplatesMakeNoControl) {
     EXPECT_EQ(GetNewControl(999, fWindow), nullptr);
     fResources.AddBytes('CNTL', 301, std::vector<UInt8>(20, 0));
     EXPECT_EQ(GetNewControl(301, fWindow), nullptr);
-    fResources.AddBytes('CNTL', 302, Template(Rect{0, 0, 20, 60}, 0, true, 1, 0, 0 /* push button */, 0));
+    fResources.AddBytes('CNTL', 302, Template(Rect{0, 0, 20, 60}, 0, true, 1, 0, 3 /* no such procedure */, 0));
     EXPECT_EQ(GetNewControl(302, fWindow), nullptr);
     fResources.AddBytes('CNTL', 303, Template(Rect{0, 0, 200, 16}, 0, true, 100, 0, 386, 0));
     EXPECT_EQ(GetNewControl(303, nullptr), nullptr);
