@@ -101,7 +101,7 @@ TEST_F(TextEditTest, TheLongestTextTakesNoMoreCharacters) {
     EXPECT_EQ((**te).teLength, 32767);
     TEKey(kTEBackspaceChar, te);
     TEKey('y', te);
-    EXPECT_EQ(Text(te).substr(32765), "xy");
+    EXPECT_EQ(Text(te), full.substr(0, 32766) + "y");
 }
 
 TEST_F(TextEditTest, ClicksPlaceTheCaretShiftExtendsAndADoubleClickTakesTheWord) {
