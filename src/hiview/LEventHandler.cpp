@@ -16,8 +16,6 @@ OSStatus LEventHandler::Install(EventTargetRef target, ItemCount count, const Ev
         fHandler = nullptr;
         return status;
     }
-    fTarget = target;
-    fTypes.assign(types, types + count);
     return noErr;
 }
 
@@ -28,18 +26,13 @@ OSStatus LEventHandler::AddOneType(UInt32 eventClass, UInt32 eventKind) {
 
 OSStatus LEventHandler::AddTypes(ItemCount count, const EventTypeSpec* types) {
     if (!fHandler || (count && !types)) return paramErr;
-    std::vector<EventTypeSpec> all = fTypes;
-    all.insert(all.end(), types, types + count);
-    EventTargetRef target = fTarget;
-    return Install(target, all.size(), all.data());
+    return AddEventTypesToHandler(fHandler, count, types);
 }
 
 void LEventHandler::Remove() {
     if (!fHandler) return;
     RemoveEventHandler(fHandler);
     fHandler = nullptr;
-    fTarget = nullptr;
-    fTypes.clear();
 }
 
 OSStatus LEventHandler::HandlerProc(EventHandlerCallRef callRef, EventRef event, void* self) {

@@ -4,8 +4,6 @@
 
 #include "carbon/events/CarbonEvents.h"
 
-#include <vector>
-
 class LEventHandler {
 public:
     LEventHandler() = default;
@@ -16,9 +14,8 @@ public:
     // Installing again first removes the handler from its old target.
     OSStatus Install(EventTargetRef target, UInt32 eventClass, UInt32 eventKind);
     OSStatus Install(EventTargetRef target, ItemCount count, const EventTypeSpec* types);
-    // Adds event types to the installed handler. The platform has no call
-    // for that, so the handler is installed anew with the longer list, which
-    // makes it the newest handler of its target.
+    // Adds event types to the installed handler; it keeps its place among
+    // the handlers of its target.
     OSStatus AddOneType(UInt32 eventClass, UInt32 eventKind);
     OSStatus AddTypes(ItemCount count, const EventTypeSpec* types);
     void Remove();
@@ -33,6 +30,4 @@ private:
     static OSStatus HandlerProc(EventHandlerCallRef callRef, EventRef event, void* self);
 
     EventHandlerRef fHandler = nullptr;
-    EventTargetRef fTarget = nullptr;
-    std::vector<EventTypeSpec> fTypes;
 };
