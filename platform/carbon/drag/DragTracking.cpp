@@ -27,6 +27,13 @@ std::optional<QueuedPath>& Queued() {
 
 bool gCarrying = false;
 
+// Until the tick count has moved on by one: Delay's sleep of a tick's length
+// may end just short of the next tick.
+void WaitForNextTick() {
+    UInt32 next = TickCount() + 1;
+    while (TickCount() < next) Delay(1, nullptr);
+}
+
 bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
 
 WindowRef WindowUnder(Point global) {
@@ -137,7 +144,7 @@ OSErr Carry(OpaqueDragRef& drag, const std::vector<Point>& path, bool toTrash) {
     carbon_internal::SetMouseButton(true);
     Carrier carrier(drag);
     for (size_t i = 0; i < path.size(); ++i) {
-        if (i > 0) Delay(1, nullptr);
+        if (i > 0) WaitForNextTick();
         carrier.MoveTo(path[i], toTrash && i + 1 == path.size());
     }
     drag.upModifiers = drag.modifiers;
