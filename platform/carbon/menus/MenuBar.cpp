@@ -56,6 +56,19 @@ MenuRef FindIn(const std::vector<MenuRef>& list, MenuID id) {
     return nullptr;
 }
 
+// The menu of that id: the menu itself or a submenu its items lead to, at
+// any depth; null when none. reached keeps a loop of submenus from going on.
+MenuRef SubmenuOf(MenuRef menu, MenuID id, std::vector<MenuRef>* reached) {
+    if (!menu || Contains(*reached, menu)) return nullptr;
+    if (menu->id == id) return menu;
+    reached->push_back(menu);
+    for (const MenuItemRecord& item : menu->items) {
+        if (item.key != hMenuCmd) continue;
+        if (MenuRef found = SubmenuOf(GetMenuHandle(item.mark), id, reached)) return found;
+    }
+    return nullptr;
+}
+
 bool IsLetter(CharParameter c) { return c >= 0 && c < 128 && std::isalpha(c); }
 
 bool SameKey(CharParameter a, CharParameter b) {
@@ -200,10 +213,13 @@ MenuResult MenuSelect(Point) {
 
 MenuResult PopUpMenuSelect(MenuRef menu, short, short, short) {
     BarState& b = Bar();
-    if (!menu || b.choices.empty() || b.choices.front().menu != GetMenuID(menu)) return 0;
+    if (!menu || b.choices.empty()) return 0;
+    std::vector<MenuRef> reached;
+    MenuRef chosen = SubmenuOf(menu, b.choices.front().menu, &reached);
+    if (!chosen) return 0;
     MenuChoice choice = b.choices.front();
     b.choices.pop_front();
-    if (!IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, choice.item)) return 0;
+    if (!IsMenuItemEnabled(chosen, 0) || !IsMenuItemEnabled(chosen, choice.item)) return 0;
     return (MenuResult(UInt16(choice.menu)) << 16) | choice.item;
 }
 

@@ -32,6 +32,8 @@ using MenuResult = UInt32; // menu id in the high half, item in the low half
 enum : MenuItemAttributes {
     kMenuItemAttrDisabled = 1 << 0,
     kMenuItemAttrSeparator = 1 << 6,
+    // The text is taken as it is, without the classic meta-characters.
+    kMenuItemAttrIgnoreMeta = 1 << 8,
 };
 
 // Command keys and marks.
@@ -128,6 +130,18 @@ void EnableMenuCommand(MenuRef menu, MenuCommand commandID);
 void DisableMenuCommand(MenuRef menu, MenuCommand commandID);
 Boolean IsMenuCommandEnabled(MenuRef menu, MenuCommand commandID);
 
+// --- Classic item lists
+// Appends the items of a Mac Roman list with meta-characters: ";" or a
+// return separates items; in an item "^" sets the icon, "!" the mark, "<"
+// the style (B, I, U, O, S) and "/" the command key by the character after
+// it; "(" dims the item; "-" alone is a dimmed separator.
+void AppendMenu(MenuRef menu, ConstStr255Param data);
+// The names of the resources of the type in the open resource files, in
+// their order; names that are empty or begin with "." or "%" are left out.
+void AppendResMenu(MenuRef theMenu, ResType theType);
+// The same after afterItem (0: first).
+void InsertResMenu(MenuRef theMenu, ResType theType, short afterItem);
+
 // --- The bar
 // beforeID 0, or an id not in the bar, puts the menu last (before the help
 // menu); hierMenu makes it a submenu. A menu already there stays where it is.
@@ -155,8 +169,9 @@ OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIn
 MenuResult MenuSelect(Point startPt);
 // The item chosen in a pop-up menu shown at top, left with popUpItem under
 // the mouse: the choice a presenter queued, when it is for this menu and the
-// menu and item are enabled; 0 otherwise. A choice queued for another menu
-// stays queued.
+// menu and item are enabled; 0 otherwise. A choice for a submenu that an
+// item of the menu leads to (at any depth) counts as made in the menu; a
+// choice queued for another menu stays queued.
 MenuResult PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 // The enabled item of an enabled menu, in bar order then the submenus, whose
 // command key is the character (letters in either case) and which needs no
