@@ -1,0 +1,5 @@
+#include "src/framework/text/CEnvironment.h"
+
+#include "carbon/drawing/QuickDraw.h"
+
+void CEnvironment::Restore() { PenNormal(); }

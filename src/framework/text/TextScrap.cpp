@@ -1,0 +1,45 @@
+#include "src/framework/text/TextScrap.h"
+
+#include "base/MacErrors.h"
+#include "base/MacMemory.h"
+#include "carbon/scrap/Scrap.h"
+#include "src/foundation/core/Fail.h"
+
+namespace TextScrap {
+
+long DataSize(ResType type) {
+    ScrapRef scrap = nullptr;
+    Size size = 0;
+    if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, type, &size) != noErr) return 0;
+    return long(size);
+}
+
+Handle GetData(ResType type) {
+    long size = DataSize(type);
+    if (size == 0) return nullptr;
+    Handle data = NewHandleCanFail(size);
+    if (!data) Fail(memFullErr);
+    ScrapRef scrap = nullptr;
+    Size got = size;
+    if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorData(scrap, type, &got, *data) != noErr) {
+        DisposeHandle(data);
+        return nullptr;
+    }
+    SetHandleSize(data, got);
+    return data;
+}
+
+void Empty() { FailOSErr(ClearCurrentScrap()); }
+
+void PutData(ResType type, Handle data) {
+    ScrapRef scrap = nullptr;
+    FailOSErr(GetCurrentScrap(&scrap));
+    HLock(data);
+    OSStatus err = PutScrapFlavor(scrap, type, kScrapFlavorMaskNone, GetHandleSize(data), *data);
+    HUnlock(data);
+    FailOSErr(err);
+}
+
+void Changed() {}
+
+} // namespace TextScrap

@@ -1,0 +1,217 @@
+// Text panes: the length limit on keys and pastes, lines of a text that ends
+// with a return, clicks in a read-only text, the commands and menus of texts
+// that cannot be edited or styled, and whole lines.
+#include "tests/framework/TextPaneFixture.h"
+
+#include "carbon/menus/Menus.h"
+#include "src/framework/core/FrameworkCommands.h"
+#include "src/framework/menus/CBartender.h"
+
+namespace textpanes {
+namespace {
+
+std::string Repeated(char c, long count) { return std::string(size_t(count), c); }
+
+TEST_F(TextPaneTest, AtTheLimitAddingKeysFailAndTheOthersStillWork) {
+    const TCFString tooLong(131, 5);
+    struct Case {
+        UInt16 key;
+        const char* name;
+        bool fails;
+        long lengthAfter;
+    };
+    for (Case c : {Case{kVK_ANSI_A, "printable", true, 32000}, Case{kVK_Tab, "tab", true, 32000},
+                   Case{kVK_Return, "return", true, 32000}, Case{kVK_LeftArrow, "left arrow", false, 32000},
+                   Case{kVK_RightArrow, "right arrow", false, 32000}, Case{kVK_Delete, "backspace", false, 31999}}) {
+        SCOPED_TRACE(c.name);
+        SetText(Repeated('x', 31999) + "y");
+        Select(31999, 31999);
+        failures.clear();
+        Press(c.key);
+        ASSERT_EQ(failures.size(), c.fails ? 1u : 0u);
+        if (c.fails) {
+            EXPECT_EQ(failures[0].code, -50);
+            EXPECT_EQ(failures[0].message, tooLong);
+        }
+        EXPECT_EQ(fText->GetLength(), c.lengthAfter);
+    }
+    SetText(Repeated('x', 31999));
+    failures.clear();
+    Press(kVK_ANSI_A);
+    EXPECT_TRUE(failures.empty()) << "one below the limit a key still goes in";
+    EXPECT_EQ(Text().substr(31998), "xa");
+}
+
+TEST_F(TextPaneTest, APasteCountsTheSelectionItReplaces) {
+    struct Case {
+        long pasted;
+        bool fits;
+    };
+    for (Case c : {Case{4, true}, Case{5, false}}) {
+        SCOPED_TRACE(c.pasted);
+        SetText(Repeated('x', 31998));
+        Select(31996, 31998);
+        SetScrapText(Repeated('p', c.pasted));
+        failures.clear();
+        Command(kVK_ANSI_V);
+        ASSERT_EQ(failures.size(), c.fits ? 0u : 1u);
+        if (c.fits) {
+            EXPECT_EQ(fText->GetLength(), 32000) << "a paste ending exactly at the limit succeeds";
+            EXPECT_EQ(Text().substr(31995), "xpppp");
+        } else {
+            EXPECT_EQ(failures[0].code, -50);
+            EXPECT_EQ(Text(), Repeated('x', 31998)) << "nothing changes";
+        }
+    }
+}
+
+TEST_F(TextPaneTest, ATextEndingWithAReturnHasAnEmptyLastLine) {
+    struct Case {
+        const char* text;
+        long lines;
+        long lineOfEnd;
+    };
+    for (Case c : {Case{"", 0, 0}, Case{"one", 1, 0}, Case{"one\r", 2, 1}, Case{"one\rtwo", 2, 1},
+                   Case{"one\rtwo\r", 3, 2}, Case{"\r", 2, 1}}) {
+        SCOPED_TRACE(c.text);
+        SetText(c.text);
+        EXPECT_EQ(fText->GetNumLines(), c.lines);
+        EXPECT_EQ(fText->FindLine(fText->GetLength()), c.lineOfEnd);
+        long line = fText->Get1Height(1);
+        LongRect bounds;
+        fText->GetBounds(&bounds);
+        if (c.lines > 0) EXPECT_EQ(bounds.bottom, c.lines * line) << "the bounds hold every line";
+    }
+}
+
+TEST_F(TextPaneTest, GetTextStringAnswersAtMostTheFirst255Bytes) {
+    SetText(Repeated('a', 255) + "bc");
+    EXPECT_EQ(fText->GetTextString(), TCFString(Repeated('a', 255).c_str()));
+    EXPECT_EQ(fText->GetTextRange(255, 400), TCFString("bc"));
+}
+
+TEST_F(TextPaneTest, AClickThatLeavesNoSelectionInAReadOnlyTextHandsTheGopherUp) {
+    struct Case {
+        bool editable;
+        EventModifiers modifiers;
+        bool staysGopher;
+    };
+    // The text starts at (10, 10) in the window; the click is on its first
+    // line, after the selection made before it.
+    for (Case c : {Case{false, 0, false}, Case{false, shiftKey, true}, Case{true, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "editable " << c.editable << " shift " << (c.modifiers != 0));
+        fText->Specify(c.editable, true, false);
+        SetText("hello world");
+        Select(0, 2);
+        ASSERT_TRUE(fText->BecomeGopher(true));
+        fClock.Advance(1000000000);
+        ClickAt(Point{15, 60}, c.modifiers);
+        EXPECT_EQ(gGopher == fText, c.staysGopher);
+        if (!c.staysGopher) EXPECT_EQ(gGopher, fDirector) << "the supervisor";
+    }
+}
+
+TEST_F(TextPaneTest, ATextThatCannotBeEditedBeepsAtCutPasteAndClearButCopies) {
+    fText->Specify(false, true, false);
+    SetText("read only");
+    Select(0, 4);
+    SetScrapText("old");
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    for (long command : {kCutCommand, kPasteCommand, kClearCommand}) fText->DoCommand(command);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 3);
+    EXPECT_EQ(Text(), "read only");
+    EXPECT_EQ(ScrapText(), "old");
+    Command(kVK_ANSI_C);
+    EXPECT_EQ(ScrapText(), "read");
+}
+
+TEST_F(TextPaneTest, TheEditMenuOffersWhatTheTextAllows) {
+    auto enabled = [](long command) {
+        short menuID = 0, item = 0;
+        MenuRef menu = nullptr;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        return menu && IsMenuItemEnabled(menu, MenuItemIndex(item));
+    };
+    struct Case {
+        bool editable;
+        bool selection;
+        bool scrapText;
+        bool cut, copy, paste, clear;
+    };
+    for (Case c : {Case{false, true, true, false, true, false, false},
+                   Case{true, true, true, true, true, true, true},
+                   Case{true, false, true, false, false, true, false},
+                   Case{true, false, false, false, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.editable << c.selection << c.scrapText);
+        fText->Specify(c.editable, true, false);
+        SetText("some text");
+        Select(0, c.selection ? 4 : 0);
+        if (c.scrapText)
+            SetScrapText("clip");
+        else
+            ClearCurrentScrap();
+        gBartender->UpdateAllMenus();
+        EXPECT_EQ(enabled(kCutCommand), c.cut);
+        EXPECT_EQ(enabled(kCopyCommand), c.copy);
+        EXPECT_EQ(enabled(kPasteCommand), c.paste);
+        EXPECT_EQ(enabled(kClearCommand), c.clear);
+        EXPECT_TRUE(enabled(kSelectAllCommand));
+    }
+}
+
+TEST_F(TextPaneTest, KeysAndStyleCommandsOfATextThatDoesNotTakeThemChangeNothing) {
+    SetText("abc");
+    Select(3, 3);
+    fText->Specify(false, true, false);
+    Press(kVK_ANSI_A);
+    EXPECT_EQ(Text(), "abc") << "not editable";
+    fText->Specify(true, true, false);
+    fText->DoCommand(31);
+    TextStyle style{};
+    fText->GetCharStyle(0, &style);
+    EXPECT_EQ(style.tsFace, 0) << "not stylable";
+    EXPECT_EQ(fApplication->GetLastTask(), nullptr);
+
+    EventRecord repeat{autoKey, UInt32('q') | UInt32(kVK_ANSI_Q) << 8, 0, Point{0, 0}, cmdKey};
+    fText->DoAutoKey('q', kVK_ANSI_Q, &repeat);
+    EXPECT_EQ(Text(), "abc") << "a command key's repeat";
+    repeat.modifiers = 0;
+    fText->DoAutoKey('q', kVK_ANSI_Q, &repeat);
+    EXPECT_EQ(Text(), "abcq");
+}
+
+TEST_F(TextPaneTest, WithWholeLinesTheFrameHoldsWholeLinesAndAtLeastOne) {
+    SetText("one\rtwo\rthree\rfour\rfive\rsix\rseven\reight\rnine\rten");
+    long line = fText->Get1Height(1);
+    ASSERT_GT(line, 0);
+    struct Case {
+        short height;
+        long lines;
+    };
+    for (Case c : {Case{short(line / 2), 1}, Case{short(line * 3 + line / 2), 3}, Case{short(line * 2), 2}}) {
+        SCOPED_TRACE(c.height);
+        CEditText* text = MakeText(fWindow, 220, 10, 60, c.height);
+        text->SetTextPtr("a\rb\rc\rd\re", 9);
+        text->SetWholeLines(true);
+        LongRect frame;
+        text->GetFrame(&frame);
+        EXPECT_EQ(frame.bottom - frame.top, c.lines * line);
+        text->SetWholeLines(false);
+        text->GetFrame(&frame);
+        EXPECT_EQ(frame.bottom - frame.top, c.height) << "without whole lines the frame is whole again";
+        delete text;
+    }
+}
+
+TEST_F(TextPaneTest, AShortTextAlwaysScrollsToTheTop) {
+    SetText("one line");
+    LongPt down{40, 0};
+    fText->ScrollTo(&down, false);
+    fText->ScrollToSelection();
+    LongPt position;
+    fText->GetPosition(&position);
+    EXPECT_EQ(position.v, 0);
+}
+
+} // namespace
+} // namespace textpanes
