@@ -5,6 +5,7 @@
 #include "tests/framework/TextPaneFixture.h"
 
 #include "src/framework/core/FrameworkCommands.h"
+#include "src/framework/menus/CBartender.h"
 #include "src/framework/text/CTextEditTask.h"
 #include "src/framework/text/CTextStyleTask.h"
 
@@ -189,6 +190,34 @@ TEST_F(TextTaskTest, TheTasksAreNamedFromTheFirstIndexOn) {
             ASSERT_NE(task, nullptr);
             EXPECT_EQ(task->GetNameIndex(), first > 0 ? short(first + c.name) : 0);
         }
+    }
+}
+
+TEST_F(TextTaskTest, TheUndoItemNamesTheLastTextTask) {
+    CAbstractText::cFirstTaskIndex = 1;
+    auto undoText = [] {
+        gBartender->UpdateAllMenus();
+        char text[64];
+        gBartender->GetCmdText(kUndoCommand).CString(63, text);
+        return std::string(text);
+    };
+    struct Case {
+        long command;
+        const char* name;
+    };
+    SetText("some named text");
+    for (Case c : {Case{0, "Typing"}, Case{kCutCommand, "Cut"}, Case{kCopyCommand, "Copy"},
+                   Case{kPasteCommand, "Paste"}, Case{kClearCommand, "Clear"}, Case{33, "Format"}}) {
+        SCOPED_TRACE(c.name);
+        Select(0, 2);
+        SetScrapText("p");
+        if (c.command == 0)
+            Type("a");
+        else
+            fText->DoCommand(c.command);
+        EXPECT_EQ(undoText(), std::string("Undo ") + c.name);
+        Undo();
+        EXPECT_EQ(undoText(), std::string("Redo ") + c.name);
     }
 }
 
