@@ -24,10 +24,28 @@ public:
                             short vPlace, const TCFString& text, int size, int font, int style, int justification,
                             const RGBColor* foreColor, const RGBColor* backColor);
 
-    virtual void SetTitle(const TCFString& text);
-    virtual TCFString GetTitle() const;
+    // From 'CNTL' cntlID (a missing one raises the resource failure):
+    // rectangle, visibility, value, range and procedure; the text is empty.
+    void IStaticTextControl(CView* enclosure, CBureaucrat* supervisor, short cntlID);
+
+    void SetTitle(const TCFString& text) override;
+    TCFString GetTitle() const override;
+    // Shortened with an ellipsis at truncation (TruncCode) to the pane's
+    // width in the system font.
+    virtual void SetTitle(const TCFString& text, short truncation);
     virtual void SetTextString(const TCFString& text) { SetTitle(text); }
-    // The control's font style record; a platform failure is raised.
-    virtual void GetFontStyleRec(ControlFontStyleRec* style) const;
-    virtual void SetFontStyleRec(const ControlFontStyleRec& style);
+    // 40 right, 42 centre, any other command left.
+    virtual void SetAlignCmd(long command);
+    // Each changes one value of the control's font style and keeps the
+    // others that are set.
+    virtual void SetAlignment(short justification);
+    virtual void SetFontNumber(short font);
+    virtual void SetFontSize(short size);
+    virtual void SetFontStyle(short face);
+    virtual void SetWholeLines(bool /*wholeLines*/) {}
+    // The small system font, bold when asked, with the justification.
+    virtual void SetSmallAppFont(bool bold, short justification);
+
+private:
+    void ChangeStyle(SInt16 flag, void (*change)(ControlFontStyleRec&, short), short value);
 };
