@@ -6,6 +6,7 @@
 #include "carbon/menus/Menus.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/views/CScrollPane.h"
 
 namespace textpanes {
 namespace {
@@ -211,6 +212,57 @@ TEST_F(TextPaneTest, AShortTextAlwaysScrollsToTheTop) {
     LongPt position;
     fText->GetPosition(&position);
     EXPECT_EQ(position.v, 0);
+}
+
+// In a scroll pane: the selection is brought into view, the End key shows
+// the last page, and a click where a line shows after scrolling lands in
+// that line.
+TEST_F(TextPaneTest, AScrolledTextKeepsItsSelectionInViewAndTakesClicksWhereItsLinesShow) {
+    auto* scroller = new CScrollPane;
+    scroller->IScrollPane(fWindow, fDirector, 150, 80, 220, 10, sizFIXEDLEFT, sizFIXEDTOP, false, true, false);
+    auto* text = new CEditText;
+    LongRect interior;
+    scroller->GetInterior(&interior);
+    text->IEditText(scroller, scroller, short(interior.right - interior.left), short(interior.bottom - interior.top),
+                    short(interior.left), short(interior.top), sizFIXEDLEFT, sizFIXEDTOP, 0);
+    scroller->InstallPanorama(text);
+    std::string lines;
+    for (char c = 'a'; c <= 't'; ++c) lines += std::string(3, c) + "\r";
+    text->SetTextPtr(lines.data(), long(lines.size()));
+    long line = text->Get1Height(1);
+    LongRect frame;
+    text->GetFrame(&frame);
+    long visible = frame.bottom - frame.top;
+
+    text->SetSelection(4 * 15, 4 * 15 + 1, false);
+    text->ScrollToSelection();
+    LongPt position;
+    text->GetPosition(&position);
+    EXPECT_EQ(position.v, 16 * line - visible) << "line 16's bottom at the view's bottom";
+
+    text->SetSelection(4 * 2, 4 * 2, false);
+    text->ScrollToSelection();
+    text->GetPosition(&position);
+    EXPECT_EQ(position.v, 2 * line) << "line 3's top at the view's top";
+
+    // The second visible line shows "ddd"; a click on it puts the caret there.
+    ASSERT_TRUE(text->BecomeGopher(true));
+    text->GetFrame(&frame);
+    Point windowPt;
+    LongPt inside{SInt32(frame.top + line + line / 2), SInt32(frame.left + 2)};
+    text->FrameToWind(&inside, &windowPt);
+    fClock.Advance(1000000000);
+    ClickAt(windowPt);
+    long start, end;
+    text->GetSelection(&start, &end);
+    EXPECT_EQ(start, 4 * 3);
+
+    text->DoKeyDown(0, 119, nullptr);
+    text->GetPosition(&position);
+    long extentH, extentV;
+    text->GetExtent(&extentH, &extentV);
+    EXPECT_EQ(position.v, extentV - scroller->GetVSpan()) << "End shows the last page";
+    EXPECT_EQ(extentV, 21 * line) << "twenty lines and the empty one after the last return";
 }
 
 } // namespace
