@@ -36,6 +36,14 @@ TEST_F(TextPaneTest, AtTheLimitAddingKeysFailAndTheOthersStillWork) {
         }
         EXPECT_EQ(fText->GetLength(), c.lengthAfter);
     }
+    SetText(Repeated('x', 32000));
+    try {
+        fText->TypeChar(char(0x8E), 0);
+        ADD_FAILURE() << "an accented letter is a character too";
+    } catch (const LException& failure) {
+        EXPECT_EQ(failure.GetErrorCode(), -50);
+    }
+    EXPECT_EQ(fText->GetLength(), 32000);
     SetText(Repeated('x', 31999));
     failures.clear();
     Press(kVK_ANSI_A);
