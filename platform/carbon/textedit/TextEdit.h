@@ -220,9 +220,10 @@ Point TEGetPoint(short offset, TEHandle hTE);
 // in either order, pinned to the lines there are.
 SInt32 TEGetHeight(SInt32 endLine, SInt32 startLine, TEHandle hTE);
 
-// Styles. On a single-style record TESetStyle changes the whole record's font,
-// face or size. On an insertion point it sets the style the next typed or
-// inserted characters take, until the selection moves.
+// Styles. A single-style record's style is its txFont, txFace and txSize:
+// TESetStyle, TEReplaceStyle and TEUseStyleScrap leave it alone. On an
+// insertion point TESetStyle sets the style the next typed or inserted
+// characters take, until the selection moves.
 void TESetStyle(short mode, const TextStyle* newStyle, Boolean fRedraw, TEHandle hTE);
 void TEReplaceStyle(short mode, const TextStyle* oldStyle, const TextStyle* newStyle, Boolean fRedraw, TEHandle hTE);
 // The style of the character at offset (the last one at the end), with its

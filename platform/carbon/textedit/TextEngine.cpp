@@ -49,7 +49,7 @@ bool TextEngine::Replace(SInt32 start, SInt32 end, const char* bytes, SInt32 len
     if (newLength > r.teLength) SetHandleSize(r.hText, newLength);
     if (MemError() != noErr) return false;
     char* text = *r.hText;
-    std::memmove(text + start + length, text + end, size_t(r.teLength - end));
+    if (r.teLength > end) std::memmove(text + start + length, text + end, size_t(r.teLength - end));
     if (length > 0) std::memcpy(text + start, bytes, size_t(length));
     if (newLength < r.teLength) SetHandleSize(r.hText, newLength);
     fRuns.Delete(start, end);

@@ -1,13 +1,18 @@
 // The lines of a record's text as Pango breaks them. Each Mac Roman byte is
-// one character; a return ends a paragraph. Lines keep their own height and
-// ascent (the tallest style on them, or the record's fixed height) and their
-// place from the destination rectangle's top-left.
+// one character; a return ends a paragraph. Each paragraph has its own Pango
+// layout, kept from one build to the next while its bytes, styles and width
+// stay the same, so that an edit lays out again only what it touched. Lines
+// keep their own height and ascent (the tallest style on them, or the
+// record's fixed height) and their place from the destination's top-left.
 #pragma once
 
 #include "carbon/textedit/StyleRuns.h"
 
 #include <pango/pangocairo.h>
 
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace textedit_internal {
@@ -21,6 +26,8 @@ struct TextLine {
     int left;    // where its text begins, after alignment
     int width;
     bool endsWithReturn;
+    size_t paragraph;
+    int pangoLine;
 };
 
 struct LayoutInput {
@@ -35,13 +42,17 @@ struct LayoutInput {
     short fixedAscent;
 };
 
+struct Paragraph {
+    struct Unref {
+        void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+    };
+    SInt32 start = 0;
+    std::unique_ptr<PangoLayout, Unref> layout;
+    std::vector<int> indexOfByte; // one more than its bytes
+};
+
 class TextLayout {
 public:
-    TextLayout() = default;
-    TextLayout(const TextLayout&) = delete;
-    TextLayout& operator=(const TextLayout&) = delete;
-    ~TextLayout();
-
     void Build(const LayoutInput& input);
     // Every line, the empty one after a final return included: never empty.
     const std::vector<TextLine>& Lines() const { return fLines; }
@@ -57,14 +68,16 @@ public:
     void DrawLine(cairo_t* cr, size_t line, double left, double baseline) const;
 
 private:
-    void MapBytes(const char* bytes, SInt32 length);
-    void SetAttributes(const LayoutInput& input);
+    Paragraph LayOut(const LayoutInput& input, SInt32 start, SInt32 end, const std::string& key);
+    void AddLines(const LayoutInput& input, size_t index, SInt32 end);
     void MeasureLine(const LayoutInput& input, TextLine& line) const;
-    SInt32 ByteOf(int index) const;
-    int IndexOf(SInt32 offset) const { return fIndexOfByte[size_t(offset)]; }
+    PangoLayoutLine* PangoLineOf(size_t line) const;
+    // x from the line's own left to a byte of the text.
+    SInt32 Hit(size_t line, int x, bool trailing) const;
 
-    PangoLayout* fLayout = nullptr;
-    std::vector<int> fIndexOfByte;
+    std::vector<Paragraph> fParagraphs;
+    std::vector<std::string> fOldKeys;
+    std::unordered_multimap<std::string, Paragraph> fSpare;
     std::vector<TextLine> fLines;
 };
 
