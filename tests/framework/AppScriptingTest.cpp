@@ -206,13 +206,13 @@ TEST_F(AppScripting, NothingInTheWayLetsEveryEventThrough) {
 TEST_F(AppScripting, OpeningAndPrintingGoFileByFile) {
     ASSERT_EQ(Send(FilesEvent(kAEOpenDocuments, {"a", "b"})), noErr) << ErrorText();
     EXPECT_EQ(fApplication->log, (std::vector<std::string>{"opened a", "opened b"}));
-    EXPECT_EQ(fApplication->CountDirectors(), 2);
+    EXPECT_EQ(fApplication->CountDirectors(), 3) << "the two opened and the clipboard";
 
     fApplication->log.clear();
     ASSERT_EQ(Send(FilesEvent(kAEPrintDocuments, {"c", "d"})), noErr) << ErrorText();
     EXPECT_EQ(fApplication->log, (std::vector<std::string>{"opened c", "printed c", "closed c", "opened d",
                                                            "printed d", "closed d"}));
-    EXPECT_EQ(fApplication->CountDirectors(), 2) << "the two opened before stay";
+    EXPECT_EQ(fApplication->CountDirectors(), 3) << "the two opened before stay, with the clipboard";
 }
 
 TEST_F(AppScripting, QuitWithoutSavingClosesAChangedDocumentUnasked) {
@@ -315,7 +315,7 @@ TEST_F(AppScripting, WindowsAndDocumentsAreElementsInTheirOrders) {
     ASSERT_EQ(GetData(Property('pnam', &window)), noErr) << ErrorText();
     EXPECT_EQ(AnswerText(), "front") << "the desktop's front window is the first";
 
-    EXPECT_EQ(GetData(Element(CWindow::kWindowClass, 3)), errAEIndexTooLarge);
+    EXPECT_EQ(GetData(Element(CWindow::kWindowClass, SInt32(gDesktop->GetNumWindows() + 1))), errAEIndexTooLarge);
     EXPECT_EQ(GetData(Element(CApplication::kDocumentClass, 3)), errAEIndexTooLarge);
 }
 

@@ -386,7 +386,7 @@ TEST_F(ApplicationTest, QuittingAsksTheFrontDocumentFirstAndStopsAtARefusal) {
     EXPECT_FALSE(fApplication->Quit());
     EXPECT_EQ(asked, (std::vector<std::string>{"front", "back"}));
     EXPECT_TRUE(fApplication->IsRunning());
-    EXPECT_EQ(gDesktop->GetNumWindows(), 1);
+    EXPECT_EQ(gDesktop->GetNumWindows(), 2) << "the refusing document's and the clipboard's hidden one";
 }
 
 TEST_F(ApplicationTest, QuittingUnderASheetOnlyBeeps) {
@@ -405,7 +405,7 @@ TEST_F(ApplicationTest, QuittingUnderASheetOnlyBeeps) {
     EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(fApplication->IsRunning());
-    EXPECT_EQ(gDesktop->GetNumWindows(), 2);
+    EXPECT_EQ(gDesktop->GetNumWindows(), 3) << "the document's, its sheet and the clipboard's hidden one";
 }
 
 } // namespace

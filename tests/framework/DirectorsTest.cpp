@@ -85,12 +85,18 @@ public:
     std::vector<long> commands;
 };
 
+// The directors and windows these tests count are only their own.
+class ApplicationWithoutClipboard : public CApplication {
+public:
+    void MakeClipboard() override {}
+};
+
 class DirectorsTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
         ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
-        fApplication = std::make_unique<CApplication>();
+        fApplication = std::make_unique<ApplicationWithoutClipboard>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         CDirector::cTaskWindow = nullptr;
     }

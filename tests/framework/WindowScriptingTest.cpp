@@ -170,12 +170,12 @@ TEST_F(WindowScripting, CloseGoesToTheDirectorWhileCountAndDeleteAreRefused) {
     AppleEvent remove = NewEvent(kAECoreSuite, kAEDelete);
     PutDesc(&remove, keyDirectObject, Element(CWindow::kWindowClass, 1));
     EXPECT_EQ(Send(remove), errAEEventNotHandled);
-    EXPECT_EQ(gDesktop->GetNumWindows(), 1);
+    EXPECT_EQ(gDesktop->GetNumWindows(), 2) << "the window and the clipboard's hidden one";
 
     AppleEvent close = NewEvent(kAECoreSuite, kAEClose);
     PutDesc(&close, keyDirectObject, Element(CWindow::kWindowClass, 1));
     ASSERT_EQ(Send(close), noErr) << ErrorText();
-    EXPECT_EQ(gDesktop->GetNumWindows(), 0);
+    EXPECT_EQ(gDesktop->GetNumWindows(), 1) << "the clipboard's hidden window stays";
     EXPECT_EQ(Owner::closed, 1) << "the director went with its window";
 }
 
@@ -198,5 +198,5 @@ TEST_F(WindowScripting, ACloneClimbsTheDirectorsAndEndsBelowTheApplication) {
     PutDesc(&clone, keyDirectObject, Element(CWindow::kWindowClass, 1));
     ASSERT_EQ(Send(clone), noErr) << ErrorText();
     EXPECT_EQ(owner->cloned, std::vector<CWindow*>{dialog}) << "the sub-director passed it up";
-    EXPECT_EQ(gDesktop->GetNumWindows(), 2) << "nothing was made";
+    EXPECT_EQ(gDesktop->GetNumWindows(), 3) << "nothing was made beside the two and the clipboard's";
 }

@@ -18,6 +18,7 @@
 #include "src/foundation/system/CPreferences.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/core/CChore.h"
+#include "src/framework/clipboard/CClipboard.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/core/CDirector.h"
 #include "src/framework/core/CError.h"
@@ -136,6 +137,7 @@ CApplication::CApplication() : CDirectorOwner(nullptr), CAppleEventObject(false)
     gInBackground = false;
     gSignature = kUnknownType;
     gDesktop = nullptr;
+    gClipboard = nullptr;
     gError = nullptr;
     gBartender = nullptr;
     InitCursor();
@@ -260,8 +262,10 @@ void CApplication::MakeDesktop() {
     gDesktop = fDesktopMade = new CDesktop();
 }
 
-// The clipboard window is not part of this build; command 22 stays off.
-void CApplication::MakeClipboard() {}
+// The clipboard is one of the directors and goes with them.
+void CApplication::MakeClipboard() {
+    gClipboard = new CClipboard(true);
+}
 
 void CApplication::SetUpFileParameters() {
     fFileTypeCount = -1;
@@ -543,6 +547,9 @@ void CApplication::DoCommand(long command) {
     case kUndoCommand:
         UndoLastTask();
         break;
+    case kToggleClipboardCommand:
+        if (gClipboard) gClipboard->Toggle();
+        break;
     default:
         break; // the top of the chain: nobody else would take it
     }
@@ -593,6 +600,8 @@ void CApplication::UpdateMenus() {
     if (gInBackground) {
         for (long command : {4L, 16L, 18L, 19L, 20L, 21L})
             gBartender->EnableCmd(command);
+    } else if (!ModalWindowUp()) {
+        gBartender->EnableCmd(kToggleClipboardCommand);
     }
     if (!ReserveUsed() && !ModalWindowUp()) {
         gBartender->EnableCmd(kNewCommand);
@@ -1015,8 +1024,12 @@ void CApplication::AccessObject(DescType desiredClass, const AEDesc* container, 
         case kUserSelection:
             AccessSelection(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
             return;
+        case kClipboard:
+            if (!gClipboard) break;
+            gClipboard->MakeToken(token);
+            return;
         default:
-            break; // the clipboard ('pcli') has no window in this build
+            break;
         }
     }
     CAppleEventObject::AccessObject(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
