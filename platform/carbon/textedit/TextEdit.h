@@ -125,7 +125,7 @@ static_assert(sizeof(ScrpSTElement) == 20);
 using StScrpPtr = StScrpRec*;
 using StScrpHandle = StScrpRec**;
 
-// The modes of TESetStyle, TEContinuousStyle and TEReplaceStyle.
+// The modes of TESetStyle and TEContinuousStyle.
 enum : short {
     doFont = 1,
     doFace = 2,
@@ -200,8 +200,6 @@ void TESetAlignment(short just, TEHandle hTE);
 // Draws the lines that cross rUpdate (local coordinates) within the view
 // rectangle, without erasing first.
 void TEUpdate(const void* rUpdate, TEHandle hTE);
-// Erases box and draws the text in it, broken at its width.
-void TETextBox(const void* text, long length, const Rect* box, short just);
 // Moves the destination rectangle by (dh, dv) and redraws the view.
 void TEScroll(short dh, short dv, TEHandle hTE);
 // As TEScroll, but never past the first line's top or the last line's bottom.
@@ -221,11 +219,10 @@ Point TEGetPoint(short offset, TEHandle hTE);
 SInt32 TEGetHeight(SInt32 endLine, SInt32 startLine, TEHandle hTE);
 
 // Styles. A single-style record's style is its txFont, txFace and txSize:
-// TESetStyle, TEReplaceStyle and TEUseStyleScrap leave it alone. On an
+// TESetStyle and TEUseStyleScrap leave it alone. On an
 // insertion point TESetStyle sets the style the next typed or inserted
 // characters take, until the selection moves.
 void TESetStyle(short mode, const TextStyle* newStyle, Boolean fRedraw, TEHandle hTE);
-void TEReplaceStyle(short mode, const TextStyle* oldStyle, const TextStyle* newStyle, Boolean fRedraw, TEHandle hTE);
 // The style of the character at offset (the last one at the end), with its
 // line height and ascent.
 void TEGetStyle(short offset, TextStyle* theStyle, short* lineHeight, short* fontAscent, TEHandle hTE);

@@ -11,16 +11,6 @@ void TEUpdate(const void* rUpdate, TEHandle hTE) {
     TextEngine::Of(hTE).Redraw(*static_cast<const Rect*>(rUpdate), false);
 }
 
-void TETextBox(const void* text, long length, const Rect* box, short just) {
-    if (!box) return;
-    TEHandle te = TENew(box, box);
-    if (!te) return;
-    TESetText(text, length, te);
-    TESetAlignment(just, te);
-    TextEngine::Of(te).RedrawView();
-    TEDispose(te);
-}
-
 void TEScroll(short dh, short dv, TEHandle hTE) {
     if (!hTE || (dh == 0 && dv == 0)) return;
     OffsetRect(&(**hTE).destRect, dh, dv);

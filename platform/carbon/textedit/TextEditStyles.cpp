@@ -41,11 +41,6 @@ void ChangeStyle(TextStyle& style, short mode, const TextStyle& to, StyleField c
     if (mode & doColor) style.tsColor = to.tsColor;
 }
 
-bool Matches(const TextStyle& style, short mode, const TextStyle& old) {
-    return (!(mode & doFont) || style.tsFont == old.tsFont) && (!(mode & doFace) || style.tsFace == old.tsFace) &&
-           (!(mode & doSize) || style.tsSize == old.tsSize) && (!(mode & doColor) || SameColor(style.tsColor, old.tsColor));
-}
-
 void Restyle(TextEngine& engine, Boolean fRedraw) {
     engine.Recalc();
     if (fRedraw) engine.Changed();
@@ -66,15 +61,6 @@ void TESetStyle(short mode, const TextStyle* newStyle, Boolean fRedraw, TEHandle
     }
     engine.Runs().Apply(r.selStart, r.selEnd,
                         [&](TextStyle& style) { ChangeStyle(style, mode, *newStyle, common); });
-    Restyle(engine, fRedraw);
-}
-
-void TEReplaceStyle(short mode, const TextStyle* oldStyle, const TextStyle* newStyle, Boolean fRedraw, TEHandle hTE) {
-    if (!hTE || !oldStyle || !newStyle || !TextEngine::Of(hTE).Styled()) return;
-    TextEngine& engine = TextEngine::Of(hTE);
-    engine.Runs().Apply((**hTE).selStart, (**hTE).selEnd, [&](TextStyle& style) {
-        if (Matches(style, mode, *oldStyle)) ChangeStyle(style, short(mode & ~doToggle), *newStyle, 0);
-    });
     Restyle(engine, fRedraw);
 }
 
