@@ -90,6 +90,7 @@ TEST_F(TextPaneTest, ATextEndingWithAReturnHasAnEmptyLastLine) {
         LongRect bounds;
         fText->GetBounds(&bounds);
         if (c.lines > 0) EXPECT_EQ(bounds.bottom, c.lines * line) << "the bounds hold every line";
+        if (c.lines > 0) EXPECT_EQ(fText->Get1Height(c.lines), line) << "the last line alone";
     }
 }
 

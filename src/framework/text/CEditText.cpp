@@ -383,12 +383,13 @@ long CEditText::FindLine(long offset) {
     return line;
 }
 
+// The empty line after a final return is as high as the line before it.
 long CEditText::GetHeight(long startLine, long endLine) {
     const TERec& te = **fMacTE;
-    long height = TEGetHeight(endLine, startLine, fMacTE);
-    if (EndsWithReturn() && std::max(startLine, endLine) > te.nLines)
-        height += te.nLines > 0 ? TEGetHeight(te.nLines, te.nLines, fMacTE) : te.lineHeight;
-    return height;
+    long first = std::min(startLine, endLine), last = std::max(startLine, endLine);
+    if (!EndsWithReturn() || last <= te.nLines) return TEGetHeight(last, first, fMacTE);
+    long emptyLine = TEGetHeight(te.nLines, te.nLines, fMacTE);
+    return first > te.nLines ? emptyLine : TEGetHeight(te.nLines, first, fMacTE) + emptyLine;
 }
 
 long CEditText::GetCharOffset(const LongPt* point) {
