@@ -4,10 +4,14 @@
 #include "base/MacMemory.h"
 #include "carbon/scrap/Scrap.h"
 #include "src/foundation/core/Fail.h"
+#include "src/framework/clipboard/CClipboard.h"
 
+// The program's clipboard keeps its private-change state and its window in
+// step; a text pane in a program that made none talks to the scrap itself.
 namespace TextScrap {
 
 long DataSize(ResType type) {
+    if (gClipboard) return gClipboard->DataSize(type);
     ScrapRef scrap = nullptr;
     Size size = 0;
     if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, type, &size) != noErr) return 0;
@@ -15,6 +19,10 @@ long DataSize(ResType type) {
 }
 
 Handle GetData(ResType type) {
+    if (gClipboard) {
+        Handle data = nullptr;
+        return gClipboard->GetData(type, &data) ? data : nullptr;
+    }
     long size = DataSize(type);
     if (size == 0) return nullptr;
     Handle data = NewHandleCanFail(size);
@@ -29,9 +37,18 @@ Handle GetData(ResType type) {
     return data;
 }
 
-void Empty() { FailOSErr(ClearCurrentScrap()); }
+void Empty() {
+    if (gClipboard)
+        gClipboard->EmptyScrap();
+    else
+        FailOSErr(ClearCurrentScrap());
+}
 
 void PutData(ResType type, Handle data) {
+    if (gClipboard) {
+        gClipboard->PutData(type, data);
+        return;
+    }
     ScrapRef scrap = nullptr;
     FailOSErr(GetCurrentScrap(&scrap));
     HLock(data);
@@ -40,6 +57,8 @@ void PutData(ResType type, Handle data) {
     FailOSErr(err);
 }
 
-void Changed() {}
+void Changed() {
+    if (gClipboard) gClipboard->UpdateDisplay();
+}
 
 } // namespace TextScrap
