@@ -103,6 +103,9 @@ protected:
         InsertMenu(fMenu, hierMenu);
         fResources.AddBytes('MENU', kStoredMenu, MenuResource(kStoredMenu, "Format", {"HFS", "ISO 9660"}));
         fResources.AddBytes('tab#', 300, TabResource({"General", "Writing", "Network"}));
+        std::vector<UInt8> cut = TabResource({"Data", "Audio", "Video"});
+        cut.resize(cut.size() - 3);
+        fResources.AddBytes('tab#', 302, cut);
         fResources.AddBytes('TEXT', 301, {'R', 'e', 'a', 'd', ' ', 'm', 'e'});
     }
     void TearDown() override {
@@ -160,6 +163,7 @@ TEST_F(ControlManagerTest, EachProcedureMakesItsViewWithItsStartingValues) {
         {"menu bevel starts at 0", 32, kListedMenu, 0, 1, 'bevl', 0, 0, 1},
         {"large north tabs named by their 'tab#'", 128, 300, 0, 1, 'tabs', 1, 1, 3},
         {"small west tabs without a 'tab#'", 135, 399, 0, 1, 'tabs', 0, 0, 0},
+        {"tabs of a 'tab#' cut short keep those that fit", 130, 302, 0, 1, 'tabs', 1, 1, 2},
         {"scrolling text", 432, 301, 0, 0, 'stxt', 0, 0, 0},
         {"pop-up of a listed menu", 1008, 1, kListedMenu, 60, 'popb', 1, 1, 4},
         {"pop-up of a stored menu, window font, fixed width", 1017, 1, kStoredMenu, -1, 'popb', 1, 1, 2},
@@ -287,16 +291,24 @@ TEST_F(ControlManagerTest, OnlyPasswordFieldsAnswerThePasswordTag) {
               errDataNotSupported);
 }
 
-TEST_F(ControlManagerTest, TrackingACheckBoxAnswersItsPartAndLeavesTheValueToTheCaller) {
-    ControlRef check = Make(checkBoxProc, 0, 0, 1);
-    Point at;
-    MouseOver(check, &at);
-    EXPECT_EQ(TestControl(check, at), kControlCheckBoxPart);
-    EXPECT_EQ(TrackControl(check, at, nullptr), kControlCheckBoxPart);
-    EXPECT_EQ(GetControlValue(check), 0);
-
-    HeadlessPresenter::MoveMouse(Point{short(kWindowBounds.top + 200), short(kWindowBounds.left + 300)});
-    EXPECT_EQ(TrackControl(check, at, nullptr), kControlNoPart) << "the button came up elsewhere";
+TEST_F(ControlManagerTest, TrackingAButtonAnswersItsPartAndLeavesTheValueToTheCaller) {
+    struct Case {
+        SInt16 procID;
+        ControlPartCode part;
+    } cases[] = {{pushButProc, kControlButtonPart}, {checkBoxProc, kControlCheckBoxPart},
+                 {radioButProc, kControlRadioButtonPart}, {checkBoxProc + useWFont, kControlCheckBoxPart}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procID);
+        ControlRef control = Make(c.procID, 0, 0, 1);
+        Point at;
+        MouseOver(control, &at);
+        EXPECT_EQ(TestControl(control, at), c.part);
+        EXPECT_EQ(TrackControl(control, at, nullptr), c.part);
+        EXPECT_EQ(GetControlValue(control), 0);
+        HeadlessPresenter::MoveMouse(Point{short(kWindowBounds.top + 200), short(kWindowBounds.left + 300)});
+        EXPECT_EQ(TrackControl(control, at, nullptr), kControlNoPart) << "the button came up elsewhere";
+        DisposeControl(control);
+    }
 }
 
 TEST_F(ControlManagerTest, PopupTakesTheItemThePresenterChose) {
