@@ -250,7 +250,9 @@ void CDropArea::InTrackingWindow(WindowRef window, DragRef drag) {
     if (CDropArea* area = FindDropArea(window, mouse, drag)) {
         area->fInArea = true;
         if (area != sCurrentDropArea) {
-            LeaveCurrent(drag);
+            // Coming from nowhere is not leaving: a drag that starts over
+            // its own area stays unhilited there.
+            if (sCurrentDropArea) LeaveCurrent(drag);
             sCurrentDropArea = area;
             sCurrentAutoscrollArea = nullptr;
             area->EnterDropArea(drag, sDragHasLeftSender);

@@ -67,8 +67,8 @@ bool CPaneCatcher::DragIsAcceptable(DragRef drag) {
 void CPaneCatcher::DropData(CDropData* data) { fPane->BroadcastChange(kDropChange, data); }
 
 // No window of the program draws a background picture, so asking the window
-// answers no.
-bool CPaneCatcher::GetDrawsOwnDropHilite() { return fDrawsOwnHilite != kAskWindow && fDrawsOwnHilite == 1; }
+// (kAskWindow) answers no.
+bool CPaneCatcher::GetDrawsOwnDropHilite() { return fDrawsOwnHilite == 1; }
 
 void CPaneCatcher::GetDropRect(Rect& r) {
     LongRect frame{};
