@@ -606,9 +606,64 @@ void PaintRect(const Rect* rect) {
     quickdraw::PixelsChanged(port);
 }
 
+namespace {
+
+bool BitSet(const BitMap* bits, int h, int v) {
+    int row = v - bits->bounds.top, column = h - bits->bounds.left;
+    const auto* base = reinterpret_cast<const UInt8*>(bits->baseAddr);
+    return (base[row * bits->rowBytes + column / 8] & (0x80 >> (column % 8))) != 0;
+}
+
+// A one-bit bitmap in memory onto a port, pixel for pixel (the destination
+// rectangle's size is the source's): srcCopy paints set bits in the fore
+// colour and clear bits in the back colour, srcOr only the set bits, srcBic
+// the set bits in the back colour, srcXor inverts the pixels under set bits.
+void CopyOneBitBits(const BitMap* srcBits, CGrafPtr dst, const Rect& srcRect, const Rect& dstRect, short mode,
+                    RgnHandle maskRgn) {
+    Rect within;
+    if (!SectRect(&srcRect, &srcBits->bounds, &within)) return;
+    cairo_t* cr = dst == CurrentPort() ? quickdraw::BeginCairo(dst) : CairoOnPixels(dst);
+    if (maskRgn) ClipTo(cr, &maskRgn->region);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    auto fill = [&](bool set, const RGBColor& color, cairo_operator_t op) {
+        for (int v = within.top; v < within.bottom; ++v)
+            for (int h = within.left; h < within.right; ++h)
+                if (BitSet(srcBits, h, v) == set)
+                    cairo_rectangle(cr, dstRect.left + h - srcRect.left, dstRect.top + v - srcRect.top, 1, 1);
+        quickdraw::SetSourceColor(cr, color);
+        cairo_set_operator(cr, op);
+        cairo_fill(cr);
+    };
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    switch (mode) {
+    case srcCopy:
+        fill(false, dst->back, CAIRO_OPERATOR_SOURCE);
+        fill(true, dst->fore, CAIRO_OPERATOR_SOURCE);
+        break;
+    case srcOr:
+        fill(true, dst->fore, CAIRO_OPERATOR_SOURCE);
+        break;
+    case srcBic:
+        fill(true, dst->back, CAIRO_OPERATOR_SOURCE);
+        break;
+    default:
+        fill(true, white, CAIRO_OPERATOR_DIFFERENCE);
+        break;
+    }
+    cairo_destroy(cr);
+    quickdraw::PixelsChanged(dst);
+}
+
+} // namespace
+
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, short mode,
               RgnHandle maskRgn) {
     CGrafPtr src = PortOfBits(srcBits), dst = PortOfBits(dstBits);
+    if (!src && srcBits && srcBits->baseAddr && dst && mode >= srcCopy && mode <= srcBic) {
+        gQDError = noErr;
+        CopyOneBitBits(srcBits, dst, *srcRect, *dstRect, mode, maskRgn);
+        return;
+    }
     if (!src || !dst || (mode != srcCopy && mode != ditherCopy && mode != transparent)) {
         gQDError = paramErr;
         return;

@@ -74,6 +74,8 @@ enum : GWorldFlags {
 // colour (the grey wash over disabled panes). Other pen modes paint as patCopy.
 enum : short {
     srcOr = 1,
+    srcXor = 2,
+    srcBic = 3,
     patCopy = 8,
     patBic = 11,
 };
@@ -224,7 +226,9 @@ Boolean GetGray(GDHandle device, const RGBColor* backGround, RGBColor* foreGroun
 // Copies between ports named by their bitmaps (GetPortBitMapForCopyBits),
 // scaling when the rectangles differ in size; maskRgn (destination
 // coordinates) and the current port's clip limit what changes when the
-// destination is the current port.
+// destination is the current port. A source that is a one-bit bitmap in
+// memory (baseAddr, rowBytes, bounds) is copied unscaled with srcCopy,
+// srcOr, srcXor (inverting under its set bits) or srcBic.
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, short mode,
               RgnHandle maskRgn);
 

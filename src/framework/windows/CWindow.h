@@ -7,18 +7,22 @@
 // Every window is also a scriptable object of class 'cwin', an element of the
 // application: scripts read and set its bounds, position, visibility, zoom
 // and order, and close it.
+//
+// A window lists the check boxes and radio buttons inside it, so that turning
+// one radio button on turns the others off.
 #pragma once
 
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/windows/HelpTags.h"
 #include "carbon/windows/MacWindows.h"
+#include "src/framework/controls/CGroupButtonEnclosure.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 #include "src/framework/views/CView.h"
 
 class CDesktop;
 class CDirector;
 
-class CWindow : public CView, public CAppleEventObject {
+class CWindow : public CView, public CAppleEventObject, public CGroupButtonEnclosure {
 public:
     static constexpr SInt16 kFrameworkWindowKind = 1001;
     static constexpr DescType kWindowClass = 'cwin';
