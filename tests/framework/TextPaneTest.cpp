@@ -89,8 +89,10 @@ TEST_F(TextPaneTest, ATextEndingWithAReturnHasAnEmptyLastLine) {
         long line = fText->Get1Height(1);
         LongRect bounds;
         fText->GetBounds(&bounds);
-        if (c.lines > 0) EXPECT_EQ(bounds.bottom, c.lines * line) << "the bounds hold every line";
-        if (c.lines > 0) EXPECT_EQ(fText->Get1Height(c.lines), line) << "the last line alone";
+        if (c.lines > 0) {
+            EXPECT_EQ(bounds.bottom, c.lines * line) << "the bounds hold every line";
+            EXPECT_EQ(fText->Get1Height(c.lines), line) << "the last line alone";
+        }
     }
 }
 
@@ -117,7 +119,9 @@ TEST_F(TextPaneTest, AClickThatLeavesNoSelectionInAReadOnlyTextHandsTheGopherUp)
         fClock.Advance(1000000000);
         ClickAt(Point{15, 60}, c.modifiers);
         EXPECT_EQ(gGopher == fText, c.staysGopher);
-        if (!c.staysGopher) EXPECT_EQ(gGopher, fDirector) << "the supervisor";
+        if (!c.staysGopher) {
+            EXPECT_EQ(gGopher, fDirector) << "the supervisor";
+        }
     }
 }
 
