@@ -22,7 +22,8 @@ namespace popups {
 
 // 500: a menu outside the bar with commands, a separator and a submenu;
 // 520: marked items and a title that ends with a colon; 'CNTL' 600 a
-// pop-up, 610 a hidden static text lower than the control's least height.
+// pop-up, 610 a hidden static text lower than the control's least height;
+// two named 'pNam' resources to list in menus.
 inline const char* kMenuSource = R"(
     resource 'MENU' 500 {
         title "Kind"
@@ -43,6 +44,8 @@ inline const char* kMenuSource = R"(
     # A pop-up's minimum (its menu's id) lies above its maximum (the title's
     # width): bounds 10 20 30 220, value 0, visible, maximum 120, minimum 500,
     # procedure 1008, reference 0, title "Kind".
+    resource 'pNam' 1 "Extra disc" { hex "00" }
+    resource 'pNam' 2 "Other disc" { hex "00" }
     resource 'CNTL' 610 {
         bounds 60 10 70 110
         proc 288

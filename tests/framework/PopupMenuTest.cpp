@@ -9,7 +9,13 @@
 
 #include "src/foundation/core/LException.h"
 
+#include "tests/support/GoldenPicture.h"
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace popups {
 namespace {
@@ -194,6 +200,15 @@ TEST_F(PopupMenuTest, ItemsAreSelectedByNameWithoutRegardToCase) {
     EXPECT_EQ(menu->GetItemString(7), TCFString());
 }
 
+TEST_F(PopupMenuTest, ResourceNamesBecomeItemsAtTheEnd) {
+    NotingPane* pane = Pane(520, false);
+    CPopupMenu* menu = pane->GetMenu();
+    menu->AppendResNames('pNam');
+    EXPECT_EQ(menu->GetNumItems(), 5);
+    EXPECT_EQ(menu->GetItemString(4), TCFString("Extra disc"));
+    EXPECT_EQ(menu->GetItemString(5), TCFString("Other disc"));
+}
+
 TEST_F(PopupMenuTest, AMissingMenuFailsAndAMenuGoesWithItsPopup) {
     EXPECT_THROW(CPopupMenu(999, &fRecorder, false, false, false), LException);
     {
@@ -230,6 +245,39 @@ TEST_F(PopupMenuTest, AnArrowPopupOpensAtItsCornerWhereverItIsClicked) {
     EXPECT_EQ(arrow->opened.v, content.top + 5);
     EXPECT_EQ(arrow->opened.h, content.left + 10);
     EXPECT_EQ(fRecorder.commands, std::vector<long>{502});
+}
+
+TEST_F(PopupMenuTest, ArrowPopupsDrawTheLargeOrTheSmallArrowAndGreyWhenInactive) {
+    CWindow* window = Window(130, 44);
+    auto arrow = [&](short width, short height, short h) {
+        auto* pane = new CArrowPopupPane;
+        Template t(width, height, h, 10);
+        t.Put(22, 500).Put(24, 1);
+        pane->IViewTemp(window, &fRecorder, t.Data());
+        return pane;
+    };
+    arrow(30, 24, 10);
+    arrow(16, 16, 55);
+    arrow(30, 24, 85)->Deactivate();
+    Rect all{0, 0, 44, 130};
+    InvalWindowRect(window->GetMacWindow(), &all);
+    window->Update();
+
+    const char* name = "popup-arrows.png";
+    std::filesystem::path dump =
+        std::filesystem::temp_directory_path() / ("kavor-arrows-" + std::to_string(getpid()) + ".png");
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window->GetMacWindow(), dump.c_str()), noErr);
+    if (const char* keep = std::getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(dump, std::filesystem::path(keep) / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    if (!golden::HaveCompare()) {
+        std::filesystem::remove(dump);
+        GTEST_SKIP() << "ImageMagick's compare is not installed";
+    }
+    golden::Comparison result =
+        golden::Compare(std::string(KAVOR_SOURCE_DIR "/tests/framework/golden/") + name, dump);
+    std::filesystem::remove(dump);
+    EXPECT_EQ(result.differingPixels, "0");
 }
 
 } // namespace

@@ -112,7 +112,5 @@ void CPopupPane::DrawNow() {
     WindowAttributes attributes = 0;
     FailOSErr(GetWindowAttributes(window->GetMacWindow(), &attributes));
     if (!(attributes & kWindowCompositingAttribute)) ValidWindowRect(window->GetMacWindow(), &aperture);
-    Rect area;
-    FrameToQDR(&fAperture, &area);
-    DrawAll(&area);
+    DrawAll(&aperture);
 }
