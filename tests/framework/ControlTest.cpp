@@ -198,6 +198,8 @@ struct TemplateCase {
     bool hasMenu;
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name; }
+
 class ButtonTemplateTest : public ControlTest, public ::testing::WithParamInterface<TemplateCase> {};
 
 TEST_P(ButtonTemplateTest, OnlyBevelButtonsKeepTheTemplatesValues) {
@@ -326,6 +328,8 @@ struct GroupCase {
     bool otherRadio;
     bool otherTurnsOff;
 };
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
 
 class Member : public CGroupButton {
 public:
