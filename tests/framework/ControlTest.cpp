@@ -108,6 +108,21 @@ public:
     }
 };
 
+// A scroll bar as a plain control pane: notes the thumb moves it is told of.
+class BarControl : public CControl {
+public:
+    BarControl(CView* enclosure, CBureaucrat* supervisor) {
+        IPane(enclosure, supervisor, 100, 16, 10, 120, sizFIXEDSTICKY, sizFIXEDSTICKY);
+        SetWantsClicks(true);
+        Rect bounds;
+        FrameToWindR(&fFrame, &bounds);
+        const UInt8 noTitle[1] = {0};
+        fMacControl = NewControl(GetWindowFromPort(fMacPort), &bounds, noTitle, true, 0, 0, 100, scrollBarProc, 0);
+    }
+    void DoThumbDragged(short delta) override { deltas.push_back(delta); }
+    std::vector<short> deltas;
+};
+
 class ControlTest : public panes::PanesTest {
 protected:
     static void SetUpTestSuite() {
@@ -488,6 +503,41 @@ TEST_F(ControlTest, DefaultRingIsSetOnlyOnChange) {
     GetControlData(button->GetMacControl(), kControlEntireControl, kControlPushButtonDefaultTag, sizeof ring, &ring,
                    nullptr);
     EXPECT_FALSE(ring) << "the same state again does nothing";
+}
+
+TEST_F(ControlTest, ThumbDragReportsOnlyAChangeOfValue) {
+    auto* bar = new BarControl(fWindow, &fRecorder);
+    ASSERT_NE(bar->GetMacControl(), nullptr);
+    Rect content;
+    GetWindowBounds(fWindow->GetMacWindow(), kWindowContentRgn, &content);
+    auto drag = [&](short fromH, short toH) {
+        HeadlessPresenter::Drag(Point{short(content.top + 128), short(content.left + fromH)},
+                                Point{short(content.top + 128), short(content.left + toH)});
+        EventRecord e;
+        while (GetNextEvent(mDownMask | mUpMask, &e))
+            if (e.what == mouseDown) fDesktop->DispatchClick(&e);
+    };
+    drag(34, 34);
+    EXPECT_TRUE(bar->deltas.empty()) << "the thumb came back where it was";
+    drag(34, 60);
+    ASSERT_EQ(bar->deltas.size(), 1u);
+    EXPECT_EQ(bar->deltas[0], bar->GetValue());
+    EXPECT_GT(bar->GetValue(), 0);
+}
+
+TEST_F(ControlTest, FontStyleNeedsAControl) {
+    ControlFontStyleRec style{};
+    style.flags = kControlUseSizeMask;
+    style.size = 18;
+    CButton bare;
+    EXPECT_THROW(bare.SetFontStyleRec(style), LException);
+    EXPECT_THROW(bare.GetFontStyleRec(&style), LException);
+    auto* button = new CButton;
+    button->IButton(700, fWindow, &fRecorder);
+    button->SetFontStyleRec(style);
+    ControlFontStyleRec read{};
+    button->GetFontStyleRec(&read);
+    EXPECT_EQ(read.size, 18);
 }
 
 // --- Showing and activity
