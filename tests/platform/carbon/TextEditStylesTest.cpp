@@ -164,7 +164,10 @@ TEST_F(TextEditStyles, AStyleScrapCarriesTheRunsOfTheSelectionToAnotherRecord) {
     ASSERT_NE(styles, nullptr);
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(styles)), 2 + 20 * 4);
     std::vector<SInt32> starts;
-    for (short i = 0; i < (**styles).scrpNStyles; ++i) starts.push_back((**styles).scrpStyleTab[i].scrpStartChar);
+    for (short i = 0; i < (**styles).scrpNStyles; ++i) {
+        SInt32 start = (**styles).scrpStyleTab[i].scrpStartChar; // packed: read by value
+        starts.push_back(start);
+    }
     EXPECT_EQ(starts, (std::vector<SInt32>{0, 4, 8, 9}));
     // A run's height and ascent are its style's, as TEGetStyle gives them.
     TextStyle big{};
