@@ -318,6 +318,7 @@ TEST_F(Clipboard, BehindAnotherProgramTheWindowHidesAndComesBackShowingTheScrapA
     PutOnScrap({{'TEXT', BytesOf("mine")}});
     fApplication->DoCommand(kToggleClipboardCommand);
     ASSERT_EQ(ClipText(), "mine");
+    ASSERT_EQ(gGopher, static_cast<CBureaucrat*>(gClipboard));
     fApplication->Suspend();
     EXPECT_FALSE(gClipboard->GetWindow()->IsVisible());
     EXPECT_TRUE(gClipboard->IsShown());
@@ -325,6 +326,7 @@ TEST_F(Clipboard, BehindAnotherProgramTheWindowHidesAndComesBackShowingTheScrapA
     fApplication->Resume();
     EXPECT_TRUE(gClipboard->GetWindow()->IsVisible());
     EXPECT_EQ(ClipText(), "theirs");
+    EXPECT_EQ(gGopher, static_cast<CBureaucrat*>(gClipboard)) << "the clipboard was active before";
 }
 
 } // namespace
