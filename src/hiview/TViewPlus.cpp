@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "carbon/drawing/QuickDraw.h"
+#include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/hiview/CreateTView.h"
 #include "src/hiview/HIMouseTrackingAttachment.h"
@@ -56,11 +57,13 @@ OSStatus TViewPlus::Initialize(TCarbonEvent& event) {
 void TViewPlus::InitializeSelf(TCarbonEvent&) {}
 
 OSStatus TViewPlus::ActivateInterface(Interface interface) {
-    // Drops need the framework's drop areas, which are not there yet.
-    if (interface == kDragAndDrop) return paramErr;
     OSStatus status = TView::ActivateInterface(interface);
     if (status != noErr) return status;
-    if (interface == kMouseTracking) {
+    if (interface == kDragAndDrop) {
+        IDropArea(GetOwner(), false);
+        FailOSErr(SetControlDragTrackingEnabled(GetViewRef(), true));
+        ActivateInterface(kPostDrawEnabler);
+    } else if (interface == kMouseTracking) {
         if (!HIViewAttachment::GetHIViewAttachmentFromControlBySignature(GetCHIView(),
                                                                           HIMouseTrackingAttachment::kSignature))
             new HIMouseTrackingAttachment(GetCHIView(), this, nullptr);
@@ -184,6 +187,86 @@ void TViewPlus::DrawDragHilite(RgnHandle, CGContextRef context) {
 }
 
 void TViewPlus::DrawDragInsertionMark(RgnHandle, CGContextRef, SInt32) {}
+
+// --- Drag and drop
+
+int TViewPlus::sDragCount = 0;
+
+bool TViewPlus::DragEnter(DragRef drag) {
+    if (!CanReceiveDrags()) return false;
+    SetDragWindow(GetOwner());
+    if (!DragIsAcceptable(drag)) return false;
+    fDragHighlighted = true;
+    fCurrentDrag = drag;
+    Invalidate();
+    ++sDragCount;
+    return true;
+}
+
+bool TViewPlus::DragWithin(DragRef drag) {
+    InsideDropArea(drag);
+    return true;
+}
+
+void TViewPlus::TrackInsertionPoint(DragRef drag) {
+    SInt32 position = SInt32(FindInsertionPosition(drag));
+    if (position == fInsertionMark) return;
+    fInsertionMark = position;
+    Invalidate();
+}
+
+bool TViewPlus::DragLeave(DragRef) {
+    fInsertionMark = 0;
+    fDragHighlighted = false;
+    fCurrentDrag = nullptr;
+    Invalidate();
+    --sDragCount;
+    return true;
+}
+
+OSStatus TViewPlus::DragReceive(DragRef drag) {
+    try {
+        DoDragReceive(drag);
+    } catch (const LException& e) {
+        return OSStatus(e.GetErrorCode());
+    } catch (...) {
+        return dragNotAcceptedErr;
+    }
+    fDragHighlighted = false;
+    Invalidate();
+    return noErr;
+}
+
+void TViewPlus::DropData(CDropData* data) {
+    TCarbonEvent event(kEventClassCommand, kEventCommandProcess);
+    if (!event.GetEventRef()) return;
+    HICommandExtended command{};
+    command.attributes = kHICommandFromControl;
+    command.commandID = kDropCommand;
+    command.source.control = GetViewRef();
+    event.SetParameter(kEventParamDirectObject, typeHICommand, sizeof command, &command);
+    TViewPlus* self = this;
+    event.SetParameter(kViewParam, kViewParamType, sizeof self, &self);
+    event.SetParameter(kDropDataParam, kDropDataParamType, sizeof data, &data);
+    SendEventToEventTarget(event, GetEventTarget());
+}
+
+bool TViewPlus::InsideAutoScrollArea(DragRef drag, Point global) {
+    if (!drag || drag != fCurrentDrag || !ViewIsReallyVisible()) return false;
+    CGPoint local = GlobalPointToView(global);
+    return CGRectContainsPoint(Bounds(), local);
+}
+
+void TViewPlus::WaitForDragLeaveHandlerCalls() {
+    EventRecord event;
+    for (int i = 0; i < 15 && sDragCount != 0; ++i) EventAvail(0, &event);
+}
+
+CGPoint TViewPlus::GetViewDragMouse(DragRef drag) {
+    Point mouse{}, pinned{};
+    GetDragMouse(drag, &mouse, &pinned);
+    return GlobalPointToView(mouse);
+}
 
 CGPoint TViewPlus::GetViewMouse() {
     Point mouse{};

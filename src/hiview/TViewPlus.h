@@ -4,18 +4,22 @@
 // visibility changes, mouse tracking through an attachment and a hook that
 // draws over the subviews.
 //
-// Drag and drop (interface 1) stands on the framework's drop areas, which are
-// not there yet: asking for it answers paramErr and changes nothing.
+// With drag and drop turned on (interface 1) the view is one of the
+// framework's drop areas: a drag it accepts is hilited with a band inside its
+// bounds, an insertion mark follows the mouse, and a drop reaches the window
+// as the command 'V+Dp' carrying the drop's data, unless the view takes it.
 #pragma once
 
 #include "carbon/drawing/Appearance.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
+#include "src/framework/drag/CAutoScrollArea.h"
+#include "src/framework/drag/CDropArea.h"
 #include "src/hiview/CHIView.h"
 #include "src/hiview/CMouseTrackingTarget.h"
 #include "src/hiview/TEventHandler.h"
 #include "src/hiview/TView.h"
 
-class TViewPlus : public TView, public CMouseTrackingTarget {
+class TViewPlus : public TView, public CMouseTrackingTarget, public CDropArea, public CAutoScrollArea {
 public:
     // The control data that answers the object's address.
     static constexpr OSType kThisTag = 'This';
@@ -23,6 +27,11 @@ public:
     static constexpr Interface kPostDrawEnabler = 'PDrw';
     static constexpr THIViewID kPostDrawEnablerID{'PDrE', 'PDrE'};
     static constexpr UInt32 kDropCommand = 'V+Dp';
+    // The parameters of the drop command: the view's object and the drop.
+    static constexpr EventParamName kViewParam = 'Vew+';
+    static constexpr EventParamType kViewParamType = 'Vew,';
+    static constexpr EventParamName kDropDataParam = 'DpDt';
+    static constexpr EventParamType kDropDataParamType = 'DpDu';
 
     explicit TViewPlus(HIViewRef view);
     ~TViewPlus() override;
@@ -32,6 +41,17 @@ public:
     OSStatus GetData(OSType tag, ControlPartCode part, Size size, Size* outSize, void* buffer) override;
     OSStatus Initialize(TCarbonEvent& event) override;
     OSStatus ActivateInterface(Interface interface) override;
+    bool DragEnter(DragRef drag) override;
+    bool DragWithin(DragRef drag) override;
+    bool DragLeave(DragRef drag) override;
+    OSStatus DragReceive(DragRef drag) override;
+
+    // The drop area's side.
+    bool PointInDropArea(Point) override { return false; }
+    bool DragIsAcceptable(DragRef) override { return true; }
+    void TrackInsertionPoint(DragRef drag) override;
+    void DropData(CDropData* data) override;
+    bool InsideAutoScrollArea(DragRef drag, Point global) override;
 
     virtual void InitializeSelf(TCarbonEvent& event);
     // Only the post-draw enabler can be turned off; anything else is paramErr.
@@ -52,6 +72,7 @@ public:
     virtual void DrawDragHilite(RgnHandle region, CGContextRef context);
     virtual void DrawDragInsertionMark(RgnHandle region, CGContextRef context, SInt32 mark);
     virtual CGPoint GetViewMouse();
+    virtual CGPoint GetViewDragMouse(DragRef drag);
     virtual CGPoint GlobalPointToView(Point globalPoint);
 
     void SetKind(OSType signature, OSType code);
@@ -63,6 +84,9 @@ public:
 
     static OSStatus RegisterTViewPlusClass(CFStringRef classID, TViewConstructProc constructProc);
     static EventRef CreateInitializationEvent() { return TView::CreateInitializationEvent(); }
+    // Lets drag-leave events still on their way reach the views that
+    // accepted a drag, before a drop is handed on.
+    static void WaitForDragLeaveHandlerCalls();
 
 protected:
     bool IsDragHighlighted() const { return fDragHighlighted; }
@@ -85,4 +109,7 @@ private:
     CVoidPtrArray fClicksInProgress{3};
     // Retained, so that a later event at the same address is not taken for it.
     EventRef fLastInterceptedClick = nullptr;
+
+    // Views that accepted a drag and have not yet seen it leave.
+    static int sDragCount;
 };

@@ -79,13 +79,6 @@ TEST_F(TViewPlusTest, MouseTrackingTwiceMakesOneAttachment) {
     EXPECT_EQ(fObject->fEntered, 1);
 }
 
-TEST_F(TViewPlusTest, DragAndDropIsRefusedUntilDropAreasExist) {
-    EXPECT_EQ(fObject->ActivateInterface(TView::kDragAndDrop), paramErr);
-    TCarbonEvent enter(kEventClassControl, kEventControlDragEnter);
-    EXPECT_EQ(SendEventToEventTargetWithOptions(enter, fParent.GetEventTarget(), kEventTargetDontPropagate),
-              eventNotHandledErr);
-}
-
 TEST_F(TViewPlusTest, SendCommandTravelsUpFromTheView) {
     struct Seen {
         HICommandExtended command{};
