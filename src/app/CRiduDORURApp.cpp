@@ -30,6 +30,7 @@
 #include "src/framework/core/SystemInfo.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/scripting/CAppleEventObject.h"
+#include "src/framework/text/CAbstractText.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
@@ -186,6 +187,9 @@ void CRiduDORURApp::IRiduDORURApp() {
     fBlanking = false;
     fTattooing = false;
     ChooseServerMode();
+    // Text edits name themselves in the Undo item from the first of the
+    // undo names ("Undo Typing", "Undo Cut"...).
+    CAbstractText::cFirstTaskIndex = 1;
     IApplication(50, 102400, 102400, 102400);
     SInt32 systemVersion = 0;
     if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;
