@@ -80,7 +80,8 @@ StScrpHandle MakeRuns(const std::vector<ScrpSTElement>& elements) {
     Handle h = NewHandleClear(Size(offsetof(StScrpRec, scrpStyleTab) + elements.size() * sizeof(ScrpSTElement)));
     auto runs = reinterpret_cast<StScrpHandle>(h);
     (**runs).scrpNStyles = short(elements.size());
-    std::memcpy(*h + offsetof(StScrpRec, scrpStyleTab), elements.data(), elements.size() * sizeof(ScrpSTElement));
+    if (!elements.empty())
+        std::memcpy(*h + offsetof(StScrpRec, scrpStyleTab), elements.data(), elements.size() * sizeof(ScrpSTElement));
     return runs;
 }
 
