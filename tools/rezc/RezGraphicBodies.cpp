@@ -185,7 +185,10 @@ std::vector<UInt8> RezGraphicBodies::Control(RezTokenStream& in) {
     }
     fields.Require("bounds", "control");
     fields.Require("proc", "control");
-    if (min > max) in.Fail("the control's minimum is above its maximum");
+    // A pop-up's template keeps its menu id in the minimum and its title
+    // width in the maximum: no range there.
+    const bool popup = proc >= 1008 && proc <= 1023;
+    if (min > max && !popup) in.Fail("the control's minimum is above its maximum");
     std::vector<UInt8> out;
     AppendRect(out, bounds);
     Append16(out, UInt16(value));

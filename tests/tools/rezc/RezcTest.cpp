@@ -143,6 +143,7 @@ resource 'CNTL' 300 {
     value 5 min 0 max 10
     visible
 }
+resource 'CNTL' 301 { bounds 0 0 20 120 proc 1009 min 200 max 40 }
 resource 'PBrd' 128 {
     flags 15
     pen 2 3
@@ -170,6 +171,9 @@ resource 'SICN' 200 {
               Bytes({0, 0, 0, 0, 0, 10, 0, 10, 4, 64, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x28, 0x0A}));
     EXPECT_EQ(Find(model, 'CNTL', 300)->data,
               Bytes({0, 0, 0, 0, 0, 16, 0, 100, 0, 5, 1, 0, 0, 10, 0, 0, 1, 0x82, 0, 0, 0, 0, 0}));
+    // A pop-up: menu 200, title 40 wide.
+    EXPECT_EQ(Find(model, 'CNTL', 301)->data,
+              Bytes({0, 0, 0, 0, 0, 20, 0, 120, 0, 0, 0, 0, 0, 40, 0, 200, 0x03, 0xF1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Find(model, 'PBrd', 128)->data, Bytes({0, 0, 0, 15, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5,
                                                      0, 6, 0, 129, 0xFF, 0xFF, 0xFF, 0xFE, 0, 1, 0, 2}));
     EXPECT_EQ(Find(model, 'PBrd', 129)->data,
