@@ -56,7 +56,7 @@ UInt16 Channel(RezTokenStream& in, const char* what) {
 
 bool RezGraphicBodies::Reads(ResType type) {
     return type == 'WIND' || type == 'DLOG' || type == 'CNTL' || type == 'PBrd' || type == 'PAT ' || type == 'SICN' ||
-           type == 'pltt' || type == 'ppat';
+           type == 'pltt' || type == 'ppat' || type == 'dlgx' || type == 'tabP';
 }
 
 std::vector<UInt8> RezGraphicBodies::Read(ResType type, RezTokenStream& in) {
@@ -75,6 +75,10 @@ std::vector<UInt8> RezGraphicBodies::Read(ResType type, RezTokenStream& in) {
         return SmallIcons(in);
     case 'pltt':
         return Palette(in);
+    case 'dlgx':
+        return DialogExtras(in);
+    case 'tabP':
+        return TabPanels(in);
     default:
         return PixPattern(in);
     }
@@ -298,6 +302,34 @@ std::vector<UInt8> RezGraphicBodies::Palette(RezTokenStream& in) {
             Append16(entry, Channel(in, channel));
         entry.resize(kPaletteEntry, 0);
         out.insert(out.end(), entry.begin(), entry.end());
+        ++count;
+    }
+    WriteBE16(out.data(), count);
+    return out;
+}
+
+std::vector<UInt8> RezGraphicBodies::DialogExtras(RezTokenStream& in) {
+    Fields fields(in);
+    UInt32 flags = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        int line = in.Peek().line;
+        if (fields.Next("the word flags") != "flags") in.FailAt(line, "a dialog's extras have only flags");
+        flags = UInt32(in.Number(0, 0xFFFFFFFF, "the flags"));
+    }
+    fields.Require("flags", "dialog extras");
+    std::vector<UInt8> out;
+    Append16(out, 0); // version
+    Append32(out, flags);
+    return out;
+}
+
+std::vector<UInt8> RezGraphicBodies::TabPanels(RezTokenStream& in) {
+    std::vector<UInt8> out(2, 0);
+    UInt16 count = 0;
+    while (!in.PeekIs(RezToken::kClose)) {
+        int line = in.Peek().line;
+        if (count == 0x7FFF) in.FailAt(line, "too many tabs in one panel list");
+        Append16(out, UInt16(in.Short("the item list of a tab's panel")));
         ++count;
     }
     WriteBE16(out.data(), count);

@@ -28,6 +28,10 @@
 //           rows of those characters (at most 64 by 64, all rows as long):
 //           the full-colour pattern's classic layout with 8-bit pixels
 //           indexed in the order of the colours, a zero one-bit pattern
+//   'dlgx'  flags N: a dialog's extras (bit 0 the theme background): version
+//           0, then the 32-bit flags
+//   'tabP'  the item list id of each tab's panel in order (0 an empty
+//           panel): a 16-bit count, then the ids
 #pragma once
 
 #include "RezTokenStream.h"
@@ -49,5 +53,7 @@ private:
     static std::vector<UInt8> SmallIcons(RezTokenStream& in);
     static std::vector<UInt8> Palette(RezTokenStream& in);
     static std::vector<UInt8> PixPattern(RezTokenStream& in);
+    static std::vector<UInt8> DialogExtras(RezTokenStream& in);
+    static std::vector<UInt8> TabPanels(RezTokenStream& in);
     static void Bits(RezTokenStream& in, int size, std::vector<UInt8>& out);
 };

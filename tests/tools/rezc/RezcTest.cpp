@@ -144,6 +144,8 @@ resource 'CNTL' 300 {
     visible
 }
 resource 'CNTL' 301 { bounds 0 0 20 120 proc 1009 min 200 max 40 }
+resource 'dlgx' 300 { flags 1 }
+resource 'tabP' 300 { 301 0 -1 }
 resource 'PBrd' 128 {
     flags 15
     pen 2 3
@@ -174,6 +176,8 @@ resource 'SICN' 200 {
     // A pop-up: menu 200, title 40 wide.
     EXPECT_EQ(Find(model, 'CNTL', 301)->data,
               Bytes({0, 0, 0, 0, 0, 20, 0, 120, 0, 0, 0, 0, 0, 40, 0, 200, 0x03, 0xF1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Find(model, 'dlgx', 300)->data, Bytes({0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(Find(model, 'tabP', 300)->data, Bytes({0, 3, 1, 45, 0, 0, 0xFF, 0xFF}));
     EXPECT_EQ(Find(model, 'PBrd', 128)->data, Bytes({0, 0, 0, 15, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5,
                                                      0, 6, 0, 129, 0xFF, 0xFF, 0xFF, 0xFE, 0, 1, 0, 2}));
     EXPECT_EQ(Find(model, 'PBrd', 129)->data,
@@ -245,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown control field 'colour'"},
         Mistake{"control minimum above maximum", "resource 'CNTL' 1 {\n proc 0 bounds 0 0 1 1 min 5 max 1\n}\n",
                 3, "minimum is above its maximum"},
+        Mistake{"dialog extras without flags", "resource 'dlgx' 1 {\n}\n", 2, "no 'flags'"},
+        Mistake{"dialog extras with another field", "resource 'dlgx' 1 {\n theme 1\n}\n", 2, "only flags"},
         Mistake{"border without flags", "resource 'PBrd' 1 {\n pen 1 1\n}\n", 3, "no 'flags'"},
         Mistake{"pattern row too short", "resource 'PAT ' 1 {\n \"#.#.#.#.\"\n \"#.#\"\n}\n", 3,
                 "8 pixels, not 3"},
