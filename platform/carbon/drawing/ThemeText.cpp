@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include "carbon/drawing/Fonts.h"
+#include "carbon/drawing/MeasuringContext.h"
 
 #include <algorithm>
 #include <optional>
@@ -58,23 +59,7 @@ std::optional<ThemeFont> FindFont(ThemeFontID id) {
     return std::nullopt;
 }
 
-// One context for measuring, made on first use: 72 pixels per inch, no
-// hinting, so that a width is the same on every machine with the font.
-PangoContext* MeasuringContext() {
-    static PangoContext* context = [] {
-        PangoFontMap* map = pango_cairo_font_map_new();
-        PangoContext* c = pango_font_map_create_context(map);
-        g_object_unref(map);
-        pango_cairo_context_set_resolution(c, 72.0);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(c, options);
-        cairo_font_options_destroy(options);
-        return c;
-    }();
-    return context;
-}
+using carbon_internal::MeasuringContext;
 
 std::vector<UniChar> UnitsOf(CFStringRef string) {
     std::vector<UniChar> units(size_t(CFStringGetLength(string)));

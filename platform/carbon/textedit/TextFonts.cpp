@@ -1,6 +1,7 @@
 #include "carbon/textedit/TextFonts.h"
 
 #include "carbon/drawing/Fonts.h"
+#include "carbon/drawing/MeasuringContext.h"
 
 #include <cmath>
 #include <map>
@@ -29,21 +30,7 @@ short Pixels(int pangoUnits) {
 
 } // namespace
 
-PangoContext* TextFonts::Context() {
-    static PangoContext* context = [] {
-        PangoFontMap* map = pango_cairo_font_map_new();
-        PangoContext* c = pango_font_map_create_context(map);
-        g_object_unref(map);
-        pango_cairo_context_set_resolution(c, 72.0);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(c, options);
-        cairo_font_options_destroy(options);
-        return c;
-    }();
-    return context;
-}
+PangoContext* TextFonts::Context() { return carbon_internal::MeasuringContext(); }
 
 PangoFontDescription* TextFonts::DescriptionOf(const TextStyle& style) {
     PangoFontDescription* description = pango_font_description_from_string(FaceOf(style.tsFont));
