@@ -354,6 +354,18 @@ OSErr ClearKeyboardFocus(WindowRef inWindow);
 // order, wrapping round.
 OSErr AdvanceKeyboardFocus(WindowRef inWindow);
 OSErr ReverseKeyboardFocus(WindowRef inWindow);
+// The same within the views below and including inRootForFocus: from the
+// focused view when it is among them, else from the first (the last with
+// shiftKey, which goes backwards). paramErr for a view in no window.
+OSStatus HIViewAdvanceFocus(HIViewRef inRootForFocus, EventModifiers inModifiers);
+
+// The window's default and cancel buttons, views of the window or none. The
+// default button draws as such ('dflt'); the one it replaces no longer does.
+// A view of another window is refused with errUnknownControl.
+OSStatus SetWindowDefaultButton(WindowRef inWindow, ControlRef inControl);
+OSStatus SetWindowCancelButton(WindowRef inWindow, ControlRef inControl);
+OSStatus GetWindowDefaultButton(WindowRef inWindow, ControlRef* outControl);
+OSStatus GetWindowCancelButton(WindowRef inWindow, ControlRef* outControl);
 
 // --- Drag tracking
 //

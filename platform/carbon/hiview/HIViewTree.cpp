@@ -71,6 +71,8 @@ void ForgetFocusWithin(ControlRef view) {
         views->focusPart = kControlFocusNoPart;
     }
     if (views->dragView && IsAncestor(view, views->dragView)) views->dragView = nullptr;
+    if (views->defaultButton && IsAncestor(view, views->defaultButton)) views->defaultButton = nullptr;
+    if (views->cancelButton && IsAncestor(view, views->cancelButton)) views->cancelButton = nullptr;
     if (views->dragRefused && IsAncestor(view, views->dragRefused)) views->dragRefused = nullptr;
 }
 

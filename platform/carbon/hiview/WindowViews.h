@@ -12,6 +12,8 @@ struct WindowViews {
     ControlRef content = nullptr;
     ControlRef focus = nullptr;
     ControlPartCode focusPart = kControlFocusNoPart;
+    ControlRef defaultButton = nullptr;
+    ControlRef cancelButton = nullptr;
     // Root coordinates.
     RgnHandle dirty = nullptr;
     bool automaticDragTracking = false;

@@ -57,6 +57,13 @@ enum : MenuCommand {
     kHICommandPreferences = 'pref',
     kHICommandQuit = 'quit',
     kHICommandAbout = 'abou',
+    // The Edit menu's commands, which a focused text view performs itself.
+    kHICommandUndo = 'undo',
+    kHICommandCut = 'cut ',
+    kHICommandCopy = 'copy',
+    kHICommandPaste = 'past',
+    kHICommandClear = 'clea',
+    kHICommandSelectAll = 'sall',
 };
 
 enum : MenuID {

@@ -5,6 +5,8 @@
 #include "carbon/views/StandardView.h"
 
 #include "base/MacErrors.h"
+#include "carbon/menus/Menus.h"
+#include "carbon/scrap/Scrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,8 +193,79 @@ protected:
         return eventNotHandledErr;
     }
 
+    // The Edit menu's commands sent to the view ('cmds' 1). A password
+    // never leaves the field: copying and cutting it do nothing.
+    OSStatus OtherEvent(EventHandlerCallRef, EventRef event) override {
+        HICommand command{};
+        if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess ||
+            GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                              &command) != noErr)
+            return eventNotHandledErr;
+        switch (command.commandID) {
+        case kHICommandCopy:
+            if (!fPassword) CopySelection();
+            return noErr;
+        case kHICommandCut:
+            if (!fPassword && CopySelection()) Replace({});
+            return noErr;
+        case kHICommandPaste:
+            Replace(ScrapText());
+            return noErr;
+        case kHICommandClear:
+            Replace({});
+            return noErr;
+        case kHICommandSelectAll:
+            Select(0, fText.size());
+            return noErr;
+        default:
+            return eventNotHandledErr;
+        }
+    }
+
 private:
     ThemeFontID Font() const { return StyleFont(kThemeSystemFont); }
+
+    // The selection on a new scrap, as Unicode and as Mac Roman text; false
+    // when nothing is selected.
+    bool CopySelection() const {
+        if (fStart == fEnd) return false;
+        ScrapRef scrap = nullptr;
+        if (ClearCurrentScrap() != noErr || GetCurrentScrap(&scrap) != noErr) return false;
+        const UniChar* units = fText.data() + fStart;
+        Size unicodeSize = Size((fEnd - fStart) * sizeof(UniChar));
+        PutScrapFlavor(scrap, kScrapFlavorTypeUnicode, kScrapFlavorMaskNone, unicodeSize, units);
+        CFStringRef text = CFStringCreateWithCharacters(nullptr, units, CFIndex(fEnd - fStart));
+        std::vector<UInt8> roman(fEnd - fStart);
+        CFIndex length = CFStringGetBytes(text, CFRange{0, CFIndex(fEnd - fStart)}, kCFStringEncodingMacRoman, '?',
+                                          false, roman.data(), CFIndex(roman.size()), nullptr);
+        CFRelease(text);
+        PutScrapFlavor(scrap, kScrapFlavorTypeText, kScrapFlavorMaskNone, Size(length), roman.data());
+        return true;
+    }
+
+    // The scrap's Unicode text, else its Mac Roman text; nothing when it
+    // holds neither.
+    static std::vector<UniChar> ScrapText() {
+        ScrapRef scrap = nullptr;
+        Size size = 0;
+        if (GetCurrentScrap(&scrap) != noErr) return {};
+        if (GetScrapFlavorSize(scrap, kScrapFlavorTypeUnicode, &size) == noErr) {
+            std::vector<UniChar> units(size_t(size) / sizeof(UniChar));
+            size = Size(units.size() * sizeof(UniChar));
+            GetScrapFlavorData(scrap, kScrapFlavorTypeUnicode, &size, units.data());
+            return units;
+        }
+        if (GetScrapFlavorSize(scrap, kScrapFlavorTypeText, &size) != noErr || size == 0) return {};
+        std::vector<UInt8> bytes(size_t(size), 0);
+        GetScrapFlavorData(scrap, kScrapFlavorTypeText, &size, bytes.data());
+        CFStringRef text =
+            CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingMacRoman, false);
+        if (!text) return {};
+        std::vector<UniChar> units(size_t(CFStringGetLength(text)));
+        CFStringGetCharacters(text, CFRange{0, CFIndex(units.size())}, units.data());
+        CFRelease(text);
+        return units;
+    }
 
     // The text as drawn: bullets for a password.
     CFStringRef ShownText(size_t from, size_t to) const {
@@ -267,7 +340,8 @@ private:
 OSStatus CreateEditUnicodeTextControl(WindowRef window, const Rect* boundsRect, CFStringRef text, Boolean isPassword,
                                       const ControlFontStyleRec* style, ControlRef* outControl) {
     if (!outControl) return paramErr;
-    OSStatus status = StandardView::Register(kHIEditUnicodeTextClassID, EditUnicodeTextView::Make);
+    OSStatus status = StandardView::Register(kHIEditUnicodeTextClassID, EditUnicodeTextView::Make,
+                                             {{kEventClassCommand, kEventCommandProcess}});
     if (status == noErr)
         status = StandardView::Create(kHIEditUnicodeTextClassID,
                                       {kControlKindSignatureApple, kControlKindEditUnicodeText}, window, boundsRect,
