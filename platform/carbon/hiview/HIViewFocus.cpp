@@ -42,8 +42,8 @@ bool CanFocus(ControlRef view) {
            HIViewIsActive(view, nullptr);
 }
 
-OSErr Move(WindowRef window, int step) {
-    ControlRef root = carbon_internal::ExistingRoot(window);
+// Within the views below and including root.
+OSErr Move(WindowRef window, ControlRef root, int step) {
     if (!root) return errNoRootControl;
     WindowViews& views = carbon_internal::MakeWindowViews(window);
     std::vector<ControlRef> order;
@@ -99,6 +99,16 @@ OSErr ClearKeyboardFocus(WindowRef inWindow) {
     return noErr;
 }
 
-OSErr AdvanceKeyboardFocus(WindowRef inWindow) { return inWindow ? Move(inWindow, 1) : OSErr(paramErr); }
+OSErr AdvanceKeyboardFocus(WindowRef inWindow) {
+    return inWindow ? Move(inWindow, carbon_internal::ExistingRoot(inWindow), 1) : OSErr(paramErr);
+}
 
-OSErr ReverseKeyboardFocus(WindowRef inWindow) { return inWindow ? Move(inWindow, -1) : OSErr(paramErr); }
+OSErr ReverseKeyboardFocus(WindowRef inWindow) {
+    return inWindow ? Move(inWindow, carbon_internal::ExistingRoot(inWindow), -1) : OSErr(paramErr);
+}
+
+OSStatus HIViewAdvanceFocus(HIViewRef inRootForFocus, EventModifiers inModifiers) {
+    WindowRef window = IsView(inRootForFocus) ? carbon_internal::ViewWindow(inRootForFocus) : nullptr;
+    if (!window) return paramErr;
+    return Move(window, inRootForFocus, (inModifiers & shiftKey) ? -1 : 1);
+}
