@@ -3,6 +3,7 @@
 // from the clock seam; GLib's own wake-up (g_main_context_wakeup) ends a
 // blocking iteration when a worker posts an event or asks for the loop.
 #include "carbon/events/CarbonEvents.h"
+#include "carbon/events/EventDispatcher.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuBar.h"
@@ -116,7 +117,9 @@ bool TakeEvent(EventMask mask, EventRecord* theEvent, MacRegion* mouseRgn) {
     EventRecord scratch;
     EventRecord* out = theEvent ? theEvent : &scratch;
     while (GetNextEvent(mask, out))
-        if (carbon_internal::PassWindowEvent(*out) && carbon_internal::PassViewEvent(*out)) return true;
+        if (carbon_internal::PassWindowEvent(*out) && carbon_internal::PassDispatcherEvent(*out) &&
+            carbon_internal::PassViewEvent(*out))
+            return true;
     if ((mask & osMask) && MouseOutside(mouseRgn)) {
         out->what = osEvt;
         out->message = mouseMovedMessage << 24;

@@ -61,9 +61,11 @@ OSStatus StandardHandler(OpaqueEventTargetRef* target, EventRef event) {
     switch (target->kind) {
     case OpaqueEventTargetRef::Kind::application:
         return ApplicationStandardHandler(event);
-    case OpaqueEventTargetRef::Kind::window:
-        return target->standardHandler ? carbon_internal::WindowStandardHandler(target->window, event)
-                                       : eventNotHandledErr;
+    case OpaqueEventTargetRef::Kind::window: {
+        OSStatus status = carbon_internal::WindowBasicHandler(target->window, event);
+        if (status != eventNotHandledErr || !target->standardHandler) return status;
+        return carbon_internal::WindowStandardHandler(target->window, event);
+    }
     default:
         return eventNotHandledErr;
     }

@@ -93,6 +93,23 @@ void SendConstrainToEveryWindow() {
         if (IsValidWindowPtr(w)) SendWindowEvent(w, kEventWindowConstrain);
 }
 
+OSStatus WindowBasicHandler(WindowRef w, EventRef event) {
+    if (GetEventClass(event) != kEventClassWindow) return eventNotHandledErr;
+    switch (GetEventKind(event)) {
+    case kEventWindowCollapse:
+        return CollapseWindow(w, true);
+    case kEventWindowCollapseAll: {
+        // Collapsing changes the order's visibility, not its members.
+        std::vector<WindowRef> windows = WindowOrder();
+        for (WindowRef each : windows)
+            if (each->visible && (each->attributes & kWindowCollapseBoxAttribute)) CollapseWindow(each, true);
+        return noErr;
+    }
+    default:
+        return eventNotHandledErr;
+    }
+}
+
 OSStatus WindowStandardHandler(WindowRef w, EventRef event) {
     if (GetEventClass(event) != kEventClassWindow) return eventNotHandledErr;
     switch (GetEventKind(event)) {

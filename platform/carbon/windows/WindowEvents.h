@@ -15,6 +15,8 @@
 //   (kEventParamPreviousBounds, kEventParamCurrentBounds, typeQDRectangle) and
 //   what changed (kEventParamAttributes, typeUInt32).
 // - constrain: to every window in the order when the screens change.
+// - collapse, collapse all: only when sent; what the window's handlers leave
+//   collapses the window, or every visible window with a collapse box.
 //
 // Main thread only, as the handlers run where the change happens.
 #pragma once
@@ -27,6 +29,10 @@ enum : UInt32 {
     kEventWindowActivated = 5,
     kEventWindowDeactivated = 6,
     kEventWindowBoundsChanged = 27,
+    // Asks the window to go to the Dock, or every window that can; every
+    // window answers these, with the standard handler or without.
+    kEventWindowCollapse = 66,
+    kEventWindowCollapseAll = 68,
     kEventWindowConstrain = 83,
 };
 

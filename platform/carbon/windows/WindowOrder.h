@@ -40,4 +40,6 @@ void SendConstrainToEveryWindow();
 // What a window's standard handler does: close disposes of the window; update
 // draws what is invalid through draw content.
 OSStatus WindowStandardHandler(WindowRef window, EventRef event);
+// What every window does, standard handler or not: collapse and collapse all.
+OSStatus WindowBasicHandler(WindowRef window, EventRef event);
 } // namespace carbon_internal

@@ -352,6 +352,26 @@ TEST_F(Drawers, ClearingTheParentClosesAnOpenDrawer) {
     EXPECT_TRUE(Same(Content(fDrawer), Rect{300, 100, 600, 300})) << Show(Content(fDrawer));
 }
 
+// The way a dialog keeps its drawer on the screen: the parent, 40 from the
+// screen's left edge, slides 160 right before a 200-wide drawer opens there.
+TEST_F(Drawers, AParentSlidOverFirstLetsALeftDrawerOpenOnTheScreen) {
+    SizeWindow(fDrawer, 200, 150, false);
+    SetDrawerParent(fDrawer, fParent);
+    MoveWindow(fParent, 40, 300, false);
+    Rect structure, available;
+    GetWindowBounds(fParent, kWindowStructureRgn, &structure);
+    GDHandle screen = nullptr;
+    ASSERT_EQ(GetWindowGreatestAreaDevice(fParent, kWindowStructureRgn, &screen, nullptr), noErr);
+    GetAvailableWindowPositioningBounds(screen, &available);
+    ASSERT_EQ(structure.left - available.left, 40);
+    OffsetRect(&structure, 160, 0);
+    ASSERT_EQ(TransitionWindow(fParent, kWindowSlideTransitionEffect, kWindowMoveTransitionAction, &structure), noErr);
+    ASSERT_EQ(OpenDrawer(fDrawer, kWindowEdgeLeft, false), noErr);
+    EXPECT_EQ(Content(fParent).left, 200);
+    EXPECT_EQ(Content(fDrawer).left, available.left);
+    EXPECT_EQ(Content(fDrawer).right, 200);
+}
+
 class Transitions : public Drawers {};
 
 TEST_F(Transitions, ASlideMovesTheStructureAndTellsTheWindow) {
