@@ -6,6 +6,7 @@
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "resources/Resources.h"
 
+#include <cstring>
 #include <vector>
 
 struct OpaquePixPat {
@@ -81,6 +82,18 @@ PatHandle GetPattern(short patID) {
     Handle h = GetResource('PAT ', patID);
     if (!h || GetHandleSize(h) < Size(sizeof(Pattern))) return nullptr;
     return reinterpret_cast<PatHandle>(h);
+}
+
+void GetIndPattern(Pattern* thePat, short patListID, short index) {
+    Handle h = GetResource('PAT#', patListID);
+    if (!h || index < 1) return;
+    Size size = GetHandleSize(h);
+    const auto* bytes = reinterpret_cast<const UInt8*>(*h);
+    if (size < 2) return;
+    int count = (bytes[0] << 8) | bytes[1];
+    Size at = 2 + Size(index - 1) * Size(sizeof(Pattern));
+    if (index > count || at + Size(sizeof(Pattern)) > size) return;
+    std::memcpy(thePat->pat, bytes + at, sizeof(Pattern));
 }
 
 PixPatHandle GetPixPat(short patID) {

@@ -14,6 +14,9 @@ using PixPatHandle = OpaquePixPat*;
 // 'PAT ' id from the resource chain (the resource's own handle); null when it
 // is missing or holds fewer than 8 bytes.
 PatHandle GetPattern(short patID);
+// Item index (from 1) of the 'PAT#' list patListID, copied into thePat; thePat
+// stays as it was when the list is missing or has no such item.
+void GetIndPattern(Pattern* thePat, short patListID, short index);
 
 // 'ppat' id read into a colour pattern of its own; null when it is missing
 // (QDError resNotFound) or its data does not hold together (QDError paramErr).

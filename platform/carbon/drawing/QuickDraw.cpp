@@ -552,6 +552,15 @@ void PenMode(short mode) {
     CurrentPort()->pen.pnMode = mode;
 }
 
+void BackPat(const Pattern* pat) {
+    CurrentPort()->bkPat = *pat;
+}
+
+Pattern* GetPortBackPat(CGrafPtr port, Pattern* pat) {
+    *pat = port->bkPat;
+    return pat;
+}
+
 Pattern* GetQDGlobalsBlack(Pattern* pat) {
     *pat = Pattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     return pat;
@@ -594,7 +603,18 @@ void FillRect(const Rect* rect, const RGBColor& color) {
 } // namespace
 
 void EraseRect(const Rect* rect) {
-    FillRect(rect, CurrentPort()->back);
+    CGrafPtr port = CurrentPort();
+    static constexpr Pattern kWhite = {{0, 0, 0, 0, 0, 0, 0, 0}};
+    if (std::memcmp(&port->bkPat, &kWhite, sizeof kWhite) == 0) {
+        FillRect(rect, port->back);
+        return;
+    }
+    // A patterned background paints like the pen in pattern copy.
+    PenState saved = port->pen;
+    port->pen.pnPat = port->bkPat;
+    port->pen.pnMode = 8; // patCopy
+    PaintRect(rect);
+    port->pen = saved;
 }
 
 void PaintRect(const Rect* rect) {

@@ -173,6 +173,9 @@ void GetPen(Point* pt);
 void PenSize(short width, short height);
 void PenPat(const Pattern* pat);
 void PenMode(short mode);
+// The back pattern of the current port, which EraseRect paints.
+void BackPat(const Pattern* pat);
+Pattern* GetPortBackPat(CGrafPtr port, Pattern* pat);
 // The standard patterns: black, white and the 50 % grey checkerboard.
 Pattern* GetQDGlobalsBlack(Pattern* pat);
 Pattern* GetQDGlobalsWhite(Pattern* pat);

@@ -32,6 +32,9 @@ struct OpaqueGrafPtr {
     RGBColor fore = {0, 0, 0};
     RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
     PenState pen;
+    // What EraseRect paints: set bits in the fore colour, clear bits in the
+    // back colour; all clear (white) is the back colour alone.
+    Pattern bkPat = {{0, 0, 0, 0, 0, 0, 0, 0}};
     // The text state: family number, size in points (0: the family's
     // standard size), face bits and transfer mode.
     short textFont = 0;

@@ -85,6 +85,32 @@ TEST_F(Patterns, APatternResourceBecomesThePen) {
     EXPECT_TRUE(Same(GetPortPixel(fWorld, 4, 4), RGBColor{0, 0, 0}));
 }
 
+TEST_F(Patterns, PatternListItemsAndTheBackPatternThatEraseRectPaints) {
+    // Two items; a third is claimed by the count but cut off.
+    fResources.AddBytes('PAT#', 130, {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0});
+    Pattern pat;
+    GetQDGlobalsWhite(&pat);
+    for (short index : {0, 3, 4}) {
+        GetIndPattern(&pat, 130, index);
+        EXPECT_EQ(pat.pat[0], 0) << "item " << index << " leaves the pattern alone";
+    }
+    GetIndPattern(&pat, 131, 1);
+    EXPECT_EQ(pat.pat[0], 0) << "missing list";
+    GetIndPattern(&pat, 130, 2);
+    EXPECT_EQ(pat.pat[0], 0xFF);
+    EXPECT_EQ(pat.pat[1], 0);
+
+    Rect r = {0, 0, 8, 8};
+    EraseRect(&r);
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 0, 1), kWhite)) << "the white back pattern is the back colour";
+    BackPat(&pat);
+    EraseRect(&r);
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 0, 0), RGBColor{0, 0, 0}));
+    EXPECT_TRUE(Same(GetPortPixel(fWorld, 0, 1), kWhite));
+    Pattern back;
+    EXPECT_EQ(GetPortBackPat(fWorld, &back)->pat[2], 0xFF);
+}
+
 TEST_F(Patterns, AColourPatternTilesTheRectangleFromThePortsCorner) {
     fResources.AddBytes('ppat', 128, TwoByTwo());
     PixPatHandle pat = GetPixPat(128);
