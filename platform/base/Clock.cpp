@@ -72,7 +72,12 @@ void VirtualClock::Advance(std::int64_t nanos) {
 UInt32 TickCount() { return UInt32(CurrentClock().MonotonicNanos() * 60 / 1000000000LL); }
 
 void Delay(unsigned long numTicks, unsigned long* finalTicks) {
-    CurrentClock().Sleep(std::int64_t(numTicks) * 1000000000LL / 60);
+    // Waits until the tick count has moved on by numTicks: a tick is a third
+    // of 50 ms, so sleeping numTicks / 60 s could end a hair before it.
+    Clock& clock = CurrentClock();
+    std::int64_t target = std::int64_t(TickCount()) + std::int64_t(numTicks);
+    std::int64_t due = (target * 1000000000LL + 59) / 60;
+    clock.Sleep(due - clock.MonotonicNanos());
     if (finalTicks)
         *finalTicks = TickCount();
 }

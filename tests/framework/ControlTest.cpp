@@ -462,7 +462,8 @@ TEST_F(ControlTest, SimulatedClickShowsTheButtonPressedForEightTicksThenSendsIts
         EXPECT_EQ(wait.hilite, kControlButtonPart);
         waited += wait.nanos;
     }
-    EXPECT_EQ(waited, std::int64_t(CButton::kSimulatedPressTicks) * 1000000000 / 60);
+    // Eight ticks, to the first nanosecond of the eighth.
+    EXPECT_EQ(waited, (std::int64_t(CButton::kSimulatedPressTicks) * 1000000000 + 59) / 60);
     EXPECT_EQ(GetControlHilite(button->GetMacControl()), kControlNoPart);
     EXPECT_EQ(fRecorder.commands, std::vector<long>{904});
 

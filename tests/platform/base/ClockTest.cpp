@@ -12,6 +12,13 @@ TEST(Clock, VirtualClockDrivesTicksAndDelay) {
     Delay(90, &final);
     EXPECT_EQ(final, 90u);
     EXPECT_EQ(MicrosecondsNow(), 1500000u);
+    for (int i = 0; i < 3; ++i) {
+        Delay(1, &final);
+        EXPECT_EQ(final, 91u + unsigned(i)) << "one tick's delay reaches the next tick";
+    }
+    clock.Advance(5000000); // part way into a tick
+    Delay(1, &final);
+    EXPECT_EQ(final, 94u);
     SetCurrentClock(nullptr);
 }
 
