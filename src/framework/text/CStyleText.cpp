@@ -8,6 +8,7 @@
 #include "src/framework/text/CEditTextSetAppearance.h"
 #include "src/framework/text/CStyleTEEditTask.h"
 #include "src/framework/text/CStyleTEStyleTask.h"
+#include "src/framework/text/TextScrap.h"
 #include "src/framework/views/CScrollPane.h"
 
 namespace {
@@ -162,7 +163,7 @@ void CStyleText::PerformEditCommand(long command) {
             if (gClipboard) gClipboard->UpdateDisplay();
             break;
         case kPasteCommand:
-            CheckInsertion(gClipboard ? gClipboard->DataSize('TEXT') : 0, true);
+            CheckInsertion(TextScrap::DataSize('TEXT'), true);
             TEStylePaste(fMacTE);
             break;
         case kClearCommand:
