@@ -4,6 +4,8 @@
 
 #include "base/Endian.h"
 #include "base/MacErrors.h"
+#include "carbon/windows/MacWindows.h"
+#include "carbon/windows/Sheets.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/dialogs/CDLOGDialog.h"
@@ -111,10 +113,10 @@ protected:
     }
 
     // A director made from the dialog; null when it failed, with the code.
-    CDLOGDirector* Make(OSStatus* code = nullptr) {
+    CDLOGDirector* Make(OSStatus* code = nullptr, bool sheet = false) {
         auto* director = new CDLOGDirector;
         try {
-            director->IDLOGDirector(kDialogID, fRoot.get(), false);
+            director->IDLOGDirector(kDialogID, fRoot.get(), sheet);
         } catch (const LException& e) {
             delete director;
             if (code) *code = OSStatus(e.GetErrorCode());
@@ -128,6 +130,15 @@ protected:
         Rect r;
         window->GetBounds(&r);
         return r;
+    }
+
+    // A shown document window, off the screen's centre, in front.
+    CWindow* FrontWindowAt(Rect bounds) {
+        auto* front = new CWindow;
+        auto* owner = new CDirector(fRoot.get());
+        front->INewWindow(&bounds, true, 4, false, true, gDesktop, owner);
+        owner->SetWindow(front);
+        return front;
     }
 
     std::unique_ptr<TempResourceFile> fResources;
@@ -182,7 +193,7 @@ TEST_F(DLOGDirector, StaticTextsBecomeControlsOnlyWhileAskedAndIdsFollowTheLists
             StStaticTextAsControls plain(false);
             CDLOGDirector* without = Make();
             ASSERT_NE(without, nullptr);
-            EXPECT_EQ(without->FindViewByID(1), nullptr);
+            EXPECT_EQ(dynamic_cast<CStaticTextControl*>(without->FindViewByID(1)), nullptr);
             without->Close(false);
         }
         EXPECT_TRUE(CDLOGDialog::sStaticTextAsControls);
@@ -231,6 +242,99 @@ TEST_F(DLOGDirector, ACascadeOnTheParentFollowsTheFrontWindow) {
     EXPECT_GT(bounds.left, parent.left);
     EXPECT_LT(bounds.top - parent.top, 40);
     EXPECT_LT(bounds.left - parent.left, 40);
+}
+
+TEST_F(DLOGDirector, ThePositioningWordAfterTheTitlePlacesTheDialog) {
+    FrontWindowAt(Rect{300, 520, 480, 900});
+    struct Case {
+        UInt16 word;
+        const char* title; // its length moves the word, padded to an even offset
+        WindowPositionMethod method;
+    } cases[] = {
+        {0x280A, "Setup", kWindowCenterOnMainScreen},
+        {0xA80A, "Setup", kWindowCenterOnParentWindow},
+        {0xA80A, "Settings", kWindowCenterOnParentWindow},
+        {0xA80A, "", kWindowCenterOnParentWindow},
+        {0xB00A, "A", kWindowAlertPositionOnParentWindow},
+        {0x300A, "Settings", kWindowAlertPositionOnMainScreen},
+        {0xB80A, "Odd", kWindowCascadeOnParentWindow},
+        {0x380A, "Even", kWindowCascadeOnMainScreen},
+        {0x700A, "Setup", kWindowAlertPositionOnParentWindowScreen},
+        {0x1234, "Setup", kWindowCenterOnMainScreen},
+    };
+    for (const Case& c : cases) {
+        AddDialog(4, c.word, {{Rect{10, 10, 30, 200}, kStaticText, "Name"}}, c.title);
+        CDLOGDirector* director = Make();
+        ASSERT_NE(director, nullptr);
+        WindowRef dialog = director->GetWindow()->GetMacWindow();
+        Rect placed = Bounds(director->GetWindow());
+        // Placing it again the expected way leaves it where it is, and that
+        // is not where the other ways would put it.
+        ASSERT_EQ(RepositionWindow(dialog, FrontWindow(), c.method), noErr);
+        Rect again = Bounds(director->GetWindow());
+        EXPECT_EQ(std::make_pair(again.top, again.left), std::make_pair(placed.top, placed.left))
+            << std::hex << c.word << " " << c.title;
+        WindowPositionMethod other =
+            c.method == kWindowCenterOnParentWindow ? kWindowCenterOnMainScreen : kWindowCenterOnParentWindow;
+        ASSERT_EQ(RepositionWindow(dialog, FrontWindow(), other), noErr);
+        Rect elsewhere = Bounds(director->GetWindow());
+        EXPECT_NE(std::make_pair(elsewhere.top, elsewhere.left), std::make_pair(placed.top, placed.left))
+            << std::hex << c.word << " " << c.title;
+        director->Close(false);
+        RemoveDialog();
+    }
+}
+
+TEST_F(DLOGDirector, OnlyBitZeroOfTheDialogsExtrasAsksForTheThemeBackground) {
+    struct Case {
+        std::optional<UInt32> flags; // none: no 'dlgx'
+        bool themed;
+    } cases[] = {{std::nullopt, false}, {0, false}, {1, true}, {0xFFFFFFFE, false}, {0x80000001, true}};
+    for (const Case& c : cases) {
+        AddDialog(4, std::nullopt, {{Rect{10, 10, 30, 200}, kStaticText, "Name"}});
+        if (c.flags) {
+            std::vector<UInt8> extras(10, 0);
+            WriteBE32(&extras[2], *c.flags);
+            fResources->AddBytes('dlgx', kDialogID, extras);
+        }
+        CDLOGDirector* director = Make();
+        ASSERT_NE(director, nullptr);
+        EXPECT_EQ(director->GetWindow()->GetHasAppearanceBackground(), c.themed) << (c.flags ? *c.flags : 0);
+        director->Close(false);
+        RemoveDialog();
+        if (c.flags) {
+            Handle h = GetResource('dlgx', kDialogID);
+            RemoveResource(h);
+            DisposeHandle(h);
+        }
+    }
+}
+
+TEST_F(DLOGDirector, ADocumentDialogAsASheetKeepsItsScrollBarsAndShowsOnItsParent) {
+    CWindow* parent = FrontWindowAt(Rect{100, 100, 400, 600});
+    ASSERT_TRUE(parent->TestWindowAttributes(kWindowCloseBoxAttribute, true));
+    AddDialog(0, 0x280A, {{Rect{10, 10, 30, 200}, kStaticText, "Name"}});
+    OSStatus code = noErr;
+    CDLOGDirector* director = Make(&code, true);
+    ASSERT_NE(director, nullptr) << code;
+    auto* dialog = dynamic_cast<CDLOGDialog*>(director->GetWindow());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsSheet());
+    EXPECT_TRUE(dialog->ScrollsToFocus());
+    EXPECT_NE(dialog->FindViewByID('scpn'), nullptr);
+
+    director->BeginDialog(kOKCommand);
+    WindowRef sheetParent = nullptr;
+    EXPECT_EQ(GetSheetWindowParent(dialog->GetMacWindow(), &sheetParent), noErr);
+    EXPECT_EQ(sheetParent, parent->GetMacWindow());
+    EXPECT_TRUE(IsWindowVisible(dialog->GetMacWindow()));
+    EXPECT_TRUE(dialog->IsModal());
+    EXPECT_FALSE(parent->TestWindowAttributes(kWindowCloseBoxAttribute, true));
+
+    director->DoCommand(kCancelCommand);
+    EXPECT_FALSE(IsWindowVisible(dialog->GetMacWindow()));
+    EXPECT_TRUE(parent->TestWindowAttributes(kWindowCloseBoxAttribute, true));
+    EXPECT_EQ(director->GetEndCommand(), kCancelCommand);
 }
 
 TEST_F(DLOGDirector, BrokenResourcesFailAndLeaveNoWindowBehind) {
