@@ -1,0 +1,18 @@
+#include "src/hiview/CHITabsView.h"
+
+#include "src/foundation/core/Fail.h"
+#include "src/hiview/CHITabsViewAttachment.h"
+
+CHITabsView::CHITabsView(const CHIView& view) : CHIView(view) {
+    if (IsNull() ||
+        HIViewAttachment::GetHIViewAttachmentFromControlBySignature(*this, CHITabsViewAttachment::kSignature))
+        return;
+    // The attachment belongs to the view, which deletes it with itself.
+    new CHITabsViewAttachment(*this);
+}
+
+void CHITabsView::SetTabName(SInt32 tab, const TCFString& name) {
+    ControlTabInfoRecV1 info{1, 0, name.StringRef()};
+    FailOSErr(SetControlData(Get(), ControlPartCode(tab), kControlTabInfoTag, sizeof info, &info));
+    Invalidate();
+}

@@ -1,0 +1,16 @@
+// A tab view the program works with: its panes follow the selected tab (the
+// view carries one CHITabsViewAttachment) and its tab names can change.
+#pragma once
+
+#include "src/foundation/text/TCFString.h"
+#include "src/hiview/CHIView.h"
+
+class CHITabsView : public CHIView {
+public:
+    CHITabsView() = default;
+    // Attaches the tabs behaviour unless the view has it already.
+    explicit CHITabsView(const CHIView& view);
+
+    // Tab numbers start at 1. Platform failures are thrown as LException.
+    void SetTabName(SInt32 tab, const TCFString& name);
+};
