@@ -687,6 +687,7 @@ void CWindow::Activate() {
     if (!IsSheet() && HasSheetAttached(fMacWindow)) return;
     CView::Activate();
     if (CDirector* director = GetDirector()) director->ActivateWind(this);
+    fDeactivator.ReactivateAttachedDrawers();
 }
 
 void CWindow::Deactivate() {
@@ -694,6 +695,7 @@ void CWindow::Deactivate() {
     HiliteWindow(fMacWindow, false);
     if (CDirector* director = GetDirector()) director->DeactivateWind(this);
     CView::Deactivate();
+    fDeactivator.DeactivateAttachedDrawers(*this);
 }
 
 // --- Drawing

@@ -18,6 +18,7 @@
 #include "src/framework/controls/CGroupButtonEnclosure.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 #include "src/framework/views/CView.h"
+#include "src/hiview/CWindowDeactivator.h"
 
 class CDesktop;
 class CDirector;
@@ -293,4 +294,6 @@ protected:
     bool fZooming = false;
     TCFString fPositionPrefsKey;
     TCFString fSizePrefsKey;
+    // Disables the window's drawers while it is inactive.
+    CWindowDeactivator fDeactivator;
 };
