@@ -90,6 +90,8 @@ public:
 
 protected:
     bool IsDragHighlighted() const { return fDragHighlighted; }
+    // For a view that hilites on behalf of another that takes the drag.
+    void SetDragHighlighted(bool highlighted) { fDragHighlighted = highlighted; }
     SInt32 GetInsertionMark() const { return fInsertionMark; }
 
 private:
