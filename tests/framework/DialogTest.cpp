@@ -9,7 +9,10 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/menus/Menus.h"
+#include "carbon/windows/Sheets.h"
 #include "carbon/windows/WindowTemplates.h"
+#include "carbon/hiview/HIView.h"
+#include "carbon/views/ControlDefinitions.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/controls/CButton.h"
@@ -649,6 +652,49 @@ TEST_F(DialogRun, TheDirectorsOwnEventsReachItOnceItsHandlerIsInstalled) {
     // Deleting the director takes its handler off the window first.
     delete fDirector;
     fDirector = nullptr;
+}
+
+// --- Sheets
+
+class NibLikeDialog : public CDialog {
+public:
+    bool IsNibWindow() const override { return true; }
+};
+
+TEST_F(DialogRun, ADialogFromANibShownAsASheetStartsWithItsFirstFieldFocused) {
+    auto* parentDirector = new CDirector(fApplication.get());
+    auto* parent = new CWindow;
+    Rect parentBounds{80, 80, 380, 580};
+    parent->INewWindow(&parentBounds, true, noGrowDocProc, false, true, gDesktop, parentDirector);
+    parentDirector->SetWindow(parent);
+
+    // The sheet's director belongs to its parent's, and so goes first.
+    auto* director = new CDialogDirector;
+    director->IDialogDirector(parentDirector);
+    auto* sheet = new NibLikeDialog;
+    director->SetWindow(sheet);
+    Rect bounds{0, 0, 120, 300};
+    sheet->INewDialog(&bounds, false, kWindowSheetProc, false, gDesktop, director);
+    WindowRef macSheet = sheet->GetMacWindow();
+    Rect labelBounds{10, 10, 26, 100};
+    Rect fieldBounds{40, 10, 56, 200};
+    ControlRef label = nullptr;
+    ControlRef field = nullptr;
+    ASSERT_EQ(CreateStaticTextControl(macSheet, &labelBounds, TCFString("Name").StringRef(), nullptr, &label), noErr);
+    ASSERT_EQ(CreateEditUnicodeTextControl(macSheet, &fieldBounds, TCFString("").StringRef(), false, nullptr, &field),
+              noErr);
+
+    director->BeginDialog(0);
+    WindowRef sheetParent = nullptr;
+    EXPECT_EQ(GetSheetWindowParent(macSheet, &sheetParent), noErr);
+    EXPECT_EQ(sheetParent, parent->GetMacWindow());
+    EXPECT_TRUE(IsWindowVisible(macSheet));
+    EXPECT_TRUE(sheet->IsModal());
+    ControlRef focus = nullptr;
+    EXPECT_EQ(GetKeyboardFocus(macSheet, &focus), noErr);
+    EXPECT_EQ(focus, field);
+    director->DoCommand(kCancelCommand);
+    EXPECT_FALSE(IsWindowVisible(macSheet));
 }
 
 } // namespace
