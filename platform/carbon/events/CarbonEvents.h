@@ -87,6 +87,8 @@ enum : EventParamName {
     kEventParamPreviousBounds = 'prct',
     kEventParamCurrentBounds = 'crct',
     kEventParamMouseLocation = 'mloc',
+    // The mouse in the coordinates of the window's root view.
+    kEventParamWindowMouseLocation = 'wmou',
     kEventParamMouseButton = 'mbtn',
     kEventParamMouseWheelAxis = 'mwax',
     kEventParamMouseWheelDelta = 'mwdl',

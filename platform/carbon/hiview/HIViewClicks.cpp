@@ -30,6 +30,8 @@ EventRef NewMouseDown(WindowRef window, Point local, EventModifiers modifiers) {
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), 0, &event);
     SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof global, &global);
+    HIPoint inWindow = CGPointMake(local.h, local.v);
+    SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof inWindow, &inWindow);
     SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof keyModifiers, &keyModifiers);
     SetEventParameter(event, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
     SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);

@@ -131,6 +131,34 @@ TEST_F(HIViewTest, AnInterceptedOrRefusedClickReachesNoHit) {
     EXPECT_EQ(log, (std::vector<std::string>{"group intercept", "button hit test"}));
 }
 
+OSStatus RecordInterceptedMouse(EventHandlerCallRef, EventRef event, void* data) {
+    EventRef mouse = nullptr;
+    GetEventParameter(event, kEventParamEventRef, typeEventRef, nullptr, sizeof mouse, nullptr, &mouse);
+    auto* points = static_cast<std::vector<Point>*>(data);
+    for (EventParamName name : {kEventParamMouseLocation, kEventParamWindowMouseLocation}) {
+        Point p{-1, -1};
+        GetEventParameter(mouse, name, typeQDPoint, nullptr, sizeof p, nullptr, &p);
+        points->push_back(p);
+    }
+    return eventNotHandledErr;
+}
+
+TEST_F(HIViewTest, AnInterceptedClickCarriesTheMouseOnTheScreenAndInTheWindow) {
+    WindowRef w = NewCompositingWindow(Rect{100, 100, 400, 500});
+    Loop();
+    HIViewRef group = AddPlainView(Content(w), CGRectMake(10, 10, 200, 100));
+    HIViewRef button = AddPlainView(group, CGRectMake(20, 20, 80, 20));
+    std::vector<Point> points;
+    static const EventTypeSpec kIntercept = {kEventClassControl, kEventControlInterceptSubviewClick};
+    InstallEventHandler(HIObjectGetEventTarget(group), RecordInterceptedMouse, 1, &kIntercept, &points, nullptr);
+    HandleControlClick(button, Point{35, 40}, 0, nullptr);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].h, 140);
+    EXPECT_EQ(points[0].v, 135);
+    EXPECT_EQ(points[1].h, 40);
+    EXPECT_EQ(points[1].v, 35);
+}
+
 TEST_F(HIViewTest, SimulatedClickHitsWithoutAMouse) {
     WindowRef w = NewCompositingWindow();
     std::vector<std::string> log;
