@@ -6,6 +6,7 @@
 #include "src/hiview/GetTViewFromControl.h"
 #include "src/hiview/TScrollingView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -372,6 +373,43 @@ TEST_F(ScrollingViews, AViewOutsideAContainerDrawsItsOwnBackgroundAndBorder) {
         ASSERT_FALSE(object->fBackgrounds.empty());
         EXPECT_TRUE(Same(object->fBackgrounds.back(), Rect4(0, 0, 100, 60)));
     }
+}
+
+// Whether the drawing leaves any mark on a clear 100 by 60 bitmap.
+bool Draws(const std::function<void(CGContextRef)>& draw) {
+    CGContextRef bitmap = CGBitmapContextCreate(nullptr, 100, 60, 8, 400, nullptr, kCGImageAlphaPremultipliedFirst);
+    draw(bitmap);
+    const UInt8* bytes = static_cast<const UInt8*>(CGBitmapContextGetData(bitmap));
+    bool drawn = std::any_of(bytes, bytes + 400 * 60, [](UInt8 b) { return b != 0; });
+    CGContextRelease(bitmap);
+    return drawn;
+}
+
+// A drag the content accepts is hilited by the container, over the
+// visible area; the content draws no hilite of its own there.
+TEST_F(ScrollingViews, TheContainerHilitesForTheContentItHolds) {
+    auto containerHilite = [&](CGContextRef c) { fContainer->PostDraw(nullptr, c); };
+    EXPECT_FALSE(Draws(containerHilite));
+    EXPECT_TRUE(fContainer->DragEnter(nullptr));
+    EXPECT_TRUE(Draws(containerHilite));
+    fContainer->DragLeave(nullptr);
+    EXPECT_FALSE(Draws(containerHilite));
+    fView.Disable();
+    EXPECT_FALSE(fContainer->DragEnter(nullptr)) << "the content refuses";
+    EXPECT_FALSE(Draws(containerHilite));
+    fView.Enable();
+
+    CHIView alone = MakeView<TRecordingScrollingView>(Rect4(250, 150, 100, 60));
+    struct Case {
+        const char* what;
+        TScrollingView* view;
+        bool drawn;
+    } cases[] = {
+        {"in a container", fObject, false},
+        {"alone", GetTViewFromControl<TRecordingScrollingView>(alone, true), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Draws([&](CGContextRef context) { c.view->DrawDragHilite(nullptr, context); }), c.drawn) << c.what;
 }
 
 TEST_F(ScrollingViews, AContainerAdoptsTheNewestSubviewAndWithoutOneAnswersNothing) {
