@@ -1,0 +1,36 @@
+// What an edit field of a nib dialog accepts: the characters that may be
+// typed, and whether its text may end the dialog (a required field must not
+// be empty, and no text may pass the maximum length). A refused text is
+// explained in alert 129 with the field focused and its text selected.
+#pragma once
+
+#include "src/hiview/CHIView.h"
+
+class CEditTextFilter {
+public:
+    CEditTextFilter() = default;
+    virtual ~CEditTextFilter() = default;
+    CEditTextFilter(const CEditTextFilter&) = delete;
+    CEditTextFilter& operator=(const CEditTextFilter&) = delete;
+
+    // Whether the character may be typed; every one here.
+    virtual bool IsValid(unsigned long character);
+    // After every change of the text; nothing here.
+    virtual void Monitor(const TCFString& text);
+    // False, once the field showed why, for an empty required text or one
+    // longer than the maximum.
+    virtual bool Validate(const TCFString& text);
+    // A maximum of 0 or less sets no limit.
+    virtual void SetConstraints(bool required, long maximum);
+
+    void SetView(const CHIView& view) { fView = view; }
+    const CHIView& GetView() const { return fView; }
+    // Focuses the field with its text selected and shows item of the
+    // complaints in alert 129; the other alert parameters keep their texts.
+    void ReportInvalidText(short item);
+
+private:
+    CHIView fView;
+    bool fRequired = false;
+    long fMaximum = 0;
+};
