@@ -23,7 +23,8 @@ struct Deactivation {
 
 void DeactivateIfAttached(CWindow* drawer, void* data) {
     auto* d = static_cast<Deactivation*>(data);
-    if (!drawer->IsDrawerWindow() || !drawer->IsActive() || !drawer->IsNibWindow() ||
+    // The desktop's list has empty places while it disposes of its windows.
+    if (!drawer || !drawer->IsDrawerWindow() || !drawer->IsActive() || !drawer->IsNibWindow() ||
         GetDrawerParent(drawer->GetMacWindow()) != d->parent)
         return;
     HIViewRef content = ContentViewOf(*drawer);
