@@ -430,6 +430,34 @@ TEST_F(DialogRun, AnAutoDisposingDirectorIsGoneWhenItsCommandReturns) {
     EXPECT_TRUE(MenuOn(kFileMenu));
 }
 
+TEST_F(DialogRun, AnAutoDisposingDialogEndedByItsButtonsOrKeysIsGoneAfterTheRun) {
+    struct Case {
+        const char* name;
+        bool click; // else the key
+        long command;
+    } cases[] = {
+        {"click OK", true, kOKCommand},
+        {"Return", false, kOKCommand},
+        {"click Cancel", true, kCancelCommand},
+        {"Escape", false, kCancelCommand},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        StandardButtons();
+        Number(20, "5");
+        fDirector->SetAutoDisposeDialog(true);
+        fApplication->whenIdle = nullptr;
+        long directors = fApplication->CountDirectors();
+        CButton* button = c.command == kOKCommand ? fOK : fCancel;
+        std::function<void()> end = c.click ? Click(button) : Press(c.command == kOKCommand ? kVK_Return : kVK_Escape);
+        fApplication->steps = {end};
+        EXPECT_EQ(fDirector->DoModalDialog(kOKCommand), c.command) << c.name;
+        EXPECT_EQ(fApplication->CountDirectors(), directors - 1) << c.name;
+        EXPECT_TRUE(MenuOn(kFileMenu)) << c.name;
+    }
+}
+
 TEST_F(DialogRun, AModelessAutoDisposingDialogGoesWithOkAndCancel) {
     for (long command : {kOKCommand, kCancelCommand}) {
         TearDown();

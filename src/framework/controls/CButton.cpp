@@ -171,8 +171,13 @@ void CButton::DoClick(Point hitPt, short modifiers, long when) {
 }
 
 void CButton::DoGoodClick(short /*part*/) {
+    // A plain button's command may end its dialog and delete the button
+    // with it, so nothing of the button is read after it is sent.
+    if (!fMenu) {
+        SendCommand(fClickCmd);
+        return;
+    }
     SendCommand(fClickCmd);
-    if (!fMenu) return;
     MenuItemIndex item = 0;
     if (GetBevelButtonMenuValue(fMacControl, &item) != noErr) return;
     if (gBartender) SendCommand(gBartender->FindCmdNumber(fMenuID, item));
