@@ -47,7 +47,7 @@ bool In(Point p, const Rect& r) { return p.h >= r.left && p.h < r.right && p.v >
 
 int ThumbLength(ControlRef c, int track) {
     int range = c->maximum - c->minimum;
-    if (c->viewSize <= 0 || c->procID == scrollBarProc) return kMinThumb;
+    if (c->viewSize <= 0 || (c->procID & 0xFFF0) == scrollBarProc) return kMinThumb;
     long long length = (long long)track * c->viewSize / (range + (long long)c->viewSize);
     return int(std::clamp<long long>(length, kMinThumb, track));
 }

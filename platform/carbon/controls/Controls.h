@@ -25,8 +25,9 @@ using ControlPartCode = SInt16;
 using ControlActionProcPtr = void (*)(ControlRef theControl, ControlPartCode partCode);
 using ControlActionUPP = ControlActionProcPtr;
 
-// Scroll bar procedures: the classic one, the Appearance one, and the one
-// that reports thumb moves to its action routine while the thumb moves.
+// Scroll bar procedures: the classic one (its variation codes, 17 to 31,
+// change nothing), the Appearance one, and the one that reports thumb moves
+// to its action routine while the thumb moves.
 enum : SInt16 { scrollBarProc = 16, kControlScrollBarProc = 384, kControlScrollBarLiveProc = 386 };
 
 // The procedures of the standard views. useWFont (+8) on a button, a check

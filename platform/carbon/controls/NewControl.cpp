@@ -36,7 +36,8 @@ bool IsPopup(SInt16 procID) {
     return (procID & 0xFFF0) == kControlPopupButtonProc;
 }
 bool IsScrollBar(SInt16 procID) {
-    return procID == scrollBarProc || procID == kControlScrollBarProc || procID == kControlScrollBarLiveProc;
+    return (procID & 0xFFF0) == scrollBarProc || procID == kControlScrollBarProc ||
+           procID == kControlScrollBarLiveProc;
 }
 
 // A new reference; the empty string for no title.

@@ -203,11 +203,22 @@ TEST_F(ControlManagerTest, TemplateGivesBoundsTitleVisibilityAndRefusesUnknownPr
         << "scroll bars stay the Control Manager's own, out of the view tree";
     EXPECT_EQ(GetControlValue(bar), 20);
 
-    for (SInt16 unknown : {3, 16 + 1, 48, 136, 434, 1024})
+    for (SInt16 unknown : {3, 5, 48, 136, 434, 1024})
         EXPECT_EQ(FromTemplate(unknown, 0, 0, 1), nullptr) << unknown;
     static const unsigned char kTitle[] = "\x02Go";
     Rect bounds{0, 0, 20, 60};
     EXPECT_EQ(NewControl(nullptr, &bounds, kTitle, true, 0, 0, 1, pushButProc, 0), nullptr);
+}
+
+TEST_F(ControlManagerTest, VariationsOfTheClassicScrollBarMakeTheClassicScrollBar) {
+    for (SInt16 procID : {SInt16(17), SInt16(31)}) {
+        ControlRef bar = FromTemplate(procID, 50, 0, 20, "", true, Rect{10, 300, 200, 316});
+        ASSERT_NE(bar, nullptr) << procID;
+        EXPECT_EQ(HIViewGetSuperview(bar), nullptr) << procID;
+        EXPECT_EQ(GetControlValue(bar), 20) << procID;
+        EXPECT_EQ(GetControlProcID(bar), procID);
+        DisposeControl(bar);
+    }
 }
 
 TEST_F(ControlManagerTest, WindowFontVariantsTakeThePortsFontAsTheirStyle) {
