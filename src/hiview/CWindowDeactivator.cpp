@@ -24,8 +24,8 @@ struct Deactivation {
 void DeactivateIfAttached(CWindow* drawer, void* data) {
     auto* d = static_cast<Deactivation*>(data);
     // The desktop's list has empty places while it disposes of its windows.
-    if (!drawer || !drawer->IsDrawerWindow() || !drawer->IsActive() || !drawer->IsNibWindow() ||
-        GetDrawerParent(drawer->GetMacWindow()) != d->parent)
+    if (!drawer || !drawer->IsDrawerWindow() || !drawer->IsActive() || GetDrawerParent(drawer->GetMacWindow()) != d->parent ||
+        !drawer->IsNibWindow())
         return;
     HIViewRef content = ContentViewOf(*drawer);
     if (!content || !IsControlEnabled(content)) return;

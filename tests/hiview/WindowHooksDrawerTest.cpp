@@ -8,6 +8,7 @@
 #include "carbon/hiview/HIView.h"
 #include "carbon/views/ControlDefinitions.h"
 #include "carbon/windows/Drawers.h"
+#include "carbon/windows/Sheets.h"
 
 #include <string>
 
@@ -128,6 +129,19 @@ TEST_F(DrawerDeactivation, ADrawerGoneWhileItsParentIsInactiveIsForgotten) {
     delete gone;
     ReactivateParent();
     EXPECT_EQ(StateOf(kept), "enabled, button on");
+}
+
+// The parent covered by a sheet stays inactive itself, yet its drawers work.
+TEST_F(DrawerDeactivation, ADrawerComesBackWhileASheetCoversItsParent) {
+    CWindow* drawer = Drawer<NibDrawer>(fParent);
+    DeactivateParent();
+    WindowRef sheet = NewWindow(kSheetWindowClass, 0, Rect{0, 0, 100, 200});
+    ASSERT_EQ(ShowSheetWindow(sheet, fParent->GetMacWindow()), noErr);
+    ReactivateParent();
+    EXPECT_FALSE(fParent->IsActive());
+    EXPECT_EQ(StateOf(drawer), "enabled, button on");
+    HideSheetWindow(sheet);
+    DisposeWindow(sheet);
 }
 
 } // namespace

@@ -684,9 +684,12 @@ void CWindow::Close() {
 void CWindow::Activate() {
     if (PeekActive()) return;
     HiliteWindow(fMacWindow, true);
-    if (!IsSheet() && HasSheetAttached(fMacWindow)) return;
-    CView::Activate();
-    if (CDirector* director = GetDirector()) director->ActivateWind(this);
+    // A window covered by its sheet stays inactive in the framework's sense,
+    // but its drawers come back all the same.
+    if (IsSheet() || !HasSheetAttached(fMacWindow)) {
+        CView::Activate();
+        if (CDirector* director = GetDirector()) director->ActivateWind(this);
+    }
     fDeactivator.ReactivateAttachedDrawers();
 }
 
