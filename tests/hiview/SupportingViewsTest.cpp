@@ -4,6 +4,8 @@
 #include "HIViewFixture.h"
 
 #include "carbon/drawing/Appearance.h"
+#include "carbon/drawing/QuickDraw.h"
+#include "src/foundation/core/Fail.h"
 #include "src/hiview/GetTViewFromControl.h"
 #include "src/hiview/HIClipRegionView.h"
 #include "src/hiview/TContainerView.h"
@@ -139,8 +141,12 @@ TEST_F(ClipRegionViewTest, TheClientsRegionWinsUnlessItPasses) {
         fClient.fRegionAnswer = c.answer;
         SetEmptyRgn(region);
         EXPECT_EQ(GetControlRegion(fView, kControlStructureMetaPart, region), c.expected) << c.answer;
-        if (c.answer == noErr) EXPECT_EQ(RegionBox(region).right, 4);
-        if (c.answer == eventNotHandledErr) EXPECT_EQ(RegionBox(region).right, RegionBox(unclaimed).right);
+        if (c.answer == noErr) {
+            EXPECT_EQ(RegionBox(region).right, 4);
+        }
+        if (c.answer == eventNotHandledErr) {
+            EXPECT_EQ(RegionBox(region).right, RegionBox(unclaimed).right);
+        }
     }
     DisposeRgn(region);
     DisposeRgn(unclaimed);
@@ -199,6 +205,69 @@ TEST_F(HIViewTest, ScrollViewBorderDrawsItsFrameJustOutsideTheBounds) {
     EXPECT_TRUE(same(GetPortPixel(port, left + 100, top + 10), frame));
     EXPECT_TRUE(same(GetPortPixel(port, left + 20, top + 50), frame));
     EXPECT_FALSE(same(GetPortPixel(port, left + 20, top + 10), frame)) << "the inside is left";
+}
+
+// A view that fills itself with one colour; an over-drawing one fills
+// itself with blue after its subviews, or fails while doing it.
+class TFilledView : public TViewPlus {
+public:
+    static constexpr const char* kClassID = "com.melvo.kavor.test.TFilledView";
+    static constexpr OSType kKindSignature = 'Melv';
+    static constexpr OSType kKindCode = 'tFil';
+    static constexpr UInt32 kAdditionalBehaviors = kControlSupportsEmbedding;
+
+    using TViewPlus::TViewPlus;
+
+    void Draw(RgnHandle, CGContextRef context) override {
+        CGContextSetRGBFillColor(context, fRed, fGreen, 0, 1);
+        CGContextFillRect(context, Bounds());
+    }
+    void PostDraw(RgnHandle, CGContextRef context) override {
+        if (fPostDrawFails) Fail(kNilObjectErr);
+        CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+        CGContextFillRect(context, Bounds());
+    }
+
+    CGFloat fRed = 1, fGreen = 0;
+    bool fPostDrawFails = false;
+};
+
+enum class Colour { red, green, blue, other };
+
+Colour ColourAt(WindowRef window, short h, short v) {
+    RGBColor c = GetPortPixel(GetWindowPort(window), h, v);
+    int r = c.red >> 8, g = c.green >> 8, b = c.blue >> 8;
+    if (r == 0xFF && g == 0 && b == 0) return Colour::red;
+    if (r == 0 && g == 0xFF && b == 0) return Colour::green;
+    if (r == 0 && g == 0 && b == 0xFF) return Colour::blue;
+    return Colour::other;
+}
+
+// A view over-drawing its red subview, in a superview that clips it.
+class PostDrawTest : public HIViewTest {
+protected:
+    void SetUp() override {
+        HIViewTest::SetUp();
+        CHIView clip = MakeView<TContainerView>(Rect4(20, 10, 100, 100));
+        fParent = MakeView<TFilledView>(Rect4(50, 20, 100, 40), clip);
+        fObject = GetTViewFromControl<TFilledView>(fParent, true);
+        fObject->fRed = 0;
+        fObject->fGreen = 1;
+        MakeView<TFilledView>(Rect4(0, 0, 30, 30), fParent);
+        ASSERT_EQ(fObject->ActivateInterface(TViewPlus::kPostDrawEnabler), noErr);
+    }
+
+    CHIView fParent;
+    TFilledView* fObject = nullptr;
+};
+
+TEST_F(PostDrawTest, AFailingPostDrawLeavesTheWindowToFinishDrawing) {
+    fObject->fPostDrawFails = true;
+    CHIView later = MakeView<TFilledView>(Rect4(200, 200, 10, 10));
+    HIViewRender(fContent);
+    EXPECT_EQ(ColourAt(fWindow, 75, 35), Colour::red) << "the subview as it drew";
+    EXPECT_EQ(ColourAt(fWindow, 105, 35), Colour::green);
+    EXPECT_EQ(ColourAt(fWindow, 205, 205), Colour::red) << "views after it still drew";
 }
 
 } // namespace
