@@ -1,22 +1,50 @@
 #include "src/hiview/TPostDrawEnablerView.h"
 
+#include "carbon/hiview/QDCGContext.h"
 #include "src/hiview/GetTViewFromControl.h"
 
-void TPostDrawEnablerView::Draw(RgnHandle region, CGContextRef context) {
+namespace {
+
+short Truncated(CGFloat value) { return short(value); }
+
+} // namespace
+
+// The context the view system gives this one-point view reaches no further
+// than the view; the parent draws over all that shows of it, so it gets a
+// context of the whole window port, set to its own coordinates and clipped
+// to its visible part.
+void TPostDrawEnablerView::Draw(RgnHandle, CGContextRef) {
     CHIView parentView = GetCHIView().GetSuperview();
     TViewPlus* parent = GetTViewFromControl<TViewPlus>(parentView, false);
-    if (!parent || !context) return;
-    CGContextSaveGState(context);
-    // The context starts at this view's bounds; the parent draws in its own
-    // coordinates and no further than what of it is visible.
-    HIRect origin = CGRectZero;
-    HIViewConvertRect(&origin, parentView, GetViewRef());
-    CGContextTranslateCTM(context, origin.origin.x, origin.origin.y);
-    CGContextClipToRect(context, parentView.GetVisibleBounds());
-    try {
-        parent->PostDraw(region, context);
-    } catch (...) {
-        // The window still finishes drawing.
+    WindowRef window = GetOwner();
+    if (!parent || !window) return;
+    CHIView content = CHIView::FindContentView(window);
+    HIRect contentFrame = content.Frame();
+    HIRect parentBounds = parentView.Bounds();
+    HIViewConvertRect(&parentBounds, parentView, content);
+    HIRect visible = parentView.GetVisibleBounds();
+    Rect clip{Truncated(CGRectGetMinY(visible)), Truncated(CGRectGetMinX(visible)),
+              Truncated(CGRectGetMaxY(visible)), Truncated(CGRectGetMaxX(visible))};
+    RgnHandle region = NewRgn();
+    RectRgn(region, &clip);
+
+    CGrafPtr port = GetWindowPort(window);
+    CGContextRef context = nullptr;
+    if (QDBeginCGContext(port, &context) == noErr) {
+        Rect portBounds;
+        GetPortBounds(port, &portBounds);
+        CGContextTranslateCTM(context, 0, portBounds.bottom - portBounds.top);
+        CGContextScaleCTM(context, 1, -1);
+        CGContextTranslateCTM(context, Truncated(contentFrame.origin.x + parentBounds.origin.x),
+                              Truncated(contentFrame.origin.y + parentBounds.origin.y));
+        CGContextClipToRect(context, CGRectMake(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+        try {
+            parent->PostDraw(region, context);
+        } catch (...) {
+            // The window still finishes drawing.
+        }
+        CGContextSynchronize(context);
+        QDEndCGContext(port, &context);
     }
-    CGContextRestoreGState(context);
+    DisposeRgn(region);
 }

@@ -243,7 +243,8 @@ Colour ColourAt(WindowRef window, short h, short v) {
     return Colour::other;
 }
 
-// A view over-drawing its red subview, in a superview that clips it.
+// A view over-drawing its red subview, and sticking out of its superview
+// on the right: 20 + 100 is where the superview ends in the window.
 class PostDrawTest : public HIViewTest {
 protected:
     void SetUp() override {
@@ -260,6 +261,14 @@ protected:
     CHIView fParent;
     TFilledView* fObject = nullptr;
 };
+
+TEST_F(PostDrawTest, APostDrawIsAboveTheSubviewsAndOnlyOverTheVisiblePart) {
+    HIViewRender(fContent);
+    EXPECT_EQ(ColourAt(fWindow, 75, 35), Colour::blue) << "over the red subview";
+    EXPECT_EQ(ColourAt(fWindow, 119, 69), Colour::blue);
+    EXPECT_EQ(ColourAt(fWindow, 120, 35), Colour::other) << "beyond the superview";
+    EXPECT_EQ(ColourAt(fWindow, 75, 70), Colour::other) << "below the view";
+}
 
 TEST_F(PostDrawTest, AFailingPostDrawLeavesTheWindowToFinishDrawing) {
     fObject->fPostDrawFails = true;
