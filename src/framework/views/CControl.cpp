@@ -336,13 +336,11 @@ void CControl::RefreshLongRect(const LongRect* area) {
 // --- Clicks and keys
 
 void CControl::DoClick(Point hitPt, short /*modifiers*/, long /*when*/) {
-    Point where = hitPt;
-    if (EmbeddingView()) {
-        SetOrigin(0, 0);
-    } else {
-        LongPt framePt{hitPt.v, hitPt.h};
-        FrameToWind(&framePt, &where);
-    }
+    // Controls, embedded in a view or not, are tested in window coordinates.
+    if (EmbeddingView()) SetOrigin(0, 0);
+    LongPt framePt{hitPt.v, hitPt.h};
+    Point where;
+    FrameToWind(&framePt, &where);
     ControlPartCode part = TestControl(fMacControl, where);
     PenNormal();
     if (part <= kControlNoPart) return;
