@@ -33,6 +33,11 @@
 #include "src/framework/text/CAbstractText.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/hiview/HIClipRegionView.h"
+#include "src/hiview/TPaneView.h"
+#include "src/hiview/TScrollingView.h"
+#include "src/hiview/TScrollViewBorder.h"
+#include "src/hiview/TViewRegistrar.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/UDevices.h"
@@ -148,6 +153,19 @@ CView* DeepestViewUnder(CWindow* window, Point where) {
     return deepest;
 }
 
+// The view classes that window descriptions name by class id, in the order
+// they are registered; they must be known before the main window is built.
+template <class T> void RegisterViewClass() {
+    TViewPlus::RegisterTViewPlusClass(TViewRegistrar<T>::ClassID(), TViewRegistrar<T>::Construct);
+}
+
+void RegisterViewClasses() {
+    RegisterViewClass<TPaneView>();
+    RegisterViewClass<TScrollingView>();
+    RegisterViewClass<TScrollViewBorder>();
+    RegisterViewClass<HIClipRegionView>();
+}
+
 CScrollPane* EnclosingScrollPane(CView* view) {
     for (; view; view = view->GetEnclosure())
         if (auto* scrollPane = dynamic_cast<CScrollPane*>(view)) return scrollPane;
@@ -218,6 +236,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     gBartender->AddStandardWindowMenu(kWindowMenuIncludeRotate);
     InstallWheelHandler();
     InstallDisplayChanged();
+    RegisterViewClasses();
 }
 
 void CRiduDORURApp::ChooseServerMode() {

@@ -1,0 +1,45 @@
+// Start-up registers the view classes that window descriptions name, so
+// that a view of each can be made by its class id alone.
+#include "tests/app/StartupFixture.h"
+
+#include "carbon/hiview/HIObject.h"
+#include "src/hiview/CHIView.h"
+#include "src/hiview/GetTViewFromControl.h"
+#include "src/hiview/HIClipRegionView.h"
+#include "src/hiview/TPaneView.h"
+#include "src/hiview/TScrollingView.h"
+#include "src/hiview/TScrollViewBorder.h"
+
+#include <functional>
+
+namespace {
+
+TEST_F(StartupTest, TheViewClassesAreKnownByTheirIdsOnceStartUpIsDone) {
+    Start();
+    struct Case {
+        const char* classID;
+        std::function<bool(const CHIView&)> isOfClass;
+    } cases[] = {
+        {"com.melvo.tcl.TPaneView", [](const CHIView& v) { return GetTViewFromControl<TPaneView>(v, false); }},
+        {"com.ostrel.hif.TScrollingView",
+         [](const CHIView& v) { return GetTViewFromControl<TScrollingView>(v, false); }},
+        {"com.ostrel.hif.TScrollViewBorder",
+         [](const CHIView& v) { return GetTViewFromControl<TScrollViewBorder>(v, false); }},
+        {"com.ostrel.hif.HIClipRegionView",
+         [](const CHIView& v) { return GetTViewFromControl<HIClipRegionView>(v, false); }},
+    };
+    for (const Case& c : cases) {
+        CFStringRef classID = CFStringCreateWithCString(nullptr, c.classID, kCFStringEncodingUTF8);
+        EventRef initialization = TView::CreateInitializationEvent();
+        HIObjectRef object = nullptr;
+        EXPECT_EQ(HIObjectCreate(classID, initialization, &object), noErr) << c.classID;
+        if (initialization) ReleaseEvent(initialization);
+        CFRelease(classID);
+        if (!object) continue;
+        CHIView view(reinterpret_cast<HIViewRef>(object));
+        CFRelease(object);
+        EXPECT_TRUE(c.isOfClass(view)) << c.classID;
+    }
+}
+
+} // namespace
