@@ -8,6 +8,7 @@
 #include "carbon/drawing/QuickDraw.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/controls/CButton.h"
+#include "src/framework/controls/CRadioControl.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/CSwitchboard.h"
 #include "src/framework/views/CPane.h"
@@ -288,6 +289,17 @@ TEST_F(PaneViewTest, AClickOnAClassicButtonInTheTreeSendsItsCommandOnce) {
     }
     EXPECT_EQ(recorder.fCommands, std::vector<long>{kWriteCommand});
     delete button;
+}
+
+TEST_F(PaneViewTest, RadioButtonsOfOneTreeAreOneGroup) {
+    auto* audio = new CRadioControl;
+    audio->INewRadioControl(80, 20, 30, 40, "Audio", true, fRoot, fRoot);
+    auto* data = new CRadioControl;
+    data->INewRadioControl(80, 20, 30, 70, "Data", true, fRoot, fRoot);
+    audio->SetValue(1);
+    data->SetValue(1);
+    EXPECT_EQ(audio->GetValue(), 0);
+    EXPECT_EQ(data->GetValue(), 1);
 }
 
 TEST_F(PaneViewTest, ThePaneHandleLeadsOnlyFromAPaneView) {
