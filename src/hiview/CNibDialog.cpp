@@ -7,6 +7,7 @@
 #include "src/foundation/core/Fail.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/hiview/CEditTextFilterAttachment.h"
+#include "src/hiview/CPaneHIView.h"
 #include "src/hiview/UIBCarbonRuntime.h"
 
 #include <algorithm>
@@ -78,6 +79,10 @@ CHIView CNibDialog::BindSub(OSType signature, SInt32 id, SInt32 bindFlags, SInt3
     CHIView view = FindHIViewByID(signature, id, true);
     view.Bind(bindFlags, growFlags, CHIView::Null);
     return view;
+}
+
+CHIViewPane* CNibDialog::FindHIViewPaneByID(OSType signature, SInt32 id) const {
+    return CPaneHIView(FindHIViewByID(signature, id, true)).GetHIViewPane();
 }
 
 bool CNibDialog::Validate() { return ValidateSubviews(FindContentHIView()); }

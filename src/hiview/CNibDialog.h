@@ -11,6 +11,7 @@
 #include "src/hiview/TEventHandler.h"
 
 class CDirector;
+class CHIViewPane;
 
 class CNibDialog : public CDialog {
 public:
@@ -38,8 +39,9 @@ public:
     CHIView FindHIViewByID(OSType signature, SInt32 id, bool mustExist) const;
     // The view, which must exist, bound to its superview as the flags say.
     CHIView BindSub(OSType signature, SInt32 id, SInt32 bindFlags, SInt32 growFlags);
-    // The window's grow box; throws when it has none.
-    CHIView GetGrowBoxView() const;
+    // The root of the classic panes that the view, which must exist and be
+    // a pane view, hosts.
+    CHIViewPane* FindHIViewPaneByID(OSType signature, SInt32 id) const;
 
     // Refuses as soon as the input filter of a view, in the order of the
     // view tree, refuses its text.

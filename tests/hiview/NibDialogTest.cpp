@@ -11,7 +11,9 @@
 #include "carbon/views/ControlDefinitions.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/hiview/CEditTextFilterAttachment.h"
+#include "src/hiview/CHIViewPane.h"
 #include "src/hiview/CreateTView.h"
+#include "src/hiview/TPaneView.h"
 #include "src/hiview/TViewRegistrar.h"
 
 #include <set>
@@ -247,6 +249,18 @@ TEST_F(NibDialog, DefaultAndCancelButtonsAreTheWindows) {
     GetWindowCancelButton(fWindow, &button);
     EXPECT_EQ(button, fDialog->FindHIViewByID('not!', 0, true).Get());
     EXPECT_THROW(fDialog->SetDefaultHIButton('none', 0), LException);
+}
+
+TEST_F(NibDialogTest, ClassicPanesInsideTheNibHaveTheDialogAsSupervisor) {
+    TViewPlus::RegisterTViewPlusClass(TViewRegistrar<TPaneView>::ClassID(), TViewRegistrar<TPaneView>::Construct);
+    CNibDialogDirector* director = Make("Panes");
+    ASSERT_NE(director, nullptr);
+    CNibDialog* dialog = director->GetNibDialog();
+    CHIViewPane* panes = dialog->FindHIViewPaneByID('Pane', 0);
+    ASSERT_NE(panes, nullptr);
+    EXPECT_EQ(panes->GetSupervisor(), dialog);
+    EXPECT_THROW(dialog->FindHIViewPaneByID('ok  ', 0), LException);
+    EXPECT_THROW(dialog->FindHIViewPaneByID('none', 0), LException);
 }
 
 TEST(NibDialogBuilding, TheDialogBeingBuiltIsNamedAndTheOneBeforeComesBack) {
