@@ -242,7 +242,7 @@ const std::string kOutOfRange = "Please enter a number from 1 to 10.";
 
 TEST_F(DialogRun, OkWithAFieldOutOfRangeKeepsRunningWithTheFieldSelectedAndFocused) {
     StandardButtons();
-    CIntegerText* first = Number(20, "5");
+    Number(20, "5");
     CIntegerText* second = Number(50, "99");
     bool checked = false;
     long end = Run({Click(fOK), [&] {
@@ -255,7 +255,6 @@ TEST_F(DialogRun, OkWithAFieldOutOfRangeKeepsRunningWithTheFieldSelectedAndFocus
                     }});
     EXPECT_TRUE(checked);
     EXPECT_EQ(end, kStillRunning);
-    (void)first;
 
     // Mended, the same click ends it.
     second->SetTextPtr("7", 1);
@@ -360,13 +359,12 @@ TEST_F(DialogRun, TabAndShiftTabWrapAndSkipHiddenPanes) {
     CIntegerText* a = Number(10, "1");
     auto* group = new CPane;
     group->IPane(fItems, fDialog, 200, 60, 0, 30, sizFIXEDSTICKY, sizFIXEDSTICKY);
-    CIntegerText* insideHidden = Number(10, "2", group);
+    Number(10, "2", group);
     group->Hide();
     CIntegerText* b = Number(100, "3");
     CIntegerText* hidden = Number(130, "4");
     hidden->Hide();
     CIntegerText* c = Number(150, "5");
-    (void)insideHidden;
 
     struct Step {
         UInt16 key;
