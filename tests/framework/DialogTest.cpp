@@ -6,6 +6,7 @@
 // field with the focus into view, and the director's own Carbon events.
 #include "src/framework/dialogs/CDialogDirector.h"
 
+#include "base/Endian.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/menus/Menus.h"
@@ -18,6 +19,7 @@
 #include "src/framework/controls/CButton.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/FrameworkCommands.h"
+#include "src/framework/dialogs/CDLOGDirector.h"
 #include "src/framework/dialogs/CDialog.h"
 #include "src/framework/dialogs/CIntegerText.h"
 #include "src/framework/dialogs/CPasswordField.h"
@@ -27,12 +29,14 @@
 #include "src/framework/windows/CDesktop.h"
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/platform/carbon/TempResourceFile.h"
 
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -721,6 +725,72 @@ TEST_F(DialogRun, ADialogFromANibShownAsASheetStartsWithItsFirstFieldFocused) {
     EXPECT_EQ(focus, field);
     director->DoCommand(kCancelCommand);
     EXPECT_FALSE(IsWindowVisible(macSheet));
+}
+
+// --- From resources
+
+std::vector<UInt8> ItemListBytes(const std::vector<std::tuple<Rect, UInt8, std::string>>& items) {
+    std::vector<UInt8> bytes(2);
+    WriteBE16(bytes.data(), UInt16(items.size() - 1));
+    for (const auto& [bounds, kind, text] : items) {
+        std::vector<UInt8> header(14, 0);
+        WriteBE16(&header[4], UInt16(bounds.top));
+        WriteBE16(&header[6], UInt16(bounds.left));
+        WriteBE16(&header[8], UInt16(bounds.bottom));
+        WriteBE16(&header[10], UInt16(bounds.right));
+        header[12] = kind;
+        header[13] = UInt8(text.size());
+        bytes.insert(bytes.end(), header.begin(), header.end());
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        if (text.size() & 1) bytes.push_back(0);
+    }
+    return bytes;
+}
+
+std::vector<UInt8> DialogBytes(short itemListID, const std::string& title) {
+    std::vector<UInt8> bytes(20, 0);
+    WriteBE16(&bytes[4], 160);
+    WriteBE16(&bytes[6], 320);
+    WriteBE16(&bytes[8], noGrowDocProc);
+    bytes[12] = 1;
+    WriteBE16(&bytes[18], UInt16(itemListID));
+    bytes.push_back(UInt8(title.size()));
+    bytes.insert(bytes.end(), title.begin(), title.end());
+    return bytes;
+}
+
+TEST_F(DialogRun, ADialogFromItsResourcesRunsOnItsButtonsAndFields) {
+    constexpr short kID = 700;
+    constexpr UInt8 kButtonItem = 4, kEditTextItem = 16;
+    TempResourceFile resources;
+    resources.AddBytes('DLOG', kID, DialogBytes(kID, "Name"));
+    resources.AddBytes('DITL', kID,
+                       ItemListBytes({{Rect{120, 230, 140, 300}, kButtonItem, "OK#100"},
+                                      {Rect{120, 150, 140, 220}, kButtonItem, "Cancel#101"},
+                                      {Rect{20, 20, 36, 200}, kEditTextItem, "Disc"},
+                                      {Rect{50, 20, 66, 200}, kEditTextItem, ""}}));
+    struct Case {
+        const char* name;
+        UInt16 key;
+        long end;
+    } cases[] = {{"Return", kVK_Return, kOKCommand}, {"Escape", kVK_Escape, kCancelCommand}};
+    for (const Case& c : cases) {
+        auto* director = new CDLOGDirector;
+        director->IDLOGDirector(kID, fApplication.get(), false);
+        fApplication->whenIdle = [director] { director->EndDialog(kStillRunning, false); };
+        auto* name = dynamic_cast<CDialogText*>(director->FindViewByID(3));
+        auto* other = dynamic_cast<CDialogText*>(director->FindViewByID(4));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(other, nullptr);
+        fApplication->steps = {[&] {
+                                   EXPECT_EQ(gGopher, name);
+                                   EXPECT_EQ(Selection(name), std::make_pair(0L, 4L));
+                               },
+                               Press(kVK_Tab), [&] { EXPECT_EQ(gGopher, other); }, Press(c.key)};
+        EXPECT_EQ(director->DoModalDialog(kOKCommand), c.end) << c.name;
+        EXPECT_EQ(director->GetWindow()->IsVisible(), c.end == kOKCommand) << c.name;
+        delete director;
+    }
 }
 
 } // namespace
