@@ -37,9 +37,10 @@ void CEditTextFilter::SetConstraints(bool required, long maximum) {
 }
 
 void CEditTextFilter::ReportInvalidText(short item) {
-    if (WindowRef window = fView.GetOwner()) SetKeyboardFocus(window, fView, kEditTextPart);
-    ControlEditTextSelectionRec all{0, SInt16(fView.GetEditText().Length())};
-    fView.SetData(kControlEditTextSelectionTag, kControlEntireControl, sizeof all, &all);
+    CHIView view = GetView();
+    if (WindowRef window = view.GetOwner()) SetKeyboardFocus(window, view, kEditTextPart);
+    ControlEditTextSelectionRec all{0, SInt16(view.GetEditText().Length())};
+    view.SetData(kControlEditTextSelectionTag, kControlEntireControl, sizeof all, &all);
     UMessenger::ParamText(TCFString(kComplaints, item), UMessenger::Param(1), UMessenger::Param(2),
                           UMessenger::Param(3));
     UMessenger::PresentAlert(kInvalidTextAlert, 0);

@@ -23,14 +23,16 @@ public:
     // A maximum of 0 or less sets no limit.
     virtual void SetConstraints(bool required, long maximum);
 
-    void SetView(const CHIView& view) { fView = view; }
-    const CHIView& GetView() const { return fView; }
+    // The view is not retained: the filter lives no longer than the
+    // attachment of that view, which goes with the view.
+    void SetView(const CHIView& view) { fView = view.Get(); }
+    CHIView GetView() const { return CHIView(fView); }
     // Focuses the field with its text selected and shows item of the
     // complaints in alert 129; the other alert parameters keep their texts.
     void ReportInvalidText(short item);
 
 private:
-    CHIView fView;
+    HIViewRef fView = nullptr;
     bool fRequired = false;
     long fMaximum = 0;
 };
