@@ -9,25 +9,38 @@
 #include <iterator>
 #include <vector>
 
+// Bytes of its own, or the caller's with the callback that gives them back.
 struct CGDataProvider {
     std::vector<UInt8> bytes;
     long retainCount = 1;
+    const void* callerData = nullptr;
+    size_t callerSize = 0;
+    void* info = nullptr;
+    CGDataProviderReleaseDataCallback release = nullptr;
+
+    const UInt8* Data() const { return callerData ? static_cast<const UInt8*>(callerData) : bytes.data(); }
+    size_t Size() const { return callerData ? callerSize : bytes.size(); }
 };
 
 namespace {
 
 struct PNGReader {
-    const std::vector<UInt8>* bytes;
+    const UInt8* bytes;
+    size_t size;
     size_t at;
 };
 
 cairo_status_t ReadPNG(void* closure, unsigned char* data, unsigned int length) {
     auto* reader = static_cast<PNGReader*>(closure);
-    if (reader->bytes->size() - reader->at < length) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(reader->bytes->begin() + std::ptrdiff_t(reader->at), length, data);
+    if (reader->size - reader->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(reader->bytes + reader->at, length, data);
     reader->at += length;
     return CAIRO_STATUS_SUCCESS;
 }
+
+const cairo_user_data_key_t kProviderKey{};
+
+void ReleaseProvider(void* provider) { CGDataProviderRelease(static_cast<CGDataProviderRef>(provider)); }
 
 } // namespace
 
@@ -121,13 +134,46 @@ CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) {
     return provider;
 }
 
+CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
+                                               CGDataProviderReleaseDataCallback releaseData) {
+    if (!data) return nullptr;
+    auto* provider = new CGDataProvider;
+    provider->callerData = data;
+    provider->callerSize = size;
+    provider->info = info;
+    provider->release = releaseData;
+    return provider;
+}
+
 void CGDataProviderRelease(CGDataProviderRef provider) {
-    if (provider && --provider->retainCount == 0) delete provider;
+    if (!provider || --provider->retainCount > 0) return;
+    if (provider->release) provider->release(provider->info, provider->callerData, provider->callerSize);
+    delete provider;
+}
+
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef, CGBitmapInfo bitmapInfo, CGDataProviderRef provider,
+                         const CGFloat[], bool, CGColorRenderingIntent) {
+    constexpr CGBitmapInfo kOnlyLayout = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Host;
+    if (!provider || width == 0 || height == 0 || bitsPerComponent != 8 || bitsPerPixel != 32 ||
+        bitmapInfo != kOnlyLayout)
+        return nullptr;
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(width));
+    if (bytesPerRow < size_t(stride) || bytesPerRow % 4 != 0 || provider->Size() / bytesPerRow < height)
+        return nullptr;
+    // The pixels stay the provider's: the surface keeps it until it goes.
+    auto* pixels = const_cast<unsigned char*>(provider->Data());
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, int(width), int(height), int(bytesPerRow));
+    cairo_surface_set_user_data(surface, &kProviderKey, CGDataProviderRetain(provider), ReleaseProvider);
+    CGImageRef image = carbon_internal::NewCGImage(surface);
+    cairo_surface_destroy(surface);
+    return image;
 }
 
 CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat[], bool, CGColorRenderingIntent) {
     if (!source) return nullptr;
-    PNGReader reader{&source->bytes, 0};
+    PNGReader reader{source->Data(), source->Size(), 0};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPNG, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

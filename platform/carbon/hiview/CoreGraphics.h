@@ -139,9 +139,22 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
 CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);
 // Null when the URL is not a readable file.
 CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
+// The caller's bytes, not copied; releaseData (may be null) gets them back
+// with info once the last reference goes.
+using CGDataProviderReleaseDataCallback = void (*)(void* info, const void* data, size_t size);
+CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
+                                               CGDataProviderReleaseDataCallback releaseData);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 // Null when the bytes are not a PNG image. The decode array, interpolation
 // and intent are accepted and ignored.
+// An image over the provider's pixels as they are (no copy; the image keeps
+// the provider): 8 bits a component, 32 a pixel, in the bitmap layout above
+// only. Null for any other layout or too few bytes. The decode array,
+// interpolation and intent are accepted and ignored.
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+                         size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                         CGDataProviderRef provider, const CGFloat decode[], bool shouldInterpolate,
+                         CGColorRenderingIntent intent);
 CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat decode[], bool shouldInterpolate,
                                             CGColorRenderingIntent intent);
