@@ -41,7 +41,9 @@ CControl::~CControl() {
 }
 
 void CControl::HoldMacView() {
-    if (!fMacControl || fHoldsView) return;
+    // A scroll bar is no view and no window releases it: the pane disposes
+    // of it itself.
+    if (!fMacControl || fHoldsView || !HIViewGetSuperview(fMacControl)) return;
     CFRetain(fMacControl);
     fHoldsView = true;
 }
