@@ -17,6 +17,7 @@
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CTCLMessenger.h"
+#include "src/app/NewByName.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -28,6 +29,7 @@
 #include "src/framework/core/CDirector.h"
 #include "src/framework/core/CSwitchboard.h"
 #include "src/framework/core/SystemInfo.h"
+#include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 #include "src/framework/text/CAbstractText.h"
@@ -208,6 +210,8 @@ void CRiduDORURApp::IRiduDORURApp() {
     // Text edits name themselves in the Undo item from the first of the
     // undo names ("Undo Typing", "Undo Cut"...).
     CAbstractText::cFirstTaskIndex = 1;
+    // Item lists name the program's own pane classes ("$class$type$id").
+    UAddDITLItems::SetPaneFactory(&__NewByName);
     IApplication(50, 102400, 102400, 102400);
     SInt32 systemVersion = 0;
     if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;

@@ -3,6 +3,8 @@
 #include "tests/app/StartupFixture.h"
 
 #include "carbon/hiview/HIObject.h"
+#include "src/app/NewByName.h"
+#include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/hiview/CHIView.h"
 #include "src/hiview/GetTViewFromControl.h"
 #include "src/hiview/HIClipRegionView.h"
@@ -40,6 +42,11 @@ TEST_F(StartupTest, TheViewClassesAreKnownByTheirIdsOnceStartUpIsDone) {
         CFRelease(object);
         EXPECT_TRUE(c.isOfClass(view)) << c.classID;
     }
+}
+
+TEST_F(StartupTest, ItemListsMakeTheProgramsOwnPanesByName) {
+    Start();
+    EXPECT_EQ(UAddDITLItems::GetPaneFactory(), &__NewByName);
 }
 
 } // namespace
