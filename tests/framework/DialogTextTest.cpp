@@ -118,7 +118,9 @@ TEST_F(DialogText, NumberFieldsRefuseWhatIsNoNumberInTheirRange) {
         field->SpecifyRange(c.minimum, c.maximum);
         EXPECT_EQ(field->Validate(), c.complaint.empty()) << c.text;
         EXPECT_EQ(Complaint(), c.complaint) << c.text;
-        if (c.complaint.empty() || c.value != 0) EXPECT_DOUBLE_EQ(field->GetDoubleValue(), c.value) << c.text;
+        if (c.complaint.empty() || c.value != 0) {
+            EXPECT_DOUBLE_EQ(field->GetDoubleValue(), c.value) << c.text;
+        }
         if (!c.complaint.empty()) {
             long start, end;
             field->GetSelection(&start, &end);

@@ -117,7 +117,9 @@ TEST_F(DragManagerTest, FlavoursAnswerByItemReferenceAndType) {
         SCOPED_TRACE(c.what);
         size = c.ask;
         ASSERT_EQ(GetFlavorData(fDrag, c.item, c.type, buffer, &size, c.offset), c.status);
-        if (c.status == noErr) EXPECT_EQ(std::string(buffer, size_t(size)), c.data);
+        if (c.status == noErr) {
+            EXPECT_EQ(std::string(buffer, size_t(size)), c.data);
+        }
     }
     EXPECT_EQ(AddDragItemFlavor(fDrag, 1, 'TEXT', "x", 1, 0), duplicateFlavorErr);
     ASSERT_EQ(SetDragItemFlavorData(fDrag, 7, 'phfs', "0123456789", 10, 4), noErr);
