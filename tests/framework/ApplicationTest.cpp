@@ -22,6 +22,7 @@
 #include "tests/platform/carbon/TempResourceFile.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "src/foundation/threads/MainThreadCall.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <atomic>
 
@@ -84,12 +85,6 @@ private:
     long fWanted;
 };
 
-class Recorder : public InteractionObserver {
-public:
-    void AlertAnswered(const AlertRequest& alert, SInt16) override { shown.push_back(alert); }
-    std::vector<AlertRequest> shown;
-};
-
 class ApplicationTest : public ModelTest {
 protected:
     void SetUp() override {
@@ -110,7 +105,7 @@ protected:
 
     short fResources = -1;
     ScriptedPolicy fUser;
-    Recorder fAlerts;
+    AlertRecorder fAlerts;
     std::unique_ptr<TestApplication> fApplication;
 };
 

@@ -10,6 +10,7 @@
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <initializer_list>
 #include <memory>
@@ -125,13 +126,6 @@ inline std::vector<UInt8> TabNames(const std::vector<std::string>& names) {
     }
     return bytes;
 }
-
-// Notes the alerts shown.
-class AlertRecorder : public InteractionObserver {
-public:
-    void AlertAnswered(const AlertRequest& alert, SInt16) override { shown.push_back(alert); }
-    std::vector<AlertRequest> shown;
-};
 
 // A window to build into, the bundle's resources below a file of the
 // test's own, and alerts answered by script.

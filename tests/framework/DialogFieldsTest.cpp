@@ -9,6 +9,7 @@
 #include "src/framework/core/CTask.h"
 #include "src/framework/dialogs/CIntegerText.h"
 #include "src/framework/dialogs/CPasswordField.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <cstring>
 #include <memory>
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-class Recorder : public InteractionObserver {
-public:
-    void AlertAnswered(const AlertRequest& alert, SInt16) override { shown.push_back(alert); }
-    std::vector<AlertRequest> shown;
-};
 
 class Supervisor : public CBureaucrat {
 public:
@@ -100,7 +95,7 @@ protected:
 
     short fResources = -1;
     ScriptedPolicy fUser;
-    Recorder fAlerts;
+    AlertRecorder fAlerts;
     MenuRecorder fMenus;
     CWindow* fWindow = nullptr;
     std::unique_ptr<Supervisor> fSupervisor;

@@ -30,6 +30,7 @@
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/platform/carbon/TempResourceFile.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <cstring>
 #include <deque>
@@ -85,12 +86,6 @@ public:
     }
     std::deque<std::function<void()>> steps;
     std::function<void()> whenIdle;
-};
-
-class AlertRecorder : public InteractionObserver {
-public:
-    void AlertAnswered(const AlertRequest& alert, SInt16) override { shown.push_back(alert); }
-    std::vector<AlertRequest> shown;
 };
 
 class TestDirector : public CDialogDirector {

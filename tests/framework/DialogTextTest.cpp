@@ -10,6 +10,7 @@
 #include "src/framework/dialogs/CDialogText.h"
 #include "src/framework/dialogs/CDoubleText.h"
 #include "src/framework/core/CTask.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <cstring>
 #include <limits>
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-class Recorder : public InteractionObserver {
-public:
-    void AlertAnswered(const AlertRequest& alert, SInt16) override { shown.push_back(alert); }
-    std::vector<AlertRequest> shown;
-};
 
 // Notes the keys that reach it and the changes its panes tell.
 class Listener : public CBureaucrat {
@@ -86,7 +81,7 @@ protected:
 
     short fResources = -1;
     ScriptedPolicy fUser;
-    Recorder fAlerts;
+    AlertRecorder fAlerts;
     CWindow* fWindow = nullptr;
     std::unique_ptr<Listener> fListener;
 };

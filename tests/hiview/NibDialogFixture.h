@@ -13,6 +13,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/hiview/CNibDialog.h"
 #include "src/hiview/CNibDialogDirector.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <unistd.h>
 
@@ -49,12 +50,6 @@ inline void InstallTestNib() {
     InstallNib(std::string(KAVOR_SOURCE_DIR) + "/tests/fixtures/windows/good/NibDialogs.xml", kNib);
 }
 
-class AlertNotes : public InteractionObserver {
-public:
-    void AlertAnswered(const AlertRequest& alert, SInt16) override { shown.push_back(alert); }
-    std::vector<AlertRequest> shown;
-};
-
 class NibDialogTest : public panes::PanesTest {
 protected:
     void SetUp() override {
@@ -87,7 +82,7 @@ protected:
 
     short fResources = -1;
     ScriptedPolicy fUser;
-    AlertNotes fAlerts;
+    AlertRecorder fAlerts;
 };
 
 } // namespace nibtest
