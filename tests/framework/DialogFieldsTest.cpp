@@ -1,15 +1,10 @@
 // The whole-number field (what it reads, what it refuses, keeping the focus
 // while refused) and the password field (the password and its bullets kept
 // in step, the Edit menu kept off).
-#include "tests/framework/PaneFixture.h"
-#include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/framework/DialogTextFixture.h"
 
-#include "carbon/dialogs/InteractionPolicy.h"
-#include "resources/Resources.h"
-#include "src/framework/core/CTask.h"
 #include "src/framework/dialogs/CIntegerText.h"
 #include "src/framework/dialogs/CPasswordField.h"
-#include "tests/support/AlertRecorder.h"
 
 #include <cstring>
 #include <memory>
@@ -19,17 +14,6 @@
 
 namespace {
 
-class Supervisor : public CBureaucrat {
-public:
-    explicit Supervisor(CBureaucrat* supervisor) : CBureaucrat(supervisor) {}
-    void DoKeyDown(char theChar, Byte, EventRecord*) override { keys.push_back(theChar); }
-    void Notify(CTask* task) override {
-        if (task != lastTask.get()) lastTask.reset(task);
-    }
-    std::unique_ptr<CTask> lastTask;
-    std::vector<char> keys;
-};
-
 // Notes which menus were switched on (+id) and off (-id).
 class MenuRecorder : public panes::QuietBartender {
 public:
@@ -38,48 +22,23 @@ public:
     std::vector<short> switched;
 };
 
-class DialogFields : public panes::PanesTest {
+class DialogFields : public dialogtext::DialogTextFixture {
 protected:
     void SetUp() override {
-        PanesTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
-        SetInteractionPolicy(&fUser);
-        SetInteractionObserver(&fAlerts);
+        DialogTextFixture::SetUp();
         gBartender = &fMenus;
-        fWindow = Window(300, 200);
-        fSupervisor = std::make_unique<Supervisor>(fWindow);
-    }
-    void TearDown() override {
-        fWindow = nullptr;
-        fSupervisor->lastTask.reset();
-        PanesTest::TearDown();
-        fSupervisor.reset();
-        SetInteractionObserver(nullptr);
-        SetInteractionPolicy(nullptr);
-        CloseResFile(fResources);
     }
 
     CIntegerText* Integer(const char* text) {
         auto* field = new CIntegerText;
-        field->IIntegerText(fWindow, fSupervisor.get(), 120, 16, 10, 10, sizFIXEDSTICKY, sizFIXEDSTICKY, 0);
+        field->IIntegerText(fWindow, fListener.get(), 120, 16, 10, 10, sizFIXEDSTICKY, sizFIXEDSTICKY, 0);
         field->SetTextPtr(text, long(std::strlen(text)));
         return field;
     }
     CPasswordField* Password() {
         auto* field = new CPasswordField;
-        field->IDialogText(fWindow, fSupervisor.get(), 120, 16, 10, 40, sizFIXEDSTICKY, sizFIXEDSTICKY, 0);
+        field->IDialogText(fWindow, fListener.get(), 120, 16, 10, 40, sizFIXEDSTICKY, sizFIXEDSTICKY, 0);
         return field;
-    }
-    // The complaint of the last alert, "" when none was shown since the last call.
-    std::string Complaint() {
-        if (fAlerts.shown.empty()) return "";
-        const AlertRequest& alert = fAlerts.shown.back();
-        std::string text = alert.alertID == 129 && !alert.texts.empty() ? alert.texts[0] : "(other alert)";
-        fAlerts.shown.clear();
-        return text;
-    }
-    static std::string Shown(CDialogText* field) {
-        return std::string(*field->GetTextHandle(), size_t(field->GetLength()));
     }
     static std::string Plain(const TCFString& text) {
         char buffer[512];
@@ -93,12 +52,7 @@ protected:
         for (; *text; ++text) Key(field, *text);
     }
 
-    short fResources = -1;
-    ScriptedPolicy fUser;
-    AlertRecorder fAlerts;
     MenuRecorder fMenus;
-    CWindow* fWindow = nullptr;
-    std::unique_ptr<Supervisor> fSupervisor;
 };
 
 TEST_F(DialogFields, OnlyASignAndDigitsWithinThirtyTwoBitsAreANumber) {
@@ -149,8 +103,8 @@ TEST_F(DialogFields, TabbingOutOfAFieldThatHoldsNoNumberKeepsTheFocusWithAllSele
         ASSERT_TRUE(field->BecomeGopher(true));
         field->SetSelection(3, 3, false);
         Key(field, 9, 0x30);
-        EXPECT_EQ(fSupervisor->keys, std::vector<char>{9});
-        fSupervisor->keys.clear();
+        EXPECT_EQ(fListener->keys, std::vector<char>{9});
+        fListener->keys.clear();
         EXPECT_FALSE(fWindow->BecomeGopher(true));
         EXPECT_EQ(gGopher, field);
         EXPECT_EQ(Complaint(), c.complaint);
@@ -200,9 +154,9 @@ TEST_F(DialogFields, SetIntValueKeepsTheTextWhenTheValueIsRefused) {
     field->SpecifyRange(1, 10);
     field->SetIntValue(-3);
     EXPECT_EQ(Complaint(), "Please enter a number from 1 to 10.");
-    EXPECT_EQ(Shown(field), "5");
+    EXPECT_EQ(Text(field), "5");
     field->SetIntValue(9);
-    EXPECT_EQ(Shown(field), "9");
+    EXPECT_EQ(Text(field), "9");
     EXPECT_EQ(field->GetIntValue(), 9);
 }
 
@@ -210,7 +164,7 @@ TEST_F(DialogFields, APasswordAndItsBulletsStayInStep) {
     constexpr Byte kLeftArrow = 123, kDelete = 0x33, kForwardDelete = 0x75;
     auto* field = Password();
     field->SetTextString(TCFString("secret"));
-    EXPECT_EQ(Shown(field), std::string(6, CPasswordField::kBullet));
+    EXPECT_EQ(Text(field), std::string(6, CPasswordField::kBullet));
 
     struct Step {
         const char* name;
@@ -238,9 +192,9 @@ TEST_F(DialogFields, APasswordAndItsBulletsStayInStep) {
             Type(field, s.typed);
         std::string password = s.password;
         EXPECT_EQ(Plain(field->GetTextString()), password) << s.name;
-        EXPECT_EQ(Shown(field), std::string(password.size(), CPasswordField::kBullet)) << s.name;
+        EXPECT_EQ(Text(field), std::string(password.size(), CPasswordField::kBullet)) << s.name;
     }
-    EXPECT_TRUE(fSupervisor->keys.empty());
+    EXPECT_TRUE(fListener->keys.empty());
 }
 
 TEST_F(DialogFields, APasswordFieldPassesDialogAndCommandKeysOn) {
@@ -249,9 +203,9 @@ TEST_F(DialogFields, APasswordFieldPassesDialogAndCommandKeysOn) {
     Key(field, 13, 0x24);
     Key(field, 'c', 8, cmdKey);
     Key(field, 27, 0x35);
-    EXPECT_EQ(fSupervisor->keys, (std::vector<char>{13, 'c', 27}));
+    EXPECT_EQ(fListener->keys, (std::vector<char>{13, 'c', 27}));
     EXPECT_EQ(Plain(field->GetTextString()), "pw");
-    EXPECT_EQ(Shown(field), std::string(2, CPasswordField::kBullet));
+    EXPECT_EQ(Text(field), std::string(2, CPasswordField::kBullet));
 }
 
 TEST_F(DialogFields, APasswordKeepsAtMostWhatTheFieldShows) {
