@@ -81,15 +81,8 @@ void CButton::INewButtonX(const TCFString& title, bool visible, short definition
         TakeMenu(value);
         value = 0;
     }
-    Rect bounds;
-    FrameToWindR(&fFrame, &bounds);
-    WindowRef window = fMacPort ? GetWindowFromPort(fMacPort) : nullptr;
-    SetPort(fMacPort);
-    SetOrigin(0, 0);
-    ForceNextPrepare();
     const UInt8 noTitle[1] = {0};
-    fMacControl = FailNIL(NewControl(window, &bounds, noTitle, visible, value, minimum, maximum, definition, 0));
-    HoldMacView();
+    NewMacControl(noTitle, visible, value, minimum, maximum, definition);
     SetTitle(title);
     SetControlReference(fMacControl, SRefCon(this));
     if (fMenu) HandMenuToControl();

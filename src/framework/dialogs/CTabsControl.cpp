@@ -83,17 +83,10 @@ void CTabsControl::INewTabsControl(short width, short height, short h, short v, 
                                    bool visible, short definition, CView* enclosure, CBureaucrat* supervisor,
                                    short panelListID) {
     IPane(enclosure, supervisor, width, height, h, v, sizELASTIC, sizELASTIC);
-    Rect bounds;
-    FrameToWindR(&fFrame, &bounds);
-    WindowRef window = fMacPort ? GetWindowFromPort(fMacPort) : nullptr;
-    SetPort(fMacPort);
-    SetOrigin(0, 0);
-    ForceNextPrepare();
     SetWantsClicks(true);
     PokeVisible(visible);
     fDefinition = definition;
-    fMacControl = FailNIL(NewControl(window, &bounds, title, visible, panelListID, 0, 1, definition, 0));
-    HoldMacView();
+    NewMacControl(title, visible, panelListID, 0, 1, definition);
     SetControlReference(fMacControl, SRefCon(this));
     EmbedControlInParentHIView(nullptr);
     MakePanels(panelListID);

@@ -40,6 +40,18 @@ CControl::~CControl() {
     CFRelease(fMacControl);
 }
 
+void CControl::NewMacControl(ConstStr255Param title, bool visible, short value, short minimum, short maximum,
+                             short definition) {
+    Rect bounds;
+    FrameToWindR(&fFrame, &bounds);
+    WindowRef window = fMacPort ? GetWindowFromPort(fMacPort) : nullptr;
+    SetPort(fMacPort);
+    SetOrigin(0, 0);
+    ForceNextPrepare();
+    fMacControl = FailNIL(NewControl(window, &bounds, title, visible, value, minimum, maximum, definition, 0));
+    HoldMacView();
+}
+
 void CControl::HoldMacView() {
     // A scroll bar is no view and no window releases it: the pane disposes
     // of it itself.

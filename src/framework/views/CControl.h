@@ -90,6 +90,10 @@ public:
     static void SetHIViewPaneLink(const HIViewPaneLink& link) { sHIViewPaneLink = link; }
 
 protected:
+    // Makes the pane's classic toolbox control at its frame, in window
+    // coordinates, and holds it; fails when the toolbox makes none.
+    void NewMacControl(ConstStr255Param title, bool visible, short value, short minimum, short maximum,
+                       short definition);
     // The pane keeps a reference of its own to a control that is a view,
     // which the window releases with its view tree.
     void HoldMacView();
