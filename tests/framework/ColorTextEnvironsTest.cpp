@@ -4,6 +4,7 @@
 
 #include "carbon/drawing/Patterns.h"
 #include "base/MacErrors.h"
+#include "tests/platform/carbon/CurrentWorld.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,11 @@ bool Same(const RGBColor& a, const RGBColor& b) {
 
 class ColorTextEnvirons : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GetGWorld(&fSavedPort, &fSavedDevice);
-        Rect bounds = {0, 0, 8, 8};
-        ASSERT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(fWorld, nullptr);
-    }
-    void TearDown() override {
-        SetGWorld(fSavedPort, fSavedDevice);
-        DisposeGWorld(fWorld);
-    }
+    void SetUp() override { ASSERT_EQ(fCurrent.Status(), noErr); }
 
     TempResourceFile fResources;
-    GWorldPtr fWorld = nullptr;
-    CGrafPtr fSavedPort = nullptr;
-    GDHandle fSavedDevice = nullptr;
+    CurrentWorld fCurrent{Rect{0, 0, 8, 8}};
+    GWorldPtr fWorld = fCurrent.World();
 };
 
 TEST_F(ColorTextEnvirons, StartsFromThePortsTextInBlackOnWhite) {

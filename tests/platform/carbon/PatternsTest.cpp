@@ -1,3 +1,4 @@
+#include "CurrentWorld.h"
 #include "TempResourceFile.h"
 
 #include "base/MacErrors.h"
@@ -51,21 +52,11 @@ std::vector<UInt8> Palette(std::initializer_list<RGBColor> colors) {
 
 class Patterns : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GetGWorld(&fSavedPort, &fSavedDevice);
-        Rect bounds = {0, 0, 8, 8};
-        ASSERT_EQ(NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(fWorld, nullptr);
-    }
-    void TearDown() override {
-        SetGWorld(fSavedPort, fSavedDevice);
-        DisposeGWorld(fWorld);
-    }
+    void SetUp() override { ASSERT_EQ(fCurrent.Status(), noErr); }
 
     TempResourceFile fResources;
-    GWorldPtr fWorld = nullptr;
-    CGrafPtr fSavedPort = nullptr;
-    GDHandle fSavedDevice = nullptr;
+    CurrentWorld fCurrent{Rect{0, 0, 8, 8}};
+    GWorldPtr fWorld = fCurrent.World();
 };
 
 TEST_F(Patterns, APatternResourceBecomesThePen) {
