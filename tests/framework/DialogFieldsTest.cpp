@@ -183,6 +183,7 @@ TEST_F(DialogFields, APasswordAndItsBulletsStayInStep) {
         {"delete empties it", -1, -1, "\x08", kDelete, ""},
         {"typed into the empty field", -1, -1, "pw", 0, "pw"},
         {"forward delete empties it", 1, 1, "\x7F", kForwardDelete, ""},
+        {"accented letters are kept", -1, -1, "caf\x8E", 0, "caf\x8E"}, // é in Mac Roman
     };
     for (const Step& s : steps) {
         if (s.selStart >= 0) field->SetSelection(s.selStart, s.selEnd, false);

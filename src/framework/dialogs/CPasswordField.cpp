@@ -2,7 +2,6 @@
 
 #include "src/framework/menus/CBartender.h"
 
-#include <cctype>
 #include <string>
 
 namespace {
@@ -24,6 +23,13 @@ enum : Byte {
 bool IsDialogKey(char theChar, Byte keyCode, const EventRecord* event) {
     return (event && (event->modifiers & cmdKey)) || theChar == 3 || theChar == 9 || theChar == 13 ||
            (theChar == 27 && keyCode == kEscapeKey);
+}
+
+// Every Mac Roman character from the space up, accented letters included,
+// except Delete.
+bool IsTypedCharacter(char theChar) {
+    auto byte = UInt8(theChar);
+    return byte >= 0x20 && byte != 0x7F;
 }
 
 // Keys that move the selection or scroll, and so add nothing to the text.
@@ -53,7 +59,7 @@ void CPasswordField::DoKeyDown(char theChar, Byte keyCode, EventRecord* event) {
         if (fSupervisor) fSupervisor->DoKeyDown(theChar, keyCode, event);
     } else if (keyCode == kDeleteKey || keyCode == kForwardDeleteKey) {
         SetTextString(TCFString());
-    } else if (std::isprint(UInt8(theChar))) {
+    } else if (IsTypedCharacter(theChar)) {
         TypeIntoPassword(theChar);
     } else if (IsMovingKey(keyCode)) {
         CDialogText::DoKeyDown(theChar, keyCode, event);
@@ -69,5 +75,5 @@ void CPasswordField::TypeIntoPassword(char theChar) {
     // A full field takes no bullet; the password then takes no character.
     if (GetLength() != lengthBefore - (end - start) + 1) return;
     const char typed[2] = {theChar, '\0'};
-    fPassword = fPassword.Replace(CFRange{start, end - start}, TCFString(typed));
+    fPassword = fPassword.Replace(CFRange{start, end - start}, TCFString(typed, kCFStringEncodingMacRoman));
 }
