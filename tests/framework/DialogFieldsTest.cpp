@@ -217,6 +217,16 @@ TEST_F(DialogFields, APasswordKeepsAtMostWhatTheFieldShows) {
     EXPECT_EQ(Plain(field->GetTextString()), longText.substr(0, 255));
 }
 
+TEST_F(DialogFields, TextThatTheProgramPutsInAPasswordFieldIsNeverShown) {
+    auto* field = Password();
+    for (const std::string& text : {std::string("hunter2"), std::string(1000, 'k'), std::string()}) {
+        field->SetTextPtr(text.data(), long(text.size()));
+        std::string kept = text.substr(0, 255);
+        EXPECT_EQ(Plain(field->GetTextString()), kept);
+        EXPECT_EQ(Text(field), std::string(kept.size(), CPasswordField::kBullet));
+    }
+}
+
 TEST_F(DialogFields, TheEditMenuStaysOffWhileAPasswordHasTheFocusInAModalDialog) {
     fWindow->SetModal(true);
     auto* plain = Integer("1");

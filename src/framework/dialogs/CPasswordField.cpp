@@ -2,6 +2,7 @@
 
 #include "src/framework/menus/CBartender.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -43,7 +44,12 @@ bool IsMovingKey(Byte keyCode) {
 void CPasswordField::SetTextString(const TCFString& text) {
     fPassword = text.Length() > kMostShown ? text.Substring(0, kMostShown) : text;
     std::string bullets(size_t(fPassword.Length()), kBullet);
-    SetTextPtr(bullets.data(), long(bullets.size()));
+    CDialogText::SetTextPtr(bullets.data(), long(bullets.size()));
+}
+
+void CPasswordField::SetTextPtr(const char* text, long length) {
+    std::string bytes(text ? text : "", text ? size_t(std::max(length, 0L)) : 0);
+    SetTextString(TCFString(bytes.c_str(), kCFStringEncodingMacRoman));
 }
 
 TCFString CPasswordField::GetTextString() { return fPassword; }

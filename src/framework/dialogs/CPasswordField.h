@@ -14,6 +14,9 @@ public:
     // Keeps at most 255 characters, as many as the field shows bullets.
     void SetTextString(const TCFString& text) override;
     using CDialogText::SetTextString;
+    // Text set by the program (Mac Roman) becomes the password too, so the
+    // field never shows it.
+    void SetTextPtr(const char* text, long length) override;
     // The password, not the bullets.
     TCFString GetTextString() override;
     using CDialogText::GetTextString;
