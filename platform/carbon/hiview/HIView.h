@@ -247,6 +247,10 @@ OSStatus HIViewConvertRegion(RgnHandle ioRgn, HIViewRef inSourceView, HIViewRef 
 // coordinates); with inDeep the deepest such view below it. Null (noErr)
 // when none.
 OSStatus HIViewGetSubviewHit(HIViewRef inView, const HIPoint* inPoint, Boolean inDeep, HIViewRef* outView);
+// The view that a mouse event is for: the deepest visible view at or below
+// inView under the event's window mouse location ('wmou', root coordinates),
+// inView itself when no subview is there.
+OSStatus HIViewGetViewForMouseEvent(HIViewRef inView, EventRef inEvent, HIViewRef* outView);
 // The part the view answers to its hit test ('cntl' 3), 0 when unanswered.
 OSStatus HIViewGetPartHit(HIViewRef inView, const HIPoint* inPoint, HIViewPartCode* outPart);
 // The deepest visible view under a point of the window's content (local

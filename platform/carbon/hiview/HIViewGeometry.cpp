@@ -149,6 +149,18 @@ OSStatus HIViewGetSubviewHit(HIViewRef inView, const HIPoint* inPoint, Boolean i
     return noErr;
 }
 
+OSStatus HIViewGetViewForMouseEvent(HIViewRef inView, EventRef inEvent, HIViewRef* outView) {
+    if (!IsView(inView) || !inEvent || !outView) return paramErr;
+    HIPoint point{};
+    OSStatus status = GetEventParameter(inEvent, kEventParamWindowMouseLocation, typeHIPoint, nullptr, sizeof point,
+                                        nullptr, &point);
+    if (status != noErr) return status;
+    HIViewConvertPoint(&point, nullptr, inView);
+    HIViewRef hit = DeepestHit(inView, point, true);
+    *outView = hit ? hit : inView;
+    return noErr;
+}
+
 OSStatus HIViewGetPartHit(HIViewRef inView, const HIPoint* inPoint, HIViewPartCode* outPart) {
     if (!IsView(inView) || !inPoint || !outPart) return paramErr;
     *outPart = kControlNoPart;
