@@ -96,6 +96,9 @@ struct ThemeTrackDrawInfo {
 // baseline.
 OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                                 Point* ioBounds, SInt16* outBaseline);
+// The family name, size and face (bold or plain) of a theme font; paramErr
+// for an id that names none. The script is ignored: there is only Roman.
+OSStatus GetThemeFont(ThemeFontID fontID, ScriptCode script, Str255 fontName, SInt16* fontSize, Style* fontStyle);
 // Shortens the text in place so that it fits pixelWidthLimit, putting an
 // ellipsis at the end or in the middle; truncated says whether it had to.
 OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState state,

@@ -154,6 +154,16 @@ OSStatus GetThemeTextDimensions(CFStringRef string, ThemeFontID fontID, ThemeDra
     return noErr;
 }
 
+// Sans, the face of every theme font, stands for the system font's family.
+OSStatus GetThemeFont(ThemeFontID fontID, ScriptCode, Str255 fontName, SInt16* fontSize, Style* fontStyle) {
+    std::optional<ThemeFont> font = FindFont(fontID);
+    if (!font || fontID == kThemeCurrentPortFont) return paramErr;
+    GetFontName(systemFont, fontName);
+    *fontSize = SInt16(font->pixels);
+    *fontStyle = font->bold ? bold : normal;
+    return noErr;
+}
+
 OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeDrawState, SInt16 pixelWidthLimit,
                            TruncCode truncWhere, Boolean* truncated) {
     std::optional<ThemeFont> font = FindFont(fontID);
