@@ -70,13 +70,17 @@ enum : GWorldFlags {
 };
 
 // Pen modes: patCopy paints the pattern's set bits in the fore colour and its
-// clear bits in the back colour; patBic paints only the set bits, in the back
-// colour (the grey wash over disabled panes). Other pen modes paint as patCopy.
+// clear bits in the back colour; patXor inverts the pixels under the set bits,
+// whatever the colours, so the same drawing twice leaves the pixels as they were
+// (marks shown and hidden over anything); patBic paints only the set bits, in
+// the back colour (the grey wash over disabled panes). Other pen modes paint as
+// patCopy.
 enum : short {
     srcOr = 1,
     srcXor = 2,
     srcBic = 3,
     patCopy = 8,
+    patXor = 10,
     patBic = 11,
 };
 

@@ -16,11 +16,12 @@ int Height(const Rect& r) {
     return r.bottom - r.top;
 }
 
-// The pen's 8 × 8 tile. In patBic the clear bits leave the pixels alone, so
-// they are transparent.
+// The pen's 8 × 8 tile. In patBic and patXor the clear bits leave the pixels
+// alone, so they are transparent; patXor's set bits are white, which the
+// difference operator turns into the inverse of what lies below.
 cairo_surface_t* PenTile(CGrafPtr port) {
     const PenState& pen = port->pen;
-    bool bic = pen.pnMode == patBic;
+    bool bic = pen.pnMode == patBic, invert = pen.pnMode == patXor;
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
     cairo_surface_flush(tile);
     unsigned char* data = cairo_image_surface_get_data(tile);
@@ -28,8 +29,8 @@ cairo_surface_t* PenTile(CGrafPtr port) {
     auto opaque = [](const RGBColor& c) {
         return 0xFF000000u | (UInt32(c.red >> 8) << 16) | (UInt32(c.green >> 8) << 8) | UInt32(c.blue >> 8);
     };
-    UInt32 set = opaque(bic ? port->back : port->fore);
-    UInt32 clear = bic ? 0u : opaque(port->back);
+    UInt32 set = invert ? 0xFFFFFFFFu : opaque(bic ? port->back : port->fore);
+    UInt32 clear = bic || invert ? 0u : opaque(port->back);
     for (int y = 0; y < 8; ++y) {
         auto* row = reinterpret_cast<UInt32*>(data + y * stride);
         for (int x = 0; x < 8; ++x)
@@ -72,7 +73,7 @@ void FillWithPen(cairo_t* cr, CGrafPtr port) {
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_set_source(cr, pattern);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_operator(cr, port->pen.pnMode == patXor ? CAIRO_OPERATOR_DIFFERENCE : CAIRO_OPERATOR_OVER);
     cairo_fill(cr);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(tile);
