@@ -201,6 +201,20 @@ enum : MouseTrackingResult {
     kMouseTrackingMouseDragged = 5,
 };
 OSStatus TrackMouseLocation(GrafPtr port, Point* outPt, MouseTrackingResult* outResult);
+// The same with a time-out in seconds (negative: none) and the modifiers. The
+// button held with nothing queued waits out the time-out (a virtual clock is
+// advanced by it) and answers timed out; without a time-out it answers up, as
+// TrackMouseLocation does. With kTrackMouseLocationOptionDontConsumeMouseUp
+// a mouse-up answered stays in the queue.
+enum : MouseTrackingResult {
+    kMouseTrackingTimedOut = 7,
+};
+enum : UInt32 {
+    kTrackMouseLocationOptionDontConsumeMouseUp = 1 << 0,
+};
+using EventTimeout = double;
+OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, UInt32 inOptions, EventTimeout inTimeout, Point* outPt,
+                                       UInt32* outModifiers, MouseTrackingResult* outResult);
 
 using WindowConstrainOptions = UInt32;
 enum : WindowConstrainOptions {

@@ -7,6 +7,7 @@
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
 
+#include "base/Clock.h"
 #include "base/MacErrors.h"
 
 #include <algorithm>
@@ -32,6 +33,16 @@ Point Release() {
     if (carbon_internal::TakeDragEnd(&end)) return end;
     GetGlobalMouse(&end);
     return end;
+}
+
+// A global point in the coordinates of port (null: the current port).
+Point LocalIn(GrafPtr port, Point global) {
+    GrafPtr saved;
+    GetPort(&saved);
+    if (port) SetPort(port);
+    GlobalToLocal(&global);
+    SetPort(saved);
+    return global;
 }
 
 short Clamp(int value, int low, int high) { return short(std::max(low, std::min(value, high))); }
@@ -252,11 +263,29 @@ OSStatus TrackMouseLocation(GrafPtr port, Point* outPt, MouseTrackingResult* out
         WaitMouseUp();
         *outResult = kMouseTrackingMouseUp;
     }
-    GrafPtr saved;
-    GetPort(&saved);
-    if (port) SetPort(port);
-    GlobalToLocal(&global);
-    SetPort(saved);
-    *outPt = global;
+    *outPt = LocalIn(port, global);
+    return noErr;
+}
+
+OSStatus TrackMouseLocationWithOptions(GrafPtr inPort, UInt32 inOptions, EventTimeout inTimeout, Point* outPt,
+                                       UInt32* outModifiers, MouseTrackingResult* outResult) {
+    if (!outPt || !outResult) return paramErr;
+    Point global;
+    GetGlobalMouse(&global);
+    if (gDragEnd && (gDragEnd->h != global.h || gDragEnd->v != global.v)) {
+        global = *gDragEnd;
+        carbon_internal::SetMousePosition(global);
+        *outResult = kMouseTrackingMouseDragged;
+    } else if (!gDragEnd && StillDown() && inTimeout >= 0) {
+        // Nothing can change while the button is held and no input waits.
+        CurrentClock().Sleep(std::int64_t(inTimeout * 1e9));
+        *outResult = kMouseTrackingTimedOut;
+    } else {
+        carbon_internal::TakeDragEnd(&global);
+        if (!(inOptions & kTrackMouseLocationOptionDontConsumeMouseUp)) WaitMouseUp();
+        *outResult = kMouseTrackingMouseUp;
+    }
+    *outPt = LocalIn(inPort, global);
+    if (outModifiers) *outModifiers = carbon_internal::CurrentModifiers();
     return noErr;
 }
