@@ -10,6 +10,7 @@
 #include "carbon/windows/WindowRecord.h"
 
 #include "base/MacErrors.h"
+#include "corefoundation/CFString.h"
 
 namespace {
 
@@ -18,6 +19,23 @@ void PostMouse(EventKind what, Point global, EventModifiers modifiers) {
     carbon_internal::SetMouseButton(what == mouseDown);
     EventModifiers buttonUp = what == mouseDown ? 0 : btnState;
     carbon_internal::PostEventRecord(EventRecord{what, 0, 0, global, EventModifiers(modifiers | buttonUp)});
+}
+
+struct KeyOf {
+    UInt16 code;
+    EventModifiers modifiers;
+};
+
+KeyOf FindKey(UInt8 character, EventModifiers modifiers) {
+    for (EventModifiers extra : {EventModifiers(0), EventModifiers(shiftKey)}) {
+        EventModifiers with = EventModifiers(modifiers | extra);
+        for (UInt16 code = 0; code < 128; ++code) {
+            UInt32 state = 0;
+            UInt16 keycode = UInt16((with & 0xFF00) | code);
+            if ((KeyTranslate(GetUSKeyboardLayout(), keycode, &state) & charCodeMask) == character) return {code, with};
+        }
+    }
+    return {0, modifiers};
 }
 
 } // namespace
@@ -62,6 +80,24 @@ void HeadlessPresenter::PressKey(UInt16 virtualKeyCode, EventModifiers modifiers
     EventModifiers withButtonUp = EventModifiers(modifiers | btnState);
     carbon_internal::PostEventRecord(EventRecord{keyDown, message, 0, mouse, withButtonUp});
     carbon_internal::PostEventRecord(EventRecord{keyUp, message, 0, mouse, withButtonUp});
+}
+
+void HeadlessPresenter::TypeText(const char* utf8, EventModifiers modifiers) {
+    CFStringRef text = CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8);
+    if (!text) return;
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    for (CFIndex i = 0; i < CFStringGetLength(text); ++i) {
+        UInt8 character = 0;
+        if (CFStringGetBytes(text, CFRangeMake(i, 1), kCFStringEncodingMacRoman, 0, false, &character, 1, nullptr) != 1)
+            continue;
+        KeyOf key = FindKey(character, modifiers);
+        UInt32 message = ((UInt32(key.code) << 8) & keyCodeMask) | character;
+        EventModifiers withButtonUp = EventModifiers(key.modifiers | btnState);
+        carbon_internal::PostEventRecord(EventRecord{keyDown, message, 0, mouse, withButtonUp});
+        carbon_internal::PostEventRecord(EventRecord{keyUp, message, 0, mouse, withButtonUp});
+    }
+    CFRelease(text);
 }
 
 void HeadlessPresenter::ChooseMenuItem(MenuID menuID, MenuItemIndex item) {

@@ -40,6 +40,12 @@ public:
     // keyboard layout under the modifiers (cmdKey, shiftKey, optionKey,
     // controlKey, alphaLock).
     static void PressKey(UInt16 virtualKeyCode, EventModifiers modifiers = 0);
+    // Each character of the UTF-8 text as a key-down then a key-up: its Mac
+    // Roman character, on the US key that gives it (with Shift added when the
+    // key needs it) or on key 0 when none does; characters Mac Roman lacks
+    // are left out. A focused view hears each as a raw key ('kchr', 'kuni',
+    // 'kmod', 'kcod').
+    static void TypeText(const char* utf8, EventModifiers modifiers = 0);
     // The next MenuSelect answers the item, and a mouse-down in the menu bar
     // is posted for the program to track it.
     static void ChooseMenuItem(MenuID menuID, MenuItemIndex item);

@@ -79,6 +79,8 @@ enum : EventParamName {
     kEventParamKeyCode = 'kcod',
     kEventParamKeyMacCharCodes = 'kchr',
     kEventParamKeyModifiers = 'kmod',
+    // The key's text as UTF-16 units (typeUnicodeText).
+    kEventParamKeyUnicodes = 'kuni',
     kEventParamDimensions = 'dims',
     // Bounds changes of windows and views: what changed, the bounds before
     // the change began, before this step, and now.

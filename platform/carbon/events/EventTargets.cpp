@@ -66,6 +66,10 @@ OSStatus StandardHandler(OpaqueEventTargetRef* target, EventRef event) {
         if (status != eventNotHandledErr || !target->standardHandler) return status;
         return carbon_internal::WindowStandardHandler(target->window, event);
     }
+    case OpaqueEventTargetRef::Kind::control:
+        if (GetEventClass(event) != kEventClassKeyboard || !carbon_internal::IsView(target->control))
+            return eventNotHandledErr;
+        return carbon_internal::ViewStandardKeyHandler(target->control, event);
     default:
         return eventNotHandledErr;
     }

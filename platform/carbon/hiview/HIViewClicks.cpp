@@ -9,6 +9,8 @@
 #include "carbon/hiview/WindowViews.h"
 #include "carbon/windows/WindowOrder.h"
 
+#include <vector>
+
 namespace {
 
 using carbon_internal::IsView;
@@ -153,6 +155,28 @@ bool PassViewEvent(const EventRecord& record) {
     return true;
 }
 
+OSStatus ViewStandardKeyHandler(ControlRef view, EventRef rawKey) {
+    UInt32 kind = GetEventKind(rawKey);
+    if (kind != kEventRawKeyDown && kind != kEventRawKeyRepeat) return eventNotHandledErr;
+    // The text as the key's handlers left it: one of them may have put
+    // another character in place of the typed one.
+    ByteCount size = 0;
+    std::vector<UniChar> text;
+    if (GetEventParameter(rawKey, kEventParamKeyUnicodes, typeUnicodeText, nullptr, 0, &size, nullptr) == noErr) {
+        text.resize(size / sizeof(UniChar));
+        GetEventParameter(rawKey, kEventParamKeyUnicodes, typeUnicodeText, nullptr, text.size() * sizeof(UniChar),
+                          nullptr, text.data());
+    }
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, GetCurrentEventTime(), 0, &event);
+    SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, text.size() * sizeof(UniChar),
+                      text.data());
+    SetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof rawKey, &rawKey);
+    OSStatus status = SendViewEvent(view, event);
+    ReleaseEvent(event);
+    return status;
+}
+
 OSStatus SimulateViewClick(ControlRef view, ControlPartCode part, UInt32 modifiers, ControlPartCode* outPart) {
     if (outPart) *outPart = kControlNoPart;
     if (!TakesClicks(view)) return noErr;
@@ -191,18 +215,14 @@ ControlPartCode HandleControlKey(ControlRef inControl, SInt16 inKeyCode, SInt16 
     if (!IsView(inControl)) return kControlNoPart;
     UInt8 c = UInt8(inCharCode);
     UInt32 keyCode = UInt32(inKeyCode), modifiers = inModifiers;
+    UniChar text = UnicodeOf(c);
     EventRef key = nullptr;
     CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyDown, GetCurrentEventTime(), 0, &key);
     SetEventParameter(key, kEventParamKeyMacCharCodes, typeChar, 1, &c);
+    SetEventParameter(key, kEventParamKeyUnicodes, typeUnicodeText, sizeof text, &text);
     SetEventParameter(key, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
     SetEventParameter(key, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
-    UniChar text = UnicodeOf(c);
-    EventRef event = nullptr;
-    CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, GetCurrentEventTime(), 0, &event);
-    SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, sizeof text, &text);
-    SetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof key, &key);
-    OSStatus status = carbon_internal::SendViewEvent(inControl, event);
-    ReleaseEvent(event);
+    OSStatus status = carbon_internal::SendViewEvent(inControl, key);
     ReleaseEvent(key);
     if (status != noErr) return kControlNoPart;
     WindowRef window = carbon_internal::ViewWindow(inControl);

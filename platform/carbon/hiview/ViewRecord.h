@@ -91,6 +91,10 @@ void RunViewPass();
 // compositing window's view or a key for its focused view goes to the view;
 // answers whether the record is still the program's to read.
 bool PassViewEvent(const EventRecord& record);
+// A view's own answer to a raw key down or repeat that its handlers passed
+// on: the key's Unicode text ('kuni') goes to the view as a text input event
+// carrying the raw key.
+OSStatus ViewStandardKeyHandler(ControlRef view, EventRef rawKey);
 // The view side of HIViewSimulateClick: the part flashes, then the hit.
 OSStatus SimulateViewClick(ControlRef view, ControlPartCode part, UInt32 modifiers, ControlPartCode* outPart);
 // The view side of the classic calls, for views.
