@@ -84,8 +84,17 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr);
-    cairo_translate(cr, rect.origin.x, rect.origin.y);
-    cairo_scale(cr, rect.size.width / width, rect.size.height / height);
+    // Upright on the pixels whichever way y grows: in a context flipped to
+    // the bottom-up space the top row goes to the rectangle's maximum y.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.yy < 0) {
+        cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
+        cairo_scale(cr, rect.size.width / width, -rect.size.height / height);
+    } else {
+        cairo_translate(cr, rect.origin.x, rect.origin.y);
+        cairo_scale(cr, rect.size.width / width, rect.size.height / height);
+    }
     cairo_set_source_surface(cr, image->surface, 0, 0);
     // Scaled up, the edge pixels reach the rectangle's edges instead of
     // fading into nothing.

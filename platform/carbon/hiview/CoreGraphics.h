@@ -46,6 +46,8 @@ using CGBitmapInfo = UInt32;
 // A context drawing into the caller's pixels (or its own when data is null),
 // width × height, 8 bits a component, 32 bits a pixel; its origin at the
 // top-left. Null for other layouts. The colour space is accepted and ignored.
+// Code written for bottom-up bitmaps flips it (translate by the height, scale
+// y by -1); images still come out upright (CGContextDrawImage).
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
 void* CGBitmapContextGetData(CGContextRef context);
@@ -129,8 +131,10 @@ CGImageRef CGImageRetain(CGImageRef image);
 void CGImageRelease(CGImageRef image);
 size_t CGImageGetWidth(CGImageRef image);
 size_t CGImageGetHeight(CGImageRef image);
-// Scales the image into the rectangle, its top row at the rectangle's top
-// (views are flipped, so no flip of the context is needed).
+// Scales the image into the rectangle, upright on the pixels: its top row at
+// the rectangle's top in a context whose y grows down (views are flipped, so
+// no flip of the context is needed), at the rectangle's maximum y in one whose
+// y grows up.
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
 // The part of the image inside rect (pixels), or null when nothing is.
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
