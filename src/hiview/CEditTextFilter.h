@@ -36,3 +36,10 @@ private:
     bool fRequired = false;
     long fMaximum = 0;
 };
+
+// Whether the clipboard's text may be pasted into a field with that filter:
+// its 'TEXT' and its 'utxt' data must both be there, hold no line end, and
+// pass the filter character by character (a byte from 0x80 up goes to it
+// sign-extended to 16 bits, as 0xFF80 to 0xFFFF). No filter: only line ends
+// refuse.
+bool IsTextClipValid(CEditTextFilter* filter);
