@@ -216,6 +216,18 @@ TEST_F(EditTextFilter, ARefusedKeyBeepsAndTypesNothing) {
     EXPECT_TRUE(filter->monitored.empty());
 }
 
+TEST_F(EditTextFilter, TheKeyboardTypesOnlyWhatTheFilterTakes) {
+    NumberFilter* filter = Attach(new NumberFilter(1, 99));
+    SetKeyboardFocus(fWindow, fField, kControlEditTextPart);
+    HeadlessPresenter::TypeText("1-2a0");
+    EventRecord event;
+    while (WaitNextEvent(everyEvent, &event, 0, nullptr)) {
+    }
+    EXPECT_EQ(Text(), "120");
+    EXPECT_EQ(Beeps(), 2u);
+    EXPECT_EQ(filter->monitored.size(), 3u);
+}
+
 TEST_F(EditTextFilter, TypedAndSpecialKeysReachTheFieldAndTheFilterSeesTheText) {
     NumberFilter* filter = Attach(new NumberFilter);
     SetKeyboardFocus(fWindow, fField, kControlEditTextPart);
