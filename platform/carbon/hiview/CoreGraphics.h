@@ -31,7 +31,7 @@ enum CGPathDrawingMode : int {
 enum CGLineCap : int { kCGLineCapButt = 0, kCGLineCapRound = 1, kCGLineCapSquare = 2 };
 enum CGLineJoin : int { kCGLineJoinMiter = 0, kCGLineJoinRound = 1, kCGLineJoinBevel = 2 };
 
-enum CGColorRenderingIntent : int { kCGRenderingIntentDefault = 0 };
+enum CGColorRenderingIntent : int { kCGRenderingIntentDefault = 0, kCGRenderingIntentPerceptual = 3 };
 
 // Bitmaps are 8 bits a component, premultiplied, alpha first in a native
 // 32-bit word (Cairo's ARGB32).
