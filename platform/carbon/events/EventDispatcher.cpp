@@ -1,6 +1,8 @@
 #include "carbon/events/EventDispatcher.h"
 
 #include "carbon/hiview/HIView.h"
+#include "carbon/windows/MacWindows.h"
+#include "carbon/windows/Sheets.h"
 #include "carbon/windows/WindowRecord.h"
 
 #include <cstdlib>
@@ -31,6 +33,29 @@ UInt32 CountClick(const EventRecord& record) {
     return gLast.count;
 }
 
+// The window under a click hears it first, with the place in its content
+// ('wmou'); a handler there that answers noErr takes it.
+bool TakenByWindow(const EventRecord& record, UInt32 clicks) {
+    WindowRef window = nullptr;
+    WindowPartCode part = FindWindow(record.where, &window);
+    if (!window || part == inDesk || part == inMenuBar) return false;
+    EventRef event = nullptr;
+    if (CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), kEventAttributeNone, &event) !=
+        noErr)
+        return false;
+    Rect content{};
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    HIPoint inWindow = CGPointMake(record.where.h - content.left, record.where.v - content.top);
+    UInt32 modifiers = record.modifiers;
+    SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof record.where, &record.where);
+    SetEventParameter(event, kEventParamWindowMouseLocation, typeHIPoint, sizeof inWindow, &inWindow);
+    SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    SetEventParameter(event, kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);
+    OSStatus status = SendEventToEventTargetWithOptions(event, GetWindowEventTarget(window), kEventTargetDontPropagate);
+    ReleaseEvent(event);
+    return status == noErr;
+}
+
 } // namespace
 
 EventTargetRef GetEventDispatcherTarget() { return &gDispatcherTarget; }
@@ -40,6 +65,7 @@ namespace carbon_internal {
 bool PassDispatcherEvent(const EventRecord& record) {
     if (record.what != mouseDown) return true;
     UInt32 clicks = CountClick(record);
+    if (TakenByWindow(record, clicks)) return false;
     if (gDispatcherTarget.handlers.empty()) return true;
     EventRef event = nullptr;
     if (CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), kEventAttributeNone, &event) !=

@@ -5,7 +5,10 @@
 // (kEventParamClickCount, typeUInt32). A click within the double-click time
 // (GetDblTime) of the one before and within 4 pixels of it counts one more;
 // any other click counts 1. A handler that answers noErr takes the click: the
-// program never sees it. Only clicks the model receives come here; under a
+// program never sees it. Before that, a click on a window goes as the same
+// event, with the place in the window's content too
+// (kEventParamWindowMouseLocation, typeHIPoint), to the window's own
+// handlers (not further), and noErr there takes it as well. Only clicks the model receives come here; under a
 // desktop window manager the title bars are the manager's and their clicks
 // never arrive. Main thread only.
 #pragma once

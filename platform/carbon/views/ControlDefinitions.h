@@ -62,19 +62,29 @@ OSStatus CreateRadioGroupControl(WindowRef window, const Rect* boundsRect, Contr
 
 // --- Static text: 'cfst' the text, 'font' its style (the system font unless
 // it says otherwise), 'trun' truncEnd or truncMiddle to shorten it with an
-// ellipsis to the view's width (-1, the default: wrapped).
+// ellipsis to the view's width (-1, the default: wrapped), 'thei' (SInt16,
+// read only) the height of a line of its font.
+
+enum : ResType { kControlStaticTextTextHeightTag = 'thei' };
 
 OSStatus CreateStaticTextControl(WindowRef window, const Rect* boundsRect, CFStringRef text,
                                  const ControlFontStyleRec* style, ControlRef* outControl);
 
 // --- Editable Unicode text, one line: 'cfst' the text, 'sele' the
-// selection. While focused, typing replaces the selection, Delete and
+// selection, 'thei' (SInt16) the height of a line of its font, 'kscr'
+// (OSType) the key-script behaviour, kept as given. Its optimal bounds
+// ('cntl' 1003) are as wide as its text with the frame and margins around
+// it, one line high, at its place. While focused, typing replaces the selection, Delete and
 // Forward Delete remove it or a character, the arrows, Home and End move the
 // insertion point, Tab (Shift-Tab) moves the focus to the next (previous)
 // view; Return and Enter are left to the window. A click focuses the view
 // and puts the insertion point there.
 
-enum : ResType { kControlEditTextSelectionTag = 'sele' };
+enum : ResType {
+    kControlEditTextSelectionTag = 'sele',
+    kControlEditTextTextHeightTag = 'thei',
+    kControlEditTextKeyScriptBehaviorTag = 'kscr',
+};
 
 struct ControlEditTextSelectionRec {
     SInt16 selStart;

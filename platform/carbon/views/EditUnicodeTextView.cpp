@@ -5,6 +5,7 @@
 #include "carbon/views/StandardView.h"
 
 #include "base/MacErrors.h"
+#include "carbon/controls/Controls.h"
 #include "carbon/menus/Menus.h"
 #include "carbon/scrap/Scrap.h"
 
@@ -157,13 +158,11 @@ protected:
             return noErr;
         }
         if (tag == kControlEditTextSelectionTag) {
-            *outSize = sizeof(ControlEditTextSelectionRec);
-            if (!buffer) return noErr;
-            if (size != *outSize) return errDataSizeMismatch;
             ControlEditTextSelectionRec selection{SInt16(fStart), SInt16(fEnd)};
-            std::memcpy(buffer, &selection, sizeof selection);
-            return noErr;
+            return Answer(selection, size, buffer, outSize);
         }
+        if (tag == kControlEditTextTextHeightTag) return Answer(TextHeight(Font()), size, buffer, outSize);
+        if (tag == kControlEditTextKeyScriptBehaviorTag) return Answer(fKeyScript, size, buffer, outSize);
         return eventNotHandledErr;
     }
 
@@ -189,13 +188,21 @@ protected:
             Select(start, std::max(start, stop));
             return noErr;
         }
+        if (tag == kControlEditTextKeyScriptBehaviorTag) {
+            if (!data || size != Size(sizeof fKeyScript)) return errDataSizeMismatch;
+            std::memcpy(&fKeyScript, data, sizeof fKeyScript);
+            return noErr;
+        }
         if (tag == kControlFontStyleTag) Invalidate();
         return eventNotHandledErr;
     }
 
-    // The Edit menu's commands sent to the view ('cmds' 1). A password
-    // never leaves the field: copying and cutting it do nothing.
+    // The Edit menu's commands sent to the view ('cmds' 1), and the size that
+    // shows the whole text ('cntl' 1003). A password never leaves the field:
+    // copying and cutting it do nothing.
     OSStatus OtherEvent(EventHandlerCallRef, EventRef event) override {
+        if (GetEventClass(event) == kEventClassControl && GetEventKind(event) == kEventControlGetOptimalBounds)
+            return OptimalBounds(event);
         HICommand command{};
         if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess ||
             GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
@@ -224,6 +231,38 @@ protected:
 
 private:
     ThemeFontID Font() const { return StyleFont(kThemeSystemFont); }
+
+    template <class T> static OSStatus Answer(const T& value, Size size, void* buffer, Size* outSize) {
+        *outSize = sizeof value;
+        if (!buffer) return noErr;
+        if (size != *outSize) return errDataSizeMismatch;
+        std::memcpy(buffer, &value, sizeof value);
+        return noErr;
+    }
+
+    // One line of the font, as tall as a blank draws.
+    static SInt16 TextHeight(ThemeFontID font) {
+        HIThemeTextInfo info{};
+        info.state = kThemeStateActive;
+        info.fontID = font;
+        info.options = kHIThemeTextBoxOptionStronglyVertical;
+        CGFloat height = 0;
+        HIThemeGetTextDimensions(CFSTR(" "), 0, &info, nullptr, &height, nullptr);
+        return SInt16(std::ceil(height));
+    }
+
+    // The frame and margins around the text, at the view's place.
+    OSStatus OptimalBounds(EventRef event) {
+        CGFloat around = 2 * (kTextInset + kTextMargin);
+        Rect bounds{};
+        GetControlBounds(View(), &bounds);
+        bounds.right = short(bounds.left + std::ceil(OffsetOf(fText.size()) + around));
+        bounds.bottom = short(bounds.top + TextHeight(Font()) + 2 * kTextInset);
+        SInt16 baseline = 0;
+        SetEventParameter(event, kEventParamControlOptimalBounds, typeQDRectangle, sizeof bounds, &bounds);
+        return SetEventParameter(event, kEventParamControlOptimalBaselineOffset, typeSInt16, sizeof baseline,
+                                 &baseline);
+    }
 
     // The selection on a new scrap, as Unicode and as Mac Roman text; false
     // when nothing is selected.
@@ -333,6 +372,7 @@ private:
     size_t fEnd = 0;
     bool fFocused = false;
     bool fPassword = false;
+    OSType fKeyScript = 0;
 };
 
 } // namespace
@@ -341,7 +381,8 @@ OSStatus CreateEditUnicodeTextControl(WindowRef window, const Rect* boundsRect, 
                                       const ControlFontStyleRec* style, ControlRef* outControl) {
     if (!outControl) return paramErr;
     OSStatus status = StandardView::Register(kHIEditUnicodeTextClassID, EditUnicodeTextView::Make,
-                                             {{kEventClassCommand, kEventCommandProcess}});
+                                             {{kEventClassCommand, kEventCommandProcess},
+                                              {kEventClassControl, kEventControlGetOptimalBounds}});
     if (status == noErr)
         status = StandardView::Create(kHIEditUnicodeTextClassID,
                                       {kControlKindSignatureApple, kControlKindEditUnicodeText}, window, boundsRect,

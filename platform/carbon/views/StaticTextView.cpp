@@ -6,6 +6,9 @@
 
 #include "base/MacErrors.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 constexpr TruncCode kNoTruncation = -1;
@@ -36,6 +39,23 @@ protected:
         }
         HIThemeDrawTextBox(text, &bounds, &info, context, kHIThemeOrientationNormal);
         CFRelease(text);
+    }
+
+    // The height of a line of its font ('thei').
+    OSStatus GetData(ControlPartCode, ResType tag, Size size, void* buffer, Size* outSize) override {
+        if (tag != kControlStaticTextTextHeightTag) return eventNotHandledErr;
+        HIThemeTextInfo info{};
+        info.state = kThemeStateActive;
+        info.fontID = StyleFont(kThemeSystemFont);
+        info.options = kHIThemeTextBoxOptionStronglyVertical;
+        CGFloat height = 0;
+        HIThemeGetTextDimensions(CFSTR(" "), 0, &info, nullptr, &height, nullptr);
+        SInt16 lineHeight = SInt16(std::ceil(height));
+        *outSize = sizeof lineHeight;
+        if (!buffer) return noErr;
+        if (size != *outSize) return errDataSizeMismatch;
+        std::memcpy(buffer, &lineHeight, sizeof lineHeight);
+        return noErr;
     }
 
     // What the view system keeps for it changes how it looks.
