@@ -43,6 +43,7 @@ void CDirector::IDirector(CDirectorOwner* owner) {
 // goes up while the owner is still there, and nothing here touches the owner
 // after it was told.
 CDirector::~CDirector() {
+    DisposeSubDirectors();
     if (OwnsWindow(fWindow)) {
         CWindow* window = fWindow;
         fWindow = nullptr;
@@ -51,6 +52,15 @@ CDirector::~CDirector() {
     HandGopherUp();
     NotifyClean(nullptr);
     if (CDirectorOwner* owner = GetOwner()) owner->RemoveDirector(this);
+}
+
+// Sub-directors (sheets, palettes) may still reach into this director's
+// window, so they go before it does.
+void CDirector::DisposeSubDirectors() {
+    fGoing = true;
+    CPtrArray_CDirector* directors = fDirectors;
+    fDirectors = nullptr;
+    if (directors) directors->DisposeAll();
 }
 
 void CDirector::HandGopherUp() {
@@ -215,12 +225,14 @@ void CDirector::CloseWind(CWindow* window) {
         if (cTaskWindow == window) cTaskWindow = nullptr;
         delete window;
     }
-    if (!fWindow && CountDirectors() == 0) Close(false);
+    // A director already going must not close (and delete) itself again.
+    if (!fWindow && !fGoing && CountDirectors() == 0) Close(false);
 }
 
 void CDirector::RemoveDirector(CDirector* director) {
     CDirectorOwner::RemoveDirector(director);
-    if (!fWindow && CountDirectors() == 0) Close(false);
+    // A director already going must not close (and delete) itself again.
+    if (!fWindow && !fGoing && CountDirectors() == 0) Close(false);
 }
 
 // --- Undo and the changed flag

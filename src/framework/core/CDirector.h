@@ -75,6 +75,11 @@ protected:
 private:
     // The owner: the supervisor as the director was added to it.
     CDirectorOwner* GetOwner() const;
+    // Sub-directors go before the window they may reach into.
+    void DisposeSubDirectors();
     // A director that goes while it is the gopher hands the place up first.
     void HandGopherUp();
+
+    // Set once the destructor runs: losing the last sub-director then closes nothing.
+    bool fGoing = false;
 };
