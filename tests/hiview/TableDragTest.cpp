@@ -7,8 +7,13 @@
 #include "carbon/hiview/CoreGraphics.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/drag/CDropData.h"
+#include "tests/support/GoldenPicture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -177,6 +182,29 @@ TEST_F(TableTest, TheInsertionBarLiesAtTheTopOfTheRowOrInsideTheLastRowsBottom) 
     EXPECT_EQ(PaintedRows(*fTable, 3), (Rows{40, 41}));
     EXPECT_EQ(PaintedRows(*fTable, 5), (Rows{78, 79}));
     EXPECT_EQ(PaintedRows(*fTable, 0), Rows{});
+}
+
+TEST_F(TableTest, PictureOfTheInsertionBarBetweenTwoRows) {
+    if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick is not installed";
+    Fill(4);
+    Select({2});
+    DragRef drag = nullptr;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    ASSERT_EQ(SetDragMouse(drag, At(3, -5)), noErr);
+    fTable->TrackInsertionPoint(drag);
+    DisposeDrag(drag);
+    HIViewRender(HIViewGetRoot(fWindow));
+
+    const char* name = "table-view-insertion-bar.png";
+    std::filesystem::path picture = std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow, picture.c_str()), noErr);
+    if (getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    golden::Comparison result =
+        golden::Compare(std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name, picture, "2%");
+    std::filesystem::remove(picture);
+    EXPECT_EQ(result.status, 0) << result.differingPixels;
 }
 
 TEST_F(TableTest, EachDraggedRowThatShowsIsAnItemOutlinedByItsRow) {
