@@ -153,6 +153,9 @@ TEST_F(TableViewTest, ScrollingToARowShowsItWholeAndMovesNoFurtherThanNeeded) {
         fTable->ScrollToIndex(c.row);
         EXPECT_EQ(fTable->GetScrollPosition().y, c.position) << "row " << c.row;
     }
+    // Scrolled to the end, a removed row leaves no empty band below the rest.
+    fArray.DeleteItem(10);
+    EXPECT_EQ(fTable->GetScrollPosition().y, 80);
 }
 
 TEST_F(TableViewTest, AClickBelowTheRowsClearsTheSelectionAndSaysSo) {
