@@ -139,6 +139,10 @@ CInlineTextFilter* CInlineEditClient::Filter() const {
 // --- Deciding on a click
 
 bool CInlineEditClient::ConsiderEdit(const CHIView& view, CInlineTextAttachment* attachment) {
+    if (TickCount() < fSecondClickDeadline) {
+        fSecondClickDeadline = 0;
+        return false;
+    }
     if (!AllowInlineEdit(attachment->GetRefCon())) return false;
     WindowRef window = view.GetOwner();
     Rect rect = PortRectOf(view);
@@ -185,6 +189,7 @@ bool CInlineEditClient::ConsiderEdit(const CHIView& view, CInlineTextAttachment*
             }
         } else if (tracked == Tracked::down) {
             SetPort(saved);
+            fSecondClickDeadline = TickCount() + GetDblTime();
             return false;
         } else if (tracked == Tracked::timedOut && released) {
             SetPort(saved);
@@ -288,7 +293,10 @@ void CInlineEditClient::SetupEditField(WindowRef window, const HIRect& frame, co
     SetControlData(control, kControlEditTextPart, kKeyScriptTag, sizeof anyScript, &anyScript);
     if (compositing) {
         CHIView superview = fStaticView.GetSuperview();
-        if (!superview.IsNull()) superview.AddSubview(fEditView);
+        if (!superview.IsNull() && !(fEditView.GetSuperview() == superview)) {
+            fEditView.RemoveFromSuperview();
+            superview.AddSubview(fEditView);
+        }
         fEditView.SetFrame(CGRectMake(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top));
     }
     FitToOptimalSize();

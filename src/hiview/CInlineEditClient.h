@@ -106,4 +106,6 @@ private:
     bool fStopPending = false;
     long fLimitWidth = 0;
     CBureaucrat* fSavedGopher = nullptr;
+    // Until then a click is the second of a double click, the owner's.
+    UInt32 fSecondClickDeadline = 0;
 };

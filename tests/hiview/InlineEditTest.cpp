@@ -1,0 +1,431 @@
+// Renaming a static text in place: which clicks open the field and when, the
+// keys of the open field, and how the new name is kept, refused or dropped.
+// Clicks and keys go through the headless presenter and the event loop, on
+// a virtual clock.
+#include "../platform/carbon/ModelFixture.h"
+
+#include "carbon/HeadlessPresenter.h"
+#include "carbon/events/EventQueue.h"
+#include "carbon/views/ControlDefinitions.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/core/LPeriodical.h"
+#include "src/framework/core/CBureaucrat.h"
+#include "src/hiview/CInlineEditClient.h"
+#include "src/hiview/CInlineText.h"
+#include "src/hiview/CInlineTextAttachment.h"
+#include "src/hiview/CInlineTextFilter.h"
+#include "src/hiview/InlineEditing.h"
+#include "src/hiview/StDisableInlineEditing.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : UInt16 {
+    kKeyA = 0x00,
+    kKeyD = 0x02,
+    kKeyReturn = 0x24,
+    kKeyTab = 0x30,
+    kKeySpace = 0x31,
+    kKeyDelete = 0x33,
+    kKeyEscape = 0x35,
+};
+
+constexpr Rect kWindowBounds = {100, 100, 300, 400};
+// The static text's frame in the window's content.
+constexpr short kTextTop = 20, kTextLeft = 30, kTextWidth = 200, kTextHeight = 20;
+
+std::string Utf8(const TCFString& text) {
+    char buffer[256] = {};
+    text.UTF8(sizeof buffer, buffer);
+    return buffer;
+}
+
+// A clock that puts the mouse somewhere else after a number of sleeps: the
+// user's hand moving while the program waits.
+class MovingClock : public VirtualClock {
+public:
+    void Sleep(std::int64_t nanos) override {
+        VirtualClock::Sleep(nanos);
+        if (fSleepsLeft > 0 && --fSleepsLeft == 0) carbon_internal::SetMousePosition(fTo);
+    }
+    void MoveMouseAfter(int sleeps, Point to) {
+        fSleepsLeft = sleeps;
+        fTo = to;
+    }
+
+private:
+    int fSleepsLeft = 0;
+    Point fTo{};
+};
+
+class TestClient : public CInlineEditClient {
+public:
+    long CommitInlineEditData(TCFString& text, const SInlineRefCon* refCon, bool interactive) override {
+        commits.push_back(Utf8(text));
+        lastRefCon = refCon ? *refCon : SInlineRefCon{};
+        lastInteractive = interactive;
+        return refusal;
+    }
+    bool InlineEditTabulator(const SInlineRefCon*, unsigned long modifiers) override {
+        tabs.push_back(modifiers);
+        return true;
+    }
+    double GetInlineEditDelay() const override { return delay; }
+
+    double delay = 1.0;
+    long refusal = 0;
+    std::vector<std::string> commits;
+    std::vector<unsigned long> tabs;
+    SInlineRefCon lastRefCon;
+    bool lastInteractive = false;
+};
+
+// Capitals for small letters, no blanks.
+class CapitalsFilter : public CInlineTextFilter {
+public:
+    unsigned long ConvertChar(unsigned long c, const TCFString&, const SInlineRefCon*, bool typed) override {
+        if (c == ' ') return 0;
+        if (typed) ++typedSeen;
+        return c >= 'a' && c <= 'z' ? c - 0x20 : c;
+    }
+    int typedSeen = 0;
+};
+
+} // namespace
+
+class InlineEdit : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        SetCurrentClock(&fClock2);
+        fGopher = std::make_unique<CBureaucrat>(nullptr);
+        gGopher = fGopher.get();
+        fWindow = NewWindow(kDocumentWindowClass, kWindowCompositingAttribute, kWindowBounds);
+        ShowWindow(fWindow);
+        SelectWindow(fWindow);
+        Pump();
+        Rect bounds{kTextTop, kTextLeft, kTextTop + kTextHeight, kTextLeft + kTextWidth};
+        ControlRef text = nullptr;
+        ASSERT_EQ(CreateStaticTextControl(fWindow, &bounds, CFSTR("Track"), nullptr, &text), noErr);
+        fText = CHIView(text);
+    }
+    void TearDown() override {
+        fClient.KillInlineEdit();
+        fText = CHIView::Null;
+        ModelTest::TearDown();
+        gGopher = nullptr;
+        SetCurrentClock(nullptr);
+    }
+
+    CInlineTextAttachment* Attach(SInt32 maxLength = -1, CInlineTextFilter* filter = nullptr) {
+        SInlineParams params;
+        params.client = &fClient;
+        params.maxLength = maxLength;
+        params.filter = filter;
+        params.refCon.refCon1 = 7;
+        return CInlineText(fText, params, false).GetAttachment();
+    }
+
+    // The event loop's passes, with the periodicals' time after each.
+    static void Pump() {
+        EventRecord event{};
+        for (int i = 0; i < 20; ++i) {
+            WaitNextEvent(everyEvent, &event, 0, nullptr);
+            LPeriodical::DevoteTimeToRepeaters(event);
+        }
+    }
+
+    // A global point at x, y of the static text.
+    static Point OnText(short x, short y = 8) {
+        return Point{short(kWindowBounds.top + kTextTop + y), short(kWindowBounds.left + kTextLeft + x)};
+    }
+
+    // A click on the letters and the loop run; the ticks it took.
+    UInt32 ClickText(int clicks = 1) {
+        UInt32 before = TickCount();
+        for (int i = 0; i < clicks; ++i) HeadlessPresenter::Click(OnText(6));
+        Pump();
+        return TickCount() - before;
+    }
+
+    void OpenEdit() {
+        fClient.delay = 0;
+        ClickText();
+        ASSERT_TRUE(fClient.IsInlineEditing());
+    }
+
+    static void Press(UInt16 key, EventModifiers modifiers = 0) {
+        HeadlessPresenter::PressKey(key, modifiers);
+        Pump();
+    }
+
+    static void Type(const char* text) {
+        HeadlessPresenter::TypeText(text);
+        Pump();
+    }
+
+    std::string FieldText() const { return Utf8(fClient.GetInlineEditText().GetEditText()); }
+    std::string StaticText() const { return Utf8(fText.GetStaticText()); }
+
+    void SelectWholeField() {
+        ControlEditTextSelectionRec all{0, 100};
+        fClient.GetInlineEditText().SetData(kControlEditTextSelectionTag, kControlEditTextPart, sizeof all, &all);
+    }
+
+    MovingClock fClock2;
+    std::unique_ptr<CBureaucrat> fGopher;
+    WindowRef fWindow = nullptr;
+    CHIView fText;
+    TestClient fClient;
+};
+
+TEST_F(InlineEdit, OneClickOpensTheFieldOverTheTextOnceTheDelayIsOut) {
+    CInlineTextAttachment* attachment = Attach();
+    UInt32 ticks = ClickText();
+    ASSERT_TRUE(fClient.IsInlineEditing());
+    EXPECT_GE(ticks, 60u);
+    EXPECT_LT(ticks, 70u);
+    CHIView field = fClient.GetInlineEditText();
+    EXPECT_EQ(FieldText(), "Track");
+    EXPECT_FALSE(fText.IsVisible());
+    EXPECT_TRUE(field.IsVisible());
+    EXPECT_EQ(field.GetSuperview(), fText.GetSuperview());
+    HIRect frame = field.Frame();
+    EXPECT_EQ(frame.origin.x, kTextLeft);
+    EXPECT_EQ(frame.origin.y, kTextTop);
+    EXPECT_EQ(frame.size.height, kTextHeight);
+    EXPECT_LT(frame.size.width, kTextWidth); // as wide as its text
+    HIViewRef focus = nullptr;
+    GetKeyboardFocus(fWindow, &focus);
+    EXPECT_EQ(focus, field.Get());
+    EXPECT_EQ(gGopher, attachment);
+    EXPECT_EQ(GetCurrentInlineEditClient(), &fClient);
+}
+
+TEST_F(InlineEdit, ClicksThatNeverOpenTheField) {
+    Attach();
+    // A double click: the second click is the owner's.
+    UInt32 ticks = ClickText(2);
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_LT(ticks, 60u);
+    // Beside the letters, where the view is empty.
+    HeadlessPresenter::Click(OnText(150));
+    Pump();
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    // Pressed on the letters, released outside the text.
+    HeadlessPresenter::MouseDown(OnText(6));
+    HeadlessPresenter::MouseUp(Point{10, 10});
+    Pump();
+    EXPECT_FALSE(fClient.IsInlineEditing());
+}
+
+TEST_F(InlineEdit, WithoutADelayTheReleaseOpensTheField) {
+    Attach();
+    fClient.delay = 0;
+    EXPECT_EQ(ClickText(), 0u);
+    EXPECT_TRUE(fClient.IsInlineEditing());
+}
+
+TEST_F(InlineEdit, TheMouseLeavingTheTextOpensTheFieldAtOnce) {
+    Attach();
+    fClock2.MoveMouseAfter(10, Point{10, 10});
+    UInt32 ticks = ClickText();
+    EXPECT_TRUE(fClient.IsInlineEditing());
+    EXPECT_LE(ticks, 11u);
+}
+
+TEST_F(InlineEdit, NoFieldWhileEditingIsDisabled) {
+    Attach();
+    fClient.delay = 0;
+    DisableInlineEditing();
+    DisableInlineEditing();
+    EnableInlineEditing();
+    ClickText();
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EnableInlineEditing();
+    EXPECT_TRUE(IsInlineEditingEnabled());
+    ClickText();
+    EXPECT_TRUE(fClient.IsInlineEditing());
+    // Disabling commits the open edit.
+    Type("s");
+    {
+        StDisableInlineEditing quiet;
+        EXPECT_FALSE(fClient.IsInlineEditing());
+        EXPECT_EQ(StaticText(), "Tracks");
+    }
+    EXPECT_TRUE(IsInlineEditingEnabled());
+}
+
+// Return, Enter and Escape all commit: there is no key that cancels.
+TEST_F(InlineEdit, EscapeAndReturnCommitTheName) {
+    Attach();
+    for (UInt16 key : {kKeyEscape, kKeyReturn}) {
+        SCOPED_TRACE(key);
+        fClient.commits.clear();
+        OpenEdit();
+        Type("s");
+        EXPECT_EQ(FieldText(), StaticText() + "s");
+        std::string expected = FieldText();
+        Press(key);
+        EXPECT_FALSE(fClient.IsInlineEditing());
+        EXPECT_TRUE(fText.IsVisible());
+        EXPECT_EQ(StaticText(), expected);
+        ASSERT_EQ(fClient.commits.size(), 1u);
+        EXPECT_EQ(fClient.commits[0], expected);
+        EXPECT_EQ(fClient.lastRefCon.refCon1, 7);
+        EXPECT_EQ(fClient.lastRefCon.client, &fClient);
+        EXPECT_TRUE(fClient.lastInteractive);
+        EXPECT_EQ(gGopher, fGopher.get());
+        EXPECT_EQ(GetCurrentInlineEditClient(), nullptr);
+    }
+}
+
+TEST_F(InlineEdit, AnEmptyOrUnchangedNameKeepsTheOldOne) {
+    Attach();
+    OpenEdit();
+    Press(kKeyReturn);
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    OpenEdit();
+    SelectWholeField();
+    Press(kKeyDelete);
+    EXPECT_EQ(FieldText(), "");
+    Press(kKeyReturn);
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_EQ(StaticText(), "Track");
+    EXPECT_TRUE(fClient.commits.empty());
+}
+
+TEST_F(InlineEdit, ARefusedNameKeepsTheFieldOpenUntilKilled) {
+    Attach();
+    fClient.refusal = -50;
+    OpenEdit();
+    Type("s");
+    Press(kKeyReturn);
+    EXPECT_TRUE(fClient.IsInlineEditing());
+    EXPECT_EQ(FieldText(), "Tracks");
+    HIViewRef focus = nullptr;
+    GetKeyboardFocus(fWindow, &focus);
+    EXPECT_EQ(focus, fClient.GetInlineEditText().Get());
+    // Deactivating the window kills the edit: a beep, the old name back.
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    WindowRef other = NewWindow(kDocumentWindowClass, kWindowCompositingAttribute, Rect{350, 100, 450, 300});
+    ShowWindow(other);
+    SelectWindow(other);
+    Pump();
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    EXPECT_EQ(StaticText(), "Track");
+    EXPECT_TRUE(fText.IsVisible());
+    EXPECT_FALSE(fClient.lastInteractive);
+}
+
+TEST_F(InlineEdit, ACharacterPastTheMaximumBeepsAndIsUndone) {
+    Attach(8);
+    OpenEdit();
+    Type("abc");
+    EXPECT_EQ(FieldText(), "Trackabc");
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    Press(kKeyD);
+    EXPECT_EQ(FieldText(), "Trackabc");
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    Press(kKeyDelete); // deleting still works at the maximum
+    EXPECT_EQ(FieldText(), "Trackab");
+}
+
+TEST_F(InlineEdit, TheFilterChangesAndRefusesTypedCharacters) {
+    auto* filter = new CapitalsFilter;
+    CInlineTextAttachment* attachment = Attach(-1, filter);
+    EXPECT_EQ(attachment->GetFilter(), filter);
+    OpenEdit();
+    Type("ab");
+    Press(kKeySpace);
+    EXPECT_EQ(FieldText(), "TrackAB");
+    EXPECT_EQ(filter->typedSeen, 2);
+    Press(kKeyDelete); // special keys pass unfiltered
+    EXPECT_EQ(FieldText(), "TrackA");
+}
+
+TEST_F(InlineEdit, TabGoesToTheOwnerWithTheModifiers) {
+    Attach();
+    OpenEdit();
+    Press(kKeyTab, shiftKey);
+    ASSERT_EQ(fClient.tabs.size(), 1u);
+    EXPECT_TRUE(fClient.tabs[0] & shiftKey);
+    EXPECT_EQ(FieldText(), "Track");
+}
+
+TEST_F(InlineEdit, AClickElsewhereCommitsAndThenTakesEffect) {
+    Attach();
+    Rect bounds{80, 30, 100, 200};
+    ControlRef other = nullptr;
+    ASSERT_EQ(CreateEditUnicodeTextControl(fWindow, &bounds, CFSTR("other"), false, nullptr, &other), noErr);
+    OpenEdit();
+    Type("s");
+    HeadlessPresenter::Click(Point{short(kWindowBounds.top + 90), short(kWindowBounds.left + 60)});
+    Pump();
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_EQ(StaticText(), "Tracks");
+    HIViewRef focus = nullptr;
+    GetKeyboardFocus(fWindow, &focus);
+    EXPECT_EQ(focus, other);
+}
+
+TEST_F(InlineEdit, ASecondStartCommitsTheRunningEditFirst) {
+    CInlineTextAttachment* attachment = Attach();
+    OpenEdit();
+    Type("s");
+    fClient.StartInlineEdit(fText, attachment);
+    Pump();
+    EXPECT_EQ(fClient.commits, std::vector<std::string>{"Tracks"});
+    EXPECT_TRUE(fClient.IsInlineEditing());
+    EXPECT_EQ(FieldText(), "Tracks");
+}
+
+TEST_F(InlineEdit, ASecondInlineTextKeepsTheFirstParameters) {
+    CInlineTextAttachment* first = Attach(8);
+    CInlineTextAttachment* second = Attach(3, new CapitalsFilter);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->GetMaxLength(), 8);
+    EXPECT_EQ(first->GetFilter(), nullptr);
+    EXPECT_EQ(first->GetRefCon()->client, &fClient);
+}
+
+TEST(InlineEditing, ThemeAndControlFontsMapOneToOne) {
+    const struct {
+        ThemeFontID theme;
+        SInt16 control;
+    } kPairs[] = {{0, -1}, {1, -2}, {2, -3}, {3, -4}};
+    for (const auto& pair : kPairs) {
+        EXPECT_EQ(ThemeToControlFontID(pair.theme), pair.control);
+        EXPECT_EQ(ControlToThemeFontID(pair.control), pair.theme);
+    }
+    for (ThemeFontID theme : {ThemeFontID(4), ThemeFontID(200)}) {
+        try {
+            ThemeToControlFontID(theme);
+            ADD_FAILURE() << theme;
+        } catch (const LException& e) {
+            EXPECT_EQ(e.GetErrorCode(), -50);
+        }
+    }
+    for (SInt16 control : {SInt16(0), SInt16(-5), SInt16(1)}) {
+        try {
+            ControlToThemeFontID(control);
+            ADD_FAILURE() << control;
+        } catch (const LException& e) {
+            EXPECT_EQ(e.GetErrorCode(), -50);
+        }
+    }
+}
+
+TEST(InlineEditing, AnEmptyTextStillHasAClickableBox) {
+    Rect empty, word;
+    EXPECT_EQ(GetTextControlTightBounds(TCFString(""), 0, &empty), 2);
+    GetTextControlTightBounds(TCFString("Track"), 0, &word);
+    EXPECT_EQ(empty.right, 2);
+    EXPECT_GT(empty.bottom, 8);
+    EXPECT_EQ(empty.bottom, word.bottom);
+    EXPECT_GT(word.right, 20);
+}
