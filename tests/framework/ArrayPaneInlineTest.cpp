@@ -3,6 +3,8 @@
 // the edit ending when the list goes inactive.
 #include "tests/framework/ArrayPaneFixture.h"
 
+#include "src/hiview/InlineEditing.h"
+
 #include <gtest/gtest.h>
 
 namespace arraypanes {
@@ -134,6 +136,21 @@ TEST_F(ArrayPaneInline, GoingInactiveEndsTheEditKeepingAnAcceptedName) {
         EXPECT_EQ(list->NameAt(1), c.name);
         EXPECT_EQ(HeadlessPresenter::BeepCount() - beeps, c.beeps);
     }
+}
+
+// The edit ends before the list goes, so no field, no client and no gopher
+// is left pointing at the list.
+TEST_F(ArrayPaneInline, AListThatGoesWhileEditingLeavesNothingBehind) {
+    NameList* list = EditableList(DocumentWindow());
+    std::unique_ptr<CArray> names(MakeNames({"a", "b", "c"}));
+    list->SetArray(names.get(), false);
+    EditRowOne(list);
+    list->GetInlineEditText().SetEditText(TCFString("bee"));
+    fCatchers.clear();
+    delete list;
+    EXPECT_EQ(GetCurrentInlineEditClient(), nullptr);
+    EXPECT_NE(gGopher, nullptr);
+    Passes();
 }
 
 } // namespace
