@@ -1,0 +1,3 @@
+#include "src/ui/CMacCharsFilter.h"
+
+char CMacCharsFilter::ConvertChar(CVersatileDialogText*, char ch) { return ch == ':' ? '-' : ch; }
