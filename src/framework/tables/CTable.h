@@ -176,6 +176,7 @@ public:
     void UpdateMenus() override;
     bool BecomeGopher(bool becoming) override;
     void DoClick(Point hitPt, short modifiers, long when) override;
+    // Both points in window coordinates, as click counting gives them.
     bool HitSamePart(Point first, Point second) override;
     void Draw(Rect* area) override;
     void Paginate(CPrinter* printer, short pageWidth, short pageHeight) override;
@@ -202,6 +203,15 @@ protected:
     // Page breaks along one axis: each page ends at a cell edge, or at the
     // page's edge inside a cell wider than the page.
     void BreakPages(CPrinter* printer, bool horizontal, short pageSize) const;
+    // The hilites of a selection change, with redraw.
+    void ShowSelectionChange();
+    // Keeps the visible pixels of the cells out of the clip; false when none
+    // show.
+    bool CutFromClip(RgnHandle cells);
+    void EmptyScratchRegions();
+    // The cells of cDeselection shown unselected at once.
+    void RedrawDeselection();
+    void DrawOneCell(Point cell, bool active);
 
     Rect fCellBounds{0, 0, 0, 0};
     Point fTableOrigin{0, 0};
@@ -217,7 +227,8 @@ protected:
     long fDblClickCmd = 0;
     bool fDrawActiveBorder = false;
     bool fClipCells = false;
-    Rect fWindAperture{0, 0, 0, 0};
+    // The aperture in QuickDraw coordinates, recomputed at every drawing pass.
+    Rect fDrawAperture{0, 0, 0, 0};
     CPaneBorder* fSavedBorder = nullptr;
     short fRowBorderWidth = 0;
     short fRowBorderMode = patCopy;
