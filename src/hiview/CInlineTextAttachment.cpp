@@ -1,6 +1,7 @@
 #include "src/hiview/CInlineTextAttachment.h"
 
 #include "carbon/views/ControlDefinitions.h"
+#include "carbon/windows/MacWindows.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/clipboard/CClipboard.h"
 #include "src/framework/core/CApplication.h"
@@ -113,6 +114,24 @@ OSStatus CInlineTextAttachment::ProcessControlBoundsChanged(TCarbonEvent& event)
 bool CInlineTextAttachment::BecomeGopher(bool becoming) {
     if (!becoming && fClient) fClient->KillInlineEdit();
     return CBureaucrat::BecomeGopher(becoming);
+}
+
+bool CInlineTextAttachment::KeyToField(char theChar, Byte keyCode, const EventRecord* event) {
+    if (!fClient || !fClient->IsInlineEditing()) return false;
+    CHIView field = fClient->GetInlineEditText();
+    WindowAttributes attributes = 0;
+    GetWindowAttributes(field.GetOwner(), &attributes);
+    if (attributes & kWindowCompositingAttribute) return false;
+    EventModifiers modifiers = event ? event->modifiers : 0;
+    return HandleControlKey(field, SInt16(keyCode), SInt16(UInt8(theChar)), modifiers) != kControlNoPart;
+}
+
+void CInlineTextAttachment::DoKeyDown(char theChar, Byte keyCode, EventRecord* event) {
+    if (!KeyToField(theChar, keyCode, event)) CBureaucrat::DoKeyDown(theChar, keyCode, event);
+}
+
+void CInlineTextAttachment::DoAutoKey(char theChar, Byte keyCode, EventRecord* event) {
+    if (!KeyToField(theChar, keyCode, event)) CBureaucrat::DoAutoKey(theChar, keyCode, event);
 }
 
 void CInlineTextAttachment::UpdateMenus() {

@@ -26,6 +26,10 @@ public:
     SInt16 GetTextHeight() const { return fTextHeight; }
 
     bool BecomeGopher(bool becoming) override;
+    // A window that does not composite gives its keys to the program, not to
+    // its focused view: the gopher hands them to the open field.
+    void DoKeyDown(char theChar, Byte keyCode, EventRecord* event) override;
+    void DoAutoKey(char theChar, Byte keyCode, EventRecord* event) override;
     void UpdateMenus() override;
     void DoCommand(long command) override;
 
@@ -39,6 +43,9 @@ protected:
     OSStatus ProcessOtherEvent(EventHandlerCallRef callRef, TCarbonEvent& event) override;
 
 private:
+    // False when no field of a classic window took the key.
+    bool KeyToField(char theChar, Byte keyCode, const EventRecord* event);
+
     CInlineEditClient* fClient;
     SInlineParams fParams;
     ThemeFontID fThemeFont = 0;

@@ -133,11 +133,14 @@ protected:
         return CInlineText(fText, params, false).GetAttachment();
     }
 
-    // The event loop's passes, with the periodicals' time after each.
+    // The event loop's passes, with the periodicals' time after each; keys
+    // the views leave go to the gopher, as the framework's loop does.
     static void Pump() {
         EventRecord event{};
         for (int i = 0; i < 20; ++i) {
-            WaitNextEvent(everyEvent, &event, 0, nullptr);
+            if (WaitNextEvent(everyEvent, &event, 0, nullptr) && event.what == keyDown && gGopher)
+                gGopher->DoKeyDown(char(event.message & charCodeMask), Byte((event.message & keyCodeMask) >> 8),
+                                   &event);
             LPeriodical::DevoteTimeToRepeaters(event);
         }
     }

@@ -255,3 +255,34 @@ TEST(InlineEditing, AnEmptyTextStillHasAClickableBox) {
     EXPECT_EQ(empty.bottom, word.bottom);
     EXPECT_GT(word.right, 20);
 }
+
+// A window that does not composite: the owner starts the edit itself, and
+// the keys reach the field through the gopher.
+TEST_F(InlineEdit, AClassicWindowsFieldTakesItsKeysThroughTheGopher) {
+    WindowRef classic = NewWindow(kDocumentWindowClass, 0, Rect{320, 100, 420, 400});
+    ShowWindow(classic);
+    SelectWindow(classic);
+    Pump();
+    Rect bounds{10, 10, 30, 200};
+    ControlRef text = nullptr;
+    ASSERT_EQ(CreateStaticTextControl(classic, &bounds, CFSTR("Session"), nullptr, &text), noErr);
+    SInlineParams params;
+    params.client = &fClient;
+    params.maxLength = 8;
+    CInlineText(CHIView(text), params, true);
+    Pump();
+    ASSERT_TRUE(fClient.IsInlineEditing());
+    Rect field;
+    GetControlBounds(fClient.GetInlineEditText(), &field);
+    EXPECT_EQ(field.top, 10);
+    EXPECT_EQ(field.left, 10);
+    EXPECT_EQ(gGopher, CInlineTextAttachment::FindOn(CHIView(text)));
+    HIViewRef focus = nullptr;
+    GetKeyboardFocus(classic, &focus);
+    EXPECT_EQ(focus, fClient.GetInlineEditText().Get());
+    Type("s2");
+    EXPECT_EQ(FieldText(), "Sessions");
+    Press(kKeyReturn);
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_EQ(Utf8(CHIView(text).GetStaticText()), "Sessions");
+}
