@@ -286,3 +286,40 @@ TEST_F(InlineEdit, AClassicWindowsFieldTakesItsKeysThroughTheGopher) {
     EXPECT_FALSE(fClient.IsInlineEditing());
     EXPECT_EQ(Utf8(CHIView(text).GetStaticText()), "Sessions");
 }
+
+TEST_F(InlineEdit, AClickOnTheFieldKeepsItOpen) {
+    Attach();
+    OpenEdit();
+    HeadlessPresenter::Click(OnText(3));
+    Pump();
+    EXPECT_TRUE(fClient.IsInlineEditing());
+    EXPECT_TRUE(fClient.commits.empty());
+}
+
+TEST_F(InlineEdit, AnotherGopherEndsTheEdit) {
+    Attach();
+    OpenEdit();
+    Type("s");
+    CBureaucrat other(nullptr);
+    ASSERT_TRUE(other.BecomeGopher(true));
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_EQ(StaticText(), "Tracks");
+    EXPECT_FALSE(fClient.lastInteractive);
+    gGopher = fGopher.get();
+}
+
+// The static text moved or resized while its field is open: the field
+// follows, never wider than the text.
+TEST_F(InlineEdit, TheFieldFollowsTheTextsFrame) {
+    Attach();
+    OpenEdit();
+    fText.SetFrame(CGRectMake(40, 60, 30, kTextHeight));
+    HIRect frame = fClient.GetInlineEditText().Frame();
+    EXPECT_EQ(frame.origin.x, 40);
+    EXPECT_EQ(frame.origin.y, 60);
+    EXPECT_EQ(frame.size.width, 30);
+    fText.SetFrame(CGRectMake(40, 60, kTextWidth, kTextHeight));
+    frame = fClient.GetInlineEditText().Frame();
+    EXPECT_GT(frame.size.width, 30);
+    EXPECT_LT(frame.size.width, kTextWidth);
+}
