@@ -31,6 +31,7 @@ public:
     TestDirector(CDirectorOwner* owner, std::string name, Names* gone)
         : CDirector(owner), fName(std::move(name)), fGone(gone) {}
     ~TestDirector() override {
+        if (whenGoing) whenGoing();
         if (fGone) fGone->push_back(fName);
     }
     bool Close(bool quitting) override {
@@ -48,6 +49,7 @@ public:
     bool IsClosing() const { return fClosing; }
 
     std::function<void()> beforeClose;
+    std::function<void()> whenGoing;
     int windowActivations = 0;
     int windowDeactivations = 0;
 
@@ -200,6 +202,39 @@ TEST_F(DirectorsTest, ClosingTheOwnWindowClosesTheDirectorAndItsSubDirectors) {
     EXPECT_EQ(fGone, (Names{"palette", "document"}));
     EXPECT_EQ(gDesktop->GetNumWindows(), 0);
     EXPECT_EQ(GetWindowList(), nullptr);
+}
+
+// A sheet still shown reaches into its parent window as it goes, so the
+// sub-directors go before the owner's window does.
+TEST_F(DirectorsTest, DeletingADirectorTakesItsShownSheetBeforeItsWindow) {
+    struct Case {
+        const char* what;
+        bool ownerWindow;
+    };
+    const Case cases[] = {{"a document with a sheet", true}, {"a windowless owner", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fGone.clear();
+        TestDirector* document = NewDirector(fApplication.get(), "document");
+        CWindow* window = c.ownerWindow ? NewWindowOf(document) : nullptr;
+        TestDirector* sheet = NewDirector(document, "sheet");
+        if (window) {
+            auto* sheetWindow = new CWindow;
+            sheetWindow->IWindowFromRef(NewWindow(kSheetWindowClass, 0, Rect{120, 120, 200, 300}), false, gDesktop,
+                                        sheet);
+            sheet->SetWindow(sheetWindow);
+            sheetWindow->SetSheetWindowParent(window);
+            ASSERT_EQ(ShowSheetWindow(sheetWindow->GetMacWindow(), window->GetMacWindow()), noErr);
+        }
+
+        int windowsWhenTheSheetWent = -1;
+        sheet->whenGoing = [&] { windowsWhenTheSheetWent = gDesktop->GetNumWindows(); };
+        delete document;
+        EXPECT_EQ(windowsWhenTheSheetWent, c.ownerWindow ? 2 : 0) << "the owner's window outlives its sheet";
+        EXPECT_EQ(fGone, (Names{"document", "sheet"})) << "each goes once";
+        EXPECT_EQ(gDesktop->GetNumWindows(), 0);
+        EXPECT_EQ(GetWindowList(), nullptr);
+    }
 }
 
 TEST_F(DirectorsTest, AFailureInCloseLeavesTheDirectorClosable) {
