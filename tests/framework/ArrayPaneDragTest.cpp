@@ -4,6 +4,7 @@
 #include "tests/framework/ArrayPaneFixture.h"
 
 #include "carbon/drag/Drag.h"
+#include "src/framework/drag/CDragTask.h"
 #include "src/framework/drag/CPaneCatcher.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,43 @@ TEST_F(ArrayPaneDrag, TheInsertionBarFollowsTheDragBetweenRows) {
         ASSERT_EQ(SetDragMouse(drag, RowPoint(list, c.row, true, c.down)), noErr);
         EXPECT_EQ(catcher->FindInsertionPosition(drag), c.position);
         DisposeDrag(drag);
+    }
+}
+
+TEST_F(ArrayPaneDrag, EachSelectedRowIsADragItemOutlinedWhereItLies) {
+    NameList* list = FiveNames(DocumentWindow());
+    SelectRows(list, {1, 3});
+    EventRecord down{mouseDown, 0, 0, RowPoint(list, 1), 0};
+    CDragTask task(down);
+    list->Prepare();
+    list->AddDragFlavors(task);
+    list->GetDragRegion(task);
+    DragRef drag = task.GetDragReference();
+    UInt16 items = 0;
+    ASSERT_EQ(CountDragItems(drag, &items), noErr);
+    EXPECT_EQ(items, 2);
+    Rect content;
+    GetWindowBounds(list->GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
+    for (short row : {1, 3}) {
+        SCOPED_TRACE(row);
+        ItemReference item = list->GetCellDragItemRef(Point{row, 0});
+        LongRect pixels;
+        list->GetCellRect(Point{row, 0}, &pixels);
+        Rect expected;
+        list->FrameToWindR(&pixels, &expected);
+        OffsetRect(&expected, content.left, content.top);
+        Rect bounds{};
+        ASSERT_EQ(GetDragItemBounds(drag, item, &bounds), noErr);
+        EXPECT_EQ((std::vector<short>{bounds.top, bounds.left, bounds.bottom, bounds.right}),
+                  (std::vector<short>{expected.top, expected.left, expected.bottom, expected.right}));
+        UInt8 bytes[CDraggableArrayPane::kCellFlavorSize]{};
+        Size size = sizeof bytes;
+        ASSERT_EQ(GetFlavorData(drag, item, CDraggableArrayPane::kCellFlavor, bytes, &size, 0), noErr);
+        Point cell{};
+        UInt32 identity = 0;
+        ASSERT_TRUE(CDraggableArrayPane::DecodeCell(bytes, size, &cell, &identity));
+        EXPECT_EQ(cell.v, row);
+        EXPECT_EQ(identity, list->GetDragIdentity());
     }
 }
 

@@ -72,6 +72,7 @@ public:
     virtual bool PaneInterceptsDrag(Point /*where*/, short /*modifiers*/) { return false; }
     virtual void AddDragFlavors(CDragTask& task);
     virtual void AddCellDragFlavors(Point cell, CDragTask& task);
+    // Each selected cell in sight outlines its item where it lies.
     virtual void GetDragRegion(CDragTask& task);
     // The cell's rectangle in window coordinates.
     virtual void GetCellDragRegion(RgnHandle region, Point cell);

@@ -72,6 +72,9 @@ void CDraggableArrayPane::GetDragRegion(CDragTask& task) {
     if (!SelectionBounds(&bounds)) return;
     LongRect aperture = fAperture;
     RgnHandle region = NewRgn();
+    // The regions are in window coordinates: the drag takes them to global
+    // ones from the port's origin.
+    SetOrigin(0, 0);
     for (short row = bounds.top; row < bounds.bottom; ++row)
         for (short col = bounds.left; col < bounds.right; ++col) {
             Point cell{row, col};
@@ -84,6 +87,8 @@ void CDraggableArrayPane::GetDragRegion(CDragTask& task) {
             task.SetItemRegion(GetCellDragItemRef(cell), region);
         }
     DisposeRgn(region);
+    ForceNextPrepare();
+    Prepare();
 }
 
 void CDraggableArrayPane::SelectionDraggedToTrash() { DoCommand(kTrashCommand); }
