@@ -24,8 +24,9 @@
 
 namespace arraypanes {
 
-// The Return key's virtual key code.
+// Virtual key codes.
 constexpr UInt16 kVK_Return = 0x24;
+constexpr UInt16 kVK_Tab = 0x30;
 
 // One tick of the clock, in nanoseconds (rounded up).
 constexpr std::int64_t kTick = 1'000'000'000 / 60 + 1;

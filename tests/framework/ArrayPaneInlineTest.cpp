@@ -69,8 +69,8 @@ TEST_F(ArrayPaneInline, TabCommitsTheEditAndEditsTheNextRow) {
         NameList* list = EditableList(DocumentWindow());
         EditRowOne(list);
         list->GetInlineEditText().SetEditText(TCFString("bee"));
-        // What the field does with a Tab: it asks its owner.
-        EXPECT_TRUE(list->InlineEditTabulator(nullptr, c.modifiers));
+        HeadlessPresenter::PressKey(kVK_Tab, c.modifiers);
+        RunEvents();
         Passes();
         EXPECT_EQ(list->stored, std::vector<std::string>{"bee"});
         EXPECT_EQ(list->NameAt(1), "bee");
