@@ -137,11 +137,12 @@ protected:
         ModelTest::TearDown();
     }
 
-    // A shown, active document window with its content at global (100, 100).
-    CWindow* DocumentWindow(Rect bounds = Rect{100, 100, 300, 400}) {
+    // A shown, active document window with its content at global (100, 100);
+    // more attributes make it composite, as nib windows do.
+    CWindow* DocumentWindow(Rect bounds = Rect{100, 100, 300, 400}, WindowAttributes more = 0) {
         auto* director = new CDirector(fApplication.get());
         auto* window = new PaneWindow<CWindow>;
-        window->IWindowFromRef(NewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, bounds), false, gDesktop,
+        window->IWindowFromRef(NewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute | more, bounds), false, gDesktop,
                                director);
         director->SetWindow(window);
         window->Select();

@@ -34,17 +34,20 @@ TEST_F(ArrayPaneInline, ReturnEditsOutsideAClassicDialogAndCommandReturnEverywhe
     struct Case {
         const char* what;
         bool dialog;
+        WindowAttributes attributes;
         EventModifiers modifiers;
         bool edits;
     };
     const Case cases[] = {
-        {"Return in a document window", false, 0, true},
-        {"Return in a classic dialog", true, 0, false},
-        {"Command-Return in a classic dialog", true, cmdKey, true},
+        {"Return in a document window", false, 0, 0, true},
+        {"Return in a compositing window", false, kWindowCompositingAttribute, 0, true},
+        {"Return in a classic dialog", true, 0, 0, false},
+        {"Command-Return in a classic dialog", true, 0, cmdKey, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NameList* list = EditableList(c.dialog ? ClassicDialog() : DocumentWindow());
+        NameList* list =
+            EditableList(c.dialog ? ClassicDialog() : DocumentWindow(Rect{100, 100, 300, 400}, c.attributes));
         SelectRows(list, {1});
         HeadlessPresenter::PressKey(kVK_Return, c.modifiers);
         RunEvents();
