@@ -31,6 +31,14 @@ constexpr OSType kAnyScript = 'any ';
 
 enum class Tracked { up, down, moved, timedOut };
 
+// Whether the window is still among the program's windows; a window that
+// went is only compared, never read.
+bool WindowExists(WindowRef window) {
+    for (WindowRef each = GetWindowList(); each; each = GetNextWindow(each))
+        if (each == window) return true;
+    return false;
+}
+
 // The view's frame in its window's port: offset by the port's origin and the
 // frame of every superview below the content view.
 Rect PortRectOf(const CHIView& view) {
@@ -112,7 +120,6 @@ CInlineEditClient::CInlineEditClient() {
 
 CInlineEditClient::~CInlineEditClient() {
     RemoveEditHandlers();
-    fDeactivateHandler.Remove();
     if (GetCurrentInlineEditClient() == this) SetCurrentInlineEditClient(nullptr);
     if (IsInlineEditing()) {
         RemoveEditView();
@@ -311,24 +318,32 @@ void CInlineEditClient::SetupEditField(WindowRef window, const HIRect& frame, co
     fFocusHandler.Install(field, kEventClassControl, kEventControlSetFocusPart);
     fCommandHandler.Install(field, kEventClassCommand, kEventCommandProcess);
     EventTargetRef windowTarget = GetWindowEventTarget(window);
+    fHandlerWindow = window;
     fGuardClickHandler.Install(windowTarget, kEventClassMouse, kEventMouseDown);
     if (!compositing) fDrawHandler.Install(windowTarget, kEventClassWindow, kEventWindowUpdate);
     fDeactivateHandler.Install(windowTarget, kEventClassWindow, kEventWindowDeactivated);
     SetCurrentInlineEditClient(this);
 }
 
+// The window's handlers go with the edit: the window may be disposed of
+// before this client, and a handler left on it would outlive its target.
 void CInlineEditClient::RemoveEditHandlers() {
     fKeyHandler.Remove();
     fFocusHandler.Remove();
     fCommandHandler.Remove();
-    fGuardClickHandler.Remove();
-    fDrawHandler.Remove();
+    bool windowGone = fHandlerWindow && !WindowExists(fHandlerWindow);
+    for (Handler* handler : {&fGuardClickHandler, &fDrawHandler, &fDeactivateHandler}) {
+        if (windowGone) handler->Forget();
+        else handler->Remove();
+    }
+    fHandlerWindow = nullptr;
 }
 
 void CInlineEditClient::RemoveEditView() {
-    // The field's own handlers go with it.
+    // The field's handlers go before it may go itself.
     fKeyHandler.Remove();
     fFocusHandler.Remove();
+    fCommandHandler.Remove();
     fEditView.RemoveFromSuperview();
     fEditView = CHIView::Null;
 }
@@ -337,10 +352,11 @@ void CInlineEditClient::TearDownInlineEdit() {
     if (GetCurrentInlineEditClient() == this) SetCurrentInlineEditClient(nullptr);
     if (!IsInlineEditing()) return;
     WindowRef window = fStaticView.GetOwner();
+    if (window && !WindowExists(window)) window = nullptr;
     RemoveEditView();
     fStaticView.Show();
     RemoveEditHandlers();
-    if (!fStaticView.GetSuperview().IsNull()) HIViewUpdateBugFix(window);
+    if (window && !fStaticView.GetSuperview().IsNull()) HIViewUpdateBugFix(window);
     if (window && !IsWindowCompositing(window)) {
         if (CWindow* owner = CWindow::FromMacWindow(window)) {
             GrafPtr saved = nullptr;

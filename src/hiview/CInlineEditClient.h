@@ -106,6 +106,8 @@ private:
     bool fStopPending = false;
     long fLimitWidth = 0;
     CBureaucrat* fSavedGopher = nullptr;
+    // Where the guard-click, update and deactivation handlers are.
+    WindowRef fHandlerWindow = nullptr;
     // Until then a click is the second of a double click, the owner's.
     UInt32 fSecondClickDeadline = 0;
 };

@@ -19,6 +19,8 @@ public:
     OSStatus AddOneType(UInt32 eventClass, UInt32 eventKind);
     OSStatus AddTypes(ItemCount count, const EventTypeSpec* types);
     void Remove();
+    // The target went and took the handler with it: nothing is left to remove.
+    void Forget() { fHandler = nullptr; }
 
     bool IsInstalled() const { return fHandler != nullptr; }
     EventHandlerRef GetHandlerRef() const { return fHandler; }

@@ -323,3 +323,16 @@ TEST_F(InlineEdit, TheFieldFollowsTheTextsFrame) {
     EXPECT_GT(frame.size.width, 30);
     EXPECT_LT(frame.size.width, kTextWidth);
 }
+
+// The window going with its field open: the edit still ends cleanly,
+// touching nothing of the window.
+TEST_F(InlineEdit, AnEditWhoseWindowWentStillEnds) {
+    Attach();
+    OpenEdit();
+    Type("s");
+    DisposeWindow(fWindow);
+    fClient.KillInlineEdit();
+    EXPECT_FALSE(fClient.IsInlineEditing());
+    EXPECT_EQ(GetCurrentInlineEditClient(), nullptr);
+    EXPECT_EQ(gGopher, fGopher.get());
+}
