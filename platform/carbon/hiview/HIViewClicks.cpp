@@ -195,9 +195,14 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
     WindowRef window = carbon_internal::ViewWindow(inControl);
     if (!window || !TakesClicks(inControl)) return kControlNoPart;
     EventRef mouse = NewMouseDown(window, inWhere, inModifiers);
+    // What intercepts the click may take the view out of its window (rows
+    // dragged to the trash); such a view is let go and takes no click.
+    CFRetain(inControl);
     bool intercepted = Intercepted(inControl, mouse);
     ReleaseEvent(mouse);
-    if (intercepted) return kControlNoPart;
+    bool gone = carbon_internal::ViewWindow(inControl) != window;
+    CFRelease(inControl);
+    if (intercepted || gone) return kControlNoPart;
     HIPoint where = CGPointMake(inWhere.h, inWhere.v);
     HIViewConvertPoint(&where, nullptr, inControl);
     ControlPartCode part = kControlNoPart;
