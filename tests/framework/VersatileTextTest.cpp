@@ -266,10 +266,11 @@ protected:
 TEST_F(InlineText, AnInPlaceFieldIsAsWideAsItsTextUpToItsEnclosuresRightEdge) {
     long width = WidthAndRight(fInline).first;
     long told = 0;
-    for (const char* text : {"D", "Disc", "Disc name", "", std::string(60, 'W').c_str(), "Disc"}) {
+    const std::vector<std::string> texts = {"D", "Disc", "Disc name", "", std::string(60, 'W'), "Disc"};
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         size_t before = fRecorder->widthChanges.size();
-        fInline->SetTextString(TCFString(text));
+        fInline->SetTextString(TCFString(text.c_str()));
         auto [newWidth, right] = WidthAndRight(fInline);
         if (newWidth != width) {
             ASSERT_EQ(fRecorder->widthChanges.size(), before + 1);
@@ -278,10 +279,10 @@ TEST_F(InlineText, AnInPlaceFieldIsAsWideAsItsTextUpToItsEnclosuresRightEdge) {
         told += newWidth - width;
         width = newWidth;
         EXPECT_LE(right, 150) << "never past the enclosure";
-        if (std::string(text).empty()) {
+        if (text.empty()) {
             EXPECT_EQ(newWidth, 2) << "room for the insertion point";
         }
-        if (std::string(text).size() == 60) {
+        if (text.size() == 60) {
             EXPECT_EQ(right, 150) << "a long text fills the room";
         }
     }
