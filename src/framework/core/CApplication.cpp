@@ -168,6 +168,9 @@ CApplication::~CApplication() {
     if (gApplication == this) {
         SetGrowZone(nullptr);
         gApplication = nullptr;
+        // The cursors are resources of a file that may close after us.
+        gIBeamCursor = nullptr;
+        gWatchCursor = nullptr;
     }
     if (GetApplicationObject() == this) {
         SetApplicationObject(nullptr);
