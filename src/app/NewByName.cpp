@@ -1,11 +1,22 @@
 #include "src/app/NewByName.h"
 
 #include "src/framework/borders/CListCaption.h"
+#include "src/framework/controls/CArrowPopupPane.h"
+#include "src/framework/controls/CCheckBox.h"
+#include "src/framework/controls/CEditTextControl.h"
+#include "src/framework/controls/CRadioGroupPane.h"
+#include "src/framework/controls/CStdPopupControl.h"
+#include "src/framework/dialogs/CDialogText.h"
+#include "src/framework/dialogs/CIntegerText.h"
+#include "src/framework/drag/CDropPane.h"
+#include "src/framework/tables/CArrayPane.h"
+#include "src/framework/tables/CTable.h"
 #include "src/framework/views/CPane.h"
 #include "src/framework/views/CPanorama.h"
 #include "src/framework/views/CPicture.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/views/CStaticTextControl.h"
+#include "src/ui/CISOText.h"
 
 #include <cstring>
 #include <iterator>
@@ -21,17 +32,27 @@ struct tPaneClass {
     CView* (*make)();
 };
 
-// In the order the names are tried. The dialog panes that are not built
-// yet (array and table panes, pop-ups, check boxes, radio groups, the text
-// fields, progress and thermometer panes, drop, icon-suite and triangle
-// panes) have no entry until they exist.
+// In the order the names are tried. The panes that are not built yet
+// (progress and thermometer panes, captions, icon-suite and triangle panes)
+// have no entry until they exist.
 constexpr tPaneClass kPaneClasses[] = {
+    {"CArrayPane", &Make<CArrayPane>},
+    {"CArrowPopupPane", &Make<CArrowPopupPane>},
+    {"CCheckBox", &Make<CCheckBox>},
+    {"CDialogText", &Make<CDialogText>},
     {"CStaticTextControl", &Make<CStaticTextControl>},
+    {"CIntegerText", &Make<CIntegerText>},
     {"CPane", &Make<CPane>},
     {"CPanorama", &Make<CPanorama>},
     {"CPicture", &Make<CPicture>},
+    {"CRadioGroupPane", &Make<CRadioGroupPane>},
     {"CScrollPane", &Make<CScrollPane>},
+    {"CStdPopupControl", &Make<CStdPopupControl>},
+    {"CTable", &Make<CTable>},
+    {"CISOText", &Make<CISOText>},
     {"CListCaption", &Make<CListCaption>},
+    {"CDropPane", &Make<CDropPane>},
+    {"CEditTextControl", &Make<CEditTextControl>},
 };
 
 } // namespace

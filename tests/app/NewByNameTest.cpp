@@ -2,11 +2,22 @@
 #include "src/app/NewByName.h"
 
 #include "src/framework/borders/CListCaption.h"
+#include "src/framework/controls/CArrowPopupPane.h"
+#include "src/framework/controls/CCheckBox.h"
+#include "src/framework/controls/CEditTextControl.h"
+#include "src/framework/controls/CRadioGroupPane.h"
+#include "src/framework/controls/CStdPopupControl.h"
+#include "src/framework/dialogs/CDialogText.h"
+#include "src/framework/dialogs/CIntegerText.h"
+#include "src/framework/drag/CDropPane.h"
+#include "src/framework/tables/CArrayPane.h"
+#include "src/framework/tables/CTable.h"
 #include "src/framework/views/CPane.h"
 #include "src/framework/views/CPanorama.h"
 #include "src/framework/views/CPicture.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/views/CStaticTextControl.h"
+#include "src/ui/CISOText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +33,23 @@ struct KnownName {
 
 TEST(NewByName, EachKnownNameMakesAnObjectOfExactlyThatClass) {
     const KnownName known[] = {
+        {"CArrayPane", typeid(CArrayPane)},
+        {"CArrowPopupPane", typeid(CArrowPopupPane)},
+        {"CCheckBox", typeid(CCheckBox)},
+        {"CDialogText", typeid(CDialogText)},
         {"CStaticTextControl", typeid(CStaticTextControl)},
+        {"CIntegerText", typeid(CIntegerText)},
         {"CPane", typeid(CPane)},
         {"CPanorama", typeid(CPanorama)},
         {"CPicture", typeid(CPicture)},
+        {"CRadioGroupPane", typeid(CRadioGroupPane)},
         {"CScrollPane", typeid(CScrollPane)},
+        {"CStdPopupControl", typeid(CStdPopupControl)},
+        {"CTable", typeid(CTable)},
+        {"CISOText", typeid(CISOText)},
         {"CListCaption", typeid(CListCaption)},
+        {"CDropPane", typeid(CDropPane)},
+        {"CEditTextControl", typeid(CEditTextControl)},
     };
     for (const KnownName& entry : known) {
         std::unique_ptr<CView> made(__NewByName(entry.name));
