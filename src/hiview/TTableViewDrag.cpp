@@ -9,6 +9,7 @@
 #include "src/builders/CBBArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/drag/CDropData.h"
+#include "src/media/StCGBitmapContext.h"
 #include "src/hiview/UCarbonEvents.h"
 
 #include <algorithm>
@@ -76,17 +77,12 @@ private:
     RgnHandle fRegion;
 };
 
-// A bitmap the size of the area; this platform's bitmaps, like views, start
-// at the top-left, so rows are drawn at their frames as they are.
+// A bitmap the size of the area. Its origin is at the bottom-left, so a
+// row's frame, measured from the area's top, is turned upside down.
 CGImageRef CreateVisibleRowsImage(TTableView& table, const CHIView& area) {
     HIRect bounds = area.Bounds();
-    size_t width = size_t(bounds.size.width), height = size_t(bounds.size.height);
-    if (width == 0 || height == 0) return nullptr;
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context =
-        CGBitmapContextCreate(nullptr, width, height, 8, width * 4, space, kCGImageAlphaPremultipliedFirst);
-    CGColorSpaceRelease(space);
-    if (!context) Fail(kNilObjectErr);
+    if (bounds.size.width < 1 || bounds.size.height < 1) return nullptr;
+    StCGBitmapContext context((unsigned long)bounds.size.width, (unsigned long)bounds.size.height);
     for (TTableViewCell* cell = table.GetFirstCell(); cell; cell = table.GetNextCell(cell)) {
         if (!cell->GetIsSelected() || !table.CellIsVisible(*cell)) continue;
         CGImageRef picture = cell->GetCHIView().CreateOffscreenImage();
@@ -94,13 +90,11 @@ CGImageRef CreateVisibleRowsImage(TTableView& table, const CHIView& area) {
         HIRect frame = cell->Frame();
         HIViewConvertRect(&frame, table.GetViewRef(), area);
         frame.origin.x -= bounds.origin.x;
-        frame.origin.y -= bounds.origin.y;
+        frame.origin.y = bounds.size.height - (frame.origin.y - bounds.origin.y) - frame.size.height;
         CGContextDrawImage(context, frame, picture);
         CGImageRelease(picture);
     }
-    CGImageRef image = CGBitmapContextCreateImage(context);
-    CGContextRelease(context);
-    return image;
+    return context.GetCGImage(true);
 }
 
 SInt32 RowAt(const CBBArray& rows, long index) {
