@@ -3,6 +3,7 @@
 // Clicks and keys go through the headless presenter and the event loop, on
 // a virtual clock.
 #include "InlineEditFixture.h"
+#include "WindowGolden.h"
 
 #include "src/foundation/core/LException.h"
 #include "src/hiview/InlineEditing.h"
@@ -335,4 +336,12 @@ TEST_F(InlineEdit, AnEditWhoseWindowWentStillEnds) {
     EXPECT_FALSE(fClient.IsInlineEditing());
     EXPECT_EQ(GetCurrentInlineEditClient(), nullptr);
     EXPECT_EQ(gGopher, fGopher.get());
+}
+
+TEST_F(InlineEdit, PictureOfAnOpenFieldOverTheName) {
+    if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick is not installed";
+    Attach();
+    OpenEdit();
+    Type("s 4");
+    ExpectWindowLooksLike(fWindow, "inline-field-open.png");
 }

@@ -7,7 +7,7 @@
 #include "carbon/hiview/CoreGraphics.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/drag/CDropData.h"
-#include "tests/support/GoldenPicture.h"
+#include "WindowGolden.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -193,18 +193,7 @@ TEST_F(TableTest, PictureOfTheInsertionBarBetweenTwoRows) {
     ASSERT_EQ(SetDragMouse(drag, At(3, -5)), noErr);
     fTable->TrackInsertionPoint(drag);
     DisposeDrag(drag);
-    HIViewRender(HIViewGetRoot(fWindow));
-
-    const char* name = "table-view-insertion-bar.png";
-    std::filesystem::path picture = std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
-    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow, picture.c_str()), noErr);
-    if (getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    golden::Comparison result =
-        golden::Compare(std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name, picture, "2%");
-    std::filesystem::remove(picture);
-    EXPECT_EQ(result.status, 0) << result.differingPixels;
+    ExpectWindowLooksLike(fWindow, "table-view-insertion-bar.png");
 }
 
 TEST_F(TableTest, EachDraggedRowThatShowsIsAnItemOutlinedByItsRow) {

@@ -2,7 +2,7 @@
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/QuickDraw.h"
-#include "tests/support/GoldenPicture.h"
+#include "WindowGolden.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -68,30 +68,13 @@ TEST_F(TableDrawing, ACellsOwnShadingSettingOverridesTheTables) {
     ExpectRows({kWhite, kStripe, kWhite, kWhite, kWhite, kWhite}, "table shading off");
 }
 
-// The window's picture against its golden; KAVOR_KEEP_PICTURES keeps a copy
-// in /tmp.
-void ExpectLooksLike(WindowRef window, const char* name) {
-    HIViewRender(HIViewGetRoot(window));
-    std::filesystem::path picture =
-        std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
-    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-    if (getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name;
-    ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
-    golden::Comparison result = golden::Compare(goldenPath, picture, "2%");
-    std::filesystem::remove(picture);
-    EXPECT_EQ(result.status, 0) << name << ": " << result.differingPixels;
-}
-
 TEST_F(TableDrawing, PicturesOfStripesAndActiveAndInactiveSelections) {
     if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick is not installed";
     fTable->SelectCell(2, false, false);
     fTable->SelectCell(5, true, false);
-    ExpectLooksLike(fWindow, "table-view-active.png");
+    ExpectWindowLooksLike(fWindow, "table-view-active.png");
     Deactivate();
-    ExpectLooksLike(fWindow, "table-view-inactive.png");
+    ExpectWindowLooksLike(fWindow, "table-view-inactive.png");
 }
 
 } // namespace
