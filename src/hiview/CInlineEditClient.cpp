@@ -344,7 +344,9 @@ void CInlineEditClient::RemoveEditView() {
     fKeyHandler.Remove();
     fFocusHandler.Remove();
     fCommandHandler.Remove();
-    fEditView.RemoveFromSuperview();
+    // The field goes with the reference its creation gave us, unless its
+    // window already took it along.
+    if (!fEditView.IsNull() && !fEditView.GetSuperview().IsNull()) DisposeControl(fEditView.Get());
     fEditView = CHIView::Null;
 }
 

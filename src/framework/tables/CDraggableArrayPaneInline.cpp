@@ -155,6 +155,8 @@ bool CDraggableArrayPane::StopInlineEdit(bool kill) {
 
 void CDraggableArrayPane::DestroyIE() {
     if (fEditView.IsNull()) return;
-    fEditView.RemoveFromSuperview();
+    // The text goes with the reference its creation gave us, unless its
+    // window already took it along.
+    if (!fEditView.GetSuperview().IsNull()) DisposeControl(fEditView.Get());
     fEditView = CHIView();
 }
