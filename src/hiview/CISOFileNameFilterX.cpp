@@ -2,6 +2,7 @@
 
 #include "carbon/processes/Sound.h"
 #include "src/builders/iso/ISOUtils.h"
+#include "src/builders/names/ISONames.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/hiview/CInlineEditClient.h"
 #include "src/hiview/SelectAll.h"
@@ -12,16 +13,6 @@ namespace {
 constexpr short kCorrectedNameAlert = 7014;
 constexpr short kTakeCorrection = 1;
 constexpr short kKeepEditing = 2;
-
-// The name as CreateISOName makes it: the base, then "." and the extension
-// when there is one.
-TCFString CorrectedName(const TCFString& text, bool allowDosNames) {
-    unsigned char base[256] = {}, extension[256] = {};
-    CreateISOName(text, base, extension, allowDosNames);
-    TCFString name(base);
-    if (extension[0] > 0) name += TCFString(".") + TCFString(extension);
-    return name;
-}
 
 } // namespace
 
@@ -40,7 +31,7 @@ long CISOFileNameFilterX::Validate(TCFString& text, const SInlineRefCon* refCon,
     if (IsISODFileName(name, fAllowDosNames)) return noErr;
     if (!interactive) return paramErr;
     if (refCon && refCon->client) SelectAll(refCon->client->GetInlineEditText(), text);
-    TCFString suggestion = CorrectedName(text, fAllowDosNames);
+    TCFString suggestion = CreateISONameText(text, fAllowDosNames);
     UMessenger::ParamText(TCFString(), text, suggestion, TCFString());
     if (UMessenger::PresentAlert(kCorrectedNameAlert, kKeepEditing) != kTakeCorrection) return paramErr;
     text = suggestion;

@@ -2,6 +2,7 @@
 
 #include "carbon/processes/Sound.h"
 #include "src/builders/iso/ISOUtils.h"
+#include "src/builders/names/ISONames.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/dialogs/CVersatileDialogText.h"
 
@@ -10,14 +11,6 @@ namespace {
 constexpr short kCorrectedNameAlert = 7014;
 constexpr short kTakeCorrection = 1;
 constexpr short kKeepEditing = 2;
-
-TCFString CorrectedName(const TCFString& typed, bool allowDosNames) {
-    unsigned char base[256] = {}, extension[256] = {};
-    CreateISOName(typed, base, extension, allowDosNames);
-    TCFString name(base);
-    if (extension[0] > 0) name += TCFString(".") + TCFString(extension);
-    return name;
-}
 
 } // namespace
 
@@ -41,7 +34,7 @@ bool CISOFileNameFilter::Validate(CVersatileDialogText* field) {
         return true;
     }
     field->SelectAll(true);
-    TCFString suggestion = CorrectedName(typed, fAllowDosNames);
+    TCFString suggestion = CreateISONameText(typed, fAllowDosNames);
     UMessenger::ParamText(TCFString(), typed, suggestion, TCFString());
     if (UMessenger::PresentAlert(kCorrectedNameAlert, kKeepEditing) != kTakeCorrection) return false;
     field->SetTextString(suggestion);

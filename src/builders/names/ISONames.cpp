@@ -185,3 +185,11 @@ void CreateUniqueISOName(unsigned char* base, unsigned char* extension) {
     std::memcpy(base + 1 + base[0], number.data(), number.size());
     base[0] = UInt8(base[0] + number.size());
 }
+
+TCFString CreateISONameText(const TCFString& name, bool dos) {
+    unsigned char base[256] = {}, extension[256] = {};
+    CreateISOName(name, base, extension, dos);
+    TCFString text(base);
+    if (extension[0] > 0) text += TCFString(".") + TCFString(extension);
+    return text;
+}

@@ -13,6 +13,10 @@
 // when the name was taken unchanged apart from upper-casing.
 bool CreateISOName(const TCFString& name, unsigned char* base, unsigned char* extension, unsigned char dos);
 
+// The ISO name of a Mac name as one text: the base, then "." and the
+// extension when there is one.
+TCFString CreateISONameText(const TCFString& name, bool dos);
+
 // The next candidate for a name that collides, called until it no longer does:
 // an empty extension becomes "1" and an extension of digits below 998 counts
 // up; otherwise the digits at the end of the base count up from 1, the base

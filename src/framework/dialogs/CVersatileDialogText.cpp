@@ -117,18 +117,8 @@ void CVersatileDialogText::AdjustTextWidth(bool forClick) {
     Prepare();
     fLineWidth = forClick ? 0 : kOneLineWidth;
     LongRect interior;
-    GetInterior(&interior);
+    FollowTextPosition(&interior);
     TERec& te = **fMacTE;
-    long dh = te.destRect.left + fPosition.h * fHScale - interior.left;
-    long dv = te.destRect.top + fPosition.v * fVScale - interior.top;
-    if (dh || dv) {
-        OffsetLongRect(&fFrame, dh, dv);
-        fHOrigin += dh;
-        fVOrigin += dv;
-        CalcAperture();
-        ForceNextPrepare();
-        GetInterior(&interior);
-    }
     te.destRect.right = short(fLineWidth > 0 ? te.destRect.left + fLineWidth : interior.right);
     te.viewRect = Rect{short(interior.top), short(interior.left), short(interior.bottom), short(interior.right)};
 }

@@ -203,20 +203,24 @@ void CEditText::Scroll(long hUnits, long vUnits, bool redraw) {
 
 // --- Rectangles and bounds
 
+void CEditText::FollowTextPosition(LongRect* interior) {
+    GetInterior(interior);
+    TERec& te = **fMacTE;
+    long dh = te.destRect.left + fPosition.h * fHScale - interior->left;
+    long dv = te.destRect.top + fPosition.v * fVScale - interior->top;
+    if (!dh && !dv) return;
+    OffsetLongRect(&fFrame, dh, dv);
+    fHOrigin += dh;
+    fVOrigin += dv;
+    CalcAperture();
+    ForceNextPrepare();
+    GetInterior(interior);
+}
+
 void CEditText::CalcTERects() {
     LongRect interior;
-    GetInterior(&interior);
+    FollowTextPosition(&interior);
     TERec& te = **fMacTE;
-    long dh = te.destRect.left + fPosition.h * fHScale - interior.left;
-    long dv = te.destRect.top + fPosition.v * fVScale - interior.top;
-    if (dh || dv) {
-        OffsetLongRect(&fFrame, dh, dv);
-        fHOrigin += dh;
-        fVOrigin += dv;
-        CalcAperture();
-        ForceNextPrepare();
-        GetInterior(&interior);
-    }
     te.destRect.right = short(fLineWidth <= 0 ? interior.right : te.destRect.left + fLineWidth);
     te.destRect.bottom = short(std::max<long>(te.destRect.bottom, interior.bottom));
     te.viewRect = Rect{short(interior.top), short(interior.left), short(interior.bottom), short(interior.right)};

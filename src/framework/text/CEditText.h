@@ -95,6 +95,9 @@ public:
 protected:
     void IEditTextX();
     bool EndsWithReturn();
+    // Moves the frame to where the text's lines start, without laying them
+    // out again; interior is the interior after the move.
+    void FollowTextPosition(LongRect* interior);
 
     TEHandle fMacTE = nullptr;
     long fSpacingCmd = 50;
