@@ -1,54 +1,8 @@
 #include "src/hiview/HIMouseTrackingAttachment.h"
 
 #include "carbon/drawing/QuickDraw.h"
-
-namespace {
-
-// A region for the length of a scope.
-class StRgn {
-public:
-    StRgn() : fRegion(NewRgn()) {}
-    ~StRgn() { DisposeRgn(fRegion); }
-    StRgn(const StRgn&) = delete;
-    StRgn& operator=(const StRgn&) = delete;
-    operator RgnHandle() const { return fRegion; }
-
-private:
-    RgnHandle fRegion;
-};
-
-// The window's port made current with its origin at 0,0; the clip, origin
-// and current port come back at the end of the scope.
-class StWindowPortAtOrigin {
-public:
-    explicit StWindowPortAtOrigin(WindowRef window) {
-        GetPort(&fSavedPort);
-        if (!window) return;
-        SetPortWindowPort(window);
-        GetClip(fSavedClip);
-        CGrafPtr port = GetWindowPort(window);
-        GetPortBounds(port, &fSavedBounds);
-        SetOrigin(0, 0);
-        fRestore = true;
-    }
-    ~StWindowPortAtOrigin() {
-        if (fRestore) {
-            SetOrigin(fSavedBounds.left, fSavedBounds.top);
-            SetClip(fSavedClip);
-        }
-        SetPort(fSavedPort);
-    }
-    StWindowPortAtOrigin(const StWindowPortAtOrigin&) = delete;
-    StWindowPortAtOrigin& operator=(const StWindowPortAtOrigin&) = delete;
-
-private:
-    GrafPtr fSavedPort = nullptr;
-    StRgn fSavedClip;
-    Rect fSavedBounds{};
-    bool fRestore = false;
-};
-
-} // namespace
+#include "src/hiview/StRegion.h"
+#include "src/hiview/StWindowPortAtOrigin.h"
 
 SInt32 HIMouseTrackingAttachment::sRegionCounter = 0;
 
@@ -57,7 +11,7 @@ HIMouseTrackingAttachment::HIMouseTrackingAttachment(const CHIView& view, CMouse
     AddOneType(kEventClassMouse, kEventMouseEntered);
     AddOneType(kEventClassMouse, kEventMouseExited);
     AddOneType(kEventClassControl, kEventControlBoundsChanged);
-    StRgn region;
+    StRegion region;
     GetMouseTrackingRgn(region);
     MouseTrackingRegionID id{kSignature, sRegionCounter++};
     if (CreateMouseTrackingRegion(view.GetOwner(), region, nullptr, kMouseTrackingOptionsStandard, id, nullptr,
@@ -95,7 +49,7 @@ void HIMouseTrackingAttachment::ControlPositionOrClipChanged() {
     HIClipWatcherAttachment::ControlPositionOrClipChanged();
     if (!fTrackingRegion) return;
     StWindowPortAtOrigin port(GetView().GetOwner());
-    StRgn region;
+    StRegion region;
     GetMouseTrackingRgn(region);
     ChangeMouseTrackingRegion(fTrackingRegion, region, nullptr);
 }

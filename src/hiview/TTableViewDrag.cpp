@@ -10,6 +10,8 @@
 #include "src/foundation/core/Fail.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/media/StCGBitmapContext.h"
+#include "src/hiview/StRegion.h"
+#include "src/hiview/StWindowPortAtOrigin.h"
 #include "src/hiview/UCarbonEvents.h"
 
 #include <algorithm>
@@ -28,54 +30,6 @@ constexpr double kAutoscrollMaxSteps = 3;
 constexpr double kAutoscrollRowsPerStep = 2;
 
 constexpr CGFloat kInsertionMarkHeight = 2;
-
-// The window's port made current with its origin at (0, 0) for the scope;
-// the previous port, and the window port's clip and origin, come back after.
-class StWindowPortAtOrigin {
-public:
-    explicit StWindowPortAtOrigin(WindowRef window) {
-        GetPort(&fSavedPort);
-        if (!window) return;
-        SetPortWindowPort(window);
-        fPort = GetWindowPort(window);
-        Rect bounds{};
-        GetPortBounds(fPort, &bounds);
-        fOrigin = Point{bounds.top, bounds.left};
-        fClip = NewRgn();
-        if (fClip) GetClip(fClip);
-        SetOrigin(0, 0);
-    }
-    ~StWindowPortAtOrigin() {
-        if (fPort) {
-            SetOrigin(fOrigin.h, fOrigin.v);
-            if (fClip) {
-                SetClip(fClip);
-                DisposeRgn(fClip);
-            }
-        }
-        SetPort(fSavedPort);
-    }
-    StWindowPortAtOrigin(const StWindowPortAtOrigin&) = delete;
-    StWindowPortAtOrigin& operator=(const StWindowPortAtOrigin&) = delete;
-
-private:
-    GrafPtr fSavedPort = nullptr;
-    CGrafPtr fPort = nullptr;
-    Point fOrigin{};
-    RgnHandle fClip = nullptr;
-};
-
-class StRegionHandle {
-public:
-    StRegionHandle() : fRegion(FailNIL(NewRgn())) {}
-    ~StRegionHandle() { DisposeRgn(fRegion); }
-    StRegionHandle(const StRegionHandle&) = delete;
-    StRegionHandle& operator=(const StRegionHandle&) = delete;
-    operator RgnHandle() const { return fRegion; }
-
-private:
-    RgnHandle fRegion;
-};
 
 // A bitmap the size of the area. Its origin is at the bottom-left, so a
 // row's frame, measured from the area's top, is turned upside down.
@@ -144,7 +98,7 @@ void TTableView::GetCellDragRegion(RgnHandle region, TTableViewCell& cell) { cel
 // in the window port's coordinates.
 void TTableView::GetDragRegion(CDragTask& task) {
     StWindowPortAtOrigin port(GetOwner());
-    StRegionHandle region;
+    StRegion region;
     for (TTableViewCell* cell = GetFirstCell(); cell; cell = GetNextCell(cell)) {
         if (!cell->GetIsSelected() || !CellIsVisible(*cell)) continue;
         SetEmptyRgn(region);
