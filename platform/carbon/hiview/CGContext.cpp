@@ -315,12 +315,12 @@ void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy
 void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
                      int clockwise) {
     if (!context) return;
-    // With y growing down, Cairo's positive angles already turn clockwise on
-    // the screen.
+    // Both count angles the same way in user space, so the flag only picks
+    // the direction in which the angle runs.
     if (clockwise)
-        cairo_arc(context->cr, x, y, radius, startAngle, endAngle);
-    else
         cairo_arc_negative(context->cr, x, y, radius, startAngle, endAngle);
+    else
+        cairo_arc(context->cr, x, y, radius, startAngle, endAngle);
 }
 
 void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius) {

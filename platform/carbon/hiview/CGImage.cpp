@@ -1,6 +1,7 @@
 // Images: decoded PNG data and pictures of views, as Cairo image surfaces.
 #include "carbon/hiview/CGRecords.h"
 
+#include "base/MacErrors.h"
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFURL.h"
 
@@ -101,6 +102,12 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, context->colours.alpha);
     cairo_restore(cr);
+}
+
+OSStatus HIViewDrawCGImage(CGContextRef inContext, const CGRect* inBounds, CGImageRef inImage) {
+    if (!inContext || !inBounds || !inImage) return paramErr;
+    CGContextDrawImage(inContext, *inBounds, inImage);
+    return noErr;
 }
 
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {

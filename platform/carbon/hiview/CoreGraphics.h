@@ -110,7 +110,10 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y,
                               CGFloat x, CGFloat y);
 void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y);
-// clockwise is 1 for a clockwise arc as seen on the screen (y down).
+// With clockwise 0 the angle grows from start to end, with 1 it shrinks;
+// clockwise means as seen in the unflipped space where y grows up, so in a
+// view's context (y down) an arc with clockwise 0 turns clockwise on the
+// screen: from pi to 3pi/2 it goes from pointing left to pointing up.
 void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
                      CGFloat endAngle, int clockwise);
 void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius);
@@ -136,6 +139,10 @@ size_t CGImageGetHeight(CGImageRef image);
 // no flip of the context is needed), at the rectangle's maximum y in one whose
 // y grows up.
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image);
+// The image scaled into the rectangle, upright, as CGContextDrawImage draws
+// it, in a view's context or in one opened on a port (QDBeginCGContext).
+// paramErr without a context, a rectangle or an image.
+OSStatus HIViewDrawCGImage(CGContextRef inContext, const CGRect* inBounds, CGImageRef inImage);
 // The part of the image inside rect (pixels), or null when nothing is.
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
 
