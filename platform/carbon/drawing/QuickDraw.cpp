@@ -39,9 +39,17 @@ int Height(const Rect& r) {
 }
 
 void FillBitMap(CGrafPtr port) {
+    port->bits.bounds = port->portBounds;
+    if (port->depth == 1) {
+        quickdraw::KeepOneBit(port);
+        return;
+    }
     port->bits.baseAddr = reinterpret_cast<Ptr>(cairo_image_surface_get_data(port->surface));
     port->bits.rowBytes = short(std::min(cairo_image_surface_get_stride(port->surface), 0x3FFF));
-    port->bits.bounds = port->portBounds;
+}
+
+bool KeptDepth(short depth) {
+    return depth == kDirectDepth || depth == 1;
 }
 
 void NormalPen(PenState& pen) {
@@ -195,6 +203,11 @@ cairo_t* BeginCairo(CGrafPtr port) {
 
 void PixelsChanged(CGrafPtr port) {
     cairo_surface_flush(port->surface);
+    if (port->depth == 1) KeepOneBit(port);
+}
+
+CGrafPtr PortOfBitMap(const BitMap* bits) {
+    return PortOfBits(bits);
 }
 
 void SetSourceColor(cairo_t* cr, const RGBColor& color) {
@@ -341,12 +354,13 @@ short GetDeviceDepth(GDHandle gdh) {
 QDErr NewGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTabHandle, GDHandle device, GWorldFlags flags) {
     *world = nullptr;
     if (depth == 0) depth = GetDeviceDepth(GetMaxDevice(bounds));
-    if (depth != kDirectDepth) return gQDError = cDepthErr;
+    if (!KeptDepth(depth)) return gQDError = cDepthErr;
     if (Width(*bounds) <= 0 || Height(*bounds) <= 0) return gQDError = paramErr;
     CGrafPtr port = MakePort(*bounds);
     if (!port) return gQDError = memFullErr;
     port->offscreen = true;
     port->depth = depth;
+    FillBitMap(port);
     if (device && (flags & noNewDevice)) port->device = device;
     port->state = flags & (keepLocal | pixPurge);
     *world = port;
@@ -361,7 +375,7 @@ void DisposeGWorld(GWorldPtr world) {
 GWorldFlags UpdateGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTabHandle, GDHandle, GWorldFlags) {
     CGrafPtr port = *world;
     if (depth == 0) depth = port->depth;
-    if (depth != kDirectDepth) return GWorldFlags(SInt32(gQDError = cDepthErr));
+    if (!KeptDepth(depth)) return GWorldFlags(SInt32(gQDError = cDepthErr));
     if (Width(*bounds) <= 0 || Height(*bounds) <= 0) return GWorldFlags(SInt32(gQDError = paramErr));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width(*bounds), Height(*bounds));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -378,6 +392,7 @@ GWorldFlags UpdateGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTab
     cairo_surface_destroy(port->surface);
     port->surface = surface;
     port->portBounds = *bounds;
+    port->depth = depth;
     port->originShift = Point{0, 0};
     SetRegionToRect(port->vis, *bounds);
     FillBitMap(port);
@@ -408,10 +423,12 @@ void SetPixelsState(PixMapHandle pm, GWorldFlags state) {
 
 Ptr GetPixBaseAddr(PixMapHandle pm) {
     cairo_surface_flush(pm->port->surface);
+    if (pm->port->depth == 1) return pm->port->bits.baseAddr;
     return reinterpret_cast<Ptr>(cairo_image_surface_get_data(pm->port->surface));
 }
 
 long GetPixRowBytes(PixMapHandle pm) {
+    if (pm->port->depth == 1) return pm->port->bits.rowBytes;
     return cairo_image_surface_get_stride(pm->port->surface);
 }
 

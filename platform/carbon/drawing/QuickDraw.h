@@ -53,6 +53,7 @@ struct Picture;
 using PicHandle = Picture**;
 
 inline constexpr OSErr cDepthErr = -157;
+inline constexpr OSErr pixmapTooDeepErr = -148;
 inline constexpr OSErr noMemForPictPlaybackErr = -145;
 inline constexpr OSErr badPictErr = -11000; // unreadable picture data
 
@@ -119,7 +120,12 @@ GDHandle GetMaxDevice(const Rect* globalRect);
 short GetDeviceDepth(GDHandle gdh);
 
 // Offscreen worlds. depth 0 takes the depth of the deepest device under the
-// bounds; 32 is the one pixel depth kept. The bounds are the port's bounds.
+// bounds; 32 and 1 are the pixel depths kept. The bounds are the port's bounds.
+// A 1-bit world draws like any port and then keeps each pixel black or white,
+// whichever the colour drawn lies nearer to (so a copy into it with srcCopy
+// turns dark pixels black and light ones white); its pixel map holds the
+// pixels as a bitmap, a set bit (most significant first) for black, rows of
+// an even number of bytes, refreshed after each drawing call.
 QDErr NewGWorld(GWorldPtr* world, short depth, const Rect* bounds, CTabHandle cTable, GDHandle device,
                 GWorldFlags flags);
 void DisposeGWorld(GWorldPtr world);
@@ -156,6 +162,10 @@ void OffsetRgn(RgnHandle rgn, short dh, short dv);
 Boolean EmptyRgn(RgnHandle rgn);
 Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
 Boolean PtInRgn(Point pt, RgnHandle rgn);
+// The region of a one-bit bitmap's set pixels, in the bitmap's coordinates:
+// a bitmap in memory or a 1-bit world's (GetPortBitMapForCopyBits).
+// pixmapTooDeepErr for a deeper port's pixels, paramErr without either.
+OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap);
 
 // Clipping of the current port.
 void GetClip(RgnHandle rgn);

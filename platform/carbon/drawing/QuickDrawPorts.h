@@ -7,6 +7,8 @@
 #include <cairo.h>
 #include <pixman.h>
 
+#include <vector>
+
 struct MacRegion {
     pixman_region32_t region;
 };
@@ -47,6 +49,8 @@ struct OpaqueGrafPtr {
     MacRegion clip;
     MacRegion vis;
     bool offscreen = false;
+    // A 1-bit world's pixels as its bitmap gives them out.
+    std::vector<UInt8> oneBit;
 };
 
 namespace quickdraw {
@@ -58,6 +62,11 @@ CGrafPtr CurrentPort();
 cairo_t* BeginCairo(CGrafPtr port);
 // After drawing directly into the surface.
 void PixelsChanged(CGrafPtr port);
+// For a 1-bit world: every pixel black or white by nearness, and its bitmap
+// (bits.baseAddr, rowBytes) packed from them.
+void KeepOneBit(CGrafPtr port);
+// The port whose bitmap this is, or null for a bitmap in memory.
+CGrafPtr PortOfBitMap(const BitMap* bits);
 void SetSourceColor(cairo_t* cr, const RGBColor& color);
 // Makes a port of its own pixels (not a world): the Dock tile's port.
 CGrafPtr NewPort(const Rect& bounds);
