@@ -113,7 +113,8 @@ enum : SInt16 {
 
 // Draws the text within the rectangle of the current port in its foreground
 // colour (grey when the state is inactive), aligned by just; given a Core
-// Graphics context (a CGContextRef), into that context in black or grey.
+// Graphics context (a CGContextRef), into that context in its fill colour
+// (under its alpha) or grey.
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                           const Rect* box, SInt16 just, void* context);
 

@@ -187,6 +187,16 @@ OSStatus TruncateThemeText(CFMutableStringRef string, ThemeFontID fontID, ThemeD
     return noErr;
 }
 
+namespace {
+
+// A view sets the colour of its text as the context's fill colour.
+void SetFillSource(cairo_t* cr, CGContextRef context) {
+    const CGContext::Colours& k = context->colours;
+    cairo_set_source_rgba(cr, k.fill[0], k.fill[1], k.fill[2], k.fill[3] * k.alpha);
+}
+
+} // namespace
+
 OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState state, Boolean wrapToWidth,
                           const Rect* box, SInt16 just, void* context) {
     std::optional<ThemeFont> font = FindFont(fontID);
@@ -219,8 +229,12 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
         left += centre ? (width - logical.width) / 2 : width - logical.width;
     }
     RGBColor inactive = {0x7F7F, 0x7F7F, 0x7F7F};
-    RGBColor black = {0, 0, 0};
-    quickdraw::SetSourceColor(cr, state == kThemeStateInactive ? inactive : intoPort ? port->fore : black);
+    if (state == kThemeStateInactive)
+        quickdraw::SetSourceColor(cr, inactive);
+    else if (intoPort)
+        quickdraw::SetSourceColor(cr, port->fore);
+    else
+        SetFillSource(cr, static_cast<CGContextRef>(context));
     cairo_move_to(cr, left, box->top);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);

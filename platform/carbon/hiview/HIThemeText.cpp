@@ -52,8 +52,14 @@ OSStatus HIThemeDrawTextBox(CFStringRef inString, const HIRect* inBounds, HIThem
     if (inTextInfo->verticalFlushness == kHIThemeTextVerticalFlushBottom) top += box.size.height - height;
     Rect r{SInt16(std::floor(top)), SInt16(std::floor(box.origin.x)), SInt16(std::ceil(box.origin.y + box.size.height)),
            SInt16(std::ceil(box.origin.x + box.size.width))};
+    // The standard views fill their faces and frames before their labels
+    // and draw those in black.
+    CGContextSaveGState(inContext);
+    CGContextSetRGBFillColor(inContext, 0, 0, 0, 1);
+    CGContextSetAlpha(inContext, 1);
     OSStatus status = DrawThemeTextBox(shown, inTextInfo->fontID, inTextInfo->state, wrap, &r,
                                        Justification(inTextInfo->horizontalFlushness), inContext);
+    CGContextRestoreGState(inContext);
     CFRelease(shown);
     return status;
 }
