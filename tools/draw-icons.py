@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Draws the bundle's own icons into resources/icons/ with ImageMagick.
+
+The icons of files, folders and discs stand in where the desktop's icon theme
+has none (folder, application-x-executable, text-x-generic, media-optical),
+and the file tree's icon suites: 7001 folder, 7002 file, 7003 application,
+7004 volume, and 7006 to 7008 the invisible folder, file and application.
+Each at 16 and 32 pixels, named NAME-SIZE.png. Run from anywhere:
+
+    python3 tools/draw-icons.py
+"""
+
+import os
+import subprocess
+import sys
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
+
+# Pictures in MVG on a 32 × 32 canvas; the 16-pixel forms are the same scaled.
+FOLDER = """
+stroke '#2F5F8F' stroke-width 1.5 fill '#8DB8E2'
+path 'M 2.5,8 L 2.5,5.5 Q 2.5,4 4,4 L 11,4 L 13.5,7 L 28,7 Q 29.5,7 29.5,8.5 L 29.5,10 Z'
+fill '#6FA8DC'
+roundrectangle 2.5,9.5 29.5,27.5 2,2
+stroke '#A9CBEA' stroke-width 1 line 4,11.5 28,11.5
+"""
+
+DOCUMENT = """
+stroke '#555555' stroke-width 1.5 fill '#FFFFFF'
+path 'M 6.5,2.5 L 19.5,2.5 L 26.5,9.5 L 26.5,29.5 L 6.5,29.5 Z'
+fill '#DDDDDD' path 'M 19.5,2.5 L 19.5,9.5 L 26.5,9.5 Z'
+stroke '#9A9A9A' stroke-width 1.5
+line 10,14 23,14 line 10,18 23,18 line 10,22 23,22 line 10,26 18,26
+"""
+
+APPLICATION = """
+stroke '#3B2A7A' stroke-width 1.5 fill '#7E6BD1'
+polygon 16,2.5 29.5,16 16,29.5 2.5,16
+fill '#B9AEF0' stroke-width 1
+polygon 16,8 24,16 16,24 8,16
+fill '#3B2A7A' stroke none circle 16,16 16,18
+"""
+
+CD = """
+stroke '#6B6B78' stroke-width 1.5 fill '#D9D9E3'
+circle 16,16 16,2.5
+stroke '#A7C4E0' stroke-width 3 fill none
+circle 16,16 16,7
+stroke '#E9B7D4' stroke-width 2
+circle 16,16 16,10
+stroke '#6B6B78' stroke-width 1.5 fill '#FFFFFF'
+circle 16,16 16,12.5
+"""
+
+ICONS = {
+    "folder": (FOLDER, 1.0),
+    "application-x-executable": (APPLICATION, 1.0),
+    "text-x-generic": (DOCUMENT, 1.0),
+    "media-optical": (CD, 1.0),
+    "7001": (FOLDER, 1.0),
+    "7002": (DOCUMENT, 1.0),
+    "7003": (APPLICATION, 1.0),
+    "7004": (CD, 1.0),
+    "7006": (FOLDER, 0.45),
+    "7007": (DOCUMENT, 0.45),
+    "7008": (APPLICATION, 0.45),
+}
+
+
+def draw(name, picture, opacity, size):
+    path = os.path.join(OUT, "%s-%d.png" % (name, size))
+    scale = size / 32.0
+    command = ["convert", "-size", "%dx%d" % (size, size), "xc:none",
+               "-draw", "scale %g,%g %s" % (scale, scale, " ".join(picture.split()))]
+    if opacity < 1.0:
+        command += ["-channel", "A", "-evaluate", "multiply", str(opacity), "+channel"]
+    # No dates or other chunks that change between runs.
+    command += ["-strip", "PNG32:" + path]
+    subprocess.run(command, check=True)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, (picture, opacity) in ICONS.items():
+        for size in (16, 32):
+            draw(name, picture, opacity, size)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
