@@ -75,6 +75,7 @@ enum : EventParamName {
     kEventParamMaximumSize = 'mxsz',
     kEventParamControlWouldAcceptDrop = 'cldg',
     kEventParamControlSubControl = 'csub',
+    kEventParamControlAction = 'caup',
     kEventParamControlOriginalOwningWindow = 'ooww',
     kEventParamControlCurrentOwningWindow = 'coww',
     kEventParamDragRef = 'drag',
@@ -85,6 +86,7 @@ enum : EventParamName {
 
 enum : EventParamType {
     typeControlPartCode = 'cprt',
+    typeControlActionUPP = 'caup',
     typeDragRef = 'drag',
     typeMouseTrackingRef = 'mtrf',
 };

@@ -28,7 +28,7 @@ std::vector<std::unique_ptr<OpaqueHIObjectClassRef>>& Classes() {
         auto system = std::make_unique<OpaqueHIObjectClassRef>();
         system->classID = kHIViewClassID;
         system->proc = SystemViewHandler;
-        system->events = {{kEventClassHIObject, kEventHIObjectInitialize}};
+        system->events = {{kEventClassHIObject, kEventHIObjectInitialize}, {kEventClassControl, kEventControlTrack}};
         list.push_back(std::move(system));
         return list;
     }();
@@ -42,12 +42,35 @@ OpaqueHIObjectClassRef* FindClass(CFStringRef classID) {
     return nullptr;
 }
 
-// The system view's own initialisation: the features come from the view's
-// handlers.
-OSStatus SystemViewHandler(EventHandlerCallRef, EventRef event, void* userData) {
+// A track event the view's own handlers leave, sent by the click or by the
+// program: the part given, else the one under the mouse location, is tracked
+// by default and answered in the event.
+OSStatus TrackForView(EventHandlerCallRef callRef, EventRef event, ControlRef view) {
+    OSStatus status = CallNextEventHandler(callRef, event);
+    if (status != eventNotHandledErr) return status;
+    ControlPartCode part = kControlNoPart;
+    if (GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part) !=
+        noErr) {
+        HIPoint where{};
+        if (GetEventParameter(event, kEventParamMouseLocation, typeHIPoint, nullptr, sizeof where, nullptr, &where) ==
+            noErr)
+            HIViewGetPartHit(view, &where, &part);
+    }
+    ControlActionUPP action = nullptr;
+    GetEventParameter(event, kEventParamControlAction, typeControlActionUPP, nullptr, sizeof action, nullptr, &action);
+    part = carbon_internal::TrackViewByDefault(view, part, action);
+    SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    return noErr;
+}
+
+// The system view's own initialisation (the features come from the view's
+// handlers) and tracking.
+OSStatus SystemViewHandler(EventHandlerCallRef callRef, EventRef event, void* userData) {
+    auto view = static_cast<ControlRef>(userData);
+    if (GetEventClass(event) == kEventClassControl && GetEventKind(event) == kEventControlTrack)
+        return TrackForView(callRef, event, view);
     if (GetEventClass(event) != kEventClassHIObject || GetEventKind(event) != kEventHIObjectInitialize)
         return eventNotHandledErr;
-    auto view = static_cast<ControlRef>(userData);
     EventRef ask = nullptr;
     if (CreateEvent(nullptr, kEventClassControl, kEventControlInitialize, GetCurrentEventTime(), 0, &ask) != noErr)
         return noErr;

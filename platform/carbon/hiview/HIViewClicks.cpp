@@ -52,8 +52,10 @@ bool Intercepted(ControlRef view, EventRef mouse) {
     return status == noErr;
 }
 
-// The view's own tracking; eventNotHandledErr leaves it to the default.
-OSStatus Track(ControlRef view, HIPoint where, EventModifiers modifiers, ControlPartCode* part) {
+// The view's own tracking, or the system view's for a view of a class;
+// eventNotHandledErr leaves it to the default.
+OSStatus Track(ControlRef view, HIPoint where, EventModifiers modifiers, ControlActionUPP action,
+               ControlPartCode* part) {
     UInt32 keyModifiers = modifiers;
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassControl, kEventControlTrack, GetCurrentEventTime(), 0, &event);
@@ -61,6 +63,7 @@ OSStatus Track(ControlRef view, HIPoint where, EventModifiers modifiers, Control
     SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
     SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, sizeof keyModifiers, &keyModifiers);
     SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof *part, part);
+    if (action) SetEventParameter(event, kEventParamControlAction, typeControlActionUPP, sizeof action, &action);
     OSStatus status = carbon_internal::SendViewEvent(view, event);
     if (status == noErr)
         GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof *part, nullptr, part);
@@ -68,9 +71,6 @@ OSStatus Track(ControlRef view, HIPoint where, EventModifiers modifiers, Control
     return status;
 }
 
-// The part stays hilited while the button is down; it counts when the button
-// comes up over it (headless: where the presenter's drag ends, else where
-// the mouse is).
 ControlPartCode TrackByDefault(ControlRef view, WindowRef window, ControlPartCode part, ControlActionUPP action) {
     carbon_internal::HiliteView(view, part);
     if (action && action != kControlOwnAction) action(view, part);
@@ -149,6 +149,12 @@ bool PassKey(const EventRecord& record) {
 
 namespace carbon_internal {
 
+ControlPartCode TrackViewByDefault(ControlRef view, ControlPartCode part, ControlActionUPP action) {
+    WindowRef window = ViewWindow(view);
+    if (!window || part == kControlNoPart) return kControlNoPart;
+    return TrackByDefault(view, window, part, action);
+}
+
 bool PassViewEvent(const EventRecord& record) {
     if (record.what == mouseDown) return PassClick(record);
     if (record.what == keyDown || record.what == autoKey) return PassKey(record);
@@ -210,7 +216,7 @@ ControlPartCode HandleControlClick(ControlRef inControl, Point inWhere, EventMod
     if (part == kControlNoPart) return kControlNoPart;
     if (inControl->hi.features & kControlGetsFocusOnClick) SetKeyboardFocus(window, inControl, part);
     ControlPartCode tracked = part;
-    if (Track(inControl, where, inModifiers, &tracked) == eventNotHandledErr)
+    if (Track(inControl, where, inModifiers, inAction, &tracked) == eventNotHandledErr)
         tracked = TrackByDefault(inControl, window, part, inAction);
     if (tracked != kControlNoPart) SendHit(inControl, tracked, inModifiers);
     return tracked;

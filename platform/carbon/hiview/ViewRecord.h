@@ -66,6 +66,10 @@ WindowRef ViewWindow(ControlRef view);
 // that its superviews leave visible (empty when one is hidden).
 CGRect ViewRectInRoot(ControlRef view);
 CGRect VisibleRectInRoot(ControlRef view);
+// The tracking a view's handlers leave to the system: the part stays hilited
+// while the button is down and counts when the button comes up over it
+// (headless: where the presenter's drag ends, else where the mouse is).
+ControlPartCode TrackViewByDefault(ControlRef view, ControlPartCode part, ControlActionUPP action);
 // Sends the view one of its control events, without travelling further.
 OSStatus SendViewEvent(ControlRef view, EventRef event);
 // The window's root view when it has one.
