@@ -123,6 +123,8 @@ enum : SInt16 {
     kControlUseBackColorMask = 0x0010,
     kControlUseModeMask = 0x0020,
     kControlUseJustMask = 0x0040,
+    // The fields flagged are laid over the view's own font, not in its place.
+    kControlAddToMetaFontMask = 0x0080,
 };
 
 // Theme fonts stand as negative font numbers.
