@@ -203,7 +203,7 @@ OSStatus Z6Button::Track(TCarbonEvent&, ControlPartCode* part) {
             trackSent = true;
         }
         bool nowInside = MouseInRegion(region);
-        if (nowInside != inside) Hilite(nowInside ? kButtonPart : kControlNoPart);
+        if (nowInside != inside) Hilite(nowInside ? kButtonPart : ControlPartCode(kControlNoPart));
         inside = nowInside;
         if (inside != lastSent && TickCount() > hiliteDeadline && fHiliteCommand) {
             SendCommand(fHiliteCommand);
@@ -213,7 +213,7 @@ OSStatus Z6Button::Track(TCarbonEvent&, ControlPartCode* part) {
         IdleOneTick();
     }
     if (inside && !trackSent && !hiliteSent) result = kButtonPart;
-    Hilite(fSticky ? result : kControlNoPart);
+    Hilite(fSticky ? result : ControlPartCode(kControlNoPart));
     if (hiliteSent) SendCommand(fHiliteCommand);
     if (part) *part = result;
     return noErr;
