@@ -157,6 +157,16 @@ inline std::vector<UInt32> Pixels(GWorldPtr world, int width, int height) {
     return out;
 }
 
+// The world's picture as a PNG file.
+inline bool WritePNG(GWorldPtr world, const std::string& path, int width, int height) {
+    std::vector<UInt32> pixels = Pixels(world, width, height);
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    bool written = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    return written;
+}
+
 // A PNG file drawn over white at its own size, as pixels like Pixels'.
 inline std::vector<UInt32> OverWhite(const std::string& pngPath, int side) {
     cairo_surface_t* png = cairo_image_surface_create_from_png(pngPath.c_str());
