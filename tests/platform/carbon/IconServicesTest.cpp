@@ -264,3 +264,31 @@ TEST_F(IconServicesTest, SuitesComeFromTheChainElseFromTheBundle) {
     EXPECT_EQ(GetIconSuite(&suite, 7999, kSelectorAllAvailableData), resNotFound);
     EXPECT_EQ(suite, nullptr);
 }
+
+TEST_F(IconServicesTest, InAContextTheIconIsUprightWhicheverWayYGrows) {
+    IconRef document = Generic(kGenericDocumentIcon);
+    Rect r{4, 4, 36, 36};
+    CurrentWorld world(Rect{0, 0, 40, 40});
+    Rect all{0, 0, 40, 40};
+    EraseRect(&all);
+    ASSERT_EQ(PlotIconRef(&r, kAlignNone, kTransformSelected, kIconServicesNormalUsageFlag, document), noErr);
+    const std::vector<UInt32> expected = Pixels(world.World(), 40, 40);
+    for (bool bottomUp : {false, true}) {
+        SCOPED_TRACE(bottomUp);
+        std::vector<UInt32> pixels(40 * 40, kWhite);
+        CGContextRef context = CGBitmapContextCreate(pixels.data(), 40, 40, 8, 160, nullptr,
+                                                     kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Host);
+        ASSERT_NE(context, nullptr);
+        if (bottomUp) {
+            CGContextTranslateCTM(context, 0, 40);
+            CGContextScaleCTM(context, 1, -1);
+        }
+        CGRect rect = CGRectMake(4, 4, 32, 32);
+        EXPECT_EQ(PlotIconRefInContext(context, &rect, kAlignNone, kTransformSelected, nullptr,
+                                       kPlotIconRefNormalFlags, document),
+                  noErr);
+        CGContextRelease(context);
+        EXPECT_EQ(pixels, expected);
+    }
+    ReleaseIconRef(document);
+}
