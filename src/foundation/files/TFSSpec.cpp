@@ -5,6 +5,7 @@
 #include "files/LaunchServices.h"
 #include "src/foundation/core/LException.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,8 +262,11 @@ FSSpec TFSSpec::GetFSSpec() const {
     }
     spec.vRefNum = fVolume;
     spec.parID = SInt32(fDirectory);
-    fName.PString(spec.name, 255);
-    if (spec.name[0] > 31) spec.name[0] = 31;
+    // The whole name first: a classic record holds only a short one.
+    Str255 name;
+    fName.PString(name, 255);
+    spec.name[0] = std::min<unsigned char>(name[0], 31);
+    std::memcpy(spec.name + 1, name + 1, spec.name[0]);
     return spec;
 }
 
