@@ -40,6 +40,7 @@
 #include "src/hiview/TScrollingView.h"
 #include "src/hiview/TScrollViewBorder.h"
 #include "src/hiview/TViewRegistrar.h"
+#include "src/hiview/UCGImagePool.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/UDevices.h"
@@ -445,6 +446,7 @@ void CRiduDORURApp::Exit() {
     }
     delete fAboutBox;
     fAboutBox = nullptr;
+    UCGImagePool::Flush();
     CApplication::Exit();
 }
 
