@@ -13,6 +13,7 @@
 #include "carbon/hiview/HIView.h"
 #include "carbon/nib/IBCarbonRuntime.h"
 #include "src/hiview/CHIView.h"
+#include "src/hiview/HIViewFSDropTarget.h"
 #include "src/hiview/TViewRegistrar.h"
 #include "src/hiview/UCGImagePool.h"
 #include "tests/support/GoldenPicture.h"
@@ -89,6 +90,8 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         gallery::RegisterClasses();
+        // The file well is registered by the dialog that uses it, not at start.
+        HIViewFSDropTarget::RegisterClass();
         nibtest::InstallNib(KAVOR_SOURCE_DIR "/tests/fixtures/gallery.xml", gallery::kNib);
         IBNibRef nib = nullptr;
         ASSERT_EQ(CreateNibReference(CFSTR("Gallery"), &nib), noErr);
