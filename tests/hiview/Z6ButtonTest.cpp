@@ -146,11 +146,12 @@ protected:
         Pump();
         GetWindowBounds(fWindow, kWindowContentRgn, &fContentRect);
         static const EventTypeSpec kCommand{kEventClassCommand, kEventCommandProcess};
-        InstallEventHandler(GetWindowEventTarget(fWindow), NewEventHandlerUPP(HearCommand), 1, &kCommand, this,
-                            &fHandler);
+        fUPP = NewEventHandlerUPP(HearCommand);
+        InstallEventHandler(GetWindowEventTarget(fWindow), fUPP, 1, &kCommand, this, &fHandler);
     }
     void TearDown() override {
         RemoveEventHandler(fHandler);
+        DisposeEventHandlerUPP(fUPP);
         fButton = CHIView::Null;
         HIViewTest::TearDown();
     }
@@ -207,6 +208,7 @@ protected:
     }
 
     Rect fContentRect{};
+    EventHandlerUPP fUPP = nullptr;
     EventHandlerRef fHandler = nullptr;
     CHIView fButton;
     std::vector<Heard> fHeard;
