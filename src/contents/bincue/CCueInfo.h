@@ -143,6 +143,8 @@ private:
     SInt32 FinishTrack(ParseState& state);
     SInt32 FinishSheet(const ParseState& state);
     void CopyFrom(const CCueInfo& other);
+    static SInt32 DataForkLength(const TFSSpec& file, SInt64& length);
+    static SInt32 ReadDataFork(const TFSSpec& file, void* buffer, long length);
 
     UInt16 fNumTracks = 0;
     SInt16 fNumDataTracks = 0;

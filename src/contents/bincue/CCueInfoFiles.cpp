@@ -1,0 +1,123 @@
+// The files around a cue sheet: pairing the sheet with its image by name,
+// reading them, and the CD-Text file the sheet may name.
+#include "src/contents/bincue/CCueInfo.h"
+
+#include "base/MacErrors.h"
+#include "files/Files.h"
+#include "src/foundation/core/Fail.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char kCueSuffix[] = ".cue";
+// Every suffix that pairs the two files has four characters.
+constexpr long kSuffixLength = 4;
+
+TCFString WithoutSuffix(const TCFString& name) { return name.Substring(0, name.Length() - kSuffixLength); }
+
+// Whole packs, after a header or not, and no more than the write path holds.
+bool IsUsableCDTextLength(SInt64 length) {
+    if (length < CCueInfo::kMinCDTextLength || length >= CCueInfo::kCDTextLengthLimit) return false;
+    SInt64 packBytes = length % CCueInfo::kCDTextPackSize == 0 ? length : length - CCueInfo::kCDTextHeaderSize;
+    if (packBytes % CCueInfo::kCDTextPackSize != 0) return false;
+    return packBytes / CCueInfo::kCDTextPackSize <= CCueInfo::kMaxCDTextPacks;
+}
+
+bool IsExistingFile(const TFSSpec& spec) { return spec.Exists() && !spec.IsFolder(); }
+
+} // namespace
+
+bool CCueInfo::IsValidBinName(const TCFString& name) {
+    for (const char* suffix : sBinExtensions.suffixes)
+        if (name.HasSuffix(TCFString(suffix))) return true;
+    return false;
+}
+
+bool CCueInfo::IsValidCueName(const TCFString& name) { return name.HasSuffix(TCFString(kCueSuffix)); }
+
+bool CCueInfo::IsValidBinSpec(const TFSSpec& image, bool needCue) {
+    if (!IsExistingFile(image) || !IsValidBinName(image.GetName())) return false;
+    TFSSpec cue;
+    return !needCue || BinSpecToCueSpec(image, cue, true) == noErr;
+}
+
+bool CCueInfo::IsValidCueSpec(const TFSSpec& cue, bool needImage) {
+    if (!IsExistingFile(cue) || !IsValidCueName(cue.GetName())) return false;
+    TFSSpec image;
+    return !needImage || CueSpecToBinSpec(cue, image, true) == noErr;
+}
+
+OSErr CCueInfo::BinSpecToCueSpec(const TFSSpec& image, TFSSpec& cue, bool mustExist) {
+    TCFString name = image.GetName();
+    if (!IsValidBinName(name)) return fnfErr;
+    TFSSpec candidate = image;
+    candidate.SetName(WithoutSuffix(name) + TCFString(kCueSuffix));
+    if (mustExist && !candidate.Exists()) return fnfErr;
+    cue = candidate;
+    return noErr;
+}
+
+OSErr CCueInfo::CueSpecToBinSpec(const TFSSpec& cue, TFSSpec& image, bool mustExist) {
+    TCFString name = cue.GetName();
+    if (!IsValidCueName(name)) return fnfErr;
+    for (const char* suffix : sBinExtensions.suffixes) {
+        TFSSpec candidate = cue;
+        candidate.SetName(WithoutSuffix(name) + TCFString(suffix));
+        if (!mustExist || candidate.Exists()) {
+            image = candidate;
+            return noErr;
+        }
+    }
+    return fnfErr;
+}
+
+SInt32 CCueInfo::DataForkLength(const TFSSpec& file, SInt64& length) {
+    FSRef ref;
+    if (!file.GetFSRef(ref)) return fnfErr;
+    FSCatalogInfo info{};
+    if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags | kFSCatInfoDataSizes, &info, nullptr, nullptr,
+                                     nullptr))
+        return err;
+    if (info.nodeFlags & kFSNodeIsDirectoryMask) return paramErr;
+    length = SInt64(info.dataLogicalSize);
+    return noErr;
+}
+
+// The fork is closed whatever the read gave.
+SInt32 CCueInfo::ReadDataFork(const TFSSpec& file, void* buffer, long length) {
+    FSRef ref;
+    if (!file.GetFSRef(ref)) return fnfErr;
+    HFSUniStr255 forkName;
+    FSGetDataForkName(&forkName);
+    FSIORefNum fork = 0;
+    if (OSErr err = FSOpenFork(&ref, forkName.length, forkName.unicode, fsRdPerm, &fork)) return err;
+    ByteCount actual = 0;
+    OSErr err = FSReadFork(fork, fsFromStart, 0, ByteCount(length), buffer, &actual);
+    FSCloseFork(fork);
+    if (err == noErr && actual != ByteCount(length)) err = eofErr;
+    return err;
+}
+
+// Only a file of the sheet's own folder is read, and only one whose packs the
+// write path can take whole; any other is left alone like a missing one.
+SInt32 CCueInfo::ReadCDTextFile(const TFSSpec& cue) {
+    fCDTextData.reset();
+    fCDTextLength = 0;
+    if (fCDTextFileName[0] == '\0') return noErr;
+    TFSSpec file = cue;
+    file.SetName(TCFString(fCDTextFileName, fTextEncoding));
+    SInt64 length = 0;
+    if (!IsExistingFile(file) || DataForkLength(file, length) != noErr || !IsUsableCDTextLength(length))
+        return noErr;
+    std::unique_ptr<UInt8[]> data(new (std::nothrow) UInt8[length]);
+    if (!data) return kNilObjectErr;
+    if (SInt32 err = ReadDataFork(file, data.get(), long(length))) return err;
+    fCDTextData = std::move(data);
+    fCDTextLength = SInt32(length);
+    return noErr;
+}
+
+// The texts stay as the sheet gave them: there is no reader of CD-Text packs
+// to take them from yet.
+SInt32 CCueInfo::SetCDTextInfo() { return paramErr; }
