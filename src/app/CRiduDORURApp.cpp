@@ -39,6 +39,13 @@
 #include "src/hiview/TPaneView.h"
 #include "src/hiview/TScrollingView.h"
 #include "src/hiview/TScrollViewBorder.h"
+#include "src/hiview/Z6Button.h"
+#include "src/hiview/Z6DisabilityView.h"
+#include "src/hiview/Z6DrawerTitle.h"
+#include "src/hiview/Z6FillIndicator.h"
+#include "src/hiview/Z6Picture.h"
+#include "src/hiview/Z6Tabs.h"
+#include "src/hiview/Z6TimeDisplay.h"
 #include "src/hiview/TViewRegistrar.h"
 #include "src/hiview/UCGImagePool.h"
 #include "src/recording/CRecorder.h"
@@ -164,9 +171,16 @@ template <class T> void RegisterViewClass() {
 
 void RegisterViewClasses() {
     RegisterViewClass<TPaneView>();
+    RegisterViewClass<Z6Button>();
+    RegisterViewClass<Z6Picture>();
+    RegisterViewClass<Z6Tabs>();
+    RegisterViewClass<Z6TimeDisplay>();
     RegisterViewClass<TScrollingView>();
     RegisterViewClass<TScrollViewBorder>();
+    RegisterViewClass<Z6FillIndicator>();
     RegisterViewClass<HIClipRegionView>();
+    RegisterViewClass<Z6DrawerTitle>();
+    RegisterViewClass<Z6DisabilityView>();
 }
 
 CScrollPane* EnclosingScrollPane(CView* view) {

@@ -11,6 +11,13 @@
 #include "src/hiview/TPaneView.h"
 #include "src/hiview/TScrollingView.h"
 #include "src/hiview/TScrollViewBorder.h"
+#include "src/hiview/Z6Button.h"
+#include "src/hiview/Z6DisabilityView.h"
+#include "src/hiview/Z6DrawerTitle.h"
+#include "src/hiview/Z6FillIndicator.h"
+#include "src/hiview/Z6Picture.h"
+#include "src/hiview/Z6Tabs.h"
+#include "src/hiview/Z6TimeDisplay.h"
 
 #include <functional>
 
@@ -29,6 +36,17 @@ TEST_F(StartupTest, TheViewClassesAreKnownByTheirIdsOnceStartUpIsDone) {
          [](const CHIView& v) { return GetTViewFromControl<TScrollViewBorder>(v, false); }},
         {"com.ostrel.hif.HIClipRegionView",
          [](const CHIView& v) { return GetTViewFromControl<HIClipRegionView>(v, false); }},
+        {"com.melvo.tcl.Z6Button", [](const CHIView& v) { return GetTViewFromControl<Z6Button>(v, false); }},
+        {"com.melvo.tcl.Z6Picture", [](const CHIView& v) { return GetTViewFromControl<Z6Picture>(v, false); }},
+        {"com.melvo.tcl.Z6Tabs", [](const CHIView& v) { return GetTViewFromControl<Z6Tabs>(v, false); }},
+        {"com.melvo.tcl.Z6TimeDisplay",
+         [](const CHIView& v) { return GetTViewFromControl<Z6TimeDisplay>(v, false); }},
+        {"com.melvo.tcl.Z6FillIndicator",
+         [](const CHIView& v) { return GetTViewFromControl<Z6FillIndicator>(v, false); }},
+        {"com.melvo.tcl.Z6DrawerTitle",
+         [](const CHIView& v) { return GetTViewFromControl<Z6DrawerTitle>(v, false); }},
+        {"com.melvo.tcl.Z6DisabilityView",
+         [](const CHIView& v) { return GetTViewFromControl<Z6DisabilityView>(v, false); }},
     };
     for (const Case& c : cases) {
         CFStringRef classID = CFStringCreateWithCString(nullptr, c.classID, kCFStringEncodingUTF8);
