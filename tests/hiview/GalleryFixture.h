@@ -16,29 +16,14 @@
 #include "src/hiview/HIViewFSDropTarget.h"
 #include "src/hiview/TViewRegistrar.h"
 #include "src/hiview/UCGImagePool.h"
-#include "tests/support/GoldenPicture.h"
-
-#if __has_include("src/hiview/Z6Button.h")
 #include "src/hiview/Z6Button.h"
-#endif
-#if __has_include("src/hiview/Z6Picture.h")
-#include "src/hiview/Z6Picture.h"
-#endif
-#if __has_include("src/hiview/Z6Tabs.h")
-#include "src/hiview/Z6Tabs.h"
-#endif
-#if __has_include("src/hiview/Z6TimeDisplay.h")
-#include "src/hiview/Z6TimeDisplay.h"
-#endif
-#if __has_include("src/hiview/Z6FillIndicator.h")
-#include "src/hiview/Z6FillIndicator.h"
-#endif
-#if __has_include("src/hiview/Z6DrawerTitle.h")
-#include "src/hiview/Z6DrawerTitle.h"
-#endif
-#if __has_include("src/hiview/Z6DisabilityView.h")
 #include "src/hiview/Z6DisabilityView.h"
-#endif
+#include "src/hiview/Z6DrawerTitle.h"
+#include "src/hiview/Z6FillIndicator.h"
+#include "src/hiview/Z6Picture.h"
+#include "src/hiview/Z6Tabs.h"
+#include "src/hiview/Z6TimeDisplay.h"
+#include "tests/support/GoldenPicture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -51,7 +36,6 @@
 namespace gallery {
 
 inline const char* const kNib = "Gallery";
-inline const char* const kWindow = "Gallery";
 
 template <class T> void Register() {
     TViewPlus::RegisterTViewPlusClass(TViewRegistrar<T>::ClassID(), TViewRegistrar<T>::Construct);
@@ -60,27 +44,13 @@ template <class T> void Register() {
 // The skinned classes, in the order the program registers them at start;
 // registering twice does no harm.
 inline void RegisterClasses() {
-#if __has_include("src/hiview/Z6Button.h")
     Register<Z6Button>();
-#endif
-#if __has_include("src/hiview/Z6Picture.h")
     Register<Z6Picture>();
-#endif
-#if __has_include("src/hiview/Z6Tabs.h")
     Register<Z6Tabs>();
-#endif
-#if __has_include("src/hiview/Z6TimeDisplay.h")
     Register<Z6TimeDisplay>();
-#endif
-#if __has_include("src/hiview/Z6FillIndicator.h")
     Register<Z6FillIndicator>();
-#endif
-#if __has_include("src/hiview/Z6DrawerTitle.h")
     Register<Z6DrawerTitle>();
-#endif
-#if __has_include("src/hiview/Z6DisabilityView.h")
     Register<Z6DisabilityView>();
-#endif
 }
 
 } // namespace gallery
@@ -147,9 +117,11 @@ protected:
         if (getenv("KAVOR_KEEP_PICTURES"))
             fs::copy_file(picture, fs::path("/tmp") / name, fs::copy_options::overwrite_existing);
         const std::string golden = std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name;
-        ASSERT_TRUE(fs::exists(golden)) << golden;
-        golden::Comparison result = golden::Compare(golden, picture, "2%");
+        const bool haveGolden = fs::exists(golden);
+        golden::Comparison result;
+        if (haveGolden) result = golden::Compare(golden, picture, "2%");
         fs::remove(picture);
+        ASSERT_TRUE(haveGolden) << golden;
         EXPECT_EQ(result.status, 0) << name << ": " << result.differingPixels;
     }
 
