@@ -5,6 +5,7 @@
 
 #include "base/MacTypes.h"
 #include "src/disc/tWriteOptions.h"
+#include "src/images/formats/DiskImageOptions.h"
 #include "src/foundation/text/TCFString.h"
 
 #include <atomic>
@@ -121,6 +122,7 @@ public:
     // Compares track 1 as the disc holds it with the sectors the pipeline
     // produces again: 0 or -1.
     virtual short Verify(tWriteOptions& options, long startAddress, long& answer);
+    virtual DiskImageOptions GetDiskImageOptions() { return DiskImageOptions(); }
 
     short GetCDWriteSpeed();
     short GetDVDWriteSpeed();

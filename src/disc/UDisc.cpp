@@ -2,6 +2,9 @@
 
 #include "base/MacErrors.h"
 #include "src/disc/CDisc.h"
+#include "src/disc/CFilesNFoldersDisc.h"
+#include "src/disc/CISO9660Disc.h"
+#include "src/disc/CXADisc.h"
 #include "src/foundation/core/LException.h"
 
 // Codes 8, 9, 12, 17 and those above 19 name no disc type.
@@ -28,11 +31,20 @@ bool UDisc::IsKnownDiscType(short code) {
     }
 }
 
-// The disc classes join here as they are built; until then their codes are
-// known but cannot be made.
+// A disc type joins here once the content its data track holds exists;
+// until then its code is known but cannot be made.
 CDisc* UDisc::NewDisc(short code) {
     if (!IsKnownDiscType(code)) return nullptr;
-    LException::Throw(paramErr);
+    switch (code) {
+    case 2:
+        return new CISO9660Disc;
+    case 5:
+        return new CXADisc;
+    case 13:
+        return new CFilesNFoldersDisc;
+    default:
+        LException::Throw(paramErr);
+    }
 }
 
 bool UDisc::DiscTypeSupported(short code) {

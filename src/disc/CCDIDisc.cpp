@@ -1,0 +1,20 @@
+#include "src/disc/CCDIDisc.h"
+
+#include "base/MacErrors.h"
+#include "src/disc/CTrack.h"
+#include "src/disc/UDataDiscText.h"
+#include "src/foundation/core/LException.h"
+
+CCDIDisc::CCDIDisc() : CDisc(4, 7, false) {}
+
+CCDIDisc::~CCDIDisc() = default;
+
+// The CD-i image content is not part of this program yet.
+CTrack* CCDIDisc::CreateNewDataTrack() { LException::Throw(paramErr); }
+
+void CCDIDisc::GetDescription(TCFString& title, TCFString& text) {
+    UDataDiscText::Describe(*this, CTrack::kCDI, UDataDiscText::kNoCDIDataItem, UDataDiscText::kCDITitleItem, title,
+                            text);
+}
+
+OSType CCDIDisc::GetImageFileType() { return 'CdIm'; }
