@@ -49,7 +49,11 @@ void CopyPascal(const char* from, long length, unsigned char* name) {
 bool UFileSystemDetector::ReadBlock(CReader* reader, long block, char* buffer) {
     if (block < 0) return false;
     try {
-        reader->Read512(block, buffer);
+        // Read512 would expand the sector inside the reader's own work buffer
+        // onto itself: the whole block comes into a buffer of ours instead.
+        char whole[2048];
+        reader->ReadBlock(block / 4, whole);
+        std::memcpy(buffer, whole + (block % 4) * 512, 512);
         return true;
     } catch (const LException&) {
         return false;

@@ -72,10 +72,11 @@ private:
     bool ReadNode(UInt32 node) {
         const long first = fExtentStart + long(node) * (fNodeSize / kBlock);
         try {
-            char block[kBlock];
+            char block[2048];
             for (long b = 0; b < fNodeSize / kBlock; ++b) {
-                fReader->Read512(first + b, block);
-                std::copy(block, block + kBlock, fNode.begin() + b * kBlock);
+                fReader->ReadBlock((first + b) / 4, block);
+                const char* quarter = block + (first + b) % 4 * kBlock;
+                std::copy(quarter, quarter + kBlock, fNode.begin() + b * kBlock);
             }
             return true;
         } catch (const LException&) {
