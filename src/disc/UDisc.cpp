@@ -1,6 +1,7 @@
 #include "src/disc/UDisc.h"
 
 #include "base/MacErrors.h"
+#include "src/disc/CBinCueDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CISO9660Disc.h"
@@ -42,6 +43,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CXADisc;
     case 13:
         return new CFilesNFoldersDisc;
+    case 19:
+        return new CBinCueDisc;
     default:
         LException::Throw(paramErr);
     }
