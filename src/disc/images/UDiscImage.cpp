@@ -1,7 +1,14 @@
 #include "src/disc/images/UDiscImage.h"
 
 #include "files/Files.h"
+#include "base/MacErrors.h"
+#include "src/disc/images/CDiscImageFileFilter.h"
 #include "src/disc/images/UFileSystemDetector.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/CSegmentedFile.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/framework/navigation/UNavigation.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/images/formats/CCompressedFile.h"
@@ -107,6 +114,47 @@ bool UDiscImage::FindFileSystem(CBigFile* file, tDiscImageDescription& descripti
     description.udfFound = UFileSystemDetector::FindUDFVolume(r, buffer, ignoredName);
     return description.hfsFound || description.hfsPlusFound || description.ufsFound || description.msdosFound ||
            description.isoFound || description.udfFound;
+}
+
+CBigFile* UDiscImage::SelectDiscImage(tDiscImageDescription& description, unsigned char plainChooser) {
+    CDiscImageFileFilter filter;
+    TFSSpec chosen;
+    bool chose = false;
+    const TCFString title(kPromptID, -1);
+    if (plainChooser) {
+        chose = UNavigation::AskChooseAnyFile(chosen, nullptr, 0, &title, &filter, nullptr, false);
+    } else {
+        bool detect = true;
+        chose = UNavigation::SingleCheckAskChooseAnyFile(chosen, detect, TCFString(kCheckBoxList, kCheckBoxIndex),
+                                                         nullptr, &title, &filter, 0);
+        description.detectAutomatically = detect;
+    }
+    if (!chose) LException::Throw(1);
+    return OpenDiscImage(chosen, description);
+}
+
+CBigFile* UDiscImage::OpenDiscImage(const TFSSpec& spec, tDiscImageDescription& description) {
+    std::unique_ptr<CBigFile> file;
+    if (CSegmentedFile::IsSegmentedFileName(spec.GetName()))
+        file = std::make_unique<CSegmentedFile>(spec);
+    else if (CCompressedFile::IsValidCompressedFile(spec, nullptr, nullptr))
+        file = std::make_unique<CCompressedFile>(spec, 0, nullptr);
+    else
+        file = std::make_unique<CBigFile>(spec, true);
+    file->Open(fsRdPerm);
+    const bool found = DetectDiscImageType(file.get(), description);
+    if (found && description.detectAutomatically) return file.release();
+    // Audio images are recognised here once the program reads them.
+    if (description.detectAutomatically) {
+        UMessenger::ParamText(spec.GetName(), TCFString(), TCFString(), TCFString());
+        if (UMessenger::PresentAlert(kNotRecognizedAlert, 2) != 1) LException::Throw(1);
+    }
+    DoImageFileDLOG(file.get(), description);
+    return file.release();
+}
+
+void UDiscImage::DoImageFileDLOG(CBigFile*, tDiscImageDescription&) {
+    Fail(paramErr);
 }
 
 bool UDiscImage::IsHybridDescription(const tDiscImageDescription& description) {
