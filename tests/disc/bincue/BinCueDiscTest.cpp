@@ -105,6 +105,16 @@ TEST_F(BinCueDiscTest, SheetsThatDoNotParseAreReportedAndLeaveTheDiscAsItWas) {
     }
 }
 
+TEST_F(BinCueDiscTest, WithoutAFileTheUsersCancelledChoiceIsASilentFailure) {
+    MakeBinCue("game", {{"MODE1/2352", 2352, 300}});
+    CBinCueDisc disc;
+    ASSERT_EQ(Choose(disc, "game.cue"), noErr);
+    EXPECT_EQ(FailureOf([&] { disc.ChooseData(nullptr, nullptr); }), 1);
+    EXPECT_EQ(disc.GetNumTracks(), 1);
+    CDataBinCue content;
+    EXPECT_EQ(FailureOf([&] { content.SelectData(); }), 1);
+}
+
 TEST_F(BinCueDiscTest, AudioTracksAndNewDataTracksAreRefused) {
     MakeBinCue("mixed", {{"MODE1/2352", 2352, 300}, {"AUDIO", 2352, 300}});
     CBinCueDisc disc;
