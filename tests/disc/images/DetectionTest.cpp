@@ -3,11 +3,16 @@
 // detection must report.
 #include "src/contents/ScrambleBlock.h"
 #include "src/disc/images/UDiscImage.h"
+#include "src/disc/images/UFileSystemDetector.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/images/readers/CReader.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/images/sectors/CMemSectorizer.h"
 #include "support/ScratchFolderTest.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -232,5 +237,30 @@ TEST_F(DetectionTest, EachStorageFormAndVolumeKindIsFound) {
             }
         }
         Run("rm -rf '" + Path() + "'/*");
+    }
+}
+
+// The names the description does not keep: the UDF volume identifier and the
+// HFS+ root folder's name, as the tools that made the volumes set them.
+TEST_F(DetectionTest, TheUDFAndHFSPlusFindersReadTheVolumeNames) {
+    Run("truncate -s 4M '" + Path("u.udf") + "' && mkudffs --media-type=dvd --vid=Disc_Name '" + Path("u.udf") + "'");
+    MakeISO("hp.iso", "-V HYBRID -hfsplus -apm-block-size 2048");
+    char buffer[UDiscImage::kBufferSize];
+    for (const auto& [image, expected] : {std::pair{"u.udf", "Disc_Name"}, std::pair{"hp.iso", "HYBRID"}}) {
+        SCOPED_TRACE(image);
+        CBigFile file(TFSSpec(Path(image).c_str()), false);
+        file.Open(fsRdPerm);
+        std::unique_ptr<CReader> reader(CReader::CreateFileReader(&file, 2048));
+        TCFString name;
+        long start = -1;
+        const bool found = std::string(image) == "u.udf"
+                               ? UFileSystemDetector::FindUDFVolume(reader.get(), buffer, name)
+                               : UFileSystemDetector::FindHFSPlusVolume(reader.get(), buffer, name, start, 0);
+        EXPECT_TRUE(found);
+        char text[64] = {};
+        name.UTF8(sizeof text, text);
+        EXPECT_STREQ(text, expected);
+        reader.reset();
+        file.Close();
     }
 }
