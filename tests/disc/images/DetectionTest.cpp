@@ -264,3 +264,21 @@ TEST_F(DetectionTest, TheUDFAndHFSPlusFindersReadTheVolumeNames) {
         file.Close();
     }
 }
+
+// The sectorizer's raw images hold the ISO image as bchunk reads it back,
+// from the first sector after the pregap the detection reports.
+TEST_F(DetectionTest, BchunkTurnsTheRawImagesBackIntoTheISOImage) {
+    MakeISO("data.iso", "-V RAW_DATA");
+    for (long pregap : {0L, 150L}) {
+        SCOPED_TRACE(pregap);
+        Sectorize("data.iso", "raw.bin", 2352, pregap, false);
+        tDiscImageDescription d;
+        ASSERT_TRUE(Detect("raw.bin", d));
+        ASSERT_EQ(d.pregap, pregap);
+        const std::string start = pregap ? "00:02:00" : "00:00:00";
+        WriteFile("raw.cue", "FILE \"raw.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 " + start + "\n");
+        Run("cd '" + Path() + "' && bchunk raw.bin raw.cue back");
+        EXPECT_TRUE(ReadFile("back01.iso") == ReadFile("data.iso"));
+        Run("rm -f '" + Path("back01.iso") + "'");
+    }
+}
