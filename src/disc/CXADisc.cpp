@@ -1,10 +1,16 @@
 #include "src/disc/CXADisc.h"
 
 #include "base/MacErrors.h"
-#include "src/disc/CTrack.h"
+#include "src/contents/bincue/CBinFile.h"
+#include "src/contents/bincue/CCueInfo.h"
+#include "src/contents/xa/CDataXAImage.h"
 #include "src/disc/CTrackData.h"
+#include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+
+#include <cstdint>
 
 CXADisc::CXADisc() : CDisc(3, 5, false) {}
 
@@ -18,15 +24,23 @@ bool CXADisc::FirstTrackDescribesImage() {
     return type >= 3 && type <= 5;
 }
 
-// The choice among several tracks of one file and the track list the user
-// edits are not part of this program yet: a file becomes one track.
-OSErr CXADisc::ChooseData(const TFSSpec* file, void* data) {
+// A bin image or its sheet gives each of its data tracks, read from the
+// image; any other file is one image. The track list the user edits is not part of this program yet.
+OSErr CXADisc::ChooseData(const TFSSpec* file, void*) {
     if (!file) LException::Throw(paramErr);
-    return AddXATrack(file, data);
+    TFSSpec named(*file);
+    CCueInfo cue;
+    if (!CBinFile::IsValidBinOrCueFile(named, cue) || cue.GetNumTracks() == 0) return AddXATrack(file, nullptr);
+    OSErr result = noErr;
+    for (short i = 1; i <= cue.GetNumTracks(); ++i) {
+        UInt8 mode = cue.GetTrackMode(i);
+        if (mode == kBinModeMode1 || mode == kBinModeMode2)
+            result = AddXATrack(&named, reinterpret_cast<void*>(std::intptr_t(i)));
+    }
+    return result;
 }
 
-// The XA image content is not part of this program yet.
-CTrack* CXADisc::CreateNewDataTrack() { LException::Throw(paramErr); }
+CTrack* CXADisc::CreateNewDataTrack() { return new CXATrack(new CDataXAImage); }
 
 OSErr CXADisc::AddXATrack(const TFSSpec* file, void* data) {
     CTrack* track = CreateNewDataTrack();

@@ -9,7 +9,8 @@ public:
     CXADisc();
     ~CXADisc() override;
 
-    // Adds the file as a data track; without a file, -50.
+    // Adds the file as a data track, or each data track of a bin image or
+    // its sheet; without a file, -50.
     OSErr ChooseData(const TFSSpec* file, void* data) override;
     CTrack* CreateNewDataTrack() override;
     void GetDescription(TCFString& title, TCFString& text) override;

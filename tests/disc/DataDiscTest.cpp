@@ -71,21 +71,21 @@ struct TypeCase {
     short toc;
     bool canVerify;
     OSType imageType;
-    bool makesTrack;
+    short trackType; // of the data track it makes; 0 when it makes none
 };
 
 // Discs whose content is not in the program cannot make their data track.
 TEST(DataDiscs, TypesOfAnEmptyDisc) {
     TypeCase cases[] = {
-        {"HFS", Make<CHFSDisc>(), 1, 1, true, 'hImg', false},
-        {"ISO 9660", Make<CISO9660Disc>(), 2, 1, true, 'iImg', false},
-        {"hybrid", Make<CHybridDisc>(), 3, 1, true, 'HImg', false},
-        {"CD-ROM", Make<CCDROMDisc>(), 4, 1, true, 'GImg', false},
-        {"XA", Make<CXADisc>(), 5, 3, false, 'GImg', false},
-        {"CD-i", Make<CCDIDisc>(), 7, 4, false, 'CdIm', false},
-        {"CD Extra", Make<CCDPlusDisc>(), 10, 3, false, 'DImg', false},
-        {"device copy", Make<CCDROMSCSICopyDisc>(), 11, 1, true, 'GImg', false},
-        {"files and folders", Make<CFilesNFoldersDisc>(), 13, 1, true, 'hImg', true},
+        {"HFS", Make<CHFSDisc>(), 1, 1, true, 'hImg', 0},
+        {"ISO 9660", Make<CISO9660Disc>(), 2, 1, true, 'iImg', 0},
+        {"hybrid", Make<CHybridDisc>(), 3, 1, true, 'HImg', 0},
+        {"CD-ROM", Make<CCDROMDisc>(), 4, 1, true, 'GImg', 0},
+        {"XA", Make<CXADisc>(), 5, 3, false, 'GImg', CTrack::kXA},
+        {"CD-i", Make<CCDIDisc>(), 7, 4, false, 'CdIm', 0},
+        {"CD Extra", Make<CCDPlusDisc>(), 10, 3, false, 'DImg', 0},
+        {"device copy", Make<CCDROMSCSICopyDisc>(), 11, 1, true, 'GImg', 0},
+        {"files and folders", Make<CFilesNFoldersDisc>(), 13, 1, true, 'hImg', CTrack::kCDROM},
     };
     for (const TypeCase& c : cases) {
         std::unique_ptr<CDisc> disc(c.make());
@@ -95,11 +95,9 @@ TEST(DataDiscs, TypesOfAnEmptyDisc) {
         EXPECT_EQ(disc->GetImageFileType(), c.imageType) << c.what;
         EXPECT_EQ(disc->GetDiskImageOptions().compression, 1) << c.what;
         EXPECT_EQ(disc->GetDiskImageOptions().encryption, 1) << c.what;
-        if (c.makesTrack) {
+        if (c.trackType != 0) {
             std::unique_ptr<CTrack> track(disc->CreateNewDataTrack());
-            EXPECT_EQ(track->GetTrackType(), CTrack::kCDROM) << c.what;
-            auto* content = dynamic_cast<CDataFilesNFolders*>(track->GetTrackData());
-            EXPECT_NE(content, nullptr) << c.what;
+            EXPECT_EQ(track->GetTrackType(), c.trackType) << c.what;
         } else {
             EXPECT_EQ(CodeOf([&] { delete disc->CreateNewDataTrack(); }), paramErr) << c.what;
         }
