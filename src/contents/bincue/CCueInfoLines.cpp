@@ -105,6 +105,8 @@ SInt32 CCueInfo::NextLine(const char*& cursor, const char* end, Line& line) {
         if (cursor < end && *cursor == '\r') ++cursor;
         if (cursor < end && *cursor == '\n') ++cursor;
         if (stop - start > kMaxLineLength) return paramErr;
+        // A zero byte would cut the line short for the parsers: not a sheet.
+        if (std::memchr(start, '\0', stop - start)) return paramErr;
         while (start < stop && IsBlank(*start)) ++start;
         while (stop > start && IsBlank(stop[-1])) --stop;
         if (start == stop) continue;
