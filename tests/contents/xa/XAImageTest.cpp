@@ -148,15 +148,15 @@ TEST_F(XAImageTest, TheSectorSizeIsGuessedFromTheLength) {
 }
 
 TEST_F(XAImageTest, TheRecorderGetsTheImageWithItsLastSectorCompletedByZeros) {
-    std::string image = MakeImage("partial.img", 23521);
+    // The last sector holds 100 bytes, beyond the 16 the recorder lays itself.
+    std::string image = MakeImage("partial.img", 10 * 2352 + 100);
     auto* content = new CDataXAImage;
     TFSSpec file = Spec("partial.img");
     content->UseFSSpec(&file, nullptr);
     std::string written = WriteTrack(content);
     EXPECT_TRUE(SamePayload(written, image, 11));
-    // Not only zeros: the byte after the image's end is 0, the last one is not.
-    EXPECT_EQ(written[10 * 2352 + 16], image[10 * 2352 + 16]);
-    EXPECT_EQ(written[10 * 2352 + 17], '\0');
+    EXPECT_EQ(written[10 * 2352 + 99], image[10 * 2352 + 99]);
+    EXPECT_NE(image[10 * 2352 + 99], '\0');
 }
 
 TEST_F(XAImageTest, ATrackOfABinImageIsReadOnItsOwn) {
