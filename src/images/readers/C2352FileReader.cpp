@@ -22,6 +22,6 @@ void C2352FileReader::ReadPreferred(long block, long count, char* buffer) {
     for (long i = 0; i < count; ++i, buffer += fBlockSize) {
         ReadSectorToWork(block + i, 2352);
         if (fScrambled) ScrambleBlock(fWorkBuffer);
-        std::memcpy(buffer, fWorkBuffer + from, fBlockSize);
+        std::memmove(buffer, fWorkBuffer + from, fBlockSize);
     }
 }

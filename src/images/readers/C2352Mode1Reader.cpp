@@ -40,6 +40,6 @@ void C2352Mode1Reader::ReadPreferred(long block, long count, char* buffer) {
     for (long i = 0; i < count; ++i, buffer += 2048) {
         ReadSectorToWork(block + i, kRawSector);
         if (fScrambled) ScrambleBlock(fWorkBuffer);
-        std::memcpy(buffer, fWorkBuffer + 16, 2048);
+        std::memmove(buffer, fWorkBuffer + 16, 2048);
     }
 }

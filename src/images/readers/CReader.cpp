@@ -36,6 +36,8 @@ CReader::~CReader() {
     delete[] fWorkBuffer;
 }
 
+// The block is read into the work buffer itself, so the readers that pick the
+// user data out of a larger sector move it within that buffer (memmove).
 void CReader::Read512(long sector512, char* buffer) {
     ReadBlock(sector512 / 4, fWorkBuffer);
     std::memcpy(buffer, fWorkBuffer + (sector512 % 4) * 512, 512);

@@ -14,6 +14,6 @@ void CXAFileReader::ReadPreferred(long block, long count, char* buffer) {
     if (fBlockSize == 2056) return CImageFileReader::ReadPreferred(block, count, buffer);
     for (long i = 0; i < count; ++i, buffer += 2048) {
         ReadSectorToWork(block + i, 2056);
-        std::memcpy(buffer, fWorkBuffer + 8, 2048);
+        std::memmove(buffer, fWorkBuffer + 8, 2048);
     }
 }

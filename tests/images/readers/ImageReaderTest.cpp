@@ -146,6 +146,11 @@ TEST_F(ImageReaderTest, EveryReaderGivesTheBlockSizesItSupports) {
             want.insert(want.end(), s.begin() + c.from, s.begin() + c.from + c.blockSize);
         }
         EXPECT_TRUE(got == want);
+        if (c.blockSize != 2048) continue;
+        // A quarter sector comes through the reader's own work buffer.
+        char quarter[512];
+        reader->Read512(4 * 2 + 3, quarter);
+        EXPECT_EQ(std::memcmp(quarter, want.data() + 2048 + 1536, 512), 0);
     }
 }
 
