@@ -64,13 +64,14 @@ protected:
     std::vector<GWorldPtr> fWorlds;
 };
 
-TEST_F(OffscreenTest, WorldsHaveTheirBoundsAndThirtyTwoBitDepth) {
+TEST_F(OffscreenTest, WorldsHaveTheirBoundsAndThirtyTwoOrOneBitDepth) {
     const Rect bounds = {10, 20, 50, 120}; // 100 wide, 40 high
     struct Case {
         short depth;
         OSErr result;
+        short pixelDepth;
     };
-    for (Case c : {Case{0, noErr}, Case{32, noErr}, Case{8, cDepthErr}, Case{1, cDepthErr}}) {
+    for (Case c : {Case{0, noErr, 32}, Case{32, noErr, 32}, Case{8, cDepthErr, 0}, Case{1, noErr, 1}}) {
         GWorldPtr world = nullptr;
         EXPECT_EQ(NewGWorld(&world, c.depth, &bounds, nullptr, nullptr, 0), c.result) << c.depth;
         if (c.result != noErr) {
@@ -78,8 +79,8 @@ TEST_F(OffscreenTest, WorldsHaveTheirBoundsAndThirtyTwoBitDepth) {
             continue;
         }
         PixMapHandle pixels = GetGWorldPixMap(world);
-        EXPECT_EQ(GetPixDepth(pixels), 32);
-        EXPECT_GE(GetPixRowBytes(pixels), 100 * 4);
+        EXPECT_EQ(GetPixDepth(pixels), c.pixelDepth);
+        EXPECT_GE(GetPixRowBytes(pixels), 100 * c.pixelDepth / 8);
         Rect r;
         GetPortBounds(world, &r);
         EXPECT_EQ(r.left, 20);
