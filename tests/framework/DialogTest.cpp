@@ -788,4 +788,16 @@ TEST_F(DialogRun, ADialogFromItsResourcesRunsOnItsButtonsAndFields) {
     }
 }
 
+// Drawing a pop-up lends it its menu; that must not ask for another drawing,
+// or the dialog's updates never end.
+TEST_F(DialogRun, ADialogHoldingAPopUpMenuRunsToItsEnd) {
+    constexpr short kSectorSizeDialog = 1015;
+    auto* director = new CDLOGDirector;
+    director->IDLOGDirector(kSectorSizeDialog, fApplication.get(), false);
+    fApplication->whenIdle = [director] { director->EndDialog(kStillRunning, false); };
+    fApplication->steps = {Press(kVK_Return)};
+    EXPECT_EQ(director->DoModalDialog(kOKCommand), kOKCommand);
+    delete director;
+}
+
 } // namespace

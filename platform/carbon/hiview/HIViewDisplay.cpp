@@ -125,7 +125,10 @@ void MarkArea(ControlRef view, const CGRect& areaInRoot, bool needsDisplay) {
     if (!window || CGRectIsEmpty(areaInRoot)) return;
     Rect r = OutsetRect(areaInRoot);
     if (!carbon_internal::IsCompositing(window)) {
-        if (needsDisplay) InvalWindowRect(window, &r);
+        if (needsDisplay)
+            InvalWindowRect(window, &r);
+        else
+            ValidWindowRect(window, &r);
         return;
     }
     WindowViews& views = carbon_internal::MakeWindowViews(window);
@@ -194,13 +197,24 @@ OSStatus HIViewSetNeedsDisplayInRegion(HIViewRef inView, RgnHandle inRgn, Boolea
 Boolean HIViewGetNeedsDisplay(HIViewRef inView) {
     if (!IsView(inView)) return false;
     WindowRef window = carbon_internal::ViewWindow(inView);
-    WindowViews* views = window ? carbon_internal::FindWindowViews(window) : nullptr;
     CGRect visible = carbon_internal::VisibleRectInRoot(inView);
-    if (!views || CGRectIsEmpty(visible)) return false;
+    if (!window || CGRectIsEmpty(visible)) return false;
+    // A window that does not composite keeps what is to be drawn in its
+    // update region, in the same coordinates as its root view.
+    RgnHandle pending = NewRgn();
+    if (!carbon_internal::IsCompositing(window)) {
+        Rect frame;
+        GetWindowRegion(window, kWindowUpdateRgn, pending);
+        GetWindowBounds(window, kWindowContentRgn, &frame);
+        OffsetRgn(pending, short(-frame.left), short(-frame.top));
+    } else if (WindowViews* views = carbon_internal::FindWindowViews(window)) {
+        CopyRgn(views->dirty, pending);
+    }
     RgnHandle area = NewRgn();
     Rect r = OutsetRect(visible);
     RectRgn(area, &r);
-    SectRgn(area, views->dirty, area);
+    SectRgn(area, pending, area);
+    DisposeRgn(pending);
     bool needs = !EmptyRgn(area);
     DisposeRgn(area);
     return needs;

@@ -3,6 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "carbon/hiview/HIView.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/views/CFDraw.h"
@@ -231,11 +232,15 @@ void CStdPopupControl::SetControlMenuData(MenuRef menu) {
     SInt32 value = GetControl32BitValue(fMacControl);
     SInt32 minimum = GetControl32BitMinimum(fMacControl);
     SInt32 maximum = GetControl32BitMaximum(fMacControl);
+    // Drawing lends the menu too: a lending that marked the button for
+    // redrawing would ask for the next update from inside this one, forever.
+    bool neededDisplay = HIViewGetNeedsDisplay(fMacControl);
     FailOSErr(SetControlData(fMacControl, kControlEntireControl, kControlPopupButtonMenuHandleTag, sizeof menu,
                              &menu));
     SetControl32BitMaximum(fMacControl, maximum);
     SetControl32BitMinimum(fMacControl, minimum);
     SetControl32BitValue(fMacControl, value);
+    if (!neededDisplay) HIViewSetNeedsDisplay(fMacControl, false);
 }
 
 TCFString CStdPopupControl::MenuTitle() const {

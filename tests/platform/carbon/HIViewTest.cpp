@@ -272,6 +272,7 @@ TEST_F(HIViewTest, AWindowThatDoesNotCompositeGetsAnUpdateRegionInstead) {
     BeginUpdate(w);
     EndUpdate(w);
     HIViewSetNeedsDisplay(view, true);
+    EXPECT_TRUE(HIViewGetNeedsDisplay(view));
     EventAvail(everyEvent, nullptr);
     EXPECT_EQ(red.draws, 0);
     RgnHandle update = NewRgn();
@@ -284,6 +285,14 @@ TEST_F(HIViewTest, AWindowThatDoesNotCompositeGetsAnUpdateRegionInstead) {
     DrawControls(w);
     EXPECT_EQ(red.draws, 1);
     EXPECT_EQ(PixelAt(w, 15, 15), 0xFF0000u);
+
+    // Taking the mark back empties the update region again.
+    HIViewSetNeedsDisplay(view, false);
+    EXPECT_FALSE(HIViewGetNeedsDisplay(view));
+    update = NewRgn();
+    GetWindowRegion(w, kWindowUpdateRgn, update);
+    EXPECT_TRUE(EmptyRgn(update));
+    DisposeRgn(update);
 }
 
 OSStatus AnswerDataWithSizeCheck(EventHandlerCallRef, EventRef event, void*) {
