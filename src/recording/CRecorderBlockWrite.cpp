@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr short kCheckCondition = 2;
@@ -92,16 +93,17 @@ short CRecorder::RecordEmptySectors(CTrack* track, long sectors) {
 
     long filled = std::min(per + 2, sectors);
     if (long(size) * filled > kSectorBufferSize) return paramErr;
+    // The empty sectors have a buffer of their own: the drive converts raw
+    // and XA sectors into its sector buffer, which would otherwise be both the
+    // source and the target, and the next write would send what was left.
+    std::vector<char> empty(size_t(size) * size_t(filled), 0);
     if (size == 2352 && track->GetTrackType() != kAudioTrackType) {
-        USector::CreateEmptyForm2Sectors(fSectorBuffer, filled, 0x2000);
-    } else {
-        std::memset(fSectorBuffer, 0, size_t(size) * size_t(filled));
-        if (size == 2056) {
-            for (long i = 0; i < filled; ++i) {
-                auto* sector = reinterpret_cast<UInt8*>(fSectorBuffer + i * size);
-                WriteBE32(sector, 2048);
-                WriteBE32(sector + 4, 2048);
-            }
+        USector::CreateEmptyForm2Sectors(empty.data(), filled, 0x2000);
+    } else if (size == 2056) {
+        for (long i = 0; i < filled; ++i) {
+            auto* sector = reinterpret_cast<UInt8*>(empty.data() + i * size);
+            WriteBE32(sector, 2048);
+            WriteBE32(sector + 4, 2048);
         }
     }
 
@@ -114,7 +116,7 @@ short CRecorder::RecordEmptySectors(CTrack* track, long sectors) {
             count = sectors;
             rest = 0;
         }
-        result = track->WriteSectors(fSectorBuffer, count);
+        result = track->WriteSectors(empty.data(), count);
         if (result != 0 || fCancelled) break;
         fDataWritten = true;
         sectors = rest;

@@ -1,8 +1,10 @@
 // Empty sectors in a track's own format, in commands of 16 to 32 sectors
-// from the recorder's one buffer, never a single sector alone at the end.
+// from a buffer of their own, never a single sector alone at the end.
 #include "RecorderTestSupport.h"
 
 #include "base/Endian.h"
+
+#include <cstring>
 
 namespace {
 
@@ -47,6 +49,27 @@ TEST(RecordEmptySectors, EachFormatHasItsOwnEmptySector) {
         EXPECT_EQ(track.fFirstSectors[0].substr(c.at, c.start.size()), c.start)
             << "type " << c.type << ", " << c.size << " bytes, at " << c.at;
     }
+}
+
+// A drive converts raw and XA sectors in the recorder's sector buffer; the
+// empty sectors must come through every run unchanged all the same.
+TEST(RecordEmptySectors, EveryRunSendsTheSameSectorsWhenTheDriveUsesItsSectorBuffer) {
+    class ConvertingTrack : public SinkTrack {
+    public:
+        ConvertingTrack(char* sectorBuffer) : SinkTrack(CTrack::kXA, 2352), fSectorBuffer(sectorBuffer) {}
+        OSErr WriteSectors(char* buffer, long count) override {
+            OSErr result = SinkTrack::WriteSectors(buffer, count);
+            std::memset(fSectorBuffer, 0xAA, size_t(count) * 2332);
+            return result;
+        }
+        char* fSectorBuffer;
+    };
+    TestRecorder recorder;
+    ConvertingTrack track(recorder.fSectorBuffer);
+    ASSERT_EQ(recorder.RecordEmptySectors(&track, 40), 0);
+    ASSERT_EQ(track.fRuns, (std::vector<long>{16, 16, 8}));
+    for (const std::string& first : track.fFirstSectors)
+        EXPECT_EQ(first, track.fFirstSectors[0]);
 }
 
 TEST(RecordEmptySectors, AFailedRunEndsTheWrite) {

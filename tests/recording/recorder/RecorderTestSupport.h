@@ -32,6 +32,7 @@ public:
     using CRecorder::fDescription;
     using CRecorder::fMinBlocksPerWriteCmd;
     using CRecorder::fNextWriteAddress;
+    using CRecorder::fSectorBuffer;
     using CRecorder::fSenseASC;
     using CRecorder::fSenseASCQ;
     using CRecorder::fSenseKey;
