@@ -2,16 +2,11 @@
 // emulated drive: public tools read the disc the drive exports as the track
 // the image held.
 #include "BinCueDiscFixture.h"
-#include "tests/support/FixedRegistry.h"
+#include "tests/support/EmulatedCDRecorder.h"
 
-#include "iokit/EmulatedRecorders.h"
-#include "iokit/IORegistry.h"
-#include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/disc/CBinCueDisc.h"
 #include "src/disc/CDiscWriteThread.h"
-#include "src/recording/URecorder.h"
 #include "src/recording/devices/StAcquireDevice.h"
-#include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/CMMCDrive.h"
 
 #include <fstream>
@@ -30,56 +25,18 @@ protected:
     }
 
     void TearDown() override {
-        gRecorder = nullptr;
-        fDrive.reset();
-        IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
-        UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
-        URecorder::Reset();
+        fRecorder.Stop();
         BinCueTest::TearDown();
     }
 
-    // The plain MMC recorder of a drive with a blank CD-R, current once the
-    // disc has spun up.
-    CMMCDrive* StartRecorder() {
-        MmcSimConfig config;
-        config.medium = MmcSimMedium::CDR;
-        config.mediumPath = Path("medium");
-        std::string error;
-        fSim = MmcSimDrive::Create(config, &error);
-        EXPECT_TRUE(fSim) << error;
-        if (!fSim) return nullptr;
-        IORegistrySetSource(
-            std::make_shared<FixedRegistry>(MakeEmulatedRecorderService(fSim, config.identity, 0)));
-        UDevices::Init(0, 0);
-        std::vector<DeviceRef> found;
-        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
-        EXPECT_EQ(found.size(), 1u);
-        if (found.empty()) return nullptr;
-        URecorder::Init();
-        tDriveID id;
-        EXPECT_TRUE(URecorder::GetDriveID(found[0], nullptr, id));
-        id.family = URecorder::kMMCFamily;
-        fDrive.reset(URecorder::CreateRecorder(found[0], id));
-        auto* drive = dynamic_cast<CMMCDrive*>(fDrive.get());
-        EXPECT_NE(drive, nullptr);
-        if (!drive) return nullptr;
-        gRecorder = drive;
-        EXPECT_TRUE(threadtest::WaitUntil([&] { return drive->TestUnitReady() == 0; })) << "the disc never spun up";
-        return drive;
-    }
-
-    static unsigned char Found(DeviceRef device, tDeviceInquiryData*, void* refCon) {
-        static_cast<std::vector<DeviceRef>*>(refCon)->push_back(device);
-        return 0;
-    }
+    CMMCDrive* StartRecorder() { return fRecorder.Start(MmcSimMedium::CDR, Path("medium")); }
 
     std::string ReadAll(const std::string& name) const {
         std::ifstream in(Path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::shared_ptr<MmcSimDrive> fSim;
-    std::unique_ptr<CRecorder> fDrive;
+    EmulatedCDRecorder fRecorder;
 };
 
 TEST_F(BinCueDiscWriteTest, AModeOneBinCueWrittenReadsBackAsItsUserData) {
@@ -106,7 +63,7 @@ TEST_F(BinCueDiscWriteTest, AModeOneBinCueWrittenReadsBackAsItsUserData) {
     disc.DoneWriting();
 
     std::string error;
-    ASSERT_TRUE(fSim->ExportBinCue(Path("out.bin"), Path("out.cue"), &error)) << error;
+    ASSERT_TRUE(fRecorder.Sim().ExportBinCue(Path("out.bin"), Path("out.cue"), &error)) << error;
     int status = -1;
     std::string info = RunCommand("cd-info --no-device-info --no-cddb --cue-file='" + Path("out.cue") + "' 2>&1",
                                   &status);

@@ -2,16 +2,11 @@
 // MMC recorder on the emulated drive: each track of the disc the drive
 // exports holds its image's sectors.
 #include "tests/contents/ContentsTestSupport.h"
-#include "tests/support/FixedRegistry.h"
+#include "tests/support/EmulatedCDRecorder.h"
 
-#include "iokit/EmulatedRecorders.h"
-#include "iokit/IORegistry.h"
-#include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/disc/CDiscWriteThread.h"
 #include "src/disc/CXADisc.h"
-#include "src/recording/URecorder.h"
 #include "src/recording/devices/StAcquireDevice.h"
-#include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/CMMCDrive.h"
 
 #include <cstdio>
@@ -34,48 +29,11 @@ protected:
     }
 
     void TearDown() override {
-        gRecorder = nullptr;
-        fDrive.reset();
-        IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
-        UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
-        URecorder::Reset();
+        fRecorder.Stop();
         ContentsTest::TearDown();
     }
 
-    // The plain MMC recorder of a drive with a blank CD-R, current once the
-    // disc has spun up.
-    CMMCDrive* StartRecorder() {
-        MmcSimConfig config;
-        config.medium = MmcSimMedium::CDR;
-        config.mediumPath = Path("medium");
-        std::string error;
-        fSim = MmcSimDrive::Create(config, &error);
-        EXPECT_TRUE(fSim) << error;
-        if (!fSim) return nullptr;
-        IORegistrySetSource(
-            std::make_shared<FixedRegistry>(MakeEmulatedRecorderService(fSim, config.identity, 0)));
-        UDevices::Init(0, 0);
-        std::vector<DeviceRef> found;
-        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
-        EXPECT_EQ(found.size(), 1u);
-        if (found.empty()) return nullptr;
-        URecorder::Init();
-        tDriveID id;
-        EXPECT_TRUE(URecorder::GetDriveID(found[0], nullptr, id));
-        id.family = URecorder::kMMCFamily;
-        fDrive.reset(URecorder::CreateRecorder(found[0], id));
-        auto* drive = dynamic_cast<CMMCDrive*>(fDrive.get());
-        EXPECT_NE(drive, nullptr);
-        if (!drive) return nullptr;
-        gRecorder = drive;
-        EXPECT_TRUE(threadtest::WaitUntil([&] { return drive->TestUnitReady() == 0; })) << "the disc never spun up";
-        return drive;
-    }
-
-    static unsigned char Found(DeviceRef device, tDeviceInquiryData*, void* refCon) {
-        static_cast<std::vector<DeviceRef>*>(refCon)->push_back(device);
-        return 0;
-    }
+    CMMCDrive* StartRecorder() { return fRecorder.Start(MmcSimMedium::CDR, Path("medium")); }
 
     // Raw Mode 2 Form 2 sectors: sync, a header, the subheader twice, then
     // bytes that number the image, the sector and the offset. The recorder
@@ -115,8 +73,7 @@ protected:
         return starts;
     }
 
-    std::shared_ptr<MmcSimDrive> fSim;
-    std::unique_ptr<CRecorder> fDrive;
+    EmulatedCDRecorder fRecorder;
 };
 
 TEST_F(XADiscWriteTest, TwoImagesWrittenAreTwoTracksOfTheirSectors) {
@@ -147,7 +104,7 @@ TEST_F(XADiscWriteTest, TwoImagesWrittenAreTwoTracksOfTheirSectors) {
     disc.DoneWriting();
 
     std::string error;
-    ASSERT_TRUE(fSim->ExportBinCue(Path("out.bin"), Path("out.cue"), &error)) << error;
+    ASSERT_TRUE(fRecorder.Sim().ExportBinCue(Path("out.bin"), Path("out.cue"), &error)) << error;
     std::string cue = ReadAll("out.cue");
     std::string bin = ReadAll("out.bin");
     std::vector<long> starts = TrackStarts(cue);

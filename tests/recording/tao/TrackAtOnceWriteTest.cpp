@@ -2,17 +2,12 @@
 // recorder on the emulated drive: the disc the drive exports reads back, with
 // public tools, as the folder it was made from.
 #include "tests/contents/ContentsTestSupport.h"
-#include "tests/support/FixedRegistry.h"
+#include "tests/support/EmulatedCDRecorder.h"
 
-#include "iokit/EmulatedRecorders.h"
-#include "iokit/IORegistry.h"
-#include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/disc/CDiscWriteThread.h"
 #include "src/recording/mmc/CMMCDrive.h"
-#include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/UMMC.h"
 #include "src/recording/devices/StAcquireDevice.h"
-#include "src/recording/URecorder.h"
 
 #include <memory>
 
@@ -32,58 +27,19 @@ protected:
     }
 
     void TearDown() override {
-        gRecorder = nullptr;
-        fDrive.reset();
-        IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
-        UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
-        URecorder::Reset();
+        fRecorder.Stop();
         ContentsTest::TearDown();
     }
 
-    // A drive with a blank disc, scanned, its recorder the current one
-    // once the disc has spun up.
-    CMMCDrive* StartRecorder(MmcSimMedium medium) {
-        MmcSimConfig config;
-        config.medium = medium;
-        config.mediumPath = Path("medium");
-        std::string error;
-        fSim = MmcSimDrive::Create(config, &error);
-        EXPECT_TRUE(fSim) << error;
-        if (!fSim) return nullptr;
-        IORegistrySetSource(
-            std::make_shared<FixedRegistry>(MakeEmulatedRecorderService(fSim, config.identity, 0)));
-        UDevices::Init(0, 0);
-        std::vector<DeviceRef> found;
-        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
-        EXPECT_EQ(found.size(), 1u);
-        if (found.empty()) return nullptr;
-        // The plain MMC recorder, whatever family the drive list gives it.
-        URecorder::Init();
-        tDriveID id;
-        EXPECT_TRUE(URecorder::GetDriveID(found[0], nullptr, id));
-        id.family = URecorder::kMMCFamily;
-        fDrive.reset(URecorder::CreateRecorder(found[0], id));
-        auto* drive = dynamic_cast<CMMCDrive*>(fDrive.get());
-        EXPECT_NE(drive, nullptr);
-        if (!drive) return nullptr;
-        gRecorder = drive;
-        EXPECT_TRUE(threadtest::WaitUntil([&] { return drive->TestUnitReady() == 0; })) << "the disc never spun up";
-        return drive;
-    }
+    CMMCDrive* StartRecorder(MmcSimMedium medium) { return fRecorder.Start(medium, Path("medium")); }
 
     std::string ExportISO() {
         std::string error;
-        EXPECT_TRUE(fSim->ExportISO(Path("disc.iso"), &error)) << error;
+        EXPECT_TRUE(fRecorder.Sim().ExportISO(Path("disc.iso"), &error)) << error;
         return Path("disc.iso");
     }
 
-    static unsigned char Found(DeviceRef device, tDeviceInquiryData*, void* refCon) {
-        static_cast<std::vector<DeviceRef>*>(refCon)->push_back(device);
-        return 0;
-    }
-
-    std::shared_ptr<MmcSimDrive> fSim;
-    std::unique_ptr<CRecorder> fDrive;
+    EmulatedCDRecorder fRecorder;
 };
 
 TEST_F(TrackAtOnceWriteTest, AFolderWrittenTrackAtOnceReadsBackAsTheFolder) {
@@ -135,7 +91,7 @@ TEST_F(TrackAtOnceWriteTest, AWriteErrorAtTheCacheFlushFailsTheWriteAndIsShown) 
     CMMCDrive* drive = StartRecorder(MmcSimMedium::CDR);
     ASSERT_NE(drive, nullptr);
     std::string error;
-    ASSERT_TRUE(fSim->Faults().AddRule("fail 0x35 sense 3/0C/00", &error)) << error;
+    ASSERT_TRUE(fRecorder.Sim().Faults().AddRule("fail 0x35 sense 3/0C/00", &error)) << error;
 
     pipetest::PipelineDisc disc;
     auto* content = new CDataFilesNFolders;

@@ -1,0 +1,71 @@
+// A blank medium in a drive of the emulated recorder, found by the device
+// scan, whose plain MMC recorder is the current one once the disc has spun
+// up. Stop leaves no device behind for the next test.
+#pragma once
+
+#include "tests/foundation/threads/ThreadTestSupport.h"
+#include "tests/support/FixedRegistry.h"
+
+#include "iokit/EmulatedRecorders.h"
+#include "iokit/IORegistry.h"
+#include "iokit/mmcsim/MmcSimDrive.h"
+#include "src/recording/URecorder.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/recording/mmc/CMMCDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EmulatedCDRecorder {
+public:
+    CMMCDrive* Start(MmcSimMedium medium, const std::string& mediumPath) {
+        MmcSimConfig config;
+        config.medium = medium;
+        config.mediumPath = mediumPath;
+        std::string error;
+        fSim = MmcSimDrive::Create(config, &error);
+        EXPECT_TRUE(fSim) << error;
+        if (!fSim) return nullptr;
+        IORegistrySetSource(
+            std::make_shared<FixedRegistry>(MakeEmulatedRecorderService(fSim, config.identity, 0)));
+        UDevices::Init(0, 0);
+        std::vector<DeviceRef> found;
+        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
+        EXPECT_EQ(found.size(), 1u);
+        if (found.empty()) return nullptr;
+        // The plain MMC recorder, whatever family the drive list gives it.
+        URecorder::Init();
+        tDriveID id;
+        EXPECT_TRUE(URecorder::GetDriveID(found[0], nullptr, id));
+        id.family = URecorder::kMMCFamily;
+        fDrive.reset(URecorder::CreateRecorder(found[0], id));
+        auto* drive = dynamic_cast<CMMCDrive*>(fDrive.get());
+        EXPECT_NE(drive, nullptr);
+        if (!drive) return nullptr;
+        gRecorder = drive;
+        EXPECT_TRUE(threadtest::WaitUntil([&] { return drive->TestUnitReady() == 0; })) << "the disc never spun up";
+        return drive;
+    }
+
+    void Stop() {
+        gRecorder = nullptr;
+        fDrive.reset();
+        IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
+        UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
+        URecorder::Reset();
+    }
+
+    MmcSimDrive& Sim() { return *fSim; }
+
+private:
+    static unsigned char Found(DeviceRef device, tDeviceInquiryData*, void* refCon) {
+        static_cast<std::vector<DeviceRef>*>(refCon)->push_back(device);
+        return 0;
+    }
+
+    std::shared_ptr<MmcSimDrive> fSim;
+    std::unique_ptr<CRecorder> fDrive;
+};
