@@ -43,5 +43,22 @@ function(kavor_add_subfolders)
   endforeach()
 endfunction()
 
+# A target that copies the given files, as they change, into the bundle's
+# resources folder (folder relative to bundle/Resources; "" for its top).
+function(kavor_bundle_copy target folder)
+  set(copies)
+  foreach(source ${ARGN})
+    get_filename_component(name ${source} NAME)
+    set(copy ${PROJECT_BINARY_DIR}/bundle/Resources/${folder}${name})
+    add_custom_command(
+      OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND copies ${copy})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${copies})
+endfunction()
+
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
