@@ -12,9 +12,7 @@ CCDROMDisc::CCDROMDisc() : CDisc(1, 4, true) {}
 
 CCDROMDisc::~CCDROMDisc() = default;
 
-bool CCDROMDisc::IsXA() {
-    return UDataDiscText::FirstTrackIs(*this, UDataDiscText::kAnyData) && NthTrack(1)->GetSectorSize() > 2048;
-}
+bool CCDROMDisc::IsXA() { return UDataDiscText::FirstTrackIsXA(*this); }
 
 short CCDROMDisc::GetTocType() { return IsXA() ? 3 : 1; }
 

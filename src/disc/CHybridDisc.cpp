@@ -12,9 +12,7 @@ CHybridDisc::CHybridDisc() : CDisc(1, 3, true) {}
 
 CHybridDisc::~CHybridDisc() = default;
 
-bool CHybridDisc::IsXA() {
-    return UDataDiscText::FirstTrackIs(*this, UDataDiscText::kAnyData) && NthTrack(1)->GetSectorSize() > 2048;
-}
+bool CHybridDisc::IsXA() { return UDataDiscText::FirstTrackIsXA(*this); }
 
 short CHybridDisc::GetTocType() { return IsXA() ? 3 : 1; }
 

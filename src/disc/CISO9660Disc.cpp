@@ -9,9 +9,7 @@ CISO9660Disc::CISO9660Disc() : CDisc(1, 2, true) {}
 
 CISO9660Disc::~CISO9660Disc() = default;
 
-bool CISO9660Disc::IsXA() {
-    return UDataDiscText::FirstTrackIs(*this, UDataDiscText::kAnyData) && NthTrack(1)->GetSectorSize() > 2048;
-}
+bool CISO9660Disc::IsXA() { return UDataDiscText::FirstTrackIsXA(*this); }
 
 short CISO9660Disc::GetTocType() { return IsXA() ? 3 : 1; }
 

@@ -9,6 +9,10 @@ bool UDataDiscText::FirstTrackIs(CDisc& disc, short kind) {
     return kind == kAnyData ? type != CTrack::kCDDA : type == kind;
 }
 
+bool UDataDiscText::FirstTrackIsXA(CDisc& disc) {
+    return FirstTrackIs(disc, kAnyData) && disc.NthTrack(1)->GetSectorSize() > 2048;
+}
+
 // The track describes itself as (name, info); the main window shows its name.
 void UDataDiscText::Describe(CDisc& disc, short kind, short fallbackItem, short titleItem, TCFString& title,
                              TCFString& text) {

@@ -37,6 +37,9 @@ public:
                          TCFString& text);
     // Whether the disc's first track exists and is of the kind asked.
     static bool FirstTrackIs(CDisc& disc, short kind);
+    // The first track is a data track of sectors over 2048 bytes: the disc
+    // is written as CD-ROM XA.
+    static bool FirstTrackIsXA(CDisc& disc);
     // The item, after one space.
     static TCFString Spaced(short item);
     // count formatted with "%d ", then the item.
