@@ -42,6 +42,11 @@ OSErr FSResolveAliasWithMountFlags(const FSRef* fromFile, AliasHandle inAlias, F
 OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
 OSErr ResolveAlias(const FSSpec* fromFile, AliasHandle alias, FSSpec* target, Boolean* wasChanged);
 
+// The names an alias record keeps, without looking for its target (so they can
+// name a missing item): the target's and its volume's; either may be null.
+// -50 for a handle that is not an alias record.
+OSErr FSCopyAliasInfo(AliasHandle alias, HFSUniStr255* targetName, HFSUniStr255* volumeName);
+
 OSErr FSIsAliasFile(const FSRef* fileRef, Boolean* aliasFileFlag, Boolean* folderFlag);
 // Replaces theRef by the target of the alias file it names (of the last one
 // of a chain when resolveAliasChains); an item that is not an alias file is

@@ -4,6 +4,7 @@
 #include "files/aliases/Aliases.h"
 #include "files/aliases/FSAliasRecord.h"
 #include "files/catalog/FSCatalog.h"
+#include "files/catalog/FSNameCodec.h"
 #include "files/volumes/FSVolumeTable.h"
 
 #include <cstring>
@@ -180,6 +181,16 @@ OSErr FSResolveAliasWithMountFlags(const FSRef* fromFile, AliasHandle inAlias, F
     if (OSErr err = Find(fromFile, record, item)) return err;
     FSCatalog::MakeRef(item, *target);
     if (wasChanged) *wasChanged = item.path != record.absolutePath;
+    return noErr;
+}
+
+OSErr FSCopyAliasInfo(AliasHandle alias, HFSUniStr255* targetName, HFSUniStr255* volumeName) {
+    if (!alias || !*alias) return paramErr;
+    Handle h = reinterpret_cast<Handle>(alias);
+    FSAliasRecord record;
+    if (!record.Decode(reinterpret_cast<const UInt8*>(*h), size_t(GetHandleSize(h)))) return paramErr;
+    if (targetName) FSNameCodec::ToHFSUniStr255(record.targetName, *targetName);
+    if (volumeName) FSNameCodec::ToHFSUniStr255(record.volumeName, *volumeName);
     return noErr;
 }
 

@@ -7,7 +7,9 @@
 #include "files/aliases/FSAliasRecord.h"
 #include "files/MoreFilesExtras.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +166,27 @@ TEST_F(AliasTest, MoreFilesResolvesAliasesBySpec) {
     EXPECT_TRUE(targetIsFolder);
     EXPECT_TRUE(wasAliased);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), "dir");
+}
+
+TEST_F(AliasTest, ARecordStillNamesItsTargetWhenTheTargetIsGone) {
+    WriteFile("Caf\xC3\xA9 image.bin", "i");
+    FSRef image = Ref("Caf\xC3\xA9 image.bin");
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(FSNewAliasMinimal(&image, &alias), noErr);
+    ASSERT_EQ(unlink(Path("Caf\xC3\xA9 image.bin").c_str()), 0);
+
+    HFSUniStr255 name{}, volume{};
+    ASSERT_EQ(FSCopyAliasInfo(alias, &name, &volume), noErr);
+    const UniChar expected[] = {'C', 'a', 'f', 0x00E9, ' ', 'i', 'm', 'a', 'g', 'e', '.', 'b', 'i', 'n'};
+    ASSERT_EQ(name.length, std::size(expected));
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), name.unicode));
+    EXPECT_GT(volume.length, 0);
+    EXPECT_EQ(FSCopyAliasInfo(alias, nullptr, nullptr), noErr);
+    DisposeHandle(reinterpret_cast<Handle>(alias));
+
+    Handle junk = NewHandle(4);
+    EXPECT_EQ(FSCopyAliasInfo(reinterpret_cast<AliasHandle>(junk), &name, nullptr), paramErr);
+    DisposeHandle(junk);
 }
 
 } // namespace
