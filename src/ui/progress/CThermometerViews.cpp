@@ -1,0 +1,173 @@
+#include "src/ui/progress/CThermometerViews.h"
+
+#include "carbon/controls/Controls.h"
+#include "carbon/events/Events.h"
+#include "carbon/views/ControlDefinitions.h"
+#include "src/framework/views/CPane.h"
+
+namespace {
+
+struct tLayout {
+    Rect bar, text, stage, timer;
+};
+
+// Where the views stand around a bar at barBounds, before any stage shift.
+tLayout LayoutAround(const Rect& bar) {
+    tLayout layout;
+    layout.bar = bar;
+    layout.text = Rect{short(bar.top - CThermometerViews::kTextAboveBar), short(bar.left + 1),
+                       short(bar.top - CThermometerViews::kTextGap),
+                       short(bar.right - CThermometerViews::kTimerWidth)};
+    layout.stage = layout.text;
+    OffsetRect(&layout.stage, 0, CThermometerViews::kStageDrop);
+    layout.timer = Rect{layout.text.top, layout.text.right, layout.text.bottom,
+                        short(layout.text.right + CThermometerViews::kTimerWidth)};
+    return layout;
+}
+
+HIViewRef NewText(WindowRef window, const Rect& bounds, SInt16 flags, SInt16 just) {
+    ControlFontStyleRec style{};
+    style.flags = flags;
+    style.font = kControlFontSmallSystemFont;
+    style.just = just;
+    ControlRef view = nullptr;
+    // The status of view creation is not the progress's business: a view
+    // that could not be made stays null and is skipped.
+    CreateStaticTextControl(window, &bounds, TCFString::EmptyCFString(), &style, &view);
+    return view;
+}
+
+void Truncate(HIViewRef view) {
+    if (!view) return;
+    TruncCode middle = truncMiddle;
+    SetControlData(view, kControlNoPart, kControlStaticTextTruncTag, sizeof middle, &middle);
+}
+
+void SetText(HIViewRef view, const TCFString& text) {
+    if (!view) return;
+    CFStringRef string = text.StringRef();
+    SetControlData(view, kControlNoPart, kControlStaticTextCFStringTag, sizeof string, &string);
+    HIViewSetNeedsDisplay(view, true);
+}
+
+void SetFrame(HIViewRef view, const Rect& r, long shift) {
+    if (!view) return;
+    HIRect frame = CGRectMake(r.left, r.top + shift, r.right - r.left, r.bottom - r.top);
+    HIViewSetFrame(view, &frame);
+}
+
+void SetVisible(HIViewRef view, bool visible) {
+    if (view && bool(HIViewIsVisible(view)) != visible) HIViewSetVisible(view, visible);
+}
+
+void Dispose(HIViewRef view) {
+    if (view) DisposeControl(view);
+}
+
+} // namespace
+
+CThermometerViews::CThermometerViews(const Rect* barBounds, CPane* pane) : CThermometer(barBounds) {
+    WindowRef window = GetWindowFromPort(pane->GetMacPort());
+    tLayout layout = LayoutAround(*barBounds);
+    CreateProgressBarControl(window, &layout.bar, 0, 0, kBarMaximum, false, &fBar);
+    fText = NewText(window, layout.text, kControlUseFontMask, 0);
+    Truncate(fText);
+    fStage = NewText(window, layout.stage, kControlUseFontMask, 0);
+    Truncate(fStage);
+    SetVisible(fStage, false);
+    fTimer = NewText(window, layout.timer, kControlUseFontMask | kControlUseJustMask, teJustRight);
+    SetVisible(fTimer, false);
+}
+
+CThermometerViews::~CThermometerViews() {
+    // The attached view stays in the window: it must be back where it was.
+    SetStageString(TCFString());
+    for (HIViewRef view : {fBar, fText, fStage, fTimer}) Dispose(view);
+}
+
+void CThermometerViews::SetTimer(short rate) {
+    CThermometer::SetTimer(rate);
+    ShowTexts();
+    ShowVisibility();
+}
+
+void CThermometerViews::UpdateThermometer(long total, long done) {
+    CThermometer::UpdateThermometer(total, done);
+    ShowBar();
+    ShowTexts();
+}
+
+void CThermometerViews::SetTotalToDo(long total) {
+    CThermometer::SetTotalToDo(total);
+    ShowBar();
+    ShowTexts();
+    ShowVisibility();
+}
+
+void CThermometerViews::SetString(const TCFString& text) {
+    CThermometer::SetString(text);
+    SetText(fText, text);
+    // A text set before a long step must be on screen before the step.
+    EventRecord ignored;
+    EventAvail(0, &ignored);
+}
+
+void CThermometerViews::SetStageString(const TCFString& text) {
+    CThermometer::SetStageString(text);
+    SetText(fStage, text);
+    ApplyShift();
+    ShowVisibility();
+}
+
+void CThermometerViews::HideThermometer() {
+    CThermometer::HideThermometer();
+    ShowVisibility();
+}
+
+void CThermometerViews::ShowThermometer() {
+    CThermometer::ShowThermometer();
+    ShowVisibility();
+}
+
+void CThermometerViews::Place(const Rect* barBounds) {
+    tLayout layout = LayoutAround(*barBounds);
+    SetFrame(fBar, layout.bar, fAppliedShift);
+    SetFrame(fText, layout.text, fAppliedShift);
+    SetFrame(fTimer, layout.timer, fAppliedShift);
+    SetFrame(fStage, layout.stage, 0);
+}
+
+void CThermometerViews::ShowBar() {
+    if (!fBar) return;
+    Boolean indeterminate = IsIndeterminate();
+    SetControlData(fBar, kControlNoPart, kControlProgressBarIndeterminateTag, sizeof indeterminate, &indeterminate);
+    if (GetControl32BitValue(fBar) != SInt32(GetBarValue())) SetControl32BitValue(fBar, SInt32(GetBarValue()));
+}
+
+void CThermometerViews::ShowTexts() {
+    if (!fTimer) return;
+    // The stored text changes only with whole seconds: compare before drawing.
+    CFStringRef shown = nullptr;
+    Size size = 0;
+    GetControlData(fTimer, kControlNoPart, kControlStaticTextCFStringTag, sizeof shown, &shown, &size);
+    TCFString current = TCFString::Adopt(shown);
+    if (!(current == GetTimerText())) SetText(fTimer, GetTimerText());
+}
+
+// The bar, its texts and the attached view move together by the change of
+// the stage shift; the stage line itself stays.
+void CThermometerViews::ApplyShift() {
+    long change = GetStageShift() - fAppliedShift;
+    if (change == 0) return;
+    for (HIViewRef view : {fBar, fText, fTimer, fAttached})
+        if (view) HIViewMoveBy(view, 0, CGFloat(change));
+    fAppliedShift = GetStageShift();
+}
+
+void CThermometerViews::ShowVisibility() {
+    bool shown = !IsHidden();
+    SetVisible(fBar, shown);
+    SetVisible(fText, shown);
+    SetVisible(fTimer, shown && IsTimerVisible());
+    SetVisible(fStage, shown && IsStageVisible());
+}
