@@ -1,5 +1,6 @@
 #include "src/app/NewByName.h"
 
+#include "src/app/discpanes/CIconSuitePane.h"
 #include "src/framework/borders/CListCaption.h"
 #include "src/framework/controls/CArrowPopupPane.h"
 #include "src/framework/controls/CCheckBox.h"
@@ -33,7 +34,7 @@ struct tPaneClass {
 };
 
 // In the order the names are tried. The panes that are not built yet
-// (progress and thermometer panes, captions, icon-suite and triangle panes)
+// (progress and thermometer panes, captions and triangle panes)
 // have no entry until they exist.
 constexpr tPaneClass kPaneClasses[] = {
     {"CArrayPane", &Make<CArrayPane>},
@@ -52,6 +53,7 @@ constexpr tPaneClass kPaneClasses[] = {
     {"CISOText", &Make<CISOText>},
     {"CListCaption", &Make<CListCaption>},
     {"CDropPane", &Make<CDropPane>},
+    {"CIconSuitePane", &Make<CIconSuitePane>},
     {"CEditTextControl", &Make<CEditTextControl>},
 };
 

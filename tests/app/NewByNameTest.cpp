@@ -1,6 +1,7 @@
 // Pane classes made by the names dialogs write for them.
 #include "src/app/NewByName.h"
 
+#include "src/app/discpanes/CIconSuitePane.h"
 #include "src/framework/borders/CListCaption.h"
 #include "src/framework/controls/CArrowPopupPane.h"
 #include "src/framework/controls/CCheckBox.h"
@@ -49,6 +50,7 @@ TEST(NewByName, EachKnownNameMakesAnObjectOfExactlyThatClass) {
         {"CISOText", typeid(CISOText)},
         {"CListCaption", typeid(CListCaption)},
         {"CDropPane", typeid(CDropPane)},
+        {"CIconSuitePane", typeid(CIconSuitePane)},
         {"CEditTextControl", typeid(CEditTextControl)},
     };
     for (const KnownName& entry : known) {
