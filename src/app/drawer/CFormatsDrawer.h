@@ -87,5 +87,5 @@ private:
 
     // The panes of the whole program by name, kept across documents until
     // DocumentClosed; a name without a pane maps to the null view.
-    static std::map<std::string, CHIView> cOptionsPaneMap;
+    static std::map<std::string, CHIView>& OptionsPaneMap();
 };
