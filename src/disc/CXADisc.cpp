@@ -4,19 +4,24 @@
 #include "src/contents/bincue/CBinFile.h"
 #include "src/contents/bincue/CCueInfo.h"
 #include "src/contents/xa/CDataXAImage.h"
+#include "src/contents/xa/CSelectXATracksDLOG.h"
 #include "src/disc/CTrackData.h"
 #include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
-#include "src/foundation/core/LException.h"
+#include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/files/TFSSpec.h"
+#include "src/framework/core/CApplication.h"
 
 #include <cstdint>
+#include <memory>
 
 CXADisc::CXADisc() : CDisc(3, 5, false) {}
 
 CXADisc::~CXADisc() = default;
 
-short CXADisc::CountDataTracks() { return static_cast<short>(GetNumTracks() - GetNumAudioTracks()); }
+short CXADisc::CountDataTracks() {
+    return static_cast<short>(GetNumTracks() - GetNumAudioTracks());
+}
 
 bool CXADisc::FirstTrackDescribesImage() {
     if (GetNumTracks() < 1) return false;
@@ -25,12 +30,14 @@ bool CXADisc::FirstTrackDescribesImage() {
 }
 
 // A bin image or its sheet gives each of its data tracks, read from the
-// image; any other file is one image. The track list the user edits is not part of this program yet.
+// image; any other file is one image. Without a file the user makes up the
+// data tracks in the track dialog.
 OSErr CXADisc::ChooseData(const TFSSpec* file, void*) {
-    if (!file) LException::Throw(paramErr);
+    if (!file) return ChooseTracks();
     TFSSpec named(*file);
     CCueInfo cue;
-    if (!CBinFile::IsValidBinOrCueFile(named, cue) || cue.GetNumTracks() == 0) return AddXATrack(file, nullptr);
+    if (!CBinFile::IsValidBinOrCueFile(named, cue) || cue.GetNumTracks() == 0)
+        return AddXATrack(file, nullptr);
     OSErr result = noErr;
     for (short i = 1; i <= cue.GetNumTracks(); ++i) {
         UInt8 mode = cue.GetTrackMode(i);
@@ -40,7 +47,49 @@ OSErr CXADisc::ChooseData(const TFSSpec* file, void*) {
     return result;
 }
 
-CTrack* CXADisc::CreateNewDataTrack() { return new CXATrack(new CDataXAImage); }
+short CXADisc::CountLeadingDataTracks() {
+    short count = 0;
+    while (count < GetNumTracks() && NthTrack(short(count + 1))->GetTrackType() != CTrack::kCDDA)
+        ++count;
+    return count;
+}
+
+// The dialog edits a list of the leading data tracks while the disc keeps
+// them; the disc takes the edited list only when the user confirms. Tracks
+// added in the dialog and not kept go, and so, on confirming, do the disc's
+// own tracks that the user removed.
+OSErr CXADisc::ChooseTracks() {
+    short leading = CountLeadingDataTracks();
+    std::unique_ptr<CVoidPtrArray> edited(new CVoidPtrArray(3));
+    for (short i = 1; i <= leading; ++i)
+        edited->Add(NthTrack(i));
+    std::unique_ptr<CVoidPtrArray> own(CopyList(edited.get()));
+    bool confirmed = false;
+    auto* dialog = new CSelectXATracksDLOG;
+    try {
+        dialog->ISelectXATracksDLOG(gApplication);
+        confirmed = dialog->DoSelectXATracksDLOG(own.get(), edited.get());
+    } catch (...) {
+        delete dialog;
+        SubtractTracks(own.get(), edited.get());
+        throw;
+    }
+    delete dialog;
+    if (!confirmed) {
+        SubtractTracks(own.get(), edited.get());
+        return noErr;
+    }
+    for (short i = leading; i >= 1; --i)
+        RemoveTrack(i);
+    SubtractTracks(edited.get(), own.get());
+    for (long i = 1; i <= edited->GetNumItems(); ++i)
+        AddTrack(static_cast<CTrack*>(edited->NthItem(i)), short(i));
+    return noErr;
+}
+
+CTrack* CXADisc::CreateNewDataTrack() {
+    return new CXATrack(new CDataXAImage);
+}
 
 OSErr CXADisc::AddXATrack(const TFSSpec* file, void* data) {
     CTrack* track = CreateNewDataTrack();
@@ -79,4 +128,6 @@ void CXADisc::GetDataDescription(TCFString& name, TCFString& text, TCFString* ex
         NthTrack(1)->GetDescription(name, text, extra);
 }
 
-OSType CXADisc::GetImageFileType() { return 'GImg'; }
+OSType CXADisc::GetImageFileType() {
+    return 'GImg';
+}

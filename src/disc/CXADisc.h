@@ -10,7 +10,8 @@ public:
     ~CXADisc() override;
 
     // Adds the file as a data track, or each data track of a bin image or
-    // its sheet; without a file, -50.
+    // its sheet; without a file, the user edits the data tracks in the track
+    // dialog.
     OSErr ChooseData(const TFSSpec* file, void* data) override;
     CTrack* CreateNewDataTrack() override;
     void GetDescription(TCFString& title, TCFString& text) override;
@@ -21,6 +22,9 @@ public:
     virtual OSErr AddXATrack(const TFSSpec* file, void* data);
 
 private:
+    // The dialog on the data tracks before the first audio track.
+    OSErr ChooseTracks();
+    short CountLeadingDataTracks();
     short CountDataTracks();
     // Track 1 describes a single image when it is an XA, CD-ROM or Mode 2
     // track.
