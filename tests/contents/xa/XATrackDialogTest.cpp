@@ -317,6 +317,38 @@ TEST_F(XADialogTest, AFullListBeepsAndTakesNoFurtherTrack) {
     }
 }
 
+TEST_F(XADialogTest, ADoubleClickedTrackTakesTheSectorSizeChosenInItsOptions) {
+    CXADisc disc;
+    TFSSpec own = Spec("plain.img");
+    ASSERT_EQ(disc.AddXATrack(&own, nullptr), noErr);
+    auto chooseSize = [] {
+        CWindow* front = CWindow::FromMacWindow(FrontWindow());
+        auto* sizes = front ? dynamic_cast<CBlocksizeDLOG*>(front->GetDirector()) : nullptr;
+        ASSERT_NE(sizes, nullptr);
+        dynamic_cast<CControl*>(sizes->FindViewByID(CBlocksizeDLOG::kSizeItem))->SetValue(2);
+        HeadlessPresenter::PressKey(kVK_Return);
+    };
+    ChooseTracks(disc, {ClickRow(0), ClickRow(0), chooseSize, ClickItem(1)});
+    EXPECT_EQ(disc.NthTrack(1)->GetSectorSize(), 2332);
+}
+
+TEST_F(XADialogTest, ARowShowsTheTimeWithTheLeadInAndTheSectorSize) {
+    struct Case {
+        long sectors;
+        short size;
+        const char* time;
+        const char* sizeText;
+    } cases[] = {
+        {1000, 2336, "00:15:25", "2336"},
+        {0, 0, "00:02:00", "Unknown"},
+    };
+    for (const Case& c : cases) {
+        CXATrack track(new TestContent(c.sectors, c.size));
+        EXPECT_TRUE(CXATrackList::DurationText(&track) == TCFString(c.time)) << c.sectors;
+        EXPECT_TRUE(CXATrackList::SizeText(&track) == TCFString(c.sizeText)) << c.sectors;
+    }
+}
+
 TEST_F(XADialogTest, TheDialogOpensWhereItWasLastConfirmed) {
     CXADisc disc;
     const Rect placed{120, 140, 470, 640};
