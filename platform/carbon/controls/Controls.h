@@ -42,6 +42,8 @@ enum : SInt16 {
     kControlBevelButtonSmallBevelProc = 32,
     kControlBevelButtonNormalBevelProc = 33,
     kControlBevelButtonLargeBevelProc = 34,
+    // Progress bars: filled by the value between minimum and maximum.
+    kControlProgressBarProc = 80,
     // Tabs, 128 to 135 (large and small, on the four sides): the value is
     // the id of the 'tab#' that names the tabs; the control's value is then
     // the selected tab, its maximum the number of tabs.

@@ -177,6 +177,7 @@ OSStatus MakeView(WindowRef w, const Rect* r, CFStringRef title, SInt16 procID, 
     if (IsTabs(procID)) return MakeTabs(w, r, procID, value, out);
     if (IsScrollText(procID)) return MakeScrollText(w, r, value, minimum, maximum, out);
     if (IsPopup(procID)) return MakePopup(w, r, title, procID, minimum, maximum, out);
+    if (procID == kControlProgressBarProc) return CreateProgressBarControl(w, r, value, minimum, maximum, false, out);
     return paramErr;
 }
 
