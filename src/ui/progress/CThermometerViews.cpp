@@ -60,8 +60,16 @@ void SetVisible(HIViewRef view, bool visible) {
     if (view && bool(HIViewIsVisible(view)) != visible) HIViewSetVisible(view, visible);
 }
 
+// Our own reference keeps a view whose window went first.
+HIViewRef Keep(HIViewRef view) {
+    if (view) CFRetain(view);
+    return view;
+}
+
 void Dispose(HIViewRef view) {
-    if (view) DisposeControl(view);
+    if (!view) return;
+    if (HIViewGetSuperview(view)) DisposeControl(view);
+    CFRelease(view);
 }
 
 } // namespace
@@ -70,12 +78,13 @@ CThermometerViews::CThermometerViews(const Rect* barBounds, CPane* pane) : CTher
     WindowRef window = GetWindowFromPort(pane->GetMacPort());
     tLayout layout = LayoutAround(*barBounds);
     CreateProgressBarControl(window, &layout.bar, 0, 0, kBarMaximum, false, &fBar);
-    fText = NewText(window, layout.text, kControlUseFontMask, 0);
+    Keep(fBar);
+    fText = Keep(NewText(window, layout.text, kControlUseFontMask, 0));
     Truncate(fText);
-    fStage = NewText(window, layout.stage, kControlUseFontMask, 0);
+    fStage = Keep(NewText(window, layout.stage, kControlUseFontMask, 0));
     Truncate(fStage);
     SetVisible(fStage, false);
-    fTimer = NewText(window, layout.timer, kControlUseFontMask | kControlUseJustMask, teJustRight);
+    fTimer = Keep(NewText(window, layout.timer, kControlUseFontMask | kControlUseJustMask, teJustRight));
     SetVisible(fTimer, false);
 }
 
@@ -87,6 +96,7 @@ CThermometerViews::~CThermometerViews() {
 
 void CThermometerViews::SetTimer(short rate) {
     CThermometer::SetTimer(rate);
+    fHasRate = rate != 0;
     ShowTexts();
     ShowVisibility();
 }
@@ -168,6 +178,6 @@ void CThermometerViews::ShowVisibility() {
     bool shown = !IsHidden();
     SetVisible(fBar, shown);
     SetVisible(fText, shown);
-    SetVisible(fTimer, shown && IsTimerVisible());
+    SetVisible(fTimer, shown && IsTimerVisible() && fHasRate);
     SetVisible(fStage, shown && IsStageVisible());
 }

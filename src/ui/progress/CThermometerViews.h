@@ -54,4 +54,6 @@ private:
     HIViewRef fAttached = nullptr;
     // The stage shift the views stand at.
     long fAppliedShift = 0;
+    // Without a rate there is no time to show.
+    bool fHasRate = false;
 };
