@@ -396,8 +396,11 @@ TEST(XADisc, ImagesGoAfterTheLastDataTrack) {
     EXPECT_EQ(CodeOf([&] { disc.AddXATrack(&file, nullptr); }), paramErr);
     EXPECT_EQ(disc.GetNumTracks(), 4);
     EXPECT_EQ(disc.fAlive, 2);
-    EXPECT_EQ(CodeOf([&] { disc.ChooseData(nullptr, nullptr); }), paramErr);
+    // Without the bundle's resources the track dialog cannot be built; the
+    // failure leaves the disc as it was.
+    EXPECT_EQ(CodeOf([&] { disc.ChooseData(nullptr, nullptr); }), resNotFound);
     EXPECT_EQ(disc.GetNumTracks(), 4);
+    EXPECT_EQ(disc.fAlive, 2);
 }
 
 } // namespace
