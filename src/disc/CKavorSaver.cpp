@@ -325,12 +325,29 @@ short CKavorSaver::SaveVolumeReference(short volume) {
 
 // 0 when the volume is missing and the caller gave a buffer to decide with.
 short CKavorSaver::ResolveVolumeReference(short id, unsigned char* volumeName) {
-    if (volumeName) volumeName[0] = 0;
+    HFSUniStr255 volume{};
+    FailOSErr(ReadReferenceNames(id, true, nullptr, &volume));
+    unsigned char name[256];
+    TCFString(volume).PString(name, 255);
+    if (volumeName) std::memcpy(volumeName, name, size_t(name[0]) + 1);
     TFSSpec root;
     if (ResolveFileReference(id, root) == noErr) return root.GetVolume();
     if (volumeName) return 0;
-    ReportMissingVolume(kNoName);
+    ReportMissingVolume(name);
     LException::Throw(kSilentErr);
+}
+
+TCFString CKavorSaver::GetFileReferenceName(short id) {
+    HFSUniStr255 name{};
+    return ReadReferenceNames(id, false, &name, nullptr) == noErr ? TCFString(name) : TCFString();
+}
+
+OSErr CKavorSaver::ReadReferenceNames(short id, bool required, HFSUniStr255* name, HFSUniStr255* volume) {
+    Handle h = GetConfigurationResource(kAliasType, id, required);
+    if (!h) return resNotFound;
+    OSErr err = FSCopyAliasInfo(reinterpret_cast<AliasHandle>(h), name, volume);
+    ReleaseResource(h);
+    return err;
 }
 
 void CKavorSaver::ReportMissingVolume(const unsigned char* volumeName) {

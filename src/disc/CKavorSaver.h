@@ -7,6 +7,7 @@
 #include "base/MacTypes.h"
 #include "src/disc/tDiscConfig.h"
 #include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
 
 class CBigFile;
 class CFile;
@@ -59,6 +60,10 @@ public:
     short SaveFileReference(CFile* file);
     short SaveFileReference(const TFSSpec& spec);
     OSErr ResolveFileReference(short id, TFSSpec& spec);
+    // The name of the item a reference was made for, kept in the reference
+    // itself, so that a missing item can be named; empty when there is no
+    // such reference.
+    TCFString GetFileReferenceName(short id);
     short SaveVolumeReference(short volume);
     short ResolveVolumeReference(short id, unsigned char* volumeName);
     void ReportMissingVolume(const unsigned char* volumeName);
@@ -68,6 +73,9 @@ private:
     void RefillReadBuffer();
     void SyncDataFork();
     void ReplaceDocument();
+    // The target and volume names a reference keeps. A missing reference
+    // raises when required, else answers -192.
+    OSErr ReadReferenceNames(short id, bool required, HFSUniStr255* name, HFSUniStr255* volume);
     void DiscardTempFile();
 
     CResFile* fResFile = nullptr;

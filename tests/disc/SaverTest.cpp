@@ -323,4 +323,24 @@ TEST_F(DocumentTest, FileReferencesAreRelativeToTheDocument) {
     EXPECT_EQ(found, Spec(fDir / "Moved" / "Sounds" / "a.aiff"));
 }
 
+// A reference keeps its item's name, so that the user can be told which file
+// went missing; a reference that is not there names nothing.
+TEST_F(DocumentTest, AMissingFileIsStillNamedByItsReference) {
+    std::ofstream(fDir / "Game image.bin") << "image";
+    fs::path doc = fDir / "Disc.kavor";
+    short id;
+    {
+        CKavorSaver saver(Spec(doc));
+        id = saver.SaveFileReference(Spec(fDir / "Game image.bin"));
+        saver.ExchangeFiles();
+    }
+    fs::remove(fDir / "Game image.bin");
+    auto file = OpenDocument(doc);
+    CKavorSaver reader(file.get(), false);
+    TFSSpec found;
+    EXPECT_NE(reader.ResolveFileReference(id, found), noErr);
+    EXPECT_EQ(reader.GetFileReferenceName(id), TCFString("Game image.bin"));
+    EXPECT_EQ(reader.GetFileReferenceName(short(id + 1)), TCFString());
+}
+
 } // namespace

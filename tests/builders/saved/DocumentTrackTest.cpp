@@ -158,6 +158,7 @@ TEST_F(DocumentTrackTest, AMissingVolumeIsReportedAndItsItemsDroppedWhenTheUserG
     EXPECT_EQ(fUser.seen[0].alertID, CKavorISOSaver::kMissingVolumeAlert);
     ASSERT_GE(fUser.seen[0].texts.size(), 2u);
     EXPECT_EQ(fUser.seen[0].texts[1], "Open without its 2 files and 2 folders?");
+    EXPECT_NE(fUser.seen[0].texts[0], "The volume  is not available.") << "the volume is named";
     EXPECT_EQ(RootNames(reopened), std::vector<std::string>{"kept"});
 }
 
