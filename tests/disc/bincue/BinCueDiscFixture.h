@@ -72,7 +72,7 @@ protected:
     }
 
     static std::string MSF(long sectors) {
-        char text[16];
+        char text[32];
         snprintf(text, sizeof text, "%02ld:%02ld:%02ld", sectors / 4500, sectors / 75 % 60, sectors % 75);
         return text;
     }
