@@ -2,10 +2,18 @@
 // the stage line, nested operations, texts with a prefix, the remaining time
 // and the cancel checks.
 #include "tests/ui/ProgressFixture.h"
+#include "tests/support/GoldenPicture.h"
+
+#include "carbon/HeadlessPresenter.h"
 
 #include "src/foundation/core/Fail.h"
 #include "src/ui/progress/CThermometerPane.h"
 #include "src/ui/progress/CThermometerViews.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -13,10 +21,19 @@ using namespace progress;
 
 class ThermometerPane : public ProgressTest {
 protected:
+    // The main window composites its views, as this one does.
     void SetUp() override {
         ProgressTest::SetUp();
+        auto* director = new CDirector(fRoot.get());
+        WindowRef macWindow = NewWindow(kDocumentWindowClass,
+                                        kWindowStandardDocumentAttributes | kWindowCompositingAttribute,
+                                        Rect{50, 100, 130, 480});
+        fStrip = new CWindow;
+        fStrip->IWindowFromRef(macWindow, false, fDesktop.get(), director);
+        director->SetWindow(fStrip);
+        fStrip->Select();
         fPane = new CThermometerPane;
-        fPane->IThermometerPane(fWindow, fWindow, 300, 33, 40, 12, sizELASTIC, sizFIXEDBOTTOM);
+        fPane->IThermometerPane(fStrip, fStrip, 340, 33, 20, 12, sizELASTIC, sizFIXEDBOTTOM);
     }
 
     CThermometerViews* Views() { return static_cast<CThermometerViews*>(fPane->GetThermometer()); }
@@ -27,6 +44,7 @@ protected:
         return value;
     }
 
+    CWindow* fStrip = nullptr;
     CThermometerPane* fPane = nullptr;
 };
 
@@ -53,8 +71,8 @@ TEST_F(ThermometerPane, TheBarShowsTheShareDoneOfTheTotal) {
 
 TEST_F(ThermometerPane, TheStageLineMovesTheBarItsTextsAndTheAbortButtonUpOnce) {
     ControlRef abort = nullptr;
-    Rect bounds{100, 350, 120, 380};
-    ASSERT_EQ(CreatePushButtonControl(fWindow->GetMacWindow(), &bounds, CFSTR("Stop"), &abort), noErr);
+    Rect bounds{40, 300, 60, 370};
+    ASSERT_EQ(CreatePushButtonControl(fStrip->GetMacWindow(), &bounds, CFSTR("Stop"), &abort), noErr);
     fPane->SetAttachedView(abort);
     fPane->SetTotalToDo(100);
     fPane->SetTimer(1);
@@ -168,3 +186,28 @@ TEST_F(ThermometerPane, CancelStopsTheNextCheckUntilANewTotal) {
 }
 
 } // namespace
+
+// A write half done, with its remaining time and a stage line.
+TEST_F(ThermometerPane, AStripWithAStageLineLooksAsTheGoldenShows) {
+    fPane->SetTotalToDo(9000);
+    fPane->SetTimer(75);
+    fPane->SetString(TCFString("Writing track 1"));
+    fPane->SetProgress(4500);
+    fPane->SetStageString(TCFString("Verifying the first session"));
+    HIViewRender(HIViewGetRoot(fStrip->GetMacWindow()));
+
+    std::filesystem::path dump =
+        std::filesystem::temp_directory_path() / ("kavor-progress-strip-" + std::to_string(getpid()) + ".png");
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fStrip->GetMacWindow(), dump.c_str()), noErr);
+    if (const char* keep = getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "progress-strip.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    if (!golden::HaveCompare()) {
+        std::filesystem::remove(dump);
+        GTEST_SKIP() << "ImageMagick's compare is not installed";
+    }
+    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/ui/golden/progress-strip.png", dump);
+    std::filesystem::remove(dump);
+    EXPECT_EQ(result.differingPixels, "0");
+    EXPECT_EQ(result.status, 0);
+}
