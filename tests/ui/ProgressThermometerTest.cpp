@@ -97,6 +97,17 @@ TEST_F(ThermometerPane, TheStageLineMovesTheBarItsTextsAndTheAbortButtonUpOnce) 
     EXPECT_EQ(FrameOf(abort).origin.y, before[3]) << "the button outlives the thermometer where it was";
 }
 
+TEST_F(ThermometerPane, TheViewsFollowThePaneAsTheWindowWidens) {
+    fPane->SetTimer(1);
+    fPane->SetStageString(TCFString("Verifying"));
+    HIRect bar = FrameOf(Bar()), timer = FrameOf(Views()->GetTimerView());
+    Rect wider{0, 0, 0, 60};
+    fPane->AdjustToEnclosure(&wider);
+    EXPECT_EQ(FrameOf(Bar()).size.width, bar.size.width + 60);
+    EXPECT_EQ(FrameOf(Bar()).origin.y, bar.origin.y) << "still shifted for the stage line";
+    EXPECT_EQ(FrameOf(Views()->GetTimerView()).origin.x, timer.origin.x + 60);
+}
+
 TEST_F(ThermometerPane, PopBringsBackTheOuterOperationAsItWas) {
     fPane->SetTotalToDo(1000);
     fPane->SetProgress(500);

@@ -38,9 +38,17 @@ void CThermometerPane::Refresh() {
     CPane::Refresh();
 }
 
-void CThermometerPane::AdjustToEnclosure(const Rect* delta) {
-    CPane::AdjustToEnclosure(delta);
+void CThermometerPane::CalcAperture() {
+    CPane::CalcAperture();
+    PlaceThermometers();
+}
+
+void CThermometerPane::PlaceThermometers() {
     Rect bar = BarBounds();
+    if (bar.top == fPlacedBar.top && bar.left == fPlacedBar.left && bar.bottom == fPlacedBar.bottom &&
+        bar.right == fPlacedBar.right)
+        return;
+    fPlacedBar = bar;
     if (fCurrent) fCurrent->Place(&bar);
     for (short level = 0; level < fDepth; ++level)
         if (fSaved[level]) fSaved[level]->Place(&bar);
@@ -132,8 +140,8 @@ void CThermometerPane::SetTimer(long rate) {
 CThermometer* CThermometerPane::GetThermometer() {
     if (fCurrent) return fCurrent.get();
     Prepare();
-    Rect bar = BarBounds();
-    fCurrent = std::make_unique<CThermometerViews>(&bar, this);
+    fPlacedBar = BarBounds();
+    fCurrent = std::make_unique<CThermometerViews>(&fPlacedBar, this);
     fCurrent->SetAttachedView(fAttachedView);
     fCurrent->SetStageString(fStageText);
     Refresh();

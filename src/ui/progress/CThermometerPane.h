@@ -38,8 +38,8 @@ public:
     void Draw(Rect* area) override;
     void Refresh() override;
     // The thermometers' views live in the window, not in the pane: they
-    // follow the pane when its enclosure resizes it.
-    void AdjustToEnclosure(const Rect* delta) override;
+    // follow the pane whenever it moves or changes size.
+    void CalcAperture() override;
 
     // --- The progress interface
     // Raises code 1 after Cancel, or when the cancel keys wait in the event
@@ -91,6 +91,7 @@ public:
 private:
     // The bar's rectangle in window coordinates, from the pane's frame.
     Rect BarBounds();
+    void PlaceThermometers();
     void UpdateDock();
 
     std::unique_ptr<CThermometerViews> fCurrent;
@@ -104,4 +105,6 @@ private:
     UInt32 fLastEventPass = 0;
     DockProgressBar fDockBar;
     HIViewRef fAttachedView = nullptr;
+    // Where the thermometers' bars stand now.
+    Rect fPlacedBar{};
 };
