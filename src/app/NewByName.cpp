@@ -18,6 +18,9 @@
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/views/CStaticTextControl.h"
 #include "src/ui/CISOText.h"
+#include "src/ui/progress/CCaption.h"
+#include "src/ui/progress/CProgressBar.h"
+#include "src/ui/progress/CThermometerPane.h"
 
 #include <cstring>
 #include <iterator>
@@ -34,8 +37,7 @@ struct tPaneClass {
 };
 
 // In the order the names are tried. The panes that are not built yet
-// (progress and thermometer panes, captions and triangle panes)
-// have no entry until they exist.
+// (triangle panes) have no entry until they exist.
 constexpr tPaneClass kPaneClasses[] = {
     {"CArrayPane", &Make<CArrayPane>},
     {"CArrowPopupPane", &Make<CArrowPopupPane>},
@@ -51,7 +53,10 @@ constexpr tPaneClass kPaneClasses[] = {
     {"CStdPopupControl", &Make<CStdPopupControl>},
     {"CTable", &Make<CTable>},
     {"CISOText", &Make<CISOText>},
+    {"CProgressBar", &Make<CProgressBar>},
+    {"CThermometerPane", &Make<CThermometerPane>},
     {"CListCaption", &Make<CListCaption>},
+    {"CCaption", &Make<CCaption>},
     {"CDropPane", &Make<CDropPane>},
     {"CIconSuitePane", &Make<CIconSuitePane>},
     {"CEditTextControl", &Make<CEditTextControl>},

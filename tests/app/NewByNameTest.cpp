@@ -19,6 +19,9 @@
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/views/CStaticTextControl.h"
 #include "src/ui/CISOText.h"
+#include "src/ui/progress/CCaption.h"
+#include "src/ui/progress/CProgressBar.h"
+#include "src/ui/progress/CThermometerPane.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,10 @@ TEST(NewByName, EachKnownNameMakesAnObjectOfExactlyThatClass) {
         {"CStdPopupControl", typeid(CStdPopupControl)},
         {"CTable", typeid(CTable)},
         {"CISOText", typeid(CISOText)},
+        {"CProgressBar", typeid(CProgressBar)},
+        {"CThermometerPane", typeid(CThermometerPane)},
         {"CListCaption", typeid(CListCaption)},
+        {"CCaption", typeid(CCaption)},
         {"CDropPane", typeid(CDropPane)},
         {"CIconSuitePane", typeid(CIconSuitePane)},
         {"CEditTextControl", typeid(CEditTextControl)},
