@@ -7,7 +7,6 @@
 #include "src/framework/views/CPane.h"
 #include "src/foundation/text/TCFString.h"
 
-class CButton;
 class CCaption;
 class CRiduDORURDoc;
 
@@ -22,13 +21,10 @@ public:
                         short height, short left, short top, SizingOption hSizing, SizingOption vSizing);
     CRiduDORURDoc* GetDoc() const { return fDoc; }
 
-    // Building blocks of the panes: a static caption in the theme font, and a
-    // push button from a 'CNTL' whose title may carry its command ("Add#25006").
+    // A static caption in the theme font, the panes' building block.
     static CCaption* AddOneCaption(CView* enclosure, CBureaucrat* supervisor, short width, short height, short left,
                                    short top, SizingOption hSizing, SizingOption vSizing, const TCFString& text,
                                    unsigned short themeFont);
-    static CButton* AddOneButton(short resID, CView* enclosure, CBureaucrat* supervisor, SizingOption hSizing,
-                                 SizingOption vSizing);
 
 private:
     CRiduDORURDoc* fDoc = nullptr;

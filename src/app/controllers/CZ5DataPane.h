@@ -26,11 +26,10 @@ public:
     void IZ5DataPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width, short height,
                      short left, short top, SizingOption hSizing, SizingOption vSizing, bool withMenu);
 
-    // Follows a naming setting that changed while the pane was hidden.
-    void Show() override;
     void ResizeFrame(const Rect* delta) override;
 
-    // The builder of the document's disc's data track; null when it has none.
+    // The builder of the document's disc's data track (made when the disc has
+    // none yet); null for a disc whose track holds another content.
     virtual CISOBuilder* GetBuilder() const;
     // A subtype of 0 or more retitles the row; info, when given, becomes the
     // summary. The summary is centred again in any case.
@@ -47,7 +46,6 @@ public:
 private:
     void CentreSummary();
 
-    unsigned char fNaming = 0;
     CCaption* fTitleCaption = nullptr;
     CCaption* fSummaryCaption = nullptr;
 };

@@ -34,7 +34,6 @@ public:
     // --- The protocol
     CBureaucrat* SwapIn() override;
     void SwapOut(bool destroy) override;
-    void DisableUIForWriting() override;
     void RefreshContentsPane() override;
     void UpdateFormatsDrawer() override;
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
@@ -75,8 +74,6 @@ protected:
     // The builder's tree as the idler sums it up: the estimate of its
     // counts, with the exact sector count of the volume.
     void TakeSummary(CISOBuilder* builder);
-    // The data pane's title row, after the summary changed.
-    void ShowSummary();
 
 private:
     // The change count that the summary reflects; -1 forces a new one.
