@@ -1,0 +1,182 @@
+// The disc panes of the main window: the pane each disc type gets and where
+// it sits, the size line, and the title bar's click.
+#include "src/app/discpanes/CDiscPane.h"
+#include "src/app/discpanes/CGenericCDROMDiscPane.h"
+#include "src/app/discpanes/CHybridDiscPane.h"
+#include "src/app/discpanes/CRiduDORURPane.h"
+
+#include "tests/disc/DiscTestSupport.h"
+#include "tests/framework/PaneFixture.h"
+
+#include "resources/Resources.h"
+#include "src/framework/controls/CButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using panes::Edges;
+using panes::EdgesOf;
+
+// Stands where the document would: notes the commands that climb to it.
+class CommandNoter : public CBureaucrat {
+public:
+    void DoCommand(long command) override { commands.push_back(command); }
+    std::vector<long> commands;
+};
+
+// A disc pane whose title was drawn up to a given edge.
+class TitledPane : public CDiscPane {
+public:
+    void SetTitleRight(long right) { fTitleRight = right; }
+};
+
+std::string Text(const TCFString& text) {
+    char buffer[256];
+    return text.UTF8(sizeof buffer - 1, buffer);
+}
+
+class DiscPaneTest : public panes::PanesTest {
+protected:
+    void SetUp() override {
+        PanesTest::SetUp();
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        fWindow = Window(kWidth, kHeight);
+        // The container sits below a strip of the window, as under the tabs.
+        fContainer = new CRiduDORURPane;
+        fContainer->IRiduDORURPane(fWindow, fWindow, kWidth, kHeight - kTop, 0, kTop, sizELASTIC, sizELASTIC,
+                                   nullptr);
+    }
+    void TearDown() override {
+        PanesTest::TearDown();
+        if (fResources > 0) CloseResFile(fResources);
+    }
+
+    CDiscPane* NewPane(short discType) {
+        Rect box{};
+        fContainer->GetDiscBox(&box);
+        return CDiscPane::NewDiscPane(discType, fContainer, &fNoter, &box);
+    }
+
+    static constexpr short kWidth = 420;
+    static constexpr short kHeight = 300;
+    static constexpr short kTop = 40;
+    short fResources = 0;
+    CWindow* fWindow = nullptr;
+    CRiduDORURPane* fContainer = nullptr;
+    CommandNoter fNoter;
+};
+
+struct PaneKindCase {
+    short discType;
+    const std::type_info* kind; // null: no pane
+    short messageIndex;
+    long firstButtonCommand;
+};
+
+TEST_F(DiscPaneTest, EachDiscTypeGetsItsPaneAndMessage) {
+    const PaneKindCase cases[] = {
+        {0, &typeid(CDiscPane), 16, 25066},
+        {13, &typeid(CDiscPane), 16, 25066},
+        {2, &typeid(CDiscPane), 16, 25066},
+        {1, &typeid(CDiscPane), 15, 25066},
+        {3, &typeid(CHybridDiscPane), 8, 25025},
+        {4, &typeid(CGenericCDROMDiscPane), 17, 25066},
+        {19, &typeid(CDiscPane), 22, 25066},
+        {8, nullptr, 0, 0},
+        {12, nullptr, 0, 0},
+        {20, nullptr, 0, 0},
+    };
+    for (const PaneKindCase& c : cases) {
+        std::unique_ptr<CDiscPane> pane(NewPane(c.discType));
+        if (!c.kind) {
+            EXPECT_EQ(pane, nullptr) << c.discType;
+            continue;
+        }
+        ASSERT_NE(pane, nullptr) << c.discType;
+        EXPECT_EQ(typeid(*pane), *c.kind) << c.discType;
+        EXPECT_EQ(pane->GetMessageIndex(), c.messageIndex) << c.discType;
+        EXPECT_EQ(pane->GetFirstButton()->GetClickCmd(), c.firstButtonCommand) << c.discType;
+        EXPECT_EQ(pane->GetDocument(), nullptr) << "the supervisor is no document";
+    }
+}
+
+TEST_F(DiscPaneTest, ThePaneFillsTheContainerButForItsMarginsAndFollowsIt) {
+    std::unique_ptr<CDiscPane> pane(NewPane(13));
+    LongRect frame{};
+    pane->GetFrame(&frame);
+    Rect inWindow{};
+    pane->FrameToWindR(&frame, &inWindow);
+    EXPECT_EQ(EdgesOf(inWindow), (Edges{kTop, 8, kHeight - 8, kWidth - 8}));
+    EXPECT_EQ(pane->GetHSizing(), sizELASTIC);
+    EXPECT_EQ(pane->GetVSizing(), sizELASTIC);
+}
+
+struct SizeCase {
+    const char* what;
+    std::vector<std::pair<short, long>> tracks; // 1 audio, 2 data; sectors
+    long expectedSize;                           // 0: not pinned
+    const char* text;                            // null: a disc time
+};
+
+TEST_F(DiscPaneTest, SizeInMegabytesOnlyForALongSingleDataTrack) {
+    // A data track's post-gap counts in the disc's size: 150 sectors.
+    const SizeCase cases[] = {
+        {"empty disc", {}, 0, "-"},
+        {"one Mode 1 track just above 99 minutes", {{2, 445351}}, 445501, "870.1 MB"},
+        {"one Mode 1 track of 99 minutes", {{2, 445350}}, 445500, "99:02"},
+        {"two data tracks above 99 minutes", {{2, 300000}, {2, 200000}}, 0, nullptr},
+        {"one long audio track", {{1, 500000}}, 0, nullptr},
+    };
+    for (const SizeCase& c : cases) {
+        TestDisc disc;
+        for (auto [type, sectors] : c.tracks) {
+            if (type == 1)
+                disc.AddAudio(sectors);
+            else
+                disc.AddData(sectors);
+        }
+        if (c.expectedSize) {
+            ASSERT_EQ(disc.CalcDiscSize(true, true), c.expectedSize) << c.what;
+        }
+        std::string shown = Text(CDiscPane::SizeText(&disc));
+        if (c.text)
+            EXPECT_EQ(shown, c.text) << c.what;
+        else
+            EXPECT_TRUE(shown.find(':') != std::string::npos && shown.find("MB") == std::string::npos)
+                << c.what << ": " << shown;
+    }
+}
+
+struct ClickCase {
+    Point where; // v, h in the pane
+    bool toggles;
+};
+
+TEST_F(DiscPaneTest, AClickOnTheTitleBarLeftOfTheTitleTogglesTheDrawer) {
+    TitledPane pane;
+    Rect box{};
+    fContainer->GetDiscBox(&box);
+    pane.IDiscPane(fContainer, &fNoter, &box);
+    const ClickCase cases[] = {
+        {{22, 40}, true}, {{23, 40}, false}, {{0, 0}, true}, {{22, 119}, true}, {{22, 120}, false},
+    };
+    for (const ClickCase& c : cases) {
+        fNoter.commands.clear();
+        pane.SetTitleRight(120);
+        pane.DoClick(c.where, 0, 0);
+        EXPECT_EQ(fNoter.commands, c.toggles ? std::vector<long>{25098} : std::vector<long>{})
+            << c.where.v << ", " << c.where.h;
+    }
+    fNoter.commands.clear();
+    pane.SetTitleRight(0);
+    pane.DoClick(Point{10, 10}, 0, 0);
+    EXPECT_TRUE(fNoter.commands.empty()) << "no title drawn yet";
+}
+
+} // namespace
