@@ -2,21 +2,20 @@
 
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/hiview/Z6Button.h"
 
 CZ5UIControllerDVD::CZ5UIControllerDVD(CRiduDORURDoc* document, const OSType* buttons, long count)
     : CZ5UIControllerData(document, buttons, count) {}
 
 CBureaucrat* CZ5UIControllerDVD::SwapIn() {
-    CHIView newDisc = GetControl('6NuD');
-    if (!newDisc.IsNull()) newDisc.SetTitle(TCFString(kDocumentStrings, kNewDVDItem));
+    NameNewItemButton(kNewDVDItem);
     return CZ5UIControllerData::SwapIn();
 }
 
 // The button is shared with the data controller, which names it a new disc.
 void CZ5UIControllerDVD::SwapOut(bool destroy) {
     CZ5UIControllerData::SwapOut(destroy);
-    CHIView newDisc = GetControl('6NuD');
-    if (!newDisc.IsNull()) newDisc.SetTitle(TCFString(kDocumentStrings, kNewDiscItem));
+    NameNewItemButton(kNewDiscItem);
 }
 
 void CZ5UIControllerDVD::UpdateMenus() {
@@ -24,4 +23,12 @@ void CZ5UIControllerDVD::UpdateMenus() {
     CISOBuilder* builder = GetBuilder();
     if (gBartender && !(builder && builder->GetRoot()))
         gBartender->SetCmdText(kNewFolderCommand, TCFString(kDocumentStrings, kNewDVDItem));
+}
+
+// An image button's title names its pictures; what it reads is its caption.
+void CZ5UIControllerDVD::NameNewItemButton(short item) const {
+    CHIView button = GetControl('6NuD');
+    auto* skinned = button.IsNull() ? nullptr : dynamic_cast<Z6Button*>(button.GetTViewPlus(false));
+    CHIView caption = skinned ? skinned->GetCaption() : CHIView();
+    if (!caption.IsNull()) caption.SetDescriptor(TCFString(kDocumentStrings, item));
 }

@@ -12,4 +12,7 @@ public:
     CBureaucrat* SwapIn() override;
     void SwapOut(bool destroy) override;
     void UpdateMenus() override;
+
+private:
+    void NameNewItemButton(short item) const;
 };
