@@ -16,6 +16,7 @@
 #include "resources/Resources.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/CKavorPrefs.h"
+#include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
@@ -332,7 +333,8 @@ void CRiduDORURApp::NameApplication() {
 // Shift held at start leaves the program without a recorder until the user
 // scans.
 void CRiduDORURApp::FindRecorders() {
-    if (KeyIsDown(kShiftKey)) return;
+    fRecorderSearchSkipped = KeyIsDown(kShiftKey);
+    if (fRecorderSearchSkipped) return;
     URecorder::FindDefaultRecorder(KavorPrefs()->GetDefaultWriter());
 }
 
@@ -398,26 +400,36 @@ void CRiduDORURApp::SetUpTattooItem() {
 
 // --- The document
 
-// The disc document is not part of this build: making one is refused before
-// anything else is done, and the program runs on without it.
+// Made once; a second request while one is being made (a dialog's event
+// loop may send one) returns at once.
 void CRiduDORURApp::CreateDocument() {
-    if (sMakingDocument) return;
+    if (gDoc || sMakingDocument) return;
     sMakingDocument = true;
     try {
         MakeDocument(true);
     } catch (...) {
         sMakingDocument = false;
+        fRunning = false;
         throw;
     }
     sMakingDocument = false;
 }
 
-void CRiduDORURApp::OpenDocument(const TFSSpec& /*spec*/) {
-    MakeDocument(false);
+void CRiduDORURApp::OpenDocument(const TFSSpec& spec) {
+    if (!gDoc) MakeDocument(false);
+    gDoc->OpenFile(spec);
 }
 
+// A half-built document is deleted and forgotten before the failure goes on.
 void CRiduDORURApp::MakeDocument(bool /*firstSteps*/) {
-    Fail(paramErr);
+    auto* document = new CRiduDORURDoc;
+    try {
+        document->IRiduDORURDoc(this, false);
+    } catch (...) {
+        delete document;
+        gDoc = nullptr;
+        throw;
+    }
 }
 
 // --- Running

@@ -82,6 +82,12 @@ public:
     // Every visible window is hidden and shown again, in window-list order.
     virtual void DisplayChanged();
 
+    // Whether Shift held at start kept the recorders from being searched.
+    bool RecorderSearchSkipped() const { return fRecorderSearchSkipped; }
+    // Ends the event loop after the present event; closing the one
+    // document quits the program this way.
+    void StopRunning() { fRunning = false; }
+
     bool IsOpeningDocuments() const { return fOpeningDocuments; }
     void SetOpeningDocuments(bool opening) { fOpeningDocuments = opening; }
 
@@ -143,6 +149,7 @@ protected:
     TEventHandler<CRiduDORURApp> fWheelHandler;
     CKavorAboutBox* fAboutBox = nullptr;
     bool fQuitAccepted = false;
+    bool fRecorderSearchSkipped = false;
     // The helpers the hooks above made, deleted with this object.
     CBartender* fOwnBartender = nullptr;
     CTCLMessenger* fOwnMessenger = nullptr;

@@ -2,6 +2,7 @@
 // held at start, the recorder search that Shift skips, the longest sleep of
 // the running loop, the refused document, a device change dealt with at idle
 // time, and the default writer kept across a quit.
+#include "src/app/document/CRiduDORURDoc.h"
 #include "tests/app/StartupFixture.h"
 
 #include "corefoundation/CFBundle.h"
@@ -102,17 +103,15 @@ TEST_F(StartupTest, TheAboutItemAndTheVersionNameTheProgram) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(gVersion + 1), gVersion[0]), expected);
 }
 
-TEST_F(StartupTest, WithoutTheDiscDocumentMakingOneIsRefusedAndTheProgramRunsOn) {
+TEST_F(StartupTest, TheDocumentIsMadeOnceAndTheProgramRunsOn) {
     CRiduDORURApp& application = Start();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            application.CreateDocument();
-            ADD_FAILURE() << "a document was made";
-        } catch (const LException& e) {
-            EXPECT_EQ(e.GetErrorCode(), paramErr);
-        }
-        EXPECT_TRUE(application.IsRunning());
-    }
+    application.CreateDocument();
+    CRiduDORURDoc* first = gDoc;
+    ASSERT_NE(first, nullptr);
+    application.CreateDocument();
+    EXPECT_EQ(gDoc, first);
+    EXPECT_TRUE(application.IsRunning());
+    delete gDoc;
 }
 
 TEST_F(StartupTest, QuitStoresTheCurrentRecorderAsTheDefaultWriter) {

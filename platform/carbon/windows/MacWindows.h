@@ -118,6 +118,9 @@ void SetWRefCon(WindowRef window, SRefCon data);
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 // A new reference (an empty string for an untitled window).
 OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
+// The mark of a window whose document has unsaved changes.
+OSStatus SetWindowModified(WindowRef window, Boolean modified);
+Boolean IsWindowModified(WindowRef window);
 
 // Order. FrontWindow is the front visible window (Sheets.h declares it);
 // GetNextWindow the next window behind, visible or not; GetWindowList the

@@ -71,6 +71,8 @@ struct OpaqueWindowPtr {
     bool collapsed = false;
     bool hilited = false;
     CFStringRef title = nullptr;
+    // The close box shows that the window's document has unsaved changes.
+    bool modified = false;
     CGrafPtr port = nullptr;
     RgnHandle updateRgn = nullptr; // local
     RgnHandle savedVis = nullptr;  // between BeginUpdate and EndUpdate

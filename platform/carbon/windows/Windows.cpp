@@ -208,6 +208,14 @@ OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle) {
     return noErr;
 }
 
+OSStatus SetWindowModified(WindowRef window, Boolean modified) {
+    if (!window) return errInvalidWindowRef;
+    window->modified = modified;
+    return noErr;
+}
+
+Boolean IsWindowModified(WindowRef window) { return window && window->modified; }
+
 WindowRef FrontWindow() {
     for (WindowRef w : gOrder)
         if (w->visible) return w;

@@ -1,0 +1,352 @@
+// Switching between the disc types: one disc per type, kept while another
+// is shown; the disc panes, the content pane and the controller follow.
+#include "src/app/document/CRiduDORURDoc.h"
+
+#include "src/app/CKavorPrefs.h"
+#include "src/app/controllers/CZ5ContentPane.h"
+#include "src/app/controllers/CZ5DVDPane.h"
+#include "src/app/controllers/CZ5DataPane.h"
+#include "src/app/controllers/CZ5MP3Pane.h"
+#include "src/app/controllers/CZ5UIController.h"
+#include "src/app/controllers/CZ5UIControllerDVD.h"
+#include "src/app/controllers/CZ5UIControllerData.h"
+#include "src/app/controllers/CZ5UIControllerMP3.h"
+#include "src/app/controllers/CZ5UIControllerOther.h"
+#include "src/app/discpanes/CDiscPane.h"
+#include "src/app/discpanes/CRiduDORURPane.h"
+#include "src/app/drawer/CFormatsDrawer.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/UDisc.h"
+#include "src/disc/UDiscSubType.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/files/CResFile.h"
+#include "src/framework/menus/CBartender.h"
+
+namespace {
+
+// The Format menu and its disc-type commands.
+constexpr long kFormatMenuCommand = 'mFmt';
+struct DiscTypeCommand {
+    long command;
+    short discType;
+};
+constexpr DiscTypeCommand kDiscTypeCommands[] = {
+    {25100, 1},  {25101, 2},  {25102, 3},  {25103, 4},  {25104, 5},
+    {25105, 6},  {25106, 7},  {25108, 15}, {25110, 10}, {25111, 13},
+    {25112, 11}, {25114, 14}, {25115, 16}, {25116, 18}, {25117, 19},
+};
+
+CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
+
+bool InRange(short discType) { return discType >= 1 && discType <= CRiduDORURDoc::kHighestDiscType; }
+
+} // namespace
+
+// What a switch made or found before it changes what is shown.
+struct CRiduDORURDoc::Obtained {
+    short discType = 0;
+    CDisc* disc = nullptr;
+    CDiscPane* pane = nullptr;
+};
+
+long CRiduDORURDoc::DiscTypeToTab(short discType) const { return UDiscSubType::TabFromDiscType(discType); }
+
+short CRiduDORURDoc::GetTabDiscType(long tab) const {
+    return tab >= 1 && tab <= kTabCount ? fTabDiscTypes[size_t(tab)] : 0;
+}
+
+CDisc* CRiduDORURDoc::GetKeptDisc(short discType) const {
+    return InRange(discType) ? fDiscs[size_t(discType)] : nullptr;
+}
+
+CResFile* CRiduDORURDoc::KeptFile(short discType) const {
+    return InRange(discType) ? fFiles[size_t(discType)] : nullptr;
+}
+
+CDisc* CRiduDORURDoc::GetDisc() { return fDisc; }
+
+CDisc* CRiduDORURDoc::GetDiscForType(short discType) {
+    if (!InRange(discType)) return nullptr;
+    CDisc*& disc = fDiscs[size_t(discType)];
+    if (disc) return disc;
+    CResFile*& file = fFiles[size_t(discType)];
+    if (file == fFile) fFile = nullptr;
+    delete file;
+    file = nullptr;
+    disc = UDisc::NewDisc(discType);
+    return disc;
+}
+
+CDiscPane* CRiduDORURDoc::CreateDiscPane(short discType) {
+    Rect box;
+    fKavorPane->GetDiscBox(&box);
+    return CDiscPane::NewDiscPane(discType, fKavorPane, this, &box);
+}
+
+// The audio, copy and video families have no controller in this program:
+// null for them.
+CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
+    switch (discType) {
+    case 6:
+    case 15:
+    case 18:
+        return nullptr;
+    case 13:
+        return fDataController;
+    case 14:
+        return fDVDController;
+    case 16:
+        return fMP3Controller;
+    default:
+        return fOtherController;
+    }
+}
+
+void CRiduDORURDoc::SetDiscType(short discType) {
+    if (discType > kHighestDiscType) Fail(paramErr);
+    if (discType == fDiscType && fDisc && (fDiscPane || fContentPane)) return;
+    if (!ControllerForType(discType)) Fail(paramErr);
+    Obtained obtained = ObtainDiscAndPane(discType);
+    PutInCurrent(obtained, obtained.discType);
+}
+
+// A type without a disc shows the data disc. Whatever fails here leaves the
+// current disc as it was: a disc made for this switch goes again, with its
+// slot, while a disc kept from before stays.
+CRiduDORURDoc::Obtained CRiduDORURDoc::ObtainDiscAndPane(short discType) {
+    Obtained obtained;
+    obtained.discType = discType;
+    bool kept = GetKeptDisc(discType) != nullptr;
+    obtained.disc = GetDiscForType(discType);
+    if (!obtained.disc) {
+        obtained.discType = kDataDiscType;
+        kept = GetKeptDisc(kDataDiscType) != nullptr;
+        obtained.disc = GetDiscForType(kDataDiscType);
+    }
+    try {
+        obtained.pane = CreateDiscPane(obtained.discType);
+    } catch (...) {
+        if (!kept) {
+            delete obtained.disc;
+            fDiscs[size_t(obtained.discType)] = nullptr;
+        }
+        throw;
+    }
+    return obtained;
+}
+
+void CRiduDORURDoc::PutInCurrent(Obtained& obtained, short discType) {
+    if (fContentPane) {
+        fContentPane->Refresh();
+        CZ5ContentPane* old = fContentPane;
+        fContentPane = nullptr;
+        delete old;
+    }
+    fKavorPane->Hide();
+    if (fController) fController->SwapOut(false);
+    if (obtained.disc && obtained.pane) {
+        tDiscOptions options{};
+        bool carryOptions = fDisc != nullptr;
+        if (carryOptions) {
+            if (CKavorPrefs* prefs = Prefs()) prefs->SetDiscType(discType);
+            fDisc->GetDiscOptions(&options);
+        }
+        if (fDiscPane) {
+            fDiscPane->Hide();
+            delete fDiscPane;
+        }
+        fDisc = obtained.disc;
+        fDiscType = discType;
+        fFile = KeptFile(discType);
+        if (carryOptions) fDisc->SetDiscOptions(&options);
+        fDiscPane = obtained.pane;
+    }
+    UpdateWindowProxy();
+    fController = ControllerForType(discType);
+    if (fController == fOtherController) fKavorPane->Show();
+    fContentPane = CreateNewContentPane(discType);
+    if (fContentPane && fDiscPane) fDiscPane->Hide();
+    SetWatermarkForDiscType(discType, true);
+    SwapInController();
+    ShowTypeOnTab(discType);
+    UpdateDiscReference();
+    AdjustWindowTitle();
+    UpdateFormatsDrawer();
+    fFillIndicatorDirty = true;
+    fMediaKindDirty = true;
+}
+
+// A controller with a view of its own shows it in place of the content area.
+void CRiduDORURDoc::SwapInController() {
+    CBureaucrat* gopher = fController->SwapIn();
+    bool custom = !fController->GetCustomGUIView().IsNull();
+    SetKavor6ControlVisible('6Ctr', !custom);
+    SetKavor6ControlVisible('Cent', custom);
+    if (fDiscPane) {
+        if (custom)
+            fDiscPane->Hide();
+        else
+            fDiscPane->Show();
+    }
+    if (!gopher) gopher = fKavorPane;
+    SetGopher(gopher);
+    gopher->BecomeGopher(true);
+}
+
+void CRiduDORURDoc::ShowTypeOnTab(short discType) {
+    long tab = DiscTypeToTab(discType);
+    CHIView tabs = GetKavor6Control('Z6Tb');
+    if (!tabs.IsNull() && tabs.GetValue() != tab) tabs.SetValue(SInt32(tab));
+    if (tab >= 1 && tab <= kTabCount) fTabDiscTypes[size_t(tab)] = discType;
+}
+
+void CRiduDORURDoc::DoSetFormatTab(long tab) {
+    if (tab < 1 || tab > kTabCount) return;
+    SetDiscType(fTabDiscTypes[size_t(tab)]);
+}
+
+void CRiduDORURDoc::SetDiscSubtype(long subtype) {
+    short discType = short(UDiscSubType::DiscTypeFromDiscSubtype(subtype));
+    short current = fDisc ? fDiscType : 0;
+    if (discType != current) SetDiscType(discType);
+    if (fDisc && fDisc->GetDiscSubtype() == subtype) {
+        UpdateDiscReference();
+    } else if (fDisc) {
+        fDisc->SetDiscSubtype(subtype);
+        UpdateDiscReference();
+        AdjustWindowTitle();
+        RefreshContentsPane(false, true);
+        UpdateFormatsDrawer();
+        fMediaKindDirty = true;
+    }
+    fFillIndicatorDirty = true;
+}
+
+// The subtypes that refer to a second disc (8, 9 and 12) belong to the audio
+// and video types, which are refused before they become current; every
+// other subtype keeps its reference.
+void CRiduDORURDoc::UpdateDiscReference() {
+    if (!fDisc) return;
+    switch (fDisc->GetDiscSubtype()) {
+    case 6:
+    case 10:
+    case 11:
+        fDisc->SetDiscReference(nullptr, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CRiduDORURDoc::UpdateFormatsDrawer() {
+    if (fFormatsDrawer && fDisc) fFormatsDrawer->DiscSubtypeChanged(fDisc->GetDiscSubtype());
+    if (fController) fController->UpdateFormatsDrawer();
+}
+
+void CRiduDORURDoc::UpdateFormatMenu() {
+    gBartender->EnableCmd(kFormatMenuCommand);
+    for (const DiscTypeCommand& entry : kDiscTypeCommands) {
+        gBartender->EnableCmd(entry.command);
+        gBartender->CheckMarkCmd(entry.command, entry.discType == fDiscType);
+    }
+}
+
+// The disc-type commands of the Format menu; nothing else is handled here
+// yet.
+void CRiduDORURDoc::DoCommand(long command) {
+    for (const DiscTypeCommand& entry : kDiscTypeCommands)
+        if (entry.command == command) return SetDiscType(entry.discType);
+    CDocument::DoCommand(command);
+}
+
+void CRiduDORURDoc::UpdateMenus() {
+    CDocument::UpdateMenus();
+    UpdateFormatMenu();
+}
+
+// The tabs of the window pick the type last shown on them.
+OSStatus CRiduDORURDoc::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) {
+    if (command.commandID == 'Z6Tb') {
+        DoSetFormatTab(GetKavor6Control('Z6Tb').GetValue());
+        return noErr;
+    }
+    if (fController) return fController->ProcessHICommand(command, callRef, event);
+    return CDocument::ProcessHICommand(command, callRef, event);
+}
+
+// --- Content panes
+
+template <class Pane, class Controller, class Init>
+Pane* CRiduDORURDoc::MakeContentPane(Controller* controller, Init init) {
+    if (!controller) return nullptr;
+    auto* pane = new Pane;
+    try {
+        init(pane, controller);
+    } catch (...) {
+        delete pane;
+        throw;
+    }
+    FitContentPane(pane);
+    return pane;
+}
+
+void CRiduDORURDoc::FitContentPane(CZ5ContentPane* pane) {
+    pane->Hide();
+    pane->FitToEnclosure(true, true);
+    pane->Show();
+}
+
+CZ5DataPane* CRiduDORURDoc::CreateZ5DataPane() {
+    return MakeContentPane<CZ5DataPane>(fDataController, [this](CZ5DataPane* pane, CZ5UIController* controller) {
+        pane->IZ5DataPane(this, fContentArea, controller, 10, 10, 0, 0, sizELASTIC, sizELASTIC, false);
+    });
+}
+
+CZ5DVDPane* CRiduDORURDoc::CreateZ5DVDPane() {
+    return MakeContentPane<CZ5DVDPane>(fDVDController, [this](CZ5DVDPane* pane, CZ5UIController* controller) {
+        pane->IZ5DVDPane(this, fContentArea, controller, 10, 10, 0, 0, sizELASTIC, sizELASTIC);
+    });
+}
+
+CZ5MP3Pane* CRiduDORURDoc::CreateZ5MP3Pane() {
+    return MakeContentPane<CZ5MP3Pane>(fMP3Controller, [this](CZ5MP3Pane* pane, CZ5UIController* controller) {
+        pane->IZ5MP3Pane(this, fContentArea, controller, 10, 10, 0, 0, sizELASTIC, sizELASTIC);
+    });
+}
+
+// The audio and copy families have no pane in this program.
+CZ5AudioPane* CRiduDORURDoc::CreateZ5AudioPane() { return nullptr; }
+
+CZ5CopyPane* CRiduDORURDoc::CreateZ5CopyPane() { return nullptr; }
+
+CZ5ContentPane* CRiduDORURDoc::CreateNewContentPane(short discType) {
+    switch (discType) {
+    case 13:
+        return CreateZ5DataPane();
+    case 14:
+        return CreateZ5DVDPane();
+    case 16:
+        return CreateZ5MP3Pane();
+    default:
+        return nullptr;
+    }
+}
+
+void CRiduDORURDoc::ContentPaneGoingAway(CZ5ContentPane* pane) {
+    if (pane == fContentPane) fContentPane = nullptr;
+}
+
+void CRiduDORURDoc::RefreshContentsPane(bool rebuild, bool refresh) {
+    if (fDiscPane) fDiscPane->Refresh();
+    if (fContentPane) fContentPane->Refresh();
+    if (rebuild) {
+        delete fContentPane;
+        fContentPane = CreateNewContentPane(fDiscType);
+        CBureaucrat* gopher = fController ? fController->SwapIn() : nullptr;
+        if (!gopher) gopher = fKavorPane;
+        SetGopher(gopher);
+        gopher->BecomeGopher(true);
+    }
+    if (refresh && fController) fController->RefreshContentsPane();
+    fFillIndicatorDirty = true;
+}
