@@ -108,6 +108,19 @@ TEST_F(ThermometerPane, TheViewsFollowThePaneAsTheWindowWidens) {
     EXPECT_EQ(FrameOf(Views()->GetTimerView()).origin.x, timer.origin.x + 60);
 }
 
+TEST_F(ThermometerPane, TheViewsShowOnlyWhileThePaneAndItsEnclosureShow) {
+    auto* area = new CPane(fStrip, fStrip, 380, 60, 0, 0, sizELASTIC, sizELASTIC);
+    auto* pane = new CThermometerPane;
+    pane->IThermometerPane(area, area, 340, 33, 20, 12, sizELASTIC, sizFIXEDBOTTOM);
+    area->Hide();
+    auto* views = static_cast<CThermometerViews*>(pane->GetThermometer());
+    EXPECT_FALSE(HIViewIsVisible(views->GetBarView())) << "made while hidden";
+    area->Show();
+    EXPECT_TRUE(HIViewIsVisible(views->GetBarView()));
+    pane->Hide();
+    EXPECT_FALSE(HIViewIsVisible(views->GetTextView()));
+}
+
 TEST_F(ThermometerPane, PopBringsBackTheOuterOperationAsItWas) {
     fPane->SetTotalToDo(1000);
     fPane->SetProgress(500);

@@ -54,6 +54,34 @@ void CThermometerPane::PlaceThermometers() {
         if (fSaved[level]) fSaved[level]->Place(&bar);
 }
 
+void CThermometerPane::Show() {
+    CPane::Show();
+    ShowAsPaneShows();
+}
+
+void CThermometerPane::Hide() {
+    CPane::Hide();
+    ShowAsPaneShows();
+}
+
+void CThermometerPane::SuperShow() {
+    CPane::SuperShow();
+    ShowAsPaneShows();
+}
+
+void CThermometerPane::SuperHide() {
+    CPane::SuperHide();
+    ShowAsPaneShows();
+}
+
+void CThermometerPane::ShowAsPaneShows() {
+    if (!fCurrent) return;
+    if (ReallyVisible())
+        fCurrent->ShowThermometer();
+    else
+        fCurrent->HideThermometer();
+}
+
 // --- The progress interface
 
 void CThermometerPane::CheckCancelCondition() {
@@ -101,7 +129,7 @@ void CThermometerPane::Pop() {
     if (fDepth == 0) return;
     SetString(TCFString());
     fCurrent = std::move(fSaved[--fDepth]);
-    if (fCurrent) fCurrent->ShowThermometer();
+    ShowAsPaneShows();
     Prepare();
     fDockBar.Create(fCurrent.get());
     Refresh();
@@ -144,6 +172,7 @@ CThermometer* CThermometerPane::GetThermometer() {
     fCurrent = std::make_unique<CThermometerViews>(&fPlacedBar, this);
     fCurrent->SetAttachedView(fAttachedView);
     fCurrent->SetStageString(fStageText);
+    ShowAsPaneShows();
     Refresh();
     return fCurrent.get();
 }

@@ -40,6 +40,11 @@ public:
     // The thermometers' views live in the window, not in the pane: they
     // follow the pane whenever it moves or changes size.
     void CalcAperture() override;
+    // The views show exactly while the pane really shows.
+    void Show() override;
+    void Hide() override;
+    void SuperShow() override;
+    void SuperHide() override;
 
     // --- The progress interface
     // Raises code 1 after Cancel, or when the cancel keys wait in the event
@@ -92,6 +97,7 @@ private:
     // The bar's rectangle in window coordinates, from the pane's frame.
     Rect BarBounds();
     void PlaceThermometers();
+    void ShowAsPaneShows();
     void UpdateDock();
 
     std::unique_ptr<CThermometerViews> fCurrent;

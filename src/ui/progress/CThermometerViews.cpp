@@ -97,20 +97,20 @@ CThermometerViews::~CThermometerViews() {
 void CThermometerViews::SetTimer(short rate) {
     CThermometer::SetTimer(rate);
     fHasRate = rate != 0;
-    ShowTexts();
+    ShowTime();
     ShowVisibility();
 }
 
 void CThermometerViews::UpdateThermometer(long total, long done) {
     CThermometer::UpdateThermometer(total, done);
     ShowBar();
-    ShowTexts();
+    ShowTime();
 }
 
 void CThermometerViews::SetTotalToDo(long total) {
     CThermometer::SetTotalToDo(total);
     ShowBar();
-    ShowTexts();
+    ShowTime();
     ShowVisibility();
 }
 
@@ -147,21 +147,26 @@ void CThermometerViews::Place(const Rect* barBounds) {
     SetFrame(fStage, layout.stage, 0);
 }
 
+// Progress comes for every sector: the views change only when what they
+// show does.
 void CThermometerViews::ShowBar() {
     if (!fBar) return;
-    Boolean indeterminate = IsIndeterminate();
-    SetControlData(fBar, kControlNoPart, kControlProgressBarIndeterminateTag, sizeof indeterminate, &indeterminate);
-    if (GetControl32BitValue(fBar) != SInt32(GetBarValue())) SetControl32BitValue(fBar, SInt32(GetBarValue()));
+    if (IsIndeterminate() != fShownIndeterminate) {
+        Boolean indeterminate = IsIndeterminate();
+        SetControlData(fBar, kControlNoPart, kControlProgressBarIndeterminateTag, sizeof indeterminate,
+                       &indeterminate);
+        fShownIndeterminate = IsIndeterminate();
+    }
+    if (GetBarValue() != fShownBarValue) {
+        SetControl32BitValue(fBar, SInt32(GetBarValue()));
+        fShownBarValue = GetBarValue();
+    }
 }
 
-void CThermometerViews::ShowTexts() {
-    if (!fTimer) return;
-    // The stored text changes only with whole seconds: compare before drawing.
-    CFStringRef shown = nullptr;
-    Size size = 0;
-    GetControlData(fTimer, kControlNoPart, kControlStaticTextCFStringTag, sizeof shown, &shown, &size);
-    TCFString current = TCFString::Adopt(shown);
-    if (!(current == GetTimerText())) SetText(fTimer, GetTimerText());
+void CThermometerViews::ShowTime() {
+    if (GetTimerText() == fShownTimerText) return;
+    SetText(fTimer, GetTimerText());
+    fShownTimerText = GetTimerText();
 }
 
 // The bar, its texts and the attached view move together by the change of

@@ -43,7 +43,7 @@ public:
 
 private:
     void ShowBar();
-    void ShowTexts();
+    void ShowTime();
     void ApplyShift();
     void ShowVisibility();
 
@@ -56,4 +56,8 @@ private:
     long fAppliedShift = 0;
     // Without a rate there is no time to show.
     bool fHasRate = false;
+    // What the views show now.
+    bool fShownIndeterminate = false;
+    long fShownBarValue = 0;
+    TCFString fShownTimerText;
 };
