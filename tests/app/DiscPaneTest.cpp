@@ -1,18 +1,28 @@
 // The disc panes of the main window: the pane each disc type gets and where
-// it sits, the size line, and the title bar's click.
+// it sits, the size line, the title bar's click, the buttons and drops that
+// reach the document, the container during a write, and the drawing.
 #include "src/app/discpanes/CDiscPane.h"
 #include "src/app/discpanes/CGenericCDROMDiscPane.h"
 #include "src/app/discpanes/CHybridDiscPane.h"
 #include "src/app/discpanes/CRiduDORURPane.h"
 
+#include "src/app/document/CRiduDORURDoc.h"
+
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/framework/PaneFixture.h"
+#include "tests/support/GoldenPicture.h"
 
+#include "carbon/HeadlessPresenter.h"
 #include "resources/Resources.h"
+#include "src/disc/CHybridDisc.h"
+#include "src/disc/CISO9660Disc.h"
 #include "src/framework/controls/CButton.h"
+#include "src/framework/drag/CDropData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -27,6 +37,21 @@ using panes::EdgesOf;
 class CommandNoter : public CBureaucrat {
 public:
     void DoCommand(long command) override { commands.push_back(command); }
+    std::vector<long> commands;
+};
+
+// The document as far as a disc pane sees it: the disc it shows, whether it
+// writes, and what reaches it.
+class StandInDocument : public CRiduDORURDoc {
+public:
+    CDisc* GetDisc() override { return disc; }
+    bool IsWriting() override { return writing; }
+    void AcceptDropData(CDropData* data) override { drops.push_back(data); }
+    void DoCommand(long command) override { commands.push_back(command); }
+
+    CDisc* disc = nullptr;
+    bool writing = false;
+    std::vector<CDropData*> drops;
     std::vector<long> commands;
 };
 
@@ -57,10 +82,40 @@ protected:
         if (fResources > 0) CloseResFile(fResources);
     }
 
-    CDiscPane* NewPane(short discType) {
+    CDiscPane* NewPane(short discType, CBureaucrat* supervisor = nullptr) {
         Rect box{};
         fContainer->GetDiscBox(&box);
-        return CDiscPane::NewDiscPane(discType, fContainer, &fNoter, &box);
+        return CDiscPane::NewDiscPane(discType, fContainer, supervisor ? supervisor : &fNoter, &box);
+    }
+
+    // The container as the main window has it: belonging to the document.
+    void UseDocument() {
+        delete fContainer;
+        fContainer = new CRiduDORURPane;
+        fContainer->IRiduDORURPane(fWindow, fWindow, kWidth, kHeight - kTop, 0, kTop, sizELASTIC, sizELASTIC,
+                                   &fDocument);
+    }
+
+    // A click at a point of the disc pane's frame, as the switchboard
+    // dispatches it.
+    void ClickInPane(CDiscPane* pane, Point inPane) {
+        LongRect frame{};
+        pane->GetFrame(&frame);
+        Rect r{};
+        pane->FrameToWindR(&frame, &r);
+        Rect content{};
+        GetWindowBounds(fWindow->GetMacWindow(), kWindowContentRgn, &content);
+        HeadlessPresenter::Click(
+            Point{short(content.top + r.top + inPane.v), short(content.left + r.left + inPane.h)});
+        EventRecord e;
+        while (GetNextEvent(mDownMask | mUpMask, &e)) {
+            if (e.what == mouseDown) {
+                fDesktop->DispatchClick(&e);
+                gLastMouseDown = e;
+            } else {
+                gLastMouseUp = e;
+            }
+        }
     }
 
     static constexpr short kWidth = 420;
@@ -70,6 +125,7 @@ protected:
     CWindow* fWindow = nullptr;
     CRiduDORURPane* fContainer = nullptr;
     CommandNoter fNoter;
+    StandInDocument fDocument;
 };
 
 struct PaneKindCase {
@@ -177,6 +233,102 @@ TEST_F(DiscPaneTest, AClickOnTheTitleBarLeftOfTheTitleTogglesTheDrawer) {
     pane.SetTitleRight(0);
     pane.DoClick(Point{10, 10}, 0, 0);
     EXPECT_TRUE(fNoter.commands.empty()) << "no title drawn yet";
+}
+
+TEST_F(DiscPaneTest, OnceDrawnAClickAboveTheRuleLeftOfTheTitleTogglesTheDrawer) {
+    CISO9660Disc disc;
+    fDocument.disc = &disc;
+    UseDocument();
+    CDiscPane* pane = NewPane(2, &fDocument);
+    ASSERT_EQ(pane->GetDocument(), &fDocument);
+    EXPECT_EQ(pane->GetTitleRight(), 0);
+    fWindow->Update();
+    long titleRight = pane->GetTitleRight();
+    ASSERT_GT(titleRight, CDiscPane::kTextLeft) << "the title is drawn";
+    const ClickCase cases[] = {
+        {{22, 30}, true}, {{23, 30}, false}, {{22, short(titleRight + 1)}, false}, {{60, 30}, false},
+    };
+    for (const ClickCase& c : cases) {
+        fDocument.commands.clear();
+        ClickInPane(pane, c.where);
+        EXPECT_EQ(fDocument.commands, c.toggles ? std::vector<long>{25098} : std::vector<long>{})
+            << c.where.v << ", " << c.where.h;
+    }
+}
+
+TEST_F(DiscPaneTest, DuringAWriteTheContainerKeepsClicksFromTheButtons) {
+    CISO9660Disc disc;
+    fDocument.disc = &disc;
+    UseDocument();
+    CDiscPane* pane = NewPane(2, &fDocument);
+    fWindow->Update();
+    Point onButton{105, 30}; // the data-tracks button at (23, 100)
+    for (bool writing : {false, true}) {
+        fDocument.writing = writing;
+        fDocument.commands.clear();
+        ClickInPane(pane, onButton);
+        EXPECT_EQ(fDocument.commands, writing ? std::vector<long>{} : std::vector<long>{25066}) << writing;
+    }
+}
+
+TEST_F(DiscPaneTest, DropsGoToTheDocument) {
+    UseDocument();
+    std::unique_ptr<CDiscPane> pane(NewPane(13, &fDocument));
+    CDropData data(CDropData::kFilesElementSize);
+    pane->DropData(&data);
+    EXPECT_EQ(fDocument.drops, std::vector<CDropData*>{&data});
+    EXPECT_EQ(pane->GetFlavorCount(), 4);
+}
+
+struct MountCase {
+    const char* what;
+    bool haveDisc;
+    long sectors; // of one data track; -1 for none
+    bool writing;
+    bool active;
+};
+
+TEST_F(DiscPaneTest, TheMountButtonWorksOnlyOnADiscWithSectorsWhileNoWriteRuns) {
+    const MountCase cases[] = {
+        {"no disc", false, -1, false, false},
+        {"empty disc", true, -1, false, false},
+        {"disc with a track", true, 1000, false, true},
+        {"disc with a track while writing", true, 1000, true, false},
+    };
+    UseDocument();
+    std::unique_ptr<CDiscPane> pane(NewPane(4, &fDocument));
+    auto* generic = dynamic_cast<CGenericCDROMDiscPane*>(pane.get());
+    ASSERT_NE(generic, nullptr);
+    for (const MountCase& c : cases) {
+        TestDisc disc(4);
+        if (c.sectors >= 0) disc.AddData(c.sectors);
+        fDocument.disc = c.haveDisc ? &disc : nullptr;
+        fDocument.writing = c.writing;
+        generic->UpdateButtons();
+        EXPECT_EQ(generic->GetMountButton()->PeekActive(), c.active) << c.what;
+        fDocument.disc = nullptr;
+    }
+}
+
+TEST_F(DiscPaneTest, AnISODiscWithATrackLooksAsTheGoldenShows) {
+    CISO9660Disc disc;
+    disc.AddTrack(new CCDROMTrack(new TestContent(120000, 2048, "Holiday photos")), 32000);
+    fDocument.disc = &disc;
+    UseDocument();
+    NewPane(2, &fDocument);
+    fWindow->Update();
+    std::filesystem::path dump = std::filesystem::temp_directory_path() / "kavor-disc-pane.png";
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow->GetMacWindow(), dump.c_str()), noErr);
+    if (const char* keep = std::getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "disc-pane.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    if (!golden::HaveCompare()) {
+        std::filesystem::remove(dump);
+        GTEST_SKIP() << "ImageMagick's compare is not installed";
+    }
+    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/disc-pane.png", dump, "2%");
+    std::filesystem::remove(dump);
+    EXPECT_EQ(result.status, 0) << result.differingPixels;
 }
 
 } // namespace
