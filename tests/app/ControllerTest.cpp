@@ -4,8 +4,8 @@
 // drawer's boxes, the commands whose editor is not there yet).
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5DataPane.h"
-#include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
+#include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerOther.h"
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/builders/hfs/CHFSBuilder.h"
@@ -63,10 +63,11 @@ protected:
         ASSERT_EQ(gDoc->GetDisc()->ChooseData(&item, nullptr), noErr);
     }
 
+    // The idle time of one pass of the event loop.
     static void Idle() {
         EventRecord idle{};
         idle.what = nullEvent;
-        Data().SpendTime(idle);
+        LPeriodical::DevoteTimeToIdlers(idle);
     }
 
     static bool Visible(OSType id) { return gDoc->GetKavor6Control(id).IsVisible(); }
@@ -94,7 +95,8 @@ protected:
 TEST_F(ControllerTest, EachTakeOverListLaysOutItsButtons) {
     HIRect start = FrameOf('66PH');
     std::vector<HIRect> players;
-    for (OSType id : kPlayerButtons) players.push_back(FrameOf(id));
+    for (OSType id : kPlayerButtons)
+        players.push_back(FrameOf(id));
     struct Case {
         const char* name;
         std::vector<OSType> list;
@@ -102,12 +104,18 @@ TEST_F(ControllerTest, EachTakeOverListLaysOutItsButtons) {
         bool players;
     };
     const Case cases[] = {
-        {"data", {std::begin(kStealTheseButtonsData), std::end(kStealTheseButtonsData)},
-         {{'6NuD', 0}, {'6NuF', 0}, {'6Add', 60}, {'6Rmv', 120}}, false},
-        {"audio", {std::begin(kStealTheseButtonsAudio), std::end(kStealTheseButtonsAudio)},
-         {{'6Add', 0}, {'6Rmv', 60}, {'6Exp', 120}}, true},
-        {"video", {std::begin(kStealTheseButtonsVideo), std::end(kStealTheseButtonsVideo)},
-         {{'6Add', 0}, {'6Rmv', 60}, {'6Exp', 120}}, false},
+        {"data",
+         {std::begin(kStealTheseButtonsData), std::end(kStealTheseButtonsData)},
+         {{'6NuD', 0}, {'6NuF', 0}, {'6Add', 60}, {'6Rmv', 120}},
+         false},
+        {"audio",
+         {std::begin(kStealTheseButtonsAudio), std::end(kStealTheseButtonsAudio)},
+         {{'6Add', 0}, {'6Rmv', 60}, {'6Exp', 120}},
+         true},
+        {"video",
+         {std::begin(kStealTheseButtonsVideo), std::end(kStealTheseButtonsVideo)},
+         {{'6Add', 0}, {'6Rmv', 60}, {'6Exp', 120}},
+         false},
         {"none", {}, {}, false},
     };
     for (const Case& c : cases) {
@@ -115,8 +123,10 @@ TEST_F(ControllerTest, EachTakeOverListLaysOutItsButtons) {
         CZ5UIController controller(gDoc, c.list.empty(), c.list.data(), long(c.list.size()));
         controller.StealButtons();
         for (OSType id : kAllBottomButtons) {
-            bool player = std::find(std::begin(kPlayerButtons), std::end(kPlayerButtons), id) != std::end(kPlayerButtons);
-            bool listed = std::any_of(c.columns.begin(), c.columns.end(), [&](auto& p) { return p.first == id; });
+            bool player = std::find(std::begin(kPlayerButtons), std::end(kPlayerButtons), id) !=
+                          std::end(kPlayerButtons);
+            bool listed =
+                std::any_of(c.columns.begin(), c.columns.end(), [&](auto& p) { return p.first == id; });
             EXPECT_EQ(Visible(id), listed || (player && c.players)) << id;
         }
         for (auto [id, offset] : c.columns) {
@@ -132,7 +142,8 @@ TEST_F(ControllerTest, EachTakeOverListLaysOutItsButtons) {
 TEST_F(ControllerTest, TheOtherTypesControllerLeavesTheBottomBarEmpty) {
     CZ5UIControllerOther other(gDoc);
     EXPECT_EQ(other.SwapIn(), gDoc->GetCurrentContentPane());
-    for (OSType id : kAllBottomButtons) EXPECT_FALSE(Visible(id)) << id;
+    for (OSType id : kAllBottomButtons)
+        EXPECT_FALSE(Visible(id)) << id;
 }
 
 // A button's caption is a view of its own; it must come along when the
@@ -177,7 +188,8 @@ TEST_F(ControllerTest, TheSummaryIsCentredRightOfTheTitle) {
     Pane().GetLengths(&paneWidth, &height);
     title->GetLengths(&titleWidth, &height);
     summary->GetLengths(&summaryWidth, &height);
-    EXPECT_EQ(Utf8(title->GetDescriptor()), Utf8(Pane().GetDiscSubtypeOptionName(gDoc->GetDisc()->GetDiscSubtype())));
+    EXPECT_EQ(Utf8(title->GetDescriptor()),
+              Utf8(Pane().GetDiscSubtypeOptionName(gDoc->GetDisc()->GetDiscSubtype())));
     EXPECT_GT(summaryWidth, 2);
     EXPECT_EQ(summary->GetHPlace(), titleWidth + (paneWidth - titleWidth - 32 - summaryWidth) / 2 + 32);
 }
@@ -222,9 +234,10 @@ TEST_F(ControllerTest, TheDataOptionBoxesFollowTheDisc) {
         bool (CFilesNFoldersDisc::*get)();
         void (CFilesNFoldersDisc::*set)(bool);
     };
-    const Case cases[] = {{'Cmpr', &CFilesNFoldersDisc::GetCompression, &CFilesNFoldersDisc::SetCompression},
-                          {'Encr', &CFilesNFoldersDisc::GetEncryption, &CFilesNFoldersDisc::SetEncryption},
-                          {'Dskt', &CFilesNFoldersDisc::GetCopyDesktopDB, &CFilesNFoldersDisc::SetCopyDesktopDB}};
+    const Case cases[] = {
+        {'Cmpr', &CFilesNFoldersDisc::GetCompression, &CFilesNFoldersDisc::SetCompression},
+        {'Encr', &CFilesNFoldersDisc::GetEncryption, &CFilesNFoldersDisc::SetEncryption},
+        {'Dskt', &CFilesNFoldersDisc::GetCopyDesktopDB, &CFilesNFoldersDisc::SetCopyDesktopDB}};
     ShowAdvancedDataOptions();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.box), 4));

@@ -9,8 +9,8 @@ CZ5ContentPane::~CZ5ContentPane() {
     if (fDoc) fDoc->ContentPaneGoingAway(this);
 }
 
-void CZ5ContentPane::IZ5ContentPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
-                                    short height, short left, short top, SizingOption hSizing,
+void CZ5ContentPane::IZ5ContentPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor,
+                                    short width, short height, short left, short top, SizingOption hSizing,
                                     SizingOption vSizing) {
     fDoc = document;
     IPane(enclosure, supervisor, width, height, left, top, hSizing, vSizing);

@@ -4,8 +4,8 @@
 // so that it never keeps a pointer to a dead pane.
 #pragma once
 
-#include "src/framework/views/CPane.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/framework/views/CPane.h"
 
 class CCaption;
 class CRiduDORURDoc;
@@ -22,9 +22,9 @@ public:
     CRiduDORURDoc* GetDoc() const { return fDoc; }
 
     // A static caption in the theme font, the panes' building block.
-    static CCaption* AddOneCaption(CView* enclosure, CBureaucrat* supervisor, short width, short height, short left,
-                                   short top, SizingOption hSizing, SizingOption vSizing, const TCFString& text,
-                                   unsigned short themeFont);
+    static CCaption* AddOneCaption(CView* enclosure, CBureaucrat* supervisor, short width, short height,
+                                   short left, short top, SizingOption hSizing, SizingOption vSizing,
+                                   const TCFString& text, unsigned short themeFont);
 
 private:
     CRiduDORURDoc* fDoc = nullptr;

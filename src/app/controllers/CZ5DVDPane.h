@@ -5,6 +5,6 @@
 
 class CZ5DVDPane : public CZ5DataPane {
 public:
-    void IZ5DVDPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width, short height,
-                    short left, short top, SizingOption hSizing, SizingOption vSizing);
+    void IZ5DVDPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
+                    short height, short left, short top, SizingOption hSizing, SizingOption vSizing);
 };

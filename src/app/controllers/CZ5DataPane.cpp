@@ -79,7 +79,8 @@ TCFString CZ5DataPane::SummaryText(const tDataTreeSummary& info) {
     if (info.entries <= 0) return TCFString();
     long items = info.files + info.folders;
     TCFString form(kDocumentStrings, items == 1 ? kOneItemSummary : kItemsSummary);
-    return form.PlugParams(BytesToSmartMBString(Int64(info.sectors) * Int64(2048), true), TCFString::Int(items));
+    return form.PlugParams(BytesToSmartMBString(Int64(info.sectors) * Int64(2048), true),
+                           TCFString::Int(items));
 }
 
 // Centred in the room right of the title, which keeps a gap of its own.

@@ -23,8 +23,9 @@ public:
     CZ5DataPane() = default;
 
     // withMenu gives the title caption the subtype pop-up menu.
-    void IZ5DataPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width, short height,
-                     short left, short top, SizingOption hSizing, SizingOption vSizing, bool withMenu);
+    void IZ5DataPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
+                     short height, short left, short top, SizingOption hSizing, SizingOption vSizing,
+                     bool withMenu);
 
     void ResizeFrame(const Rect* delta) override;
 

@@ -9,8 +9,8 @@ public:
     // The Format menu's command of the MP3 disc type.
     static constexpr long kMP3DiscCommand = 25115;
 
-    void IZ5MP3Pane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width, short height,
-                    short left, short top, SizingOption hSizing, SizingOption vSizing);
+    void IZ5MP3Pane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
+                    short height, short left, short top, SizingOption hSizing, SizingOption vSizing);
     // The menu text of the MP3 disc type, whatever the type.
     virtual TCFString GetFileSystemOptionName(short type);
 };

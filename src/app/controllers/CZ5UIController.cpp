@@ -8,16 +8,16 @@
 
 #include <cmath>
 
-CZ5UIController::CZ5UIController(CRiduDORURDoc* document, bool takesNoButtons, const OSType* buttons, long count)
-    : CBureaucrat(document),
-      fDoc(document),
-      fTakesNoButtons(takesNoButtons),
-      fStealButtons(buttons),
+CZ5UIController::CZ5UIController(CRiduDORURDoc* document, bool takesNoButtons, const OSType* buttons,
+                                 long count)
+    : CBureaucrat(document), fDoc(document), fTakesNoButtons(takesNoButtons), fStealButtons(buttons),
       fNumStealButtons(buttons ? count : 0) {}
 
 CZ5UIController::~CZ5UIController() = default;
 
-OSStatus CZ5UIController::ProcessHICommand(HICommand&, EventHandlerCallRef, EventRef) { return kCommandNotHandled; }
+OSStatus CZ5UIController::ProcessHICommand(HICommand&, EventHandlerCallRef, EventRef) {
+    return kCommandNotHandled;
+}
 
 CBureaucrat* CZ5UIController::SwapIn() {
     StealButtons();
@@ -64,9 +64,13 @@ void CZ5UIController::RefreshContentsPane() {
     if (CZ5ContentPane* pane = GetCurrentContentPane()) pane->Refresh();
 }
 
-void CZ5UIController::UpdateFillIndicator() { fDoc->MarkFillIndicatorDirty(); }
+void CZ5UIController::UpdateFillIndicator() {
+    fDoc->MarkFillIndicatorDirty();
+}
 
-CRiduDORURDoc* CZ5UIController::GetDoc() const { return fDoc; }
+CRiduDORURDoc* CZ5UIController::GetDoc() const {
+    return fDoc;
+}
 
 CWindow* CZ5UIController::GetWindow() const {
     CWindow* window = fDoc->GetWindow();
@@ -92,7 +96,8 @@ void CZ5UIController::StealButtons() {
     for (long i = 0; i < fNumStealButtons; ++i) {
         OSType id = fStealButtons[i];
         if (id == kPlayerGroup) {
-            for (OSType player : kPlayerButtons) fDoc->SetKavor6ControlVisible(player, true);
+            for (OSType player : kPlayerButtons)
+                fDoc->SetKavor6ControlVisible(player, true);
         } else {
             PlaceButton(id, column, row);
         }
@@ -101,11 +106,17 @@ void CZ5UIController::StealButtons() {
     }
 }
 
-CHIView CZ5UIController::GetCustomGUIContainer() const { return GetControl(kCustomGUIContainer); }
+CHIView CZ5UIController::GetCustomGUIContainer() const {
+    return GetControl(kCustomGUIContainer);
+}
 
-CZ5ContentPane* CZ5UIController::GetCurrentContentPane() const { return fDoc->GetCurrentContentPane(); }
+CZ5ContentPane* CZ5UIController::GetCurrentContentPane() const {
+    return fDoc->GetCurrentContentPane();
+}
 
-CHIView CZ5UIController::GetControl(OSType id) const { return fDoc->GetKavor6Control(id); }
+CHIView CZ5UIController::GetControl(OSType id) const {
+    return fDoc->GetKavor6Control(id);
+}
 
 void CZ5UIController::PlaceButton(OSType id, short column, short row) const {
     CHIView button = GetControl(id);

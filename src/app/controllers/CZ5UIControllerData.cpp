@@ -16,10 +16,13 @@ constexpr long kUndoCommand = 16, kClearCommand = 21, kOKCommand = 100;
 constexpr char kBackspaceChar = 8;
 // Notices of the file list: a selection change begins, ends; the table changed.
 constexpr ChangeReason kSelectionBegins = 'SelB', kSelectionEnds = 'SelE', kTableChanged = 'TAB0';
-constexpr OSType kCompressionBox = 'Cmpr', kEncryptionBox = 'Encr', kDesktopBox = 'Dskt', kHFSStandardBox = 'HStd';
+constexpr OSType kCompressionBox = 'Cmpr', kEncryptionBox = 'Encr', kDesktopBox = 'Dskt',
+                 kHFSStandardBox = 'HStd';
 constexpr short kFirstFileSystemType = CHFSBuilder::kHFS, kLastFileSystemType = CHFSBuilder::kHFSPlusHybrid;
 
-bool IsHFSStandard(short type) { return type == CHFSBuilder::kHFS || type == CHFSBuilder::kHFSHybrid; }
+bool IsHFSStandard(short type) {
+    return type == CHFSBuilder::kHFS || type == CHFSBuilder::kHFSHybrid;
+}
 } // namespace
 
 CZ5UIControllerData::CZ5UIControllerData(CRiduDORURDoc* document, const OSType* buttons, long count)
@@ -64,7 +67,8 @@ void CZ5UIControllerData::UpdateFormatsDrawer() {
     ShowDrawerBox(kHFSStandardBox, IsHFSStandard(GetFileSystemType()));
 }
 
-OSStatus CZ5UIControllerData::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) {
+OSStatus CZ5UIControllerData::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef,
+                                               EventRef event) {
     switch (command.commandID) {
     case kCompressionBox:
     case kEncryptionBox:
@@ -140,7 +144,8 @@ void CZ5UIControllerData::UpdateMenus() {
     gBartender->DisableCmd(kClearCommand);
     CISOBuilder* builder = GetBuilder();
     bool hasRoot = builder && builder->GetRoot();
-    gBartender->SetCmdText(kNewFolderCommand, TCFString(kDocumentStrings, hasRoot ? kNewFolderItem : kNewDiscItem));
+    gBartender->SetCmdText(kNewFolderCommand,
+                           TCFString(kDocumentStrings, hasRoot ? kNewFolderItem : kNewDiscItem));
 }
 
 // --- The data disc
@@ -168,7 +173,8 @@ void CZ5UIControllerData::SetFileSystemType(short type) {
     builder->SetFileSystemType(type);
     TakeSummary(builder);
     UpdateSummary();
-    if (auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs)) prefs->SetDefaultFileSystemType(UInt8(builder->GetFileSystemType()));
+    if (auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs))
+        prefs->SetDefaultFileSystemType(UInt8(builder->GetFileSystemType()));
     if (CDisc* disc = GetDoc()->GetDisc()) disc->GetDataTrackData()->RestoreChangedFlag(1);
 }
 
@@ -207,7 +213,9 @@ CFilesNFoldersDisc* CZ5UIControllerData::GetDataDisc() const {
     return dynamic_cast<CFilesNFoldersDisc*>(GetDoc()->GetDiscForType(CRiduDORURDoc::kDataDiscType));
 }
 
-CHFSBuilder* CZ5UIControllerData::GetHFSBuilder() const { return dynamic_cast<CHFSBuilder*>(GetBuilder()); }
+CHFSBuilder* CZ5UIControllerData::GetHFSBuilder() const {
+    return dynamic_cast<CHFSBuilder*>(GetBuilder());
+}
 
 void CZ5UIControllerData::TakeSummary(CISOBuilder* builder) {
     tISOTreeInfo info{};
