@@ -4,6 +4,7 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CRiduDORURApp.h"
+#include "src/app/MediaAssetTodo.h"
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
@@ -133,7 +134,7 @@ CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
 
 CRiduDORURDoc::CRiduDORURDoc() : CDocument(false) {
     MakeControllers();
-    fMediaAssetTodo = new CArray(8, 3);
+    fMediaAssetTodo = NewMediaAssetTodoList();
 }
 
 // The audio, copy and video families have no controller in this program
