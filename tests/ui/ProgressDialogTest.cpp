@@ -4,7 +4,9 @@
 #include "tests/ui/ProgressFixture.h"
 
 #include "src/foundation/core/Fail.h"
+#include "carbon/views/ControlDefinitions.h"
 #include "src/framework/controls/CButton.h"
+#include "src/framework/views/CFDraw.h"
 #include "src/ui/progress/CProgressDLOG.h"
 
 #include <memory>
@@ -95,6 +97,81 @@ TEST_F(ProgressDialog, TheCaptionCountsByStepsAndShowsTheRemainingTime) {
     EXPECT_TRUE(caption->IsVisible());
     dialog->SetTimer(0);
     EXPECT_FALSE(caption->IsVisible());
+}
+
+TEST_F(ProgressDialog, TheBarFillsByVisibleColumnsAndMovesWithoutATotal) {
+    CProgressBar* bar = Open(0, true)->GetBar();
+    ControlRef control = bar->GetControl()->GetMacControl();
+    short width, height;
+    bar->GetLengths(&width, &height);
+    struct Case {
+        long total, done;
+        SInt32 column;
+        bool indeterminate;
+    } cases[] = {
+        {100, 50, (width - 2) / 2, false},
+        {100, 250, width - 2, false}, // never beyond the end
+        {0, 0, 0, true},
+        {-1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        bar->SetTotalToDo(c.total);
+        bar->AbsoluteUpdate(c.done);
+        Boolean indeterminate = false;
+        GetControlData(control, kControlNoPart, kControlProgressBarIndeterminateTag, sizeof indeterminate,
+                       &indeterminate, nullptr);
+        EXPECT_EQ(bool(indeterminate), c.indeterminate) << c.total;
+        if (!c.indeterminate) {
+            EXPECT_EQ(GetControl32BitValue(control), c.column) << c.total << " " << c.done;
+        }
+    }
+}
+
+class Caption : public ProgressTest {
+protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        fCaption = new CCaption;
+        fCaption->ICaption(fWindow, fWindow, 200, 16, 10, 10, sizFIXEDSTICKY, sizFIXEDSTICKY);
+        fCaption->SetThemeFontID(kThemeSystemFont);
+    }
+    long TextWidth(const TCFString& text) { return CFDraw::StringWidth(text, CFDrawContext(kThemeSystemFont)); }
+    short Width() {
+        short width, height;
+        fCaption->GetLengths(&width, &height);
+        return width;
+    }
+
+    CCaption* fCaption = nullptr;
+};
+
+TEST_F(Caption, NumbersGoInAndComeBackOut) {
+    for (long value : {-12L, 0L, 4096L}) {
+        fCaption->SetValue(value);
+        EXPECT_EQ(fCaption->GetValue(), value);
+        EXPECT_EQ(Plain(fCaption->GetDescriptor()), std::to_string(value));
+    }
+}
+
+TEST_F(Caption, FittingTheWidthSizesToTheTextOrShortensIt) {
+    TCFString text("Remaining time");
+    fCaption->SetDescriptor(text);
+    fCaption->AdjustWidth(0);
+    EXPECT_EQ(Width(), TextWidth(text) + 2);
+
+    fCaption->AddPopupMenu(130);
+    EXPECT_TRUE(fCaption->GetWantsClicks());
+    fCaption->AdjustWidth(0);
+    EXPECT_EQ(Width(), TextWidth(text) + 12) << "room for the menu's triangle";
+    fCaption->AddPopupMenu(0);
+    EXPECT_FALSE(fCaption->GetWantsClicks());
+
+    fCaption->AdjustWidth(40);
+    EXPECT_EQ(Width(), 40);
+    TCFString shown = fCaption->GetDescriptor();
+    EXPECT_LT(shown.Length(), text.Length());
+    EXPECT_LE(TextWidth(shown), 40 - 2) << "fits with its margin";
+    EXPECT_EQ(Plain(shown).rfind("Re", 0), 0u) << "shortened at its end";
 }
 
 } // namespace
