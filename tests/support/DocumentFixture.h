@@ -31,6 +31,20 @@ protected:
         return *gDoc;
     }
 
+    // The same with a document of a test's own class, made and initialised
+    // as the application makes its document.
+    template <class D> D& StartWithDocumentOf(std::initializer_list<UInt16> heldKeys = {}) {
+        CRiduDORURApp& application = Start(heldKeys);
+        auto* document = new D;
+        try {
+            document->IRiduDORURDoc(&application, false);
+        } catch (...) {
+            delete document;
+            throw;
+        }
+        return *document;
+    }
+
     // What the event loop hands the periodicals when nothing happens.
     static void NullEvent() {
         EventRecord idle{};

@@ -50,6 +50,7 @@ class CZ5UIControllerDVD;
 class CZ5UIControllerMP3;
 class CZ5UIControllerOther;
 class CZUIControllerVideo;
+class KavorMediaAsset;
 class TFSSpec;
 class Z6TimeDisplay;
 struct tWriteOptions;
@@ -147,7 +148,8 @@ public:
     // The drawer opening or closing sets the drawer buttons.
     void ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) override;
     bool GetChanged() override;
-    // The disc-type commands of the Format menu.
+    // The disc-type commands of the Format menu, the scan and the recorder
+    // change.
     void DoCommand(long command) override;
     void Dawdle(long* maxSleep) override;
     void UpdateMenus() override;
@@ -205,6 +207,13 @@ public:
     bool RecorderPaneScanning() const { return fScanning; }
     void FormatsDrawerToggled();
 
+    // --- Media assets (camcorders and the like) coming and going; reports
+    // that arrive during a write or while documents open wait in a list.
+    void MediaAssetDetected(KavorMediaAsset* asset);
+    void MediaAssetDisappeared(KavorMediaAsset* asset);
+    void HandleMediaAssetTodos();
+    CArray* GetMediaAssetTodo() const { return fMediaAssetTodo; }
+
     // --- Disc types and tabs
     long DiscTypeToTab(short discType) const;
     void SetDiscSubtype(long subtype);
@@ -239,6 +248,7 @@ private:
     void SetBottomButtonStyle(unsigned long id) const;
     void BindViews();
 
+protected:
     CDisc* fDisc = nullptr;
     short fDiscType = 0;
     CDiscPane* fDiscPane = nullptr;

@@ -24,6 +24,9 @@
 
 namespace {
 
+constexpr long kScanCommand = 25000;
+constexpr long kRecorderChangedCommand = 25089;
+
 // The Format menu and its disc-type commands.
 constexpr long kFormatMenuCommand = 'mFmt';
 struct DiscTypeCommand {
@@ -251,12 +254,21 @@ void CRiduDORURDoc::UpdateFormatMenu() {
     }
 }
 
-// The disc-type commands of the Format menu; nothing else is handled here
-// yet.
+// The disc-type commands of the Format menu and the recorder's commands.
 void CRiduDORURDoc::DoCommand(long command) {
     for (const DiscTypeCommand& entry : kDiscTypeCommands)
         if (entry.command == command) return SetDiscType(entry.discType);
-    CDocument::DoCommand(command);
+    switch (command) {
+    case kScanCommand:
+        DoScan();
+        break;
+    case kRecorderChangedCommand:
+        DoRecorderChanged();
+        break;
+    default:
+        CDocument::DoCommand(command);
+        break;
+    }
 }
 
 void CRiduDORURDoc::UpdateMenus() {
