@@ -9,7 +9,8 @@
 #include "src/ui/progress/CCaption.h"
 
 namespace {
-constexpr short kOneItemSummary = 6, kItemsSummary = 7, kDocumentStrings = 8101;
+// The summary's forms in the document's texts: one item, several.
+constexpr short kDocumentStrings = 8101, kOneItemSummary = 6, kItemsSummary = 7;
 constexpr unsigned short kTitleFont = 2, kSummaryFont = 1;
 
 short WidthOf(const CPane* pane) {

@@ -224,7 +224,6 @@ void CZ5UIControllerData::TakeSummary(CISOBuilder* builder) {
     fSummary.folders = info.directories;
     fSummary.entries = info.files + info.directories;
     fSummary.sectors = builder->GetNumSectors();
-    fSummary.bytes = Int64(fSummary.sectors) * Int64(2048);
 }
 
 void CZ5UIControllerData::TakeDrawerBox(OSType box) {

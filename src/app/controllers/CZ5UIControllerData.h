@@ -25,7 +25,6 @@ public:
     // new folder, a new DVD disc.
     static constexpr short kDocumentStrings = 8101;
     static constexpr short kNewDiscItem = 8, kNewFolderItem = 10, kNewDVDItem = 9;
-    static constexpr short kOneItemSummary = 6, kItemsSummary = 7;
 
     explicit CZ5UIControllerData(CRiduDORURDoc* document, const OSType* buttons = kStealTheseButtonsData,
                                  long count = 4);

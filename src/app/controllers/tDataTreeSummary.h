@@ -2,12 +2,9 @@
 // items it holds and how much the volume takes.
 #pragma once
 
-#include "src/foundation/core/Int64.h"
-
 struct tDataTreeSummary {
     long entries = 0; // files and folders, the root not counted
     long files = 0;
     long folders = 0;
     long sectors = 0; // 2048-byte sectors of the whole volume
-    Int64 bytes = 0;
 };
