@@ -4,15 +4,19 @@
 #include "src/app/discpanes/CDiscPane.h"
 #include "src/app/discpanes/CGenericCDROMDiscPane.h"
 #include "src/app/discpanes/CHybridDiscPane.h"
+#include "src/app/discpanes/CIconSuitePane.h"
 #include "src/app/discpanes/CRiduDORURPane.h"
 
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/framework/PaneFixture.h"
+#include "tests/support/FailureCode.h"
 #include "tests/support/GoldenPicture.h"
 
 #include "carbon/HeadlessPresenter.h"
+#include "carbon/icons/IconServicesTesting.h"
+#include "files/Files.h"
 #include "resources/Resources.h"
 #include "src/disc/CHybridDisc.h"
 #include "src/disc/CISO9660Disc.h"
@@ -23,6 +27,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -329,6 +334,51 @@ TEST_F(DiscPaneTest, AnISODiscWithATrackLooksAsTheGoldenShows) {
     golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/disc-pane.png", dump, "2%");
     std::filesystem::remove(dump);
     EXPECT_EQ(result.status, 0) << result.differingPixels;
+}
+
+UInt16 OwnersOf(IconRef icon) {
+    UInt16 owners = 0;
+    EXPECT_EQ(GetIconRefOwners(icon, &owners), noErr);
+    return owners;
+}
+
+TEST_F(DiscPaneTest, AnIconPaneKeepsOnlyTheLastIconItWasGiven) {
+    IconServicesTestingSetDataFolders({});
+    IconRef folder = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, &folder), noErr);
+    UInt16 owners = OwnersOf(folder);
+    {
+        CIconSuitePane pane;
+        pane.IPane(fWindow, fWindow, 32, 32, 10, 10, sizFIXEDSTICKY, sizFIXEDSTICKY);
+        pane.SetIconRef(folder, true);
+        EXPECT_EQ(OwnersOf(folder), owners + 1);
+        // The suite takes the reference's place: the pane draws the suite.
+        pane.SetIconSuiteResID(7001);
+        EXPECT_EQ(OwnersOf(folder), owners);
+        EXPECT_EQ(pane.GetIconRef(), nullptr);
+        EXPECT_NE(pane.GetIconSuite(), nullptr);
+        EXPECT_TRUE(pane.OwnsIconSuite());
+        fWindow->Update();
+        pane.SetIconRef(folder, true);
+        EXPECT_EQ(pane.GetIconSuite(), nullptr);
+        EXPECT_EQ(CodeOf([&] { pane.SetIconSuiteResID(7999); }), resNotFound);
+    }
+    EXPECT_EQ(OwnersOf(folder), owners) << "the pane gave its reference back";
+    ReleaseIconRef(folder);
+    IconServicesTestingUseXDGDataFolders();
+}
+
+TEST_F(DiscPaneTest, AFileWithoutAResourceForkHasNoCustomIcon) {
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "kavor-plain-file";
+    std::ofstream(file) << "plain";
+    FSRef ref{};
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    short current = CurResFile();
+    EXPECT_EQ(CIconSuitePane::GetIconSuiteFromFile(spec), nullptr);
+    EXPECT_EQ(CurResFile(), current);
+    std::filesystem::remove(file);
 }
 
 } // namespace
