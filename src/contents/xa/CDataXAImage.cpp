@@ -28,10 +28,6 @@ constexpr short kReferenceOffset = 0, kSectorSizeOffset = 2;
 
 bool IsKnownSectorSize(short size) { return size == 2056 || size == 2332 || size == 2352; }
 
-// The name the document's reference holds, for telling the user which file
-// is missing; empty when the reference names none.
-TCFString StoredFileName(CKavorSaver&, short) { return TCFString(); }
-
 } // namespace
 
 CDataXAImage::CDataXAImage() = default;
@@ -171,7 +167,7 @@ Boolean CDataXAImage::Open(CKavorSaver& saver, short track) {
 }
 
 void CDataXAImage::ImageIsMissing(CKavorSaver& saver, short reference) {
-    UMessenger::ParamText(StoredFileName(saver, reference), TCFString(), TCFString(), TCFString());
+    UMessenger::ParamText(saver.GetFileReferenceName(reference), TCFString(), TCFString(), TCFString());
     switch (UMessenger::PresentAlert(kMissingImageAlert, kStopOpeningItem)) {
     case kChooseImageItem:
         UseFSSpec(nullptr, nullptr);

@@ -228,6 +228,8 @@ TEST_F(XAImageTest, AMissingImageIsChosenAgainLeftOutOrStopsTheOpening) {
         EXPECT_EQ(stopped, c.stopped) << c.answer;
         ASSERT_EQ(user.seen.size(), 1u) << c.answer;
         EXPECT_EQ(user.seen[0].alertID, CDataXAImage::kMissingImageAlert);
+        ASSERT_FALSE(user.seen[0].texts.empty());
+        EXPECT_NE(user.seen[0].texts[0].find("“gone.img”"), std::string::npos) << "the missing file is named";
         EXPECT_EQ(opened.GetNumSectors(), c.sectors) << c.answer;
         if (c.answer == CDataXAImage::kChooseImageItem) {
             EXPECT_EQ(user.dialogFlags, CDataXAImage::kChooseFlags);
