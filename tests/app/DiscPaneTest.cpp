@@ -123,6 +123,24 @@ protected:
         }
     }
 
+    // Draws the window and compares it with the golden of that name.
+    void ExpectLooksAsGolden(const std::string& name) {
+        fWindow->Update();
+        std::filesystem::path dump = std::filesystem::temp_directory_path() / ("kavor-" + name);
+        ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow->GetMacWindow(), dump.c_str()), noErr);
+        if (const char* keep = std::getenv("KAVOR_KEEP_PICTURES"))
+            std::filesystem::copy_file(dump, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        if (!golden::HaveCompare()) {
+            std::filesystem::remove(dump);
+            GTEST_SKIP() << "ImageMagick's compare is not installed";
+        }
+        golden::Comparison result =
+            golden::Compare(std::filesystem::path(KAVOR_SOURCE_DIR "/tests/app/golden") / name, dump, "2%");
+        std::filesystem::remove(dump);
+        EXPECT_EQ(result.status, 0) << name << ": " << result.differingPixels;
+    }
+
     static constexpr short kWidth = 420;
     static constexpr short kHeight = 300;
     static constexpr short kTop = 40;
@@ -321,19 +339,17 @@ TEST_F(DiscPaneTest, AnISODiscWithATrackLooksAsTheGoldenShows) {
     fDocument.disc = &disc;
     UseDocument();
     NewPane(2, &fDocument);
-    fWindow->Update();
-    std::filesystem::path dump = std::filesystem::temp_directory_path() / "kavor-disc-pane.png";
-    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow->GetMacWindow(), dump.c_str()), noErr);
-    if (const char* keep = std::getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "disc-pane.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    if (!golden::HaveCompare()) {
-        std::filesystem::remove(dump);
-        GTEST_SKIP() << "ImageMagick's compare is not installed";
-    }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/disc-pane.png", dump, "2%");
-    std::filesystem::remove(dump);
-    EXPECT_EQ(result.status, 0) << result.differingPixels;
+    ExpectLooksAsGolden("disc-pane.png");
+}
+
+// Both parts of an empty hybrid disc: the labels, the value column after
+// the wider one, and the two buttons of its own.
+TEST_F(DiscPaneTest, AnEmptyHybridDiscLooksAsTheGoldenShows) {
+    CHybridDisc disc;
+    fDocument.disc = &disc;
+    UseDocument();
+    NewPane(3, &fDocument);
+    ExpectLooksAsGolden("disc-pane-hybrid.png");
 }
 
 UInt16 OwnersOf(IconRef icon) {
