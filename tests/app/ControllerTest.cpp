@@ -160,6 +160,23 @@ TEST_F(ControllerTest, TakenOverButtonsKeepTheirCaptions) {
     }
 }
 
+// A write hides the bottom bar for its own controls; afterwards the
+// controller takes its buttons back and its pane the keyboard.
+TEST_F(ControllerTest, AfterAWriteTheControllerTakesItsButtonsBack) {
+    Data().DisableUIForWriting();
+    EXPECT_FALSE(Pane().PeekActive());
+    gDoc->HideAllBottomZ5Buttons();
+    for (OSType id : kAllBottomButtons)
+        EXPECT_FALSE(Visible(id)) << id;
+
+    Data().EnableUIAfterWriting();
+    EXPECT_TRUE(Pane().PeekActive());
+    EXPECT_EQ(gGopher, &Pane());
+    for (OSType id : {'6NuD', '6Add', '6Rmv'})
+        EXPECT_TRUE(Visible(id)) << id;
+    EXPECT_FALSE(Visible('6Exp'));
+}
+
 TEST_F(ControllerTest, TheSummaryCountsTheItemsOfTheTree) {
     CCaption* summary = Pane().GetSummaryCaption();
     Idle();
