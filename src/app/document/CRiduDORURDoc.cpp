@@ -128,6 +128,14 @@ constexpr short kCloseRefusedBeep = 1;
 
 CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
 
+// The workers get their turns tick by tick while the main thread waits.
+void WaitUntilTick(UInt32 tick) {
+    while (SInt32(tick - TickCount()) > 0) {
+        LXThreadYield();
+        Delay(1, nullptr);
+    }
+}
+
 } // namespace
 
 // --- Construction
@@ -501,7 +509,7 @@ void CRiduDORURDoc::DoScan() {
     try {
         if (fWindow) GetKavor6Control('6ReP').Display();
         URecorder::FindRecorder();
-        UEvents::WaitUntil(start + kMinimumScanTicks);
+        WaitUntilTick(start + kMinimumScanTicks);
     } catch (...) {
         SetRecorderPaneScanning(false);
         CACurs::StopSpinning();
