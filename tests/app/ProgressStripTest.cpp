@@ -1,0 +1,42 @@
+// The progress strip in the main window during a write: the bar, its text,
+// the remaining time and a stage line, with the abort button moved up beside
+// them, as the golden picture shows.
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/GoldenPicture.h"
+
+#include "src/ui/progress/CThermometerPane.h"
+
+#include <cstdlib>
+
+namespace {
+
+class ProgressStrip : public DocumentTest {};
+
+TEST_F(ProgressStrip, AWriteWithAStageLineLooksAsTheGoldenShows) {
+    StartWithDocument();
+    // A write takes the bottom buttons away first.
+    gDoc->HideAllBottomZ5Buttons();
+    CThermometerPane* pane = gDoc->CreateZ5ThermometerPane();
+    ASSERT_NE(pane, nullptr);
+    pane->SetTotalToDo(9000);
+    pane->SetTimer(75);
+    pane->SetString(TCFString("Writing track 1"));
+    pane->SetProgress(4500);
+    pane->SetStageString(TCFString("Verifying the first session"));
+    HIViewRender(HIViewGetRoot(MainWindow()));
+
+    std::filesystem::path dump = DumpMainWindow("progress-strip-" + std::to_string(getpid()));
+    if (const char* keep = getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "main-window-progress.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    if (!golden::HaveCompare()) {
+        std::filesystem::remove(dump);
+        GTEST_SKIP() << "ImageMagick's compare is not installed";
+    }
+    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/main-window-progress.png", dump);
+    std::filesystem::remove(dump);
+    EXPECT_EQ(result.differingPixels, "0");
+    EXPECT_EQ(result.status, 0);
+}
+
+} // namespace
