@@ -65,6 +65,9 @@ protected:
 
     // The window as drawn now, as a PNG file under the temporary folder.
     static std::filesystem::path DumpMainWindow(const std::string& name) {
+        EventRecord event;
+        for (int i = 0; i < 10 && WaitNextEvent(everyEvent, &event, 0, nullptr); ++i) {
+        }
         gDoc->GetWindow()->Update();
         std::filesystem::path dump = std::filesystem::temp_directory_path() / ("kavor-" + name + ".png");
         EXPECT_EQ(HeadlessPresenter::DumpWindowPNG(MainWindow(), dump.c_str()), noErr);
