@@ -10,6 +10,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "tests/disc/DiscTestSupport.h"
+#include "tests/support/DocumentFixture.h"
 #include "tests/framework/PaneFixture.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/GoldenPicture.h"
@@ -395,6 +396,39 @@ TEST_F(DiscPaneTest, AFileWithoutAResourceForkHasNoCustomIcon) {
     EXPECT_EQ(CIconSuitePane::GetIconSuiteFromFile(spec), nullptr);
     EXPECT_EQ(CurResFile(), current);
     std::filesystem::remove(file);
+}
+
+// In the main window: a disc type without a content pane of its own shows
+// its disc pane, drawn in the content area under the tabs, its button's
+// control where the button is.
+TEST_F(DocumentTest, TheMainWindowDrawsTheDiscPaneOfAnISODisc) {
+    CRiduDORURDoc& document = StartWithDocument();
+    document.SetDiscType(2);
+    CDiscPane* pane = document.GetDiscPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->ReallyVisible());
+    EXPECT_EQ(pane->GetDocument(), &document);
+    EXPECT_EQ(pane->GetMessageIndex(), 16);
+    // The main window composites: its views draw when it is rendered.
+    HIViewRender(HIViewGetRoot(MainWindow()));
+    std::filesystem::remove(DumpMainWindow("main-window-iso"));
+    EXPECT_GT(pane->GetTitleRight(), CDiscPane::kTextLeft);
+    Rect box{};
+    document.GetKavorPane()->GetDiscBox(&box);
+    LongRect frame{};
+    pane->GetFrame(&frame);
+    Rect inWindow{};
+    pane->FrameToWindR(&frame, &inWindow);
+    EXPECT_EQ(EdgesOf(inWindow), EdgesOf(box));
+    // The button's control lies in the window where its pane does.
+    CButton* button = pane->GetFirstButton();
+    button->GetFrame(&frame);
+    button->FrameToWindR(&frame, &inWindow);
+    HIRect control{};
+    HIViewGetFrame(button->GetMacControl(), &control);
+    HIViewConvertRect(&control, HIViewGetSuperview(button->GetMacControl()), CHIView::FindContentView(MainWindow()));
+    EXPECT_EQ(short(control.origin.x), inWindow.left);
+    EXPECT_EQ(short(control.origin.y), inWindow.top);
 }
 
 } // namespace
