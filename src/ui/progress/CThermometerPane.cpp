@@ -34,10 +34,6 @@ void CThermometerPane::Draw(Rect* area) {
     if (fCurrent) fCurrent->DrawThermometer(area);
 }
 
-void CThermometerPane::Refresh() {
-    CPane::Refresh();
-}
-
 void CThermometerPane::CalcAperture() {
     CPane::CalcAperture();
     PlaceThermometers();

@@ -36,7 +36,6 @@ public:
 
     // --- CPane
     void Draw(Rect* area) override;
-    void Refresh() override;
     // The thermometers' views live in the window, not in the pane: they
     // follow the pane whenever it moves or changes size.
     void CalcAperture() override;
