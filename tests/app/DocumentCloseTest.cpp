@@ -1,5 +1,9 @@
 #include "carbon/HeadlessPresenter.h"
+#include "src/app/CKavorPrefs.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "tests/disc/DiscTestSupport.h"
+#include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
 
 namespace {
@@ -32,6 +36,12 @@ TEST_F(DocumentTest, ClosingTheDocumentQuits) {
 // A document that keeps test discs as the discs of their types.
 class KeptDiscsDocument : public CRiduDORURDoc {
 public:
+    // A test disc in place of the current disc.
+    TestDisc* ReplaceCurrent() {
+        TestDisc* disc = Keep(fDiscType);
+        fDisc = disc;
+        return disc;
+    }
     TestDisc* Keep(short discType) {
         auto* disc = new TestDisc(discType);
         delete fDiscs[size_t(discType)];
@@ -60,6 +70,45 @@ TEST_F(DocumentTest, WhichUnsavedDiscsMayGoWithoutAsking) {
     EXPECT_TRUE(document.CanCloseDisc(5)) << "no disc";
     EXPECT_TRUE(document.CanCloseDisc(0));
     EXPECT_TRUE(document.CanCloseDisc(20));
+}
+
+// Quitting with a changed ISO 9660 disc that was never saved asks only when
+// new documents are to be saved; closing asks the same with its own words.
+TEST_F(DocumentTest, AChangedNeverSavedDiscAsksOnlyWhenNewDocumentsAreSaved) {
+    ScriptedPolicy user;
+    AlertRecorder alerts;
+    SetInteractionPolicy(&user);
+    SetInteractionObserver(&alerts);
+    auto& document = StartWithDocumentOf<KeptDiscsDocument>();
+    document.SetDiscType(2);
+    TestDisc* disc = document.ReplaceCurrent();
+    disc->AddData(300);
+    disc->SetChanged(true);
+    auto* prefs = static_cast<CKavorPrefs*>(gPrefs);
+    prefs->SetAlwaysSaveAtQuit(false);
+    EXPECT_TRUE(document.ConfirmClose(true));
+    EXPECT_TRUE(alerts.shown.empty());
+
+    prefs->SetAlwaysSaveAtQuit(true);
+    // The question's buttons from the right: Save, Cancel, Don't Save.
+    struct {
+        bool quitting;
+        SInt16 answer;
+        bool closes;
+        const char* words;
+    } const kQuestions[] = {{true, 3, true, "quitting"}, {false, 2, false, "closing"}};
+    for (const auto& q : kQuestions) {
+        alerts.shown.clear();
+        user.QueueAnswer(q.answer);
+        EXPECT_EQ(document.ConfirmClose(q.quitting), q.closes) << q.words;
+        ASSERT_EQ(alerts.shown.size(), 1u) << q.words;
+        EXPECT_EQ(alerts.shown[0].alertID, UMessenger::UsingSheets() ? 153 : 152);
+        ASSERT_FALSE(alerts.shown[0].texts.empty());
+        EXPECT_NE(alerts.shown[0].texts[0].find(q.words), std::string::npos) << alerts.shown[0].texts[0];
+        EXPECT_NE(alerts.shown[0].texts[0].find("ISO 9660"), std::string::npos) << alerts.shown[0].texts[0];
+    }
+    SetInteractionObserver(nullptr);
+    SetInteractionPolicy(&fRefusing);
 }
 
 } // namespace
