@@ -152,6 +152,8 @@ protected:
     StandInDocument fDocument;
 };
 
+constexpr Rect kEverything{-32000, -32000, 32000, 32000};
+
 struct PaneKindCase {
     short discType;
     const std::type_info* kind; // null: no pane
@@ -351,6 +353,60 @@ TEST_F(DiscPaneTest, AnEmptyHybridDiscLooksAsTheGoldenShows) {
     UseDocument();
     NewPane(3, &fDocument);
     ExpectLooksAsGolden("disc-pane-hybrid.png");
+}
+
+// A hybrid disc whose Mac part is described; it notes being asked for
+// that description (its own data description does not ask).
+class DescribedHybridDisc : public CHybridDisc {
+public:
+    void GetDataDescription(TCFString& name, TCFString& text, TCFString* extra) override {
+        name = text = TCFString();
+        if (extra) *extra = TCFString();
+    }
+    void GetMacDescription(TCFString& name, TCFString& text, TCFString* extra) override {
+        asked = true;
+        name = TCFString("Mac Stuff");
+        text = TCFString("HFS+, 3 items");
+        if (extra) *extra = TCFString();
+    }
+    void AddData(long sectors) { AddTrack(new CCDROMTrack(new TestContent(sectors)), 32000); }
+    void AddAudio(long sectors) { AddTrack(new CCDDATrack(new TestAudioContent(sectors)), 32000); }
+    bool asked = false;
+};
+
+struct HybridCase {
+    const char* what;
+    int dataTracks, audioTracks;
+    bool described;
+};
+
+TEST_F(DiscPaneTest, AHybridDiscDescribesItsPartsOnlyWhenItHoldsData) {
+    const HybridCase cases[] = {
+        {"no tracks", 0, 0, false},
+        {"audio tracks only", 0, 2, false},
+        {"a data track and audio", 1, 1, true},
+    };
+    UseDocument();
+    NewPane(3, &fDocument);
+    for (const HybridCase& c : cases) {
+        DescribedHybridDisc disc;
+        for (int i = 0; i < c.dataTracks; ++i) disc.AddData(1000);
+        for (int i = 0; i < c.audioTracks; ++i) disc.AddAudio(1000);
+        fDocument.disc = &disc;
+        InvalWindowRect(fWindow->GetMacWindow(), &kEverything);
+        fWindow->Update();
+        EXPECT_EQ(disc.asked, c.described) << c.what;
+        fDocument.disc = nullptr;
+    }
+}
+
+TEST_F(DiscPaneTest, AHybridDiscWithItsMacPartLooksAsTheGoldenShows) {
+    DescribedHybridDisc disc;
+    disc.AddData(50000);
+    fDocument.disc = &disc;
+    UseDocument();
+    NewPane(3, &fDocument);
+    ExpectLooksAsGolden("disc-pane-hybrid-mac.png");
 }
 
 UInt16 OwnersOf(IconRef icon) {
