@@ -85,6 +85,9 @@ TEST_F(DocumentTest, AChangedNeverSavedDiscAsksOnlyWhenNewDocumentsAreSaved) {
     disc->AddData(300);
     disc->SetChanged(true);
     auto* prefs = static_cast<CKavorPrefs*>(gPrefs);
+    EXPECT_FALSE(IsWindowModified(MainWindow()));
+    NullEvent();
+    EXPECT_TRUE(IsWindowModified(MainWindow())) << "the disc may not go without asking";
     prefs->SetAlwaysSaveAtQuit(false);
     EXPECT_TRUE(document.ConfirmClose(true));
     EXPECT_TRUE(alerts.shown.empty());

@@ -110,7 +110,8 @@ TEST_F(DocumentTest, ATabBringsBackTheTypeLastShownOnIt) {
     document.GetKavor6Control('Z6Tb').SetValue(1);
     HICommand command{};
     command.commandID = 'Z6Tb';
-    EXPECT_EQ(document.ProcessHICommand(command, nullptr, nullptr), noErr);
+    // The tabs are no menu command: the event goes on to other handlers.
+    EXPECT_EQ(document.ProcessHICommand(command, nullptr, nullptr), eventNotHandledErr);
     EXPECT_EQ(document.GetDiscType(), 2);
     document.DoSetFormatTab(4);
     EXPECT_EQ(document.GetDiscType(), 19);

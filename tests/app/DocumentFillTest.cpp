@@ -63,4 +63,23 @@ INSTANTIATE_TEST_SUITE_P(Media, DocumentFill,
                                            FillCase{13, kTwoTracks, 2, 2, "Z6FillDVD"},
                                            FillCase{13, kTwoTracks, 1, 1, "Z6FillCD"}));
 
+// A click on the gauge's caption measures against the other medium.
+TEST_F(DocumentTest, TheGaugeCaptionSwitchesBetweenCDAndDVD) {
+    CRiduDORURDoc& document = StartWithDocument();
+    auto* prefs = static_cast<CKavorPrefs*>(gPrefs);
+    struct {
+        short before;
+        short after;
+        const char* caption;
+    } const kClicks[] = {{1, 2, "Z6FillDVD"}, {2, 1, "Z6FillCD"}, {0, 1, "Z6FillCD"}};
+    for (const auto& click : kClicks) {
+        prefs->SetFillIndicatorType(click.before);
+        HICommand command{};
+        command.commandID = '6FiC';
+        EXPECT_EQ(document.ProcessHICommand(command, nullptr, nullptr), eventNotHandledErr);
+        EXPECT_EQ(prefs->GetFillIndicatorType(), click.after) << click.before;
+        EXPECT_EQ(document.GetKavor6Control('6FiC').GetTitle(), TCFString(click.caption)) << click.before;
+    }
+}
+
 } // namespace

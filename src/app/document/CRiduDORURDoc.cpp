@@ -51,9 +51,6 @@ const char* const kWindowName = "Main";
 const char* const kPositionKey = "main window position";
 const char* const kSizeKey = "main window size";
 
-// The drawer opens on the window's right side.
-constexpr OptionBits kDrawerEdge = 2;
-
 // The six buttons the controllers take over, and the player group.
 constexpr OSType kMainBottomButtons[] = {'6NuD', '6NuF', '6Add', '6Rmv', '6Imp', '6Exp'};
 constexpr OSType kPlayerControls[] = {'6FRw', '6Ply', '6Pau', '6FFw', '6Stp', '6AuW', '6Tim'};

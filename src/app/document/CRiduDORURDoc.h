@@ -74,6 +74,8 @@ public:
     static constexpr short kMaxWindowWidth = 1100;
     static constexpr short kMinWindowHeight = 435;
     static constexpr short kMaxWindowHeight = 1500;
+    // The drawer opens on the window's right side.
+    static constexpr OptionBits kDrawerEdge = 2;
 
     CRiduDORURDoc();
     ~CRiduDORURDoc() override;
@@ -148,8 +150,8 @@ public:
     // The drawer opening or closing sets the drawer buttons.
     void ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) override;
     bool GetChanged() override;
-    // The disc-type commands of the Format menu, the scan and the recorder
-    // change.
+    // The disc-type commands of the Format menu, the scan, the recorder
+    // change and the formats drawer.
     void DoCommand(long command) override;
     void Dawdle(long* maxSleep) override;
     void UpdateMenus() override;
@@ -206,6 +208,8 @@ public:
     void SetRecorderPaneScanning(bool scanning);
     bool RecorderPaneScanning() const { return fScanning; }
     void FormatsDrawerToggled();
+    // Opens a closed drawer, closes an open one.
+    void ToggleFormatsDrawer();
 
     // --- Media assets (camcorders and the like) coming and going; reports
     // that arrive during a write or while documents open wait in a list.
@@ -228,6 +232,8 @@ public:
 
 private:
     void ShowPreferredDiscType();
+    bool HandleWindowCommand(const HICommand& command);
+    void AdvanceFillIndicatorType();
     bool RecorderSearchHeldBack() const;
     // The steps of SetDiscType.
     struct Obtained;

@@ -19,6 +19,7 @@
 #include "src/disc/UDisc.h"
 #include "src/disc/UDiscSubType.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/framework/menus/CBartender.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr long kScanCommand = 25000;
 constexpr long kRecorderChangedCommand = 25089;
+constexpr long kFormatsDrawerCommand = 25098;
 
 // The Format menu and its disc-type commands.
 constexpr long kFormatMenuCommand = 'mFmt';
@@ -254,7 +256,8 @@ void CRiduDORURDoc::UpdateFormatMenu() {
     }
 }
 
-// The disc-type commands of the Format menu and the recorder's commands.
+// The disc-type commands of the Format menu, the recorder's commands and the
+// formats drawer.
 void CRiduDORURDoc::DoCommand(long command) {
     for (const DiscTypeCommand& entry : kDiscTypeCommands)
         if (entry.command == command) return SetDiscType(entry.discType);
@@ -264,6 +267,9 @@ void CRiduDORURDoc::DoCommand(long command) {
         break;
     case kRecorderChangedCommand:
         DoRecorderChanged();
+        break;
+    case kFormatsDrawerCommand:
+        ToggleFormatsDrawer();
         break;
     default:
         CDocument::DoCommand(command);
@@ -276,14 +282,93 @@ void CRiduDORURDoc::UpdateMenus() {
     UpdateFormatMenu();
 }
 
-// The tabs of the window pick the type last shown on them.
+// The main window's buttons by the command each sends, and the menu command
+// each stands for; the first match wins.
+struct HICommandMapping {
+    UInt32 hiCommand;
+    long command;
+};
+constexpr HICommandMapping k6HICommandsToTCLCommandMap[] = {
+    {'6Hlp', 8201},  {'6Fmt', '6Fmt'}, {'6Rec', 25001}, {'6Abo', 25087}, {'6Ab2', 25087}, {'6NuD', 25072},
+    {'6NuF', 25072}, {'6Add', 25006},  {'6Rmv', 25007}, {'6Imp', 8209},  {'6Exp', 25079}, {'6FRw', 25057},
+    {'6Ply', 25009}, {'6Pau', 25009},  {'6FFw', 25056}, {'6Stp', 25013}, {'6Tim', 8210},
+};
+
+long MappedCommand(UInt32 hiCommand) {
+    for (const HICommandMapping& entry : k6HICommandsToTCLCommandMap)
+        if (entry.hiCommand == hiCommand) return entry.command;
+    return 0;
+}
+
+// The window's own commands first, then the controller's, then the menu
+// command a button stands for. A failure is shown and answered.
 OSStatus CRiduDORURDoc::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) {
-    if (command.commandID == 'Z6Tb') {
-        DoSetFormatTab(GetKavor6Control('Z6Tb').GetValue());
+    try {
+        if (!HandleWindowCommand(command)) {
+            OSStatus status = fController ? fController->ProcessHICommand(command, callRef, event)
+                                           : OSStatus(eventNotHandledErr);
+            if (status != eventNotHandledErr) return status;
+        }
+        long mapped = MappedCommand(command.commandID);
+        if (!mapped) return eventNotHandledErr;
+        if (fController)
+            fController->DoCommand(mapped);
+        else
+            DoCommand(mapped);
         return noErr;
+    } catch (const LException& e) {
+        ErrorAlert(e);
+        return e.GetErrorCode();
     }
-    if (fController) return fController->ProcessHICommand(command, callRef, event);
-    return CDocument::ProcessHICommand(command, callRef, event);
+}
+
+// The tabs, the drawer's tabs and formats, the drawer button, the gauge's
+// caption and the recorder button; false for any other command.
+bool CRiduDORURDoc::HandleWindowCommand(const HICommand& command) {
+    switch (command.commandID) {
+    case 'Z6Tb':
+        DoSetFormatTab(GetKavor6Control('Z6Tb').GetValue());
+        return true;
+    case 'ATab':
+    case 'CTab':
+    case 'DTab':
+    case 'VTab':
+        if (fFormatsDrawer) fFormatsDrawer->DoOptionsTabCommand(command);
+        UpdateFormatsDrawer();
+        return true;
+    case 'RAfo':
+    case 'RCfo':
+    case 'RDfo':
+    case 'RVfo':
+        if (fFormatsDrawer) SetDiscSubtype(fFormatsDrawer->GetDiscSubtype(command));
+        return true;
+    case '6Fmt':
+        ToggleFormatsDrawer();
+        return true;
+    case '6FiC':
+        AdvanceFillIndicatorType();
+        return true;
+    case '6RSl':
+        ShowRecorderPopup(GetKavor6Control('6RSl'), Point{0, -10});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CRiduDORURDoc::ToggleFormatsDrawer() {
+    if (!fFormatsDrawer) return;
+    fFormatsDrawer->ToggleDrawerWindow(kDrawerEdge, false, true);
+    FormatsDrawerToggled();
+}
+
+// The gauge's caption switches between CD and DVD.
+void CRiduDORURDoc::AdvanceFillIndicatorType() {
+    CKavorPrefs* prefs = Prefs();
+    if (!prefs) return;
+    short next = short(prefs->GetFillIndicatorType() + 1);
+    prefs->SetFillIndicatorType(next == 3 ? 1 : next);
+    UpdateFillIndicator();
 }
 
 // --- Content panes
