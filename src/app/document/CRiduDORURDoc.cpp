@@ -5,6 +5,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/MediaAssetTodo.h"
+#include "src/app/MediaAssetTodo.h"
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"

@@ -284,6 +284,8 @@ protected:
     std::array<CResFile*, kHighestDiscType + 1> fFiles{};
     CFormatsDrawer* fFormatsDrawer = nullptr;
     std::array<short, kTabCount + 1> fTabDiscTypes{0, 13, 6, 18, 15};
+    // The media assets that came or went while the document could not take
+    // them (MediaAssetTodoEntry).
     CArray* fMediaAssetTodo = nullptr;
 };
 
