@@ -124,8 +124,6 @@ constexpr short kFillDVD = 2;
 
 constexpr short kCloseRefusedBeep = 1;
 
-CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
-
 // The workers get their turns tick by tick while the main thread waits.
 void WaitUntilTick(UInt32 tick) {
     while (SInt32(tick - TickCount()) > 0) {
@@ -135,6 +133,8 @@ void WaitUntilTick(UInt32 tick) {
 }
 
 } // namespace
+
+CKavorPrefs* CRiduDORURDoc::Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
 
 // --- Construction
 

@@ -29,6 +29,7 @@ class CDisc;
 class CDiscPane;
 class CDropData;
 class CFormatsDrawer;
+class CKavorPrefs;
 class CNibDialog;
 class CPane;
 class CView;
@@ -231,6 +232,7 @@ public:
     static constexpr UInt32 kMinimumScanTicks = 20;
 
 private:
+    static CKavorPrefs* Prefs();
     void ShowPreferredDiscType();
     bool HandleWindowCommand(const HICommand& command);
     void AdvanceFillIndicatorType();
@@ -241,6 +243,7 @@ private:
     void PutInCurrent(Obtained& obtained, short discType);
     CZ5UIController* ControllerForType(short discType) const;
     void SwapInController();
+    void MakeGopher(CBureaucrat* gopher);
     void ShowTypeOnTab(short discType);
     void MakeDefaultPane();
     void MakeProgressArea();

@@ -41,8 +41,6 @@ constexpr DiscTypeCommand kDiscTypeCommands[] = {
     {25112, 11}, {25114, 14}, {25115, 16}, {25116, 18}, {25117, 19},
 };
 
-CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
-
 bool InRange(short discType) { return discType >= 1 && discType <= CRiduDORURDoc::kHighestDiscType; }
 
 } // namespace
@@ -193,6 +191,11 @@ void CRiduDORURDoc::SwapInController() {
         else
             fDiscPane->Show();
     }
+    MakeGopher(gopher);
+}
+
+// The default pane takes the keys when the controller offers no pane.
+void CRiduDORURDoc::MakeGopher(CBureaucrat* gopher) {
     if (!gopher) gopher = fKavorPane;
     SetGopher(gopher);
     gopher->BecomeGopher(true);
@@ -439,10 +442,7 @@ void CRiduDORURDoc::RefreshContentsPane(bool rebuild, bool refresh) {
     if (rebuild) {
         delete fContentPane;
         fContentPane = CreateNewContentPane(fDiscType);
-        CBureaucrat* gopher = fController ? fController->SwapIn() : nullptr;
-        if (!gopher) gopher = fKavorPane;
-        SetGopher(gopher);
-        gopher->BecomeGopher(true);
+        MakeGopher(fController ? fController->SwapIn() : nullptr);
     }
     if (refresh && fController) fController->RefreshContentsPane();
     fFillIndicatorDirty = true;

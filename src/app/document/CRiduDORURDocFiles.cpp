@@ -26,8 +26,6 @@ constexpr short kQuittingText = 1;
 constexpr short kClosingText = 2;
 constexpr short kDiscTypeNames = 132;
 
-CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
-
 // Never-saved discs of these types hold work the user made by hand.
 bool AsksWithoutFile(short discType) {
     switch (discType) {
