@@ -1,6 +1,7 @@
 #include "src/app/controllers/CZ5DataPane.h"
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/disc/CDisc.h"
+#include "src/ui/progress/CThermometerPane.h"
 #include "tests/support/DocumentFixture.h"
 
 namespace {
@@ -21,6 +22,32 @@ TEST_F(DocumentTest, StartsOnTheDataDiscWithItsControllerAndButtons) {
     EXPECT_EQ(FrameOf('6Add').origin.x, placeholder.origin.x + 60);
     EXPECT_EQ(FrameOf('6Add').origin.y, placeholder.origin.y);
     EXPECT_EQ(document.GetKavor6Control('Z6Tb').GetValue(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The progress strip sits in the bottom area and grows with the window,
+// leaving the gauge and the write button their room.
+TEST_F(DocumentTest, TheProgressStripGrowsWithTheWindow) {
+    CRiduDORURDoc& document = StartWithDocument();
+    CThermometerPane* strip = document.CreateZ5ThermometerPane();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(document.GetProgressArea()->IsVisible());
+    EXPECT_TRUE(document.GetKavor6Control('6Ab2').IsVisible());
+    EXPECT_EQ(strip->GetAttachedView(), document.GetKavor6Control('6Ab2').Get());
+    for (short width : {600, 800}) {
+        document.GetWindow()->ChangeSize(width, 500);
+        LongRect frame;
+        strip->GetFrame(&frame);
+        strip->FrameToEnclR(&frame);
+        EXPECT_EQ(frame.left, 40) << width;
+        EXPECT_EQ(frame.top, 12) << width;
+        EXPECT_EQ(frame.bottom - frame.top, 33) << width;
+        EXPECT_EQ(frame.right - frame.left, width - 210) << width;
+    }
+    delete strip;
 }
 
 } // namespace
