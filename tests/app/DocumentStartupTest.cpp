@@ -28,6 +28,30 @@ TEST_F(DocumentTest, StartsOnTheDataDiscWithItsControllerAndButtons) {
 
 namespace {
 
+// The play button names what a click does; a view without a tag of the
+// document's keeps what it had.
+TEST_F(DocumentTest, ThePlayButtonsHelpTagSaysItPlays) {
+    CRiduDORURDoc& document = StartWithDocument();
+    struct {
+        OSType view;
+        const char* tip;
+    } const kCases[] = {{'6Ply', "Play"}, {'6Rec', "kept"}};
+    for (const auto& c : kCases) {
+        document.SetKavor6ControlVisible(c.view, true);
+        HIRect frame = FrameOf(c.view);
+        Point where{SInt16(frame.origin.y + frame.size.height / 2), SInt16(frame.origin.x + frame.size.width / 2)};
+        Rect hot{0, 0, 0, 0};
+        TCFString tip("kept"), longTip;
+        document.FindWindowTooltipsSelf(document.GetWindow(), where, &hot, tip, longTip);
+        EXPECT_EQ(tip, TCFString(c.tip));
+        if (c.view == '6Ply') {
+            EXPECT_EQ(longTip, TCFString(8107, 2));
+            EXPECT_EQ(hot.left, SInt16(frame.origin.x));
+            EXPECT_EQ(hot.bottom - hot.top, SInt16(frame.size.height));
+        }
+    }
+}
+
 // The progress strip sits in the bottom area and grows with the window,
 // leaving the gauge and the write button their room.
 TEST_F(DocumentTest, TheProgressStripGrowsWithTheWindow) {

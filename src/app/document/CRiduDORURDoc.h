@@ -157,6 +157,9 @@ public:
     void Dawdle(long* maxSleep) override;
     void UpdateMenus() override;
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
+    // The help tags of the play and pause buttons.
+    void FindWindowTooltipsSelf(CWindow* window, Point where, Rect* tipRect, TCFString& tip,
+                                TCFString& longTip) override;
     void Suspend() override;
     void Resume() override;
     // Refused with one beep while a write runs; closing the document ends

@@ -22,6 +22,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CWindow.h"
 
 namespace {
 
@@ -357,6 +358,30 @@ bool CRiduDORURDoc::HandleWindowCommand(const HICommand& command) {
     default:
         return false;
     }
+}
+
+// The play and pause buttons say what a click does; the player belongs to
+// the audio disc, which this program does not make, so nothing ever plays.
+// Every other view keeps the help text it has.
+void CRiduDORURDoc::FindWindowTooltipsSelf(CWindow* window, Point where, Rect* tipRect, TCFString& tip,
+                                           TCFString& longTip) {
+    constexpr long kPlayCommand = 25009;
+    constexpr short kPlayerHelpTags = 8107;
+    constexpr short kPlayTip = 1, kPlayLongTip = 2;
+    if (!window || window != fWindow) return CDocument::FindWindowTooltipsSelf(window, where, tipRect, tip, longTip);
+    CHIView content = CHIView::FindContentView(window->GetMacWindow());
+    HIPoint point = CGPointMake(where.h, where.v);
+    HIViewRef hit = nullptr;
+    if (HIViewGetSubviewHit(content, &point, true, &hit) != noErr || !hit) return;
+    UInt32 command = 0;
+    GetControlCommandID(hit, &command);
+    if (MappedCommand(command) != kPlayCommand) return;
+    tip = TCFString(kPlayerHelpTags, kPlayTip);
+    longTip = TCFString(kPlayerHelpTags, kPlayLongTip);
+    HIRect bounds = CHIView(hit).Bounds();
+    HIViewConvertRect(&bounds, hit, content);
+    *tipRect = Rect{SInt16(bounds.origin.y), SInt16(bounds.origin.x), SInt16(bounds.origin.y + bounds.size.height),
+                    SInt16(bounds.origin.x + bounds.size.width)};
 }
 
 void CRiduDORURDoc::ToggleFormatsDrawer() {
