@@ -7,6 +7,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/hiview/ViewRecord.h"
 #include "carbon/hiview/WindowViews.h"
+#include "carbon/windows/Drawers.h"
 #include "carbon/windows/WindowOrder.h"
 
 #include <vector>
@@ -118,11 +119,19 @@ UniChar UnicodeOf(UInt8 macRoman) {
     return c;
 }
 
+// An open drawer is never the active window itself, but takes clicks while
+// its parent is.
+bool TakesClicksInContent(WindowRef window) {
+    if (IsWindowActive(window)) return true;
+    WindowRef parent = GetDrawerParent(window);
+    return parent && IsWindowActive(parent) && GetDrawerState(window) == kWindowDrawerOpen;
+}
+
 bool PassClick(const EventRecord& record) {
     WindowRef window = nullptr;
     if (FindWindow(record.where, &window) != inContent || !carbon_internal::IsCompositing(window)) return true;
     WindowViews* views = carbon_internal::FindWindowViews(window);
-    if (!views || !views->root || !IsWindowActive(window)) return true;
+    if (!views || !views->root || !TakesClicksInContent(window)) return true;
     Point origin = ContentOrigin(window);
     Point local{SInt16(record.where.v - origin.v), SInt16(record.where.h - origin.h)};
     ControlRef hit = FindControlUnderMouse(local, window, nullptr);
