@@ -8,6 +8,7 @@
 #include "src/app/discpanes/CRiduDORURPane.h"
 
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/drawer/CFormatsDrawer.h"
 
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/support/DocumentFixture.h"
@@ -485,6 +486,33 @@ TEST_F(DocumentTest, TheMainWindowDrawsTheDiscPaneOfAnISODisc) {
     HIViewConvertRect(&control, HIViewGetSuperview(button->GetMacControl()), CHIView::FindContentView(MainWindow()));
     EXPECT_EQ(short(control.origin.x), inWindow.left);
     EXPECT_EQ(short(control.origin.y), inWindow.top);
+}
+
+// A click on the title bar of the main window's disc pane, handed to the
+// pane tree as its pane view hands clicks on, opens the formats drawer and a
+// second closes it; a click just below the title bar does nothing.
+TEST_F(DocumentTest, AClickOnTheDiscPanesTitleBarTogglesTheFormatsDrawer) {
+    CRiduDORURDoc& document = StartWithDocument();
+    document.SetDiscType(2);
+    HIViewRender(HIViewGetRoot(MainWindow()));
+    CDiscPane* pane = document.GetDiscPane();
+    ASSERT_GT(pane->GetTitleRight(), 30);
+    LongRect frame{};
+    pane->GetFrame(&frame);
+    Rect inWindow{};
+    pane->FrameToWindR(&frame, &inWindow);
+    auto clickAt = [&](short v) {
+        EventRecord click{mouseDown, 0, TickCount(), Point{short(inWindow.top + v), short(inWindow.left + 30)}, 0};
+        document.GetKavorPane()->DispatchClick(&click);
+        gLastMouseDown = click;
+    };
+    bool open = document.GetFormatsDrawer()->IsDrawerOpen();
+    clickAt(23);
+    EXPECT_EQ(document.GetFormatsDrawer()->IsDrawerOpen(), open);
+    clickAt(22);
+    EXPECT_EQ(document.GetFormatsDrawer()->IsDrawerOpen(), !open);
+    clickAt(10);
+    EXPECT_EQ(document.GetFormatsDrawer()->IsDrawerOpen(), open);
 }
 
 } // namespace
