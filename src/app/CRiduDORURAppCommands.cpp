@@ -6,6 +6,7 @@
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorAboutBox.h"
+#include "src/app/document/CRiduDORURDoc.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/framework/core/CBureaucrat.h"
@@ -172,10 +173,17 @@ void CRiduDORURApp::DoKeyDown(char ch, Byte keyCode, EventRecord* event) {
 }
 
 // The reset chord makes a new, empty document in place of the present one;
-// under a modal window, or with no document to reset, it only beeps. The
-// disc document does not exist yet, so there is never one to reset.
+// under a modal window, with no document, or while a disc is being written,
+// it only beeps.
 void CRiduDORURApp::ResetDocument() {
-    SysBeep(kRefusedBeep);
+    CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    if ((top && top->IsModal()) || !gDoc || gDoc->IsWriting()) {
+        SysBeep(kRefusedBeep);
+        return;
+    }
+    delete gDoc;
+    gDoc = nullptr;
+    CreateDocument();
 }
 
 // Switching on needs a recorder that can simulate; switching off always

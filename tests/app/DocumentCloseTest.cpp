@@ -24,6 +24,28 @@ TEST_F(DocumentTest, ClosingDuringAWriteBeepsAndKeepsTheDocument) {
     document.SetWriting(false);
 }
 
+// Command-Option-Control-Delete puts a new, empty document in place of the
+// present one, unless a disc is being written.
+TEST_F(DocumentTest, TheResetChordReplacesTheDocumentButNotDuringAWrite) {
+    auto& document = StartWithDocumentOf<WritingDocument>();
+    EventRecord chord{};
+    chord.what = keyDown;
+    chord.modifiers = cmdKey | optionKey | controlKey;
+    document.SetWriting(true);
+    UInt32 beeps = HeadlessPresenter::BeepCount();
+    fApplication->DoKeyDown(8, kVK_Delete, &chord);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    EXPECT_EQ(gDoc, &document);
+
+    document.SetWriting(false);
+    fApplication->DoKeyDown(8, kVK_Delete, &chord);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    ASSERT_NE(gDoc, nullptr);
+    EXPECT_EQ(dynamic_cast<WritingDocument*>(gDoc), nullptr) << "the document was not replaced";
+    EXPECT_EQ(gDoc->GetDisc()->GetDiscType(), 13);
+    EXPECT_TRUE(fApplication->IsRunning());
+}
+
 TEST_F(DocumentTest, ClosingTheDocumentQuits) {
     CRiduDORURDoc& document = StartWithDocument();
     UInt32 beeps = HeadlessPresenter::BeepCount();
