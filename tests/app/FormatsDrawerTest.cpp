@@ -1,0 +1,247 @@
+// The formats drawer of the main window: the tab set, radio button and
+// options pane each format shows, the advanced tab a format needs, the
+// format a radio group chooses, options panes kept until the document
+// closes, the level kept in the preferences, and the main window's picture
+// with the drawer open.
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/GoldenPicture.h"
+
+#include "carbon/windows/Drawers.h"
+#include "src/app/CKavorPrefs.h"
+#include "src/app/drawer/CFormatsDrawer.h"
+#include "src/disc/UDiscSubType.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr long kStandard = CFormatsDrawer::kStandardLevel;
+constexpr long kAdvanced = CFormatsDrawer::kAdvancedLevel;
+
+std::string CodeText(OSType code) {
+    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+}
+
+class FormatsDrawerTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        StartWithDocument();
+        ASSERT_NE(gDoc->GetFormatsDrawer(), nullptr);
+    }
+
+    static CFormatsDrawer& Drawer() { return *gDoc->GetFormatsDrawer(); }
+    static long TabOf(long subtype) { return UDiscSubType::kDiscSubtypeMappings[subtype].tab; }
+
+    // The user picks the standard or the advanced tab of the tab set shown.
+    static void ChooseLevel(CFormatsDrawer& drawer, long level) {
+        long tab = TabOf(drawer.GetShownDiscSubtype());
+        drawer.GetTabSet(tab).SetValue(SInt32(level));
+        HICommand command{0, CFormatsDrawer::kFormatTabMappings[tab - 1].tabControl, {nullptr, 0}};
+        drawer.DoOptionsTabCommand(command);
+    }
+
+    // A click in the middle of a view of the open drawer, and the events it
+    // makes handed on.
+    static void ClickIn(const CHIView& view) {
+        HIRect bounds = view.Bounds();
+        HIPoint p = CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds));
+        HIViewConvertPoint(&p, view, nullptr);
+        Rect content{};
+        GetWindowBounds(Drawer().GetMacWindow(), kWindowContentRgn, &content);
+        Point where{SInt16(content.top + p.y), SInt16(content.left + p.x)};
+        HeadlessPresenter::Click(where);
+        EventRecord event;
+        for (int i = 0; i < 20 && WaitNextEvent(everyEvent, &event, 0, nullptr); ++i) {
+        }
+    }
+
+    // The option boxes the drawer window holds now, by their ids.
+    static std::string ShownBoxes() {
+        std::string shown;
+        for (OSType box : {'Cmpr', 'Encr', 'Dskt', 'HStd'}) {
+            if (Drawer().FindHIViewByID(box, 0, false).IsNull()) continue;
+            shown += (shown.empty() ? "" : " ") + CodeText(box);
+        }
+        return shown;
+    }
+};
+
+TEST_F(FormatsDrawerTest, EachFormatShowsItsTabSetRadioButtonAndOptions) {
+    struct Case {
+        long from, level, subtype;
+        long levelAfter;
+        const char* boxes;
+    } cases[] = {
+        {0, kStandard, 2, kAdvanced, ""}, // DVD is offered on the advanced tab only
+        {0, kStandard, 1, kStandard, ""}, // the Mac-only pane goes, none comes
+        {0, kAdvanced, 1, kAdvanced, "Dskt HStd"},
+        {1, kStandard, 0, kStandard, "Cmpr Encr"},
+        {1, kAdvanced, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
+        {0, kStandard, 7, kStandard, ""},  // MP3, on the audio tab set
+        {0, kStandard, 15, kAdvanced, ""}, // bin/cue, on the copy tab set
+    };
+    for (const Case& c : cases) {
+        Drawer().DiscSubtypeChanged(c.from);
+        ChooseLevel(Drawer(), c.level);
+        Drawer().DiscSubtypeChanged(c.subtype);
+        long tab = TabOf(c.subtype);
+        std::string label = std::to_string(c.from) + " -> " + std::to_string(c.subtype);
+        EXPECT_EQ(Drawer().GetLevel(), c.levelAfter) << label;
+        for (long t = 1; t <= CFormatsDrawer::kNumTabs; ++t)
+            EXPECT_EQ(Drawer().GetTabSet(t).IsVisible(), t == tab) << label << ", tab set " << t;
+        EXPECT_EQ(Drawer().GetTabSet(tab).GetValue(), c.levelAfter) << label;
+        CHIView radio =
+            Drawer().FindHIViewByID(CFormatsDrawer::kRadioControlMap[tab], SInt32(c.levelAfter), true);
+        EXPECT_EQ(radio.GetValue(), UDiscSubType::GetSubtypeIndex(c.subtype, tab)) << label;
+        EXPECT_EQ(ShownBoxes(), c.boxes) << label;
+        EXPECT_EQ(Drawer().GetOptionsPane().IsNull(), *c.boxes == 0) << label;
+    }
+}
+
+TEST_F(FormatsDrawerTest, TheStandardTabDoesNotStayWhileTheFormatNeedsTheAdvancedOne) {
+    Drawer().DiscSubtypeChanged(2);
+    ChooseLevel(Drawer(), kStandard);
+    EXPECT_EQ(Drawer().GetLevel(), kAdvanced);
+    EXPECT_EQ(Drawer().GetTabSet(1).GetValue(), kAdvanced);
+}
+
+TEST_F(FormatsDrawerTest, ARadioGroupChoosesTheFormatAtItsPositionInItsTab) {
+    struct Case {
+        OSType command;
+        long level;
+        SInt32 value;
+        long subtype;
+    } cases[] = {
+        {'RVfo', kStandard, 3, 12}, {'RDfo', kStandard, 2, 1}, {'RDfo', kAdvanced, 6, 5},
+        {'RAfo', kStandard, 2, 7},  {'RAfo', kAdvanced, 4, 9}, {'RCfo', kAdvanced, 5, 17},
+    };
+    for (const Case& c : cases) {
+        Drawer().DiscSubtypeChanged(0);
+        ChooseLevel(Drawer(), c.level);
+        Drawer().FindHIViewByID(c.command, SInt32(c.level), true).SetValue(c.value);
+        HICommand command{0, c.command, {nullptr, 0}};
+        EXPECT_EQ(Drawer().GetDiscSubtype(command), c.subtype) << CodeText(c.command) << " " << c.value;
+    }
+    // A command of no radio group keeps the format shown.
+    Drawer().DiscSubtypeChanged(1);
+    HICommand other{0, 'Xyzw', {nullptr, 0}};
+    EXPECT_EQ(Drawer().GetDiscSubtype(other), 1);
+}
+
+TEST_F(FormatsDrawerTest, OptionsPanesAreMadeOnceUntilTheDocumentCloses) {
+    ChooseLevel(Drawer(), kStandard);
+    Drawer().DiscSubtypeChanged(0);
+    CHIView first = Drawer().GetOptionsPane();
+    ASSERT_FALSE(first.IsNull());
+    Drawer().DiscSubtypeChanged(1);
+    Drawer().DiscSubtypeChanged(0);
+    EXPECT_TRUE(Drawer().GetOptionsPane() == first);
+
+    CFormatsDrawer::DocumentClosed();
+    Drawer().DiscSubtypeChanged(1);
+    Drawer().DiscSubtypeChanged(0);
+    EXPECT_FALSE(Drawer().GetOptionsPane().IsNull());
+    EXPECT_FALSE(Drawer().GetOptionsPane() == first);
+    EXPECT_EQ(ShownBoxes(), "Cmpr Encr");
+}
+
+TEST_F(FormatsDrawerTest, TheNextDrawerOpensOnTheLevelThisOneLeft) {
+    auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs);
+    ASSERT_NE(prefs, nullptr);
+    for (bool advanced : {true, false}) {
+        prefs->SetShowingAdvancedTab(advanced);
+        auto* drawer = new CFormatsDrawer(gDoc);
+        drawer->IFormatsDrawer();
+        EXPECT_EQ(drawer->GetLevel(), advanced ? kAdvanced : kStandard);
+        EXPECT_EQ(drawer->GetTabSet(1).GetValue(), drawer->GetLevel());
+        ChooseLevel(*drawer, advanced ? kStandard : kAdvanced);
+        delete drawer;
+        EXPECT_EQ(prefs->GetShowingAdvancedTab(), !advanced);
+    }
+}
+
+TEST_F(FormatsDrawerTest, WhileDisabledAClickOnAFormatChangesNothing) {
+    ChooseLevel(Drawer(), kStandard);
+    Drawer().DiscSubtypeChanged(0);
+    if (!Drawer().IsDrawerOpen()) Drawer().OpenDrawerWindow(kWindowEdgeRight, false, true);
+    ASSERT_TRUE(Drawer().IsDrawerOpen());
+    CHIView radio = Drawer().FindHIViewByID('RDfo', SInt32(kStandard), true);
+    // The buttons front to back: the last one written comes first.
+    CHIView macAndPC = radio.GetFirstSubview();
+    CHIView macOnly = macAndPC.GetNextView();
+    ASSERT_FALSE(macOnly.IsNull());
+    struct Step {
+        bool enabled;
+        CHIView* button;
+        SInt32 value;
+    } steps[] = {{false, &macAndPC, 1}, {true, &macAndPC, 2}, {false, &macOnly, 2}, {true, &macOnly, 1}};
+    for (const Step& step : steps) {
+        if (step.enabled)
+            Drawer().EnableFormatsDrawer();
+        else
+            Drawer().DisableFormatsDrawer();
+        ClickIn(*step.button);
+        EXPECT_EQ(radio.GetValue(), step.value) << step.enabled;
+    }
+}
+
+TEST_F(FormatsDrawerTest, PictureOfTheMainWindowWithTheDrawerOpen) {
+    if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick is not installed";
+    ChooseLevel(Drawer(), kStandard);
+    gDoc->UpdateFormatsDrawer();
+    if (!Drawer().IsDrawerOpen()) Drawer().OpenDrawerWindow(kWindowEdgeRight, false, true);
+    ASSERT_TRUE(Drawer().IsDrawerOpen());
+    EventRecord event;
+    for (int i = 0; i < 10 && WaitNextEvent(everyEvent, &event, 0, nullptr); ++i) {
+    }
+    gDoc->GetWindow()->Update();
+    Drawer().Update();
+
+    // Both windows at their places on the screen, on a white canvas that
+    // just holds them.
+    std::vector<std::pair<Rect, std::filesystem::path>> parts;
+    Rect all{};
+    for (WindowRef window : {MainWindow(), Drawer().GetMacWindow()}) {
+        Rect content{};
+        GetWindowBounds(window, kWindowContentRgn, &content);
+        std::filesystem::path part =
+            std::filesystem::temp_directory_path() /
+            ("kavor-drawer-" + std::to_string(getpid()) + "-" + std::to_string(parts.size()) + ".png");
+        ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, part.c_str()), noErr);
+        all = parts.empty() ? content
+                            : Rect{std::min(all.top, content.top), std::min(all.left, content.left),
+                                   std::max(all.bottom, content.bottom), std::max(all.right, content.right)};
+        parts.emplace_back(content, part);
+    }
+    const char* name = "main-window-formats-drawer.png";
+    std::filesystem::path picture =
+        std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
+    std::string command = "convert -size " + std::to_string(all.right - all.left) + "x" +
+                          std::to_string(all.bottom - all.top) + " xc:white";
+    for (const auto& [content, part] : parts)
+        command += " '" + part.string() + "' -geometry +" + std::to_string(content.left - all.left) + "+" +
+                   std::to_string(content.top - all.top) + " -composite";
+    command += " '" + picture.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const auto& [content, part] : parts)
+        std::filesystem::remove(part);
+
+    if (getenv("KAVOR_KEEP_PICTURES"))
+        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/app/golden/") + name;
+    ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
+    golden::Comparison result = golden::Compare(goldenPath, picture, "2%");
+    std::filesystem::remove(picture);
+    EXPECT_TRUE(result.status == 0 ||
+                (result.status == 1 << 8 && std::strtod(result.differingPixels.c_str(), nullptr) <= 400))
+        << result.differingPixels;
+}
+
+} // namespace
