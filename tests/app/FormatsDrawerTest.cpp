@@ -9,6 +9,7 @@
 #include "carbon/windows/Drawers.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/drawer/CFormatsDrawer.h"
+#include "src/disc/CDisc.h"
 #include "src/disc/UDiscSubType.h"
 
 #include <unistd.h>
@@ -50,12 +51,13 @@ protected:
     // makes handed on.
     static void ClickIn(const CHIView& view) {
         HIRect bounds = view.Bounds();
-        HIPoint p = CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds));
+        ClickIn(view, CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds)));
+    }
+    static void ClickIn(const CHIView& view, HIPoint p) {
         HIViewConvertPoint(&p, view, nullptr);
         Rect content{};
         GetWindowBounds(Drawer().GetMacWindow(), kWindowContentRgn, &content);
-        Point where{SInt16(content.top + p.y), SInt16(content.left + p.x)};
-        HeadlessPresenter::Click(where);
+        HeadlessPresenter::Click(Point{SInt16(content.top + p.y), SInt16(content.left + p.x)});
         EventRecord event;
         for (int i = 0; i < 20 && WaitNextEvent(everyEvent, &event, 0, nullptr); ++i) {
         }
@@ -188,6 +190,50 @@ TEST_F(FormatsDrawerTest, WhileDisabledAClickOnAFormatChangesNothing) {
             Drawer().DisableFormatsDrawer();
         ClickIn(*step.button);
         EXPECT_EQ(radio.GetValue(), step.value) << step.enabled;
+    }
+}
+
+// The user's road: a format clicked becomes the disc's, and a tab clicked
+// shows the options of its level.
+TEST_F(FormatsDrawerTest, ClicksOnFormatsAndTabsReachTheDisc) {
+    ChooseLevel(Drawer(), kStandard);
+    gDoc->UpdateFormatsDrawer();
+    if (!Drawer().IsDrawerOpen()) Drawer().OpenDrawerWindow(kWindowEdgeRight, false, true);
+    ASSERT_TRUE(Drawer().IsDrawerOpen());
+    CHIView tabs = Drawer().GetTabSet(1);
+    HIRect row = tabs.Bounds();
+    // The two tabs stand side by side in the middle of the row.
+    HIPoint standardTab = CGPointMake(row.size.width / 4, 11);
+    HIPoint advancedTab = CGPointMake(row.size.width * 3 / 4, 11);
+    struct Step {
+        const char* button; // a format on the shown tab, else a tab
+        HIPoint tab;
+        long subtype, level;
+        const char* boxes;
+    } steps[] = {
+        {"Mac only", {}, 0, kStandard, "Cmpr Encr"},
+        {nullptr, advancedTab, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
+        {"Mac and PC", {}, 1, kAdvanced, "Dskt HStd"},
+        {"ISO 9660", {}, 3, kAdvanced, ""},
+        {"Mac only", {}, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
+        {nullptr, standardTab, 0, kStandard, "Cmpr Encr"},
+    };
+    for (const Step& step : steps) {
+        std::string label = step.button ? step.button : "a tab";
+        if (step.button) {
+            CHIView radio = Drawer().FindHIViewByID('RDfo', SInt32(Drawer().GetLevel()), true);
+            CHIView button = radio.GetFirstSubview();
+            while (!button.IsNull() && !(button.GetTitle() == TCFString(step.button)))
+                button = button.GetNextView();
+            ASSERT_FALSE(button.IsNull()) << label;
+            ClickIn(button);
+        } else {
+            ClickIn(tabs, step.tab);
+        }
+        EXPECT_EQ(gDoc->GetDisc()->GetDiscSubtype(), step.subtype) << label;
+        EXPECT_EQ(Drawer().GetShownDiscSubtype(), step.subtype) << label;
+        EXPECT_EQ(Drawer().GetLevel(), step.level) << label;
+        EXPECT_EQ(ShownBoxes(), step.boxes) << label;
     }
 }
 

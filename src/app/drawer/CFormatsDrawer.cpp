@@ -1,5 +1,6 @@
 #include "src/app/drawer/CFormatsDrawer.h"
 
+#include "carbon/views/HIThemeControls.h"
 #include "carbon/windows/Drawers.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
@@ -49,6 +50,17 @@ const tFormatTabMapping& TabRow(long tab) {
     for (const tFormatTabMapping& row : CFormatsDrawer::kFormatTabMappings)
         if (row.tab == tab) return row;
     Fail(paramErr);
+}
+
+// A tab pane from a nib covers its whole tab view, the row of tabs too, and
+// would take the clicks meant for the tabs: the row is cut off the pane,
+// and what the pane holds stays where the nib put it.
+void UncoverTabRow(const CHIView& pane) {
+    HIRect frame = pane.Frame();
+    frame.origin.y += kHIThemeTabHeight;
+    frame.size.height -= kHIThemeTabHeight;
+    CHIView(pane).SetFrame(frame);
+    FailOSErr(HIViewSetBoundsOrigin(pane, 0, kHIThemeTabHeight));
 }
 
 // The pictures only decorate: a tab set without one does without.
@@ -117,9 +129,11 @@ void CFormatsDrawer::BuildTabSet(const CHIView& settings, const tFormatTabMappin
     CHIView(settings).AddSubview(tabSet);
     tabSet.Bind(0, kFollowParent);
     tabSet.ResizeFrame(kGrowBottom);
-    for (long level : {kStandardLevel, kAdvancedLevel})
-        tabSet.FindSubviewByID(CHITabsViewAttachment::kPaneSignature, SInt32(level), true)
-            .Bind(0, kFollowParent);
+    for (long level : {kStandardLevel, kAdvancedLevel}) {
+        CHIView pane = tabSet.FindSubviewByID(CHITabsViewAttachment::kPaneSignature, SInt32(level), true);
+        UncoverTabRow(pane);
+        pane.Bind(0, kFollowParent);
+    }
     tabSet.SetValue(SInt32(fLevel));
     fTabSets[row.tab] = tabSet;
     FadePicture(tabSet, kStandardPicture);
