@@ -4,6 +4,7 @@
 #include "tests/framework/ArrayPaneFixture.h"
 
 #include "carbon/drag/Drag.h"
+#include "carbon/drawing/Inversion.h"
 #include "src/framework/drag/CDragTask.h"
 #include "src/framework/drag/CPaneCatcher.h"
 
@@ -182,6 +183,55 @@ TEST_F(ArrayPaneDrag, EachSelectedRowIsADragItemOutlinedWhereItLies) {
         ASSERT_TRUE(CDraggableArrayPane::DecodeCell(bytes, size, &cell, &identity));
         EXPECT_EQ(cell.v, row);
         EXPECT_EQ(identity, list->GetDragIdentity());
+    }
+}
+
+// The insertion bar and the drag hilite draw between the list's rows during
+// the drag; once the drop is done, a redraw of the whole list still reaches
+// its top row.
+TEST_F(ArrayPaneDrag, DISABLED_AfterADropTheWholeListRedrawsDownFromItsTopRow) {
+    struct Case {
+        const char* what;
+        bool fromOutside;
+        short dropRow;
+    };
+    const Case cases[] = {
+        {"its own row moved", false, 1},
+        {"a file from outside", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWindow* window = DocumentWindow();
+        NameList* list = FiveNames(window);
+        const OSType flavors[] = {CDraggableArrayPane::kCellFlavor, typeFileURL};
+        fCatchers.back()->AcceptFlavors(flavors, 2);
+        RunEvents();
+        if (c.fromOutside) {
+            DragRef drag = nullptr;
+            ASSERT_EQ(NewDrag(&drag), noErr);
+            const char url[] = "file:///tmp/dropped";
+            ASSERT_EQ(AddDragItemFlavor(drag, 1, typeFileURL, url, Size(sizeof url - 1), 0), noErr);
+            EXPECT_EQ(HeadlessPresenter::DragIn(drag, {RowPoint(list, c.dropRow, true, 0.3)}), noErr);
+            DisposeDrag(drag);
+        } else {
+            SelectRows(list, {4});
+            HeadlessPresenter::DragAlong({RowPoint(list, 4), RowPoint(list, c.dropRow, true, 0.3)});
+        }
+        RunEvents();
+
+        SelectRows(list, {0});
+        list->Refresh();
+        RunEvents();
+        Point top = RowPoint(list, 0, false);
+        Rect content;
+        GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+        window->Prepare();
+        RGBColor pixel = GetPortPixel(GetWindowPort(window->GetMacWindow()), short(top.h - content.left),
+                                      short(top.v - content.top));
+        RGBColor hilite;
+        LMGetHiliteRGB(&hilite);
+        EXPECT_EQ((std::vector<UInt16>{pixel.red, pixel.green, pixel.blue}),
+                  (std::vector<UInt16>{hilite.red, hilite.green, hilite.blue}));
     }
 }
 
