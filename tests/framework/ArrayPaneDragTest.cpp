@@ -189,7 +189,7 @@ TEST_F(ArrayPaneDrag, EachSelectedRowIsADragItemOutlinedWhereItLies) {
 // The insertion bar and the drag hilite draw between the list's rows during
 // the drag; once the drop is done, a redraw of the whole list still reaches
 // its top row.
-TEST_F(ArrayPaneDrag, DISABLED_AfterADropTheWholeListRedrawsDownFromItsTopRow) {
+TEST_F(ArrayPaneDrag, AfterADropTheWholeListRedrawsDownFromItsTopRow) {
     struct Case {
         const char* what;
         bool fromOutside;

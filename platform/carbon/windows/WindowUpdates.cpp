@@ -48,8 +48,10 @@ OSStatus InvalWindowRect(WindowRef window, const Rect* bounds) {
 OSStatus InvalWindowRgn(WindowRef window, RgnHandle region) {
     if (!HasPort(window)) return errInvalidWindowRef;
     if (!region) return paramErr;
+    // The update region is in window coordinates, whatever the port's origin.
     Rect port;
     GetPortBounds(window->port, &port);
+    OffsetRect(&port, short(-port.left), short(-port.top));
     RgnHandle inside = NewRgn();
     RectRgn(inside, &port);
     SectRgn(region, inside, inside);
@@ -87,12 +89,19 @@ OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHan
     return status;
 }
 
+// The visible region is kept in local coordinates, which SetOrigin moves; the
+// saved one is kept with the port's top-left at 0,0, like the update region,
+// so that EndUpdate gives it back right whatever origin the drawing left.
 void BeginUpdate(WindowRef window) {
     if (!HasPort(window) || window->savedVis) return;
+    Rect port;
+    GetPortBounds(window->port, &port);
     window->savedVis = NewRgn();
     GetPortVisibleRegion(window->port, window->savedVis);
+    OffsetRgn(window->savedVis, short(-port.left), short(-port.top));
     RgnHandle vis = NewRgn();
     SectRgn(window->savedVis, window->updateRgn, vis);
+    OffsetRgn(vis, port.left, port.top);
     SetPortVisibleRegion(window->port, vis);
     DisposeRgn(vis);
     SetEmptyRgn(window->updateRgn);
@@ -101,6 +110,9 @@ void BeginUpdate(WindowRef window) {
 
 void EndUpdate(WindowRef window) {
     if (!HasPort(window) || !window->savedVis) return;
+    Rect port;
+    GetPortBounds(window->port, &port);
+    OffsetRgn(window->savedVis, port.left, port.top);
     SetPortVisibleRegion(window->port, window->savedVis);
     DisposeRgn(window->savedVis);
     window->savedVis = nullptr;

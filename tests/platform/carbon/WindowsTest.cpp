@@ -180,6 +180,46 @@ TEST_F(Windows, InvalidatingPostsOneUpdateEventUntilTheUpdateIsDone) {
     DisposeRgn(update);
 }
 
+// The update and the invalidated areas are in window coordinates, the
+// visible region in the port's: an update begun or ended with the origin
+// moved (as drawing a pane leaves it) clips to the right place and gives the
+// whole visible region back.
+TEST_F(Windows, AnUpdateKeepsTheVisibleRegionWhateverTheOrigin) {
+    WindowRef w = NewWindow(kDocumentWindowClass, 0, Rect{100, 100, 200, 300});
+    ShowWindow(w);
+    Drain();
+    Rect all{0, 0, 100, 200};
+    ValidWindowRect(w, &all);
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPortWindowPort(w);
+    SetOrigin(30, 20);
+    Rect corner{90, 190, 100, 200}; // the window's bottom-right corner
+    InvalWindowRect(w, &corner);
+    BeginUpdate(w);
+    RgnHandle vis = NewRgn();
+    Rect bounds;
+    GetPortVisibleRegion(GetWindowPort(w), vis);
+    GetRegionBounds(vis, &bounds);
+    EXPECT_EQ(bounds.top, 110) << "the corner, in the moved port's coordinates";
+    EXPECT_EQ(bounds.left, 220);
+    EXPECT_EQ(bounds.bottom, 120);
+    EXPECT_EQ(bounds.right, 230);
+    SetOrigin(-10, -10);
+    EndUpdate(w);
+    GetPortVisibleRegion(GetWindowPort(w), vis);
+    GetRegionBounds(vis, &bounds);
+    Rect port;
+    GetPortBounds(GetWindowPort(w), &port);
+    EXPECT_EQ(bounds.top, port.top);
+    EXPECT_EQ(bounds.left, port.left);
+    EXPECT_EQ(bounds.bottom, port.bottom);
+    EXPECT_EQ(bounds.right, port.right);
+    SetOrigin(0, 0);
+    SetPort(saved);
+    DisposeRgn(vis);
+}
+
 TEST_F(Windows, ASheetShownOnAWindowStandsInFrontOfItWithoutTakingActivation) {
     WindowRef doc = NewWindow(kDocumentWindowClass, 0, Rect{100, 100, 400, 600});
     ShowWindow(doc);
