@@ -216,6 +216,8 @@ TEST_F(FormatsDrawerTest, ClicksOnFormatsAndTabsReachTheDisc) {
         {"Mac and PC", {}, 1, kAdvanced, "Dskt HStd"},
         {"ISO 9660", {}, 3, kAdvanced, ""},
         {"Mac only", {}, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
+        // A format the switch refuses for now leaves the drawer on the disc's own.
+        {"HFS volume", {}, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
         {nullptr, standardTab, 0, kStandard, "Cmpr Encr"},
     };
     for (const Step& step : steps) {
@@ -234,6 +236,17 @@ TEST_F(FormatsDrawerTest, ClicksOnFormatsAndTabsReachTheDisc) {
         EXPECT_EQ(Drawer().GetShownDiscSubtype(), step.subtype) << label;
         EXPECT_EQ(Drawer().GetLevel(), step.level) << label;
         EXPECT_EQ(ShownBoxes(), step.boxes) << label;
+        CHIView radio = Drawer().FindHIViewByID('RDfo', SInt32(Drawer().GetLevel()), true);
+        // The subviews come front to back, the buttons' order reversed.
+        std::vector<std::string> titles;
+        for (CHIView button = radio.GetFirstSubview(); !button.IsNull(); button = button.GetNextView()) {
+            char title[64];
+            titles.insert(titles.begin(), button.GetTitle().UTF8(sizeof title, title));
+        }
+        SInt32 value = radio.GetValue();
+        ASSERT_TRUE(value >= 1 && value <= SInt32(titles.size())) << label;
+        EXPECT_EQ(titles[size_t(value - 1)], step.subtype == 0 ? "Mac only" : step.button)
+            << label << ": the drawer's radio button";
     }
 }
 

@@ -75,7 +75,7 @@ public:
     static constexpr short kMaxWindowWidth = 1100;
     static constexpr short kMinWindowHeight = 435;
     static constexpr short kMaxWindowHeight = 1500;
-    // The drawer opens on the window's right side.
+    // The drawer opens on the window's left side.
     static constexpr OptionBits kDrawerEdge = 2;
 
     CRiduDORURDoc();
@@ -214,6 +214,8 @@ public:
     void FormatsDrawerToggled();
     // Opens a closed drawer, closes an open one.
     void ToggleFormatsDrawer();
+    // The format a radio button of the drawer chose.
+    void ChooseFormatFromDrawer(const HICommand& command);
 
     // --- Media assets (camcorders and the like) coming and going; reports
     // that arrive during a write or while documents open wait in a list.

@@ -122,7 +122,7 @@ bool CRiduDORURDoc::HandleWindowCommand(const HICommand& command) {
     case 'RCfo':
     case 'RDfo':
     case 'RVfo':
-        if (fFormatsDrawer) SetDiscSubtype(fFormatsDrawer->GetDiscSubtype(command));
+        if (fFormatsDrawer) ChooseFormatFromDrawer(command);
         return true;
     case '6Fmt':
         ToggleFormatsDrawer();
@@ -160,6 +160,18 @@ void CRiduDORURDoc::FindWindowTooltipsSelf(CWindow* window, Point where, Rect* t
     HIViewConvertRect(&bounds, hit, content);
     *tipRect = Rect{SInt16(bounds.origin.y), SInt16(bounds.origin.x), SInt16(bounds.origin.y + bounds.size.height),
                     SInt16(bounds.origin.x + bounds.size.width)};
+}
+
+// The click has already moved the drawer's radio button: a format the switch
+// refuses puts the drawer back on the disc's own format before the failure
+// is shown.
+void CRiduDORURDoc::ChooseFormatFromDrawer(const HICommand& command) {
+    try {
+        SetDiscSubtype(fFormatsDrawer->GetDiscSubtype(command));
+    } catch (...) {
+        UpdateFormatsDrawer();
+        throw;
+    }
 }
 
 void CRiduDORURDoc::ToggleFormatsDrawer() {
