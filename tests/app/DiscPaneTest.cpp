@@ -130,17 +130,7 @@ protected:
         fWindow->Update();
         std::filesystem::path dump = std::filesystem::temp_directory_path() / ("kavor-" + name);
         ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow->GetMacWindow(), dump.c_str()), noErr);
-        if (const char* keep = std::getenv("KAVOR_KEEP_PICTURES"))
-            std::filesystem::copy_file(dump, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        if (!golden::HaveCompare()) {
-            std::filesystem::remove(dump);
-            GTEST_SKIP() << "ImageMagick's compare is not installed";
-        }
-        golden::Comparison result =
-            golden::Compare(std::filesystem::path(KAVOR_SOURCE_DIR "/tests/app/golden") / name, dump, "2%");
-        std::filesystem::remove(dump);
-        EXPECT_EQ(result.status, 0) << name << ": " << result.differingPixels;
+        golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", name);
     }
 
     static constexpr short kWidth = 420;

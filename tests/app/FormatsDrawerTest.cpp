@@ -5,6 +5,7 @@
 // with the drawer open.
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/ScreenPicture.h"
 
 #include "carbon/windows/Drawers.h"
 #include "src/app/CKavorPrefs.h"
@@ -262,45 +263,11 @@ TEST_F(FormatsDrawerTest, PictureOfTheMainWindowWithTheDrawerOpen) {
     gDoc->GetWindow()->Update();
     Drawer().Update();
 
-    // Both windows at their places on the screen, on a white canvas that
-    // just holds them.
-    std::vector<std::pair<Rect, std::filesystem::path>> parts;
-    Rect all{};
-    for (WindowRef window : {MainWindow(), Drawer().GetMacWindow()}) {
-        Rect content{};
-        GetWindowBounds(window, kWindowContentRgn, &content);
-        std::filesystem::path part =
-            std::filesystem::temp_directory_path() /
-            ("kavor-drawer-" + std::to_string(getpid()) + "-" + std::to_string(parts.size()) + ".png");
-        ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, part.c_str()), noErr);
-        all = parts.empty() ? content
-                            : Rect{std::min(all.top, content.top), std::min(all.left, content.left),
-                                   std::max(all.bottom, content.bottom), std::max(all.right, content.right)};
-        parts.emplace_back(content, part);
-    }
     const char* name = "main-window-formats-drawer.png";
     std::filesystem::path picture =
         std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
-    std::string command = "convert -size " + std::to_string(all.right - all.left) + "x" +
-                          std::to_string(all.bottom - all.top) + " xc:white";
-    for (const auto& [content, part] : parts)
-        command += " '" + part.string() + "' -geometry +" + std::to_string(content.left - all.left) + "+" +
-                   std::to_string(content.top - all.top) + " -composite";
-    command += " '" + picture.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const auto& [content, part] : parts)
-        std::filesystem::remove(part);
-
-    if (getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/app/golden/") + name;
-    ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
-    golden::Comparison result = golden::Compare(goldenPath, picture, "2%");
-    std::filesystem::remove(picture);
-    EXPECT_TRUE(result.status == 0 ||
-                (result.status == 1 << 8 && std::strtod(result.differingPixels.c_str(), nullptr) <= 400))
-        << result.differingPixels;
+    ASSERT_TRUE(ComposeScreen({MainWindow(), Drawer().GetMacWindow()}, picture));
+    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/app/golden", name, 400);
 }
 
 } // namespace

@@ -26,17 +26,7 @@ TEST_F(ProgressStrip, AWriteWithAStageLineLooksAsTheGoldenShows) {
     HIViewRender(HIViewGetRoot(MainWindow()));
 
     std::filesystem::path dump = DumpMainWindow("progress-strip-" + std::to_string(getpid()));
-    if (const char* keep = getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "main-window-progress.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    if (!golden::HaveCompare()) {
-        std::filesystem::remove(dump);
-        GTEST_SKIP() << "ImageMagick's compare is not installed";
-    }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/main-window-progress.png", dump);
-    std::filesystem::remove(dump);
-    EXPECT_EQ(result.differingPixels, "0");
-    EXPECT_EQ(result.status, 0);
+    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", "main-window-progress.png", 0, "");
 }
 
 } // namespace

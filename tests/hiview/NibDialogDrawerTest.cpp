@@ -4,6 +4,7 @@
 // nib dialog with its drawer open.
 #include "tests/hiview/NibDialogFixture.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/ScreenPicture.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/windows/Drawers.h"
@@ -126,32 +127,6 @@ TEST_F(NibDrawer, ADrawerWithoutAParentIsRefused) {
     }
 }
 
-// Both windows' pictures, each at its place on the screen, on one white
-// canvas that just holds them.
-bool ComposeScreen(const std::vector<WindowRef>& windows, const std::filesystem::path& out) {
-    Rect all{};
-    std::vector<std::pair<Rect, std::filesystem::path>> parts;
-    for (WindowRef w : windows) {
-        Rect content{};
-        GetWindowBounds(w, kWindowContentRgn, &content);
-        std::filesystem::path part = out.string() + "." + std::to_string(parts.size()) + ".png";
-        if (HeadlessPresenter::DumpWindowPNG(w, part.c_str()) != noErr) return false;
-        all = parts.empty() ? content : Rect{std::min(all.top, content.top), std::min(all.left, content.left),
-                                              std::max(all.bottom, content.bottom),
-                                              std::max(all.right, content.right)};
-        parts.emplace_back(content, part);
-    }
-    std::string command = "convert -size " + std::to_string(all.right - all.left) + "x" +
-                          std::to_string(all.bottom - all.top) + " xc:white";
-    for (const auto& [content, part] : parts)
-        command += " '" + part.string() + "' -geometry +" + std::to_string(content.left - all.left) + "+" +
-                   std::to_string(content.top - all.top) + " -composite";
-    command += " '" + out.string() + "'";
-    bool made = std::system(command.c_str()) == 0;
-    for (const auto& [content, part] : parts) std::filesystem::remove(part);
-    return made;
-}
-
 TEST_F(NibDrawer, PictureOfANibDialogWithItsDrawerOpen) {
     if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick is not installed";
     auto* settings = Make("Settings");
@@ -175,16 +150,7 @@ TEST_F(NibDrawer, PictureOfANibDialogWithItsDrawerOpen) {
     std::filesystem::path picture =
         std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
     ASSERT_TRUE(ComposeScreen({parent, fDrawer}, picture));
-    if (getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name;
-    ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
-    golden::Comparison result = golden::Compare(goldenPath, picture, "2%");
-    std::filesystem::remove(picture);
-    EXPECT_TRUE(result.status == 0 ||
-                (result.status == 1 << 8 && std::strtod(result.differingPixels.c_str(), nullptr) <= 400))
-        << result.differingPixels;
+    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/hiview/golden", name, 400);
 }
 
 } // namespace

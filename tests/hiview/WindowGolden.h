@@ -18,12 +18,5 @@ inline void ExpectWindowLooksLike(WindowRef window, const char* name) {
     std::filesystem::path picture =
         std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-    if (getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(picture, std::filesystem::path("/tmp") / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name;
-    ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
-    golden::Comparison result = golden::Compare(goldenPath, picture, "2%");
-    std::filesystem::remove(picture);
-    EXPECT_EQ(result.status, 0) << name << ": " << result.differingPixels;
+    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/hiview/golden", name);
 }

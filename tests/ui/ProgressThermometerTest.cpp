@@ -223,15 +223,5 @@ TEST_F(ThermometerPane, AStripWithAStageLineLooksAsTheGoldenShows) {
     std::filesystem::path dump =
         std::filesystem::temp_directory_path() / ("kavor-progress-strip-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fStrip->GetMacWindow(), dump.c_str()), noErr);
-    if (const char* keep = getenv("KAVOR_KEEP_PICTURES"))
-        std::filesystem::copy_file(dump, std::filesystem::path(keep) / "progress-strip.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    if (!golden::HaveCompare()) {
-        std::filesystem::remove(dump);
-        GTEST_SKIP() << "ImageMagick's compare is not installed";
-    }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/ui/golden/progress-strip.png", dump);
-    std::filesystem::remove(dump);
-    EXPECT_EQ(result.differingPixels, "0");
-    EXPECT_EQ(result.status, 0);
+    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/ui/golden", "progress-strip.png", 0, "");
 }
