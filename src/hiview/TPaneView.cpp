@@ -1,5 +1,6 @@
 #include "src/hiview/TPaneView.h"
 
+#include "carbon/windows/MacWindows.h"
 #include "src/hiview/CHIViewPane.h"
 
 CGContextRef TPaneView::sCurrentCGContext = nullptr;
@@ -21,6 +22,23 @@ private:
 };
 
 short Truncated(CGFloat value) { return short(value); }
+
+// The mouse-down behind a track of the view, as the view system hands
+// clicks on subviews to their parent: the place in the window and on the
+// screen, and the modifiers. The panes count double clicks themselves.
+void MakeMouseDown(HIViewRef view, WindowRef window, const TCarbonEvent& track, TCarbonEvent& mouse) {
+    HIPoint inWindow = CGPointZero;
+    track.GetParameter(kEventParamMouseLocation, &inWindow);
+    HIViewConvertPoint(&inWindow, view, nullptr);
+    Rect content{};
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    HIPoint global = CGPointMake(inWindow.x + content.left, inWindow.y + content.top);
+    UInt32 modifiers = 0;
+    track.GetParameter(kEventParamKeyModifiers, &modifiers);
+    mouse.SetParameter(kEventParamWindowMouseLocation, inWindow);
+    mouse.SetParameter(kEventParamMouseLocation, global);
+    mouse.SetParameter(kEventParamKeyModifiers, modifiers);
+}
 
 } // namespace
 
@@ -74,4 +92,22 @@ OSStatus TPaneView::EnabledStateChanged() {
 OSStatus TPaneView::InterceptSubviewClick(EventHandlerCallRef callRef, TCarbonEvent& mouseEvent) {
     if (!fHIViewPane) return eventNotHandledErr;
     return fHIViewPane->InterceptSubviewClick(callRef, mouseEvent);
+}
+
+// The view system offers a click only to the parent of the view hit, so a
+// click on this view's bare area, where the panes lie without a view of
+// their own, must be hit and tracked here to reach them.
+ControlPartCode TPaneView::HitTest(const CGPoint& point) {
+    return fHIViewPane && CGRectContainsPoint(Bounds(), point) ? kPanesPart : ControlPartCode(kControlNoPart);
+}
+
+// The panes track the mouse themselves; the view reports no hit of its own.
+OSStatus TPaneView::Track(TCarbonEvent& event, ControlPartCode* part) {
+    if (part) *part = kControlNoPart;
+    WindowRef window = GetOwner();
+    if (!fHIViewPane || !window) return noErr;
+    TCarbonEvent mouse(kEventClassMouse, kEventMouseDown);
+    MakeMouseDown(GetViewRef(), window, event, mouse);
+    fHIViewPane->InterceptSubviewClick(nullptr, mouse);
+    return noErr;
 }

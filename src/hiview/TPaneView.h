@@ -1,7 +1,8 @@
 // A view that hosts a tree of the framework's classic panes: it owns the
 // tree's root and hands it its drawing, size changes, enabled and active
-// states and the clicks on its subviews. The panes work in the coordinates
-// of this view's superview; the view's frame is the root's interior.
+// states and the clicks on its subviews and on itself. The panes work in the
+// coordinates of this view's superview; the view's frame is the root's
+// interior.
 #pragma once
 
 #include "src/hiview/TViewPlus.h"
@@ -14,6 +15,8 @@ public:
     static constexpr OSType kKindSignature = 'Melv';
     static constexpr OSType kKindCode = 'TPnV';
     static constexpr UInt32 kAdditionalBehaviors = kControlSupportsEmbedding;
+    // What a click on the view itself hits: the panes under it.
+    static constexpr ControlPartCode kPanesPart = 1;
 
     explicit TPaneView(HIViewRef view);
     ~TPaneView() override;
@@ -25,6 +28,8 @@ public:
     OSStatus ActiveStateChanged() override;
     OSStatus EnabledStateChanged() override;
     OSStatus InterceptSubviewClick(EventHandlerCallRef callRef, TCarbonEvent& mouseEvent) override;
+    ControlPartCode HitTest(const CGPoint& point) override;
+    OSStatus Track(TCarbonEvent& event, ControlPartCode* part) override;
 
     // Null until the view is initialised.
     CHIViewPane* GetHIViewPane() const { return fHIViewPane; }
