@@ -150,6 +150,7 @@ static_assert(sizeof(ControlFontStyleRec) == 24);
 using ControlContentType = SInt16;
 enum : ControlContentType {
     kControlContentTextOnly = 0,
+    kControlContentIconSuiteHandle = 129,
     kControlContentIconRef = 132,
     kControlContentCGImageRef = 134,
 };
@@ -160,6 +161,7 @@ struct ControlButtonContentInfo {
         SInt16 resID;
         CGImageRef imageRef;
         void* iconRef;
+        Handle iconSuite;
     } u;
 };
 
