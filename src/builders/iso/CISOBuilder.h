@@ -160,6 +160,11 @@ public:
     virtual OSErr Accept(CISODirVisitor& visitor, UInt32 dir, unsigned char recursive);
     virtual long GetBadNames(CArray* list, unsigned char withVolume);
     virtual void CreateISO9660Name(const TCFString& name, unsigned char* base, unsigned char* extension);
+    // Gives the entry the name the user typed when the naming accepts it
+    // (asking about a name Joliet cannot hold, telling why a name was
+    // refused) and answers whether the entry now has it. A failed look-up
+    // of the entry is raised.
+    virtual bool CheckName(UInt32 dir, long index, TCFString& name);
     virtual void SetSessionStart(long start);
     virtual long GetSessionStart();
     // Null without a tree.
@@ -173,6 +178,9 @@ public:
     virtual void BuildDirectory(CSectorizer* sectorizer);
     virtual void BuildFileData(CSectorizer* sectorizer);
     virtual void BuildPrimaryVolumeDescriptor(CSectorizer* sectorizer);
+    // The 2048 bytes of the primary volume descriptor that the next build
+    // writes; its text identifiers may be edited in place.
+    UInt8* GetPVD();
     virtual void BuildJolietVolumeDescriptor(CSectorizer* sectorizer);
     virtual void BuildVolumeDescriptorSetTerminator(CSectorizer* sectorizer);
     virtual void BuildPathTables(CSectorizer* sectorizer, short flags, tPathTableInfo& info);

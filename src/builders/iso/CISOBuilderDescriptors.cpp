@@ -123,6 +123,10 @@ void CISOBuilderPrivate::InitPVD() {
     PutApplicationUse(fPVD, GetFlags(), fLanguage);
 }
 
+UInt8* CISOBuilder::GetPVD() {
+    return fPrivate->fPVD;
+}
+
 void CISOBuilder::BuildPrimaryVolumeDescriptor(CSectorizer* sectorizer) {
     CISOBuilderPrivate& p = *fPrivate;
     UInt8* pvd = p.fPVD;

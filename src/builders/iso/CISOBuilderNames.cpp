@@ -4,11 +4,45 @@
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/iso/ISOUtils.h"
+#include "src/builders/names/JolietNames.h"
 #include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/UMessenger.h"
+
+#include "carbon/processes/Sound.h"
 
 #include <vector>
 
 namespace {
+// Asks whether to keep a name Joliet cannot hold; its first button refuses.
+constexpr short kNotJolietAlert = 530;
+constexpr short kRefuseNameItem = 1;
+// Why a typed name was not taken: a colon, or a rename that failed.
+constexpr short kNameStrings = 238;
+constexpr short kColonMessage = 2;
+constexpr short kNotSetMessage = 3;
+constexpr long kMaxJolietUnits = 64;
+
+void TellNameRefused(short message) {
+    SysBeep(1);
+    UMessenger::PostMessage(kNameStrings, message);
+}
+
+bool HasColon(const TCFString& name) {
+    return name.Find(TCFString(":")).location >= 0;
+}
+
+// A file's name as its ISO name reads: base, then "." and the extension
+// when there is one.
+TCFString ISOFormOfFileName(CISOBuilder& builder, const TCFString& name) {
+    unsigned char base[256] = {0};
+    unsigned char extension[256] = {0};
+    builder.CreateISO9660Name(name, base, extension);
+    TCFString form(base, kCFStringEncodingISOLatin1);
+    if (extension[0] != 0) form += TCFString(".") + TCFString(extension, kCFStringEncodingISOLatin1);
+    return form;
+}
+
 // The ":"-separated components of a path; empty components (a trailing ":")
 // name nothing.
 std::vector<TCFString> SplitPath(const TCFString& path) {
@@ -126,6 +160,41 @@ OSErr CISOBuilder::UpdateNames(UInt32 dir, unsigned char recursive) {
 
 void CISOBuilder::CreateISO9660Name(const TCFString& name, unsigned char* base, unsigned char* extension) {
     CreateISOName(name, base, extension, 1);
+}
+
+bool CISOBuilder::CheckName(UInt32 dir, long index, TCFString& name) {
+    tISO9660Node info;
+    FailOSErr(GetNodeInfo(dir, index, info));
+    switch (GetNaming()) {
+    case kNamingMac:
+        if (HasColon(name)) {
+            TellNameRefused(kColonMessage);
+            return false;
+        }
+        break;
+    case kNamingJoliet: {
+        if (name.Length() > kMaxJolietUnits) name = name.Substring(0, kMaxJolietUnits);
+        unsigned short bad = 0;
+        if (!IsJolietName(name, &bad)) {
+            UniChar shown = bad;
+            UMessenger::ParamText(name, TCFString(1ul, &shown), TCFString(), TCFString());
+            if (UMessenger::PresentAlert(kNotJolietAlert, kRefuseNameItem) == kRefuseNameItem) return false;
+        }
+        break;
+    }
+    default:
+        if (HasColon(name)) {
+            TellNameRefused(kColonMessage);
+            return false;
+        }
+        if (!(info.flags & kISO9660Directory)) name = ISOFormOfFileName(*this, name);
+        break;
+    }
+    if (Rename(dir, index, name) != noErr) {
+        TellNameRefused(kNotSetMessage);
+        return false;
+    }
+    return true;
 }
 
 long CISOBuilder::GetBadNames(CArray* list, unsigned char withVolume) {
