@@ -7,6 +7,11 @@ HICControlFixerAttachment::HICControlFixerAttachment(const CHIView& view) : HIVi
 OSStatus HICControlFixerAttachment::ProcessOtherEvent(EventHandlerCallRef callRef, TCarbonEvent& event) {
     if (event.GetClass() != kEventClassControl || event.GetKind() != kEventControlBoundsChanged || fBusy)
         return eventNotHandledErr;
+    // A change of size alone keeps the place the control has in its parent
+    // already; only a new place comes in the window's coordinates.
+    UInt32 attributes = 0;
+    event.GetParameter(kEventParamAttributes, &attributes);
+    if (!(attributes & kControlBoundsChangePositionChanged)) return eventNotHandledErr;
     fBusy = true;
     try {
         CallNextEventHandler(callRef, event);

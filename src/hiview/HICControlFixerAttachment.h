@@ -1,5 +1,7 @@
 // Keeps a classic control, embedded in a view, placed in its parent's
-// coordinates after the system moves it in the window's.
+// coordinates: the system moves a control to the place it is given as if
+// that were in the parent's coordinates, but the framework gives places in
+// the window's.
 #pragma once
 
 #include "src/hiview/HIViewAttachment.h"

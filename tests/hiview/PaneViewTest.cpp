@@ -217,6 +217,37 @@ TEST_F(PaneViewTest, AClickOnASubviewOfTheViewReachesThePaneUnderIt) {
     EXPECT_EQ(gLastMouseDown.where.v, 45);
 }
 
+// A click on the view's own area, where no subview lies, reaches the pane
+// under it as well; a click beside the view does not.
+TEST_F(PaneViewTest, AClickOnTheViewItselfReachesThePaneUnderIt) {
+    struct Case {
+        const char* name;
+        Point inWindow;
+        bool reaches;
+        Point inPane;
+    } cases[] = {
+        {"on the view", {45, 35}, true, {15, 15}},
+        {"at the view's corner", {30, 20}, true, {0, 0}},
+        {"beside the view", {45, 10}, false, {}},
+    };
+    Rect content;
+    GetWindowBounds(fWindow, kWindowContentRgn, &content);
+    for (const Case& c : cases) {
+        fPane->fClicks.clear();
+        HeadlessPresenter::Click(Point{short(content.top + c.inWindow.v), short(content.left + c.inWindow.h)});
+        EventRecord event;
+        while (WaitNextEvent(everyEvent, &event, 0, nullptr)) {
+        }
+        if (!c.reaches) {
+            EXPECT_TRUE(fPane->fClicks.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(fPane->fClicks.size(), 1u) << c.name;
+        EXPECT_EQ(fPane->fClicks[0].h, c.inPane.h) << c.name;
+        EXPECT_EQ(fPane->fClicks[0].v, c.inPane.v) << c.name;
+    }
+}
+
 TEST_F(PaneViewTest, TheSecondClickOfADoubleClickReachesThePaneAsOne) {
     struct Case {
         UInt32 clickCount;
@@ -266,6 +297,39 @@ TEST_F(PaneViewTest, AClassicControlInTheTreeLandsInTheViewWithItsFixer) {
 
     CPane outside;
     EXPECT_EQ(CHIViewPane::GetHIViewPaneForPane(&outside), nullptr);
+}
+
+// The framework places a classic control in the window's coordinates; the
+// control must land where its pane goes, not offset by the view's place.
+TEST_F(PaneViewTest, AClassicControlMovedOrSizedInTheTreeStaysOnItsPane) {
+    auto* button = new CButton;
+    button->INewButton(60, 20, 30, 40, "In", true, pushButProc, fRoot, fRoot, 0, 0, 1);
+    ControlRef control = button->GetMacControl();
+    const Rect grow{0, 0, 4, 6};
+    const Rect growUpAndLeft{-3, -2, 0, 0};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"moved", [&] { button->Offset(5, 7, false); }},
+        {"grown", [&] { button->ChangeSize(&grow, false); }},
+        {"moved back, redrawn", [&] { button->Offset(-5, -7, true); }},
+        {"grown at its top left", [&] { button->ChangeSize(&growUpAndLeft, true); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        LongRect interior{};
+        button->GetInterior(&interior);
+        Rect pane{};
+        button->FrameToWindR(&interior, &pane);
+        HIRect frame;
+        HIViewGetFrame(control, &frame);
+        HIViewConvertRect(&frame, fView, fContent);
+        EXPECT_EQ(EdgesOf(Rect{short(frame.origin.y), short(frame.origin.x), short(CGRectGetMaxY(frame)),
+                               short(CGRectGetMaxX(frame))}),
+                  EdgesOf(pane))
+            << c.name;
+    }
 }
 
 class CommandRecorder : public CBureaucrat {

@@ -196,11 +196,12 @@ Rect* GetControlBounds(ControlRef control, Rect* bounds) {
     return bounds;
 }
 
+// A view moves to h, v in its parent's coordinates, as in compositing
+// windows; the controls made in a window have its content view, whose
+// coordinates are the window's, as parent.
 void MoveControl(ControlRef theControl, SInt16 h, SInt16 v) {
     if (carbon_internal::IsView(theControl)) {
-        HIPoint at = CGPointMake(h, v);
-        HIViewConvertPoint(&at, nullptr, HIViewGetSuperview(theControl));
-        HIViewPlaceInSuperviewAt(theControl, at.x, at.y);
+        HIViewPlaceInSuperviewAt(theControl, h, v);
         return;
     }
     if (!theControl) return;
