@@ -7,6 +7,7 @@
 
 #include "base/Clock.h"
 #include "base/Endian.h"
+#include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/hiview/HIView.h"
 #include "carbon/windows/MacWindows.h"
@@ -22,6 +23,7 @@
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/GoldenPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,21 @@ TEST_F(ItemInfoTest, AFileShowsItsSizeInBytesItsKindAndItsSource) {
     EXPECT_EQ(Text(*sheet, 'Kind'), "Document");
     EXPECT_EQ(Text(*sheet, 'Size'), "5000 bytes");
     EXPECT_EQ(Text(*sheet, 'Wher'), (fFolder / "Photos" / "notes.txt").string());
+}
+
+// A folder made in the tree carries the virtual clock's dates and no
+// source, so its sheet is the same on every machine.
+TEST_F(ItemInfoTest, TheSheetOfAFolderLooksAsItsGolden) {
+    UInt32 made = 0;
+    ASSERT_EQ(fBuilder.AddDirectory(fRoot, TCFString("Empty"), nullptr, &made), noErr);
+    tISO9660Node node{};
+    ASSERT_EQ(fBuilder.GetNodeInfo(fRoot, TCFString("Empty"), node), noErr);
+    auto sheet = Displayed(fRoot, node.index);
+    WindowRef window = sheet->GetNibDialog()->GetMacWindow();
+    HIViewRender(HIViewGetRoot(window));
+    std::filesystem::path picture = fFolder / "info-sheet.png";
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
+    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/ui/golden", "info-sheet.png");
 }
 
 TEST_F(ItemInfoTest, ANodeThatCannotBeReadIsThrown) {
