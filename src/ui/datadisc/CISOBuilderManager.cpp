@@ -247,14 +247,12 @@ void CISOBuilderManager::RemoveNode(long row) {
 
 long CISOBuilderManager::InsertEntryRow(long parent, UInt32 dir, const TCFString& name) {
     tISO9660Node info{};
-    if (fBuilder->GetNodeInfo(dir, name, info) != noErr) return -1;
-    long row = FindNthSubnode(parent, info.index);
-    if (row < 0) return -1;
-    tISOManagerNode record = RecordOf(dir, info.index);
-    InsertNode(record, row);
-    if ((record.flags & (kNodeContainer | kNodeOpen)) == (kNodeContainer | kNodeOpen)) InsertNodeContents(row);
-    StreamlineISOIndexes(row, dir, info.index, GetNodeLevel(row));
-    return row;
+    if (parent < 0 || !IsOpen(parent) || fBuilder->GetNodeInfo(dir, name, info) != noErr) return -1;
+    // Sorting the folder may have moved the siblings too: its rows are read
+    // again, each sub-folder open as its stored flags say.
+    DeleteContentRows(parent);
+    InsertNodeContents(parent);
+    return FindNthSubnode(parent, info.index);
 }
 
 long CISOBuilderManager::MoveNode(long row, long target) {
@@ -320,10 +318,7 @@ void CISOBuilderManager::NewContainerNode(long& row) {
         row = GetNodeFromDirectoryID(info.subdirectoryID);
         return;
     }
-    tISOManagerNode record{kNodeContainer, info.subdirectoryID, 0};
-    InsertNode(record, row);
-    fBuilder->SetUserFlags(record.dirID, 0, record.flags);
-    StreamlineISOIndexes(row, dir, info.index, GetNodeLevel(row));
+    row = InsertEntryRow(parent, dir, name);
 }
 
 // ---- adding items of the disk

@@ -62,8 +62,8 @@ private:
     // The folder to add into for row, and the row that shows it (-1: none).
     UInt32 TargetFolder(long& row);
     void DeleteContentRows(long row);
-    // Inserts the entry named name of dir below the folder row parent when
-    // that row shows its contents; the new row or -1.
+    // Shows the entry named name of dir below the folder row parent when
+    // that row shows its contents; the entry's row or -1.
     long InsertEntryRow(long parent, UInt32 dir, const TCFString& name);
     void AddToEmptyDisc(const TFSSpec& spec, long& row);
 
