@@ -1,0 +1,81 @@
+// The volume dialogs run headless through the application's own loop, with
+// the bundle's resources and a scripted user: whenever the event queue is
+// empty the test's next step runs, and once none is left the dialog in front
+// is cancelled so that a test that went wrong still ends.
+#pragma once
+
+#include "tests/platform/carbon/ModelFixture.h"
+#include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/support/AlertRecorder.h"
+
+#include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/events/Events.h"
+#include "carbon/windows/Sheets.h"
+#include "resources/Resources.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/dialogs/CDialogDirector.h"
+#include "src/framework/windows/CWindow.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace volumedialogs {
+
+class LoopApplication : public CApplication {
+public:
+    static constexpr long kCancelCommand = 101;
+
+    void CreateDocument() override {}
+    void Process1Event() override {
+        EventRecord e;
+        if (!EventAvail(everyEvent, &e)) {
+            if (steps.empty()) {
+                ranDry = true;
+                if (CWindow* front = CWindow::FromMacWindow(FrontWindow()))
+                    if (auto* dialog = dynamic_cast<CDialogDirector*>(front->GetDirector()))
+                        dialog->EndDialog(kCancelCommand, false);
+                return;
+            }
+            std::function<void()> step = std::move(steps.front());
+            steps.pop_front();
+            step();
+            if (!EventAvail(everyEvent, &e)) return;
+        }
+        CApplication::Process1Event();
+    }
+    std::deque<std::function<void()>> steps;
+    bool ranDry = false;
+};
+
+class VolumeDialogTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        SetInteractionPolicy(&fUser);
+        SetInteractionObserver(&fAlerts);
+        fApplication = std::make_unique<LoopApplication>();
+        fApplication->IApplication(50, 102400, 102400, 102400);
+    }
+    void TearDown() override {
+        fApplication.reset();
+        SetInteractionObserver(nullptr);
+        SetInteractionPolicy(nullptr);
+        CloseResFile(fResources);
+        ModelTest::TearDown();
+    }
+
+    // The director of the dialog in front, of the class asked for.
+    template <class Director> static Director* Front() {
+        CWindow* front = CWindow::FromMacWindow(FrontWindow());
+        return front ? dynamic_cast<Director*>(front->GetDirector()) : nullptr;
+    }
+
+    ScriptedPolicy fUser;
+    AlertRecorder fAlerts;
+    std::unique_ptr<LoopApplication> fApplication;
+    short fResources = -1;
+};
+
+} // namespace volumedialogs
