@@ -2,6 +2,7 @@
 // disk. After every edit the rows must say what the builder holds: one row
 // per visible entry in tree order, each naming its entry by directory id and
 // index, with the flags the builder keeps for it.
+#include "carbon/events/Events.h"
 #include "resources/Resources.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
@@ -126,6 +127,50 @@ TEST_F(DataDiscNodeTest, AFileOnAnEmptyDiscGetsADefaultNamedVolume) {
     EXPECT_EQ(row, 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(TCFString(700, 12)), "x.txt"}));
     EXPECT_FALSE(Utf8(TCFString(700, 12)).empty());
+    ExpectInStep();
+}
+
+// Only a plain folder becomes the volume; a package is a file, and Control
+// asks for a volume of its own around the folder.
+TEST_F(DataDiscNodeTest, DropsOnAnEmptyDisc) {
+    ASSERT_EQ(mkdir(Path("Tool.app").c_str(), 0755), 0);
+    WriteFile("Tool.app/inside", "i");
+    const std::string volume = Utf8(TCFString(700, 12));
+    struct Case {
+        const char* item;
+        bool control;
+        long row;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"Disc", true, 1, {volume, "Disc"}},
+        {"Tool.app", false, 1, {volume, "Tool.app"}},
+        {"Loose", false, 0, {"Loose", "a.txt", "x.txt", "y.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CISOBuilder builder;
+        builder.SetNaming(CISOBuilder::kNamingMac);
+        CISOBuilderManager manager(nullptr, &builder);
+        manager.ShowRoot();
+        KeyboardSetKeyDown(kVK_Control, c.control);
+        long row = -1;
+        manager.DoAddFSSpec(Spec(c.item), row);
+        KeyboardSetKeyDown(kVK_Control, false);
+        EXPECT_EQ(row, c.row);
+        std::vector<std::string> names;
+        for (long r = 0; r < manager.CountNodes(); ++r) names.push_back(Utf8(manager.GetNodeMacName(r)));
+        EXPECT_EQ(names, c.names);
+        EXPECT_TRUE(manager.IsOpen(0));
+    }
+}
+
+TEST_F(DataDiscNodeTest, FolderMovedOntoItsOwnParentStaysPut) {
+    MakeDisc();
+    fManager->OpenNode(0, true);
+    long sub = RowNamed("Sub");
+    std::vector<std::string> before = Names();
+    EXPECT_EQ(fManager->MoveNode(sub, 0), sub);
+    EXPECT_EQ(Names(), before);
     ExpectInStep();
 }
 
