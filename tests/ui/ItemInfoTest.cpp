@@ -9,6 +9,7 @@
 #include "base/Endian.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/icons/IconServicesTesting.h"
 #include "carbon/hiview/HIView.h"
 #include "carbon/windows/MacWindows.h"
 #include "resources/Resources.h"
@@ -94,6 +95,8 @@ class ItemInfoTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
+        // Icons from the bundle only, the same on every machine.
+        IconServicesTestingSetDataFolders({});
         ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);

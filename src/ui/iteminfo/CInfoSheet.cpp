@@ -13,6 +13,7 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/CNibDialog.h"
 #include "src/ui/UISOBuilderIcons.h"
+#include "src/ui/iteminfo/CInfoIconView.h"
 
 #include <cstdio>
 #include <ctime>
@@ -65,6 +66,7 @@ bool CInfoSheet::RunInfoSheet(CWindow* parent, CISOBuilder* builder, unsigned lo
 }
 
 void CInfoSheet::IInfoSheet(CDirectorOwner* owner) {
+    CInfoIconView::Register();
     INibDialogDirector(TCFString("KavorMain"), TCFString("DataInfo"), owner);
     CNibDialog* dialog = GetNibDialog();
     fName = dialog->FindHIViewByID('Name', 0, true);
@@ -105,6 +107,12 @@ bool CInfoSheet::CheckName(CISOBuilder* builder, unsigned long directory, long i
 }
 
 void CInfoSheet::DisplayIcon(CISOBuilder* builder, unsigned long directory, long index) {
+    // The icons know a folder as the directory itself, not as an entry of
+    // its parent.
+    if (fNode.subdirectoryID != 0) {
+        directory = fNode.subdirectoryID;
+        index = 0;
+    }
     ControlButtonContentInfo content{};
     if (fIconRef) ReleaseIconRef(fIconRef);
     fIconRef = UISOBuilderIcons::GetNodeIconRef(builder, UInt32(directory), index, nullptr, nullptr, nullptr);
