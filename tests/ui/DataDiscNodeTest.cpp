@@ -308,6 +308,20 @@ TEST_F(DataDiscNodeTest, SizesAreWholeSectors) {
     EXPECT_EQ(fManager->SetIsRTF(RowNamed("Sub"), 1, 0), paramErr);
 }
 
+TEST_F(DataDiscNodeTest, DescendingListsAFolderAndGoingBackShowsTheVolume) {
+    MakeDisc();
+    fManager->OpenNode(0, true);
+    fManager->DescendIntoNode(RowNamed("Deep"));
+    EXPECT_EQ(fManager->Depth(), 3);
+    EXPECT_EQ(Utf8(fManager->GetDescentListNodeName(2)), "Sub");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d.txt"}));
+    fManager->GotoLevel(2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Deep", "d.txt", "c.txt"}));
+    fManager->GotoLevel(0);
+    EXPECT_EQ(fManager->Depth(), 0);
+    ExpectInStep();
+}
+
 TEST_F(DataDiscNodeTest, ParentsOfTheVolumeRowEnd) {
     MakeDisc();
     fManager->OpenNode(0, true);
