@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -241,9 +242,9 @@ std::vector<UInt8> SpecBytes(const TFSSpec& file) {
 }
 
 std::vector<UInt8> Prefixed(std::vector<UInt8> tail, size_t keep) {
-    std::vector<UInt8> bytes(10, 0);
+    std::vector<UInt8> bytes(10 + tail.size(), 0);
     WriteBE32(&bytes[0], 'TEXT');
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    std::copy(tail.begin(), tail.end(), bytes.begin() + 10);
     bytes.resize(keep);
     return bytes;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include <unistd.h>
@@ -26,8 +27,9 @@ constexpr MenuID kStoredMenu = 241; // only a 'MENU' resource
 constexpr SInt16 kNoMenu = -12345;
 
 std::vector<UInt8> Pascal(const std::string& s) {
-    std::vector<UInt8> p{UInt8(s.size())};
-    p.insert(p.end(), s.begin(), s.end());
+    std::vector<UInt8> p(s.size() + 1);
+    p[0] = UInt8(s.size());
+    std::copy(s.begin(), s.end(), p.begin() + 1);
     return p;
 }
 
