@@ -25,6 +25,7 @@
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/LoopApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -53,25 +54,10 @@ tISOTreeInfo Summary(long files, long directories, long fileSectors = 0, long co
     return summary;
 }
 
-// The application's loop as the program runs it; when the queue is empty
-// the test's next step runs, and once none is left the run is cancelled.
-class LoopApplication : public CApplication {
+// Once no step is left the sheet is cancelled.
+class InfoLoop : public LoopApplication {
 public:
-    void CreateDocument() override {}
-    void Process1Event() override {
-        EventRecord e;
-        if (!EventAvail(everyEvent, &e)) {
-            if (steps.empty()) {
-                Press('not!');
-                return;
-            }
-            std::function<void()> step = std::move(steps.front());
-            steps.pop_front();
-            step();
-            if (!EventAvail(everyEvent, &e)) return;
-        }
-        CApplication::Process1Event();
-    }
+    void Idle() override { Press('not!'); }
 
     // The view of the shown sheet, found in whichever window has it.
     static CHIView SheetView(OSType signature) {
@@ -87,8 +73,6 @@ public:
         CHIView view = SheetView(button);
         if (view.Get()) view.SimulateClick(0);
     }
-
-    std::deque<std::function<void()>> steps;
 };
 
 class ItemInfoTest : public ModelTest {
@@ -100,7 +84,7 @@ protected:
         ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
-        fApplication = std::make_unique<LoopApplication>();
+        fApplication = std::make_unique<InfoLoop>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         MakeFixtureTree();
     }
@@ -164,10 +148,10 @@ protected:
         return CInfoSheet::RunInfoSheet(ParentWindow(), &fBuilder, fPhotos, index);
     }
     static std::function<void()> Type(OSType signature, const char* text) {
-        return [=] { LoopApplication::SheetView(signature).SetEditText(TCFString(text)); };
+        return [=] { InfoLoop::SheetView(signature).SetEditText(TCFString(text)); };
     }
     static std::function<void()> Press(OSType button) {
-        return [=] { LoopApplication::Press(button); };
+        return [=] { InfoLoop::Press(button); };
     }
     std::string NameAt(UInt32 dir, long index) {
         TCFString name;
@@ -178,7 +162,7 @@ protected:
     short fResources = -1;
     ScriptedPolicy fUser;
     AlertRecorder fAlerts;
-    std::unique_ptr<LoopApplication> fApplication;
+    std::unique_ptr<InfoLoop> fApplication;
     std::filesystem::path fFolder;
     CISOBuilder fBuilder;
     UInt32 fRoot = 0, fPhotos = 0;
@@ -279,7 +263,7 @@ TEST_F(ItemInfoTest, ANodeThatCannotBeReadIsThrown) {
 
 TEST_F(ItemInfoTest, OKRenamesFlagsAndFollowsTheItemToItsNewIndex) {
     long index = fNotesIndex;
-    EXPECT_TRUE(Run(index, {Type('Name', "0 notes.txt"), [] { LoopApplication::SheetView('Invi').SetValue(1); },
+    EXPECT_TRUE(Run(index, {Type('Name', "0 notes.txt"), [] { InfoLoop::SheetView('Invi').SetValue(1); },
                             Press('ok  ')}));
     EXPECT_EQ(NameAt(fPhotos, index), "0 notes.txt");
     EXPECT_LT(index, fNotesIndex); // it sorts before the folders now
@@ -290,7 +274,7 @@ TEST_F(ItemInfoTest, ARefusedNameKeepsTheSheetAndCancelLeavesTheItem) {
     long index = fNotesIndex;
     bool stillShown = false;
     EXPECT_FALSE(Run(index, {Type('Name', "bad:name"), Press('ok  '),
-                             [&] { stillShown = LoopApplication::SheetView('Name').GetEditText() == "bad:name"; },
+                             [&] { stillShown = InfoLoop::SheetView('Name').GetEditText() == "bad:name"; },
                              Press('not!')}));
     EXPECT_TRUE(stillShown);
     EXPECT_FALSE(fAlerts.shown.empty());

@@ -20,6 +20,7 @@
 #include "src/ui/sessions/CFailedList.h"
 #include "src/ui/sessions/CVerifier.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/LoopApplication.h"
 
 #include <cstring>
 #include <deque>
@@ -36,30 +37,15 @@ namespace {
 
 constexpr long kCancelCommand = 101;
 
-// The application's loop: when the queue is empty the next step runs; with
-// none left a modal dialog in front is cancelled, so a test gone wrong ends.
-class LoopApplication : public CApplication {
+// A progress window in front waits for an idle pass to know it is up; any
+// other dialog left in front is cancelled.
+class VerifierLoop : public LoopApplication {
 public:
-    void CreateDocument() override {}
-    void Process1Event() override {
-        EventRecord e;
-        if (!EventAvail(everyEvent, &e)) {
-            if (steps.empty()) {
-                CWindow* front = CWindow::FromMacWindow(FrontWindow());
-                CDirector* director = front ? front->GetDirector() : nullptr;
-                // A progress window waits for an idle pass to know it is up.
-                if (dynamic_cast<CProgressDLOG*>(director)) return CApplication::Process1Event();
-                if (auto* dialog = dynamic_cast<CDialogDirector*>(director)) dialog->EndDialog(kCancelCommand, false);
-                return;
-            }
-            std::function<void()> step = std::move(steps.front());
-            steps.pop_front();
-            step();
-            if (!EventAvail(everyEvent, &e)) return;
-        }
-        CApplication::Process1Event();
+    void Idle() override {
+        CWindow* front = CWindow::FromMacWindow(FrontWindow());
+        if (front && dynamic_cast<CProgressDLOG*>(front->GetDirector())) return CApplication::Process1Event();
+        CancelFrontDialog();
     }
-    std::deque<std::function<void()>> steps;
 };
 
 class RefusingUser : public InteractionPolicy {
@@ -84,7 +70,7 @@ protected:
         SetInteractionObserver(&fAlerts);
         fFactory = UAddDITLItems::GetPaneFactory();
         UAddDITLItems::SetPaneFactory(&SessionPanes);
-        fApplication = std::make_unique<LoopApplication>();
+        fApplication = std::make_unique<VerifierLoop>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         fFolder = std::filesystem::temp_directory_path() / ("kavor-verifier-" + std::to_string(getpid()));
         std::filesystem::remove_all(fFolder);

@@ -15,38 +15,13 @@
 #include "src/framework/core/CApplication.h"
 #include "src/framework/dialogs/CDialogDirector.h"
 #include "src/framework/windows/CWindow.h"
+#include "tests/support/LoopApplication.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
 
 namespace volumedialogs {
-
-class LoopApplication : public CApplication {
-public:
-    static constexpr long kCancelCommand = 101;
-
-    void CreateDocument() override {}
-    void Process1Event() override {
-        EventRecord e;
-        if (!EventAvail(everyEvent, &e)) {
-            if (steps.empty()) {
-                ranDry = true;
-                if (CWindow* front = CWindow::FromMacWindow(FrontWindow()))
-                    if (auto* dialog = dynamic_cast<CDialogDirector*>(front->GetDirector()))
-                        dialog->EndDialog(kCancelCommand, false);
-                return;
-            }
-            std::function<void()> step = std::move(steps.front());
-            steps.pop_front();
-            step();
-            if (!EventAvail(everyEvent, &e)) return;
-        }
-        CApplication::Process1Event();
-    }
-    std::deque<std::function<void()>> steps;
-    bool ranDry = false;
-};
 
 class VolumeDialogTest : public ModelTest {
 protected:

@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include "tests/support/LoopApplication.h"
+
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -37,33 +39,6 @@ namespace {
 constexpr UInt16 kVK_Escape = 0x35;
 constexpr UInt16 kVK_Return = 0x24;
 constexpr long kCancelCommand = 101;
-
-// The application's loop; when the queue is empty the next step runs, and
-// once none is left the dialog in front is cancelled so that a test that
-// went wrong still ends.
-class LoopApplication : public CApplication {
-public:
-    void CreateDocument() override {}
-    void Process1Event() override {
-        EventRecord e;
-        if (!EventAvail(everyEvent, &e)) {
-            if (steps.empty()) {
-                ranDry = true;
-                if (CWindow* front = CWindow::FromMacWindow(FrontWindow()))
-                    if (auto* dialog = dynamic_cast<CDialogDirector*>(front->GetDirector()))
-                        dialog->EndDialog(kCancelCommand, false);
-                return;
-            }
-            std::function<void()> step = std::move(steps.front());
-            steps.pop_front();
-            step();
-            if (!EventAvail(everyEvent, &e)) return;
-        }
-        CApplication::Process1Event();
-    }
-    std::deque<std::function<void()>> steps;
-    bool ranDry = false;
-};
 
 // The file dialog answers with one path.
 class FileUser : public InteractionPolicy {
