@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr long kCancelCommand = 101;
 
 // A progress window in front waits for an idle pass to know it is up; any
 // other dialog left in front is cancelled.

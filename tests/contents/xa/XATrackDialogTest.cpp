@@ -38,7 +38,6 @@ namespace {
 
 constexpr UInt16 kVK_Escape = 0x35;
 constexpr UInt16 kVK_Return = 0x24;
-constexpr long kCancelCommand = 101;
 
 // The file dialog answers with one path.
 class FileUser : public InteractionPolicy {
