@@ -220,6 +220,10 @@ CRiduDORURDoc::~CRiduDORURDoc() {
     fDiscPane = nullptr;
     fKavorPane = nullptr;
     fProgressArea = nullptr;
+    // The covering views are let go while their window stands: the last
+    // release of a view takes its bindings off the window's event target.
+    fDisA = CHIView();
+    fDisB = CHIView();
     delete fWindow;
     fWindow = nullptr;
     if (CKavorPrefs* prefs = Prefs(); prefs && fDiscType > 0) prefs->SetDiscType(fDiscType);
