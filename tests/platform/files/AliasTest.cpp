@@ -184,6 +184,17 @@ TEST_F(AliasTest, ARecordStillNamesItsTargetWhenTheTargetIsGone) {
     EXPECT_EQ(FSCopyAliasInfo(alias, nullptr, nullptr), noErr);
     DisposeHandle(reinterpret_cast<Handle>(alias));
 
+    // A name from another system, not UTF-8, keeps its odd byte as a lone
+    // surrogate, so it can still be shown and found again.
+    WriteFile("old\xFF.img", "i");
+    FSRef odd = Ref("old\xFF.img");
+    AliasHandle oddAlias = nullptr;
+    ASSERT_EQ(FSNewAliasMinimal(&odd, &oddAlias), noErr);
+    ASSERT_EQ(FSCopyAliasInfo(oddAlias, &name, nullptr), noErr);
+    ASSERT_EQ(name.length, 8);
+    EXPECT_EQ(name.unicode[3], 0xDCFF);
+    DisposeHandle(reinterpret_cast<Handle>(oddAlias));
+
     Handle junk = NewHandle(4);
     EXPECT_EQ(FSCopyAliasInfo(reinterpret_cast<AliasHandle>(junk), &name, nullptr), paramErr);
     DisposeHandle(junk);
