@@ -19,14 +19,40 @@ function(kavor_rooms name)
   endforeach()
 endfunction()
 
+# Test code spends most of its compile time in the test framework's headers and
+# the standard library: one precompiled header, built once, serves every test
+# executable. Test code is compiled lightly optimised with line tables only; the
+# code under test keeps the build's own flags.
+# -pthread everywhere: some test targets get it from their libraries, and a
+# precompiled header serves only compiles whose predefined macros match its own.
+set(KAVOR_TEST_COMPILE_OPTIONS -O1 -g1 -pthread)
+
+function(kavor_test_setup name)
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    KAVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KAVOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(${name} PRIVATE ${KAVOR_TEST_COMPILE_OPTIONS})
+endfunction()
+
+function(kavor_test_headers name)
+  if(NOT TARGET kavor_test_pch)
+    add_library(kavor_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestHeaders.cpp)
+    kavor_test_setup(kavor_test_pch)
+    target_precompile_headers(kavor_test_pch PRIVATE
+      <gtest/gtest.h> <string> <vector> <memory> <functional> <filesystem>
+      <fstream> <sstream> <algorithm> <thread> <atomic> <cstring> <cstdlib>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM kavor_test_pch)
+endfunction()
+
 # kavor_test(NAME DIR LINKS...): one GoogleTest executable from the .cpp files of
 # DIR, registered with CTest case by case.
 function(kavor_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    KAVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KAVOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  kavor_test_setup(${name})
+  kavor_test_headers(${name})
   # Tests never touch the settings of the user who runs them.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS ${name}
     ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
