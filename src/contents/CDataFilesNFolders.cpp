@@ -13,12 +13,16 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/foundation/text/UFormatting.h"
+#include "src/framework/windows/CDesktop.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/sessions/CVerifier.h"
 
 namespace {
 
 constexpr short kUDFTargetFileSystem = 2;
 constexpr short kNextWritableAddressMode = 1;
+// The silent failure: the user chose not to write.
+constexpr SInt32 kWriteStopped = 1;
 constexpr short kOneFileItem = 15, kFilesItem = 16, kSeparatorItem = 14, kOneFolderItem = 19, kFoldersItem = 20;
 
 const TCFString kVideoTSName("VIDEO_TS");
@@ -140,9 +144,13 @@ void CDataFilesNFolders::GetDescription(TCFString& name, TCFString& size, TCFStr
 
 // ---- writing
 
-// The volume is laid out for the session the recorder will write next; a
-// recorder that cannot tell leaves the start the builder had.
+// A source gone since it was added would stop the write half-way, so the
+// tree is checked first: the user lets such items go or stops the write
+// here. The volume is then laid out for the session the recorder will
+// write next; a recorder that cannot tell leaves the start the builder had.
 void CDataFilesNFolders::PrepareToWrite(CProgressIndicator*) {
+    if (!CVerifier::VerifyISOBuilder(fBuilder)) throw LException(kWriteStopped);
+    if (gDesktop) gDesktop->UpdateWindows();
     StSpinCursor busy;
     long address = 0;
     if (gRecorder && gRecorder->GetNextWritableAddress(&address, kNextWritableAddressMode) == 0)
