@@ -11,7 +11,7 @@
 class CArray;
 class CButton;
 class CSessionList;
-class CStaticText;
+class CStaticTextControl;
 struct tImportSessionInfo;
 
 class CImportSessionDLOG : public CDLOGDirector {
@@ -70,14 +70,18 @@ private:
     // Fills a data session's name, size and date from its descriptors;
     // false when its primary descriptor could not be read.
     bool ReadVolumeDescriptor(Session& session);
+    void ReadJolietName(Session& session);
+    // One block of 2048 bytes of the disc, read once.
+    static bool ReadBlock(UInt32 block, UInt8* buffer);
     void AddSession(const Session& session);
     void SetCaption(short item);
 
     CArray* fSessions = nullptr;
     CSessionList* fList = nullptr;
     CButton* fOKButton = nullptr;
-    CStaticText* fCaption = nullptr;
+    CStaticTextControl* fCaption = nullptr;
     bool fJoliet = false;
     short fState = kUnknown;
     bool fFirstCheck = true;
+    UInt32 fLastCheck = 0;
 };
