@@ -21,11 +21,11 @@ endfunction()
 
 # Test code spends most of its compile time in the test framework's headers and
 # the standard library: one precompiled header, built once, serves every test
-# executable. Test code is compiled lightly optimised with line tables only; the
+# executable. Test code is compiled unoptimised with line tables only; the
 # code under test keeps the build's own flags.
 # -pthread everywhere: some test targets get it from their libraries, and a
 # precompiled header serves only compiles whose predefined macros match its own.
-set(KAVOR_TEST_COMPILE_OPTIONS -O1 -g1 -pthread)
+set(KAVOR_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
 
 function(kavor_test_setup name)
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock Threads::Threads)
