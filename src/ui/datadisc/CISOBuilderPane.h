@@ -8,8 +8,10 @@
 // Copy puts a text listing of the tree on the clipboard.
 #pragma once
 
+#include "src/foundation/files/TFSSpec.h"
 #include "src/framework/tables/CArrayPaneCatcher.h"
 #include "src/ui/datadisc/CFileListPane.h"
+#include "src/ui/datadisc/tISOManagerNode.h"
 
 #include <vector>
 
@@ -51,9 +53,10 @@ public:
     ~CISOBuilderPane() override;
 
     // No descent pop-up is ever given.
-    virtual void IISOBuilderPane(CView* enclosure, CBureaucrat* supervisor, short h, short v, short width,
-                                 short height, SizingOption hSizing, SizingOption vSizing, CPane* popup,
-                                 CISOBuilder* builder);
+    // Placement in the framework's order (size, then place).
+    virtual void IISOBuilderPane(CView* enclosure, CBureaucrat* supervisor, short width, short height,
+                                 short hPlace, short vPlace, SizingOption hSizing, SizingOption vSizing,
+                                 DescentPopup* popup, CISOBuilder* builder);
 
     CISOBuilderManager* GetISOManager() const;
     CISOBuilder* GetBuilder() const;
@@ -115,11 +118,37 @@ public:
     void RefreshIEItem(Point cell) override;
     void PrepareInlineEdit(Point cell, LongPt* position) override;
     void SetupInlineEditParams(SInlineParams& params) override;
+    // Tab and Shift-Tab inside an edit move it to the next or previous row.
+    bool InlineEditTabulator(const SInlineRefCon* refCon, unsigned long modifiers) override;
     TCFString DrawNodeName(Point cell, Rect* rect, bool selected) override;
     void SetDimensions(short iconKind, short textSize) override;
     void ShowInsertionPoint() override;
     void HideInsertionPoint() override;
     void TrackInsertionPoint(DragRef drag) override;
+
+    // The row drawn as the drop target; -1 when none.
+    long GetMarkRow() const { return fMarkRow; }
+
+private:
+    // Moves to the next or previous row (wrapping with one row selected),
+    // editing it when an edit was open.
+    void TabToRow(bool back);
+    void SelectRowAlone(long row);
+    // The cell's pixels in QuickDraw coordinates.
+    Rect QDRectOf(const Rect& frameRect);
+    void DrawRowMarkers(long row, Point cell, const Rect& rect);
+    void DrawSize(long row, const Rect& rect);
+    // Opens the target again after a drop into it closed it, selecting the
+    // added names.
+    void ReselectAdded(long target, const std::vector<TFSSpec>& files);
+
+    // Loads the class icons on first use; a missing one fails.
+    static void LoadClassIcons();
+
+    long fMarkRow = -1;
+    static Handle sArrowIcon, sOldSessionIcon, sCheckIcon, sAttentionIcon;
+    // The choice of the Copy dialog, kept for the next time.
+    static short sListingChoice;
 };
 
 // Whether a drop is large enough to wait for: more than 50 items, or any
