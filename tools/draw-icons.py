@@ -4,7 +4,9 @@
 The icons of files, folders and discs stand in where the desktop's icon theme
 has none (folder, application-x-executable, text-x-generic, media-optical),
 and the file tree's icon suites: 7001 folder, 7002 file, 7003 application,
-7004 volume, and 7006 to 7008 the invisible folder, file and application.
+7004 volume, and 7006 to 7008 the invisible folder, file and application; the data
+disc list's markers: 7005 the arrow before an item's own name, 7009 an item
+of an imported session, 7010 its check mark, 7011 a name Joliet cannot hold.
 Each at 16 and 32 pixels, named NAME-SIZE.png. Run from anywhere:
 
     python3 tools/draw-icons.py
@@ -52,6 +54,35 @@ stroke '#6B6B78' stroke-width 1.5 fill '#FFFFFF'
 circle 16,16 16,12.5
 """
 
+ARROW = """
+stroke '#404040' stroke-width 3 fill none
+line 27,16 8,16
+stroke none fill '#404040'
+polygon 3,16 13,8 13,24
+"""
+
+OLD_SESSION = """
+stroke '#6B6B78' stroke-width 1.5 fill '#C9C9D3'
+circle 16,16 16,3.5
+stroke '#8A8A96' stroke-width 2 fill none
+circle 16,16 16,9
+stroke '#6B6B78' stroke-width 1.5 fill '#FFFFFF'
+circle 16,16 16,13
+"""
+
+CHECK = """
+stroke '#2E8B2E' stroke-width 4 fill none
+polyline 5,17 13,25 27,7
+"""
+
+ATTENTION = """
+stroke '#8A6A00' stroke-width 1.5 fill '#F5C400'
+polygon 16,3 29.5,28.5 2.5,28.5
+stroke none fill '#2B2B2B'
+rectangle 14.5,11 17.5,21
+rectangle 14.5,23 17.5,26
+"""
+
 ICONS = {
     "folder": (FOLDER, 1.0),
     "application-x-executable": (APPLICATION, 1.0),
@@ -64,6 +95,10 @@ ICONS = {
     "7006": (FOLDER, 0.45),
     "7007": (DOCUMENT, 0.45),
     "7008": (APPLICATION, 0.45),
+    "7005": (ARROW, 1.0),
+    "7009": (OLD_SESSION, 1.0),
+    "7010": (CHECK, 1.0),
+    "7011": (ATTENTION, 1.0),
 }
 
 
