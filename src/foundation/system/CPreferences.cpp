@@ -3,6 +3,8 @@
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFPreferences.h"
+#include "base/MacErrors.h"
+#include "src/foundation/core/LException.h"
 #include "src/foundation/core/TCFType.h"
 #include "src/foundation/graphics/LongRect.h"
 #include "src/framework/windows/CWindow.h"
@@ -15,6 +17,10 @@ CPreferences* gPrefs = nullptr;
 const TCFString CPreferences::sApplicationID(kCFPreferencesCurrentApplication);
 
 CPreferences::~CPreferences() = default;
+
+void CPreferences::SetISODefaults(tISOBuilderConfiguration&) { LException::Throw(paramErr); }
+
+void CPreferences::SaveToDisk(bool) { LException::Throw(paramErr); }
 
 namespace {
 

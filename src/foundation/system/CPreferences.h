@@ -15,6 +15,7 @@
 #include "src/foundation/text/TCFString.h"
 
 class CWindow;
+struct tISOBuilderConfiguration;
 
 class CPreferences {
 public:
@@ -41,6 +42,12 @@ public:
     // The volume a new files-and-folders disc makes: 1 HFS, 2 HFS hybrid,
     // 3 HFS+, 4 HFS+ hybrid; 0 (the default) leaves the builder's own choice.
     virtual short GetDefaultFileSystemType() { return 0; }
+    // The settings a new ISO 9660 disc starts with, kept by the application's
+    // preferences; a store that keeps none raises -50.
+    virtual void SetISODefaults(tISOBuilderConfiguration& configuration);
+    // Writes the preferences out; rethrow passes a failure on. A store that
+    // keeps no file raises -50.
+    virtual void SaveToDisk(bool rethrow);
 
     // --- The store.
     // Writes the domain's cached values to disk.
