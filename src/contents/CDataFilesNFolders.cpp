@@ -14,8 +14,13 @@
 #include "src/foundation/system/UEvents.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/framework/windows/CDesktop.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/sessions/CVerifier.h"
+#include "src/ui/volumedialogs/CHFSDLOG.h"
+
+#include <memory>
 
 namespace {
 
@@ -60,7 +65,10 @@ void CDataFilesNFolders::TakeWriteCount() { fSavedWriteCount = fBuilder->GetWrit
 // ---- the tree
 
 OSErr CDataFilesNFolders::UseFSSpec(const TFSSpec* item, void* parent) {
-    if (!item) return paramErr;
+    if (!item) {
+        DoSelectDLOG();
+        return noErr;
+    }
     StSpinCursor busy;
     if (!fBuilder->GetRoot()) {
         if (item->GetVolume() == kNewVolumeVRefNum) {
@@ -106,6 +114,28 @@ Boolean CDataFilesNFolders::RequiresFSSpec(const TFSSpec& file) {
 }
 
 void CDataFilesNFolders::Recalc() { fBuilder->GetApproximateNumSectors(&fTreeInfo); }
+
+bool CDataFilesNFolders::DoSelectDLOG() {
+    CWindow* front = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    UInt32 writeCount = fBuilder->GetWriteCount();
+    bool confirmed = false;
+    {
+        auto dialog = std::make_unique<CHFSDLOG>();
+        // The window the dialog covered comes back whether the dialog ends
+        // or fails.
+        struct StShowAgain {
+            CWindow* window;
+            ~StShowAgain() {
+                if (window) window->Show();
+            }
+        } showAgain{front};
+        dialog->IHFSDLOG(gApplication, fBuilder);
+        confirmed = dialog->DoHFSDLOG(front);
+    }
+    if (fBuilder->GetWriteCount() != writeCount) SetChanged();
+    Recalc();
+    return confirmed;
+}
 
 Boolean CDataFilesNFolders::GetResolveAliases() { return fBuilder->GetResolveAliasOption() != 0; }
 

@@ -28,8 +28,7 @@ public:
     ~CDataFilesNFolders() override;
 
     // parent is null or points to the 32-bit id of the builder's folder that
-    // receives the item; a null item asks for the volume settings dialog,
-    // which this program does not have (-50).
+    // receives the item; a null item opens the volume settings dialog.
     OSErr UseFSSpec(const TFSSpec* item, void* parent) override;
     Boolean RequiresFSSpec(const TFSSpec& file) override;
     long GetNumSectors() override;
@@ -49,6 +48,9 @@ public:
     Boolean WasChanged() override;
 
     virtual void Recalc();
+    // The volume's settings dialog over the front window; true when the user
+    // confirmed. Any edit made there marks the content changed.
+    bool DoSelectDLOG();
     virtual Boolean GetResolveAliases();
     virtual void SetResolveAliases(unsigned char on);
     virtual Boolean IsHybrid();

@@ -128,7 +128,6 @@ TEST_F(FilesNFoldersTest, AnAliasThatLeadsNowhereIsRefusedWithItsError) {
     TFSSpec dangling = ItemSpec("Dangling");
     EXPECT_EQ(CodeOf([&] { content.UseFSSpec(&dangling, nullptr); }), fnfErr);
     EXPECT_EQ(content.GetBuilder()->GetRoot(), nullptr);
-    EXPECT_EQ(content.UseFSSpec(nullptr, nullptr), paramErr);
 }
 
 TEST_F(FilesNFoldersTest, EachKindOfTrackGetsItsBuilder) {
