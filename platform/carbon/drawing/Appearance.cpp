@@ -18,6 +18,7 @@ constexpr RGBColor kSheetBackground = {0xE8E8, 0xE8E8, 0xE8E8};
 constexpr RGBColor kTabPaneBackground = {0xE3E3, 0xE3E3, 0xE3E3};
 constexpr RGBColor kProgressGroove = {0xC8C8, 0xC8C8, 0xC8C8};
 constexpr RGBColor kProgressFill = {0x3838, 0x7575, 0xD7D7};
+constexpr RGBColor kIconLabelSelected = {0, 0, 0};
 
 } // namespace
 
@@ -59,6 +60,12 @@ OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* color
     default:
         return appearanceBadBrushIndexErr;
     }
+}
+
+OSStatus SetThemeTextColor(ThemeTextColor color, SInt16, Boolean) {
+    if (color != kThemeTextColorIconLabelSelected) return themeBadTextColorErr;
+    RGBForeColor(&kIconLabelSelected);
+    return noErr;
 }
 
 OSStatus SetThemeBackground(ThemeBrush brush, SInt16 depth, Boolean isColorDevice) {

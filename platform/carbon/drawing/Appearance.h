@@ -12,6 +12,7 @@
 using ThemeFontID = UInt16;
 using ThemeDrawState = UInt32;
 using ThemeBrush = SInt16;
+using ThemeTextColor = SInt16;
 using ThemeBackgroundKind = UInt32;
 using ThemeTrackKind = UInt16;
 using TruncCode = SInt16;
@@ -46,6 +47,11 @@ enum : ThemeBrush {
     kThemeBrushActiveAreaFill = 26,
     // The light grey of a sheet.
     kThemeBrushSheetBackgroundOpaque = 50,
+};
+
+enum : ThemeTextColor {
+    // The label of a selected icon: black, drawn over the hilite colour.
+    kThemeTextColorIconLabelSelected = 44,
 };
 
 enum : ThemeBackgroundKind {
@@ -128,6 +134,9 @@ OSStatus GetThemeDrawingState(ThemeDrawingState* state);
 OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow);
 OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
 
+// The fore colour of the text colour; themeBadTextColorErr for one this
+// build does not know.
+OSStatus SetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice);
 // The back colour of the brush.
 OSStatus SetThemeBackground(ThemeBrush brush, SInt16 depth, Boolean isColorDevice);
 OSStatus ApplyThemeBackground(ThemeBackgroundKind kind, const Rect* bounds, ThemeDrawState state, SInt16 depth,
