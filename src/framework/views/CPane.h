@@ -65,6 +65,11 @@ public:
     long GetVPlace() const { return fVPlace; }
     SizingOption GetHSizing() const { return fHSizing; }
     SizingOption GetVSizing() const { return fVSizing; }
+    // For panes made from a resource that holds no sizing of its own.
+    void SetSizing(SizingOption hSizing, SizingOption vSizing) {
+        fHSizing = hSizing;
+        fVSizing = vSizing;
+    }
     // The framework window of the pane's port; null for any other port.
     CWindow* GetWindow() override;
     // The theme's active state (1) while the pane is active, else 0.
