@@ -28,8 +28,8 @@ public:
     CView* GetPanel() const { return fPanel; }
 
     // A button from 'CNTL' controlID whose title may end in a command
-    // ("Add…/25006" style, as menu items carry theirs): the command becomes
-    // its click command and leaves the title.
+    // ("Add…#25006"): the number becomes its click command and leaves the
+    // title.
     static CButton* AddOneButton(short controlID, CView* enclosure, CBureaucrat* supervisor, SizingOption hSizing,
                                  SizingOption vSizing);
     // A check box read like AddOneButton; colour is accepted for the callers'
