@@ -60,7 +60,7 @@ public:
     // Pixels from the cell's left edge by which the row's level pushes it
     // right; rows at the top are not indented.
     short GetCellIndent(Point cell);
-    // Frame coordinates.
+    // Frame coordinates (GetTextRect too).
     virtual void GetIconRect(Point cell, Rect* rect);
     virtual void GetTextPoint(Point cell, Point* point);
     // Icon kind 0 (14 by 16), 1 (16 by 16) or any other (32 by 32); the row
@@ -78,7 +78,8 @@ public:
         fTriangleH = h;
         fTriangleV = v;
     }
-    // Where the triangle of a folder row lies, frame coordinates.
+    // Where the triangle of a folder row lies, frame coordinates: it moves
+    // in with the row's level, as the icon does.
     Rect GetTriangleRect(Point cell);
 
     // --- Opening, closing, descending
@@ -127,6 +128,10 @@ protected:
     void ToggleFromTriangle(long row, bool all);
     // Back into the rows' extent after rows went.
     void ScrollBackIntoRows();
+    // A frame rectangle in the prepared port's coordinates.
+    Rect ToQD(const Rect& frame);
+    // The cell's icon and text, window coordinates, joined to region.
+    void AddCellRegion(RgnHandle region, Point cell);
 
     DescentPopup* fPopup = nullptr;
     std::unique_ptr<FileListManager> fManager;
