@@ -1,0 +1,148 @@
+// The outline file list over a real builder: the selection stays on its rows
+// while folders open and close, Clear scrolls back over what is left, and
+// New Folder puts the folder where the selection says. After every edit the
+// rows must be in step with the builder.
+#include "tests/ui/FileListPaneFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace filelist {
+namespace {
+
+// The list with the volume and Sub open:
+// Disc a.txt b.txt Empty Sub Deep c.txt z.txt
+class OpenList : public FileListPaneTest {
+protected:
+    void OpenAll() {
+        StartOver();
+        MakeList();
+        fPane->OpenNode(0, false);
+        fPane->OpenNode(Row("Sub"), false);
+        ASSERT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "c.txt",
+                                                     "z.txt"}));
+        InStep();
+    }
+};
+
+// Rows that go take their selection with them; rows that come push the
+// selection below them down, so the same items stay selected.
+TEST_F(OpenList, TheSelectionStaysOnItsItemsWhileFoldersCloseAndOpen) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> selected;
+        const char* folder;
+        bool open;
+        bool all;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"closing a partly selected folder", {"b.txt", "c.txt", "z.txt"}, "Sub", false, false, {"b.txt", "z.txt"}},
+        {"closing with every row below selected", {"c.txt", "Deep", "z.txt"}, "Sub", false, false, {"z.txt"}},
+        {"closing the volume", {"a.txt", "z.txt"}, "Disc", false, false, {}},
+        {"opening above the selection", {"Empty", "z.txt"}, "Deep", true, false, {"Empty", "z.txt"}},
+        {"opening everything inside", {"Sub", "z.txt"}, "Sub", true, true, {"Sub", "z.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenAll();
+        if (c.open && c.all) fPane->CloseNode(Row(c.folder), false);
+        Select(c.selected);
+        if (c.open) fPane->OpenNode(Row(c.folder), c.all);
+        else fPane->CloseNode(Row(c.folder), c.all);
+        EXPECT_EQ(SelectedNames(), c.after);
+        InStep();
+    }
+}
+
+TEST_F(OpenList, ClearRemovesTheSelectedItemsAndAnOpenFolderWithItsRows) {
+    OpenAll();
+    Select({"a.txt", "Sub"});
+    fPane->DoClear();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "b.txt", "Empty", "z.txt"}));
+    EXPECT_TRUE(SelectedNames().empty());
+    tISO9660Node info{};
+    EXPECT_NE(fBuilder->GetNodeInfo(fBuilder->GetRoot()->GetID(), TCFString("Sub"), info), noErr);
+    InStep();
+}
+
+// Deleting rows at the end of a list scrolled to its end leaves no empty
+// area in view: the list scrolls back so its last row is at the bottom, or
+// to the top when what is left fits.
+TEST_F(FileListPaneTest, DeletingTheLastRowsOfAScrolledListScrollsBack) {
+    struct Case {
+        int deleted;
+        bool toTop;
+    };
+    for (const Case& c : {Case{4, false}, Case{30, true}}) {
+        SCOPED_TRACE(c.deleted);
+        StartOver();
+        MakeList("Many", 100);
+        fPane->OpenNode(0, false);
+        ASSERT_EQ(fPane->GetRowCount(), 31);
+        long extentH = 0, extentV = 0;
+        fPane->GetExtent(&extentH, &extentV);
+        LongPt end{SInt32(extentV - 100), 0};
+        fPane->ScrollTo(&end, false);
+        fPane->DeselectAll(false);
+        for (int i = 0; i < c.deleted; ++i) fPane->SelectCell(Point{short(30 - i), 0}, true, false);
+        fPane->DoClear();
+        InStep();
+        ASSERT_EQ(fPane->GetRowCount(), 31 - c.deleted);
+        LongPt position;
+        fPane->GetPosition(&position);
+        long rowsBottom = fPane->GetRowStart(fPane->GetRowCount());
+        if (c.toTop) EXPECT_EQ(position.v, 0);
+        else EXPECT_EQ(position.v + 100, rowsBottom);
+    }
+}
+
+// The new folder goes into the folder holding the one selected row (the
+// volume for the volume row itself), else into the volume; it comes
+// selected alone, open, named by the builder's rules.
+TEST_F(OpenList, NewFolderGoesBesideTheSelectedRow) {
+    struct Case {
+        std::vector<std::string> selected;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {{"c.txt"}, "Sub"},
+        {{"Deep"}, "Sub"},
+        {{"Disc"}, "Disc"},
+        {{}, "Disc"},
+        {{"a.txt", "c.txt"}, "Disc"},
+    };
+    const std::string base = Utf8(TCFString(700, 11));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parent);
+        OpenAll();
+        Select(c.selected);
+        fPane->NewFolder();
+        InStep();
+        ASSERT_EQ(SelectedNames(), std::vector<std::string>{base});
+        short row = Row(base);
+        EXPECT_EQ(fPane->Manager()->FindParentNode(row), Row(c.parent));
+        EXPECT_TRUE(fPane->Manager()->IsOpen(row));
+    }
+}
+
+// A closed volume opens before the folder is made in it, so the folder shows.
+TEST_F(FileListPaneTest, NewFolderInAClosedVolumeOpensIt) {
+    MakeList();
+    fPane->NewFolder();
+    InStep();
+    EXPECT_TRUE(fPane->Manager()->IsOpen(0));
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{Utf8(TCFString(700, 11))});
+}
+
+// An empty list gets a volume of the default name.
+TEST_F(FileListPaneTest, NewFolderInAnEmptyListMakesTheVolume) {
+    MakeList(nullptr);
+    ASSERT_EQ(fPane->GetRowCount(), 0);
+    fPane->NewFolder();
+    InStep();
+    EXPECT_EQ(fPane->GetRowCount(), 1);
+    EXPECT_NE(fBuilder->GetRoot(), nullptr);
+}
+
+} // namespace
+} // namespace filelist
