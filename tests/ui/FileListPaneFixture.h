@@ -118,10 +118,8 @@ protected:
         carbon_internal::SetMousePosition(Point{0, 0});
     }
 
-    // A shown, active window holding the list (its rows starting at the
-    // window's 10, 10) over a disc made of the folder, the volume row
-    // closed; without a folder, over an empty disc.
-    TestFileListPane* MakeList(const char* folder = "Disc", short height = 160) {
+    // A shown, active window 400 by 300 with its content at global 100, 100.
+    CWindow* MakeWindow() {
         auto* director = new CDirector(fApplication.get());
         auto* window = new PaneWindow;
         WindowRef mac = nullptr;
@@ -130,6 +128,14 @@ protected:
         window->IWindowFromRef(mac, false, gDesktop, director);
         director->SetWindow(window);
         window->Select();
+        return window;
+    }
+
+    // A shown, active window holding the list (its rows starting at the
+    // window's 10, 10) over a disc made of the folder, the volume row
+    // closed; without a folder, over an empty disc.
+    TestFileListPane* MakeList(const char* folder = "Disc", short height = 160) {
+        CWindow* window = MakeWindow();
         fBuilder->SetNaming(CISOBuilder::kNamingMac);
         fPane = new TestFileListPane;
         fPane->ITestFileListPane(window, fBuilder.get(), height);
