@@ -43,8 +43,8 @@ inline std::string Utf8(const TCFString& text) {
 // the root shown.
 class TestFileListPane : public CFileListPane {
 public:
-    void ITestFileListPane(CWindow* window, CISOBuilder* builder, short height) {
-        IFileListPane(window, window, 300, height, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, nullptr);
+    void ITestFileListPane(CWindow* window, CISOBuilder* builder, short height, DescentPopup* popup) {
+        IFileListPane(window, window, 300, height, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, popup);
         SetManager(new CISOBuilderManager(this, builder));
         GetManager()->ShowRoot();
         SetWantsClicks(true);
@@ -138,7 +138,7 @@ protected:
         CWindow* window = MakeWindow();
         fBuilder->SetNaming(CISOBuilder::kNamingMac);
         fPane = new TestFileListPane;
-        fPane->ITestFileListPane(window, fBuilder.get(), height);
+        fPane->ITestFileListPane(window, fBuilder.get(), height, fPopup.get());
         if (folder) {
             long row = -1;
             fPane->Manager()->DoAddFSSpec(TFSSpec(Path(folder).c_str()), row);
@@ -210,6 +210,8 @@ protected:
     std::unique_ptr<TestApplication> fApplication;
     std::unique_ptr<CISOBuilder> fBuilder;
     TestFileListPane* fPane = nullptr;
+    // The descent pop-up the next list gets, if any.
+    std::unique_ptr<CFileListPane::DescentPopup> fPopup;
 };
 
 } // namespace filelist

@@ -4,6 +4,8 @@
 // rows must be in step with the builder.
 #include "tests/ui/FileListPaneFixture.h"
 
+#include "src/framework/controls/CStdPopupControl.h"
+
 #include <gtest/gtest.h>
 
 namespace filelist {
@@ -142,6 +144,35 @@ TEST_F(FileListPaneTest, NewFolderInAnEmptyListMakesTheVolume) {
     InStep();
     EXPECT_EQ(fPane->GetRowCount(), 1);
     EXPECT_NE(fBuilder->GetRoot(), nullptr);
+}
+
+// Notes the depth of each descent list it is asked to show.
+class DescentRecorder : public CFileListPane::DescentPopup {
+public:
+    void ShowDescentList(FileListManager& manager) override { depths.push_back(manager.Depth()); }
+    std::vector<long> depths;
+};
+
+// A double click on a folder shows its contents alone and the pop-up the
+// path; choosing the pop-up's first item goes back to the top.
+TEST_F(FileListPaneTest, ADoubleClickedFolderIsDescendedIntoAndThePopUpGoesBack) {
+    auto* popup = new DescentRecorder;
+    fPopup.reset(popup);
+    MakeList();
+    fPane->OpenNode(0, false);
+    Select({"Sub"});
+    fPane->DoDblClick(Point{Row("Sub"), 0}, 0, 0);
+    EXPECT_EQ(fPane->Manager()->Depth(), 2); // the volume, then Sub
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Deep", "c.txt"}));
+    EXPECT_EQ(fPane->GetRowCount(), 2);
+    EXPECT_TRUE(SelectedNames().empty());
+    ASSERT_FALSE(popup->depths.empty());
+    EXPECT_EQ(popup->depths.back(), 2);
+    short item = 1;
+    popup->BroadcastChange(CStdPopupControl::kItemChanged, &item);
+    EXPECT_EQ(fPane->Manager()->Depth(), 0);
+    EXPECT_EQ(popup->depths.back(), 0);
+    InStep();
 }
 
 } // namespace
