@@ -1,11 +1,13 @@
 // A blank medium in a drive of the emulated recorder, found by the device
 // scan, whose plain MMC recorder is the current one once the disc has spun
-// up. Stop leaves no device behind for the next test.
+// up. Stop leaves no device behind for the next test. Under a virtual clock
+// the disc spins up as soon as the test asks for it.
 #pragma once
 
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/FixedRegistry.h"
 
+#include "base/Clock.h"
 #include "iokit/EmulatedRecorders.h"
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
@@ -21,12 +23,12 @@
 
 class EmulatedCDRecorder {
 public:
-    CMMCDrive* Start(MmcSimMedium medium, const std::string& mediumPath) {
+    CMMCDrive* Start(MmcSimMedium medium, const std::string& mediumPath, VirtualClock* clock = nullptr) {
         MmcSimConfig config;
         config.medium = medium;
         config.mediumPath = mediumPath;
         std::string error;
-        fSim = MmcSimDrive::Create(config, &error);
+        fSim = MmcSimDrive::Create(config, &error, clock);
         EXPECT_TRUE(fSim) << error;
         if (!fSim) return nullptr;
         IORegistrySetSource(
@@ -46,7 +48,10 @@ public:
         EXPECT_NE(drive, nullptr);
         if (!drive) return nullptr;
         gRecorder = drive;
-        EXPECT_TRUE(threadtest::WaitUntil([&] { return drive->TestUnitReady() == 0; })) << "the disc never spun up";
+        EXPECT_TRUE(threadtest::WaitUntil([&] {
+            if (clock) clock->Advance(kMmcSimSpinUpNanos);
+            return drive->TestUnitReady() == 0;
+        })) << "the disc never spun up";
         return drive;
     }
 

@@ -52,8 +52,11 @@ constexpr unsigned char kMaxNameLength = 31;
 
 bool IsDescriptor(const UInt8* block) { return std::memcmp(block + 1, "CD001", 5) == 0; }
 
-// Joliet's three levels share the first two characters of the sequence.
-bool IsJoliet(const UInt8* block) { return std::memcmp(block + kEscapeSequences, "%/@", 3) == 0; }
+// Any of Joliet's three levels: the name is UCS-2 text in each.
+bool IsJoliet(const UInt8* block) {
+    const UInt8* sequence = block + kEscapeSequences;
+    return sequence[0] == '%' && sequence[1] == '/' && (sequence[2] == '@' || sequence[2] == 'C' || sequence[2] == 'E');
+}
 
 void CutName(unsigned char* name) { name[0] = std::min(name[0], kMaxNameLength); }
 
@@ -61,12 +64,8 @@ void CutName(unsigned char* name) { name[0] = std::min(name[0], kMaxNameLength);
 
 CImportSessionDLOG::CImportSessionDLOG() = default;
 
-CImportSessionDLOG::~CImportSessionDLOG() {
-    // The list shows the array without owning it, and may outlive the
-    // director with its window.
-    if (fList) fList->SetArray(new CArray(sizeof(Session), kSessionsBlock), true);
-    delete fSessions;
-}
+// The list lets go of the array as it goes.
+CImportSessionDLOG::~CImportSessionDLOG() { delete fSessions; }
 
 void CImportSessionDLOG::GetSession(tImportSessionInfo& info) {
     std::unique_ptr<CImportSessionDLOG> dialog(new CImportSessionDLOG);
@@ -131,13 +130,10 @@ bool CImportSessionDLOG::DoImportSessionDLOG(tImportSessionInfo& info) {
 
 void CImportSessionDLOG::AdjustButtons() {
     bool usable = fList && fList->GetSelectedSession(false) >= 1;
-    if (fOKButton) {
-        if (usable)
-            fOKButton->Activate();
-        else
-            fOKButton->Deactivate();
-    }
-    if (CDialog* dialog = GetDialog()) dialog->SetDefaultCmd(usable ? kOKCommand : kCancelCommand);
+    CDialog* dialog = GetDialog();
+    if (!dialog) return;
+    dialog->SetCmdEnable(kOKCommand, usable);
+    dialog->SetDefaultCmd(usable ? kOKCommand : kCancelCommand);
 }
 
 void CImportSessionDLOG::ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) {
@@ -233,14 +229,13 @@ void CImportSessionDLOG::SetCaption(short item) {
 }
 
 void CImportSessionDLOG::CreateSessionArray() {
+    // The recorder keeps its table.
     CRecorderTOC* toc = nullptr;
     if (gRecorder->GetTOC(toc) != 0 || !toc) {
-        delete toc;
         UMessenger::PostMessage(kTOCMessages, kTOCUnreadableItem);
         gRecorder->EjectSynchronous();
         return;
     }
-    std::unique_ptr<CRecorderTOC> owned(toc);
     for (short number = 1; number <= toc->NumSessions(); ++number) {
         Session session{};
         session.start = UInt32(toc->GetSessionStart(number));
@@ -289,10 +284,15 @@ void CImportSessionDLOG::ReadJolietName(Session& session) {
 }
 
 // The recorder's own READ(10): the system's driver of a drive is not at
-// hand for every recorder (an emulated one has none).
+// hand for every recorder (an emulated one has none). The command goes
+// only through the device held alone.
 bool CImportSessionDLOG::ReadBlock(UInt32 block, UInt8* buffer) {
-    return UDevices::ReadWriteBlocks(gRecorder->GetDeviceRef(), reinterpret_cast<char*>(buffer), long(block), 1,
-                                     short(kBlockSize), kDeviceRead, 0, 0) == 0;
+    DeviceRef device = gRecorder->GetDeviceRef();
+    if (UDevices::AcquireDevice(device, true) != 0) return false;
+    OSErr status = UDevices::ReadWriteBlocks(device, reinterpret_cast<char*>(buffer), long(block), 1,
+                                             short(kBlockSize), kDeviceRead, 0, 0);
+    UDevices::ReleaseDevice(device, true);
+    return status == 0;
 }
 
 void CImportSessionDLOG::AddSession(const Session& session) {
