@@ -15,7 +15,9 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/text/UFormatting.h"
+#include "src/framework/drag/CDragTask.h"
 #include "src/framework/drag/CDropData.h"
+#include "src/foundation/graphics/CScreenBuffer.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/views/CFDraw.h"
@@ -481,3 +483,43 @@ void CISOBuilderPane::SetupInlineEditParams(SInlineParams& params) {
 }
 
 void CISOBuilderPane::ShowHideSelection(bool) {}
+
+// --- Dragging rows
+
+// One row drags as its image; several as the outlines of their items.
+void CISOBuilderPane::GetDragRegion(CDragTask& task) {
+    if (CountSelectedCells() > 1) CFileListPane::GetDragRegion(task);
+}
+
+void CISOBuilderPane::GetDragImage(CDragTask& task, Point cell) {
+    if (cell.v < 0 || cell.v >= GetManager()->CountNodes() || CountSelectedCells() != 1) return;
+    Prepare();
+    Rect icon, text;
+    GetIconRect(cell, &icon);
+    GetTextRect(cell, &text);
+    icon = QDRectOf(icon);
+    text = QDRectOf(text);
+    Rect both{std::min(icon.top, text.top), std::min(icon.left, text.left), std::max(icon.bottom, text.bottom),
+              std::max(icon.right, text.right)};
+    Point origin{both.top, both.left};
+    LocalToGlobal(&origin);
+    Rect global = both;
+    OffsetRect(&global, short(origin.h - both.left), short(origin.v - both.top));
+    CScreenBuffer* buffer = task.AllocateScreenBuffer(global);
+    if (!buffer) return;
+    // The buffer's own coordinates start at the union's top-left corner.
+    OffsetRect(&icon, short(-both.left), short(-both.top));
+    OffsetRect(&text, short(-both.left), short(-both.top));
+    buffer->BeginDrawing();
+    GetManager()->PlotNodeIcon(cell.v, icon, true);
+    MoveTo(short(text.left + 1), short(text.top + fFontInfo.ascent));
+    CFDraw::DrawString(GetManager()->GetNodeName(cell.v), CFDrawContext(kNameFont));
+    buffer->EndDrawing();
+    RgnHandle mask = NewRgn();
+    RgnHandle textRegion = NewRgn();
+    RectRgn(mask, &icon);
+    RectRgn(textRegion, &text);
+    UnionRgn(mask, textRegion, mask);
+    DisposeRgn(textRegion);
+    task.SetDragImage(origin, mask, kDragRegionAndImage);
+}

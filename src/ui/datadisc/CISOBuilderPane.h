@@ -141,6 +141,7 @@ private:
     // Opens the target again after a drop into it closed it, selecting the
     // added names.
     void ReselectAdded(long target, const std::vector<TFSSpec>& files);
+    UInt32 FolderOfRow(long row);
 
     // Loads the class icons on first use; a missing one fails.
     static void LoadClassIcons();

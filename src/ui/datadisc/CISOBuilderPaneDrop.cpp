@@ -89,6 +89,7 @@ void CISOBuilderPane::DropData(CDropData* drop) {
     try {
         if (gInBackground && DropDataContainsFolders(*drop)) {
             Point where = drop->dropPoint;
+            Prepare();
             LocalToGlobal(&where);
             StWaitDialog wait(kWaitDialog, where);
             DoAddFSSpecList(files, drop->position);
@@ -185,13 +186,26 @@ void CISOBuilderPane::DoAddFSSpecList(std::vector<TFSSpec>& files, long row) {
             CloseNode(row, false);
             reopen = true;
         }
+        // Adding an item reads its folder's rows again, which takes the
+        // earlier items' rows out of the selection: the added items are
+        // remembered by place and name and selected once all are in.
+        std::vector<std::pair<UInt32, TCFString>> added;
         for (const TFSSpec& file : files) {
             long landed = row;
             manager->DoAddFSSpec(file, landed);
-            if (landed >= 0 && landed < manager->CountNodes()) SelectCell(Cell(landed), true, !gInBackground);
+            if (landed >= 0 && landed < manager->CountNodes()) added.emplace_back(FolderOfRow(landed), manager->GetNodeMacName(landed));
         }
         if (gInBackground) Refresh();
-        if (reopen) ReselectAdded(row, files);
+        if (reopen) {
+            ReselectAdded(row, files);
+        } else {
+            DeselectAll(false);
+            for (const auto& [folder, name] : added) {
+                long shown = folder == 0 ? 0 : manager->GetSubNodeID(manager->GetNodeFromDirectoryID(folder), name);
+                if (shown >= 0) SelectCell(Cell(shown), true, false);
+            }
+            if (!gInBackground) Refresh();
+        }
         ScrollToSelection();
     } catch (...) {
         DisposeHandle(reserve);
@@ -200,6 +214,13 @@ void CISOBuilderPane::DoAddFSSpecList(std::vector<TFSSpec>& files, long row) {
         throw;
     }
     DisposeHandle(reserve);
+}
+
+// The directory that holds the row's node; 0 for the volume itself.
+UInt32 CISOBuilderPane::FolderOfRow(long row) {
+    FileListManager* manager = GetManager();
+    long parent = row == 0 ? -1 : manager->FindParentNode(row);
+    return parent < 0 ? 0 : manager->GetDirectoryID(parent);
 }
 
 void CISOBuilderPane::ReselectAdded(long target, const std::vector<TFSSpec>& files) {
@@ -228,14 +249,19 @@ long CISOBuilderPane::PreflightInsertion(std::vector<TFSSpec>& files, long row) 
     return clashes;
 }
 
+// Names are compared as the disc's folders compare them, without regard to
+// case: of two items whose names differ only in case the second would
+// otherwise replace the first unseen. The sort puts such names side by side.
 void CISOBuilderPane::RemoveDuplicatesFromFSSpecArray(std::vector<TFSSpec>& files) {
     UFSSpec::SortTFSSpecs(files);
+    FileListManager* manager = GetManager();
     std::vector<TFSSpec> kept;
     std::vector<TCFString> repeated;
     for (const TFSSpec& file : files) {
         TCFString name = file.GetName();
-        if (!kept.empty() && kept.back().GetName() == name) {
-            if (repeated.empty() || !(repeated.back() == name)) repeated.push_back(name);
+        if (!kept.empty() && manager->FileListManager::SameName(kept.back().GetName(), name)) {
+            if (repeated.empty() || !manager->FileListManager::SameName(repeated.back(), name))
+                repeated.push_back(kept.back().GetName());
             continue;
         }
         kept.push_back(file);
