@@ -56,6 +56,31 @@ TEST_F(OpenList, TheSelectionStaysOnItsItemsWhileFoldersCloseAndOpen) {
     }
 }
 
+// The selected folders open or close together, files among them left
+// alone; the selection stays on the same items throughout.
+TEST_F(OpenList, TheSelectedFoldersOpenAndCloseTogether) {
+    OpenAll();
+    fPane->CloseNode(Row("Sub"), false);
+    Select({"Empty", "Sub", "z.txt"});
+    EXPECT_FALSE(fPane->SelectionIsContainer());
+    fPane->OpenSelection(true);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt", "c.txt",
+                                                 "z.txt"}));
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Empty", "Sub", "z.txt"}));
+    InStep();
+    Select({"Empty", "Sub", "Deep"});
+    EXPECT_TRUE(fPane->SelectionIsContainer());
+    fPane->CloseSelection(false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "z.txt"}));
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Empty", "Sub"}));
+    InStep();
+    // Closed without Option, Deep stays open inside Sub.
+    fPane->OpenNode(Row("Sub"), false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt", "c.txt",
+                                                 "z.txt"}));
+    InStep();
+}
+
 TEST_F(OpenList, ClearRemovesTheSelectedItemsAndAnOpenFolderWithItsRows) {
     OpenAll();
     Select({"a.txt", "Sub"});
