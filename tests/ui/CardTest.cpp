@@ -23,8 +23,10 @@ std::vector<UInt8> Control(short proc, const std::string& title) {
         bytes.push_back(UInt8(v >> 8));
         bytes.push_back(UInt8(v));
     };
-    for (int v : {10, 20, 30, 120}) put16(v);
-    for (int v : {0, 0x0100, 1, 0, int(proc)}) put16(v);
+    for (int v : {10, 20, 30, 120})
+        put16(v);
+    for (int v : {0, 0x0100, 1, 0, int(proc)})
+        put16(v);
     put16(0);
     put16(0);
     bytes.push_back(UInt8(title.size()));
@@ -50,7 +52,8 @@ TEST_F(CardTest, ControlsTakeTheirCommandFromTheTitleWhereTheCardAsks) {
         {"button", CCard::AddOneButton(1035, window, window, sizFIXEDLEFT, sizFIXEDBOTTOM), "Add", 25006},
         {"usable check box", CCard::AddUsableCheckBox(1037, window, window, sizFIXEDLEFT, sizFIXEDBOTTOM, 3),
          "Resolve aliases", 1037},
-        {"check box", CCard::AddOneCheckBox(1040, window, window, sizFIXEDLEFT, sizFIXEDBOTTOM), "Version #1", 0},
+        {"check box", CCard::AddOneCheckBox(1040, window, window, sizFIXEDLEFT, sizFIXEDBOTTOM), "Version #1",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

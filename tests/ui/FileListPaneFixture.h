@@ -82,13 +82,16 @@ protected:
         ScratchFolderTest::SetUp();
         ResetModel();
         SetCurrentClock(&fClock);
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+                  noErr);
         StartOver();
         for (const char* folder : {"Disc", "Disc/Sub", "Disc/Sub/Deep", "Disc/Empty", "Many"})
             ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0);
-        for (const char* file : {"Disc/a.txt", "Disc/b.txt", "Disc/z.txt", "Disc/Sub/c.txt", "Disc/Sub/Deep/d.txt"})
+        for (const char* file :
+             {"Disc/a.txt", "Disc/b.txt", "Disc/z.txt", "Disc/Sub/c.txt", "Disc/Sub/Deep/d.txt"})
             WriteFile(file, file);
-        for (int i = 10; i < 40; ++i) WriteFile("Many/f" + std::to_string(i), "f");
+        for (int i = 10; i < 40; ++i)
+            WriteFile("Many/f" + std::to_string(i), "f");
     }
 
     void TearDown() override {
@@ -112,7 +115,8 @@ protected:
     }
 
     static void ResetModel() {
-        while (WindowRef w = GetWindowList()) DisposeWindow(w);
+        while (WindowRef w = GetWindowList())
+            DisposeWindow(w);
         FlushEvents(everyEvent, 0);
         KeyboardReleaseAllKeys();
         carbon_internal::SetMousePosition(Point{0, 0});
@@ -170,7 +174,8 @@ protected:
     }
     void Select(const std::vector<std::string>& names) {
         fPane->DeselectAll(false);
-        for (const std::string& n : names) fPane->SelectCell(Point{Row(n), 0}, true, false);
+        for (const std::string& n : names)
+            fPane->SelectCell(Point{Row(n), 0}, true, false);
     }
 
     // A frame point of the pane in global coordinates.
@@ -196,7 +201,8 @@ protected:
     // Passes of the event loop until the queue is empty.
     void RunEvents() {
         EventRecord e;
-        for (int i = 0; i < 50 && EventAvail(everyEvent, &e); ++i) fApplication->Process1Event();
+        for (int i = 0; i < 50 && EventAvail(everyEvent, &e); ++i)
+            fApplication->Process1Event();
     }
     void Wait(UInt32 ticks) {
         for (UInt32 i = 0; i < ticks; ++i) {

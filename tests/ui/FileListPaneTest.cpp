@@ -20,8 +20,8 @@ protected:
         MakeList();
         fPane->OpenNode(0, false);
         fPane->OpenNode(Row("Sub"), false);
-        ASSERT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "c.txt",
-                                                     "z.txt"}));
+        ASSERT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep",
+                                                     "c.txt", "z.txt"}));
         InStep();
     }
 };
@@ -38,7 +38,12 @@ TEST_F(OpenList, TheSelectionStaysOnItsItemsWhileFoldersCloseAndOpen) {
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"closing a partly selected folder", {"b.txt", "c.txt", "z.txt"}, "Sub", false, false, {"b.txt", "z.txt"}},
+        {"closing a partly selected folder",
+         {"b.txt", "c.txt", "z.txt"},
+         "Sub",
+         false,
+         false,
+         {"b.txt", "z.txt"}},
         {"closing with every row below selected", {"c.txt", "Deep", "z.txt"}, "Sub", false, false, {"z.txt"}},
         {"closing the volume", {"a.txt", "z.txt"}, "Disc", false, false, {}},
         {"opening above the selection", {"Empty", "z.txt"}, "Deep", true, false, {"Empty", "z.txt"}},
@@ -49,8 +54,10 @@ TEST_F(OpenList, TheSelectionStaysOnItsItemsWhileFoldersCloseAndOpen) {
         OpenAll();
         if (c.open && c.all) fPane->CloseNode(Row(c.folder), false);
         Select(c.selected);
-        if (c.open) fPane->OpenNode(Row(c.folder), c.all);
-        else fPane->CloseNode(Row(c.folder), c.all);
+        if (c.open)
+            fPane->OpenNode(Row(c.folder), c.all);
+        else
+            fPane->CloseNode(Row(c.folder), c.all);
         EXPECT_EQ(SelectedNames(), c.after);
         InStep();
     }
@@ -64,8 +71,8 @@ TEST_F(OpenList, TheSelectedFoldersOpenAndCloseTogether) {
     Select({"Empty", "Sub", "z.txt"});
     EXPECT_FALSE(fPane->SelectionIsContainer());
     fPane->OpenSelection(true);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt", "c.txt",
-                                                 "z.txt"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt",
+                                                 "c.txt", "z.txt"}));
     EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Empty", "Sub", "z.txt"}));
     InStep();
     Select({"Empty", "Sub", "Deep"});
@@ -76,8 +83,8 @@ TEST_F(OpenList, TheSelectedFoldersOpenAndCloseTogether) {
     InStep();
     // Closed without Option, Deep stays open inside Sub.
     fPane->OpenNode(Row("Sub"), false);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt", "c.txt",
-                                                 "z.txt"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt",
+                                                 "c.txt", "z.txt"}));
     InStep();
 }
 
@@ -111,15 +118,18 @@ TEST_F(FileListPaneTest, DeletingTheLastRowsOfAScrolledListScrollsBack) {
         LongPt end{SInt32(extentV - 100), 0};
         fPane->ScrollTo(&end, false);
         fPane->DeselectAll(false);
-        for (int i = 0; i < c.deleted; ++i) fPane->SelectCell(Point{short(30 - i), 0}, true, false);
+        for (int i = 0; i < c.deleted; ++i)
+            fPane->SelectCell(Point{short(30 - i), 0}, true, false);
         fPane->DoClear();
         InStep();
         ASSERT_EQ(fPane->GetRowCount(), 31 - c.deleted);
         LongPt position;
         fPane->GetPosition(&position);
         long rowsBottom = fPane->GetRowStart(fPane->GetRowCount());
-        if (c.toTop) EXPECT_EQ(position.v, 0);
-        else EXPECT_EQ(position.v + 100, rowsBottom);
+        if (c.toTop)
+            EXPECT_EQ(position.v, 0);
+        else
+            EXPECT_EQ(position.v + 100, rowsBottom);
     }
 }
 
@@ -132,11 +142,7 @@ TEST_F(OpenList, NewFolderGoesBesideTheSelectedRow) {
         const char* parent;
     };
     const Case cases[] = {
-        {{"c.txt"}, "Sub"},
-        {{"Deep"}, "Sub"},
-        {{"Disc"}, "Disc"},
-        {{}, "Disc"},
-        {{"a.txt", "c.txt"}, "Disc"},
+        {{"c.txt"}, "Sub"}, {{"Deep"}, "Sub"}, {{"Disc"}, "Disc"}, {{}, "Disc"}, {{"a.txt", "c.txt"}, "Disc"},
     };
     const std::string base = Utf8(TCFString(700, 11));
     for (const Case& c : cases) {

@@ -68,8 +68,7 @@ TEST_F(SelectionDraggerTest, TheBandSelectsWhatItCovers) {
     const Case cases[] = {
         {"up from below and back", 0, 0, {1}, {8, 5, 3, 8}, {{5, 6, 7}, {3, 4, 5, 6, 7}, {}, {}}},
         {"down from a row", 0, 0, {0}, {2, 4, 8}, {{2, 3, 4}, {2, 3, 4, 5, 6, 7}, {2, 3, 4, 5, 6, 7}}},
-        {"Shift adds to the selection and takes back", 0, shiftKey, {1}, {8, 5, 8},
-         {{1, 5, 6, 7}, {1}, {1}}},
+        {"Shift adds to the selection and takes back", 0, shiftKey, {1}, {8, 5, 8}, {{1, 5, 6, 7}, {1}, {1}}},
         {"Shift from a selected row", 0, shiftKey, {1, 6}, {8, 5}, {{1, 5, 6, 7}, {1, 5, 6, 7}}},
         {"Shift in a single-selection list", kTblSingleCell, shiftKey, {1}, {8, 5, 8}, {{5, 6, 7}, {}, {}}},
         {"single-selection list without Shift", kTblSingleCell, 0, {1}, {8, 5, 8}, {{5, 6, 7}, {}, {}}},
@@ -78,7 +77,8 @@ TEST_F(SelectionDraggerTest, TheBandSelectsWhatItCovers) {
         SCOPED_TRACE(c.what);
         fPane->SetSelectionFlags(c.flags);
         fPane->DeselectAll(false);
-        for (short r : c.before) fPane->SelectCell(Point{r, 0}, true, false);
+        for (short r : c.before)
+            fPane->SelectCell(Point{r, 0}, true, false);
         EXPECT_EQ(Band(c.path, c.modifiers), c.after);
     }
 }

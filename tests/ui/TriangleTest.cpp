@@ -32,8 +32,8 @@ TEST_F(TriangleTest, OptionClickOpensEveryNestedFolderAndTheNextClickIsNoDoubleC
     MakeList();
     HeadlessPresenter::Click(TrianglePoint("Disc"), optionKey);
     RunEvents();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt", "c.txt",
-                                                 "z.txt"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt",
+                                                 "c.txt", "z.txt"}));
     InStep();
     // At once on the same row: counted as a double click it would descend
     // into the volume.
@@ -57,8 +57,8 @@ TEST_F(TriangleTest, APlainClickTogglesOneFolder) {
     Wait(60);
     HeadlessPresenter::Click(TrianglePoint("Sub"));
     RunEvents();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt", "c.txt",
-                                                 "z.txt"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt",
+                                                 "c.txt", "z.txt"}));
     InStep();
 }
 

@@ -35,8 +35,8 @@ CCheckBox* CCard::AddUsableCheckBox(short controlID, CView* enclosure, CBureaucr
     return box.release();
 }
 
-CCheckBox* CCard::AddOneCheckBox(short controlID, CView* enclosure, CBureaucrat* supervisor, SizingOption hSizing,
-                                 SizingOption vSizing) {
+CCheckBox* CCard::AddOneCheckBox(short controlID, CView* enclosure, CBureaucrat* supervisor,
+                                 SizingOption hSizing, SizingOption vSizing) {
     auto box = std::make_unique<CCheckBox>();
     box->ICheckBox(controlID, enclosure, supervisor);
     box->SetSizing(hSizing, vSizing);

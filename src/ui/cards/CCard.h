@@ -30,8 +30,8 @@ public:
     // A button from 'CNTL' controlID whose title may end in a command
     // ("Add…#25006"): the number becomes its click command and leaves the
     // title.
-    static CButton* AddOneButton(short controlID, CView* enclosure, CBureaucrat* supervisor, SizingOption hSizing,
-                                 SizingOption vSizing);
+    static CButton* AddOneButton(short controlID, CView* enclosure, CBureaucrat* supervisor,
+                                 SizingOption hSizing, SizingOption vSizing);
     // A check box read like AddOneButton; colour is accepted for the callers'
     // sake and not used.
     static CCheckBox* AddUsableCheckBox(short controlID, CView* enclosure, CBureaucrat* supervisor,
@@ -40,9 +40,9 @@ public:
     static CCheckBox* AddOneCheckBox(short controlID, CView* enclosure, CBureaucrat* supervisor,
                                      SizingOption hSizing, SizingOption vSizing);
     // A caption in the pen's own colours, in the theme font, showing text.
-    static CCaption* AddOneCaption(CView* enclosure, CBureaucrat* supervisor, short width, short height, short h,
-                                   short v, SizingOption hSizing, SizingOption vSizing, const TCFString& text,
-                                   UInt16 themeFont);
+    static CCaption* AddOneCaption(CView* enclosure, CBureaucrat* supervisor, short width, short height,
+                                   short h, short v, SizingOption hSizing, SizingOption vSizing,
+                                   const TCFString& text, UInt16 themeFont);
 
 protected:
     CView* fPanel;

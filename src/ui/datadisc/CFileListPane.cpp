@@ -18,7 +18,9 @@ bool InRect(const Rect& r, const LongPt& p) {
     return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
 }
 
-LongRect Long(const Rect& r) { return LongRect{r.top, r.left, r.bottom, r.right}; }
+LongRect Long(const Rect& r) {
+    return LongRect{r.top, r.left, r.bottom, r.right};
+}
 
 // A theme drawing state kept for the length of a scope.
 class StThemeDrawingState {
@@ -57,7 +59,9 @@ void CFileListPane::SetManager(FileListManager* manager) {
     fManager.reset(manager);
 }
 
-void CFileListPane::SetArray(CArray* rows, bool owns) { CDraggableArrayPane::SetArray(rows, owns); }
+void CFileListPane::SetArray(CArray* rows, bool owns) {
+    CDraggableArrayPane::SetArray(rows, owns);
+}
 
 // --- Geometry
 
@@ -113,7 +117,8 @@ Rect CFileListPane::CellRect(Point cell) const {
 
 Rect CFileListPane::GetTriangleRect(Point cell) {
     Rect r = CellRect(cell);
-    return UTriangle::GetTriangleRect(short(r.left + GetCellIndent(cell) + fTriangleH), short(r.top + fTriangleV));
+    return UTriangle::GetTriangleRect(short(r.left + GetCellIndent(cell) + fTriangleH),
+                                      short(r.top + fTriangleV));
 }
 
 void CFileListPane::GetIconRect(Point cell, Rect* rect) {
@@ -137,8 +142,8 @@ void CFileListPane::GetTextRect(Point cell, Rect* rect) {
     GetTextPoint(cell, &at);
     Prepare();
     short ascent = 0, height = 0;
-    long width = CFDraw::StringWidth(fManager->GetNodeName(cell.v), CFDrawContext(kThemeCurrentPortFont), &ascent,
-                                     &height);
+    long width = CFDraw::StringWidth(fManager->GetNodeName(cell.v), CFDrawContext(kThemeCurrentPortFont),
+                                     &ascent, &height);
     short top = short(at.v - ascent);
     *rect = Rect{top, short(at.h - 1), short(top + height), short(at.h + width + 1)};
 }

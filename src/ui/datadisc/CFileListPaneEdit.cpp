@@ -2,11 +2,11 @@
 // opening and closing, clicks, the rubber band, Clear and New Folder.
 #include "src/ui/datadisc/CFileListPane.h"
 
+#include "src/foundation/collections/CRunArray.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/framework/controls/CStdPopupControl.h"
 #include "src/framework/tables/StDeferredArrayPaneUpdate.h"
 #include "src/framework/views/CControl.h"
-#include "src/foundation/collections/CRunArray.h"
 #include "src/ui/datadisc/FileListManager.h"
 #include "src/ui/outline/CSelectionDragger.h"
 #include "src/ui/outline/UTriangle.h"
@@ -20,7 +20,9 @@ namespace {
 constexpr short kLastCellRow = 32000;
 constexpr short kLastCellCol = 32000;
 
-bool Inside(const Rect& r, Point p) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
+bool Inside(const Rect& r, Point p) {
+    return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
+}
 
 // The region's part from row first down, taken out of region.
 RgnHandle CutFromRow(RgnHandle region, short first) {
@@ -82,7 +84,8 @@ void CFileListPane::DeleteRow(short count, short fromRow) {
     DeleteRowsFromSelection(count, fromRow);
     Rect changed{fromRow, 0, rows, GetColCount()};
     RefreshCellRect(&changed);
-    for (short i = 0; i < count; ++i) fRowHeights->DeleteValue(fromRow + 1);
+    for (short i = 0; i < count; ++i)
+        fRowHeights->DeleteValue(fromRow + 1);
     fCellBounds.bottom = short(std::max(0, rows - count));
     AdjustBounds();
     if (GetRowCount() == 0) Refresh();
@@ -121,13 +124,15 @@ void CFileListPane::OpenSelection(bool all) {
     if (!fManager) return;
     // From the bottom up, so the rows still to visit keep their numbers.
     for (short row = GetLastSelection(); row >= 0; --row)
-        if (IsSelected(Point{row, 0}) && fManager->IsContainer(row) && !fManager->IsOpen(row)) OpenNode(row, all);
+        if (IsSelected(Point{row, 0}) && fManager->IsContainer(row) && !fManager->IsOpen(row))
+            OpenNode(row, all);
 }
 
 void CFileListPane::CloseSelection(bool all) {
     if (!fManager) return;
     for (short row = std::max<short>(GetFirstSelection(), 0); row <= GetLastSelection(); ++row)
-        if (IsSelected(Point{row, 0}) && fManager->IsContainer(row) && fManager->IsOpen(row)) CloseNode(row, all);
+        if (IsSelected(Point{row, 0}) && fManager->IsContainer(row) && fManager->IsOpen(row))
+            CloseNode(row, all);
 }
 
 void CFileListPane::GotoLevel(long level) {
@@ -160,8 +165,10 @@ void CFileListPane::ProviderChanged(CCollaborator* provider, ChangeReason reason
 // --- Clicks
 
 void CFileListPane::ToggleFromTriangle(long row, bool all) {
-    if (fManager->IsOpen(row)) CloseNode(row, all);
-    else OpenNode(row, all);
+    if (fManager->IsOpen(row))
+        CloseNode(row, all);
+    else
+        OpenNode(row, all);
 }
 
 void CFileListPane::DoClick(Point hitPt, short modifiers, long when) {
@@ -205,7 +212,9 @@ CMouseTask* CFileListPane::MakeMouseTask(short modifiers) {
     return new CSelectionDragger(this, modifiers, GetSelectionFlags());
 }
 
-CMouseTask* CFileListPane::MakeSelectionTask(short modifiers) { return CTable::MakeMouseTask(modifiers); }
+CMouseTask* CFileListPane::MakeSelectionTask(short modifiers) {
+    return CTable::MakeMouseTask(modifiers);
+}
 
 void CFileListPane::ClickOutsideBounds(Point where, short modifiers, long /*when*/) {
     std::unique_ptr<CMouseTask> task(MakeMouseTask(modifiers));

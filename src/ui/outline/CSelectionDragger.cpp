@@ -93,8 +93,10 @@ void CSelectionDragger::UpdateSelection(const LongPt& mouse) {
                 Point c{row, col};
                 bool inNew = InBlock(block, c);
                 if (inNew == InBlock(before, c)) continue;
-                if (inNew) fTable->SelectCell(c, true, true);
-                else fTable->DeselectCell(c, true);
+                if (inNew)
+                    fTable->SelectCell(c, true, true);
+                else
+                    fTable->DeselectCell(c, true);
             }
     } else if (block.top < fTable->GetRowCount()) {
         Rect cells = block;

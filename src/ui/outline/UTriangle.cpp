@@ -17,11 +17,15 @@ Handle LoadSuite(short id) {
     return FailNILRes(suite);
 }
 
-bool Inside(Point p, const Rect& r) { return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right; }
+bool Inside(Point p, const Rect& r) {
+    return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
+}
 
 } // namespace
 
-Rect UTriangle::GetTriangleRect(short h, short v) { return Rect{v, h, short(v + kSize), short(h + kSize)}; }
+Rect UTriangle::GetTriangleRect(short h, short v) {
+    return Rect{v, h, short(v + kSize), short(h + kSize)};
+}
 
 Handle UTriangle::Suite(bool open) {
     Handle& suite = open ? sOpen : sClosed;
