@@ -24,6 +24,13 @@ protected:
                                                      "c.txt", "z.txt"}));
         InStep();
     }
+    // A frame point in window coordinates.
+    Point Window(short v, short h) {
+        LongPt p{v, h};
+        Point wind;
+        fPane->FrameToWind(&p, &wind);
+        return wind;
+    }
 };
 
 // Rows that go take their selection with them; rows that come push the
@@ -86,6 +93,37 @@ TEST_F(OpenList, TheSelectedFoldersOpenAndCloseTogether) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Disc", "a.txt", "b.txt", "Empty", "Sub", "Deep", "d.txt",
                                                  "c.txt", "z.txt"}));
     InStep();
+}
+
+// A row is dragged by its icon and name; an open folder brings the rows
+// that show inside it.
+TEST_F(OpenList, ARowsDragRegionIsItsIconAndNameAndAnOpenFoldersContents) {
+    OpenAll();
+    struct Case {
+        const char* row;
+        const char* lastRow;
+    };
+    for (const Case& c : {Case{"Sub", "c.txt"}, Case{"Empty", "Empty"}, Case{"a.txt", "a.txt"}}) {
+        SCOPED_TRACE(c.row);
+        RgnHandle region = NewRgn();
+        fPane->GetCellDragRegion(region, Point{Row(c.row), 0});
+        Rect bounds;
+        GetRegionBounds(region, &bounds);
+        DisposeRgn(region);
+        Rect icon, lastIcon, lastText;
+        fPane->GetIconRect(Point{Row(c.row), 0}, &icon);
+        fPane->GetIconRect(Point{Row(c.lastRow), 0}, &lastIcon);
+        fPane->GetTextRect(Point{Row(c.lastRow), 0}, &lastText);
+        EXPECT_EQ(bounds.top, Window(icon.top, icon.left).v);
+        EXPECT_EQ(bounds.left, Window(icon.top, icon.left).h);
+        EXPECT_EQ(bounds.bottom, Window(std::max(lastIcon.bottom, lastText.bottom), 0).v);
+        LongPt onIcon{icon.top + 1, icon.left + 1}, beside{icon.top + 1, icon.left - 4};
+        Point qd;
+        fPane->FrameToQD(&onIcon, &qd);
+        EXPECT_TRUE(fPane->InCellDragRegion(qd, Point{Row(c.row), 0}));
+        fPane->FrameToQD(&beside, &qd);
+        EXPECT_FALSE(fPane->InCellDragRegion(qd, Point{Row(c.row), 0}));
+    }
 }
 
 TEST_F(OpenList, ClearRemovesTheSelectedItemsAndAnOpenFolderWithItsRows) {
