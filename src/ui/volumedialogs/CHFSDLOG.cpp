@@ -23,10 +23,16 @@ constexpr short kCaptionSize = 9;
 // The alias option a checked box gives a Mac tree.
 constexpr unsigned char kResolveAliases = 1;
 
-LongRect FrameOfItem(CDirector& dialog, long item) {
-    LongRect frame{};
-    FailNIL(dynamic_cast<CPane*>(dialog.FindViewByID(item)))->GetFrame(&frame);
-    return frame;
+// Where an item's place lies in the window, and its size.
+struct tPlace {
+    short h, v, width, height;
+};
+
+tPlace PlaceOfItem(CDirector& dialog, long item) {
+    auto* pane = FailNIL(dynamic_cast<CPane*>(dialog.FindViewByID(item)));
+    tPlace place{short(pane->GetHPlace()), short(pane->GetVPlace()), 0, 0};
+    pane->GetLengths(&place.width, &place.height);
+    return place;
 }
 
 } // namespace
@@ -50,24 +56,21 @@ void CHFSDLOG::IHFSDLOG(CDirectorOwner* owner, CISOBuilder* builder) {
     fCards[0] = fTreeCard;
     Rect growth{0, 0, kFrameGrowth, 0};
     fCardFrame->ChangeSize(&growth, false);
-    DependUpon(fTreeCard->GetList());
     fTreeCard->Show();
     CheckBuilderChange();
 }
 
 // The card tab and frame stand where the item list put their places.
 void CHFSDLOG::MakeCardViews() {
-    LongRect tab = FrameOfItem(*this, kCardTabItem);
-    LongRect frame = FrameOfItem(*this, kCardFrameItem);
+    tPlace tab = PlaceOfItem(*this, kCardTabItem);
+    tPlace frame = PlaceOfItem(*this, kCardFrameItem);
     delete FindViewByID(kCardTabItem);
     delete FindViewByID(kCardFrameItem);
     fCardTab = new CCardTab;
-    fCardTab->ICardTab(fWindow, this, short(tab.right - tab.left), short(tab.bottom - tab.top), short(tab.left),
-                       short(tab.top));
+    fCardTab->ICardTab(fWindow, this, tab.width, tab.height, tab.h, tab.v);
     fCardTab->SetID(kCardTabItem);
     fCardFrame = new CCardFrame;
-    fCardFrame->ICardFrame(fWindow, this, short(frame.right - frame.left), short(frame.bottom - frame.top),
-                           short(frame.left), short(frame.top));
+    fCardFrame->ICardFrame(fWindow, this, frame.width, frame.height, frame.h, frame.v);
     fCardFrame->SetID(kCardFrameItem);
 }
 
@@ -91,7 +94,7 @@ void CHFSDLOG::AdjustButtons() {
 }
 
 void CHFSDLOG::ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) {
-    if (provider == fTreeCard->GetList()) {
+    if (fTreeCard && provider == fTreeCard->GetList()) {
         if (reason == CDraggableArrayPane::kMoveBegins)
             fTracking = true;
         else if (reason == CDraggableArrayPane::kMoveEnds)

@@ -116,15 +116,17 @@ void CISODLOG::MakeTabs() {
     fTabs = new CTabsControl;
     fTabs->ITabsControl(kTabsControlID, fWindow, this);
     fTabs->SetID(kTabsItem);
-    fTreeCard = new CISOBuilderCard(fTabs->GetTabPanel(1), fBuilder, this);
-    fLayoutCard = new CISOLayoutCard(fTabs->GetTabPanel(2), fBuilder, this);
-    fSettingsCard = new CISOSettingsCard(fTabs->GetTabPanel(3), fBuilder, this);
+    // Each card is built while its panel shows, so that its controls hide
+    // and show with the panel.
+    fTabs->SetValue(kLayoutCard + 1);
+    fLayoutCard = new CISOLayoutCard(fTabs->GetTabPanel(kLayoutCard + 1), fBuilder, this);
+    fTabs->SetValue(kSettingsCard + 1);
+    fSettingsCard = new CISOSettingsCard(fTabs->GetTabPanel(kSettingsCard + 1), fBuilder, this);
+    fTabs->SetValue(kTreeCard + 1);
+    fTreeCard = new CISOBuilderCard(fTabs->GetTabPanel(kTreeCard + 1), fBuilder, this);
     fCards[kTreeCard] = fTreeCard;
     fCards[kLayoutCard] = fLayoutCard;
     fCards[kSettingsCard] = fSettingsCard;
-    DependUpon(fTreeCard->GetList());
-    DependUpon(fLayoutCard->GetList());
-    DependUpon(fTabs);
 }
 
 bool CISODLOG::DoISODLOG(CWindow* window) {
@@ -157,7 +159,11 @@ void CISODLOG::AdjustButtons() {
 }
 
 void CISODLOG::ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) {
-    if (provider == fTreeCard->GetList() || provider == fLayoutCard->GetList()) {
+    // The scroll bars of the cards tell their values up the chain while the
+    // cards are still being made.
+    bool fromList = (fTreeCard && provider == fTreeCard->GetList()) ||
+                    (fLayoutCard && provider == fLayoutCard->GetList());
+    if (fromList) {
         if (reason == CDraggableArrayPane::kMoveBegins)
             fTracking = true;
         else if (reason == CDraggableArrayPane::kMoveEnds)
@@ -171,7 +177,7 @@ void CISODLOG::ProviderChanged(CCollaborator* provider, ChangeReason reason, voi
 }
 
 void CISODLOG::ShowCard(short index) {
-    if (index < 0 || index >= kCardCount || index == fShownCard) return;
+    if (index < 0 || index >= kCardCount || index == fShownCard || !fCards[index]) return;
     fCards[fShownCard]->Hide();
     fShownCard = index;
     fCards[fShownCard]->Show();

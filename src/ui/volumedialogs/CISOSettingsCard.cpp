@@ -9,7 +9,7 @@
 namespace {
 
 constexpr short kPaneWidth = 379, kPaneHeight = 183, kPaneLeft = 20, kPaneTop = 15;
-constexpr short kPopupLeft = 35, kDiscTypeTop = 19, kNamingTop = 49, kPopupWidth = 300;
+constexpr short kPopupLeft = 35, kDiscTypeTop = 19, kNamingTop = 49, kPopupWidth = 250;
 // The pop-ups' boxes line up just inside the check boxes' titles.
 constexpr short kPopupAlignment = 2;
 constexpr short kTabPaneBackground = 3;
@@ -40,10 +40,8 @@ CISOSettingsCard::CISOSettingsCard(CView* panel, CISOBuilder* builder, CBureaucr
                               static_cast<CControl*>(fAppleExtensions), static_cast<CControl*>(fVersionNumbers),
                               static_cast<CControl*>(fVolumeDescriptor), static_cast<CControl*>(fDefaults)})
         UseCardBackground(control, panel);
-    LongRect box;
-    fAppleExtensions->GetFrame(&box);
     for (CStdPopupControl* popup : {fDiscType, fNaming})
-        popup->AlignPopup(short(box.left + kPopupAlignment));
+        popup->AlignPopup(short(fAppleExtensions->GetHPlace() + kPopupAlignment));
 }
 
 void CISOSettingsCard::Show() {

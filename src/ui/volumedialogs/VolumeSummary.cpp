@@ -17,14 +17,14 @@ constexpr short kPlainStyle = 0, kOrMode = 1;
 
 CCaption* MakeSummaryCaption(CDirector& dialog, long item, short size, bool themed) {
     auto* place = FailNIL(dynamic_cast<CPane*>(dialog.FindViewByID(item)));
-    LongRect frame;
-    place->GetFrame(&frame);
+    short width = 0, height = 0;
+    place->GetLengths(&width, &height);
+    short h = short(place->GetHPlace()), v = short(place->GetVPlace());
     CView* enclosure = place->GetEnclosure();
     CBureaucrat* supervisor = place->GetSupervisor();
     delete place;
     auto* caption = new CCaption;
-    caption->ICaption(enclosure, supervisor, short(frame.right - frame.left), short(frame.bottom - frame.top),
-                      short(frame.left), short(frame.top), sizFIXEDLEFT, sizFIXEDBOTTOM);
+    caption->ICaption(enclosure, supervisor, width, height, h, v, sizFIXEDLEFT, sizFIXEDBOTTOM);
     caption->SetID(item);
     caption->SetTextInfo(applFont, size, kPlainStyle, kOrMode);
     caption->SetPmTextColor(CCaption::kNoColor, CCaption::kNoColor);

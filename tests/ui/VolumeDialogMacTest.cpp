@@ -1,0 +1,101 @@
+// The Mac volume dialog of a files-and-folders disc, opened the way the disc
+// opens it: its edits reach the disc's tree at once, and the disc counts as
+// changed whenever the tree was edited, whichever way the dialog ended.
+#include "tests/ui/VolumeDialogFixture.h"
+
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/contents/CDataFilesNFolders.h"
+#include "src/framework/controls/CButton.h"
+#include "src/framework/controls/CCheckBox.h"
+#include "src/ui/progress/CCaption.h"
+#include "src/ui/volumedialogs/CHFSDLOG.h"
+#include "src/ui/volumedialogs/CISOBuilderCard.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using volumedialogs::VolumeDialogTest;
+using Steps = std::vector<std::function<void()>>;
+
+std::string UTF8(const TCFString& text) {
+    char buffer[512] = {};
+    text.UTF8(sizeof buffer - 1, buffer);
+    return buffer;
+}
+
+CHFSDLOG* Dialog() {
+    CWindow* front = CWindow::FromMacWindow(FrontWindow());
+    return front ? dynamic_cast<CHFSDLOG*>(front->GetDirector()) : nullptr;
+}
+
+std::function<void()> Command(long command) {
+    return [command] { Dialog()->DoCommand(command); };
+}
+
+class MacDialogTest : public VolumeDialogTest {
+protected:
+    void Queue(Steps steps) {
+        for (auto& step : steps)
+            fApplication->steps.push_back(std::move(step));
+    }
+};
+
+TEST_F(MacDialogTest, AddingNothingToTheDiscOpensItsVolumeDialog) {
+    CDataFilesNFolders content;
+    bool opened = false;
+    Queue({[&] { opened = Dialog() != nullptr; }, Command(kOKCommand)});
+    EXPECT_EQ(content.UseFSSpec(nullptr, nullptr), noErr);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(content.WasChanged()) << "nothing was edited";
+}
+
+TEST_F(MacDialogTest, EditsInTheDialogReachTheTreeAndMarkTheDiscChangedHoweverItEnds) {
+    struct Case {
+        const char* what;
+        bool edit;
+        bool confirm;
+    } cases[] = {{"OK without edits", false, true},
+                 {"edits, then OK", true, true},
+                 {"edits, then the dialog cancelled", true, false}};
+    for (const Case& c : cases) {
+        CDataFilesNFolders content;
+        CISOBuilder* builder = content.GetBuilder();
+        if (c.edit) {
+            Queue({Command(25072), Command(25072), [] {
+                       Dialog()->GetTreeCard()->GetAliasBox()->SetValue(1);
+                       Dialog()->DoCommand(25073);
+                   }});
+        }
+        if (c.confirm) Queue({Command(kOKCommand)});
+        EXPECT_EQ(content.DoSelectDLOG(), c.confirm) << c.what;
+        EXPECT_EQ(content.WasChanged(), c.edit) << c.what;
+        EXPECT_EQ(builder->GetRoot() != nullptr, c.edit) << c.what;
+        if (!c.edit) continue;
+        EXPECT_EQ(builder->GetNumSubnodes(builder->GetRoot()->GetID()), 1) << c.what;
+        EXPECT_EQ(builder->GetResolveAliasOption(), 1) << "a Mac tree follows aliases with option 1";
+    }
+}
+
+TEST_F(MacDialogTest, TheSummaryAndTheNewFolderButtonFollowTheTree) {
+    CDataFilesNFolders content;
+    std::vector<std::string> counts;
+    std::vector<bool> folderShown;
+    auto look = [&] {
+        long sleep = 0;
+        Dialog()->Dawdle(&sleep);
+        counts.push_back(UTF8(Dialog()->GetItemsCaption()->GetDescriptor()));
+        folderShown.push_back(Dialog()->GetTreeCard()->GetNewFolderButton()->IsVisible());
+    };
+    Queue({look, Command(25072), look, Command(25072), Command(25072), look, Command(kOKCommand)});
+    EXPECT_TRUE(content.DoSelectDLOG());
+    EXPECT_EQ(folderShown, (std::vector<bool>{false, true, true}));
+    ASSERT_EQ(counts.size(), 3u);
+    // The volume and the two folders made in it; the volume is no folder of
+    // its own.
+    EXPECT_EQ(counts[2], "0 files and 2 folders");
+}
+
+} // namespace
