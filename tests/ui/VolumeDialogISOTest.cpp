@@ -266,6 +266,46 @@ TEST_F(ISODialogTest, AFileMovedToTheEndStaysThereAndTheMoveCountsAsAChange) {
     EXPECT_NE(countAfter, countBefore);
 }
 
+TEST_F(ISODialogTest, TheLayoutListScrollsJustEnoughToShowTheSelectedRow) {
+    for (int n = 0; n < 40; ++n) {
+        std::string name = "file" + std::to_string(100 + n) + ".txt";
+        ASSERT_EQ(fBuilder.AddMemoryFile(Root(), TCFString(name.c_str()), NewHandle(10), 1, nullptr), noErr);
+    }
+    fBuilder.UpdateNames(0, 1);
+    // Each step selects a row from where the last one left the list.
+    struct Case {
+        short row;
+        const char* edge; // where the row lands: "bottom", "top" or "stays"
+    } cases[] = {{39, "bottom"}, {0, "top"}, {20, "bottom"}, {20, "stays"}, {10, "stays"}, {3, "top"}};
+    struct Seen {
+        long position, expected;
+    };
+    std::vector<Seen> seen;
+    ASSERT_TRUE(Run({Tab(2),
+                     [&] {
+                         CISOFileList* list = Dialog()->GetLayoutCard()->GetList();
+                         short hSpan = 0, vSpan = 0;
+                         list->GetFrameSpan(&hSpan, &vSpan);
+                         long height = list->GetRowHeight(0);
+                         for (const Case& c : cases) {
+                             LongPt before;
+                             list->GetPosition(&before);
+                             list->SelectCell(Point{c.row, 0}, false, false);
+                             list->ScrollToSelection();
+                             LongPt after;
+                             list->GetPosition(&after);
+                             long expected = std::string(c.edge) == "bottom" ? (c.row + 1) * height - vSpan
+                                             : std::string(c.edge) == "top" ? c.row * height
+                                                                            : before.v;
+                             seen.push_back({after.v, expected});
+                         }
+                     },
+                     Command(kOKCommand)}));
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t n = 0; n < seen.size(); ++n)
+        EXPECT_EQ(seen[n].position, seen[n].expected) << "row " << cases[n].row;
+}
+
 TEST_F(ISODialogTest, ExactlyOneOfNewFolderAndNewVolumeShowsFollowingTheRoot) {
     struct Case {
         const char* what;

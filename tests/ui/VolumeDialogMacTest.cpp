@@ -3,9 +3,12 @@
 // changed whenever the tree was edited, whichever way the dialog ended.
 #include "tests/ui/VolumeDialogFixture.h"
 
+#include "carbon/windows/MacWindows.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/windows/CDesktop.h"
 #include "src/framework/controls/CButton.h"
 #include "src/framework/controls/CCheckBox.h"
 #include "src/ui/progress/CCaption.h"
@@ -34,6 +37,12 @@ CHFSDLOG* Dialog() {
 std::function<void()> Command(long command) {
     return [command] { Dialog()->DoCommand(command); };
 }
+
+// The builder of a UDF disc, as far as the dialog asks.
+class UDFTargetBuilder : public CISOBuilder {
+public:
+    short GetTargetFileSystem() override { return CISOBuilderCard::kUDFTargetFileSystem; }
+};
 
 class MacDialogTest : public VolumeDialogTest {
 protected:
@@ -96,6 +105,37 @@ TEST_F(MacDialogTest, TheSummaryAndTheNewFolderButtonFollowTheTree) {
     // The volume and the two folders made in it; the volume is no folder of
     // its own.
     EXPECT_EQ(counts[2], "0 files and 2 folders");
+}
+
+TEST_F(MacDialogTest, ADVDVolumeIsTitledSoAndTheDialogOpensJustInsideTheWindowItCovers) {
+    Rect ownerBounds{80, 120, 480, 720};
+    WindowRef ownerWindow = nullptr;
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &ownerBounds, &ownerWindow),
+              noErr);
+    // Its director belongs to the application, which lets it go.
+    auto* director = new CDirector(fApplication.get());
+    auto* owner = new CWindow;
+    owner->IWindowFromRef(ownerWindow, false, gDesktop, director);
+    director->SetWindow(owner);
+    Rect ownerContent;
+    GetWindowBounds(ownerWindow, kWindowContentRgn, &ownerContent);
+
+    UDFTargetBuilder builder;
+    std::string title, volumeButton;
+    Rect dialogContent{};
+    Queue({[&] {
+               title = UTF8(Dialog()->GetWindow()->GetTitle());
+               volumeButton = UTF8(Dialog()->GetTreeCard()->GetNewVolumeButton()->GetTitle());
+               GetWindowBounds(Dialog()->GetWindow()->GetMacWindow(), kWindowContentRgn, &dialogContent);
+           },
+           Command(kOKCommand)});
+    CHFSDLOG dialog;
+    dialog.IHFSDLOG(fApplication.get(), &builder);
+    EXPECT_TRUE(dialog.DoHFSDLOG(owner));
+    EXPECT_EQ(title, "DVD");
+    EXPECT_EQ(volumeButton, "New DVD Volume");
+    EXPECT_EQ(dialogContent.left, ownerContent.left + CHFSDLOG::kOffsetH);
+    EXPECT_EQ(dialogContent.top, ownerContent.top + CHFSDLOG::kOffsetV);
 }
 
 } // namespace
