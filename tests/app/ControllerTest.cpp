@@ -1,12 +1,13 @@
 // The disc-type controllers in the main window: which bottom buttons each
 // takes over and where they go, and what the data controller keeps in step
 // with its disc (the title row's summary, the Mac file system, the formats
-// drawer's boxes, the commands whose editor is not there yet).
+// drawer's boxes).
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5DataPane.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerOther.h"
+#include "src/ui/datadisc/CISOBuilderPane.h"
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/disc/CDisc.h"
@@ -161,7 +162,7 @@ TEST_F(ControllerTest, TakenOverButtonsKeepTheirCaptions) {
 }
 
 // A write hides the bottom bar for its own controls; afterwards the
-// controller takes its buttons back and its pane the keyboard.
+// controller takes its buttons back and its file list the keyboard.
 TEST_F(ControllerTest, AfterAWriteTheControllerTakesItsButtonsBack) {
     Data().DisableUIForWriting();
     EXPECT_FALSE(Pane().PeekActive());
@@ -171,7 +172,7 @@ TEST_F(ControllerTest, AfterAWriteTheControllerTakesItsButtonsBack) {
 
     Data().EnableUIAfterWriting();
     EXPECT_TRUE(Pane().PeekActive());
-    EXPECT_EQ(gGopher, &Pane());
+    EXPECT_EQ(gGopher, static_cast<CBureaucrat*>(Pane().GetISOBuilderPane()));
     for (OSType id : {'6NuD', '6Add', '6Rmv'})
         EXPECT_TRUE(Visible(id)) << id;
     EXPECT_FALSE(Visible('6Exp'));
@@ -266,16 +267,9 @@ TEST_F(ControllerTest, TheDataOptionBoxesFollowTheDisc) {
     }
 }
 
-// The file list that adds, removes and makes folders is not there yet.
-TEST_F(ControllerTest, TheFileListCommandsAreRefused) {
-    for (long command : {25006L, 25007L, 25072L, 21L}) {
-        try {
-            Data().DoCommand(command);
-            ADD_FAILURE() << command << " was taken";
-        } catch (const LException& e) {
-            EXPECT_EQ(e.GetErrorCode(), paramErr) << command;
-        }
-    }
+// The file list's commands are tested with the list (DataPane tests); the
+// command that the data controller takes for itself does nothing.
+TEST_F(ControllerTest, TheTakenCommandDoesNothing) {
     EXPECT_NO_THROW(Data().DoCommand(25073));
 }
 

@@ -6,12 +6,19 @@
 #include "src/disc/CDisc.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/views/CScrollPane.h"
+#include "src/ui/datadisc/CISOBuilderPane.h"
 #include "src/ui/progress/CCaption.h"
+
+#include <algorithm>
 
 namespace {
 // The summary's forms in the document's texts: one item, several.
 constexpr short kDocumentStrings = 8101, kOneItemSummary = 6, kItemsSummary = 7;
 constexpr unsigned short kTitleFont = 2, kSummaryFont = 1;
+// The scroll bar stands just outside the pane's right edge: the pane is
+// widened by the bar's inset less the theme's bar width.
+constexpr short kThemeScrollBarWidth = 15;
 
 short WidthOf(const CPane* pane) {
     short width = 0, height = 0;
@@ -31,6 +38,37 @@ void CZ5DataPane::IZ5DataPane(CRiduDORURDoc* document, CView* enclosure, CBureau
     if (gBartender) gBartender->SetMenuMarkChar(kSubtypeMenu, kSubtypeMenuMark);
     fSummaryCaption = AddOneCaption(this, this, kSummaryWidth, kTitleRowHeight, 0, kTitleRowTop, sizFIXEDLEFT,
                                     sizFIXEDTOP, TCFString(), kSummaryFont);
+    if (CISOBuilder* builder = GetBuilder()) {
+        MakeFileList(builder);
+        fNaming = builder->GetNaming();
+    }
+}
+
+void CZ5DataPane::MakeFileList(CISOBuilder* builder) {
+    short width = 0, height = 0;
+    GetLengths(&width, &height);
+    auto* scroller = new CScrollPane;
+    scroller->IScrollPane(this, this, short(width + CScrollPane::kBarInset - kThemeScrollBarWidth),
+                          short(std::max(height - kListTop, 0)), 0, kListTop, sizELASTIC, sizELASTIC, false, true,
+                          false);
+    fFileList = new CISOBuilderPane;
+    fFileList->IISOBuilderPane(scroller, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC, nullptr, builder);
+    fFileList->FitToEnclosure(true, true);
+    scroller->InstallPanorama(fFileList);
+    fFileList->SetCanBeGopher(true);
+    fFileList->SetCanInlineEdit(true);
+}
+
+void CZ5DataPane::Show() {
+    if (fFileList) {
+        fFileList->BecomeGopher(true);
+        CISOBuilder* builder = fFileList->GetBuilder();
+        if (builder->GetNaming() != fNaming) {
+            fNaming = builder->GetNaming();
+            fFileList->AdjustNaming();
+        }
+    }
+    CZ5ContentPane::Show();
 }
 
 void CZ5DataPane::ResizeFrame(const Rect* delta) {

@@ -1,13 +1,13 @@
 // The content pane of data discs: a title row with the disc kind (a click
 // opens the formats drawer) and the summary of the tree centred in the space
-// beside it. The file list below the title row comes with the data-disc
-// editor; until then the pane shows the title row only.
+// beside it, and below it the file list that edits the tree.
 #pragma once
 
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/tDataTreeSummary.h"
 
 class CISOBuilder;
+class CISOBuilderPane;
 
 class CZ5DataPane : public CZ5ContentPane {
 public:
@@ -19,6 +19,8 @@ public:
     static constexpr short kSubtypeMenu = 129;
     static constexpr short kSubtypeMenuMark = 0xA5;
     static constexpr short kSubtypeNames = 8119, kGenericNames = 8100;
+    // The file list's scroll pane starts below the title row.
+    static constexpr short kListTop = 29;
 
     CZ5DataPane() = default;
 
@@ -28,6 +30,9 @@ public:
                      bool withMenu);
 
     void ResizeFrame(const Rect* delta) override;
+    // The file list takes the keyboard; a naming changed since the pane was
+    // last shown renames the rows first.
+    void Show() override;
 
     // The builder of the document's disc's data track (made when the disc has
     // none yet); null for a disc whose track holds another content.
@@ -36,6 +41,8 @@ public:
     // summary. The summary is centred again in any case.
     virtual void UpdateTitleBar(const tDataTreeSummary* info, long subtype);
     virtual TCFString GetDiscSubtypeOptionName(long subtype);
+    // Null for a disc without a builder.
+    virtual CISOBuilderPane* GetISOBuilderPane() const { return fFileList; }
 
     CCaption* GetTitleCaption() const { return fTitleCaption; }
     CCaption* GetSummaryCaption() const { return fSummaryCaption; }
@@ -46,7 +53,10 @@ public:
 
 private:
     void CentreSummary();
+    void MakeFileList(CISOBuilder* builder);
 
+    unsigned char fNaming = 0;
     CCaption* fTitleCaption = nullptr;
     CCaption* fSummaryCaption = nullptr;
+    CISOBuilderPane* fFileList = nullptr;
 };

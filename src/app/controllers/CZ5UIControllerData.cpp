@@ -10,6 +10,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/system/CPreferences.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/ui/datadisc/CISOBuilderPane.h"
 
 namespace {
 constexpr long kUndoCommand = 16, kClearCommand = 21, kOKCommand = 100;
@@ -34,12 +35,14 @@ CZ5UIControllerData::~CZ5UIControllerData() = default;
 
 CBureaucrat* CZ5UIControllerData::SwapIn() {
     CBureaucrat* gopher = CZ5UIController::SwapIn();
+    CISOBuilderPane* list = GetISOBuilderPane();
+    if (list) DependUpon(list);
     fWriteCount = kUnknownWriteCount;
     AdjustButtons();
     UpdateNewFolderButton();
     UpdateSummary();
     StartIdling();
-    return gopher;
+    return list ? list : gopher;
 }
 
 void CZ5UIControllerData::SwapOut(bool destroy) {
@@ -47,10 +50,16 @@ void CZ5UIControllerData::SwapOut(bool destroy) {
     CZ5UIController::SwapOut(destroy);
 }
 
-// After a write the tree may have been laid out anew: the summary is taken
-// again whatever the change count says.
+void CZ5UIControllerData::DisableUIForWriting() {
+    if (CISOBuilderPane* list = GetISOBuilderPane()) list->DeselectAll(true);
+    CZ5UIController::DisableUIForWriting();
+}
+
+// After a write the tree may have been laid out anew: the rows are read
+// again and the summary taken again whatever the change count says.
 void CZ5UIControllerData::RefreshContentsPane() {
     CZ5UIController::RefreshContentsPane();
+    if (CISOBuilderPane* list = GetISOBuilderPane()) list->RefreshHierarchy();
     fWriteCount = kUnknownWriteCount;
     AdjustButtons();
     UpdateSummary();
@@ -107,27 +116,44 @@ void CZ5UIControllerData::ProviderChanged(CCollaborator* provider, ChangeReason 
     CZ5UIController::ProviderChanged(provider, reason, info);
 }
 
-// The file list that adds, removes and makes folders comes with the
-// data-disc editor; until then its commands are refused.
+// An edit in place that refuses to close keeps the command from running.
 void CZ5UIControllerData::DoCommand(long command) {
+    if (command != kUndoCommand && !CloseInlineEdit()) return;
     if (command >= kFileSystemCommandBase + kFirstFileSystemType &&
         command <= kFileSystemCommandBase + kLastFileSystemType) {
         SetFileSystemType(short(command - kFileSystemCommandBase));
         return;
     }
+    CISOBuilderPane* list = GetISOBuilderPane();
     switch (command) {
     case kClearCommand:
     case kRemoveCommand:
+        if (!list) LException::Throw(paramErr);
+        list->DoClearSelection();
+        AdjustButtons();
+        return;
     case kAddCommand:
+        if (!list) LException::Throw(paramErr);
+        list->DoAddCmd();
+        AdjustButtons();
+        return;
     case kNewFolderCommand:
-        LException::Throw(paramErr);
+        if (!list) LException::Throw(paramErr);
+        list->NewFolder();
+        return;
     case kTakenCommand:
         return;
-    case kUndoCommand:
     case kOKCommand:
+        if (CloseInlineEdit()) CZ5UIController::DoCommand(command);
+        return;
     default:
         CZ5UIController::DoCommand(command);
     }
+}
+
+bool CZ5UIControllerData::CloseInlineEdit() {
+    CISOBuilderPane* list = GetISOBuilderPane();
+    return !list || list->StopInlineEdit(false);
 }
 
 void CZ5UIControllerData::UpdateMenus() {
@@ -140,8 +166,13 @@ void CZ5UIControllerData::UpdateMenus() {
     gBartender->CheckMarkCmd(kFileSystemCommandBase + GetFileSystemType(), true);
     gBartender->EnableCmd(kAddCommand);
     gBartender->EnableCmd(kNewFolderCommand);
-    // Nothing is ever selected without the file list.
-    gBartender->DisableCmd(kClearCommand);
+    CISOBuilderPane* list = GetISOBuilderPane();
+    if (list && list->CountSelectedCells() > 0) {
+        gBartender->EnableCmd(kRemoveCommand);
+        gBartender->EnableCmd(kClearCommand);
+    } else {
+        gBartender->DisableCmd(kClearCommand);
+    }
     CISOBuilder* builder = GetBuilder();
     bool hasRoot = builder && builder->GetRoot();
     gBartender->SetCmdText(kNewFolderCommand,
@@ -152,7 +183,8 @@ void CZ5UIControllerData::UpdateMenus() {
 
 void CZ5UIControllerData::AdjustButtons() {
     CHIView remove = GetControl('6Rmv');
-    if (!remove.IsNull()) remove.SetActive(false);
+    CISOBuilderPane* list = GetISOBuilderPane();
+    if (!remove.IsNull()) remove.SetActive(list && list->CountSelectedCells() > 0);
 }
 
 void CZ5UIControllerData::SpendTime(const EventRecord&) {
@@ -192,7 +224,13 @@ CISOBuilder* CZ5UIControllerData::GetBuilder() const {
     return pane ? pane->GetBuilder() : nullptr;
 }
 
+CISOBuilderPane* CZ5UIControllerData::GetISOBuilderPane() const {
+    CZ5DataPane* pane = GetZ5DataPane();
+    return pane ? pane->GetISOBuilderPane() : nullptr;
+}
+
 void CZ5UIControllerData::UpdateSummary() {
+    if (CISOBuilderPane* list = GetISOBuilderPane()) list->RefreshSizeColumn();
     if (CZ5DataPane* pane = GetZ5DataPane()) {
         CDisc* disc = GetDoc()->GetDisc();
         pane->UpdateTitleBar(&fSummary, disc ? disc->GetDiscSubtype() : -1);

@@ -13,6 +13,7 @@
 class CFilesNFoldersDisc;
 class CHFSBuilder;
 class CISOBuilder;
+class CISOBuilderPane;
 class CZ5DataPane;
 
 class CZ5UIControllerData : public CZ5UIController, public LPeriodical {
@@ -33,6 +34,7 @@ public:
     // --- The protocol
     CBureaucrat* SwapIn() override;
     void SwapOut(bool destroy) override;
+    void DisableUIForWriting() override;
     void RefreshContentsPane() override;
     void UpdateFormatsDrawer() override;
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
@@ -57,6 +59,8 @@ public:
     virtual CZ5DataPane* GetZ5DataPane() const;
     // The data pane's builder, or null.
     virtual CISOBuilder* GetBuilder() const;
+    // The data pane's file list, or null.
+    virtual CISOBuilderPane* GetISOBuilderPane() const;
     virtual void UpdateSummary();
     virtual void UpdateNewFolderButton();
 
@@ -79,6 +83,8 @@ private:
     static constexpr long kUnknownWriteCount = -1;
     static constexpr long kIdleSleep = 30;
 
+    // Whether the file list, when there is one, let its in-place edit close.
+    bool CloseInlineEdit();
     void TakeDrawerBox(OSType box);
     void ShowDrawerBox(OSType box, bool checked);
 

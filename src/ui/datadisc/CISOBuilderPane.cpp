@@ -51,7 +51,9 @@ constexpr short kMarkerStep = 12;
 // Palette entries of shared data and of a node's own name.
 constexpr short kCommonDataEntry = 4, kOwnNameEntry = 10;
 constexpr short kWaitCursorTicks = 30;
-constexpr ThemeFontID kNameFont = 1;
+// The port's font: the list's text environment sets it to the application
+// font at the list's size.
+constexpr ThemeFontID kNameFont = kThemeCurrentPortFont;
 
 const RGBColor kBlack{0, 0, 0};
 const RGBColor kGreen{0, 0xFFFF, 0};
@@ -219,10 +221,14 @@ TCFString CISOBuilderPane::DrawNodeName(Point cell, Rect*, bool selected) {
     FrameToQD(&framePoint, &qd);
     TCFString name = manager->GetNodeName(row);
     if (selected) {
+        // A selected name stands on the hilite colour.
         Rect text;
         GetTextRect(cell, &text);
         Rect qdText = QDRectOf(text);
-        InvertRect(&qdText);
+        RGBColor hilite;
+        LMGetHiliteRGB(&hilite);
+        RGBForeColor(&hilite);
+        PaintRect(&qdText);
     }
     unsigned char mixedForm = 0;
     if (manager->IsCommonData(row))
