@@ -245,6 +245,7 @@ void CISODLOG::Dawdle(long* maxSleep) {
 
 void CISODLOG::UpdateMenus() {
     CDLOGDirector::UpdateMenus();
+    if (!gBartender) return;
     unsigned char discType = fBuilder->GetDiscType();
     gBartender->CheckMarkCmd(kMode1Command, discType == 0);
     gBartender->CheckMarkCmd(kMode2Command, discType == 1);

@@ -57,7 +57,7 @@ void CISOFileList::DrawCell(Point cell, Rect* rect) {
 
 void CISOFileList::UpdateMenus() {
     CTrackList::UpdateMenus();
-    if (GetRowCount() > 0) gBartender->EnableCmd(kCopyCommand);
+    if (gBartender && GetRowCount() > 0) gBartender->EnableCmd(kCopyCommand);
 }
 
 void CISOFileList::DoCommand(long command) {
