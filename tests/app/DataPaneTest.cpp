@@ -111,9 +111,10 @@ TEST_F(DataPaneTest, AddRemoveAndNewFolderEditTheTree) {
     EXPECT_FALSE(RemoveActive());
     SelectNamed("two.txt");
     Data().DoCommand(CZ5UIControllerData::kRemoveCommand);
+    // The key reaches the list first, which has the keyboard.
     SelectNamed(folder);
     EventRecord backspace{keyDown, 8, 0, Point{0, 0}, 0};
-    Data().DoKeyDown(8, 0x33, &backspace);
+    List().DoKeyDown(8, 0x33, &backspace);
     EXPECT_EQ(Names(), std::vector<std::string>{volume});
     EXPECT_EQ(Builder().GetNumSubnodes(Builder().GetRoot()->GetID()), 0);
 }

@@ -165,11 +165,11 @@ void CISOBuilderPane::DrawCell(Point cell, Rect* rect) {
     manager->PlotNodeIcon(row, QDRectOf(icon), selected);
     if (IsCellBeingInlineEdited(cell)) return;
     DrawNodeName(cell, rect, selected);
-    DrawRowMarkers(row, cell, *rect);
+    DrawRowMarkers(row);
     DrawSize(row, *rect);
 }
 
-void CISOBuilderPane::DrawRowMarkers(long row, Point, const Rect&) {
+void CISOBuilderPane::DrawRowMarkers(long row) {
     CISOBuilderManager* manager = GetISOManager();
     CISOBuilder* builder = GetBuilder();
     RGBForeColor(&kBlack);
@@ -390,15 +390,15 @@ void CISOBuilderPane::DoKeyDown(char theChar, Byte keyCode, EventRecord* event) 
     case kTabChar:
         TabToRow(modifiers & shiftKey);
         return;
-    case kBackspaceChar:
-        if (IsCurrentlyInlineEditing()) {
-            StopInlineEdit(false);
-            DeselectAll(true);
-            return;
-        }
-        DeselectAll(true);
-        CFileListPane::DoKeyDown(theChar, keyCode, event);
+    case kBackspaceChar: {
+        // Delete clears (removes) the selected items; the edit closes first,
+        // keeping its text.
+        bool wasEditing = IsCurrentlyInlineEditing();
+        if (wasEditing && !StopInlineEdit(false)) return;
+        DoClearSelection();
+        if (!wasEditing) CFileListPane::DoKeyDown(theChar, keyCode, event);
         return;
+    }
     case kReturnChar:
     case kEnterChar:
         if (IsCurrentlyInlineEditing()) {

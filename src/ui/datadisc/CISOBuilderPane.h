@@ -45,8 +45,6 @@ public:
     static constexpr long kManyDroppedItems = 50;
     // Pixels from the cell's right edge to the end of the size.
     static constexpr short kSizeRightMargin = 10;
-    // Pixels of the frame's right side that hold the sizes.
-    static constexpr short kSizeColumnWidth = 150;
     static constexpr long kClearCommand = 21, kCopyCommand = 19;
 
     CISOBuilderPane();
@@ -136,7 +134,9 @@ private:
     void SelectRowAlone(long row);
     // The cell's pixels in QuickDraw coordinates.
     Rect QDRectOf(const Rect& frameRect);
-    void DrawRowMarkers(long row, Point cell, const Rect& rect);
+    // From the pen after the name: the old-session icon, the arrow and the
+    // own name, the attention icon, as they apply.
+    void DrawRowMarkers(long row);
     void DrawSize(long row, const Rect& rect);
     // Opens the target again after a drop into it closed it, selecting the
     // added names.

@@ -1,6 +1,5 @@
-// Which items of the disk the data disc's Add dialog offers: everything but
-// the items a data disc leaves out by themselves (the desktop database, the
-// trash, the system's hidden folders).
+// Which files the data disc's Add dialog offers: every one but those a data
+// disc leaves out by itself (the desktop database files and their like).
 #pragma once
 
 #include "src/framework/navigation/CNavigationFilter.h"
