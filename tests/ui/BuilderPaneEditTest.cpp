@@ -4,6 +4,8 @@
 #include "tests/ui/BuilderPaneFixture.h"
 
 #include "base/MacMemory.h"
+#include "carbon/hiview/HIView.h"
+#include "src/hiview/CHIView.h"
 #include "src/builders/iso/UISOBuilder.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/clipboard/CClipboard.h"
@@ -14,6 +16,21 @@
 
 namespace builderpane {
 namespace {
+
+// A view of a shown sheet, found in whichever window has it; null when none.
+CHIView SheetView(OSType signature) {
+    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+        HIViewRef view = nullptr;
+        if (IsWindowVisible(w) && HIViewFindByID(HIViewGetRoot(w), HIViewID{signature, 0}, &view) == noErr)
+            return CHIView(view);
+    }
+    return CHIView();
+}
+
+void Press(OSType button) {
+    CHIView view = SheetView(button);
+    if (view.Get()) view.SimulateClick(0);
+}
 
 class BuilderPaneEditTest : public BuilderPaneTest {
 protected:
@@ -138,6 +155,28 @@ TEST_F(BuilderPaneEditTest, NamesTypedInPlace) {
         }
         ExpectInStep();
     }
+}
+
+// Command-I opens the item's information sheet; a name confirmed there
+// shows in the list, on the item's row, selected.
+TEST_F(BuilderPaneEditTest, CommandIOpensTheInformationSheet) {
+    MakePane();
+    MakeDisc();
+    Select({"b.txt"});
+    std::string shown;
+    fApplication->steps = {[&] {
+                               CHIView name = SheetView('Name');
+                               ASSERT_TRUE(name.Get());
+                               shown = Utf8(name.GetEditText());
+                               name.SetEditText(TCFString("0 b.txt"));
+                           },
+                           [] { Press('ok  '); }, [] { Press('not!'); }};
+    EventRecord key = Key('i', cmdKey);
+    fPane->DoKeyDown('i', 0, &key);
+    EXPECT_EQ(shown, "b.txt");
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"0 b.txt"});
+    EXPECT_EQ(RowNamed("0 b.txt"), 1); // it sorts first now
+    ExpectInStep();
 }
 
 // Copy puts the builder's own listing on the clipboard: the whole tree, or,
