@@ -147,7 +147,7 @@ void CISOBuilderPane::DrawEmptyTable() {
         TCFString mounted(kEmptyListStrings, kMountedVolumeItem);
         text = text + TCFString("\r\r") + mounted.PlugParams(UHFS::GetVolName(volume));
     }
-    CFDrawContext context(kThemeApplicationFont, IsActive() ? kThemeStateActive : kThemeStateInactive);
+    CFDrawContext context(kThemeSmallEmphasizedSystemFont, IsActive() ? kThemeStateActive : kThemeStateInactive);
     CFDraw::DrawString(text, context.SetJustification(1).SetWrap(true), box, false, 0);
 }
 
