@@ -10,9 +10,11 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/iso/CISOLayout.h"
+#include "src/builders/iso/UISOBuilder.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/system/CPreferences.h"
+#include "src/framework/clipboard/CClipboard.h"
 #include "src/framework/controls/CButton.h"
 #include "src/framework/controls/CCheckBox.h"
 #include "src/framework/controls/CStdPopupControl.h"
@@ -304,6 +306,28 @@ TEST_F(ISODialogTest, TheLayoutListScrollsJustEnoughToShowTheSelectedRow) {
     ASSERT_EQ(seen.size(), std::size(cases));
     for (size_t n = 0; n < seen.size(); ++n)
         EXPECT_EQ(seen[n].position, seen[n].expected) << "row " << cases[n].row;
+}
+
+TEST_F(ISODialogTest, CopyInTheLayoutListPutsTheLayoutsListingOnTheClipboard) {
+    std::string copied, listing;
+    ASSERT_TRUE(Run({Tab(2),
+                     [&] {
+                         CISOFileList* list = Dialog()->GetLayoutCard()->GetList();
+                         list->DoCommand(kCopyCommand);
+                         Handle data = nullptr;
+                         if (gClipboard->GetData('TEXT', &data) && data) {
+                             copied.assign(*data, size_t(GetHandleSize(data)));
+                             DisposeHandle(data);
+                         }
+                         Handle expected = NewHandle(0);
+                         UISOBuilder::ExportLayout(expected, *list->GetLayout());
+                         listing.assign(*expected, size_t(GetHandleSize(expected)));
+                         DisposeHandle(expected);
+                     },
+                     Command(kOKCommand)}));
+    EXPECT_FALSE(listing.empty());
+    EXPECT_EQ(copied, listing);
+    EXPECT_NE(copied.find("ZETA.DAT"), std::string::npos) << copied;
 }
 
 TEST_F(ISODialogTest, ExactlyOneOfNewFolderAndNewVolumeShowsFollowingTheRoot) {
