@@ -189,6 +189,7 @@ protected:
             Manager().GetNode(row, r);
             EXPECT_EQ(row.dirID, expected[r].dirID) << "row " << r;
             EXPECT_EQ(row.index, expected[r].index) << "row " << r;
+            EXPECT_EQ(Manager().GetNodeFlags(r), expected[r].flags) << "row " << r;
         }
     }
 
