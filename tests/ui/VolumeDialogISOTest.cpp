@@ -4,12 +4,12 @@
 // defaults, and the pictures of the three cards.
 #include "tests/ui/VolumeDialogFixture.h"
 
+#include "base/MacMemory.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/hiview/HIView.h"
-#include "base/MacMemory.h"
 #include "src/builders/iso/CISOBuilder.h"
-#include "src/builders/iso/CISORootDir.h"
 #include "src/builders/iso/CISOLayout.h"
+#include "src/builders/iso/CISORootDir.h"
 #include "src/builders/iso/UISOBuilder.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/core/LException.h"
@@ -181,7 +181,8 @@ TEST_F(ISODialogTest, MacNamesClearAndDisableVersionNumbersAndOKKeepsWhatTheCard
         CCheckBox* box = Dialog()->GetSettingsCard()->GetVersionNumbersBox();
         seen.push_back({box->GetValue(), box->IsActive()});
     };
-    ASSERT_TRUE(Run({Tab(3), look, Command(31022), look, Command(31020), look, Command(31022), Command(kOKCommand)}));
+    ASSERT_TRUE(
+        Run({Tab(3), look, Command(31022), look, Command(31020), look, Command(31022), Command(kOKCommand)}));
     EXPECT_EQ(seen, (std::vector<Seen>{{1, true}, {0, false}, {0, true}}));
     EXPECT_EQ(fBuilder.GetNaming(), CISOBuilder::kNamingMac);
     EXPECT_EQ(fBuilder.GetAppendVersionNumbers(), 0);
@@ -297,8 +298,8 @@ TEST_F(ISODialogTest, TheLayoutListScrollsJustEnoughToShowTheSelectedRow) {
                              LongPt after;
                              list->GetPosition(&after);
                              long expected = std::string(c.edge) == "bottom" ? (c.row + 1) * height - vSpan
-                                             : std::string(c.edge) == "top" ? c.row * height
-                                                                            : before.v;
+                                             : std::string(c.edge) == "top"  ? c.row * height
+                                                                             : before.v;
                              seen.push_back({after.v, expected});
                          }
                      },
@@ -347,7 +348,8 @@ TEST_F(ISODialogTest, ExactlyOneOfNewFolderAndNewVolumeShowsFollowingTheRoot) {
         std::string title;
         auto look = [&] {
             CISOBuilderCard* card = Dialog()->GetTreeCard();
-            shown.push_back({card->GetNewFolderButton()->IsVisible(), card->GetNewVolumeButton()->IsVisible()});
+            shown.push_back(
+                {card->GetNewFolderButton()->IsVisible(), card->GetNewVolumeButton()->IsVisible()});
             title = UTF8(card->GetNewVolumeButton()->GetTitle());
         };
         CISOBuilder& builder = *c.builder;
@@ -378,7 +380,8 @@ TEST_F(ISODialogTest, RemoveSessionAsksNothingButImportingOverAReferencedSession
     ASSERT_TRUE(Run({CommandFailing(31030, code), Command(kOKCommand)}, &importing));
     ASSERT_EQ(fAlerts.shown.size(), 1u);
     EXPECT_EQ(fAlerts.shown[0].alertID, CISODLOG::kRemoveSessionAlert);
-    EXPECT_NE(fAlerts.shown[0].texts.at(0).find("HOLIDAYS_2025"), std::string::npos) << fAlerts.shown[0].texts[0];
+    EXPECT_NE(fAlerts.shown[0].texts.at(0).find("HOLIDAYS_2025"), std::string::npos)
+        << fAlerts.shown[0].texts[0];
     EXPECT_EQ(code, 1) << "declining stops the import silently";
     EXPECT_FALSE(importing.removed);
 }

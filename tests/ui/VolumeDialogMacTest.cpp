@@ -7,10 +7,10 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
-#include "src/framework/core/CDirector.h"
-#include "src/framework/windows/CDesktop.h"
 #include "src/framework/controls/CButton.h"
 #include "src/framework/controls/CCheckBox.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/windows/CDesktop.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/volumedialogs/CHFSDLOG.h"
 #include "src/ui/volumedialogs/CISOBuilderCard.h"
@@ -110,8 +110,9 @@ TEST_F(MacDialogTest, TheSummaryAndTheNewFolderButtonFollowTheTree) {
 TEST_F(MacDialogTest, ADVDVolumeIsTitledSoAndTheDialogOpensJustInsideTheWindowItCovers) {
     Rect ownerBounds{80, 120, 480, 720};
     WindowRef ownerWindow = nullptr;
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &ownerBounds, &ownerWindow),
-              noErr);
+    ASSERT_EQ(
+        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &ownerBounds, &ownerWindow),
+        noErr);
     // Its director belongs to the application, which lets it go.
     auto* director = new CDirector(fApplication.get());
     auto* owner = new CWindow;

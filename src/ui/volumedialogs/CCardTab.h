@@ -9,7 +9,8 @@ class CCardTab : public CPane {
 public:
     CCardTab() = default;
 
-    void ICardTab(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hPlace, short vPlace);
+    void ICardTab(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hPlace,
+                  short vPlace);
 
     short GetValue() const { return fValue; }
     void SetValue(short value) { fValue = value; }

@@ -37,7 +37,9 @@ tPlace PlaceOfItem(CDirector& dialog, long item) {
 
 } // namespace
 
-CHFSDLOG::~CHFSDLOG() { delete fTreeCard; }
+CHFSDLOG::~CHFSDLOG() {
+    delete fTreeCard;
+}
 
 void CHFSDLOG::IHFSDLOG(CDirectorOwner* owner, CISOBuilder* builder) {
     fBuilder = builder;
@@ -132,6 +134,10 @@ void CHFSDLOG::CheckBuilderChange() {
     fLastWriteCount = count;
 }
 
-void CHFSDLOG::UpdateNewFolderButton() { fTreeCard->UpdateNewFolderButton(); }
+void CHFSDLOG::UpdateNewFolderButton() {
+    fTreeCard->UpdateNewFolderButton();
+}
 
-void CHFSDLOG::UpdateSummary() { ShowTreeSummary(*fBuilder, fTreeInfo, fItemsCaption, fSizeCaption, true); }
+void CHFSDLOG::UpdateSummary() {
+    ShowTreeSummary(*fBuilder, fTreeInfo, fItemsCaption, fSizeCaption, true);
+}

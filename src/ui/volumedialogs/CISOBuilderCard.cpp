@@ -29,7 +29,8 @@ CISOBuilderCard::CISOBuilderCard(CView* panel, CISOBuilder* builder, CBureaucrat
     UpdateNewFolderButton();
     fAdd = AddCardButton(kAddButton, supervisor);
     fRemove = AddCardButton(kRemoveButton, supervisor);
-    fAliases = AddUsableCheckBox(kAliasBox, panel, supervisor, sizFIXEDLEFT, sizFIXEDBOTTOM, kTabPaneBackground);
+    fAliases =
+        AddUsableCheckBox(kAliasBox, panel, supervisor, sizFIXEDLEFT, sizFIXEDBOTTOM, kTabPaneBackground);
     fAliases->SetValue(builder->GetResolveAliasOption() != 0 ? 1 : 0);
     UseCardBackground(fAliases, panel);
     if (!builder->GetIgnoreExistingSessions()) fSessions = AddCardButton(kSessionsButton, supervisor);

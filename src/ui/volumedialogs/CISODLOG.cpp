@@ -13,8 +13,8 @@
 #include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/CPreferences.h"
-#include "src/framework/controls/CCheckBox.h"
 #include "src/framework/controls/CButton.h"
+#include "src/framework/controls/CCheckBox.h"
 #include "src/framework/controls/CStdPopupControl.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/dialogs/CTabsControl.h"
@@ -78,7 +78,9 @@ private:
 
 CISODLOG::MainWindowRefresher CISODLOG::sRefresher = nullptr;
 
-void CISODLOG::SetMainWindowRefresher(MainWindowRefresher refresher) { sRefresher = refresher; }
+void CISODLOG::SetMainWindowRefresher(MainWindowRefresher refresher) {
+    sRefresher = refresher;
+}
 
 CISODLOG::~CISODLOG() {
     for (CCard*& card : fCards) {
@@ -255,7 +257,9 @@ void CISODLOG::UpdateMenus() {
     if (fBuilder->ReferencesExistingSession()) gBartender->EnableCmd(kRemoveSessionCommand);
 }
 
-void CISODLOG::UpdateNewFolderButton() { fTreeCard->UpdateNewFolderButton(); }
+void CISODLOG::UpdateNewFolderButton() {
+    fTreeCard->UpdateNewFolderButton();
+}
 
 void CISODLOG::UpdateSummary() {
     fSectors = ShowTreeSummary(*fBuilder, fTreeInfo, fItemsCaption, fSizeCaption, false);
@@ -265,7 +269,9 @@ void CISODLOG::UpdateMainWindow() {
     if (sRefresher && fOwnerWindow) sRefresher(fOwnerWindow->GetDirector());
 }
 
-void CISODLOG::DoPrimaryVolumeDescriptorDLOG() { CPVDDialog::DoPVDDLOG(fBuilder->GetPVD()); }
+void CISODLOG::DoPrimaryVolumeDescriptorDLOG() {
+    CPVDDialog::DoPVDDLOG(fBuilder->GetPVD());
+}
 
 void CISODLOG::DoSetDefaults() {
     if (UMessenger::PresentAlert(kDefaultsAlert, kAlertCancelItem) != kFirstAlertItem) return;

@@ -1,7 +1,7 @@
 #include "src/ui/volumedialogs/CISOFileList.h"
 
-#include "carbon/drawing/Appearance.h"
 #include "base/MacMemory.h"
+#include "carbon/drawing/Appearance.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISOLayout.h"
@@ -19,8 +19,8 @@
 
 using namespace volumedialogs;
 
-void CISOFileList::IISOFileList(CView* enclosure, CBureaucrat* supervisor, short width, short height, short hPlace,
-                                short vPlace, SizingOption hSizing, SizingOption vSizing) {
+void CISOFileList::IISOFileList(CView* enclosure, CBureaucrat* supervisor, short width, short height,
+                                short hPlace, short vPlace, SizingOption hSizing, SizingOption vSizing) {
     ITrackList(enclosure, supervisor, width, height, hPlace, vPlace, hSizing, vSizing);
     // Files dropped from outside have no place in an order of what the tree
     // already holds.
@@ -50,8 +50,8 @@ void CISOFileList::DrawCell(Point cell, Rect* rect) {
     bool apart = builder->IsCommonData(dir, entry) || builder->GetSessionState(dir, entry) != 0;
     TextFace(apart ? italic : normal);
     long width = std::max(0, rect->right - rect->left - kTextLeft);
-    CFDraw::DrawString(path, CFDrawContext(kThemeCurrentPortFont), rect->left + kTextLeft, rect->top + kTextBaseline,
-                       width, truncMiddle);
+    CFDraw::DrawString(path, CFDrawContext(kThemeCurrentPortFont), rect->left + kTextLeft,
+                       rect->top + kTextBaseline, width, truncMiddle);
     TextFace(normal);
 }
 

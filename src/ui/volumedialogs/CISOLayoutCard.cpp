@@ -6,8 +6,8 @@
 #include "src/framework/controls/CButton.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/ui/volumedialogs/CISOFileList.h"
-#include "src/ui/volumedialogs/CardScrollPane.h"
 #include "src/ui/volumedialogs/CardControls.h"
+#include "src/ui/volumedialogs/CardScrollPane.h"
 
 CISOLayoutCard::CISOLayoutCard(CView* panel, CISOBuilder* builder, CBureaucrat* supervisor)
     : CCard(panel), fBuilder(builder) {

@@ -16,8 +16,8 @@ constexpr short kTabPaneBackground = 3;
 
 CStdPopupControl* MakePopup(short menuID, CView* enclosure, CBureaucrat* supervisor, short top) {
     auto* popup = new CStdPopupControl;
-    popup->IStdPopupControl(menuID, enclosure, supervisor, kPopupWidth, CStdPopupControl::kPopupHeight, kPopupLeft,
-                            top);
+    popup->IStdPopupControl(menuID, enclosure, supervisor, kPopupWidth, CStdPopupControl::kPopupHeight,
+                            kPopupLeft, top);
     return popup;
 }
 
@@ -30,15 +30,16 @@ CISOSettingsCard::CISOSettingsCard(CView* panel, CISOBuilder* builder, CBureaucr
     fPane->SetWantsClicks(true);
     fDiscType = MakePopup(kDiscTypeMenu, fPane, supervisor, kDiscTypeTop);
     fNaming = MakePopup(kNamingMenu, fPane, supervisor, kNamingTop);
-    fAppleExtensions =
-        AddUsableCheckBox(kAppleExtensionsBox, fPane, supervisor, sizFIXEDLEFT, sizFIXEDTOP, kTabPaneBackground);
-    fVersionNumbers =
-        AddUsableCheckBox(kVersionNumbersBox, fPane, supervisor, sizFIXEDLEFT, sizFIXEDTOP, kTabPaneBackground);
+    fAppleExtensions = AddUsableCheckBox(kAppleExtensionsBox, fPane, supervisor, sizFIXEDLEFT, sizFIXEDTOP,
+                                         kTabPaneBackground);
+    fVersionNumbers = AddUsableCheckBox(kVersionNumbersBox, fPane, supervisor, sizFIXEDLEFT, sizFIXEDTOP,
+                                        kTabPaneBackground);
     fVolumeDescriptor = AddOneButton(kVolumeDescriptorButton, fPane, supervisor, sizFIXEDLEFT, sizFIXEDTOP);
     fDefaults = AddOneButton(kDefaultsButton, fPane, supervisor, sizFIXEDLEFT, sizFIXEDTOP);
-    for (CControl* control : {static_cast<CControl*>(fDiscType), static_cast<CControl*>(fNaming),
-                              static_cast<CControl*>(fAppleExtensions), static_cast<CControl*>(fVersionNumbers),
-                              static_cast<CControl*>(fVolumeDescriptor), static_cast<CControl*>(fDefaults)})
+    for (CControl* control :
+         {static_cast<CControl*>(fDiscType), static_cast<CControl*>(fNaming),
+          static_cast<CControl*>(fAppleExtensions), static_cast<CControl*>(fVersionNumbers),
+          static_cast<CControl*>(fVolumeDescriptor), static_cast<CControl*>(fDefaults)})
         UseCardBackground(control, panel);
     for (CStdPopupControl* popup : {fDiscType, fNaming})
         popup->AlignPopup(short(fAppleExtensions->GetHPlace() + kPopupAlignment));

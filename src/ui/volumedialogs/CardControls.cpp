@@ -23,7 +23,8 @@ void UseSmallSystemFont(CControl* control) {
 void UseCardBackground(CControl* control, CView* panel) {
     for (CView* view = panel; view; view = view->GetEnclosure())
         if (dynamic_cast<CTabsControl*>(view)) {
-            control->AppendEnvirons(new CBackgroundEnvirons(control, CBackgroundEnvirons::kTabPaneBackground));
+            control->AppendEnvirons(
+                new CBackgroundEnvirons(control, CBackgroundEnvirons::kTabPaneBackground));
             return;
         }
 }

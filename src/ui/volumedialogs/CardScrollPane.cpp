@@ -12,8 +12,8 @@ constexpr short kWidth = 505, kHeight = 229, kLeft = 10, kTop = 15;
 
 CScrollPane* MakeCardScrollPane(CView* panel, CBureaucrat* supervisor) {
     auto* scroller = new CScrollPane;
-    scroller->IScrollPane(panel, supervisor, kWidth, kHeight, kLeft, kTop, sizELASTIC, sizELASTIC, false, true,
-                          false);
+    scroller->IScrollPane(panel, supervisor, kWidth, kHeight, kLeft, kTop, sizELASTIC, sizELASTIC, false,
+                          true, false);
     return scroller;
 }
 

@@ -32,7 +32,8 @@ CCaption* MakeSummaryCaption(CDirector& dialog, long item, short size, bool them
     return caption;
 }
 
-long ShowTreeSummary(CISOBuilder& builder, tISOTreeInfo& summary, CCaption* items, CCaption* size, bool macNames) {
+long ShowTreeSummary(CISOBuilder& builder, tISOTreeInfo& summary, CCaption* items, CCaption* size,
+                     bool macNames) {
     builder.GetApproximateNumSectors(&summary);
     items->SetDescriptor(CInfoSheet::FormatFileCount(summary, macNames));
     size->SetDescriptor(CInfoSheet::FormatDirectorySize(summary));

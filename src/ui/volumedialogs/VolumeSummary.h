@@ -13,4 +13,5 @@ class CISOBuilder;
 CCaption* MakeSummaryCaption(CDirector& dialog, long item, short size, bool themed);
 // Recounts the tree into summary and shows it; macNames counts folders, else
 // directories. Answers the volume's sector count.
-long ShowTreeSummary(CISOBuilder& builder, tISOTreeInfo& summary, CCaption* items, CCaption* size, bool macNames);
+long ShowTreeSummary(CISOBuilder& builder, tISOTreeInfo& summary, CCaption* items, CCaption* size,
+                     bool macNames);
