@@ -215,5 +215,26 @@ TEST_F(BuilderPaneTest, CaseTwinsInOneDrop) {
     ExpectInStep();
 }
 
+// Names as a user's files carry them: decomposed accents, and the longest
+// name the disk allows, 255 bytes of two-byte characters and one more.
+TEST_F(BuilderPaneTest, UnusualNamesArriveAsTheyAre) {
+    Folder("Names");
+    const std::string decomposed = "Cafe\xCC\x81.txt";
+    std::string longest;
+    for (int i = 0; i < 127; ++i) longest += "\xC3\xA9";
+    longest += "x";
+    ASSERT_EQ(longest.size(), 255u);
+    WriteFile("Names/" + decomposed, "d");
+    WriteFile("Names/" + longest, "l");
+    MakePane();
+    MakeDisc();
+    EXPECT_TRUE(Drop({"Names/" + decomposed, "Names/" + longest}, 0));
+    EXPECT_TRUE(fAlerts.shown.empty());
+    EXPECT_GE(RowNamed(decomposed), 0) << testing::PrintToString(Names());
+    EXPECT_GE(RowNamed(longest), 0) << testing::PrintToString(Names());
+    EXPECT_EQ(SelectedNames().size(), 2u);
+    ExpectInStep();
+}
+
 } // namespace
 } // namespace builderpane
