@@ -20,8 +20,25 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace volumedialogs {
+
+// A user's actions, one a step.
+using Steps = std::vector<std::function<void()>>;
+
+inline std::string UTF8(const TCFString& text) {
+    char buffer[512] = {};
+    text.UTF8(sizeof buffer - 1, buffer);
+    return buffer;
+}
+
+// The director of the dialog in front, of the class asked for.
+template <class Director> Director* FrontDialog() {
+    CWindow* front = CWindow::FromMacWindow(FrontWindow());
+    return front ? dynamic_cast<Director*>(front->GetDirector()) : nullptr;
+}
 
 class VolumeDialogTest : public ModelTest {
 protected:
@@ -41,11 +58,7 @@ protected:
         ModelTest::TearDown();
     }
 
-    // The director of the dialog in front, of the class asked for.
-    template <class Director> static Director* Front() {
-        CWindow* front = CWindow::FromMacWindow(FrontWindow());
-        return front ? dynamic_cast<Director*>(front->GetDirector()) : nullptr;
-    }
+    template <class Director> static Director* Front() { return FrontDialog<Director>(); }
 
     ScriptedPolicy fUser;
     AlertRecorder fAlerts;

@@ -20,18 +20,12 @@
 
 namespace {
 
+using volumedialogs::Steps;
+using volumedialogs::UTF8;
 using volumedialogs::VolumeDialogTest;
-using Steps = std::vector<std::function<void()>>;
-
-std::string UTF8(const TCFString& text) {
-    char buffer[512] = {};
-    text.UTF8(sizeof buffer - 1, buffer);
-    return buffer;
-}
 
 CHFSDLOG* Dialog() {
-    CWindow* front = CWindow::FromMacWindow(FrontWindow());
-    return front ? dynamic_cast<CHFSDLOG*>(front->GetDirector()) : nullptr;
+    return volumedialogs::FrontDialog<CHFSDLOG>();
 }
 
 std::function<void()> Command(long command) {
