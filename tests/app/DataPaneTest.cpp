@@ -158,7 +158,6 @@ TEST_F(DataPaneTest, PicturesOfTheFileList) {
         Pane().GetFrame(&frame);
         Rect window;
         Pane().FrameToWindR(&frame, &window);
-        HIViewSetNeedsDisplay(CHIView::FindContentView(MainWindow()).Get(), true);
         std::filesystem::path dump = DumpMainWindow("data-pane");
         std::filesystem::path picture = std::filesystem::temp_directory_path() / "kavor-data-pane-crop.png";
         std::string crop = "convert '" + dump.string() + "' -crop " + std::to_string(window.right - window.left) +

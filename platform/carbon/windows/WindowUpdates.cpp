@@ -2,6 +2,7 @@
 // for the window while none is queued; BeginUpdate draws only what is invalid.
 #include "carbon/events/EventQueue.h"
 #include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/hiview/WindowViews.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
 
@@ -55,9 +56,17 @@ OSStatus InvalWindowRgn(WindowRef window, RgnHandle region) {
     RgnHandle inside = NewRgn();
     RectRgn(inside, &port);
     SectRgn(region, inside, inside);
-    UnionRgn(window->updateRgn, inside, window->updateRgn);
+    // A compositing window draws what its views mark, never an update
+    // region: the area goes to the views, whose root shares the port's
+    // coordinates, and the next view pass draws it.
+    if (carbon_internal::IsCompositing(window)) {
+        WindowViews& views = carbon_internal::MakeWindowViews(window);
+        UnionRgn(views.dirty, inside, views.dirty);
+    } else {
+        UnionRgn(window->updateRgn, inside, window->updateRgn);
+        PostUpdateIfNeeded(window);
+    }
     DisposeRgn(inside);
-    PostUpdateIfNeeded(window);
     return noErr;
 }
 
@@ -68,6 +77,8 @@ OSStatus ValidWindowRect(WindowRef window, const Rect* bounds) {
     pixman_region32_init_rect(&valid, bounds->left, bounds->top, unsigned(std::max(0, bounds->right - bounds->left)),
                               unsigned(std::max(0, bounds->bottom - bounds->top)));
     pixman_region32_subtract(&window->updateRgn->region, &window->updateRgn->region, &valid);
+    if (WindowViews* views = carbon_internal::FindWindowViews(window); views && views->dirty)
+        pixman_region32_subtract(&views->dirty->region, &views->dirty->region, &valid);
     pixman_region32_fini(&valid);
     if (EmptyRgn(window->updateRgn))
         carbon_internal::RemoveQueuedEvents(updateEvt, GetWindowEventMessage(window));

@@ -249,6 +249,35 @@ TEST_F(HIViewTest, AnOffscreenImageHoldsTheViewAndItsSubviewsOnly) {
     CGImageRelease(image);
 }
 
+// Code that draws itself into a pane invalidates part of the window, as in a
+// window of its own: in a compositing window the views there draw again, and
+// a validated area is dropped.
+TEST_F(HIViewTest, AnInvalidAreaOfACompositingWindowRedrawsTheViewsThere) {
+    WindowRef w = NewCompositingWindow();
+    std::vector<std::string> order;
+    Painter red{"red", 0xFF0000, &order}, blue{"blue", 0x0000FF, &order};
+    HIViewRef left = AddPlainView(Content(w), CGRectMake(0, 0, 40, 40));
+    HIViewRef apart = AddPlainView(Content(w), CGRectMake(200, 100, 30, 30));
+    InstallPainter(left, &red);
+    InstallPainter(apart, &blue);
+    EventAvail(everyEvent, nullptr);
+
+    order.clear();
+    Rect area{105, 205, 110, 210};
+    InvalWindowRect(w, &area);
+    EXPECT_TRUE(HIViewGetNeedsDisplay(apart));
+    EXPECT_FALSE(HIViewGetNeedsDisplay(left));
+    EventAvail(everyEvent, nullptr);
+    EXPECT_EQ(order, std::vector<std::string>{"blue"});
+
+    order.clear();
+    InvalWindowRect(w, &area);
+    ValidWindowRect(w, &area);
+    EXPECT_FALSE(HIViewGetNeedsDisplay(apart));
+    EventAvail(everyEvent, nullptr);
+    EXPECT_TRUE(order.empty());
+}
+
 TEST_F(HIViewTest, AWorkerWaitingWithEventAvailLeavesTheViewsToTheMainThread) {
     WindowRef w = NewCompositingWindow();
     Painter red{"red", 0xFF0000, nullptr};
