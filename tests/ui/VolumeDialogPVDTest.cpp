@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -131,6 +132,12 @@ TEST_F(PVDDialogTest, TypedTextKeepsToEachFieldsCharactersAndLengths) {
     auto check = [&] {
         auto* dialog = Front<CPVDDialog>();
         ASSERT_NE(dialog, nullptr);
+        // Each field stands where its item of the dialog stands.
+        std::set<std::pair<long, long>> places;
+        for (long item = CPVDDialog::kFirstFieldItem; item < CPVDDialog::kFirstFieldItem + CPVDDialog::kFieldCount;
+             ++item)
+            places.insert({dialog->GetField(item)->GetHPlace(), dialog->GetField(item)->GetVPlace()});
+        EXPECT_EQ(places.size(), size_t(CPVDDialog::kFieldCount));
         copyrightLength = dialog->GetField(13)->GetLength();
         dialog->GetField(13)->SetTextString(TCFString("COPY.TXT"));
         dialog->GetField(12)->SetTextString(TCFString(longText.c_str()));

@@ -89,14 +89,17 @@ void CPVDDialog::MakeFilteredFields() {
     for (long n = 0; n < kFieldCount; ++n) {
         long item = kFirstFieldItem + n;
         auto* plain = FailNIL(dynamic_cast<CDialogText*>(FindViewByID(item)));
+        // The frame is in the field's own coordinates: its place in the
+        // enclosure is where the new field goes.
         LongRect frame;
         plain->GetFrame(&frame);
+        long h = plain->GetHPlace(), v = plain->GetVPlace();
         CView* enclosure = plain->GetEnclosure();
         CBureaucrat* supervisor = plain->GetSupervisor();
         delete plain;
         auto* field = new CISOText;
         field->IDialogText(enclosure, supervisor, short(frame.right - frame.left), short(frame.bottom - frame.top),
-                           short(frame.left), short(frame.top), sizFIXEDSTICKY, sizFIXEDSTICKY, -1);
+                           short(h), short(v), sizFIXEDSTICKY, sizFIXEDSTICKY, -1);
         field->SetID(item);
         field->SetWantsClicks(true);
         const tPVDField& spec = kFields[n];
