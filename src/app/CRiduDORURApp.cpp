@@ -52,6 +52,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/UDevices.h"
+#include "src/ui/volumedialogs/CISODLOG.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,6 +229,10 @@ void CRiduDORURApp::IRiduDORURApp() {
     CAbstractText::cFirstTaskIndex = 1;
     // Item lists name the program's own pane classes ("$class$type$id").
     UAddDITLItems::SetPaneFactory(&__NewByName);
+    // The volume dialog refreshes the main window of the document it edits.
+    CISODLOG::SetMainWindowRefresher([](CDirector* owner) {
+        if (auto* document = dynamic_cast<CRiduDORURDoc*>(owner)) document->RefreshContentsPane(false, true);
+    });
     IApplication(50, 102400, 102400, 102400);
     SInt32 systemVersion = 0;
     if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;
