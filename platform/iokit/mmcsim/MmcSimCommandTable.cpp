@@ -3,6 +3,7 @@
 MmcSimCommandTable::MmcSimCommandTable() {
     RegisterUnitCommands(*this);
     RegisterBlockCommands(*this);
+    RegisterReadCDCommand(*this);
     RegisterModeCommands(*this);
     RegisterEventCommands(*this);
     RegisterConfigurationCommands(*this);

@@ -24,11 +24,12 @@ private:
 };
 
 // The groups: identification and unit control; block reads and writes and
-// capacity; mode pages; events; features; the table of contents; disc and
+// capacity; READ CD; mode pages; events; features; the table of contents; disc and
 // track information; speeds and the write buffer; the end of tracks and
 // sessions, and blanking.
 void RegisterUnitCommands(MmcSimCommandTable& table);
 void RegisterBlockCommands(MmcSimCommandTable& table);
+void RegisterReadCDCommand(MmcSimCommandTable& table);
 void RegisterModeCommands(MmcSimCommandTable& table);
 void RegisterEventCommands(MmcSimCommandTable& table);
 void RegisterConfigurationCommands(MmcSimCommandTable& table);

@@ -108,6 +108,29 @@ TEST_F(MmcSimTest, WriteOnceMediaTakeOnlyTheNextWritableBlock) {
     EXPECT_EQ(back, block);
 }
 
+// READ CD gives a mode 1 sector's user data or the whole sector with its sync
+// pattern, header (the block's address) and user data; other fields are refused.
+TEST_F(MmcSimTest, ReadCDGivesUserDataOrWholeSectors) {
+    auto drive = MakeDrive(MmcSimMedium::CDR);
+    std::vector<UInt8> blocks = Pattern(2 * 2048, 5);
+    ASSERT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 0, 0, 0, 2, 0}, nullptr, &blocks).taskStatus, kSCSITaskStatus_GOOD);
+    std::vector<UInt8> user(2 * 2048);
+    EXPECT_EQ(Send(*drive, {0xBE, 0, 0, 0, 0, 0, 0, 0, 2, 0x10, 0, 0}, &user).taskStatus, kSCSITaskStatus_GOOD);
+    EXPECT_EQ(user, blocks);
+    std::vector<UInt8> whole(2352);
+    EXPECT_EQ(Send(*drive, {0xBE, 0, 0, 0, 0, 1, 0, 0, 1, 0xF8, 0, 0}, &whole).taskStatus, kSCSITaskStatus_GOOD);
+    const std::vector<UInt8> sync = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    EXPECT_EQ(std::vector<UInt8>(whole.begin(), whole.begin() + 12), sync);
+    // Block 1 is 00:02:01 with the lead-in's two seconds, in BCD, mode 1.
+    EXPECT_EQ(std::vector<UInt8>(whole.begin() + 12, whole.begin() + 16), (std::vector<UInt8>{0, 2, 1, 1}));
+    EXPECT_EQ(std::memcmp(whole.data() + 16, blocks.data() + 2048, 2048), 0);
+    std::vector<UInt8> none(2048);
+    EXPECT_EQ(KeyCodes(Send(*drive, {0xBE, 0, 0, 0, 0, 0, 0, 0, 1, 0x10, 0x01, 0}, &none)),
+              (std::vector<UInt8>{5, 0x24, 0}));
+    EXPECT_EQ(KeyCodes(Send(*drive, {0xBE, 0, 0, 0, 0, 2, 0, 0, 1, 0x10, 0, 0}, &none)),
+              (std::vector<UInt8>{5, 0x21, 0}));
+}
+
 TEST_F(MmcSimTest, ReadingOutsideTheRecordedAreaOrFromARomFails) {
     WriteFile("medium.bin", std::string(3 * 2048, 'x'));
     auto drive = MakeDrive(MmcSimMedium::DVDROM);
