@@ -11,6 +11,7 @@
 #include "src/builders/iso/ISODates.h"
 #include "src/builders/iso/ISODirectoryRecord.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
+#include "src/builders/names/JolietNames.h"
 #include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/builders/sessions/tSessionDescription.h"
 #include "src/foundation/core/Fail.h"
@@ -122,7 +123,7 @@ long CISOBuilder::FindJolietSVD(CReader& reader, long start, char* buffer) {
     for (long i = 1; i <= kMaxJolietIndex; ++i) {
         reader.ReadBlock(start + kDescriptorStart + i, buffer);
         if (!IsStandardDescriptor(descriptor) || descriptor[0] == kTerminatorType) return 0;
-        if (descriptor[0] == kSupplementaryType && std::memcmp(descriptor + kEscapeOffset, "%/@", 3) == 0) return i;
+        if (descriptor[0] == kSupplementaryType && IsJolietEscapeSequence(descriptor + kEscapeOffset)) return i;
     }
     return 0;
 }

@@ -180,6 +180,10 @@ void CopyJolietToPString(const char* field, unsigned char* out, short width) {
     UnitsToMac(units, out);
 }
 
+bool IsJolietEscapeSequence(const UInt8* sequence) {
+    return sequence[0] == '%' && sequence[1] == '/' && (sequence[2] == '@' || sequence[2] == 'C' || sequence[2] == 'E');
+}
+
 bool IsJolietChar(unsigned char c) {
     return IsJolietChar(static_cast<unsigned short>(c));
 }

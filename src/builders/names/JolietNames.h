@@ -28,6 +28,10 @@ void UCS2SpaceCopy(const unsigned char* mac, char* out, short width);
 // and zero units.
 void CopyJolietToPString(const char* field, unsigned char* out, short width);
 
+// Whether the three bytes of a supplementary descriptor's escape sequences
+// name a Joliet level ("%/@", "%/C" or "%/E"): in each the names are UTF-16.
+bool IsJolietEscapeSequence(const UInt8* sequence);
+
 // Joliet characters: every code unit from 32 on except * / : ; ? and the
 // backslash.
 bool IsJolietChar(unsigned char c);

@@ -52,11 +52,7 @@ constexpr unsigned char kMaxNameLength = 31;
 
 bool IsDescriptor(const UInt8* block) { return std::memcmp(block + 1, "CD001", 5) == 0; }
 
-// Any of Joliet's three levels: the name is UCS-2 text in each.
-bool IsJoliet(const UInt8* block) {
-    const UInt8* sequence = block + kEscapeSequences;
-    return sequence[0] == '%' && sequence[1] == '/' && (sequence[2] == '@' || sequence[2] == 'C' || sequence[2] == 'E');
-}
+bool IsJoliet(const UInt8* block) { return IsJolietEscapeSequence(block + kEscapeSequences); }
 
 void CutName(unsigned char* name) { name[0] = std::min(name[0], kMaxNameLength); }
 

@@ -108,8 +108,8 @@ TEST_F(XorrisoSessionTest, AThirdSessionListsTheFilesOfAllThree) {
     for (const char* name : {"FIVE.TXT", "ONE.TXT", "TWO.BIN", "FOUR.TXT", "SIX.TXT", "THREE.TXT"})
         EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
 
-    // xorriso's Joliet descriptors are of level 3, which an import does not
-    // take: the old items come with their ISO names in both hierarchies.
+    // xorriso writes Joliet level 3 descriptors: the old items keep their
+    // Joliet names in the Joliet hierarchy.
     std::string disc = "-T " + std::to_string(next) + " -i '" + Path("grown.iso") + "'";
     EXPECT_TRUE(Extracts(disc, "/ONE.TXT", "first/one.txt"));
     EXPECT_TRUE(Extracts(disc, "/TWO.BIN", "first/two.bin"));
@@ -120,7 +120,7 @@ TEST_F(XorrisoSessionTest, AThirdSessionListsTheFilesOfAllThree) {
     std::string joliet = "-J " + disc;
     EXPECT_TRUE(Extracts(joliet, "/five.txt", "third/five.txt"));
     EXPECT_TRUE(Extracts(joliet, "/sub/six.txt", "third/sub/six.txt"));
-    EXPECT_TRUE(Extracts(joliet, "/sub/THREE.TXT", "first/sub/three.txt"));
+    EXPECT_TRUE(Extracts(joliet, "/sub/three.txt", "first/sub/three.txt"));
 }
 
 TEST_F(XorrisoSessionTest, AnImageRebuiltAsASessionKeepsEveryFile) {
