@@ -161,9 +161,7 @@ protected:
     EmulatedCDRecorder fRecorder;
 };
 
-// Off until the import holds the drive alone while it reads: a drive shared
-// with the system answers no READ CD.
-TEST_F(ImportSessionIntoTreeTest, DISABLED_TheLastSessionBecomesTheTreeAndItsFilesShowAsItemsOfTheOldSession) {
+TEST_F(ImportSessionIntoTreeTest, TheLastSessionBecomesTheTreeAndItsFilesShowAsItemsOfTheOldSession) {
     ASSERT_NO_FATAL_FAILURE(LoadXorrisoDisc());
     CISOBuilder builder;
     long importFailure = 0;
@@ -223,8 +221,8 @@ TEST_F(ImportSessionIntoTreeTest, DISABLED_TheLastSessionBecomesTheTreeAndItsFil
     EXPECT_EQ(importFailure, 0);
     EXPECT_EQ(chosenSession, 2);
     // The files of both sessions, as the last one's directories hold them,
-    // under their ISO 9660 names (xorriso's Joliet tree is of a later level
-    // than the import reads); a folder row has no session state of its own.
+    // under their ISO 9660 names (a builder that makes no Joliet volume reads
+    // no Joliet names); a folder row has no session state of its own.
     std::vector<Row> expected{{1, "Kavor second session", true, 0},
                               {2, "B", true, 0},
                               {3, "TWO.BIN", false, 1},

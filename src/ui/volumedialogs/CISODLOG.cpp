@@ -24,6 +24,7 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/images/readers/CCDReader.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/StAcquireDevice.h"
 #include "src/ui/datadisc/CISOBuilderPane.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/sessions/CImportSessionDLOG.h"
@@ -320,6 +321,9 @@ void CISODLOG::ImportSession(const tImportSessionInfo& request) {
     CISOBuilderPane* list = fTreeCard->GetList();
     UInt32 folder = 0;
     try {
+        // The drive reads blocks only for a program that holds it alone.
+        if (!gRecorder) LException::Throw(ioErr);
+        StAcquireDevice held(gRecorder->GetDeviceRef(), true);
         CCDReader reader(false, kDiscBlockSize);
         if (request.mode == tImportSessionInfo::kImportIntoFolder) {
             folder = FindOrMakeImportFolder(TCFString(request.name));
