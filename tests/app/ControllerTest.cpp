@@ -19,17 +19,13 @@
 #include "src/hiview/Z6Button.h"
 #include "src/ui/progress/CCaption.h"
 #include "tests/support/DocumentFixture.h"
+#include "tests/support/Utf8.h"
 
 #include <algorithm>
 #include <fstream>
 #include <vector>
 
 namespace {
-
-std::string Utf8(const TCFString& text) {
-    char buffer[256];
-    return text.UTF8(sizeof buffer - 1, buffer);
-}
 
 class ControllerTest : public DocumentTest {
 protected:

@@ -10,17 +10,13 @@
 #include "src/ui/datadisc/CISOBuilderPane.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/Utf8.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Utf8(const TCFString& text) {
-    char buffer[512];
-    return text.UTF8(sizeof buffer - 1, buffer);
-}
 
 // Chooses the items given in the Add dialog, and keeps what it was asked.
 class ChoosingUser : public RefusingPolicy {

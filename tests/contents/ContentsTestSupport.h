@@ -9,6 +9,7 @@
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/Utf8.h"
 
 #include <fstream>
 #include <unistd.h>
@@ -78,10 +79,6 @@ protected:
             names.push_back(Utf8(name));
         }
         return names;
-    }
-    static std::string Utf8(const TCFString& text) {
-        char buffer[1024];
-        return text.UTF8(sizeof buffer - 1, buffer);
     }
 
     TypedPrefs fTypedPrefs;

@@ -19,6 +19,7 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/support/FailureCode.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,6 @@ CDisc* Fill(CDisc* disc, const std::vector<TrackSpec>& tracks) {
     for (const TrackSpec& t : tracks)
         disc->AddTrack(MakeTrack(t), 32000);
     return disc;
-}
-
-std::string Utf8(const TCFString& s) {
-    char buffer[256];
-    return s.UTF8(sizeof buffer - 1, buffer);
 }
 
 struct TypeCase {

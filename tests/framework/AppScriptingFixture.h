@@ -21,17 +21,13 @@
 #include "src/framework/windows/CWindow.h"
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/support/Utf8.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace appscripting {
-
-inline std::string Utf8(const TCFString& text) {
-    char buffer[512];
-    return text.UTF8(sizeof buffer - 1, buffer);
-}
 
 // A system window of the class and attributes wrapped in a framework window
 // of the director, brought to the front.

@@ -5,6 +5,7 @@
 // open.
 #pragma once
 
+#include "tests/support/Utf8.h"
 #include "appleevents/AEDataModel.h"
 #include "appleevents/AEObjects.h"
 #include "appleevents/AppleEvents.h"
@@ -31,11 +32,6 @@ constexpr DescType kValueProperty = 'valu';
 
 inline TCFString Text(const char* text) {
     return TCFString(text, kCFStringEncodingUTF8);
-}
-
-inline std::string Utf8(const TCFString& text) {
-    char buffer[512];
-    return text.UTF8(sizeof buffer - 1, buffer);
 }
 
 // Objects of one class among the live ones.

@@ -4,6 +4,7 @@
 // loop, on a virtual clock that can move the mouse while the program waits.
 #pragma once
 
+#include "tests/support/Utf8.h"
 #include "../platform/carbon/ModelFixture.h"
 
 #include "carbon/HeadlessPresenter.h"
@@ -38,12 +39,6 @@ enum : UInt16 {
 inline constexpr Rect kWindowBounds = {100, 100, 300, 400};
 // The static text's frame in the window's content.
 inline constexpr short kTextTop = 20, kTextLeft = 30, kTextWidth = 200, kTextHeight = 20;
-
-inline std::string Utf8(const TCFString& text) {
-    char buffer[256] = {};
-    text.UTF8(sizeof buffer, buffer);
-    return buffer;
-}
 
 // A clock that puts the mouse somewhere else after a number of sleeps: the
 // user's hand moving while the program waits.

@@ -8,6 +8,7 @@
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/LoopApplication.h"
+#include "tests/support/Utf8.h"
 
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "src/builders/iso/CISOBuilder.h"
@@ -26,12 +27,6 @@
 #include <vector>
 
 namespace builderpane {
-
-inline std::string Utf8(const TCFString& text) {
-    char out[1024] = {0};
-    text.UTF8(sizeof out, out);
-    return out;
-}
 
 class BuilderPaneTest : public ModelTest {
 protected:

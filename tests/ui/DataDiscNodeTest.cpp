@@ -10,6 +10,7 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/ui/datadisc/CISOBuilderManager.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string Utf8(const TCFString& text) {
-    char out[1024] = {0};
-    text.UTF8(sizeof out, out);
-    return out;
-}
 
 class DataDiscNodeTest : public ScratchFolderTest {
 protected:

@@ -8,6 +8,7 @@
 
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/ui/FileListInStep.h"
+#include "tests/support/Utf8.h"
 
 #include "base/Clock.h"
 #include "carbon/HeadlessPresenter.h"
@@ -32,12 +33,6 @@
 #include <vector>
 
 namespace filelist {
-
-inline std::string Utf8(const TCFString& text) {
-    char out[1024] = {0};
-    text.UTF8(sizeof out, out);
-    return out;
-}
 
 // The pane as the data disc's list makes it: a manager over the builder,
 // the root shown.

@@ -33,7 +33,6 @@ namespace {
 
 using volumedialogs::FrontDialog;
 using volumedialogs::kImportSessionCommand;
-using volumedialogs::UTF8;
 
 constexpr long kTicksOfCheck = CImportSessionDLOG::kCheckTicks * 1000000000LL / 60 + 1;
 
@@ -201,7 +200,7 @@ TEST_F(ImportSessionIntoTreeTest, TheLastSessionBecomesTheTreeAndItsFilesShowAsI
         list->OpenNode(0, true);
         CISOBuilderManager* manager = list->GetISOManager();
         for (long row = 0; row < manager->CountNodes(); ++row) {
-            rows.push_back({manager->GetNodeLevel(row), UTF8(manager->GetNodeMacName(row)),
+            rows.push_back({manager->GetNodeLevel(row), Utf8(manager->GetNodeMacName(row)),
                             manager->IsContainer(row), manager->GetSessionState(row)});
             markedRows += manager->GetSessionState(row) == 1;
         }

@@ -26,6 +26,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/LoopApplication.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string UTF8(const TCFString& text) {
-    char buffer[512] = {};
-    text.UTF8(sizeof buffer - 1, buffer);
-    return buffer;
-}
 
 tISOTreeInfo Summary(long files, long directories, long fileSectors = 0, long commonSectors = 0) {
     tISOTreeInfo summary{};
@@ -127,7 +122,7 @@ protected:
     }
     static std::string Text(CInfoSheet& sheet, OSType signature) {
         CHIView view = sheet.GetNibDialog()->FindHIViewByID(signature, 0, true);
-        return UTF8(signature == 'Name' ? view.GetEditText() : view.GetStaticText());
+        return Utf8(signature == 'Name' ? view.GetEditText() : view.GetStaticText());
     }
 
     // A shown document window for the sheet to hang on.
@@ -156,7 +151,7 @@ protected:
     std::string NameAt(UInt32 dir, long index) {
         TCFString name;
         EXPECT_EQ(fBuilder.GetName(dir, index, name), noErr);
-        return UTF8(name);
+        return Utf8(name);
     }
 
     short fResources = -1;
@@ -182,17 +177,17 @@ TEST_F(ItemInfoTest, CountsSayFilesAndFoldersOrDirectoriesByTheNaming) {
     };
     for (const Case& c : cases) {
         tISOTreeInfo summary = Summary(c.files, c.directories);
-        EXPECT_EQ(UTF8(CInfoSheet::FormatFileCount(summary, c.macNames)), c.text) << c.text;
+        EXPECT_EQ(Utf8(CInfoSheet::FormatFileCount(summary, c.macNames)), c.text) << c.text;
     }
 }
 
 TEST_F(ItemInfoTest, TheSizeNamesDataKeptApartOnlyWhenThereIsSome) {
     tISOTreeInfo plain = Summary(1, 0, 3);
-    EXPECT_EQ(UTF8(CInfoSheet::FormatDirectoryInfo(plain, true)),
-              UTF8(BytesToSmartMBString(Int64(3 * 2048), true)) + ", 1 file and 0 folders");
+    EXPECT_EQ(Utf8(CInfoSheet::FormatDirectoryInfo(plain, true)),
+              Utf8(BytesToSmartMBString(Int64(3 * 2048), true)) + ", 1 file and 0 folders");
     tISOTreeInfo shared = Summary(1, 0, 3, 2);
-    EXPECT_EQ(UTF8(CInfoSheet::FormatDirectorySize(shared)), UTF8(BytesToSmartMBString(Int64(3 * 2048), true)) +
-                                                                 " (" + UTF8(BytesToSmartMBString(Int64(4096), true)) +
+    EXPECT_EQ(Utf8(CInfoSheet::FormatDirectorySize(shared)), Utf8(BytesToSmartMBString(Int64(3 * 2048), true)) +
+                                                                 " (" + Utf8(BytesToSmartMBString(Int64(4096), true)) +
                                                                  " shared with the Mac volume)");
 }
 
@@ -205,7 +200,7 @@ TEST_F(ItemInfoTest, DatesReadAsAbbreviatedDateAndTimeWithoutSeconds) {
         {long(UInt32(1797363696 + kMacEpochOffset)), "Tue, Dec 15, 2026, 7:41 PM"},
         {long(UInt32(978653279 + kMacEpochOffset)), "Fri, Jan 5, 2001, 12:07 AM"},
     };
-    for (const Case& c : cases) EXPECT_EQ(UTF8(FormatTimeString(c.seconds)), c.text);
+    for (const Case& c : cases) EXPECT_EQ(Utf8(FormatTimeString(c.seconds)), c.text);
 }
 
 TEST_F(ItemInfoTest, AFolderUnderMacNamingShowsItsCountsAndKind) {
@@ -226,7 +221,7 @@ TEST_F(ItemInfoTest, TheRootIsTheVolumeWithItsWholeSizeAndNoInvisibleBox) {
     auto sheet = Displayed(fRoot, 0);
     EXPECT_TRUE(sheet->IsRoot());
     EXPECT_EQ(Text(*sheet, 'Kind'), "Volume");
-    std::string volumeSize = UTF8(BytesToSmartMBString(Int64(fBuilder.GetNumSectors()) * 2048, true));
+    std::string volumeSize = Utf8(BytesToSmartMBString(Int64(fBuilder.GetNumSectors()) * 2048, true));
     EXPECT_EQ(Text(*sheet, 'Size').rfind(volumeSize + ", 1 file and 4 folders", 0), 0u) << Text(*sheet, 'Size');
     EXPECT_EQ(Text(*sheet, 'Wher'), "-");
     EXPECT_FALSE(sheet->GetNibDialog()->FindHIViewByID('Invi', 0, true).IsVisible());

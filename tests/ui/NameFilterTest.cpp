@@ -1,6 +1,7 @@
 // The filters of classic dialog fields that hold names for a disc: what
 // typing shows, and the final check of the text.
 #include "tests/framework/DialogTextFixture.h"
+#include "tests/support/Utf8.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "src/foundation/messages/UMessenger.h"
@@ -55,11 +56,6 @@ protected:
         long start = -1, end = -1;
         field->GetSelection(&start, &end);
         return start == 0 && end == field->GetLength();
-    }
-
-    static std::string Utf8(const TCFString& text) {
-        char out[1024];
-        return text.UTF8(sizeof out - 1, out);
     }
 
     // Fields hold their filters without owning them.

@@ -16,6 +16,7 @@
 #include "src/framework/dialogs/CDialogDirector.h"
 #include "src/framework/windows/CWindow.h"
 #include "tests/support/LoopApplication.h"
+#include "tests/support/Utf8.h"
 
 #include <deque>
 #include <functional>
@@ -27,12 +28,6 @@ namespace volumedialogs {
 
 // A user's actions, one a step.
 using Steps = std::vector<std::function<void()>>;
-
-inline std::string UTF8(const TCFString& text) {
-    char buffer[512] = {};
-    text.UTF8(sizeof buffer - 1, buffer);
-    return buffer;
-}
 
 // The director of the dialog in front, of the class asked for.
 template <class Director> Director* FrontDialog() {

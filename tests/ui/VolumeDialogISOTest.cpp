@@ -37,7 +37,6 @@
 namespace {
 
 using volumedialogs::Steps;
-using volumedialogs::UTF8;
 using volumedialogs::VolumeDialogTest;
 
 CISODLOG* Dialog() {
@@ -155,7 +154,7 @@ protected:
             layout.GetNode(i, &dir, &entry);
             TCFString path;
             layout.GetBuilder()->GetFullPath(dir, entry, path);
-            paths.push_back(UTF8(path));
+            paths.push_back(Utf8(path));
         }
         return paths;
     }
@@ -344,7 +343,7 @@ TEST_F(ISODialogTest, ExactlyOneOfNewFolderAndNewVolumeShowsFollowingTheRoot) {
             CISOBuilderCard* card = Dialog()->GetTreeCard();
             shown.push_back(
                 {card->GetNewFolderButton()->IsVisible(), card->GetNewVolumeButton()->IsVisible()});
-            title = UTF8(card->GetNewVolumeButton()->GetTitle());
+            title = Utf8(card->GetNewVolumeButton()->GetTitle());
         };
         CISOBuilder& builder = *c.builder;
         auto idle = [] {

@@ -21,7 +21,6 @@
 namespace {
 
 using volumedialogs::Steps;
-using volumedialogs::UTF8;
 using volumedialogs::VolumeDialogTest;
 
 CHFSDLOG* Dialog() {
@@ -89,7 +88,7 @@ TEST_F(MacDialogTest, TheSummaryAndTheNewFolderButtonFollowTheTree) {
     auto look = [&] {
         long sleep = 0;
         Dialog()->Dawdle(&sleep);
-        counts.push_back(UTF8(Dialog()->GetItemsCaption()->GetDescriptor()));
+        counts.push_back(Utf8(Dialog()->GetItemsCaption()->GetDescriptor()));
         folderShown.push_back(Dialog()->GetTreeCard()->GetNewFolderButton()->IsVisible());
     };
     Queue({look, Command(25072), look, Command(25072), Command(25072), look, Command(kOKCommand)});
@@ -119,8 +118,8 @@ TEST_F(MacDialogTest, ADVDVolumeIsTitledSoAndTheDialogOpensJustInsideTheWindowIt
     std::string title, volumeButton;
     Rect dialogContent{};
     Queue({[&] {
-               title = UTF8(Dialog()->GetWindow()->GetTitle());
-               volumeButton = UTF8(Dialog()->GetTreeCard()->GetNewVolumeButton()->GetTitle());
+               title = Utf8(Dialog()->GetWindow()->GetTitle());
+               volumeButton = Utf8(Dialog()->GetTreeCard()->GetNewVolumeButton()->GetTitle());
                GetWindowBounds(Dialog()->GetWindow()->GetMacWindow(), kWindowContentRgn, &dialogContent);
            },
            Command(kOKCommand)});

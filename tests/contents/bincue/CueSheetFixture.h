@@ -4,6 +4,7 @@
 
 #include "src/contents/bincue/CCueInfo.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/support/Utf8.h"
 
 #include <filesystem>
 #include <string>
@@ -39,11 +40,6 @@ protected:
         char text[48];
         snprintf(text, sizeof text, "%02ld:%02ld:%02ld", sectors / 4500, sectors / 75 % 60, sectors % 75);
         return text;
-    }
-
-    static std::string Utf8(const TCFString& text) {
-        char out[1024];
-        return text.UTF8(sizeof out - 1, out);
     }
 
     CCueInfo fCue;
