@@ -332,11 +332,13 @@ void CISOBuilderPane::MoveSelection(Point cell) {
         SysBeep(1);
         return;
     }
-    CArray moving(sizeof(long), 4);
+    // A list of rows holds 32-bit row numbers, as the manager reads them.
+    CArray moving(sizeof(SInt32), 4);
     for (long row = 0; row < manager->CountNodes(); ++row) {
         if (!IsSelected(Cell(row))) continue;
         if (manager->FindParentNode(row) == target && row != target) continue;
-        moving.Add(&row);
+        SInt32 item = SInt32(row);
+        moving.Add(&item);
     }
     if (moving.GetNumItems() == 0) {
         for (UInt32 dir : reopen)
@@ -349,13 +351,13 @@ void CISOBuilderPane::MoveSelection(Point cell) {
     }
     DeselectAll(true);
     for (long i = 1; i <= moving.GetNumItems(); ++i) {
-        long row = 0;
+        SInt32 row = 0;
         moving.GetArrayItem(&row, i);
         long newRow = manager->MoveNode(row, manager->GetNodeFromDirectoryID(targetDir));
         // The rows still to move shift with the one that left and the one
         // that came.
         for (long j = i + 1; j <= moving.GetNumItems(); ++j) {
-            long other = 0;
+            SInt32 other = 0;
             moving.GetArrayItem(&other, j);
             if (other > row) --other;
             if (newRow >= 0 && other >= newRow) ++other;
