@@ -20,6 +20,7 @@
 #include "tests/support/EmulatedCDRecorder.h"
 #include "tests/support/IconFiles.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/ui/TwoSessionDisc.h"
 
 #include <cairo.h>
 
@@ -123,35 +124,10 @@ protected:
 
     std::string Path(const std::string& name) const { return fFolder + "/" + name; }
 
-    void Run(const std::string& command) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        ASSERT_EQ(status, 0) << command << "\n" << out;
-    }
-
-    // xorriso grows an image by two sessions, at blocks 32 and 64; the medium
-    // keeps each as a data track there, its blocks 2352 bytes apart.
     void LoadXorrisoDisc() {
-        Run("mkdir -p '" + Path("first") + "' '" + Path("second") + "'");
-        std::ofstream(Path("first/one.txt")) << "first session\n";
-        std::ofstream(Path("second/two.bin")) << std::string(300000, 'x');
-        std::string image = Path("disc.iso");
-        Run("xorriso -dev '" + image + "' -volid 'Kavor first session' -joliet on -map '" + Path("first") +
-            "' / -commit");
-        Run("xorriso -dev '" + image + "' -volid 'Kavor second session' -joliet on -map '" + Path("second") +
-            "' /b -commit");
-        std::ifstream in(image, std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        UInt32 blocks = UInt32(data.size() / 2048);
-        std::ofstream(Path("medium.bin.layout"))
-            << "session 1 closed\ntrack 1 32 32 8 0\nsession 2 closed\ntrack 2 64 " << blocks - 64 << " 8 0\n";
-        std::ofstream out(Path("medium.bin"), std::ios::binary);
-        std::string slot(2352, '\0');
-        for (size_t at = 0; at < data.size(); at += 2048) {
-            std::memcpy(slot.data(), data.data() + at, 2048);
-            out.write(slot.data(), std::streamsize(slot.size()));
-        }
-        out.close();
+        std::string image;
+        ASSERT_TRUE(twosessiondisc::MakeImage(fFolder, image));
+        twosessiondisc::WriteMedium(fFolder, image, twosessiondisc::Layout(image.size()));
         ASSERT_NE(fRecorder.Start(MmcSimMedium::CDR, Path("medium.bin"), &fClock), nullptr);
     }
 

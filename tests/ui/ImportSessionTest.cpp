@@ -22,6 +22,7 @@
 #include "tests/support/EmulatedCDRecorder.h"
 #include "tests/support/LoopApplication.h"
 #include "tests/support/ScratchFolderTest.h"
+#include "tests/ui/TwoSessionDisc.h"
 
 #include <cstring>
 #include <fstream>
@@ -82,46 +83,18 @@ protected:
 
     std::string Path(const std::string& name) const { return fFolder + "/" + name; }
 
-    void Run(const std::string& command) {
-        int status = -1;
-        std::string out = RunCommand(command + " 2>&1", &status);
-        ASSERT_EQ(status, 0) << command << "\n" << out;
-    }
-
-    // xorriso grows an image file by two sessions, which start where it
-    // says; the emulated disc holds each as a data track at that place.
     void MakeXorrisoDisc() {
-        Run("mkdir -p '" + Path("first") + "' '" + Path("second") + "'");
-        std::ofstream(Path("first/one.txt")) << "first session\n";
-        std::ofstream(Path("second/two.bin")) << std::string(300000, 'x');
-        std::string image = Path("disc.iso");
-        Run("xorriso -dev '" + image + "' -volid 'Kavor first session' -joliet on -map '" + Path("first") +
-            "' / -commit");
-        Run("xorriso -dev '" + image + "' -volid 'Kavor second session' -joliet on -map '" + Path("second") +
-            "' /b -commit");
-        std::string toc = RunCommand("xorriso -indev '" + image + "' -toc 2>&1");
+        ASSERT_TRUE(twosessiondisc::MakeImage(fFolder, fImage));
+        std::string toc = RunCommand("xorriso -indev '" + Path("disc.iso") + "' -toc 2>&1");
         ASSERT_TRUE(std::regex_search(toc, std::regex(R"(ISO session\s*:\s*1\s*,\s*32\s*,)"))) << toc;
         ASSERT_TRUE(std::regex_search(toc, std::regex(R"(ISO session\s*:\s*2\s*,\s*64\s*,)"))) << toc;
-        std::ifstream in(image, std::ios::binary);
-        fImage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        UInt32 blocks = UInt32(fImage.size() / 2048);
-        WriteMedium("session 1 closed\ntrack 1 32 32 8 0\nsession 2 closed\ntrack 2 64 " +
-                    std::to_string(blocks - 64) + " 8 0\n");
+        WriteMedium(twosessiondisc::Layout(fImage.size()));
     }
 
     // The volume space size the descriptor of the session at start gives.
     UInt32 DescriptorSize(UInt32 start) const { return ReadBE32(fImage.data() + (start + 16) * 2048 + 84); }
 
-    // The medium file keeps a CD's blocks 2352 bytes apart, user data first.
-    void WriteMedium(const std::string& layout) {
-        std::ofstream(Path("medium.bin.layout")) << layout;
-        std::ofstream out(Path("medium.bin"), std::ios::binary);
-        std::string slot(2352, '\0');
-        for (size_t at = 0; at < fImage.size(); at += 2048) {
-            std::memcpy(slot.data(), fImage.data() + at, 2048);
-            out.write(slot.data(), std::streamsize(slot.size()));
-        }
-    }
+    void WriteMedium(const std::string& layout) { twosessiondisc::WriteMedium(fFolder, fImage, layout); }
 
     bool Load() { return fRecorder.Start(MmcSimMedium::CDR, Path("medium.bin"), &fClock) != nullptr; }
 
