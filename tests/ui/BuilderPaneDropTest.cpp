@@ -215,10 +215,13 @@ TEST_F(BuilderPaneTest, CaseTwinsInOneDrop) {
     ExpectInStep();
 }
 
-// Names as a user's files carry them: decomposed accents, and the longest
-// name the disk allows, 255 bytes of two-byte characters and one more.
+// Names as a user's files carry them: decomposed accents, the longest name
+// the disk allows, 255 bytes of two-byte characters and one more, and a
+// name from another system whose bytes are not UTF-8.
 TEST_F(BuilderPaneTest, UnusualNamesArriveAsTheyAre) {
     Folder("Names");
+    const std::string notUtf8 = "Lettre\xE9.txt";
+    WriteFile("Names/" + notUtf8, "n");
     const std::string decomposed = "Cafe\xCC\x81.txt";
     std::string longest;
     for (int i = 0; i < 127; ++i) longest += "\xC3\xA9";
@@ -228,11 +231,11 @@ TEST_F(BuilderPaneTest, UnusualNamesArriveAsTheyAre) {
     WriteFile("Names/" + longest, "l");
     MakePane();
     MakeDisc();
-    EXPECT_TRUE(Drop({"Names/" + decomposed, "Names/" + longest}, 0));
+    EXPECT_TRUE(Drop({"Names/" + decomposed, "Names/" + longest, "Names/" + notUtf8}, 0));
     EXPECT_TRUE(fAlerts.shown.empty());
+    EXPECT_EQ(SelectedNames().size(), 3u) << testing::PrintToString(Names());
     EXPECT_GE(RowNamed(decomposed), 0) << testing::PrintToString(Names());
     EXPECT_GE(RowNamed(longest), 0) << testing::PrintToString(Names());
-    EXPECT_EQ(SelectedNames().size(), 2u);
     ExpectInStep();
 }
 
