@@ -6,6 +6,7 @@
 
 #include "carbon/events/Events.h"
 #include "carbon/windows/MacWindows.h"
+#include "carbon/windows/Sheets.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/dialogs/CDialogDirector.h"
 #include "src/framework/windows/CWindow.h"

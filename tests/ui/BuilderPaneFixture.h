@@ -5,9 +5,7 @@
 #pragma once
 
 #include "tests/framework/ArrayPaneFixture.h"
-#include "tests/platform/carbon/ScriptedPolicy.h"
-#include "tests/support/AlertRecorder.h"
-#include "tests/support/LoopApplication.h"
+#include "tests/support/LoopApplicationTest.h"
 #include "tests/support/Utf8.h"
 
 #include "carbon/dialogs/InteractionPolicy.h"
@@ -28,15 +26,10 @@
 
 namespace builderpane {
 
-class BuilderPaneTest : public ModelTest {
+class BuilderPaneTest : public LoopApplicationTest {
 protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
-        SetInteractionPolicy(&fUser);
-        SetInteractionObserver(&fAlerts);
-        fApplication = std::make_unique<LoopApplication>();
-        fApplication->IApplication(50, 102400, 102400, 102400);
+        LoopApplicationTest::SetUp();
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/builderpane-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -53,12 +46,8 @@ protected:
 
     void TearDown() override {
         gInBackground = false;
-        fApplication.reset();
-        SetInteractionObserver(nullptr);
-        SetInteractionPolicy(nullptr);
-        CloseResFile(fResources);
         if (!fRoot.empty()) std::system(("rm -rf '" + fRoot + "'").c_str());
-        ModelTest::TearDown();
+        LoopApplicationTest::TearDown();
     }
 
     std::string Path(const std::string& name) const { return fRoot + "/" + name; }
@@ -199,10 +188,6 @@ protected:
         return texts;
     }
 
-    short fResources = -1;
-    ScriptedPolicy fUser;
-    AlertRecorder fAlerts;
-    std::unique_ptr<LoopApplication> fApplication;
     std::string fRoot;
     // Each pane's builder lives as long as the test.
     std::vector<std::unique_ptr<CISOBuilder>> fBuilders;

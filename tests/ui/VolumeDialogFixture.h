@@ -4,9 +4,7 @@
 // is cancelled so that a test that went wrong still ends.
 #pragma once
 
-#include "tests/platform/carbon/ModelFixture.h"
-#include "tests/platform/carbon/ScriptedPolicy.h"
-#include "tests/support/AlertRecorder.h"
+#include "tests/support/LoopApplicationTest.h"
 
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/Events.h"
@@ -35,30 +33,9 @@ template <class Director> Director* FrontDialog() {
     return front ? dynamic_cast<Director*>(front->GetDirector()) : nullptr;
 }
 
-class VolumeDialogTest : public ModelTest {
+class VolumeDialogTest : public LoopApplicationTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
-        SetInteractionPolicy(&fUser);
-        SetInteractionObserver(&fAlerts);
-        fApplication = std::make_unique<LoopApplication>();
-        fApplication->IApplication(50, 102400, 102400, 102400);
-    }
-    void TearDown() override {
-        fApplication.reset();
-        SetInteractionObserver(nullptr);
-        SetInteractionPolicy(nullptr);
-        CloseResFile(fResources);
-        ModelTest::TearDown();
-    }
-
     template <class Director> static Director* Front() { return FrontDialog<Director>(); }
-
-    ScriptedPolicy fUser;
-    AlertRecorder fAlerts;
-    std::unique_ptr<LoopApplication> fApplication;
-    short fResources = -1;
 };
 
 } // namespace volumedialogs
