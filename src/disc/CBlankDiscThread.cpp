@@ -1,5 +1,7 @@
 #include "src/disc/CBlankDiscThread.h"
 
+#include "base/MacErrors.h"
+
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
 #include "src/foundation/core/LException.h"
@@ -48,3 +50,9 @@ CBlankDiscThread::CBlankDiscThread(unsigned char kind)
     : CThread(LXThread::Group::kTaskLevel, nullptr, true, false), fKind(kind) {}
 
 void CBlankDiscThread::RunExceptionSafe() { SetError(gRecorder->Blank(fKind, 0)); }
+
+short CBlankDiscThread::BlankDiscWithProgressDisplay() { LException::Throw(paramErr); }
+
+short CBlankDiscThread::BlankDiscWithProgressDisplay(unsigned char) { LException::Throw(paramErr); }
+
+short CBlankDiscThread::InternalBlankDiscWithProgressDisplay(unsigned char) { LException::Throw(paramErr); }

@@ -10,6 +10,13 @@ class CBlankDiscThread : public CThread {
 public:
     // Alert 529: false when the user cancels; otherwise the kind chosen.
     static bool AskForBlankingType(unsigned char& kind);
+    // Erases the current recorder's disc after the checks, asking for the
+    // kind; failures are told and end in the silent failure 1.
+    static short BlankDiscWithProgressDisplay();
+    // The same with the given kind, without the question.
+    static short BlankDiscWithProgressDisplay(unsigned char kind);
+    // Erases under a progress dialog of unknown length.
+    static short InternalBlankDiscWithProgressDisplay(unsigned char kind);
     // Erases the current recorder's disc on a thread at task level, nudging
     // the indicator meanwhile; tells the user when it is done and ejects
     // the disc. The recorder's result.

@@ -61,6 +61,11 @@ public:
     // Checks made before a write, on the main thread: the medium, what the
     // recorder cannot do, the contents' preparation. Failure 1 cancels.
     virtual void PrepareToWrite();
+    // Raw data tracks on a recorder that cannot write them: failure 1.
+    virtual void CheckWritability();
+    // Sets the application code the recorder writes into the write
+    // parameters, from the medium's own; failure 1 cancels.
+    virtual void SetDiscApplicationCode();
     virtual void PrepareToWriteAgain();
     virtual void DoneWriting();
     virtual void PrepareToPreCache() {}

@@ -240,3 +240,7 @@ void CDisc::ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce) {
     else
         pane->SetTimer(kCDSectorsPerSecond * GetCDWriteSpeed());
 }
+
+void CDisc::CheckWritability() { LException::Throw(paramErr); }
+
+void CDisc::SetDiscApplicationCode() { LException::Throw(paramErr); }

@@ -1,5 +1,6 @@
 #include "src/disc/CDiscWriteThread.h"
 
+#include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscChunks.h"
@@ -162,3 +163,7 @@ void CDiscWriteThread::EraseFirst() {
     if (gRecorder->Blank(fOptions->eraseKind, 0) != 0) LException::Throw(1);
     fErasing = false;
 }
+
+bool DiscRequiresHardDiscCache(CDisc*) { LException::Throw(paramErr); }
+
+CDiskCache* CreateHardDiskCache(CDisc*) { LException::Throw(paramErr); }

@@ -9,6 +9,14 @@
 #include <atomic>
 
 class CDisc;
+class CDiskCache;
+
+// True when the content of any track needs the hard-disk cache.
+bool DiscRequiresHardDiscCache(CDisc* disc);
+// The hard-disk cache for the write (now the current one), or null when the
+// disc needs none or the recorder's underrun protection makes it pointless.
+// The caller owns it.
+CDiskCache* CreateHardDiskCache(CDisc* disc);
 
 class CDiscWriteThread : public CThread {
 public:
