@@ -1,0 +1,46 @@
+// The menu from which the user picks the recorder to write with, and the
+// recorder made for a chosen item. It lists the local recorders, then the
+// item that asks for a remote recorder by its address. A menu describes the
+// devices as they were when it was built: once one comes or goes it is
+// stale, and then it makes no recorder and calls no item current.
+#pragma once
+
+#include "base/MacTypes.h"
+
+class CRecorder;
+struct OpaqueMenuRef;
+
+class CRecorderMenu {
+public:
+    // An own menu starts with its own first item and a separator.
+    static constexpr short kMenuID = 28821;
+
+    // Fills menu (emptied first), or a menu of its own when menu is null;
+    // currentItem, when given, receives the current recorder's item (0 when
+    // none is listed).
+    CRecorderMenu(OpaqueMenuRef* menu, int* currentItem);
+    virtual ~CRecorderMenu();
+    CRecorderMenu(const CRecorderMenu&) = delete;
+    CRecorderMenu& operator=(const CRecorderMenu&) = delete;
+
+    OpaqueMenuRef* GetMenu() const { return fMenu; }
+    int GetLocalDeviceCount() const { return fLocalDevices; }
+
+    bool IsMenuStale() const;
+    // A new recorder owned by the caller, or null.
+    CRecorder* CreateRecorderForItem(int item);
+    bool IsThisTheCurrentRecorder(int item) const;
+    // Remote recorders come with the network service; null until then.
+    CRecorder* SelectOtherRemoteRecorder();
+
+private:
+    // The local device index of an item, -1 for none; other is set for the
+    // remote recorder item.
+    int LocalIndexOfItem(int item, bool* other) const;
+
+    int fLocalDevices = 0;
+    int fNetworkItems = 0;
+    int fServices = 0;
+    OpaqueMenuRef* fMenu = nullptr;
+    bool fCallersMenu = false;
+};
