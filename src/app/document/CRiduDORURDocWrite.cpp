@@ -36,8 +36,6 @@ void CRiduDORURDoc::DoWriteToTape(DeviceRef& /*device*/, unsigned char /*flag*/)
 
 void CRiduDORURDoc::DoWriteToSCSIDisk(DeviceRef& /*device*/, unsigned char /*flag*/) { Fail(paramErr); }
 
-void CRiduDORURDoc::ShowRecorderPopup(const CHIView& /*view*/, Point /*where*/) { Fail(paramErr); }
-
 OSStatus CRiduDORURDoc::AcquireRecorder(bool /*withMessage*/) { return paramErr; }
 
 // No write acquires the recorder yet, so there is none to give back.
