@@ -69,9 +69,9 @@ public:
     virtual short GetDiscType();
     virtual void SetDiscType(short type);
     Boolean GetPreferDAO() override;
-    virtual void SetPreferDAO(bool prefer);
+    void SetPreferDAO(bool prefer) override;
     Boolean GetEnableBurnProof() override;
-    virtual void SetEnableBurnProof(bool enable);
+    void SetEnableBurnProof(bool enable) override;
     virtual bool GetDitherAudio();
     virtual void SetDitherAudio(bool dither);
     Boolean GetWriteCDText() override;
@@ -159,12 +159,12 @@ public:
     void SetFillIndicatorType(short type);
     long GetSecondsBetweenSlides();
     void SetSecondsBetweenSlides(long seconds);
-    short GetAfterWriteOption();
-    void SetAfterWriteOption(short option);
-    bool GetVerifyData();
-    void SetVerifyData(bool verify);
-    bool GetDisplayRecorderSettings();
-    void SetDisplayRecorderSettings(bool display);
+    short GetAfterWriteOption() override;
+    void SetAfterWriteOption(short option) override;
+    bool GetVerifyData() override;
+    void SetVerifyData(bool verify) override;
+    bool GetDisplayRecorderSettings() override;
+    void SetDisplayRecorderSettings(bool display) override;
     long GetFillIndicatorCDSectors();
     void SetFillIndicatorCDSectors(long sectors) override;
     long GetFillIndicatorDVDSectors();
@@ -181,11 +181,11 @@ public:
     void SetShowingAdvancedTab(bool showing);
     long GetAcceptKavorAnywhereTimeout();
     short GetCDWriteSpeed() override;
-    void SetCDWriteSpeed(short speed);
+    void SetCDWriteSpeed(short speed) override;
     short GetDVDWriteSpeed() override;
-    void SetDVDWriteSpeed(short speed);
+    void SetDVDWriteSpeed(short speed) override;
     Boolean GetCloseDisc() override;
-    void SetCloseDisc(bool close);
+    void SetCloseDisc(bool close) override;
     Boolean GetUseHighQualityAudio() override;
 
 private:

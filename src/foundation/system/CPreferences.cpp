@@ -22,6 +22,18 @@ void CPreferences::SetISODefaults(tISOBuilderConfiguration&) { LException::Throw
 
 void CPreferences::SaveToDisk(bool) { LException::Throw(paramErr); }
 
+void CPreferences::SetPreferDAO(bool) { LException::Throw(paramErr); }
+void CPreferences::SetEnableBurnProof(bool) { LException::Throw(paramErr); }
+void CPreferences::SetCDWriteSpeed(short) { LException::Throw(paramErr); }
+void CPreferences::SetDVDWriteSpeed(short) { LException::Throw(paramErr); }
+void CPreferences::SetCloseDisc(bool) { LException::Throw(paramErr); }
+short CPreferences::GetAfterWriteOption() { LException::Throw(paramErr); }
+void CPreferences::SetAfterWriteOption(short) { LException::Throw(paramErr); }
+bool CPreferences::GetVerifyData() { LException::Throw(paramErr); }
+void CPreferences::SetVerifyData(bool) { LException::Throw(paramErr); }
+bool CPreferences::GetDisplayRecorderSettings() { LException::Throw(paramErr); }
+void CPreferences::SetDisplayRecorderSettings(bool) { LException::Throw(paramErr); }
+
 namespace {
 
 // The key's value in the domain when it is of the type asked for.

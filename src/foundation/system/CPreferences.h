@@ -48,6 +48,19 @@ public:
     // Writes the preferences out; rethrow passes a failure on. A store that
     // keeps no file raises -50.
     virtual void SaveToDisk(bool rethrow);
+    // The rest of a write's settings, as the recorder settings sheet keeps
+    // them; a store that keeps none raises -50.
+    virtual void SetPreferDAO(bool prefer);
+    virtual void SetEnableBurnProof(bool enable);
+    virtual void SetCDWriteSpeed(short speed);
+    virtual void SetDVDWriteSpeed(short speed);
+    virtual void SetCloseDisc(bool close);
+    virtual short GetAfterWriteOption();
+    virtual void SetAfterWriteOption(short option);
+    virtual bool GetVerifyData();
+    virtual void SetVerifyData(bool verify);
+    virtual bool GetDisplayRecorderSettings();
+    virtual void SetDisplayRecorderSettings(bool display);
 
     // --- The store.
     // Writes the domain's cached values to disk.
