@@ -136,6 +136,9 @@ public:
     // Whether a user may be asked now, when the application is not in front
     // (AEInteractWithUser).
     virtual bool AllowInteraction() { return false; }
+    // True when nobody will ever answer: a sheet that only confirms settings
+    // is then skipped rather than left up waiting.
+    virtual bool RefusesInteraction() const { return false; }
     // 0 with the pass phrase (UTF-8) and, when offered, whether to remember
     // it; -128 when the user declines. The default declines.
     virtual OSStatus AnswerPassphrase(const PassphraseRequest& /*request*/, std::string& /*passphrase*/,
@@ -164,6 +167,7 @@ public:
 class RefusingPolicy : public InteractionPolicy {
 public:
     SInt16 AnswerAlert(const AlertRequest& alert) override { return alert.RefusalItem(); }
+    bool RefusesInteraction() const override { return true; }
 };
 
 class InteractionObserver {
