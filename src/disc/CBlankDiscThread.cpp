@@ -1,12 +1,17 @@
 #include "src/disc/CBlankDiscThread.h"
 
-#include "base/MacErrors.h"
-
+#include "base/MacMemory.h"
+#include "carbon/processes/Sound.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/framework/core/CApplication.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/ui/progress/CProgressDLOG.h"
 
 #include <new>
 
@@ -16,7 +21,116 @@ constexpr short kCancelItem = 2;
 constexpr short kCompleteItem = 1;
 constexpr short kWriteStrings = 8101;
 constexpr short kErasedItem = 19;
+constexpr short kDeviceBusyItem = 39;
+constexpr short kWarningStrings = 224;
+constexpr short kNotRewritableItem = 19;
+constexpr short kUnitStrings = 215;
+constexpr short kUnitErrorItem = 1;
+constexpr short kNoDiscItem = 2;
+constexpr short kNotReadyItem = 3;
+constexpr short kDiscMessages = 202;
+constexpr short kErasingItem = 48;
+constexpr long kBusyCursorDelay = 80;
+constexpr long kNoTimeout = -1;
+// TestUnitReady's answers.
+constexpr short kReady = 0;
+constexpr short kNoDisc = 1;
+constexpr short kBecomingReady = 2;
+constexpr short kWaitForIt = 4;
+
+// The drive is held for exclusive use from the checks to the end of the
+// erase, so that nothing else sends it commands meanwhile.
+class StHeldDrive {
+public:
+    StHeldDrive() : fDevice(gRecorder->GetDeviceRef()) {
+        if (UDevices::AcquireDevice(fDevice, true) != 0) {
+            UMessenger::PostMessage(kWriteStrings, kDeviceBusyItem);
+            LException::Throw(1);
+        }
+    }
+    ~StHeldDrive() { UDevices::ReleaseDevice(fDevice, true); }
+    StHeldDrive(const StHeldDrive&) = delete;
+    StHeldDrive& operator=(const StHeldDrive&) = delete;
+
+private:
+    DeviceRef fDevice;
+};
+
+// Allocations may fail rather than spend the application's reserve.
+class StCanFailAllocation {
+public:
+    StCanFailAllocation() : fPrevious(SetAllocation(true)) {}
+    ~StCanFailAllocation() { SetAllocation(fPrevious); }
+    StCanFailAllocation(const StCanFailAllocation&) = delete;
+    StCanFailAllocation& operator=(const StCanFailAllocation&) = delete;
+
+private:
+    Boolean fPrevious;
+};
+
+// Tells the user why a drive that is not ready cannot erase; some answers
+// leave the telling to the drive's own report.
+void TellNotReady(short status) {
+    if (status == kNoDisc)
+        UMessenger::PostMessage(kUnitStrings, kNoDiscItem);
+    else if (status == kBecomingReady || status == kWaitForIt)
+        UMessenger::PostMessage(kUnitStrings, kNotReadyItem);
+    else if (gRecorder->ReportSenseData() == 0)
+        UMessenger::PostMessage(kUnitStrings, kUnitErrorItem);
+}
 } // namespace
+
+short CBlankDiscThread::BlankDiscWithProgressDisplay() {
+    UnmountDriveVolumes();
+    StHeldDrive held;
+    short status = UnitStatus();
+    if (status != kReady) {
+        TellNotReady(status);
+        LException::Throw(1);
+    }
+    if (!gRecorder->DiscIsRewritable()) {
+        UMessenger::PostMessage(kWarningStrings, kNotRewritableItem);
+        LException::Throw(1);
+    }
+    unsigned char kind = 0;
+    if (!AskForBlankingType(kind)) LException::Throw(1);
+    return InternalBlankDiscWithProgressDisplay(kind);
+}
+
+short CBlankDiscThread::BlankDiscWithProgressDisplay(unsigned char kind) {
+    UnmountDriveVolumes();
+    StHeldDrive held;
+    return InternalBlankDiscWithProgressDisplay(kind);
+}
+
+short CBlankDiscThread::InternalBlankDiscWithProgressDisplay(unsigned char kind) {
+    StCanFailAllocation canFail;
+    CProgressDLOG dialog;
+    dialog.IProgressDLOG(0, true, false);
+    dialog.SetTotalToDo(-1);
+    dialog.SetIndString(kDiscMessages, kErasingItem);
+    dialog.EnableStopButton(false);
+    dialog.ShowProgressDLOG(false);
+    if (gACurs) gACurs->StartSpinning(kBusyCursorDelay);
+    short result = BlankDisc(kind, &dialog);
+    CACurs::StopSpinning();
+    return result;
+}
+
+// The first answer after a disc change only reports the change.
+short CBlankDiscThread::UnitStatus() {
+    gRecorder->TestUnitReady();
+    short status = gRecorder->TestUnitReady();
+    if (status != kWaitForIt) return status;
+    status = gRecorder->WaitUntilReady();
+    if (status & 0x8000) LException::Throw(1);
+    return status;
+}
+
+// The drive's volumes would have to be unmounted here before its disc is
+// erased; the calls that unmount a drive's volumes are not built yet, so
+// nothing is unmounted and a drive whose volume is in use cannot be held.
+void CBlankDiscThread::UnmountDriveVolumes() {}
 
 bool CBlankDiscThread::AskForBlankingType(unsigned char& kind) {
     short item = UMessenger::PresentAlert(kBlankingTypeAlert, kCancelItem);
@@ -26,6 +140,7 @@ bool CBlankDiscThread::AskForBlankingType(unsigned char& kind) {
 }
 
 short CBlankDiscThread::BlankDisc(unsigned char kind, CProgressIndicator* progress) {
+    UnmountDriveVolumes();
     auto* controller = new (std::nothrow) CThreadController(LXThread::Group::kTaskLevel);
     if (!controller) LException::Throw(-1);
     controller->MakeDefaultController();
@@ -39,6 +154,11 @@ short CBlankDiscThread::BlankDisc(unsigned char kind, CProgressIndicator* progre
         controller->DeleteSelf();
         throw;
     }
+    if (auto* dialog = dynamic_cast<CProgressDLOG*>(progress)) {
+        if (gInBackground) SysBeep(1);
+        UMessenger::RequestInteraction(false, kNoTimeout);
+        dialog->HideProgressDLOG();
+    }
     short result = short(controller->GetKillCode());
     controller->DeleteSelf();
     if (result == 0) UMessenger::PostMessage(kWriteStrings, kErasedItem);
@@ -50,9 +170,3 @@ CBlankDiscThread::CBlankDiscThread(unsigned char kind)
     : CThread(LXThread::Group::kTaskLevel, nullptr, true, false), fKind(kind) {}
 
 void CBlankDiscThread::RunExceptionSafe() { SetError(gRecorder->Blank(fKind, 0)); }
-
-short CBlankDiscThread::BlankDiscWithProgressDisplay() { LException::Throw(paramErr); }
-
-short CBlankDiscThread::BlankDiscWithProgressDisplay(unsigned char) { LException::Throw(paramErr); }
-
-short CBlankDiscThread::InternalBlankDiscWithProgressDisplay(unsigned char) { LException::Throw(paramErr); }

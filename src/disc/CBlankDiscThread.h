@@ -29,5 +29,10 @@ public:
     void RunExceptionSafe() override;
 
 private:
+    // TestUnitReady as it counts after a disc change; waits for a drive
+    // that asks for it.
+    static short UnitStatus();
+    static void UnmountDriveVolumes();
+
     unsigned char fKind;
 };

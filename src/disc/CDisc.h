@@ -162,7 +162,8 @@ private:
     void WarnOfLostFeatures();
     void WarnOfTrackAtOncePauses();
     void AllowPregapData();
-    void ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce);
+    void ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce, bool noDiscAtOnceNote);
+    void RereadMedium();
     long AnswerAfterWrite(const tWriteOptions& options, bool offer);
     bool CompareTrack(CTrack* track, long startAddress, CProgressIndicator* progress, bool& stoppedEarly);
     bool AskToStop();

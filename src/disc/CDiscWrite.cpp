@@ -5,6 +5,7 @@
 #include "src/disc/CDisc.h"
 
 #include "base/MacErrors.h"
+#include "carbon/processes/Sound.h"
 #include "src/foundation/system/CPreferences.h"
 #include "src/disc/CDiscReference.h"
 #include "src/disc/CTrack.h"
@@ -16,7 +17,10 @@
 #include "src/foundation/threads/StXFreeLevel.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/system/UEvents.h"
+#include "src/framework/windows/CDesktop.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/mmc/ApplicationCode.h"
 
 #include <memory>
 
@@ -46,6 +50,19 @@ constexpr short kNoPregapDataItem = 14;
 constexpr short kPauseTooShortItem = 15;
 constexpr short kAudioOnRewritableItem = 17;
 constexpr short kDoubleDensityCD = 2;
+constexpr short kRawDataTracksItem = 13;
+// Feature flag of the writer description: no data tracks of 2352-byte sectors.
+constexpr UInt8 kNoRawDataTracks = 0x01;
+constexpr long kRawSectorSize = 2352;
+constexpr short kDiscMessages = 202;
+constexpr short kNoApplicationCodeItem = 8;
+constexpr short kRestrictedMediumItem = 18;
+// A medium whose application code is this one is meant for other uses.
+constexpr unsigned char kRestrictedCode = '?';
+constexpr short kPKey = 0x23;
+constexpr short kProgressStrings = 204;
+constexpr short kDiscAtOnceItem = 23;
+constexpr short kDiscAtOnceHQItem = 27;
 
 // Posts the warning once, for the first track that has the property.
 template <typename Predicate> void WarnOnce(CDisc* disc, short item, Predicate has) {
@@ -66,6 +83,7 @@ void CDisc::PrepareToWrite() {
         gPrefs->SetFadeSetting(fFadeSetting);
     }
     CheckMedium();
+    CheckWritability();
     WarnOfLostFeatures();
     if (!gRecorder->CanWriteDiscAtOnce(this)) WarnOfTrackAtOncePauses();
     AllowPregapData();
@@ -174,6 +192,7 @@ short CDisc::WriteDisc(tWriteOptions& options) {
     fVerifying = false;
     gRecorder->MediumRemoval(0);
     if (gRecorder->CanRead()) gRecorder->SelectBlockSize(2048);
+    if (result == 0 && !gRecorder->IsDriveless() && fAppend && fDiscReference) RereadMedium();
     StopBusyCursor();
     if (result >= 1 && result <= 4 && !gRecorder->IsDriveless()) UMessenger::PostMessage(kRecorderResultStrings, result);
     return result;
@@ -189,9 +208,8 @@ long CDisc::AnswerAfterWrite(const tWriteOptions& options, bool offer) {
 }
 
 // Failures of the write are shown here (the silent code 1 excepted) and end
-// it with -1. The disc-at-once note is a prefix of the main window's pane,
-// which a plain progress indicator does not show.
-short CDisc::Write(CProgressIndicator* pane, bool /*noDiscAtOnceNote*/) {
+// it with -1.
+short CDisc::Write(CProgressIndicator* pane, bool noDiscAtOnceNote) {
     Boolean discAtOnce = gRecorder->CanWriteDiscAtOnce(this);
     std::unique_ptr<CThreadSafeProgressIndicator> indicator;
     short result = -1;
@@ -203,10 +221,11 @@ short CDisc::Write(CProgressIndicator* pane, bool /*noDiscAtOnceNote*/) {
         if (fit == 0) LException::Throw(1);
         bool close = WriteCloses(fit);
         if (gACurs) gACurs->StartSpinning(kBusyCursorDelay);
+        if (gDesktop) gDesktop->UpdateWindows();
         if (gRecorder->HasBurnProof())
             gRecorder->EnableBurnProof(gPrefs && gPrefs->GetEnableBurnProof() && !CRecorder::GetSimulationMode());
         if (pane) {
-            ShowWriteProgress(pane, discAtOnce);
+            ShowWriteProgress(pane, discAtOnce, noDiscAtOnceNote);
             indicator = std::make_unique<CThreadSafeProgressIndicator>(pane);
         }
         {
@@ -230,10 +249,15 @@ bool CDisc::WriteCloses(short fit) {
     return close;
 }
 
-void CDisc::ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce) {
+// A disc written at once says so before every status text of the write.
+void CDisc::ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce, bool noDiscAtOnceNote) {
     long total = CalcDiscSize(discAtOnce, false);
     if (discAtOnce) total += kLeadOutSectors;
     pane->SetTotalToDo(total);
+    TCFString prefix;
+    if (discAtOnce && !noDiscAtOnceNote)
+        prefix = TCFString(kProgressStrings, GetUseHQAudio() ? kDiscAtOnceHQItem : kDiscAtOnceItem);
+    pane->SetPrefixString(prefix);
     if (gRecorder->IsDriveless()) return;
     if (gRecorder->IsDVDMedia())
         pane->SetTimer(kDVDSectorsPerSecond * GetDVDWriteSpeed());
@@ -241,6 +265,36 @@ void CDisc::ShowWriteProgress(CProgressIndicator* pane, Boolean discAtOnce) {
         pane->SetTimer(kCDSectorsPerSecond * GetCDWriteSpeed());
 }
 
-void CDisc::CheckWritability() { LException::Throw(paramErr); }
+void CDisc::CheckWritability() {
+    if (!(gRecorder->GetWriterDescription().FeatureFlags() & kNoRawDataTracks)) return;
+    for (short i = 1; i <= GetNumTracks(); ++i) {
+        CTrack* track = NthTrack(i);
+        if (track->GetTrackType() == CTrack::kCDDA || track->GetSectorSize() != kRawSectorSize) continue;
+        UMessenger::PostMessage(kWarningStrings, kRawDataTracksItem);
+        LException::Throw(1);
+    }
+}
 
-void CDisc::SetDiscApplicationCode() { LException::Throw(paramErr); }
+// A medium restricted to other uses is written only when the user holds
+// Option and P to say that this one may be.
+void CDisc::SetDiscApplicationCode() {
+    unsigned char code = 0;
+    UInt8 chosen = 0;
+    if (gRecorder->GetDiscApplicationCode(&code) != 0) {
+        UMessenger::PostMessage(kDiscMessages, kNoApplicationCodeItem);
+    } else if (code == kRestrictedCode) {
+        SysBeep(1);
+        UMessenger::PostMessage(kDiscMessages, kRestrictedMediumItem);
+        if (!UEvents::OptionKeyIsDown() || !UEvents::KeyIsDown(kPKey)) LException::Throw(1);
+        chosen = 1;
+    }
+    gApplicationCode = chosen;
+}
+
+// The disc now holds one more session, which the recorder's notion of the
+// medium must include before anything asks it about this disc again.
+void CDisc::RereadMedium() {
+    gRecorder->GetMediaInfo();
+    CRecorderTOC* toc = nullptr;
+    gRecorder->GetTOC(toc);
+}

@@ -1,9 +1,10 @@
 #include "src/disc/CDiscWriteThread.h"
 
-#include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscChunks.h"
+#include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
 #include "src/disc/UCacheSupport.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
@@ -11,7 +12,9 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/StXCritical.h"
 #include "src/foundation/threads/StXTaskLevel.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/framework/core/CApplication.h"
+#include "src/images/CDiskCache.h"
 #include "src/recording/CRecorder.h"
 
 #include <memory>
@@ -21,6 +24,12 @@ namespace {
 constexpr long kReserveBlockSize = 256000;
 constexpr short kDiscMessages = 202;
 constexpr short kErasingItem = 48;
+// Segment and largest item of the hard-disk cache; an audio disc written at
+// once reads faster and takes the larger ones.
+constexpr long kSegmentSize = 32768;
+constexpr long kMaxItemSize = 16384;
+constexpr long kAudioSegmentSize = 65536;
+constexpr long kAudioMaxItemSize = 32768;
 
 // Sets a flag for the scope and puts the previous value back.
 class StFlag {
@@ -92,9 +101,12 @@ bool CDiscWriteThread::cIsEncoding = false;
 short CDiscWriteThread::WriteDisc(CDisc* disc, tWriteOptions& options) {
     PrepareContents(disc, options);
     StCanFailAllocation canFail;
+    // Declared in this order so that the pool goes before the cache.
+    std::unique_ptr<CDiskCache> cache;
     std::unique_ptr<CDiscChunks> pool;
     {
         StReserve reserve;
+        cache.reset(CreateHardDiskCache(disc));
         pool.reset(CDiscChunks::CreateDiscChunks(disc));
     }
     return RunWriter(disc, options);
@@ -164,6 +176,18 @@ void CDiscWriteThread::EraseFirst() {
     fErasing = false;
 }
 
-bool DiscRequiresHardDiscCache(CDisc*) { LException::Throw(paramErr); }
+bool DiscRequiresHardDiscCache(CDisc* disc) {
+    for (short i = 1; i <= disc->GetNumTracks(); ++i)
+        if (disc->NthTrack(i)->GetTrackData()->RequiresHardDiskCache()) return true;
+    return false;
+}
 
-CDiskCache* CreateHardDiskCache(CDisc*) { LException::Throw(paramErr); }
+// A drive that survives an empty buffer needs no copy of the slow items.
+CDiskCache* CreateHardDiskCache(CDisc* disc) {
+    CDiskCache::cDiskCache = nullptr;
+    if (!DiscRequiresHardDiscCache(disc)) return nullptr;
+    if (gRecorder->HasBurnProof() && gPrefs && gPrefs->GetEnableBurnProof()) return nullptr;
+    bool large = disc->IsAudioDisc() && CRecorder::cPreferDAO;
+    short volume = gPrefs ? gPrefs->GetDiskCacheVolume() : 0;
+    return new CDiskCache(volume, large ? kAudioSegmentSize : kSegmentSize, large ? kAudioMaxItemSize : kMaxItemSize);
+}

@@ -27,6 +27,8 @@ public:
     virtual void Pop() {}
     virtual void SetString(const TCFString& /*text*/) {}
     virtual void SetIndString(short /*listID*/, short /*item*/) {}
+    // Put before the texts that follow; an empty one puts nothing.
+    virtual void SetPrefixString(const TCFString& /*prefix*/) {}
     // Returns once the last text has been visible long enough to read.
     virtual void WaitUntilStringWasVisible() {}
     virtual void StartCounting(long /*first*/, long /*second*/) {}

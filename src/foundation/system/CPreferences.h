@@ -39,6 +39,8 @@ public:
     virtual Boolean GetEnableBurnProof() = 0;
     // The RAM cache of a write, in bytes.
     virtual long GetRamCacheSize() = 0;
+    // The volume that a write's scratch files go on; 0 is the system's.
+    virtual short GetDiskCacheVolume() { return 0; }
     // The volume a new files-and-folders disc makes: 1 HFS, 2 HFS hybrid,
     // 3 HFS+, 4 HFS+ hybrid; 0 (the default) leaves the builder's own choice.
     virtual short GetDefaultFileSystemType() { return 0; }

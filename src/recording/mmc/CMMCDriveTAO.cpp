@@ -6,6 +6,7 @@
 #include "src/recording/mmc/CMMCDrive.h"
 
 #include "src/recording/devices/UDevices.h"
+#include "src/recording/mmc/ApplicationCode.h"
 #include "src/recording/mmc/UMMC.h"
 
 #include "base/Clock.h"
@@ -61,6 +62,7 @@ void CMMCDrive::FillWritePage(tWriteParametersPage& page, CTrack* track, short s
     page.SetTrackMode(UInt8((audio ? 0 : 4) + (copyProhibited ? 0 : 2)));
     page.SetDataBlockType(DataBlockType(sectorSize, audio, fSend2056As2332));
     page.SetSessionFormat(fDiscType);
+    page.SetHostApplicationCode(gApplicationCode);
     long pause = kDefaultAudioPause;
     if (fDescription.MinAudioPauseIsValid() && track)
         pause = std::max(GetMinimumTAOAudioPause(), track->GetPauseBeforeTrack());

@@ -76,7 +76,7 @@ public:
     virtual void DeleteThermometer();
     // The prefix of the texts that follow; nothing is redrawn.
     virtual void SetPrefixString(short listID, short item);
-    virtual void SetPrefixString(const TCFString& prefix);
+    void SetPrefixString(const TCFString& prefix) override;
     // A line below the bar; the bar and its texts move up while it shows.
     virtual void SetStageString(const TCFString& text);
     // At most every 3 ticks one pass of the event loop; raises code 1 after

@@ -1,0 +1,3 @@
+#include "src/recording/mmc/ApplicationCode.h"
+
+UInt8 gApplicationCode = 0;
