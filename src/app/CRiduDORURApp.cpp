@@ -19,6 +19,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
+#include "src/app/scripting/KavorSuite.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -261,6 +262,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     gBartender->AddStandardWindowMenu(kWindowMenuIncludeRotate);
     InstallWheelHandler();
     InstallDisplayChanged();
+    InstallKavorSuiteHandlers();
     RegisterViewClasses();
 }
 

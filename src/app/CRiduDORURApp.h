@@ -73,6 +73,32 @@ public:
     static void SetServerMode(bool on);
     static bool GetFakeServerMode();
 
+    // --- Scripting: the program's own suite (class 'ZAv3') and the
+    // application's properties and elements. While the program cannot take
+    // an event (a sheet or a foreign modal window in front), every event but
+    // a get-data one fails with -11004.
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    void FailEventIfBusy(CAppleEvent* event) override;
+    // A disc of a kind of the suite; other classes as the framework makes
+    // them.
+    void DoCreateElementEvent(CAppleEvent* event, AEDesc* result) override;
+    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
+                      const AEDesc* keyData, AEDesc* token, long refCon) override;
+    void DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) override;
+    void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
+    void GetElementByIndex(DescType elementClass, long index, AEDesc* token) override;
+    void CountObjects(DescType elementClass, long* count) override;
+    // The files of an open event go to the document together, as a drop of
+    // them would; a print event does nothing.
+    void DoOpenOrPrintDocEvent(CAppleEvent* event) override;
+    void DoReopenApplicationEvent(CAppleEvent* event) override;
+    void DoShowPreferencesEvent(CAppleEvent* event) override;
+    // The folder comparison is not in this program: -50.
+    virtual void DoCompareEvent(CAppleEvent* event, AEDesc* reply);
+    // The free blocks of the current recorder's medium; -2 without a
+    // recorder, -1 when it is not ready.
+    virtual long GetAEMediaInfo();
+
     // --- The mouse wheel and the display
     OSStatus HandleScrollWheel(EventHandlerCallRef callRef, EventRef event);
     // A wheel movement at a global point scrolls the innermost scroll pane

@@ -15,6 +15,7 @@
 #include "src/app/discpanes/CDiscPane.h"
 #include "src/app/discpanes/CRiduDORURPane.h"
 #include "src/app/drawer/CFormatsDrawer.h"
+#include "src/app/scripting/CDiscAE.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/UDiscSubType.h"
 #include "src/foundation/messages/CACurs.h"
@@ -29,6 +30,8 @@
 #include "src/foundation/files/CResFile.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/framework/core/CApplication.h"
+#include "src/framework/drag/CDropData.h"
+#include "src/framework/drag/CPaneCatcher.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/hiview/CNibDialog.h"
 #include "src/hiview/CHIViewPane.h"
@@ -175,6 +178,7 @@ void CRiduDORURDoc::IRiduDORURDoc(CApplication* owner, bool printable) {
     fFormatsDrawer->IFormatsDrawer();
     DependUpon(fFormatsDrawer);
     gDoc = this;
+    fDiscAE = new CDiscAE(this);
     ShowPreferredDiscType();
     fWindowTitle = TCFString(gAppName);
     fWindow->SetTitle(fWindowTitle);
@@ -211,6 +215,8 @@ void CRiduDORURDoc::ShowPreferredDiscType() {
 
 CRiduDORURDoc::~CRiduDORURDoc() {
     StopRepeating();
+    delete fDiscAE;
+    fDiscAE = nullptr;
     ReleaseRecorder();
     if (fController) fController->SwapOut(true);
     if (fFormatsDrawer) CancelDependency(fFormatsDrawer);
@@ -565,8 +571,10 @@ void CRiduDORURDoc::Resume() {
     if (fController) fController->Resume();
 }
 
+// Drops reach the document from its drop areas as a change.
 void CRiduDORURDoc::ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) {
     if (provider == fFormatsDrawer && reason == CNibDialog::kDrawerChanged) FormatsDrawerToggled();
+    if (provider != fFormatsDrawer && reason == CPaneCatcher::kDropChange) return AcceptDropData(static_cast<CDropData*>(info));
     CDocument::ProviderChanged(provider, reason, info);
 }
 

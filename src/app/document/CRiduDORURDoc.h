@@ -26,6 +26,7 @@
 class CApplication;
 class CArray;
 class CDisc;
+class CDiscAE;
 class CDiscPane;
 class CDropData;
 class CFormatsDrawer;
@@ -224,6 +225,10 @@ public:
     void HandleMediaAssetTodos();
     CArray* GetMediaAssetTodo() const { return fMediaAssetTodo; }
 
+    // --- Scripting: the disc's scripting object, made with the document and
+    // kept for its whole life.
+    CDiscAE* GetDiscAE() const { return fDiscAE; }
+
     // --- Disc types and tabs
     long DiscTypeToTab(short discType) const;
     void SetDiscSubtype(long subtype);
@@ -292,6 +297,7 @@ protected:
     std::array<CResFile*, kHighestDiscType + 1> fFiles{};
     CFormatsDrawer* fFormatsDrawer = nullptr;
     std::array<short, kTabCount + 1> fTabDiscTypes{0, 13, 6, 18, 15};
+    CDiscAE* fDiscAE = nullptr;
     // The media assets that came or went while the document could not take
     // them (MediaAssetTodoEntry).
     CArray* fMediaAssetTodo = nullptr;

@@ -1,0 +1,665 @@
+#include "src/app/scripting/CDiscAE.h"
+
+#include "appleevents/AERegistry.h"
+#include "base/Clock.h"
+#include "base/MacErrors.h"
+#include "src/app/CKavorPrefs.h"
+#include "src/app/document/CRiduDORURDoc.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/contents/CDataFilesNFolders.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/CHybridDisc.h"
+#include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
+#include "src/disc/tWriteOptions.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/framework/scripting/CAppleEvent.h"
+#include "src/framework/scripting/CProperty.h"
+#include "src/framework/scripting/CWatchDesc.h"
+#include "src/recording/CRecorder.h"
+#include "src/ui/writesheets/WaitForRecorderDirector.h"
+#include "text/DateStrings.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr AEEventClass kSuiteClass = 'ZAv3';
+constexpr AEEventID kWriteEvent = 'wrIt';
+constexpr AEEventID kAddEvent = 'addD';
+constexpr AEEventID kRequestBlankEvent = 'RDsc';
+constexpr AEEventID kEndSessionEvent = 'EndB';
+
+constexpr long kScanCommand = 25000;
+constexpr short kDocumentStrings = 8101;
+constexpr short kVolumeTitleItem = 94;
+constexpr short kStatusStrings = 8104;
+constexpr short kAudioDiscType = 6;
+constexpr short kHybridDiscType = 3;
+// Root folders that the user (or a script) named carry these flags.
+constexpr long kUserNamedRootFlags = 3;
+// The highest write speed, what any scripted speed stands for.
+constexpr short kHighestSpeed = 63;
+// The write options' flags that only the scripting event sets.
+constexpr int kQuitAfterWritingFlag = 0;
+constexpr int kAsynchronousFlag = 1;
+
+// The speed codes of the write-speed property: the named ones, and 'WSx0'
+// plus the speed for any other.
+struct SpeedCode {
+    short speed;
+    DescType code;
+};
+constexpr SpeedCode kSpeedCodes[] = {{10, 'WSxA'}, {12, 'WSxC'}, {14, 'WSxE'},
+                                     {16, 'WSxa'}, {20, 'WSxb'}, {24, 'WSxc'}};
+constexpr DescType kSpeedBase = 'WSx0';
+
+// Codes that stand for a small number, in both directions.
+struct CodeValue {
+    DescType code;
+    long value;
+};
+constexpr CodeValue kNamings[] = {{'isN1', CISOBuilder::kNamingISO},
+                                  {'isN2', CISOBuilder::kNamingRelaxed},
+                                  {'isN3', CISOBuilder::kNamingMac},
+                                  {'isN4', CISOBuilder::kNamingJoliet}};
+constexpr CodeValue kISOFormats[] = {{'CDRo', 0}, {'CDRX', 1}};
+constexpr CodeValue kVideoFormats[] = {{'VCD ', 1}, {'SVCD', 2}, {'DVD ', 3}};
+constexpr CodeValue kVideoSubtypes[] = {{'VCD ', 10}, {'SVCD', 11}, {'DVD ', 12}};
+
+template <size_t N> DescType CodeOf(const CodeValue (&table)[N], long value) {
+    for (const CodeValue& entry : table)
+        if (entry.value == value) return entry.code;
+    Fail(paramErr);
+}
+
+template <size_t N> long ValueOf(const CodeValue (&table)[N], DescType code) {
+    for (const CodeValue& entry : table)
+        if (entry.code == code) return entry.value;
+    Fail(paramErr);
+}
+
+CKavorPrefs* KavorPrefs() {
+    auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs);
+    if (!prefs) Fail(paramErr);
+    return prefs;
+}
+
+void CreateEnumDesc(DescType type, DescType value, AEDesc* result) {
+    CAppleEventObject::CreateDesc(type, &value, sizeof value, result);
+}
+
+// Refreshes the contents pane when it goes, however the change ended.
+class StContentsRefresh {
+public:
+    explicit StContentsRefresh(CRiduDORURDoc* document) : fDocument(document) { Refresh(); }
+    ~StContentsRefresh() {
+        try {
+            Refresh();
+        } catch (...) {
+        }
+    }
+    StContentsRefresh(const StContentsRefresh&) = delete;
+    StContentsRefresh& operator=(const StContentsRefresh&) = delete;
+
+private:
+    void Refresh() {
+        if (fDocument) fDocument->RefreshContentsPane(false, true);
+    }
+    CRiduDORURDoc* fDocument;
+};
+
+} // namespace
+
+CDiscAE::CDiscAE(CRiduDORURDoc* document) : CAppleEventObject(false), fDocument(document) {}
+
+CDiscAE::~CDiscAE() = default;
+
+CAppleEventObject* CDiscAE::GetContainer() {
+    return GetApplicationObject();
+}
+
+// --- Helpers
+
+CDisc* CDiscAE::Disc() const {
+    return fDocument ? fDocument->GetDisc() : nullptr;
+}
+
+CDisc* CDiscAE::RequireDisc() const {
+    CDisc* disc = Disc();
+    if (!disc) Fail(paramErr);
+    return disc;
+}
+
+// Only the files-and-folders content carries an ISO builder in this program;
+// its track is the disc's first.
+CDataFilesNFolders* CDiscAE::FilesContent() const {
+    CDisc* disc = Disc();
+    if (!disc || disc->GetNumTracks() < 1) return nullptr;
+    CTrack* track = disc->NthTrack(1);
+    return track ? dynamic_cast<CDataFilesNFolders*>(track->GetTrackData()) : nullptr;
+}
+
+CDataFilesNFolders* CDiscAE::RequireFilesContent() const {
+    CDataFilesNFolders* content = FilesContent();
+    if (!content) Fail(paramErr);
+    return content;
+}
+
+CISOBuilder* CDiscAE::ISOBuilder() const {
+    CDataFilesNFolders* content = FilesContent();
+    return content ? content->GetBuilder() : nullptr;
+}
+
+CISOBuilder* CDiscAE::RequireISOBuilder() const {
+    CISOBuilder* builder = ISOBuilder();
+    if (!builder) Fail(paramErr);
+    return builder;
+}
+
+void CDiscAE::FailIfWriting() const {
+    if (fDocument && fDocument->IsWriting()) Fail(kBusyErr);
+}
+
+void CDiscAE::NameRoot(CISOBuilder* builder, const TCFString& name) {
+    CISORootDir* root = builder->GetRoot();
+    if (!root) return;
+    UInt32 rootID = root->GetID();
+    FailOSErr(builder->Rename(rootID, 0, name));
+    FailOSErr(builder->SetUserFlags(rootID, 0, kUserNamedRootFlags));
+}
+
+void CDiscAE::MarkNewRoot(CISOBuilder* builder) {
+    if (CISORootDir* root = builder->GetRoot())
+        FailOSErr(builder->SetUserFlags(root->GetID(), 0, kUserNamedRootFlags));
+}
+
+TCFString CDiscAE::ZurarIvVolumeTitle(const TCFString& title) {
+    if (!title.IsEmpty()) return title;
+    unsigned long now = 0;
+    GetDateTime(&now);
+    Str255 date;
+    DateString(long(now), shortDate, date, nullptr);
+    return TCFString(kDocumentStrings, kVolumeTitleItem).PlugParams(TCFString(date));
+}
+
+void CDiscAE::CheckDiscPath(const TCFString& path) {
+    long length = path.Length();
+    std::vector<unsigned short> units(size_t(length) + 1);
+    if (length) path.Unicode(length, units.data());
+    long start = 0;
+    for (long i = 0; i <= length; ++i) {
+        if (i < length && units[size_t(i)] != ':') continue;
+        long size = i - start;
+        bool dots = size <= 2 && size > 0 && units[size_t(start)] == '.' && (size == 1 || units[size_t(start) + 1] == '.');
+        if (size == 0 || dots) Fail(paramErr);
+        start = i + 1;
+    }
+}
+
+bool CDiscAE::GetOptionalStringParameter(CAppleEvent* event, AEKeyword key, TCFString& text) {
+    AEDesc desc;
+    AEInitializeDesc(&desc);
+    CWatchDesc watch(desc);
+    if (!event->GetOptionalParamDesc(key, typeWildCard, &desc) || desc.descriptorType != typeUnicodeText)
+        return false;
+    long size = AEGetDescDataSize(&desc);
+    std::vector<unsigned short> units(size_t(size / 2) + 1);
+    if (size > 0) FailOSErr(AEGetDescData(&desc, units.data(), size));
+    text = TCFString((unsigned long)(size / 2), units.data());
+    return true;
+}
+
+// --- Events
+
+void CDiscAE::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
+    AEEventClass eventClass = event->GetEventClass();
+    AEEventID eventID = event->GetEventID();
+    if (eventClass == kSuiteClass) {
+        switch (eventID) {
+        case kWriteEvent:
+            return DoWriteDiscEvent(event, result);
+        case kAddEvent:
+            return DoAddEvent(event, result);
+        case kRequestBlankEvent:
+            return DoRequestBlankDiscEvent(event, result);
+        case kEndSessionEvent:
+            return DoEndDrizzleSessionEvent(event, result);
+        default:
+            break;
+        }
+    } else if (eventClass == kAECoreSuite && eventID == kAESave) {
+        return DoSaveEvent(event, result);
+    }
+    CAppleEventObject::DoAppleEvent(event, result);
+}
+
+void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
+    FailIfWriting();
+    fDocument->RefreshContentsPane(false, true);
+    std::unique_ptr<CArray> files(event->ExtractFromDescList(keyAEFile, typeFSRef, sizeof(FSRef)));
+    DescType audio = 0;
+    bool asAudio = event->GetOptionalParamPtr('audF', typeEnumerated, sizeof audio, &audio) && audio == 'kAsA';
+    TCFString path, title;
+    bool hasPath = GetOptionalStringParameter(event, 'Path', path);
+    bool hasTitle = GetOptionalStringParameter(event, 'KvIt', title);
+    event->FailMoreRequiredParams();
+    // Audio tracks need the audio disc, which this program does not have.
+    if (asAudio) Fail(paramErr);
+    if (hasPath) CheckDiscPath(path);
+    std::vector<TFSSpec> list;
+    for (long item = 1; item <= files->GetNumItems(); ++item) {
+        FSRef ref;
+        files->GetArrayItem(&ref, item);
+        list.emplace_back(ref);
+    }
+    if (hasTitle) {
+        fDocument->OpenFiles(list);
+        if (CISOBuilder* builder = ISOBuilder(); builder && builder->GetRoot())
+            NameRoot(builder, ZurarIvVolumeTitle(title));
+        fDocument->RefreshContentsPane(false, true);
+        return;
+    }
+    for (const TFSSpec& file : list) {
+        AddFile(file, hasPath, path);
+        fDocument->RefreshContentsPane(false, true);
+    }
+}
+
+void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) {
+    CDisc* disc = RequireDisc();
+    TFSSpec item(file);
+    if (hasPath) {
+        CISOBuilder* builder = RequireISOBuilder();
+        bool hadRoot = builder->GetRoot() != nullptr;
+        UInt32 folder = 0;
+        long index = 0;
+        FailOSErr(builder->ResolvePathWithCreate(0, path, &folder, &index));
+        if (!hadRoot && builder->GetRoot()) MarkNewRoot(builder);
+        FailOSErr(disc->ChooseData(&item, &folder));
+        return;
+    }
+    if (disc->GetDiscType() == kHybridDiscType) {
+        if (auto* hybrid = dynamic_cast<CHybridDisc*>(disc)) {
+            FailOSErr(hybrid->ChooseISO(&item, nullptr));
+            return;
+        }
+    }
+    FailOSErr(disc->ChooseData(&item, nullptr));
+}
+
+void CDiscAE::DoAddEventGyre(CAppleEvent* event, AEDesc*) {
+    FailIfWriting();
+    AEDesc list;
+    AEInitializeDesc(&list);
+    CWatchDesc watch(list);
+    event->GetDescList(keyDirectObject, &list);
+    Fail(paramErr);
+}
+
+void CDiscAE::FillWriteOptions(CAppleEvent* event, tWriteOptions& options) {
+    std::memset(&options, 0, sizeof options);
+    options.verify = true;
+    options.interactive = true;
+    options.afterWriteResult = true;
+    struct Flag {
+        AEKeyword key;
+        Boolean* field;
+    };
+    const Flag flags[] = {{'ejWd', &options.afterWriteResult},
+                          {'Veri', &options.verify},
+                          {'Quit', &options.documentFlags[kQuitAfterWritingFlag]},
+                          {'Asyn', &options.documentFlags[kAsynchronousFlag]},
+                          {'askU', &options.interactive}};
+    for (const Flag& flag : flags) {
+        Boolean value = false;
+        if (event->GetOptionalParamPtr(flag.key, typeBoolean, sizeof value, &value)) *flag.field = value != 0;
+    }
+    event->FailMoreRequiredParams();
+    options.afterWriteOption = options.afterWriteResult ? 2 : 1;
+}
+
+void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
+    FailIfWriting();
+    AEDesc direct;
+    AEInitializeDesc(&direct);
+    CWatchDesc watchDirect(direct);
+    try {
+        event->GetDirectObject(&direct);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != errAEDescNotFound) throw;
+    }
+    if (!fBlankDiscRequested) {
+        DescType writeAs = 0;
+        event->GetOptionalParamPtr('wrAs', typeEnumerated, sizeof writeAs, &writeAs);
+        KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
+    }
+    tWriteOptions options;
+    FillWriteOptions(event, options);
+    bool asynchronous = options.documentFlags[kAsynchronousFlag];
+    if (asynchronous) {
+        fSender = ProcessSerialNumber{0, 0};
+        // A sender from another machine's process table has no number here;
+        // its client polls the status instead of being woken.
+        try {
+            event->GetAttributePtr(keyAddressAttr, typeProcessSerialNumber, sizeof fSender, &fSender);
+        } catch (const LException&) {
+        }
+        fStatusCode = kWriting;
+    } else {
+        fStatusCode = 0;
+    }
+    fBlankDiscRequested = false;
+    try {
+        fDocument->WriteCD(&options);
+    } catch (const LException& e) {
+        if (asynchronous) AsyncWriteEventDone(short(e.GetErrorCode()));
+        throw;
+    }
+}
+
+void CDiscAE::AsyncWriteEventDone(short result) {
+    fStatusCode = result <= 0 ? result : -1;
+    if (fSender.highLongOfPSN != 0 || fSender.lowLongOfPSN != 0) WakeUpProcess(&fSender);
+}
+
+void CDiscAE::DoRequestBlankDiscEvent(CAppleEvent* event, AEDesc*) {
+    FailIfWriting();
+    event->FailMoreRequiredParams();
+    fBlankDiscRequested = false;
+    if (!gRecorder) fDocument->DoCommand(kScanCommand);
+    if (!gRecorder) Fail(kNoRecorderErr);
+    try {
+        if (!fDocument->PrepareToWrite(false)) Fail(userCanceledErr);
+        if (WaitForRecorderDirector::RunWaitForRecorderDialog(true, WaitForRecorderDirector::kOrdinary, TCFString()) != 0)
+            Fail(userCanceledErr);
+    } catch (...) {
+        fDocument->ReleaseRecorder();
+        throw;
+    }
+    fBlankDiscRequested = true;
+}
+
+void CDiscAE::DoEndDrizzleSessionEvent(CAppleEvent* event, AEDesc*) {
+    event->FailMoreRequiredParams();
+    fBlankDiscRequested = false;
+    fDocument->ReleaseRecorder();
+}
+
+void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
+    FailIfWriting();
+    AEDesc direct, image;
+    AEInitializeDesc(&direct);
+    AEInitializeDesc(&image);
+    CWatchDesc watchDirect(direct), watchImage(image);
+    try {
+        event->GetDirectObject(&direct);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != errAEDescNotFound) throw;
+    }
+    TFSSpec file;
+    if (event->GetOptionalParamDesc('dImg', typeWildCard, &image) && GetDescTFSSpec(&image, file)) {
+        event->FailMoreRequiredParams();
+        fDocument->DoSaveAsImage(file, false);
+        return;
+    }
+    fDocument->DoSaveEvent(event, result);
+}
+
+// --- Status
+
+long CDiscAE::GetStatusCode() {
+    long code = fStatusCode;
+    if (code < 0) fStatusCode = 0;
+    return code;
+}
+
+TCFString CDiscAE::GetStatusStr() {
+    return TCFString(kStatusStrings, 1);
+}
+
+// --- Elements
+
+void CDiscAE::CountObjects(DescType elementClass, long* count) {
+    if (elementClass == kAudioTrackClass) {
+        CDisc* disc = Disc();
+        *count = disc ? disc->GetNumAudioTracks() : 0;
+        return;
+    }
+    // The video disc, whose media assets these would be, is not in this
+    // program.
+    if (elementClass == kMediaAssetClass) Fail(paramErr);
+    CAppleEventObject::CountObjects(elementClass, count);
+}
+
+void CDiscAE::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {
+    if (elementClass == kAudioTrackClass) {
+        fAudioTrackIndex = index;
+        auto made = std::make_unique<CProperty>(this, kAudioTrackClass, typeUnicodeText);
+        made->MakeToken(token);
+        made.release();
+        return;
+    }
+    if (elementClass == kMediaAssetClass) Fail(paramErr);
+    CAppleEventObject::GetElementByIndex(elementClass, index, token);
+}
+
+// --- Properties
+
+DescType CDiscAE::PropertyType(DescType property) {
+    switch (property) {
+    case 'pnam':
+    case 'aTit':
+    case 'tDsc':
+    case 'sTxt':
+    case 'aTrk':
+    case 'Auto':
+        return typeUnicodeText;
+    case 'sCod':
+    case 'DRna':
+    case 'DRnt':
+    case 'DRsi':
+    case 'cBlk':
+    case 'sBlk':
+    case 'mByt':
+        return typeSInt32;
+    case 'Boot':
+    case 'Opti':
+    case 'RsAl':
+    case 'ApVN':
+    case 'UAEx':
+    case 'pMen':
+        return typeBoolean;
+    case 'Volu':
+        return 'file';
+    case 'isoF':
+    case 'isoN':
+    case 'fsTY':
+    case 'wrSp':
+    case 'pVFo':
+        return typeEnumerated;
+    case 'pscb':
+    case 'sID ':
+    case 'pslu':
+        return typeSInt16;
+    default:
+        return 0;
+    }
+}
+
+void CDiscAE::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
+                           const AEDesc* keyData, AEDesc* token, long refCon) {
+    if (desiredClass == cProperty) {
+        DescType property = GetProperty(keyData);
+        if (DescType type = PropertyType(property)) {
+            auto made = std::make_unique<CProperty>(this, property, type);
+            made->MakeToken(token);
+            made.release();
+            return;
+        }
+    }
+    CAppleEventObject::AccessObject(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
+}
+
+void CDiscAE::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
+    if (!PropertyType(property)) return CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
+    GetPropertyValue(property, result);
+}
+
+void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
+    switch (property) {
+    case 'pnam':
+    case 'aTit':
+        return CreateUnicodeStringDesc(RequireDisc()->GetName(), result);
+    case 'sTxt':
+        return CreateUnicodeStringDesc(GetStatusStr(), result);
+    case 'sCod':
+        return CreateLongDesc(typeSInt32, GetStatusCode(), result);
+    case 'aTrk':
+        return GetAudioTrackName(result);
+    case 'RsAl':
+        return CreateBooleanDesc(RequireFilesContent()->GetResolveAliases(), result);
+    case 'ApVN':
+        return CreateBooleanDesc(RequireISOBuilder()->GetAppendVersionNumbers(), result);
+    case 'UAEx':
+        return CreateBooleanDesc(RequireISOBuilder()->GetUseAppleExtensions(), result);
+    case 'isoF':
+        return CreateEnumDesc('iSoF', CodeOf(kISOFormats, RequireISOBuilder()->GetDiscType()), result);
+    case 'isoN':
+        return CreateEnumDesc('iSoN', CodeOf(kNamings, RequireISOBuilder()->GetNaming()), result);
+    case 'wrSp':
+        return GetWriteSpeedDesc(result);
+    case 'pVFo':
+        return CreateEnumDesc('pVFo', CodeOf(kVideoFormats, KavorPrefs()->GetVideoFormat()), result);
+    case 'pMen':
+        return CreateBooleanDesc(KavorPrefs()->GetMakeOnDiscMenu(), result);
+    case 'DRna':
+        return CreateLongDesc(typeSInt32, RequireDisc()->GetNumAudioTracks(), result);
+    case 'DRnt':
+        return CreateLongDesc(typeSInt32, RequireDisc()->GetNumTracks(), result);
+    case 'DRsi':
+        return CreateLongDesc(typeSInt32, RequireDisc()->CalcDiscSize(true, true), result);
+    default:
+        // The disc-label description, the Mac volume's settings and the SCSI
+        // copy's source belong to contents this program does not have.
+        Fail(paramErr);
+    }
+}
+
+void CDiscAE::GetWriteSpeedDesc(AEDesc* result) {
+    short speed = RequireDisc()->GetCDWriteSpeed();
+    DescType code = kSpeedBase + DescType(speed);
+    for (const SpeedCode& entry : kSpeedCodes)
+        if (entry.speed == speed) code = entry.code;
+    CreateEnumDesc('wRsP', code, result);
+}
+
+// Nothing is answered for an index that names no audio track.
+void CDiscAE::GetAudioTrackName(AEDesc* result) {
+    CDisc* disc = RequireDisc();
+    long count = disc->GetNumAudioTracks();
+    if (fAudioTrackIndex < 1 || fAudioTrackIndex > count) return;
+    long seen = 0;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrack* track = disc->NthTrack(i);
+        CTrackData* content = track ? track->GetTrackData() : nullptr;
+        if (!track || track->GetTrackType() != CTrack::kCDDA || ++seen != fAudioTrackIndex || !content) continue;
+        TCFString name, info;
+        content->GetDescription(name, info, nullptr);
+        return CreateUnicodeStringDesc(name, result);
+    }
+}
+
+void CDiscAE::SetAudioTrackName(const AEDesc* data) {
+    CDisc* disc = RequireDisc();
+    long count = disc->GetNumAudioTracks();
+    if (fAudioTrackIndex < 1 || fAudioTrackIndex > count || data->descriptorType != typeUnicodeText) return;
+    TCFString title = GetDescTCFString(data);
+    long seen = 0;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrack* track = disc->NthTrack(i);
+        if (!track || track->GetTrackType() != CTrack::kCDDA || ++seen != fAudioTrackIndex) continue;
+        if (CTrackData* content = track->GetTrackData()) content->SetTrackTitle(&title);
+        return;
+    }
+}
+
+void CDiscAE::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
+    if (!PropertyType(property)) return CAppleEventObject::DoPropertySetDataEvent(property, data);
+    StContentsRefresh refresh(fDocument);
+    FailIfWriting();
+    SetPropertyValue(property, data);
+}
+
+void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
+    switch (property) {
+    case 'pnam':
+    case 'aTit':
+        return DoSetDiscName(GetDescTCFString(data));
+    case 'aTrk':
+        return SetAudioTrackName(data);
+    case 'RsAl':
+        return RequireFilesContent()->SetResolveAliases(GetDescBoolean(data));
+    case 'ApVN':
+        return RequireISOBuilder()->SetAppendVersionNumbers(GetDescBoolean(data));
+    case 'UAEx': {
+        RequireISOBuilder()->SetUseAppleExtensions(GetDescBoolean(data));
+        return RequireFilesContent()->Recalc();
+    }
+    case 'isoF': {
+        long xa = ValueOf(kISOFormats, GetDescEnum(data));
+        return RequireISOBuilder()->SetDiscType((unsigned char)xa);
+    }
+    case 'isoN':
+        return SetISONaming(GetDescEnum(data));
+    case 'wrSp': {
+        CKavorPrefs* prefs = KavorPrefs();
+        prefs->SetCDWriteSpeed(kHighestSpeed);
+        prefs->SetDVDWriteSpeed(kHighestSpeed);
+        return;
+    }
+    case 'pVFo':
+        return fDocument->SetDiscSubtype(ValueOf(kVideoSubtypes, GetDescEnum(data)));
+    case 'pMen':
+        return KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
+    case 'sTxt':
+    case 'sCod':
+    case 'tDsc':
+    case 'DRna':
+    case 'DRnt':
+    case 'DRsi':
+        return CAppleEventObject::DoPropertySetDataEvent(property, data);
+    default:
+        Fail(paramErr);
+    }
+}
+
+void CDiscAE::SetISONaming(DescType value) {
+    long naming = ValueOf(kNamings, value);
+    CISOBuilder* builder = RequireISOBuilder();
+    if (builder->GetNaming() == naming) return;
+    builder->SetNaming((unsigned char)naming);
+    FailOSErr(builder->UpdateNames(0, true));
+    RequireFilesContent()->Recalc();
+}
+
+void CDiscAE::DoSetDiscName(const TCFString& name) {
+    CDisc* disc = RequireDisc();
+    disc->SetDiscName(name);
+    if (disc->GetDiscType() != kAudioDiscType) {
+        if (CISOBuilder* builder = ISOBuilder()) {
+            if (builder->GetRoot()) {
+                FailOSErr(builder->Rename(builder->GetRoot()->GetID(), 0, name));
+            } else if (builder->AddDirectory(0, name, nullptr, nullptr) == noErr) {
+                MarkNewRoot(builder);
+            }
+        }
+    }
+    fDocument->RefreshContentsPane(true, true);
+}

@@ -1,0 +1,113 @@
+// The current disc as scripts see it: one object of class 'Disc' that the
+// document makes for itself and keeps for its whole life. Its properties are
+// the settings of the disc and of its file-system contents, its elements the
+// audio tracks, and it answers the events that add files, write the disc,
+// save it as an image, request a blank disc and end that session.
+//
+// Every operation works on the document's disc of the moment (GetDisc), so
+// the object stays valid across disc-type changes. While the document
+// writes, everything that would change the disc or start another write is
+// refused with -11004: the writer reads the same tree.
+#pragma once
+
+#include "appleevents/AEDataModel.h"
+#include "carbon/processes/FrontProcess.h"
+#include "src/framework/scripting/CAppleEventObject.h"
+
+class CAppleEvent;
+class CDataFilesNFolders;
+class CDisc;
+class CISOBuilder;
+class CRiduDORURDoc;
+class TFSSpec;
+struct tWriteOptions;
+
+class CDiscAE : public CAppleEventObject {
+public:
+    static constexpr DescType kDiscClass = 'Disc';
+    static constexpr DescType kAudioTrackClass = 'aTrk';
+    static constexpr DescType kMediaAssetClass = 'Vtrk';
+    // The status code while an asynchronous write runs.
+    static constexpr long kWriting = 101;
+    // The document is writing, or the program cannot take the event now.
+    static constexpr OSErr kBusyErr = -11004;
+    static constexpr OSErr kNoRecorderErr = -11003;
+
+    explicit CDiscAE(CRiduDORURDoc* document);
+    ~CDiscAE() override;
+
+    // 'ZAv3' 'wrIt', 'addD', 'RDsc', 'EndB' and 'core' 'save'.
+    void DoAppleEvent(CAppleEvent* event, AEDesc* result) override;
+    void DoWriteDiscEvent(CAppleEvent* event, AEDesc* result);
+    void DoAddEvent(CAppleEvent* event, AEDesc* result);
+    // Sound regions of the maker's audio application need the audio disc,
+    // which this program does not have: -50.
+    void DoAddEventGyre(CAppleEvent* event, AEDesc* result);
+    void DoRequestBlankDiscEvent(CAppleEvent* event, AEDesc* result);
+    void DoEndDrizzleSessionEvent(CAppleEvent* event, AEDesc* result);
+    void DoSaveEvent(CAppleEvent* event, AEDesc* result);
+    // A deferred write ended: its result (a positive, silent one reads -1)
+    // becomes the status code, and the process that asked is woken.
+    void AsyncWriteEventDone(short result);
+
+    // --- The object model
+    CAppleEventObject* GetContainer() override;
+    DescType GetClassID() override { return kDiscClass; }
+    DescType GetDefaultType() override { return 'obj '; }
+    // The one disc is element 1 of the application.
+    long GetElementIndex() override { return 1; }
+    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
+                      const AEDesc* keyData, AEDesc* token, long refCon) override;
+    void CountObjects(DescType elementClass, long* count) override;
+    void GetElementByIndex(DescType elementClass, long index, AEDesc* token) override;
+    void DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) override;
+    // Between two refreshes of the contents pane, also when it fails.
+    void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
+
+    // --- Session state
+    long GetStatusCode();
+    TCFString GetStatusStr();
+    bool BlankDiscRequested() const { return fBlankDiscRequested; }
+    long GetAudioTrackIndex() const { return fAudioTrackIndex; }
+
+    // A non-empty title as it is; an empty one names the volume after
+    // today's date (STR# 8101 item 94).
+    static TCFString ZurarIvVolumeTitle(const TCFString& title);
+    // A 'Path' inside the disc: components between ':' that are empty, "."
+    // or ".." are refused with -50 (they would name no folder or climb out).
+    static void CheckDiscPath(const TCFString& path);
+    // The optional text parameter; false when missing or not 'utxt'.
+    static bool GetOptionalStringParameter(CAppleEvent* event, AEKeyword key, TCFString& text);
+
+private:
+    // The property's value type, 0 for one this object does not make.
+    static DescType PropertyType(DescType property);
+    CDisc* Disc() const;
+    CDisc* RequireDisc() const;
+    // The files-and-folders content of the disc's first track, and its ISO
+    // builder; null without one.
+    CDataFilesNFolders* FilesContent() const;
+    CDataFilesNFolders* RequireFilesContent() const;
+    CISOBuilder* ISOBuilder() const;
+    CISOBuilder* RequireISOBuilder() const;
+    void FailIfWriting() const;
+    void GetPropertyValue(DescType property, AEDesc* result);
+    void SetPropertyValue(DescType property, const AEDesc* data);
+    void DoSetDiscName(const TCFString& name);
+    void GetWriteSpeedDesc(AEDesc* result);
+    void GetAudioTrackName(AEDesc* result);
+    void SetAudioTrackName(const AEDesc* data);
+    void SetISONaming(DescType value);
+    // The root of the builder takes the name and the flags that mark it as
+    // named by the user.
+    static void NameRoot(CISOBuilder* builder, const TCFString& name);
+    static void MarkNewRoot(CISOBuilder* builder);
+    void AddFile(const TFSSpec& file, bool hasPath, const TCFString& path);
+    void FillWriteOptions(CAppleEvent* event, tWriteOptions& options);
+
+    CRiduDORURDoc* fDocument;
+    long fAudioTrackIndex = 0;
+    ProcessSerialNumber fSender{0, 0};
+    long fStatusCode = 0;
+    bool fBlankDiscRequested = false;
+};

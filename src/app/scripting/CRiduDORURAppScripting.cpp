@@ -1,0 +1,296 @@
+// CRiduDORURApp: the application's side of the scripting suite. The events
+// that work on the disc go on to the document's disc object (CDiscAE).
+#include "src/app/CRiduDORURApp.h"
+
+#include "appleevents/AERegistry.h"
+#include "base/MacErrors.h"
+#include "carbon/windows/MacWindows.h"
+#include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/scripting/CDiscAE.h"
+#include "src/app/scripting/KavorSuite.h"
+#include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/framework/scripting/CAppleEvent.h"
+#include "src/framework/scripting/CProperty.h"
+#include "src/framework/windows/CWindow.h"
+#include "src/recording/CRecorder.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr OSErr kBusyErr = -11004;
+// The event needs the document and there is none; the disc element asked
+// for without one; no document could be made for a new disc.
+constexpr OSErr kNoDocumentErr = -10008;
+constexpr OSErr kNoDiscErr = -10007;
+constexpr OSErr kNoNewDocumentErr = -10004;
+constexpr AEEventID kDisplayConfigurationChanged = 'cnfg';
+constexpr AEKeyword kServerModeParam = 'srVR';
+constexpr long kEjectCommand = 25036;
+constexpr long kScriptCloseTrayCommand = 25074;
+constexpr long kPreferencesCommand = 25035;
+constexpr short kAudioDiscType = 6;
+
+// The disc object's class as an element of the application.
+constexpr DescType kDiscElement = CDiscAE::kDiscClass;
+
+// Application properties of the suite.
+constexpr DescType kInteractionProperty = 'AUia';
+constexpr DescType kBusyProperty = 'Busy';
+constexpr DescType kDiscProperty = 'cDsc';
+constexpr DescType kMediaInfoProperty = 'mInf';
+constexpr DescType kSimulationProperty = 'simM';
+constexpr DescType kServerModeProperty = 'srvM';
+constexpr DescType kInteractionAllowed = 'AUi1';
+constexpr DescType kInteractionRefused = 'AUi2';
+
+// The disc kinds of the create-element event and the disc type of each.
+struct DiscKind {
+    DescType kind;
+    short discType;
+};
+constexpr DiscKind kDiscKinds[] = {{'dMVo', 1}, {'dI96', 2}, {'dMIH', 3},  {'dDId', 4},  {'dGXA', 5},
+                                   {'dCDA', 6}, {'dCDi', 7}, {'dCD+', 10}, {'dSCS', 11}, {'dMFF', 13},
+                                   {'dUDF', 14}, {'dCPY', 15}, {'dMP3', 16}, {'dVCD', 18}};
+
+short DiscTypeOfKind(DescType kind) {
+    for (const DiscKind& entry : kDiscKinds)
+        if (entry.kind == kind) return entry.discType;
+    return 0;
+}
+
+CDiscAE* DocumentDisc(OSErr withoutDocument) {
+    if (!gDoc || !gDoc->GetDiscAE()) Fail(withoutDocument);
+    return gDoc->GetDiscAE();
+}
+
+// The opening-documents flag for the time of one event.
+class StOpeningDocuments {
+public:
+    explicit StOpeningDocuments(CRiduDORURApp& application)
+        : fApplication(application), fWas(application.IsOpeningDocuments()) {
+        application.SetOpeningDocuments(true);
+    }
+    ~StOpeningDocuments() { fApplication.SetOpeningDocuments(fWas); }
+    StOpeningDocuments(const StOpeningDocuments&) = delete;
+    StOpeningDocuments& operator=(const StOpeningDocuments&) = delete;
+
+private:
+    CRiduDORURApp& fApplication;
+    bool fWas;
+};
+
+void ExpandCollapsedMainWindow() {
+    if (!gDoc || !gDoc->GetWindow()) return;
+    WindowRef window = gDoc->GetWindow()->GetMacWindow();
+    if (window && IsWindowCollapsed(window)) CollapseWindow(window, false);
+}
+
+} // namespace
+
+// --- Events
+
+void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
+    AEEventClass eventClass = event->GetEventClass();
+    AEEventID eventID = event->GetEventID();
+    if (eventClass == kKavorSuiteClass) {
+        switch (eventID) {
+        case 'KFWc':
+        case 'Dcng':
+        case 'Dgdl':
+            SetHotPlugPending();
+            return;
+        case 'Ejct':
+            return DoCommand(kEjectCommand);
+        case 'Tray':
+            return DoCommand(kScriptCloseTrayCommand);
+        case 'CmpF':
+            return DoCompareEvent(event, result);
+        case 'mntI':
+            // Mounting disc images is not in this program.
+            Fail(paramErr);
+        case 'RDsc':
+        case 'EndB':
+        case 'addD':
+        case 'wrIt': {
+            CDiscAE* disc = DocumentDisc(kNoDocumentErr);
+            FailEventIfBusy(event);
+            return disc->DoAppleEvent(event, result);
+        }
+        case 'addS': {
+            if (!gDoc) CreateDocument();
+            CDiscAE* disc = DocumentDisc(kNoDocumentErr);
+            FailEventIfBusy(event);
+            if (gDoc->IsWriting()) Fail(kBusyErr);
+            return disc->DoAddEventGyre(event, result);
+        }
+        case 'aTrk':
+            DocumentDisc(kNoDocumentErr);
+            return;
+        default:
+            break;
+        }
+    } else if (eventClass == kCoreEventClass) {
+        switch (eventID) {
+        case kDisplayConfigurationChanged:
+            DisplayChanged();
+            return;
+        case kAEOpenApplication:
+        case kAEOpenDocuments: {
+            ExpandCollapsedMainWindow();
+            Boolean serverMode = false;
+            if (event->GetOptionalParamPtr(kServerModeParam, typeBoolean, sizeof serverMode, &serverMode))
+                SetServerMode(serverMode != 0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    CApplication::DoAppleEvent(event, result);
+}
+
+void CRiduDORURApp::FailEventIfBusy(CAppleEvent* event) {
+    if (event->GetEventClass() == kAECoreSuite && event->GetEventID() == kAEGetData) return;
+    if (!CanHandleEvent()) Fail(kBusyErr);
+}
+
+void CRiduDORURApp::DoOpenOrPrintDocEvent(CAppleEvent* event) {
+    StOpeningDocuments opening(*this);
+    if (event->GetEventID() == kAEPrintDocuments) return;
+    if (!gDoc) CreateDocument();
+    if (!gDoc) Fail(kNoDocumentErr);
+    std::unique_ptr<CArray> files(event->ExtractFromDescList(keyDirectObject, typeFSRef, sizeof(FSRef)));
+    event->FailMoreRequiredParams();
+    std::vector<TFSSpec> list;
+    for (long item = 1; item <= files->GetNumItems(); ++item) {
+        FSRef file;
+        files->GetArrayItem(&file, item);
+        list.emplace_back(file);
+    }
+    gDoc->OpenFiles(list);
+}
+
+void CRiduDORURApp::DoReopenApplicationEvent(CAppleEvent*) {
+    if (GetServerMode()) SetServerMode(false);
+    WindowRef front = FrontWindow();
+    if (front && IsWindowCollapsed(front)) CollapseWindow(front, false);
+}
+
+void CRiduDORURApp::DoShowPreferencesEvent(CAppleEvent*) {
+    DoCommand(kPreferencesCommand);
+}
+
+void CRiduDORURApp::DoCompareEvent(CAppleEvent*, AEDesc*) {
+    Fail(paramErr);
+}
+
+// A disc kind of the suite switches the one document's disc; the framework
+// makes what else may be asked for.
+void CRiduDORURApp::DoCreateElementEvent(CAppleEvent* event, AEDesc* result) {
+    DescType kind = 0;
+    event->GetRequiredParamPtr(keyAEObjectClass, typeType, sizeof kind, &kind);
+    short discType = DiscTypeOfKind(kind);
+    if (discType == 0) return CApplication::DoCreateElementEvent(event, result);
+    event->FailMoreRequiredParams();
+    if (!gDoc) CreateDocument();
+    if (!gDoc) Fail(kNoNewDocumentErr);
+    if (gDoc->IsWriting()) Fail(kBusyErr);
+    // The audio disc is not in this program.
+    if (discType == kAudioDiscType) Fail(paramErr);
+    gDoc->SetDiscType(discType);
+    gDoc->DoClearDisc();
+    DocumentDisc(kNoDocumentErr)->MakeSelfSpecifier(result);
+}
+
+// --- Properties and elements
+
+void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
+                                 DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) {
+    if (desiredClass == typeProperty) {
+        DescType type = 0;
+        switch (DescType property = GetProperty(keyData)) {
+        case kDiscProperty:
+            DocumentDisc(kNoDocumentErr)->MakeToken(token);
+            return;
+        case kInteractionProperty:
+        case kMediaInfoProperty:
+            type = typeSInt32;
+            break;
+        case kBusyProperty:
+        case kSimulationProperty:
+        case kServerModeProperty:
+            type = typeBoolean;
+            break;
+        default:
+            (void)property;
+            break;
+        }
+        if (type) {
+            auto made = std::make_unique<CProperty>(this, GetProperty(keyData), type);
+            made->MakeToken(token);
+            made.release();
+            return;
+        }
+    }
+    CApplication::AccessObject(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
+}
+
+void CRiduDORURApp::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
+    switch (property) {
+    case kInteractionProperty: {
+        DescType level = gUserInteractionAllowed ? kInteractionAllowed : kInteractionRefused;
+        return CreateDesc(kInteractionProperty, &level, sizeof level, result);
+    }
+    case kBusyProperty:
+        return CreateBooleanDesc((gDoc && gDoc->IsWriting()) || !CanHandleEvent(), result);
+    case kMediaInfoProperty:
+        return CreateLongDesc(typeSInt32, GetAEMediaInfo(), result);
+    case kSimulationProperty:
+        return CreateBooleanDesc(gRecorder && CRecorder::GetSimulationMode(), result);
+    case kServerModeProperty:
+        return CreateBooleanDesc(GetFakeServerMode(), result);
+    default:
+        CApplication::DoPropertyGetDataEvent(property, requestedType, result);
+    }
+}
+
+void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
+    switch (property) {
+    case kInteractionProperty:
+        gUserInteractionAllowed = GetDescEnum(data) != kInteractionRefused;
+        return;
+    case kSimulationProperty:
+        return SetSimulationMode(GetDescBoolean(data));
+    case kServerModeProperty:
+        return SetServerMode(GetDescBoolean(data));
+    default:
+        CApplication::DoPropertySetDataEvent(property, data);
+    }
+}
+
+void CRiduDORURApp::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {
+    if (elementClass != kDiscElement) return CApplication::GetElementByIndex(elementClass, index, token);
+    DocumentDisc(kNoDiscErr)->MakeToken(token);
+}
+
+void CRiduDORURApp::CountObjects(DescType elementClass, long* count) {
+    if (elementClass != kDiscElement) return CApplication::CountObjects(elementClass, count);
+    *count = gDoc && gDoc->GetDiscAE() ? 1 : 0;
+}
+
+// The first answer of the unit is stale after a medium change; a busy unit
+// is waited for.
+long CRiduDORURApp::GetAEMediaInfo() {
+    if (!gRecorder) return -2;
+    gRecorder->TestUnitReady();
+    short status = gRecorder->TestUnitReady();
+    if (status == kUnitBusy) status = gRecorder->WaitUntilReady();
+    if (status != 0) return -1;
+    long freeBlocks = 0;
+    if (gRecorder->GetFreeSpace(&freeBlocks) != noErr) return 0;
+    return freeBlocks;
+}
