@@ -78,6 +78,9 @@ std::shared_ptr<MmcSimDrive> MmcSimDrive::Create(const MmcSimConfig& config, std
     if (!drive->fState.disc.Load(config.mediumPath, config.medium, config.capacity, error)) return nullptr;
     for (const std::string& rule : config.faultRules)
         if (!drive->fFaults.AddRule(rule, error)) return nullptr;
+    drive->fStackMedium = config.medium;
+    drive->fStackCapacity = config.capacity;
+    drive->fNextMedia = config.nextMedia;
     drive->InitWriteParameters();
     return drive;
 }
@@ -206,7 +209,10 @@ bool MmcSimDrive::CheckReady(MmcSimCommand& command) {
 
 bool MmcSimDrive::EjectTray() {
     if (fState.removalPrevented) return false;
-    if (!fState.trayOpen && fState.disc.Medium() != MmcSimMedium::None) fState.mediaEvent = 3;
+    if (!fState.trayOpen && fState.disc.Medium() != MmcSimMedium::None) {
+        fState.mediaEvent = 3;
+        fEjected = true;
+    }
     fState.trayOpen = true;
     return true;
 }
@@ -214,10 +220,28 @@ bool MmcSimDrive::EjectTray() {
 void MmcSimDrive::LoadTray() {
     if (!fState.trayOpen) return;
     fState.trayOpen = false;
+    if (fEjected && !fNextMedia.empty()) LoadNextMedium();
+    fEjected = false;
     if (fState.disc.Medium() != MmcSimMedium::None) {
         fState.mediaEvent = 2;
         fState.readyAt = GetClock().MonotonicNanos() + kMmcSimSpinUpNanos;
     }
+}
+
+// A medium file that cannot be used leaves the tray empty, as a disc put in
+// upside down would.
+void MmcSimDrive::LoadNextMedium() {
+    std::string path = fNextMedia.front();
+    fNextMedia.erase(fNextMedia.begin());
+    MmcSimDisc next;
+    std::string error;
+    if (!next.Load(path, fStackMedium, fStackCapacity, &error)) next = MmcSimDisc();
+    fState.disc = next;
+}
+
+std::vector<std::string> MmcSimDrive::WaitingMedia() {
+    std::lock_guard<std::mutex> hold(fLock);
+    return fNextMedia;
 }
 
 void MmcSimDrive::PressTrayButton() {

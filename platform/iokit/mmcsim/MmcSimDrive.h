@@ -48,6 +48,11 @@ struct MmcSimConfig {
     // Blocks; 0 takes the medium's usual size.
     UInt32 capacity = 0;
     std::vector<std::string> faultRules;
+    // Blank media waiting beside the drive, of the same type and capacity:
+    // each time the tray closes after an eject the next one is loaded in
+    // place of the disc that came out, as an operator or a disc changer
+    // would, so that several copies can be written without anyone there.
+    std::vector<std::string> nextMedia;
 };
 
 // Time a loaded disc takes to become ready.
@@ -123,18 +128,27 @@ public:
     // Fails the command with the sense a not-ready drive gives; false then.
     bool CheckReady(MmcSimCommand& command);
     // Tray moves, as a command or the button makes them; false when the
-    // medium is locked in.
+    // medium is locked in. Closing the tray after an eject loads the next
+    // medium of the stack, while there is one.
     bool EjectTray();
     void LoadTray();
+    // The media not loaded yet, in the order they will be.
+    std::vector<std::string> WaitingMedia();
 
 private:
     explicit MmcSimDrive(Clock* clock) : fClock(clock) {}
     void InitWriteParameters();
+    void LoadNextMedium();
 
     Clock* fClock;
     std::mutex fLock;
     State fState;
     MmcSimFaults fFaults;
     int fExclusiveHolders = 0;
+    MmcSimMedium fStackMedium = MmcSimMedium::None;
+    UInt32 fStackCapacity = 0;
+    std::vector<std::string> fNextMedia;
+    // The disc in the tray came out since the tray last closed.
+    bool fEjected = false;
     std::vector<std::vector<UInt8>> fLog;
 };

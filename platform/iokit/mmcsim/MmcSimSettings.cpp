@@ -35,11 +35,20 @@ bool ParseProfiles(const std::string& text, std::vector<UInt16>* profiles) {
     return !profiles->empty();
 }
 
+std::string MediumPath(const std::string& value, const std::string& folder) {
+    return (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
+}
+
 bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::string& value,
                   const std::string& folder, std::string* error) {
     if (key == "medium") {
-        config.mediumPath =
-            (value.empty() || value[0] == '/' || folder.empty()) ? value : folder + "/" + value;
+        config.mediumPath = MediumPath(value, folder);
+    } else if (key == "next medium") {
+        if (value.empty()) {
+            *error = "a next medium without a path";
+            return false;
+        }
+        config.nextMedia.push_back(MediumPath(value, folder));
     } else if (key == "type") {
         if (!MmcSimMediumFromName(value, &config.medium)) {
             *error = "unknown medium type \"" + value + "\"";

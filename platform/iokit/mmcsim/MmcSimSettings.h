@@ -9,6 +9,9 @@
 //   profiles = <hex>, <hex>, ...               (the profile list, in order)
 //   dbt11 = kept | 13                          (data block type 11 kept, or read back as 13)
 //   fault = <a fault rule, as MmcSimFaults reads them>
+//   next medium = <path>                       (a blank medium loaded when the
+//                                               tray closes after an eject; one
+//                                               line each, in loading order)
 // A relative medium path is taken from the settings file's folder.
 #pragma once
 
