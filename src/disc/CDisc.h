@@ -76,7 +76,13 @@ public:
     virtual Boolean IsVerifying() { return fVerifying; }
     virtual void DoCancelVerification() { fCancelVerification = true; }
     // The dialog shown once the disc is written; 1 asks for verification.
+    // It runs on the main thread while the caller waits; -50 when the user
+    // interface gave no dialog.
     virtual long DoDiscWrittenDLOG(long afterWriteOption, const TCFString& message, bool offerVerify);
+    // The user interface lies above the disc model: it hands its dialog down
+    // at start-up.
+    using DiscWrittenDialogProc = long (*)(long afterWriteOption, const TCFString& message, bool offerVerify);
+    static void SetDiscWrittenDialog(DiscWrittenDialogProc dialog);
     // The result of the write or of its verification: 0, -1 after a
     // failure was reported, or a positive recorder result.
     virtual short WriteDisc(tWriteOptions& options);
@@ -140,10 +146,12 @@ public:
     void GetDiscOptions(tDiscOptions* options);
     void SetDiscOptions(tDiscOptions* options);
     void SubtractTracks(CVoidPtrArray* keep, CVoidPtrArray* candidates);
-
-protected:
+    // The disc's own changed mark, without its tracks' (a lent track leaves
+    // it as it was).
     void SetChanged(Boolean changed) { fChanged = changed; }
     Boolean IsChanged() const { return fChanged; }
+
+protected:
     static TCFString DefaultDiscName();
 
 private:

@@ -14,6 +14,7 @@
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/threads/MainThreadCall.h"
 #include "src/foundation/threads/StXFreeLevel.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 #include "src/foundation/messages/UMessenger.h"
@@ -22,6 +23,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/mmc/ApplicationCode.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -163,9 +165,17 @@ void CDisc::DoneWriting() {
     fForceClose = false;
 }
 
-// The disc-written dialog belongs to the main window; a disc type that is
-// written without one offers no such question.
-long CDisc::DoDiscWrittenDLOG(long, const TCFString&, bool) { LException::Throw(paramErr); }
+namespace {
+std::atomic<CDisc::DiscWrittenDialogProc> sDiscWrittenDialog{nullptr};
+}
+
+void CDisc::SetDiscWrittenDialog(DiscWrittenDialogProc dialog) { sDiscWrittenDialog.store(dialog); }
+
+long CDisc::DoDiscWrittenDLOG(long afterWriteOption, const TCFString& message, bool offerVerify) {
+    DiscWrittenDialogProc dialog = sDiscWrittenDialog.load();
+    if (!dialog) LException::Throw(paramErr);
+    return RunOnMainThread([&] { return SInt32(dialog(afterWriteOption, message, offerVerify)); });
+}
 
 short CDisc::WriteDisc(tWriteOptions& options) {
     StXTaskLevel taskLevel;
