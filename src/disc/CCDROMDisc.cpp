@@ -1,12 +1,18 @@
 #include "src/disc/CCDROMDisc.h"
 
 #include "base/MacErrors.h"
+#include "src/contents/image/CDataImage.h"
 #include "src/disc/CTrack.h"
+#include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
+#include "src/disc/images/UDiscImage.h"
+#include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/system/UEvents.h"
+#include "src/framework/core/CApplication.h"
 
-// The image content is not part of this program yet: no image can be opened
-// into the disc.
+#include <memory>
 
 CCDROMDisc::CCDROMDisc() : CDisc(1, 4, true) {}
 
@@ -16,9 +22,43 @@ bool CCDROMDisc::IsXA() { return UDataDiscText::FirstTrackIsXA(*this); }
 
 short CCDROMDisc::GetTocType() { return IsXA() ? 3 : 1; }
 
-OSErr CCDROMDisc::ChooseData(const TFSSpec*, void*) { LException::Throw(paramErr); }
+OSErr CCDROMDisc::ChooseData(const TFSSpec* file, void*) {
+    tDiscImageDescription description;
+    std::unique_ptr<CBigFile> image(file ? UDiscImage::OpenDiscImage(*file, description)
+                                         : UDiscImage::SelectDiscImage(description, false));
+    const OSType kind = description.imageKind;
+    if (kind == tDiscImageDescription::kAudioImage && !UEvents::OptionKeyIsDown()) {
+        TFSSpec spec = image->GetFSSpec();
+        image.reset();
+        if (gApplication) gApplication->OpenDocument(spec);
+        LException::Throw(kSilentErr);
+    }
+    if (kind == tDiscImageDescription::kVideoCDImage || kind == tDiscImageDescription::kSuperVideoCDImage)
+        return OSErr(OpenVCDImage(image.release()));
+    OpenSingleTrackImage(image.release(), description);
+    return noErr;
+}
 
-CTrack* CCDROMDisc::CreateNewDataTrack() { LException::Throw(paramErr); }
+long CCDROMDisc::OpenVCDImage(CBigFile* file) {
+    delete file;
+    LException::Throw(paramErr);
+}
+
+void CCDROMDisc::OpenSingleTrackImage(CBigFile* file, const tDiscImageDescription& description) {
+    std::unique_ptr<CBigFile> owned(file);
+    if (fVideoCD) {
+        DisposeTracks();
+        fVideoCD = false;
+    }
+    auto* content = new CDataImage;
+    std::unique_ptr<CTrack> track(new CXATrack(content));
+    content->UseImageFile(owned.release(), description);
+    while (GetNumTracks() >= 1 && NthTrack(1)->GetTrackType() != CTrack::kCDDA)
+        DisposeTrack(1);
+    AddTrack(track.release(), 1);
+}
+
+CTrack* CCDROMDisc::CreateNewDataTrack() { return new CXATrack(new CDataImage); }
 
 Boolean CCDROMDisc::CanVerify() {
     if (GetNumTracks() < 1 || NthTrack(1)->GetTrackType() == CTrack::kCDDA) return true;

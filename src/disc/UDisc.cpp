@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/disc/CBinCueDisc.h"
+#include "src/disc/CCDROMDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CISO9660Disc.h"
@@ -39,6 +40,8 @@ CDisc* UDisc::NewDisc(short code) {
     switch (code) {
     case 2:
         return new CISO9660Disc;
+    case 4:
+        return new CCDROMDisc;
     case 5:
         return new CXADisc;
     case 13:

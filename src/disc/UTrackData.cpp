@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/image/CDataImage.h"
 #include "src/contents/xa/CDataXAImage.h"
 #include "src/disc/CTrackData.h"
 #include "src/foundation/core/LException.h"
@@ -16,6 +17,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
     switch (code) {
     case 1:
         return new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
+    case 6:
+        return new CDataImage;
     case 11:
         return new CDataXAImage;
     default:
@@ -26,6 +29,7 @@ CTrackData* UTrackData::CreateTrackData(short code) {
 short UTrackData::GetTrackDataType(CTrackData* content) {
     if (!content) LException::Throw(paramErr);
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
+    if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
     LException::Throw(paramErr);
 }

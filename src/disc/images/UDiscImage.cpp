@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "base/MacErrors.h"
+#include "src/contents/image/CImageFileFormatDLOG.h"
 #include "src/disc/images/CDiscImageFileFilter.h"
 #include "src/disc/images/UFileSystemDetector.h"
 #include "src/foundation/core/Fail.h"
@@ -11,6 +12,7 @@
 #include "src/framework/navigation/UNavigation.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/framework/core/CApplication.h"
 #include "src/images/formats/CCompressedFile.h"
 #include "src/images/readers/C2352Mode1Reader.h"
 #include "src/images/readers/CCompressedImageReader.h"
@@ -153,8 +155,10 @@ CBigFile* UDiscImage::OpenDiscImage(const TFSSpec& spec, tDiscImageDescription& 
     return file.release();
 }
 
-void UDiscImage::DoImageFileDLOG(CBigFile*, tDiscImageDescription&) {
-    Fail(paramErr);
+void UDiscImage::DoImageFileDLOG(CBigFile* file, tDiscImageDescription& description) {
+    auto dialog = std::make_unique<CImageFileFormatDLOG>();
+    dialog->IImageFileFormatDLOG(gApplication);
+    if (!dialog->DoImageFileFormatDLOG(file->GetName(), description)) LException::Throw(1);
 }
 
 bool UDiscImage::IsHybridDescription(const tDiscImageDescription& description) {

@@ -38,8 +38,8 @@ public:
     // (after a failed detection) and the format dialog let the user describe
     // it; cancelling either fails with 1.
     static CBigFile* OpenDiscImage(const TFSSpec& spec, tDiscImageDescription& description);
-    // The image format dialog for the file's description; fails with -50
-    // while the program has no such dialog.
+    // The image format dialog for the file's description; cancelling fails
+    // with the silent code 1.
     static void DoImageFileDLOG(CBigFile* file, tDiscImageDescription& description);
     // ISO 9660 beside an HFS, HFS+ or UFS volume.
     static bool IsHybridDescription(const tDiscImageDescription& description);
