@@ -91,3 +91,29 @@ std::string KavorctlReply::TransportErrorText(OSErr err) {
         return "the event could not be sent";
     }
 }
+
+std::string KavorctlReply::ReplyErrorText(SInt32 number) {
+    switch (number) {
+    case -43:
+        return "no such file or folder";
+    case -50:
+        return "the program cannot do this (a wrong value, or a part not in this program)";
+    case -128:
+        return "cancelled";
+    case -1708:
+        return "the program does not handle this event";
+    case -1715:
+        return "the event has a parameter the program does not take";
+    case -10004:
+        return "no document could be made";
+    case -10007:
+    case -10008:
+        return "there is no document";
+    case -11003:
+        return "there is no recorder";
+    case -11004:
+        return "Kavor is busy: it writes, or a window waits for the user";
+    default:
+        return "the event failed";
+    }
+}

@@ -16,6 +16,9 @@ public:
     static SInt32 ErrorNumber(const AppleEvent& reply, std::string& text);
     // What an error number of the transport means to someone at a shell.
     static std::string TransportErrorText(OSErr err);
+    // What an error number of the program's reply means, for a reply that
+    // carries no text of its own.
+    static std::string ReplyErrorText(SInt32 number);
 
 private:
     static std::string ItemsAsText(const AEDesc& desc, bool nested);

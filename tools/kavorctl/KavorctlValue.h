@@ -13,7 +13,6 @@ public:
     // KEY=PREFIX:VALUE, the prefix one of enum, type, furl, text, long,
     // bool. A furl's path is made absolute. On failure `error` says why.
     static bool ParseParameter(const std::string& word, AEKeyword& key, AEDesc* value, std::string& error);
-
-private:
+    // The value alone, typed by one of the prefixes above.
     static bool MakeValue(const std::string& prefix, const std::string& text, AEDesc* value, std::string& error);
 };

@@ -1,9 +1,12 @@
-// kavorctl: drives the running program from a shell with Apple events.
-//   kavorctl send CLASS ID [KEY=TYPE:VALUE...]
-// prints the reply's direct object and exits 0, or prints the error number
-// and text on stderr and exits 1 (2 for a command line it cannot read).
+// kavorctl: drives the running program from a shell with Apple events, a
+// verb for each event and property of its scripting suite (kavorctl --help),
+// and `send CLASS ID [KEY=TYPE:VALUE...]` for any event. It prints the
+// reply's direct object and exits 0, or prints the error number and text on
+// stderr and exits 1 (2 for a command line it cannot read).
+#include "KavorctlDictionary.h"
 #include "KavorctlReply.h"
 #include "KavorctlValue.h"
+#include "KavorctlVerbs.h"
 
 #include "appleevents/AppleEvents.h"
 #include "appleevents/TransportClient.h"
@@ -17,11 +20,11 @@ namespace {
 // The program's signature: an address that is never this tool itself.
 constexpr OSType kKavorSignature = 'ZAv3';
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: kavorctl send CLASS ID [KEY=TYPE:VALUE...]\n"
-                 "  TYPE: enum, type (codes of up to four characters, padded with spaces), furl (a path),\n"
-                 "        text, long, bool; for example: kavorctl send aevt quit savo=enum:no\n");
+int Usage(const std::string& why) {
+    if (why.empty())
+        std::fputs(KavorctlVerbs::Usage().c_str(), stderr);
+    else
+        std::fprintf(stderr, "kavorctl: %s (kavorctl --help says more)\n", why.c_str());
     return 2;
 }
 
@@ -30,12 +33,23 @@ int Fail(SInt32 number, const std::string& text) {
     return 1;
 }
 
-// Builds the event from the words after "send"; 2 when they cannot be read.
-int MakeEvent(const std::vector<std::string>& words, AppleEvent* event) {
+int Help() {
+    std::fputs(KavorctlVerbs::Usage().c_str(), stdout);
+    KavorctlDictionary dictionary;
+    std::string error;
+    if (dictionary.ReadFromBundle(error))
+        std::fputs(dictionary.TermsText().c_str(), stdout);
+    else
+        std::printf("(KIND and PROP words: %s)\n", error.c_str());
+    return 0;
+}
+
+// Builds the event of `send`'s words; 2 when they cannot be read.
+int MakeSendEvent(const std::vector<std::string>& words, AppleEvent* event) {
     FourCharCode eventClass, eventID;
     if (words.size() < 2 || !KavorctlValue::ParseCode(words[0], eventClass) ||
         !KavorctlValue::ParseCode(words[1], eventID))
-        return Usage();
+        return Usage("send takes a CLASS and an ID of one to four characters");
     AEAddressDesc target;
     OSType signature = kKavorSignature;
     AECreateDesc(typeApplSignature, &signature, sizeof signature, &target);
@@ -46,10 +60,7 @@ int MakeEvent(const std::vector<std::string>& words, AppleEvent* event) {
         AEKeyword key;
         AEDesc value;
         std::string error;
-        if (!KavorctlValue::ParseParameter(words[i], key, &value, error)) {
-            std::fprintf(stderr, "kavorctl: %s\n", error.c_str());
-            return 2;
-        }
+        if (!KavorctlValue::ParseParameter(words[i], key, &value, error)) return Usage(error);
         err = AEPutParamDesc(event, key, &value);
         AEDisposeDesc(&value);
         if (err) return Fail(err, "the parameter could not be put");
@@ -57,25 +68,26 @@ int MakeEvent(const std::vector<std::string>& words, AppleEvent* event) {
     return 0;
 }
 
-int Send(const std::vector<std::string>& words) {
-    AppleEvent event, reply;
-    AEInitializeDesc(&event);
+// Sends the event (disposing of it) and waits for the reply as long as the
+// program takes: a synchronous write answers when the disc is written.
+// Answers the exit status; the direct object's text goes to out.
+int Send(AppleEvent* event, std::string& out) {
+    AppleEvent reply;
     AEInitializeDesc(&reply);
-    if (int status = MakeEvent(words, &event)) return AEDisposeDesc(&event), status;
     TransportClient::InstallRemoteSend();
-    OSErr err = AESend(&event, &reply, kAEWaitReply | kAENeverInteract, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
-    AEDisposeDesc(&event);
+    OSErr err = AESend(event, &reply, kAEWaitReply | kAENeverInteract, kAENormalPriority, kNoTimeOut, nullptr,
+                       nullptr);
+    AEDisposeDesc(event);
     if (err) return Fail(err, KavorctlReply::TransportErrorText(err));
     std::string text;
     SInt32 number = KavorctlReply::ErrorNumber(reply, text);
     int status = 0;
     if (number != 0) {
-        status = Fail(number, text.empty() ? "the event failed" : text);
+        status = Fail(number, text.empty() ? KavorctlReply::ReplyErrorText(number) : text);
     } else {
         AEDesc direct;
         if (AEGetParamDesc(&reply, keyDirectObject, typeWildCard, &direct) == noErr) {
-            std::string out = KavorctlReply::AsText(direct);
-            if (!out.empty()) std::printf("%s\n", out.c_str());
+            out = KavorctlReply::AsText(direct);
             AEDisposeDesc(&direct);
         }
     }
@@ -83,10 +95,52 @@ int Send(const std::vector<std::string>& words) {
     return status;
 }
 
+int SendAndPrint(AppleEvent* event) {
+    std::string out;
+    int status = Send(event, out);
+    if (status == 0 && !out.empty()) std::printf("%s\n", out.c_str());
+    return status;
+}
+
+bool NeedsDictionary(const std::string& verb) {
+    return verb == "make" || verb == "get" || verb == "set" || verb == "status";
+}
+
+// The status code and text of the disc on one line.
+int Status(const KavorctlVerbs& verbs, const std::vector<std::string>& words) {
+    if (words.size() != 1) return Usage("status takes no operands");
+    std::string line;
+    for (const char* property : {"status-code", "status-text"}) {
+        AppleEvent event;
+        AEInitializeDesc(&event);
+        std::string error, out;
+        if (!verbs.MakeGet(property, &event, error)) return AEDisposeDesc(&event), Usage(error);
+        if (int status = Send(&event, out)) return status;
+        line += (line.empty() ? "" : " ") + out;
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.empty() || words[0] != "send") return Usage();
-    return Send({words.begin() + 1, words.end()});
+    if (words.empty()) return Usage("");
+    const std::string& verb = words[0];
+    if (verb == "--help" || verb == "-h" || verb == "help") return Help();
+    AppleEvent event;
+    AEInitializeDesc(&event);
+    if (verb == "send") {
+        if (int status = MakeSendEvent({words.begin() + 1, words.end()}, &event)) return AEDisposeDesc(&event), status;
+        return SendAndPrint(&event);
+    }
+    if (!KavorctlVerbs::Knows(verb) && verb != "status") return Usage("unknown verb '" + verb + "'");
+    KavorctlDictionary dictionary;
+    std::string error;
+    if (NeedsDictionary(verb) && !dictionary.ReadFromBundle(error)) return Usage(error);
+    KavorctlVerbs verbs(dictionary);
+    if (verb == "status") return Status(verbs, words);
+    if (!verbs.MakeEvent(words, &event, error)) return AEDisposeDesc(&event), Usage(error);
+    return SendAndPrint(&event);
 }

@@ -1,0 +1,295 @@
+#include "KavorctlVerbs.h"
+
+#include "KavorctlValue.h"
+
+#include "appleevents/AEObjects.h"
+#include "appleevents/AppleEvents.h"
+#include "appleevents/MessageFileURL.h"
+
+namespace {
+
+// The program's signature: an address that is never this tool itself.
+constexpr OSType kKavorSignature = 'ZAv3';
+constexpr AEEventClass kSuite = 'ZAv3';
+constexpr FourCharCode kDiscProperty = 'cDsc';
+
+const char* const kVerbs[] = {"make", "add",     "write",       "save-image", "get",  "set",  "eject",
+                              "tray", "mount",   "compare",     "request-blank", "end-session", "open", "quit"};
+
+// Reads the flags that stand before the operands; false for an unknown
+// one. A flag with a value takes the next word.
+struct Flags {
+    std::vector<std::string> set;
+    std::vector<std::pair<std::string, std::string>> valued;
+    std::vector<std::string> operands;
+};
+
+bool ReadFlags(const std::vector<std::string>& words, const std::vector<std::string>& plain,
+               const std::vector<std::string>& withValue, Flags& flags, std::string& error) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.rfind("--", 0) != 0 || word == "--") {
+            flags.operands.insert(flags.operands.end(), words.begin() + long(i) + (word == "--"), words.end());
+            return true;
+        }
+        bool known = false;
+        for (const std::string& name : plain)
+            if (word == name) flags.set.push_back(word), known = true;
+        for (const std::string& name : withValue) {
+            if (word != name) continue;
+            if (i + 1 >= words.size()) return error = word + " needs a value", false;
+            flags.valued.emplace_back(word, words[++i]);
+            known = true;
+        }
+        if (!known) return error = "unknown option " + word + " for " + words[0], false;
+    }
+    return true;
+}
+
+bool Has(const Flags& flags, const std::string& name) {
+    for (const std::string& each : flags.set)
+        if (each == name) return true;
+    return false;
+}
+
+const std::string* Value(const Flags& flags, const std::string& name) {
+    for (const auto& [each, value] : flags.valued)
+        if (each == name) return &value;
+    return nullptr;
+}
+
+} // namespace
+
+bool KavorctlVerbs::Knows(const std::string& verb) {
+    for (const char* each : kVerbs)
+        if (verb == each) return true;
+    return false;
+}
+
+std::string KavorctlVerbs::Usage() {
+    return "usage: kavorctl VERB [OPTIONS] [OPERANDS]\n"
+           "  make KIND                          a new disc of the kind, empty\n"
+           "  add [--title T] [--path P] [--audio] FILE...\n"
+           "                                     add files and folders (--title names the volume;\n"
+           "                                     empty: after today's date; --path: a folder inside\n"
+           "                                     the disc, names separated by ':', the volume first)\n"
+           "  write [--async] [--session] [--no-verify] [--no-eject] [--quit]\n"
+           "                                     write the disc; without --async, waits for the end\n"
+           "  save-image FILE                    save the disc as a disc image\n"
+           "  status                             the status code and text (101 while writing)\n"
+           "  get PROP | set PROP VALUE          read or change a property\n"
+           "  eject | tray | request-blank | end-session\n"
+           "  mount IMAGE | compare A B | open FILE... | quit [--saving yes|no|ask]\n"
+           "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
+           "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
+           "(2 for a command line it cannot read).\n";
+}
+
+void KavorctlVerbs::NewEvent(AEEventClass eventClass, AEEventID eventID, AppleEvent* event) {
+    AEAddressDesc target;
+    OSType signature = kKavorSignature;
+    AECreateDesc(typeApplSignature, &signature, sizeof signature, &target);
+    AECreateAppleEvent(eventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, event);
+    AEDisposeDesc(&target);
+}
+
+// A property of the application (a null container) or of its current disc.
+void KavorctlVerbs::PropertySpecifier(FourCharCode owner, FourCharCode property, AEDesc* specifier) {
+    AEDesc container{typeNull, nullptr};
+    if (owner == KavorctlDictionary::kDiscClass) PropertySpecifier(KavorctlDictionary::kApplicationClass, kDiscProperty, &container);
+    AEDesc key;
+    AECreateDesc(typeType, &property, sizeof property, &key);
+    CreateObjSpecifier(cProperty, &container, formPropertyID, &key, true, specifier);
+}
+
+void KavorctlVerbs::Put(AppleEvent* event, AEKeyword key, AEDesc* value) {
+    AEPutParamDesc(event, key, value);
+    AEDisposeDesc(value);
+}
+
+void KavorctlVerbs::PutFile(AppleEvent* event, AEKeyword key, const std::string& path) {
+    std::string url = MessageFileURL::FromPath(path);
+    AEDesc value;
+    AECreateDesc(typeFileURL, url.data(), Size(url.size()), &value);
+    Put(event, key, &value);
+}
+
+void KavorctlVerbs::PutBoolean(AppleEvent* event, AEKeyword key, bool value) {
+    Boolean b = value;
+    AEDesc desc;
+    AECreateDesc(typeBoolean, &b, 1, &desc);
+    Put(event, key, &desc);
+}
+
+void KavorctlVerbs::PutText(AppleEvent* event, AEKeyword key, const std::string& text) {
+    AEDesc value;
+    std::string error;
+    KavorctlValue::MakeValue("text", text, &value, error);
+    Put(event, key, &value);
+}
+
+void KavorctlVerbs::PutCode(AppleEvent* event, AEKeyword key, DescType type, FourCharCode code) {
+    AEDesc value;
+    AECreateDesc(type, &code, sizeof code, &value);
+    Put(event, key, &value);
+}
+
+bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string& error) const {
+    const std::string& verb = words.at(0);
+    size_t operands = words.size() - 1;
+    auto exactly = [&](size_t count, const char* what) {
+        if (operands == count) return true;
+        error = verb + " takes " + what;
+        return false;
+    };
+    if (verb == "make") {
+        if (!exactly(1, "one KIND")) return false;
+        const KavorctlDictionary::Term* kind = fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, words[1]);
+        if (!kind) return error = "'" + words[1] + "' is no disc kind (kavorctl --help lists them)", false;
+        NewEvent(kAECoreSuite, kAECreateElement, event);
+        PutCode(event, keyAEObjectClass, typeType, kind->code);
+        return true;
+    }
+    if (verb == "add") return MakeAdd(words, event, error);
+    if (verb == "write") return MakeWrite(words, event, error);
+    if (verb == "save-image") {
+        if (!exactly(1, "one FILE")) return false;
+        NewEvent(kAECoreSuite, kAESave, event);
+        AEDesc disc;
+        PropertySpecifier(KavorctlDictionary::kApplicationClass, kDiscProperty, &disc);
+        Put(event, keyDirectObject, &disc);
+        PutFile(event, 'dImg', words[1]);
+        return true;
+    }
+    if (verb == "get") return exactly(1, "one PROP") && MakeGet(words[1], event, error);
+    if (verb == "set") return MakeSet(words, event, error);
+    struct Plain {
+        const char* verb;
+        AEEventID id;
+    };
+    for (const Plain& plain : {Plain{"eject", 'Ejct'}, Plain{"tray", 'Tray'}, Plain{"request-blank", 'RDsc'},
+                               Plain{"end-session", 'EndB'}}) {
+        if (verb != plain.verb) continue;
+        if (!exactly(0, "no operands")) return false;
+        NewEvent(kSuite, plain.id, event);
+        return true;
+    }
+    if (verb == "mount") {
+        if (!exactly(1, "one IMAGE")) return false;
+        NewEvent(kSuite, 'mntI', event);
+        PutFile(event, keyDirectObject, words[1]);
+        return true;
+    }
+    if (verb == "compare") {
+        if (!exactly(2, "two items")) return false;
+        NewEvent(kSuite, 'CmpF', event);
+        PutFile(event, 'Cmpo', words[1]);
+        PutFile(event, 'Cmpc', words[2]);
+        return true;
+    }
+    if (verb == "open") {
+        if (operands == 0) return error = "open takes one FILE or more", false;
+        NewEvent(kCoreEventClass, kAEOpenDocuments, event);
+        AEDescList list;
+        AECreateList(nullptr, 0, false, &list);
+        for (size_t i = 1; i < words.size(); ++i) {
+            std::string url = MessageFileURL::FromPath(words[i]);
+            AEPutPtr(&list, 0, typeFileURL, url.data(), Size(url.size()));
+        }
+        Put(event, keyDirectObject, &list);
+        return true;
+    }
+    if (verb == "quit") {
+        Flags flags;
+        if (!ReadFlags(words, {}, {"--saving"}, flags, error)) return false;
+        if (!flags.operands.empty()) return error = "quit takes no operands", false;
+        NewEvent(kCoreEventClass, kAEQuitApplication, event);
+        if (const std::string* saving = Value(flags, "--saving")) {
+            FourCharCode option;
+            if (*saving != "yes" && *saving != "no" && *saving != "ask")
+                return error = "--saving is yes, no or ask", false;
+            KavorctlValue::ParseCode(*saving, option);
+            PutCode(event, keyAESaveOptions, typeEnumerated, option);
+        }
+        return true;
+    }
+    error = "unknown verb '" + verb + "'";
+    return false;
+}
+
+bool KavorctlVerbs::MakeAdd(const Words& words, AppleEvent* event, std::string& error) const {
+    Flags flags;
+    if (!ReadFlags(words, {"--audio"}, {"--title", "--path"}, flags, error)) return false;
+    if (flags.operands.empty()) return error = "add takes one FILE or more", false;
+    NewEvent(kSuite, 'addD', event);
+    AEDescList list;
+    AECreateList(nullptr, 0, false, &list);
+    for (const std::string& path : flags.operands) {
+        std::string url = MessageFileURL::FromPath(path);
+        AEPutPtr(&list, 0, typeFileURL, url.data(), Size(url.size()));
+    }
+    Put(event, keyAEFile, &list);
+    if (Has(flags, "--audio")) PutCode(event, 'audF', typeEnumerated, 'kAsA');
+    if (const std::string* title = Value(flags, "--title")) PutText(event, 'KvIt', *title);
+    if (const std::string* path = Value(flags, "--path")) PutText(event, 'Path', *path);
+    return true;
+}
+
+bool KavorctlVerbs::MakeWrite(const Words& words, AppleEvent* event, std::string& error) const {
+    Flags flags;
+    if (!ReadFlags(words, {"--async", "--session", "--no-verify", "--no-eject", "--quit"}, {}, flags, error))
+        return false;
+    if (!flags.operands.empty()) return error = "write takes no operands", false;
+    NewEvent(kSuite, 'wrIt', event);
+    if (Has(flags, "--async")) PutBoolean(event, 'Asyn', true);
+    if (Has(flags, "--session")) PutCode(event, 'wrAs', typeEnumerated, 'WAse');
+    if (Has(flags, "--no-verify")) PutBoolean(event, 'Veri', false);
+    if (Has(flags, "--no-eject")) PutBoolean(event, 'ejWd', false);
+    if (Has(flags, "--quit")) PutBoolean(event, 'Quit', true);
+    return true;
+}
+
+bool KavorctlVerbs::MakeGet(const std::string& word, AppleEvent* event, std::string& error) const {
+    const KavorctlDictionary::Property* property = fDictionary.FindProperty(word);
+    if (!property) return error = "'" + word + "' is no property (kavorctl --help lists them)", false;
+    NewEvent(kAECoreSuite, kAEGetData, event);
+    AEDesc specifier;
+    PropertySpecifier(property->owner, property->code, &specifier);
+    Put(event, keyDirectObject, &specifier);
+    return true;
+}
+
+bool KavorctlVerbs::MakeSet(const Words& words, AppleEvent* event, std::string& error) const {
+    if (words.size() != 3) return error = "set takes a PROP and a VALUE", false;
+    const KavorctlDictionary::Property* property = fDictionary.FindProperty(words[1]);
+    if (!property) return error = "'" + words[1] + "' is no property (kavorctl --help lists them)", false;
+    if (!property->settable) return error = "'" + words[1] + "' cannot be set", false;
+    AEDesc value;
+    if (!MakeValue(*property, words[2], &value, error)) return false;
+    NewEvent(kAECoreSuite, kAESetData, event);
+    AEDesc specifier;
+    PropertySpecifier(property->owner, property->code, &specifier);
+    Put(event, keyDirectObject, &specifier);
+    Put(event, keyAEData, &value);
+    return true;
+}
+
+// The value's type is the property's: an enumerated property takes a word
+// of its enumeration.
+bool KavorctlVerbs::MakeValue(const KavorctlDictionary::Property& property, const std::string& text, AEDesc* value,
+                              std::string& error) const {
+    if (property.enumerated) {
+        const KavorctlDictionary::Term* term = fDictionary.FindEnumerator(property.type, text);
+        if (!term) return error = "'" + text + "' is no value of " + property.word + " (kavorctl --help)", false;
+        return AECreateDesc(typeEnumerated, &term->code, sizeof term->code, value) == noErr;
+    }
+    switch (property.type) {
+    case typeBoolean:
+        return KavorctlValue::MakeValue("bool", text, value, error);
+    case typeSInt32:
+    case typeSInt16:
+        return KavorctlValue::MakeValue("long", text, value, error);
+    default:
+        return KavorctlValue::MakeValue("text", text, value, error);
+    }
+}
