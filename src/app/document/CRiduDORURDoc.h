@@ -21,6 +21,7 @@
 #include "src/recording/devices/DeviceTypes.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CApplication;
@@ -29,6 +30,7 @@ class CDisc;
 class CDiscAE;
 class CDiscPane;
 class CDropData;
+class CKavorSaver;
 class CFormatsDrawer;
 class CKavorPrefs;
 class CNibDialog;
@@ -53,6 +55,7 @@ class CZ5UIControllerMP3;
 class CZ5UIControllerOther;
 class CZUIControllerVideo;
 class KavorMediaAsset;
+class LException;
 class TFSSpec;
 class Z6TimeDisplay;
 struct tWriteOptions;
@@ -172,6 +175,33 @@ public:
     bool DoSaveAs(const TFSSpec& spec) override;
     void DoRevert() override;
     TCFString GetName() override;
+    // Command-Option-Delete clears the disc; during a write, Delete does
+    // nothing and Command-period cancels.
+    void DoKeyDown(char theChar, Byte keyCode, EventRecord* event) override;
+    // After the files of one request were taken in: the media assets that
+    // waited for it.
+    void DoneOpening();
+
+private:
+    // What is left to do with an item after its file type was read.
+    enum class Intake { kTaken, kAudio, kVideo, kItem };
+    Intake SortByFileType(const TFSSpec& spec, long more);
+    Intake SortByName(const TFSSpec& spec, OSType type);
+    short DiscTypeForImage(const TFSSpec& spec, OSType type) const;
+    short DiscTypeForVolume(const TFSSpec& volume) const;
+    void TakeAudioFile();
+    void SortVideoFile(const TFSSpec& spec);
+    void TakeItem(const TFSSpec& spec, long more);
+    void SwitchToType(short discType);
+    void ReadDisc(std::unique_ptr<CResFile>& file, CKavorSaver& reader);
+    void ReportUnreadable(const LException& e, const TCFString& name);
+    void DeletePanes();
+    void ShowDiscAgain();
+    void PrepareDocumentFile(CResFile& file, bool created);
+    bool DoDiscCommand(long command);
+    bool DoWriteCommand(long command);
+
+public:
 
     // --- The main window
     void CreateKavor6GUI();
@@ -305,3 +335,6 @@ protected:
 
 // The one document, while it lives.
 extern CRiduDORURDoc* gDoc;
+
+// Whether a name's suffix (".iso") marks a disc image; the case counts.
+bool IsDiskImageExtension(const TCFString& suffix);

@@ -1,11 +1,21 @@
-// The document's commands: the Format menu, the recorder, the formats drawer,
-// and the main window's buttons and help tags.
+// The document's commands: the Format menu, revert and clear, writing and
+// the other write targets, the recorder, the formats drawer, the keys, and
+// the main window's buttons and help tags.
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/drawer/CFormatsDrawer.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/CHybridDisc.h"
+#include "src/disc/CTrack.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/CACurs.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/system/UEvents.h"
+#include "src/framework/core/FrameworkCommands.h"
+#include "src/images/CImageFileRecorder.h"
+#include "src/recording/CRecorder.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CWindow.h"
@@ -13,8 +23,27 @@
 namespace {
 
 constexpr long kScanCommand = 25000;
+constexpr long kWriteCommand = 25001;
+constexpr long kWriteMenuCommand = 25002;
+constexpr long kChooseMacPartCommand = 25025;
+constexpr long kChooseISOPartCommand = 25026;
+constexpr long kSimulationCommand = 25030;
+constexpr long kSaveAsImageCommand = 25064;
+constexpr long kSelectDataTracksCommand = 25066;
+constexpr long kMountImageCommand = 25076;
+constexpr long kOtherHardDiskCommand = 25081;
+constexpr long kTapeCommand = 25082;
+constexpr long kZoomCommand = 25084;
+constexpr long kHardDiskCommand = 25086;
+constexpr long kCancelWriteCommand = 25087;
 constexpr long kRecorderChangedCommand = 25089;
 constexpr long kFormatsDrawerCommand = 25098;
+constexpr long kConsumedCommand = 26101;
+constexpr short kDVDDiscType = 14;
+constexpr short kRevertAlert = 150;
+constexpr short kRevertCancelItem = 2;
+constexpr long kBusyCursorDelay = 80;
+constexpr char kDeleteCharacter = 8;
 
 // The Format menu and its disc-type commands.
 constexpr long kFormatMenuCommand = 'mFmt';
@@ -56,11 +85,12 @@ void CRiduDORURDoc::UpdateFormatMenu() {
     }
 }
 
-// The disc-type commands of the Format menu, the recorder's commands and the
-// formats drawer.
+// The disc-type commands of the Format menu, the document's own commands,
+// the recorder's and the formats drawer's.
 void CRiduDORURDoc::DoCommand(long command) {
     for (const DiscTypeCommand& entry : kDiscTypeCommands)
         if (entry.command == command) return SetDiscType(entry.discType);
+    if (DoDiscCommand(command) || DoWriteCommand(command)) return;
     switch (command) {
     case kScanCommand:
         DoScan();
@@ -71,15 +101,124 @@ void CRiduDORURDoc::DoCommand(long command) {
     case kFormatsDrawerCommand:
         ToggleFormatsDrawer();
         break;
+    case kZoomCommand:
+        if (fWindow) fWindow->Zoom(0);
+        break;
+    case kConsumedCommand:
+        break;
     default:
         CDocument::DoCommand(command);
         break;
     }
 }
 
+// Revert asks first; clearing, the hybrid disc's two parts and the data
+// tracks of an image disc.
+bool CRiduDORURDoc::DoDiscCommand(long command) {
+    switch (command) {
+    case kRevertCommand:
+        if (UMessenger::PresentAlert(kRevertAlert, kRevertCancelItem) == 1) {
+            if (gACurs) gACurs->StartSpinning(kBusyCursorDelay);
+            DoRevert();
+        }
+        return true;
+    case kClearCommand:
+        DoClear();
+        return true;
+    case kChooseMacPartCommand:
+    case kChooseISOPartCommand:
+        if (auto* hybrid = dynamic_cast<CHybridDisc*>(fDisc)) {
+            if (command == kChooseMacPartCommand)
+                hybrid->ChooseMac();
+            else
+                hybrid->ChooseISO(nullptr, nullptr);
+            RefreshContentsPane(false, true);
+        }
+        return true;
+    case kSelectDataTracksCommand:
+        SelectDataTracks();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Writing, and the targets other than a recorder. Taking the image driver
+// out (Control held) belongs to image mounting, which is not built.
+bool CRiduDORURDoc::DoWriteCommand(long command) {
+    DeviceRef none = 0;
+    switch (command) {
+    case kWriteCommand:
+        WriteCD(nullptr);
+        return true;
+    case kSaveAsImageCommand: {
+        TFSSpec asked;
+        DoSaveAsImage(asked, false);
+        return true;
+    }
+    case kMountImageCommand:
+        if (UEvents::ControlKeyIsDown()) Fail(paramErr);
+        DoMountDiscImage();
+        return true;
+    case kHardDiskCommand:
+    case kOtherHardDiskCommand:
+        DoWriteToSCSIDisk(none, 0);
+        return true;
+    case kTapeCommand:
+        DoWriteToTape(none, 0);
+        return true;
+    case kCancelWriteCommand:
+        DoCancelBurn();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Save As needs data on the disc; writing needs a disc ready to be written.
 void CRiduDORURDoc::UpdateMenus() {
     CDocument::UpdateMenus();
+    bool hasData = fDisc && fDisc->GetNumTracks() > 0 && fDisc->NthTrack(1)->GetNumSectors() > 0;
+    if (!hasData) gBartender->DisableCmd(kSaveAsCommand);
+    if (!fDisc) return;
     UpdateFormatMenu();
+    bool ready = hasData && IsReadyToWrite();
+    if (hasData) {
+        gBartender->EnableCmd(kClearCommand);
+        if (ready) {
+            gBartender->EnableCmd(kWriteMenuCommand);
+            if (CImageFileRecorder::CanCreateImage(fDisc)) gBartender->EnableCmd(kSaveAsImageCommand);
+            if (fDisc->IsMode1SingleTrack()) {
+                gBartender->EnableCmd(kOtherHardDiskCommand);
+                gBartender->EnableCmd(kHardDiskCommand);
+            }
+            if (fDiscType == kDVDDiscType) gBartender->EnableCmd(kTapeCommand);
+        }
+    }
+    if (!gRecorder) return;
+    if (gRecorder->HasSimulationMode()) {
+        gBartender->EnableCmd(kSimulationCommand);
+        gBartender->CheckMarkCmd(kSimulationCommand, CRecorder::GetSimulationMode());
+    }
+    if (ready) gBartender->EnableCmd(kWriteCommand);
+}
+
+// Command-period cancels a write; Delete clears the whole disc with Command
+// and Option held, and is swallowed while a write runs, so that nothing
+// edits the disc the writer reads.
+void CRiduDORURDoc::DoKeyDown(char theChar, Byte keyCode, EventRecord* event) {
+    if (IsWriting() && event && UEvents::IsCancelEvent(event)) {
+        DoCommand(kCancelWriteCommand);
+        return;
+    }
+    if (theChar == kDeleteCharacter) {
+        if (IsWriting()) return;
+        if (event && (event->modifiers & cmdKey) && (event->modifiers & optionKey)) {
+            DoClearDisc();
+            return;
+        }
+    }
+    CBureaucrat::DoKeyDown(theChar, keyCode, event);
 }
 
 // The window's own commands first, then the controller's, then the menu
