@@ -19,6 +19,7 @@
 #include "src/hiview/CHIView.h"
 #include "src/hiview/LListener.h"
 #include "src/recording/devices/DeviceTypes.h"
+#include "src/ui/writesheets/CDeferredWriteChore.h"
 
 #include <array>
 #include <memory>
@@ -35,6 +36,7 @@ class CFormatsDrawer;
 class CKavorPrefs;
 class CNibDialog;
 class CPane;
+class CProgressIndicator;
 class CView;
 class CResFile;
 class CRiduDORURPane;
@@ -60,7 +62,7 @@ class TFSSpec;
 class Z6TimeDisplay;
 struct tWriteOptions;
 
-class CRiduDORURDoc : public CDocument, public LListener, public LPeriodical {
+class CRiduDORURDoc : public CDocument, public LListener, public LPeriodical, public CDeferredWriteChore::Writer {
 public:
     // The signature of every view of the main window.
     static constexpr OSType kMainSignature = 'Melv';
@@ -114,7 +116,7 @@ public:
     virtual bool IsReadyToWrite();
     virtual bool PrepareToWrite(bool serverWrite);
     virtual short WaitForDisc(bool serverWrite);
-    virtual void WriteCD(tWriteOptions* options);
+    void WriteCD(tWriteOptions* options) override;
     virtual OSStatus DoWrite(tWriteOptions* options, bool serverWrite, const TCFString& settings);
     virtual void DoSaveAsImage(TFSSpec& file, bool internal);
     virtual void DoSizzlevoireBurn(CSizzlevoireRecorder* remote);
@@ -271,6 +273,37 @@ public:
     // The shortest time a scan shows its text, in ticks.
     static constexpr UInt32 kMinimumScanTicks = 20;
 
+    // --- Writing
+    // The places of the scripting event's two requests in the options'
+    // document flags.
+    static constexpr int kQuitAfterWritingFlag = 0;
+    static constexpr int kAsynchronousWriteFlag = 1;
+    // Disc states of CheckDisk and WaitForDisc: no recorder could be had for
+    // the disc, the disc went out to be replaced, a usable disc, no usable
+    // disc (given up).
+    static constexpr short kDiscStateUnacquired = 5;
+    static constexpr short kDiscStateEjected = 6;
+    static constexpr short kDiscStateUsable = 8;
+    static constexpr short kDiscStateNone = -1;
+
+    void DeactivatePanesForWriting();
+    void DoneWriting();
+    void DeactivateCancelBurnButton();
+    // Alert 254; nothing for the silent codes.
+    void ReportBurningException(const LException& e);
+    // The recorder settings sheet with no write behind it.
+    void DoRecorderSettings();
+    void UpdateWriteButton() {}
+    // An image disc holding the source disc as a compressed or encrypted
+    // image file; the caller deletes it.
+    CDisc* CreateCompressedAndEncrytedDiscImageDisc(CDisc* source);
+    bool IsRecorderAcquired() const { return fRecorderAcquired; }
+    bool CancelRequested() const { return fCancelRequested; }
+    // The progress of the write in progress; null between writes.
+    CThermometerPane* GetWriteProgress() const { return fProgress; }
+    // The outcome of a deferred write goes to the scripting object.
+    void AsyncWriteEventDone(short result) override;
+
 private:
     static CKavorPrefs* Prefs();
     void ShowPreferredDiscType();
@@ -296,6 +329,20 @@ private:
     CResFile* KeptFile(short discType) const;
     void SetBottomButtonStyle(unsigned long id) const;
     void BindViews();
+    // The write road's pieces.
+    struct WriteRun;
+    void RunWrite(WriteRun& run);
+    void PrepareWrittenDisc(WriteRun& run);
+    void WriteCopies(WriteRun& run);
+    void FinishWrite(WriteRun& run);
+    void FailWrite(WriteRun& run, const LException& e);
+    void ReleaseWrittenDiscs(WriteRun& run);
+    void MakeProgressDisplayReady(CProgressIndicator* optionsPane);
+    void DeleteWriteProgress();
+    void RunServerWrite(tWriteOptions& options);
+    void EjectForCheck();
+    void SaveAsImage(CDisc* disc, TFSSpec& file, bool internal);
+    void UndoImageSave(CDisc* disc, long menuBarState);
 
 protected:
     CDisc* fDisc = nullptr;
@@ -331,10 +378,22 @@ protected:
     // The media assets that came or went while the document could not take
     // them (MediaAssetTodoEntry).
     CArray* fMediaAssetTodo = nullptr;
+    // The write state.
+    bool fNeedsBlankDisc = false;
+    bool fCancelRequested = false;
+    bool fRecorderAcquired = false;
+    bool fReceiving = false;
+    CThermometerPane* fProgress = nullptr;
 };
 
 // The one document, while it lives.
 extern CRiduDORURDoc* gDoc;
+
+// Whether to write the disc at once; canUseDAO tells whether the recorder
+// and the disc in it allow it at all.
+bool UseDAO(CDisc* disc, bool& canUseDAO);
+// The finishing sound: 'snd ' 128 of the current resource file, else a beep.
+void PlayBING();
 
 // Whether a name's suffix (".iso") marks a disc image; the case counts.
 bool IsDiskImageExtension(const TCFString& suffix);

@@ -1,0 +1,139 @@
+// Writing somewhere else than to a recorder: the disc as an image file, and
+// the image disc that carries a compressed or encrypted data disc. Tapes,
+// hard disks, the network and mounting images are refused until the program
+// has their recorders.
+#include "src/app/document/CRiduDORURDoc.h"
+
+#include "base/MacErrors.h"
+#include "files/folders/Folders.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/contents/CDataFilesNFolders.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/CTrack.h"
+#include "src/disc/UDisc.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/framework/navigation/StDropAreaSuppressDrops.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/hiview/StDisableInlineEditing.h"
+#include "src/images/CImageFileRecorder.h"
+#include "src/ui/progress/CThermometerPane.h"
+
+#include <memory>
+
+namespace {
+
+constexpr short kProgress = 204;
+constexpr short kProgressImage = 16;
+constexpr short kImageStrings = 229;
+constexpr short kImageSuffix = 3;
+
+bool HasSectors(CDisc* disc) {
+    return disc && disc->GetNumTracks() > 0 && disc->NthTrack(1)->GetNumSectors() != 0;
+}
+
+// The builder of the disc's first track when it holds files and folders.
+CISOBuilder* GetDiscBuilder(CDisc* disc) {
+    if (!disc || disc->GetNumTracks() == 0) return nullptr;
+    auto* content = dynamic_cast<CDataFilesNFolders*>(disc->NthTrack(1)->GetTrackData());
+    return content ? content->GetBuilder() : nullptr;
+}
+
+// A free name for the image in the temporary items folder.
+TFSSpec UniqueImageSpec(const TCFString& name) {
+    short volume = 0;
+    long folder = 0;
+    FailOSErr(FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &volume, &folder));
+    return UFSSpec::MakeUniqueName(TFSSpec(volume, UInt32(folder), name));
+}
+
+} // namespace
+
+void CRiduDORURDoc::DoSaveAsImage(TFSSpec& file, bool internal) { SaveAsImage(fDisc, file, internal); }
+
+void CRiduDORURDoc::SaveAsImage(CDisc* disc, TFSSpec& file, bool internal) {
+    if (!HasSectors(disc)) return;
+    long menuBarState = gBartender ? gBartender->SetMenuBarState(0) : 0;
+    StDropAreaSuppressDrops noDrops;
+    StDisableInlineEditing noInlineEditing;
+    fCancelRequested = false;
+    std::unique_ptr<CImageFileRecorder> recorder;
+    try {
+        DeactivatePanesForWriting();
+        DisableUIForWriting();
+        UFSSpec::FlushAllVolumes();
+        recorder = std::make_unique<CImageFileRecorder>();
+        if (!internal) disc->PrepareToWrite();
+        RefreshContentsPane(false, true);
+        if (gDesktop) gDesktop->UpdateWindows();
+        DeleteWriteProgress();
+        fProgress = CreateZ5ThermometerPane();
+        fProgress->SetIndString(kProgress, kProgressImage);
+        recorder->CreateDiscImage(disc, fProgress, file, disc->GetDiskImageOptions());
+        if (recorder->Failed()) LException::Throw(kSilentErr);
+    } catch (...) {
+        DeactivateCancelBurnButton();
+        recorder.reset();
+        UndoImageSave(disc, menuBarState);
+        throw;
+    }
+    if (!internal) PlayBING();
+    recorder.reset();
+    fWriting = false;
+    if (fProgressArea) fProgressArea->Hide();
+    if (gBartender) gBartender->SetMenuBarState(menuBarState);
+    disc->DoneWriting();
+    RefreshContentsPane(false, false);
+    DeleteWriteProgress();
+    if (!internal) DoneWriting();
+}
+
+// The failure road of an image save: the window and menus as they were.
+void CRiduDORURDoc::UndoImageSave(CDisc* disc, long menuBarState) {
+    if (fProgressArea) fProgressArea->Hide();
+    fWriting = false;
+    try {
+        disc->DoneWriting();
+    } catch (...) {
+    }
+    RefreshContentsPane(false, false);
+    DeleteWriteProgress();
+    if (gBartender) gBartender->SetMenuBarState(menuBarState);
+    DoneWriting();
+}
+
+CDisc* CRiduDORURDoc::CreateCompressedAndEncrytedDiscImageDisc(CDisc* source) {
+    TCFString imageName = source->GetImageFileName();
+    TFSSpec file = UniqueImageSpec(imageName + TCFString(kImageStrings, kImageSuffix));
+    std::unique_ptr<CDisc> disc;
+    try {
+        SaveAsImage(source, file, true);
+        disc.reset(UDisc::NewDisc(kDataDiscType));
+        FailOSErr(disc->ChooseData(&file, nullptr));
+        CISOBuilder* from = GetDiscBuilder(source);
+        CISOBuilder* to = GetDiscBuilder(disc.get());
+        if (from && to) {
+            to->GetRoot()->SetMacName(imageName, 0);
+            to->SetFileSystemType(from->GetFileSystemType());
+        }
+        disc->SetDiscName(source->GetDiscName());
+        disc->PrepareToWrite();
+    } catch (...) {
+        disc.reset();
+        UFSSpec::Delete(file, false);
+        throw;
+    }
+    return disc.release();
+}
+
+void CRiduDORURDoc::DoMountDiscImage() { Fail(paramErr); }
+
+void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* /*remote*/) { Fail(paramErr); }
+
+void CRiduDORURDoc::DoWriteToTape(DeviceRef& /*device*/, unsigned char /*flag*/) { Fail(paramErr); }
+
+void CRiduDORURDoc::DoWriteToSCSIDisk(DeviceRef& /*device*/, unsigned char /*flag*/) { Fail(paramErr); }
