@@ -1,8 +1,8 @@
 // The menu from which the user picks the recorder to write with, and the
-// recorder made for a chosen item. It lists the local recorders, then the
-// item that asks for a remote recorder by its address. A menu describes the
-// devices as they were when it was built: once one comes or goes it is
-// stale, and then it makes no recorder and calls no item current.
+// recorder made for a chosen item. It lists the local recorders (an own menu
+// first offers the recorder settings). A menu describes the devices as they
+// were when it was built: once one comes or goes it is stale, and then it
+// makes no recorder and calls no item current.
 #pragma once
 
 #include "base/MacTypes.h"
@@ -30,17 +30,13 @@ public:
     // A new recorder owned by the caller, or null.
     CRecorder* CreateRecorderForItem(int item);
     bool IsThisTheCurrentRecorder(int item) const;
-    // Remote recorders come with the network service; null until then.
-    CRecorder* SelectOtherRemoteRecorder();
 
 private:
-    // The local device index of an item, -1 for none; other is set for the
-    // remote recorder item.
-    int LocalIndexOfItem(int item, bool* other) const;
+    // The local device index of an item; -1 for the first item, separators
+    // and the placeholder.
+    int LocalIndexOfItem(int item) const;
 
     int fLocalDevices = 0;
-    int fNetworkItems = 0;
-    int fServices = 0;
     OpaqueMenuRef* fMenu = nullptr;
     bool fCallersMenu = false;
 };

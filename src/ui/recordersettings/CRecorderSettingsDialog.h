@@ -13,6 +13,8 @@
 #include "src/ui/recordersettings/CRecorderMediaInfo.h"
 #include "src/ui/recordersettings/CRecorderSettings.h"
 
+#include <functional>
+
 class CDisc;
 class CRecorderMenu;
 struct OpaqueMenuRef;
@@ -35,6 +37,9 @@ public:
     // on OK. With interaction refused the sheet is skipped, nothing changes,
     // and the answer is true: confirming settings asks nothing of the world.
     static bool RunRecorderSettingsDialog(CDisc* disc, bool forWriting);
+    // Called once the sheet made another recorder current; the application
+    // tells its windows.
+    static void SetRecorderChangedHandler(std::function<void()> handler) { sRecorderChanged = std::move(handler); }
 
     void IRecorderSettingsDialog(bool forWriting);
     void SetRecorderSettings(const CRecorderSettings& settings);
@@ -65,7 +70,12 @@ private:
     void CalculateSpeedMap();
     void BuildWriteSpeedMenu();
     void DoSpeedMenuSelection();
+    void AppendSpeeds(UInt64 map, const char* format);
+    CHIView View(OSType signature) const;
+    // The menu behind a pop-up; 'asrt' when it has none.
     OpaqueMenuRef* PopupMenu(const CHIView& popup) const;
+
+    static std::function<void()> sRecorderChanged;
 
     bool fMediumAbsent = false;
     bool fRecorderPresent = true;
@@ -84,4 +94,5 @@ private:
     bool fSimulationAvailable = false;
     CRecorderMenu* fRecorderMenu = nullptr;
     SInt32 fLastPopupItem = 0;
+    UInt32 fNextCheck = 0;
 };

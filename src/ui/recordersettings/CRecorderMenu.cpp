@@ -1,0 +1,101 @@
+#include "src/ui/recordersettings/CRecorderMenu.h"
+
+#include "carbon/menus/Menus.h"
+#include "src/foundation/core/LException.h"
+#include "src/recording/CRecorder.h"
+#include "src/recording/URecorder.h"
+#include "src/recording/devices/CDeviceInfo.h"
+#include "src/recording/devices/UDeviceList.h"
+#include "src/recording/devices/UDevices.h"
+
+namespace {
+
+constexpr short kFirstItemList = 8117;
+constexpr short kFirstItem = 12;
+constexpr short kMessagesList = 8101;
+constexpr short kNoRecorderItem = 14;
+
+void ThrowIfError(OSStatus status) {
+    if (status != noErr)
+        LException::Throw(status);
+}
+
+// Names may hold any character: the text is set after the item is made, so
+// nothing in it is read as a menu metacharacter.
+void AppendNamed(MenuRef menu, const TCFString& name, MenuItemAttributes attributes = 0) {
+    MenuItemIndex item = 0;
+    ThrowIfError(AppendMenuItemTextWithCFString(menu, TCFString(" ").StringRef(), attributes, 0, &item));
+    ThrowIfError(SetMenuItemTextWithCFString(menu, item, name.StringRef()));
+}
+
+void AppendSeparator(MenuRef menu) {
+    ThrowIfError(AppendMenuItemTextWithCFString(menu, TCFString("-").StringRef(), kMenuItemAttrSeparator, 0,
+                                                nullptr));
+}
+
+DeviceRef CurrentDevice() { return gRecorder ? gRecorder->GetDeviceRef() : UDevices::SafeInvalidDeviceRef(); }
+
+} // namespace
+
+CRecorderMenu::CRecorderMenu(OpaqueMenuRef* menu, int* currentItem) {
+    fLocalDevices = int(UDeviceList::NumDevices());
+    if (menu) {
+        fMenu = menu;
+        fCallersMenu = true;
+        while (CountMenuItems(fMenu) > 0)
+            DeleteMenuItem(fMenu, CountMenuItems(fMenu));
+    } else {
+        ThrowIfError(CreateNewMenu(kMenuID, 0, &fMenu));
+        SetMenuTitleWithCFString(fMenu, TCFString("Recorders").StringRef());
+        AppendNamed(fMenu, TCFString(kFirstItemList, kFirstItem));
+        AppendSeparator(fMenu);
+    }
+    if (currentItem)
+        *currentItem = 0;
+
+    const DeviceRef current = CurrentDevice();
+    for (int index = 0; index < fLocalDevices; ++index) {
+        const CDeviceInfo* device = UDeviceList::NthDevicePtr(index);
+        Str255 name = {};
+        device->Name(name);
+        AppendNamed(fMenu, TCFString(name));
+        if (currentItem && *currentItem == 0 && gRecorder && UDevices::SameDevice(device->Device(), current))
+            *currentItem = CountMenuItems(fMenu);
+    }
+    // Recorders of other machines come with the network service; until then
+    // an empty list says so in place of any.
+    if (fLocalDevices == 0)
+        AppendNamed(fMenu, TCFString(kMessagesList, kNoRecorderItem), kMenuItemAttrDisabled);
+}
+
+CRecorderMenu::~CRecorderMenu() {
+    if (!fCallersMenu && fMenu)
+        ReleaseMenu(fMenu);
+}
+
+bool CRecorderMenu::IsMenuStale() const { return UDeviceList::NumDevices() != fLocalDevices; }
+
+int CRecorderMenu::LocalIndexOfItem(int item) const {
+    const int index = item - (fCallersMenu ? 1 : 3);
+    return index >= 0 && index < fLocalDevices ? index : -1;
+}
+
+CRecorder* CRecorderMenu::CreateRecorderForItem(int item) {
+    if (IsMenuStale())
+        return nullptr;
+    const int index = LocalIndexOfItem(item);
+    if (index < 0)
+        return nullptr;
+    const CDeviceInfo* device = UDeviceList::NthDevicePtr(index);
+    tDriveID id;
+    if (!URecorder::GetDriveID(device->Device(), device->Identification(), id))
+        return nullptr;
+    return URecorder::CreateRecorder(device->Device(), id);
+}
+
+bool CRecorderMenu::IsThisTheCurrentRecorder(int item) const {
+    if (!gRecorder || IsMenuStale())
+        return false;
+    const int index = LocalIndexOfItem(item);
+    return index >= 0 && UDevices::SameDevice(UDeviceList::NthDevicePtr(index)->Device(), CurrentDevice());
+}
