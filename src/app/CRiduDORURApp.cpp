@@ -53,6 +53,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/UDevices.h"
+#include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "src/ui/volumedialogs/CISODLOG.h"
 
 #include <algorithm>
@@ -233,6 +234,10 @@ void CRiduDORURApp::IRiduDORURApp() {
     // The volume dialog refreshes the main window of the document it edits.
     CISODLOG::SetMainWindowRefresher([](CDirector* owner) {
         if (auto* document = dynamic_cast<CRiduDORURDoc*>(owner)) document->RefreshContentsPane(false, true);
+    });
+    // A recorder chosen in the recorder settings sheet reaches every window.
+    CRecorderSettingsDialog::SetRecorderChangedHandler([] {
+        if (auto* application = dynamic_cast<CRiduDORURApp*>(gApplication)) application->DoRecorderChanged();
     });
     IApplication(50, 102400, 102400, 102400);
     SInt32 systemVersion = 0;

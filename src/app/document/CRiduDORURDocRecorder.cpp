@@ -1,7 +1,50 @@
-// The main window's recorder pop-up.
+// The main window's recorder pop-up: the recorder settings, then every
+// recorder to write with.
 #include "src/app/document/CRiduDORURDoc.h"
 
-#include "base/MacErrors.h"
+#include "carbon/hiview/HIView.h"
+#include "carbon/menus/Menus.h"
+#include "carbon/windows/MacWindows.h"
+#include "src/app/CRiduDORURApp.h"
 #include "src/foundation/core/Fail.h"
+#include "src/recording/CRecorder.h"
+#include "src/ui/recordersettings/CRecorderMenu.h"
 
-void CRiduDORURDoc::ShowRecorderPopup(const CHIView& /*view*/, Point /*where*/) { Fail(paramErr); }
+namespace {
+
+constexpr MenuItemIndex kSettingsItem = 1;
+
+// The top-left corner of the view's bounds on the screen.
+Point GlobalTopLeft(const CHIView& view) {
+    WindowRef window = view.GetOwner();
+    CHIView content = CHIView::FindContentView(window);
+    HIPoint corner = view.Bounds().origin;
+    FailOSErr(HIViewConvertPoint(&corner, view, content));
+    Rect contentBounds{};
+    FailOSErr(GetWindowBounds(window, kWindowContentRgn, &contentBounds));
+    return Point{short(contentBounds.top + corner.y), short(contentBounds.left + corner.x)};
+}
+
+} // namespace
+
+void CRiduDORURDoc::ShowRecorderPopup(const CHIView& view, Point where) {
+    if (IsWriting())
+        return;
+    CRecorderMenu menu(nullptr, nullptr);
+    const Point corner = GlobalTopLeft(view);
+    const MenuResult result =
+        PopUpMenuSelect(menu.GetMenu(), short(corner.v + where.v), short(corner.h + where.h), kSettingsItem);
+    const MenuItemIndex item = MenuItemIndex(result & 0xFFFF);
+    if (item == 0)
+        return;
+    if (item == kSettingsItem) {
+        DoRecorderSettings();
+        return;
+    }
+    if (CRecorder* recorder = menu.CreateRecorderForItem(item)) {
+        delete gRecorder;
+        gRecorder = recorder;
+        if (auto* application = dynamic_cast<CRiduDORURApp*>(gApplication))
+            application->DoRecorderChanged();
+    }
+}
