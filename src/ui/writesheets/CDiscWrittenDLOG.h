@@ -5,6 +5,7 @@
 // be reached.
 #pragma once
 
+#include "carbon/icons/IconServices.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/hiview/CNibDialogDirector.h"
@@ -14,6 +15,8 @@ public:
     enum : long { kAnswerVerify = 1, kAnswerMount = 2, kAnswerDone = 3 };
     // kind: 1 answers mount without a dialog, 3 always shows it.
     enum : long { kKindMount = 1, kKindAlwaysAsk = 3 };
+    // The window "DoneWriting" lives among the write sheets' windows.
+    static constexpr const char* kNibName = "Kavor";
     static constexpr UInt32 kVerifyCommand = 'dVer';
     static constexpr UInt32 kMountCommand = 'dMnt';
     // Ticks after the first pass before verification starts itself.
@@ -33,6 +36,8 @@ public:
 
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
     void SpendTime(const EventRecord& event) override;
+    // The loop wakes for every periodical pass.
+    void Dawdle(long* maxSleep) override;
 
     UInt32 GetVerifyDeadline() const { return fVerifyDeadline; }
 
@@ -42,4 +47,5 @@ private:
     UInt32 fVerifyDeadline = 0;
     UInt32 fNextPass = 0;
     CHIView fVerify, fMount;
+    IconRef fIconRef = nullptr;
 };

@@ -26,7 +26,8 @@ public:
 
     // Loads the window and attaches it as a sheet to parent (the desktop's
     // top window when null); does not show it.
-    void IProgressSheet(CWindow* parent, const TCFString& nibFile, const TCFString& windowName, bool messageAsText);
+    void IProgressSheet(CWindow* parent, const TCFString& nibFile, const TCFString& windowName,
+                        bool messageAsText);
 
     // --- The director
     // The stop button asks first when a confirmation alert is set.

@@ -1,6 +1,8 @@
 #include "src/ui/writesheets/CQuitAppChore.h"
 
-#include "base/MacErrors.h"
-#include "src/foundation/core/LException.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/core/FrameworkCommands.h"
 
-void CQuitAppChore::Perform(long*) { LException::Throw(paramErr); }
+void CQuitAppChore::Perform(long*) {
+    if (gApplication) gApplication->DoCommand(kQuitCommand);
+}

@@ -69,10 +69,13 @@ protected:
     void AdjustEjectButton();
     // The status line, also on stderr when it changes.
     void ShowStatus(short item);
+    // Closes the sheet; IsDone tells a usable disc from the other ends.
+    void EndWait();
 
 private:
     long fLastStatus = -1;
     UInt32 fErrorSince = 0;
+    bool fErrorTiming = false;
     UInt32 fErrorGrace = kErrorGraceTicks;
     bool fTape = false;
     bool fNeedsBlank = false;
@@ -83,5 +86,6 @@ private:
     Kind fKind = kOrdinary;
     UInt32 fNextCheck = 0;
     short fShownItem = 0;
+    TCFString fRecorderName;
     CHIView fStatus, fEject, fCloseTray;
 };
