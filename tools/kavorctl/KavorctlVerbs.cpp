@@ -145,7 +145,7 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
     if (verb == "make") {
         if (!exactly(1, "one KIND")) return false;
         const KavorctlDictionary::Term* kind = fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, words[1]);
-        if (!kind) return error = "'" + words[1] + "' is no disc kind (kavorctl --help lists them)", false;
+        if (!kind) return error = "'" + words[1] + "' is no disc kind", false;
         NewEvent(kAECoreSuite, kAECreateElement, event);
         PutCode(event, keyAEObjectClass, typeType, kind->code);
         return true;
@@ -251,7 +251,7 @@ bool KavorctlVerbs::MakeWrite(const Words& words, AppleEvent* event, std::string
 
 bool KavorctlVerbs::MakeGet(const std::string& word, AppleEvent* event, std::string& error) const {
     const KavorctlDictionary::Property* property = fDictionary.FindProperty(word);
-    if (!property) return error = "'" + word + "' is no property (kavorctl --help lists them)", false;
+    if (!property) return error = "'" + word + "' is no property", false;
     NewEvent(kAECoreSuite, kAEGetData, event);
     AEDesc specifier;
     PropertySpecifier(property->owner, property->code, &specifier);
@@ -262,7 +262,7 @@ bool KavorctlVerbs::MakeGet(const std::string& word, AppleEvent* event, std::str
 bool KavorctlVerbs::MakeSet(const Words& words, AppleEvent* event, std::string& error) const {
     if (words.size() != 3) return error = "set takes a PROP and a VALUE", false;
     const KavorctlDictionary::Property* property = fDictionary.FindProperty(words[1]);
-    if (!property) return error = "'" + words[1] + "' is no property (kavorctl --help lists them)", false;
+    if (!property) return error = "'" + words[1] + "' is no property", false;
     if (!property->settable) return error = "'" + words[1] + "' cannot be set", false;
     AEDesc value;
     if (!MakeValue(*property, words[2], &value, error)) return false;
@@ -280,7 +280,7 @@ bool KavorctlVerbs::MakeValue(const KavorctlDictionary::Property& property, cons
                               std::string& error) const {
     if (property.enumerated) {
         const KavorctlDictionary::Term* term = fDictionary.FindEnumerator(property.type, text);
-        if (!term) return error = "'" + text + "' is no value of " + property.word + " (kavorctl --help)", false;
+        if (!term) return error = "'" + text + "' is no value of " + property.word + "", false;
         return AECreateDesc(typeEnumerated, &term->code, sizeof term->code, value) == noErr;
     }
     switch (property.type) {

@@ -5,6 +5,7 @@
 #include "base/MacErrors.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/hub/UKavorGUI.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
@@ -294,12 +295,8 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
     FailOSErr(disc->ChooseData(&item, nullptr));
 }
 
-void CDiscAE::DoAddEventGyre(CAppleEvent* event, AEDesc*) {
+void CDiscAE::DoAddEventGyre(CAppleEvent*, AEDesc*) {
     FailIfWriting();
-    AEDesc list;
-    AEInitializeDesc(&list);
-    CWatchDesc watch(list);
-    event->GetDescList(keyDirectObject, &list);
     Fail(paramErr);
 }
 
@@ -627,7 +624,8 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'pVFo':
         return fDocument->SetDiscSubtype(ValueOf(kVideoSubtypes, GetDescEnum(data)));
     case 'pMen':
-        return KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
+        KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
+        return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer | UKavorGUI::kFillIndicator);
     case 'sTxt':
     case 'sCod':
     case 'tDsc':
