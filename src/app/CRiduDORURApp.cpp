@@ -20,6 +20,7 @@
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
 #include "src/app/scripting/KavorSuite.h"
+#include "src/disc/CDisc.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -55,6 +56,7 @@
 #include "src/recording/devices/UDevices.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "src/ui/volumedialogs/CISODLOG.h"
+#include "src/ui/writesheets/CDiscWrittenDLOG.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,6 +241,8 @@ void CRiduDORURApp::IRiduDORURApp() {
     CRecorderSettingsDialog::SetRecorderChangedHandler([] {
         if (auto* application = dynamic_cast<CRiduDORURApp*>(gApplication)) application->DoRecorderChanged();
     });
+    // A written disc asks what comes next through the main window's sheet.
+    CDisc::SetDiscWrittenDialog(&CDiscWrittenDLOG::RunDialog);
     IApplication(50, 102400, 102400, 102400);
     SInt32 systemVersion = 0;
     if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;
