@@ -208,3 +208,25 @@ TEST_F(ScriptingTest, TheAudioTrackNameOfADiscWithoutAudioTracksIsNothing) {
     std::u16string title = u"Song";
     EXPECT_EQ(Set('aTrk', true, typeUnicodeText, title.data(), Size(title.size() * 2)), noErr);
 }
+
+// A write after a blank disc was requested writes as the request prepared
+// it: the stored close-disc choice stands whatever the event says.
+TEST_F(ScriptingTest, AfterABlankDiscRequestTheWriteKeepsTheCloseDiscPreference) {
+    ASSERT_NE(AddEmulatedRecorder(), 0u);
+    NotingDocument& document = StartNoting();
+    CDiscAE* disc = document.GetDiscAE();
+    Prefs()->SetCloseDisc(true);
+    // Without a current recorder the request searches for one first.
+    ASSERT_EQ(SendSuite('RDsc'), noErr);
+    EXPECT_NE(gRecorder, nullptr);
+    EXPECT_TRUE(disc->BlankDiscRequested());
+    AppleEvent session = NewEvent('ZAv3', 'wrIt');
+    PutCode(&session, 'wrAs', typeEnumerated, 'WAse');
+    ASSERT_EQ(Send(session), noErr);
+    EXPECT_TRUE(Prefs()->GetCloseDisc());
+    EXPECT_FALSE(disc->BlankDiscRequested());
+    session = NewEvent('ZAv3', 'wrIt');
+    PutCode(&session, 'wrAs', typeEnumerated, 'WAse');
+    ASSERT_EQ(Send(session), noErr);
+    EXPECT_FALSE(Prefs()->GetCloseDisc());
+}

@@ -332,11 +332,11 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
     } catch (const LException& e) {
         if (e.GetErrorCode() != errAEDescNotFound) throw;
     }
-    if (!fBlankDiscRequested) {
-        DescType writeAs = 0;
-        event->GetOptionalParamPtr('wrAs', typeEnumerated, sizeof writeAs, &writeAs);
-        KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
-    }
+    // The choice is read in any case, so that it never counts as a
+    // parameter left over; after a blank disc request the stored one stands.
+    DescType writeAs = 0;
+    event->GetOptionalParamPtr('wrAs', typeEnumerated, sizeof writeAs, &writeAs);
+    if (!fBlankDiscRequested) KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
     tWriteOptions options;
     FillWriteOptions(event, options);
     bool asynchronous = options.documentFlags[kAsynchronousFlag];
