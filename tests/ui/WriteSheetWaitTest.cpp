@@ -4,8 +4,10 @@
 // run with nobody to answer.
 #include "tests/ui/WriteSheetFixture.h"
 
+#include "carbon/windows/WindowServerNotifications.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
+#include "src/framework/core/FrameworkCommands.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 
 namespace {
@@ -129,6 +131,52 @@ TEST_F(WriteSheetWait, TheNetworkKindEjectsNothingAndHidesItsButtons) {
     EXPECT_EQ(recorder->ejects, 0);
     EXPECT_EQ(recorder->closes, 0);
     EXPECT_TRUE(fApplication->commands.empty());
+}
+
+// The keyboard's eject key opens a loaded drive and closes an open tray,
+// except in the network service's wait.
+TEST_F(WriteSheetWait, TheEjectKeyEjectsOrClosesTheTrayButNotInTheNetworkKind) {
+    struct Case {
+        short status;
+        Kind kind;
+        std::vector<long> commands;
+    } cases[] = {
+        {kUnitBusy, WaitForRecorderDirector::kOrdinary, {kEjectCommand}},
+        {kUnitNoMedium, WaitForRecorderDirector::kOrdinary, {kCloseTrayCommand}},
+        {kUnitBusy, WaitForRecorderDirector::kNetwork, {}},
+    };
+    for (const Case& c : cases) {
+        UseRecorder({{0, c.status}});
+        auto sheet = Sheet(false, true, c.kind);
+        fApplication->commands.clear();
+        CGSPostSystemDefinedEvent(kCGSEjectKeySubtype);
+        Wait(WaitForRecorderDirector::kCheckTicks);
+        sheet->SpendTime(EventRecord{});
+        EXPECT_EQ(fApplication->commands, c.commands) << "status " << c.status << " kind " << c.kind;
+    }
+}
+
+TEST_F(WriteSheetWait, TheNetworkServiceMayEndOnlyTheWaitsOfItsKinds) {
+    static std::vector<bool> asked;
+    WaitForRecorderDirector::SetNetworkEndsWait([](bool networkKind) {
+        asked.push_back(networkKind);
+        return true;
+    });
+    for (Kind kind : {WaitForRecorderDirector::kNetwork, WaitForRecorderDirector::kOrdinaryNetworkEnds}) {
+        UseRecorder({{0, kUnitNoMedium}});
+        auto sheet = Sheet(false, true, kind);
+        Wait(WaitForRecorderDirector::kCheckTicks);
+        sheet->SpendTime(EventRecord{});
+        EXPECT_EQ(sheet->GetEndCommand(), kCancelCommand) << "kind " << kind;
+        EXPECT_FALSE(sheet->IsDone()) << "ended by the service, not by a usable disc";
+    }
+    UseRecorder({{0, kUnitNoMedium}});
+    auto ordinary = Sheet(false, true, WaitForRecorderDirector::kOrdinary);
+    Wait(WaitForRecorderDirector::kCheckTicks);
+    ordinary->SpendTime(EventRecord{});
+    EXPECT_EQ(ordinary->GetEndCommand(), 0);
+    WaitForRecorderDirector::SetNetworkEndsWait(nullptr);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
 }
 
 TEST_F(WriteSheetWait, WithInteractionRefusedItWaitsForAUsableDiscAndSaysSoOnStderr) {
