@@ -1,9 +1,9 @@
 #include "src/disc/CISO9660Disc.h"
 
-#include "base/MacErrors.h"
+#include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CTrack.h"
+#include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
-#include "src/foundation/core/LException.h"
 
 CISO9660Disc::CISO9660Disc() : CDisc(1, 2, true) {}
 
@@ -13,8 +13,8 @@ bool CISO9660Disc::IsXA() { return UDataDiscText::FirstTrackIsXA(*this); }
 
 short CISO9660Disc::GetTocType() { return IsXA() ? 3 : 1; }
 
-// The ISO 9660 image content is not part of this program yet.
-CTrack* CISO9660Disc::CreateNewDataTrack() { LException::Throw(paramErr); }
+// An XA track, so that the volume may switch to sectors with a subheader.
+CTrack* CISO9660Disc::CreateNewDataTrack() { return new CXATrack(new CDataISO9660(false)); }
 
 // A Mode 1 data track followed by audio closes the disc.
 Boolean CISO9660Disc::CanWriteSession() { return IsXA() || IsAudioDisc(); }

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/contents/image/CDataImage.h"
+#include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/xa/CDataXAImage.h"
 #include "src/disc/CTrackData.h"
 #include "src/foundation/core/LException.h"
@@ -19,6 +20,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
     case 6:
         return new CDataImage;
+    case 8:
+        return new CDataISO9660(0);
     case 11:
         return new CDataXAImage;
     default:
@@ -30,6 +33,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (!content) LException::Throw(paramErr);
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
     if (typeid(*content) == typeid(CDataImage)) return 6;
+    if (typeid(*content) == typeid(CDataISO9660)) return 8;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
     LException::Throw(paramErr);
 }

@@ -74,7 +74,7 @@ struct TypeCase {
 TEST(DataDiscs, TypesOfAnEmptyDisc) {
     TypeCase cases[] = {
         {"HFS", Make<CHFSDisc>(), 1, 1, true, 'hImg', 0},
-        {"ISO 9660", Make<CISO9660Disc>(), 2, 1, true, 'iImg', 0},
+        {"ISO 9660", Make<CISO9660Disc>(), 2, 1, true, 'iImg', CTrack::kXA},
         {"hybrid", Make<CHybridDisc>(), 3, 1, true, 'HImg', 0},
         {"CD-ROM", Make<CCDROMDisc>(), 4, 1, true, 'GImg', 0},
         {"XA", Make<CXADisc>(), 5, 3, false, 'GImg', CTrack::kXA},
