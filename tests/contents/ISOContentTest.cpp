@@ -9,9 +9,11 @@
 #include "src/builders/sessions/tSessionDescription.h"
 #include "src/contents/iso/MultiSessionDLOG.h"
 #include "src/disc/CDiscWriteThread.h"
+#include "src/disc/CKavorSaver.h"
 #include "src/disc/CXATrack.h"
 #include "src/disc/UDisc.h"
 #include "src/disc/UTrackData.h"
+#include "src/foundation/files/CResFile.h"
 #include "src/foundation/files/UResource.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/images/readers/CCDReader.h"
@@ -347,6 +349,43 @@ TEST_F(ISOContentDriveLessTest, AnImageFileKeepsTheVolumeSettingsInItsResourceFo
     for (long i = tISOBuilderConfiguration::kBuilderSize; i < tISOBuilderConfiguration::kSize; ++i)
         ASSERT_EQ(read.bytes[i], 0) << i;
     EXPECT_EQ(std::filesystem::file_size(Path("volume.iso")), 2048u * 20) << "the data fork is left alone";
+}
+
+// A saved document brings the tree, the naming, the sector size and the
+// session the tree continues back through the content factory's code 8.
+TEST_F(ISOContentDriveLessTest, TheTreeAndItsSettingsComeBackFromADocument) {
+    pipetest::PipelineDisc disc;
+    CDataISO9660* content = ContentOf("Tree").release();
+    disc.AddTrack(new CXATrack(content), 32000);
+    content->GetBuilder()->SetNaming(CISOBuilder::kNamingJoliet);
+    ASSERT_EQ(content->GetBuilder()->SetSectorSize(2048), noErr);
+    ASSERT_NO_FATAL_FAILURE(ReferToSession(*content->GetBuilder(), "OLD"));
+    ASSERT_TRUE(content->WasChanged());
+    {
+        CKavorSaver saver(Spec("Disc.kavor"));
+        disc.Save(saver);
+        saver.ExchangeFiles();
+    }
+    EXPECT_FALSE(content->WasChanged());
+
+    CResFile file;
+    file.SetResolveAlias(false);
+    file.Specify(Spec("Disc.kavor"));
+    file.Open(1);
+    CKavorSaver reader(&file, true);
+    EXPECT_EQ(reader.GetDiscRecord().trackDataTypes[0], 8);
+    pipetest::PipelineDisc reopened;
+    reopened.Open(reader);
+    ASSERT_EQ(reopened.GetNumTracks(), 1);
+    auto* back = dynamic_cast<CDataISO9660*>(reopened.NthTrack(1)->GetTrackData());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetBuilder()->GetNaming(), CISOBuilder::kNamingJoliet);
+    EXPECT_EQ(back->GetSectorSize(), 2048);
+    EXPECT_EQ(Names(back->GetBuilder()), Names(content->GetBuilder()));
+    EXPECT_EQ(back->GetTreeInfo().files, 3);
+    EXPECT_TRUE(back->GetBuilder()->ReferencesExistingSession());
+    EXPECT_EQ(Utf8(back->GetBuilder()->GetReferencedSessionName()), "OLD");
+    EXPECT_FALSE(back->WasChanged());
 }
 
 // The dialog shows the choice as its radio button (4, 5, 6 for 0, 1, 2) and
