@@ -160,6 +160,11 @@ bool KavorctlDictionary::Read(const std::vector<UInt8>& bytes, std::string& erro
 }
 
 bool KavorctlDictionary::ReadFromBundle(std::string& error) {
+    std::vector<UInt8> bytes;
+    return BundleDictionaryBytes(bytes, error) && Read(bytes, error);
+}
+
+bool KavorctlDictionary::BundleDictionaryBytes(std::vector<UInt8>& bytes, std::string& error) {
     CFBundleRef bundle = CFBundleGetMainBundle();
     CFURLRef folder = bundle ? CFBundleCopyResourcesDirectoryURL(bundle) : nullptr;
     UInt8 path[4096];
@@ -173,7 +178,7 @@ bool KavorctlDictionary::ReadFromBundle(std::string& error) {
     if (!in.good() && !in.eof()) return error = "cannot read " + file, false;
     if (ResourceForkCodec::Parse(fork.data(), fork.size(), model) != noErr) return error = file + " is damaged", false;
     for (const ResourceItem& item : model.items)
-        if (item.type == kDictionaryType && item.id == 0) return Read(item.data, error);
+        if (item.type == kDictionaryType && item.id == 0) return bytes = item.data, true;
     return error = file + " has no dictionary", false;
 }
 
@@ -191,6 +196,14 @@ const KavorctlDictionary::Term* KavorctlDictionary::FindEnumerator(FourCharCode 
             for (const Term& term : each.terms)
                 if (term.word == word) return &term;
     return nullptr;
+}
+
+std::string KavorctlDictionary::WordOf(FourCharCode enumeration, FourCharCode code) const {
+    for (const Enumeration& each : fEnumerations)
+        if (each.id == enumeration)
+            for (const Term& term : each.terms)
+                if (term.code == code) return term.word;
+    return "";
 }
 
 std::string KavorctlDictionary::TermsText() const {

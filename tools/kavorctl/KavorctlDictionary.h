@@ -37,11 +37,14 @@ public:
     bool Read(const std::vector<UInt8>& bytes, std::string& error);
     // 'aete' 0 of the program's bundle (the same one the program reads).
     bool ReadFromBundle(std::string& error);
+    static bool BundleDictionaryBytes(std::vector<UInt8>& bytes, std::string& error);
 
     // The disc's properties are looked at before the application's.
     const Property* FindProperty(const std::string& word) const;
     // A word of an enumeration (for the disc kinds, kDiscKinds).
     const Term* FindEnumerator(FourCharCode enumeration, const std::string& word) const;
+    // The word of an enumeration's code; empty for a code it does not have.
+    std::string WordOf(FourCharCode enumeration, FourCharCode code) const;
     // The kinds and properties with their descriptions, for --help.
     std::string TermsText() const;
 

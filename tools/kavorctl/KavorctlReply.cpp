@@ -40,6 +40,12 @@ std::string KavorctlReply::AsText(const AEDesc& desc) {
         AEDisposeDesc(&text);
         return out;
     }
+    // An enumeration of the program's own type ('iSoN', 'wRsP'...).
+    if (data.size() == 4) {
+        FourCharCode code;
+        std::memcpy(&code, data.data(), 4);
+        return Code(code);
+    }
     return "«" + Code(desc.descriptorType) + ", " + std::to_string(data.size()) + " bytes»";
 }
 

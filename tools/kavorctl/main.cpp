@@ -122,6 +122,24 @@ int Status(const KavorctlVerbs& verbs, const std::vector<std::string>& words) {
     return 0;
 }
 
+// A value of an enumeration prints as its word.
+int Get(const KavorctlDictionary& dictionary, const KavorctlVerbs& verbs, const std::vector<std::string>& words) {
+    if (words.size() != 2) return Usage("get takes one PROP");
+    AppleEvent event;
+    AEInitializeDesc(&event);
+    std::string error, out;
+    if (!verbs.MakeGet(words[1], &event, error)) return AEDisposeDesc(&event), Usage(error);
+    if (int status = Send(&event, out)) return status;
+    const KavorctlDictionary::Property* property = dictionary.FindProperty(words[1]);
+    FourCharCode code = 0;
+    if (property && property->enumerated && KavorctlValue::ParseCode(out, code)) {
+        std::string word = dictionary.WordOf(property->type, code);
+        if (!word.empty()) out = word;
+    }
+    if (!out.empty()) std::printf("%s\n", out.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +159,7 @@ int main(int argc, char** argv) {
     if (NeedsDictionary(verb) && !dictionary.ReadFromBundle(error)) return Usage(error);
     KavorctlVerbs verbs(dictionary);
     if (verb == "status") return Status(verbs, words);
+    if (verb == "get") return Get(dictionary, verbs, words);
     if (!verbs.MakeEvent(words, &event, error)) return AEDisposeDesc(&event), Usage(error);
     return SendAndPrint(&event);
 }
