@@ -1,0 +1,128 @@
+// The document's commands: the main window's buttons mapped to menu
+// commands, the formats drawer's two ways in, the Delete key and the menus.
+#include "src/app/drawer/CFormatsDrawer.h"
+#include "src/disc/CDisc.h"
+#include "src/framework/menus/CBartender.h"
+#include "tests/support/DocumentFixture.h"
+
+#include <fstream>
+
+#include <vector>
+
+namespace {
+
+// Keeps the commands it is given instead of carrying them out, and can do
+// without its controller so that the buttons' commands reach it.
+class RecordingDocument : public CRiduDORURDoc {
+public:
+    void DoCommand(long command) override {
+        if (fRecording) {
+            commands.push_back(command);
+            return;
+        }
+        CRiduDORURDoc::DoCommand(command);
+    }
+    void Record(bool on) {
+        fRecording = on;
+        std::swap(fController, fSavedController);
+    }
+    void SetWriting(bool writing) { fWriting = writing; }
+    std::vector<long> commands;
+
+private:
+    bool fRecording = false;
+    CZ5UIController* fSavedController = nullptr;
+};
+
+bool Enabled(long command) {
+    short menuID = 0;
+    MenuRef menu = nullptr;
+    short item = 0;
+    gBartender->FindMenuItem(command, &menuID, &menu, &item);
+    return menu && IsMenuItemEnabled(menu, MenuItemIndex(item));
+}
+
+OSStatus Press(CRiduDORURDoc& document, UInt32 id) {
+    HICommand command{};
+    command.commandID = id;
+    return document.ProcessHICommand(command, nullptr, nullptr);
+}
+
+TEST_F(DocumentTest, EachButtonSendsItsMenuCommand) {
+    auto& document = StartWithDocumentOf<RecordingDocument>();
+    struct {
+        UInt32 button;
+        long command;
+    } const kMap[] = {
+        {'6Hlp', 8201},  {'6Fmt', '6Fmt'}, {'6Rec', 25001}, {'6Abo', 25087}, {'6Ab2', 25087}, {'6NuD', 25072},
+        {'6NuF', 25072}, {'6Add', 25006},  {'6Rmv', 25007}, {'6Imp', 8209},  {'6Exp', 25079}, {'6FRw', 25057},
+        {'6Ply', 25009}, {'6Pau', 25009},  {'6FFw', 25056}, {'6Stp', 25013}, {'6Tim', 8210},
+    };
+    document.Record(true);
+    for (const auto& entry : kMap) {
+        document.commands.clear();
+        EXPECT_EQ(Press(document, entry.button), noErr);
+        EXPECT_EQ(document.commands, std::vector<long>{entry.command}) << entry.command;
+    }
+    document.commands.clear();
+    EXPECT_EQ(Press(document, 'zzzz'), eventNotHandledErr);
+    EXPECT_TRUE(document.commands.empty());
+    document.Record(false);
+}
+
+// The Format menu's command and the window's button open and close one
+// drawer, and the window shows the button of the other state.
+TEST_F(DocumentTest, TheDrawerCommandAndTheDrawerButtonToggleOneDrawer) {
+    CRiduDORURDoc& document = StartWithDocument();
+    CFormatsDrawer* drawer = document.GetFormatsDrawer();
+    ASSERT_NE(drawer, nullptr);
+    bool open = drawer->IsDrawerOpen();
+    document.DoCommand(25098);
+    EXPECT_EQ(drawer->IsDrawerOpen(), !open);
+    EXPECT_EQ(document.GetKavor6Control('6CFm').IsVisible(), !open);
+    EXPECT_EQ(Press(document, '6Fmt'), noErr);
+    EXPECT_EQ(drawer->IsDrawerOpen(), open);
+    EXPECT_EQ(document.GetKavor6Control('6Fmt').IsVisible(), !open);
+}
+
+// Command-Option-Delete gives the current type a new, empty disc; Delete
+// does nothing at all while a write runs.
+TEST_F(DocumentTest, CommandOptionDeleteClearsTheDiscButNotDuringAWrite) {
+    auto& document = StartWithDocumentOf<RecordingDocument>();
+    std::filesystem::create_directories(fHome / "Holiday");
+    document.OpenFile(TFSSpec((fHome / "Holiday").c_str()));
+    ASSERT_GT(document.GetDisc()->GetNumTracks(), 0);
+    ASSERT_GT(document.GetDisc()->CalcDiscSize(false, false), 0);
+    EventRecord chord{};
+    chord.what = keyDown;
+    chord.modifiers = cmdKey | optionKey;
+    EventRecord plain{};
+    plain.what = keyDown;
+
+    document.SetWriting(true);
+    for (EventRecord* event : {&chord, &plain}) document.DoKeyDown(8, kVK_Delete, event);
+    document.SetWriting(false);
+    EXPECT_GT(document.GetDisc()->CalcDiscSize(false, false), 0);
+
+    document.DoKeyDown(8, kVK_Delete, &plain);
+    EXPECT_GT(document.GetDisc()->CalcDiscSize(false, false), 0) << "Delete alone is the focused pane's";
+    document.DoKeyDown(8, kVK_Delete, &chord);
+    EXPECT_EQ(document.GetDisc()->CalcDiscSize(false, false), 0);
+    EXPECT_EQ(document.GetDiscType(), 13);
+}
+
+// Save As and Clear need data on the disc.
+TEST_F(DocumentTest, SaveAsAndClearNeedData) {
+    CRiduDORURDoc& document = StartWithDocument();
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(Enabled(6));
+    EXPECT_FALSE(Enabled(21));
+    std::filesystem::create_directories(fHome / "Holiday");
+    std::ofstream(fHome / "Holiday" / "notes.txt") << "notes";
+    document.OpenFile(TFSSpec((fHome / "Holiday").c_str()));
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(6));
+    EXPECT_TRUE(Enabled(21));
+}
+
+} // namespace
