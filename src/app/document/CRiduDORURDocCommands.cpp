@@ -182,9 +182,9 @@ void CRiduDORURDoc::UpdateMenus() {
     if (!hasData) gBartender->DisableCmd(kSaveAsCommand);
     if (!fDisc) return;
     UpdateFormatMenu();
+    if (hasData) gBartender->EnableCmd(kClearCommand);
     bool ready = hasData && IsReadyToWrite();
     if (hasData) {
-        gBartender->EnableCmd(kClearCommand);
         if (ready) {
             gBartender->EnableCmd(kWriteMenuCommand);
             if (CImageFileRecorder::CanCreateImage(fDisc)) gBartender->EnableCmd(kSaveAsImageCommand);

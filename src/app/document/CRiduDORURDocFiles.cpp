@@ -272,7 +272,7 @@ CRiduDORURDoc::Intake CRiduDORURDoc::SortByName(const TFSSpec& spec, OSType /*ty
     TCFString suffix = spec.GetName().Suffix();
     if (IsDiskImageExtension(suffix) || suffix == TCFString(".cue") || suffix == TCFString(".bin")) {
         SwitchToType(IsDiskImageExtension(suffix) ? kCDROMDiscType : kBinCueDiscType);
-        fDisc->ChooseData(&spec, nullptr);
+        FailOSErr(fDisc->ChooseData(&spec, nullptr));
         RefreshContentsPane(false, true);
         return Intake::kTaken;
     }
@@ -302,9 +302,9 @@ void CRiduDORURDoc::TakeItem(const TFSSpec& spec, long more) {
     if (!fDisc) Fail(paramErr);
     if (IsOneOf(fDiscType, {13, 2, 3, 14}) && spec.IsFolder() && more > 0) {
         TFSSpec newVolume(CDataFilesNFolders::kNewVolumeVRefNum, 0);
-        fDisc->ChooseData(&newVolume, nullptr);
+        FailOSErr(fDisc->ChooseData(&newVolume, nullptr));
     }
-    fDisc->ChooseData(&spec, nullptr);
+    FailOSErr(fDisc->ChooseData(&spec, nullptr));
 }
 
 void CRiduDORURDoc::SwitchToType(short discType) {
@@ -317,7 +317,7 @@ void CRiduDORURDoc::SwitchToType(short discType) {
 void CRiduDORURDoc::OpenVolume(const TFSSpec& volume) {
     if (fDiscType != 14) SwitchToType(DiscTypeForVolume(volume));
     if (!fDisc) Fail(paramErr);
-    fDisc->ChooseData(&volume, nullptr);
+    FailOSErr(fDisc->ChooseData(&volume, nullptr));
     RefreshContentsPane(false, true);
 }
 
