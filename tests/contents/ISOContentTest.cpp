@@ -72,6 +72,32 @@ TEST_F(ISOContentDriveLessTest, TheFactoryMakesCode8BothWaysAndTheISODiscTakesIt
     EXPECT_EQ(content->GetMultiSessionChoice(), CDataISO9660::kContinueAll);
 }
 
+// A new disc's volume starts from the settings the preferences keep for it;
+// a content made for a document's saved track does not.
+TEST_F(ISOContentDriveLessTest, ANewVolumeTakesTheISODefaultsOfThePreferences) {
+    class DefaultsPrefs : public contentstest::TypedPrefs {
+    public:
+        void GetISODefaults(tISOBuilderConfiguration& configuration) override {
+            std::memcpy(configuration.bytes, fDefaults.bytes, tISOBuilderConfiguration::kBuilderSize);
+        }
+        tISOBuilderConfiguration fDefaults{};
+    } prefs;
+    CISOBuilder model;
+    model.SetNaming(CISOBuilder::kNamingJoliet);
+    ASSERT_EQ(model.SetSectorSize(2048), noErr);
+    model.GetConfiguration(prefs.fDefaults, false);
+    gPrefs = &prefs;
+    CDataISO9660 withDefaults(0), without(1);
+    EXPECT_EQ(withDefaults.GetBuilder()->GetNaming(), CISOBuilder::kNamingJoliet);
+    EXPECT_EQ(withDefaults.GetSectorSize(), 2048);
+    EXPECT_EQ(without.GetBuilder()->GetNaming(), CISOBuilder::kNamingRelaxed);
+    // Nothing stored: the builder's own settings with relaxed names.
+    prefs.fDefaults = tISOBuilderConfiguration{};
+    CDataISO9660 nothingStored(0);
+    EXPECT_EQ(nothingStored.GetBuilder()->GetNaming(), CISOBuilder::kNamingRelaxed);
+    gPrefs = &fTypedPrefs;
+}
+
 TEST_F(ISOContentDriveLessTest, AddedItemsGetSortedNamesAndAliasesAreFollowedWithOptionTwo) {
     WriteFile("Tree/Zeta.txt", "z");
     WriteFile("Tree/alpha.txt", "a");

@@ -17,6 +17,7 @@
 #include "src/foundation/messages/DialogPlacement.h"
 #include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/framework/core/CApplication.h"
@@ -75,8 +76,15 @@ private:
 
 } // namespace
 
-CDataISO9660::CDataISO9660(unsigned char) : fBuilder(new CISOBuilder) {
+CDataISO9660::CDataISO9660(unsigned char noDefaults) : fBuilder(new CISOBuilder) {
     fBuilder->SetNaming(CISOBuilder::kNamingRelaxed);
+    if (!noDefaults && gPrefs) {
+        tISOBuilderConfiguration defaults{};
+        gPrefs->GetISODefaults(defaults);
+        // Settings without their signature were never stored: the builder
+        // keeps its own.
+        fBuilder->SetConfiguration(defaults, false);
+    }
     Recalc();
     fNeedsHardDiskCache = true;
     fAppended = false;

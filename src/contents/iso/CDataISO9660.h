@@ -30,8 +30,8 @@ public:
     // Multisession choices.
     enum : short { kNewSession = 0, kContinueAll = 1, kContinueShared = 2 };
 
-    // The preferences keep no ISO settings for a new disc yet, so every
-    // content starts from the builder's own with relaxed names.
+    // Relaxed names, and without noDefaults the ISO settings the preferences
+    // keep for a new disc.
     explicit CDataISO9660(unsigned char noDefaults = 0);
     ~CDataISO9660() override;
 

@@ -47,6 +47,9 @@ public:
     // The settings a new ISO 9660 disc starts with, kept by the application's
     // preferences; a store that keeps none raises -50.
     virtual void SetISODefaults(tISOBuilderConfiguration& configuration);
+    // Those settings into the record; a store that keeps none leaves it as
+    // the caller cleared it.
+    virtual void GetISODefaults(tISOBuilderConfiguration& /*configuration*/) {}
     // Writes the preferences out; rethrow passes a failure on. A store that
     // keeps no file raises -50.
     virtual void SaveToDisk(bool rethrow);
