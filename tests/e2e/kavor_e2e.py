@@ -95,7 +95,102 @@ class QuitTest(PrivateHome):
                                 timeout=PATIENCE)
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertIsNone(self.program.poll(), "the first copy runs on")
-        self.assertEqual(self.kavorctl("send", "aevt", "quit").returncode, 0)
+        # The handed file went onto the disc, so the quit must say not to save.
+        self.assertEqual(self.kavorctl("quit", "--saving", "no").returncode, 0)
+        self.assertEqual(self.ended()[0], 0)
+
+
+class MainJobTest(PrivateHome):
+    """The README's main job: a folder becomes a disc image that public tools
+    read, driven by kavorctl alone."""
+
+    def make_folder(self):
+        folder = os.path.join(self.home, "DIR")
+        os.makedirs(os.path.join(folder, "sub", "deeper"))
+        for name, text in (("a.txt", "first\n"), ("sub/b.txt", "second\n"), ("sub/deeper/c.bin", "\x00\x01" * 999)):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        return folder
+
+    def need(self, *tools):
+        missing = [tool for tool in tools if not shutil.which(tool)]
+        if missing:
+            self.skipTest("not installed: " + ", ".join(missing))
+
+    def run_ok(self, *words):
+        run = self.kavorctl(*words)
+        self.assertEqual(run.returncode, 0, "kavorctl %s: %s" % (" ".join(words), run.stderr))
+        return run.stdout
+
+    def make_image(self, title):
+        folder = self.make_folder()
+        image = os.path.join(self.home, "out.iso")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", "--title", title, folder)
+        self.run_ok("save-image", image)
+        self.run_ok("quit")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        return folder, image
+
+    def volume_id(self, image):
+        info = subprocess.run(["isoinfo", "-d", "-i", image], capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        match = re.search(r"^Volume id: *(.*)$", info.stdout, re.M)
+        self.assertIsNotNone(match, info.stdout)
+        return match.group(1).strip()
+
+    def test_a_folder_added_with_a_title_becomes_an_image_that_public_tools_read(self):
+        self.need("xorriso", "isoinfo", "7z")
+        folder, image = self.make_image("HOLIDAY_2024")
+        self.assertEqual(self.volume_id(image), "HOLIDAY_2024")
+        out = os.path.join(self.home, "OUT")
+        extract = subprocess.run(["xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", out],
+                                 capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(extract.returncode, 0, extract.stderr)
+        # The Mac side's desktop files stand hidden at the root of the ISO
+        # tree as well; everything else is the folder as it was.
+        diff = subprocess.run(["diff", "-r", "-x", "Desktop DB", "-x", "Desktop DF", folder, out],
+                              capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(diff.stdout + diff.stderr, "")
+        listing = subprocess.run(["7z", "l", image], capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        for name in ("a.txt", "sub/b.txt", "sub/deeper/c.bin"):
+            self.assertIn(name, listing.stdout)
+
+    def test_an_empty_title_names_the_volume_after_today(self):
+        self.need("isoinfo")
+        today = time.localtime()
+        _, image = self.make_image("")
+        volume = self.volume_id(image)
+        date = r"%d\D%d\D%02d" % (today.tm_mon, today.tm_mday, today.tm_year % 100)
+        self.assertRegex(volume, date)
+
+
+class ScriptErrorTest(PrivateHome):
+    def assert_fails(self, run, number):
+        self.assertNotEqual(run.returncode, 0)
+        self.assertRegex(run.stderr, r"error %d: \S" % number)
+
+    def test_without_a_running_program_kavorctl_fails_at_once(self):
+        started = time.monotonic()
+        run = self.kavorctl("make", "files-and-folders")
+        self.assert_fails(run, -600)
+        self.assertLess(time.monotonic() - started, PATIENCE / 2)
+
+    def test_adding_a_missing_file_fails_and_leaves_the_disc_as_it_was(self):
+        present = os.path.join(self.home, "present.txt")
+        with open(present, "w") as f:
+            f.write("here\n")
+        self.start("--headless", "--no-scan")
+        self.assertEqual(self.kavorctl("make", "files-and-folders").returncode, 0)
+        self.assertEqual(self.kavorctl("add", present).returncode, 0)
+        before = self.kavorctl("get", "size").stdout
+        self.assert_fails(self.kavorctl("add", present, os.path.join(self.home, "missing.txt")), -43)
+        self.assertEqual(self.kavorctl("get", "size").stdout, before)
+        self.assertEqual(self.kavorctl("get", "busy").stdout.strip(), "false")
+        self.assertEqual(self.kavorctl("quit").returncode, 0)
         self.assertEqual(self.ended()[0], 0)
 
 

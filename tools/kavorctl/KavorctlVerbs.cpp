@@ -79,7 +79,8 @@ std::string KavorctlVerbs::Usage() {
            "  status                             the status code and text (101 while writing)\n"
            "  get PROP | set PROP VALUE          read or change a property\n"
            "  eject | tray | request-blank | end-session\n"
-           "  mount IMAGE | compare A B | open FILE... | quit [--saving yes|no|ask]\n"
+           "  mount IMAGE | compare A B | open FILE...\n"
+           "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
            "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
            "(2 for a command line it cannot read).\n";
@@ -203,14 +204,15 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         Flags flags;
         if (!ReadFlags(words, {}, {"--saving"}, flags, error)) return false;
         if (!flags.operands.empty()) return error = "quit takes no operands", false;
+        // Nobody at a shell can answer the question whether to save, so a
+        // quit that would ask does not save unless told to.
+        const std::string* saving = Value(flags, "--saving");
+        std::string option = saving ? *saving : "no";
+        if (option != "yes" && option != "no" && option != "ask") return error = "--saving is yes, no or ask", false;
+        FourCharCode code;
+        KavorctlValue::ParseCode(option, code);
         NewEvent(kCoreEventClass, kAEQuitApplication, event);
-        if (const std::string* saving = Value(flags, "--saving")) {
-            FourCharCode option;
-            if (*saving != "yes" && *saving != "no" && *saving != "ask")
-                return error = "--saving is yes, no or ask", false;
-            KavorctlValue::ParseCode(*saving, option);
-            PutCode(event, keyAESaveOptions, typeEnumerated, option);
-        }
+        PutCode(event, keyAESaveOptions, typeEnumerated, code);
         return true;
     }
     error = "unknown verb '" + verb + "'";

@@ -161,5 +161,10 @@ int main(int argc, char** argv) {
     if (verb == "status") return Status(verbs, words);
     if (verb == "get") return Get(dictionary, verbs, words);
     if (!verbs.MakeEvent(words, &event, error)) return AEDisposeDesc(&event), Usage(error);
+    // The new disc's specifier means nothing at a shell.
+    if (verb == "make") {
+        std::string out;
+        return Send(&event, out);
+    }
     return SendAndPrint(&event);
 }

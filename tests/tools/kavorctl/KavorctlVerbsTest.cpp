@@ -162,7 +162,9 @@ TEST_F(KavorctlVerbsTest, EachVerbMakesItsEvent) {
     EXPECT_EQ(type, typeEnumerated);
     ASSERT_TRUE(Make({"set", "server-mode", "true"}));
     EXPECT_EQ(Param(keyAEData, &type), std::string(1, '\1'));
-    ASSERT_TRUE(Make({"quit", "--saving", "no"}));
+    ASSERT_TRUE(Make({"quit", "--saving", "ask"}));
+    EXPECT_EQ(Param(keyAESaveOptions), Code('ask '));
+    ASSERT_TRUE(Make({"quit"}));
     EXPECT_EQ(Param(keyAESaveOptions), Code('no  '));
 }
 
