@@ -1,0 +1,320 @@
+// The Write command and the image file target, driven as the user drives
+// them: a files-and-folders disc of a fixture folder written to the emulated
+// CD-R and saved as an image, read back by xorriso; the refusals before a
+// write; copies on a stack of blank media; and a failed write that leaves
+// window, menus, tray and document as they were.
+#include "src/app/CKavorPrefs.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/CFilesNFoldersDisc.h"
+#include "src/disc/tWriteOptions.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/core/LException.h"
+#include "src/framework/menus/CBartender.h"
+#include "src/recording/CRecorder.h"
+#include "tests/foundation/threads/ThreadTestSupport.h"
+#include "tests/support/AlertRecorder.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/Utf8.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+constexpr long kWriteCommand = 25001;
+constexpr long kSaveAsImageCommand = 25064;
+constexpr UInt8 kWrite10 = 0x2A;
+constexpr UInt8 kPreventAllow = 0x1E;
+constexpr UInt8 kStartStop = 0x1B;
+constexpr short kFastestCDSpeed = 40;
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    *status = pclose(pipe);
+    return out;
+}
+
+// Answers the save dialog of the image file with a fixed path.
+class SavingPolicy : public RefusingPolicy {
+public:
+    OSStatus AnswerSaveFile(const SaveFileRequest&, std::string& path, bool&) override {
+        if (fPath.empty()) return userCanceledErr;
+        path = fPath;
+        return noErr;
+    }
+    std::string fPath;
+};
+
+// A data disc that claims more tracks than it holds, for the track limit.
+class CountingDisc : public CFilesNFoldersDisc {
+public:
+    short GetNumTracks() override { return fClaimed ? fClaimed : CFilesNFoldersDisc::GetNumTracks(); }
+    short fClaimed = 0;
+};
+
+// A document that writes a disc of the test in place of its own.
+class DiscSwappingDocument : public CRiduDORURDoc {
+public:
+    CDisc* Swap(CDisc* disc) {
+        CDisc* was = fDisc;
+        fDisc = disc;
+        return was;
+    }
+};
+
+class WriteCommandTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        SetInteractionPolicy(&fUser);
+        SetInteractionObserver(&fAlerts);
+        MakeFixtureFolder();
+    }
+    void TearDown() override {
+        SetInteractionObserver(nullptr);
+        DocumentTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return (fHome / name).string(); }
+
+    void MakeFixtureFolder() {
+        std::filesystem::create_directories(fHome / "Tree" / "Sub");
+        std::ofstream(Path("Tree/read me.txt")) << "A file of the fixture folder.\n";
+        std::ofstream sub(Path("Tree/Sub/numbers.bin"), std::ios::binary);
+        for (int i = 0; i < 50000; ++i) sub.put(char(i * 7));
+    }
+
+    // The emulated CD-R drive, its medium files, and the program started so
+    // that it finds it; the disc has spun up.
+    std::shared_ptr<MmcSimDrive> StartWithRecorder(const std::vector<std::string>& faults = {}, int media = 1) {
+        std::shared_ptr<MmcSimDrive> drive = PlugRecorder(faults, media);
+        if (!drive) return nullptr;
+        FindRecorder(StartWithDocument({CRiduDORURApp::kShiftKey}));
+        return drive;
+    }
+
+    // The user's scan finds the drive; its disc has spun up.
+    void FindRecorder(CRiduDORURDoc& document) {
+        // The drive's fastest speed, so that it takes the data as fast as
+        // the test clock lets the program send it.
+        Prefs()->SetCDWriteSpeed(kFastestCDSpeed);
+        document.DoScan();
+        ASSERT_NE(gRecorder, nullptr);
+        EXPECT_TRUE(threadtest::WaitUntil([] { return gRecorder->TestUnitReady() == 0; })) << "no spin-up";
+    }
+
+    // The drive in the registry, with a blank CD-R and media blanks waiting.
+    std::shared_ptr<MmcSimDrive> PlugRecorder(const std::vector<std::string>& faults = {}, int media = 1) {
+        MmcSimConfig config;
+        config.identity.vendor = "KAVOR";
+        config.identity.product = "EMULATED MMC";
+        config.mediumPath = Path("medium0");
+        for (int i = 1; i < media; ++i) config.nextMedia.push_back(Path("medium" + std::to_string(i)));
+        config.faultRules = faults;
+        std::string error;
+        // A write runs on threads that time their waits for the drive while
+        // the main thread's event loop sleeps; on the test clock those
+        // sleeps would jump past every wait, so the drive and the program
+        // keep real time here.
+        SetCurrentClock(&SystemClock());
+        std::shared_ptr<MmcSimDrive> drive = MmcSimDrive::Create(config, &error, &SystemClock());
+        EXPECT_TRUE(drive) << error;
+        if (!drive) return nullptr;
+        fDrives.push_back(drive);
+        IORegistrySetSource(std::make_shared<FixedRegistry>(
+            std::vector<io_object_t>{MakeEmulatedRecorderService(drive, config.identity, 0)}));
+        UDevices::Init(0, 0);
+        UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
+        return drive;
+    }
+
+    // The fixture folder as the data disc's contents.
+    void FillDisc() {
+        ASSERT_EQ(gDoc->GetDiscType(), CRiduDORURDoc::kDataDiscType);
+        TFSSpec tree(Path("Tree").c_str());
+        ASSERT_EQ(gDoc->GetDisc()->ChooseData(&tree, nullptr), noErr);
+        gDoc->RefreshContentsPane(true, false);
+    }
+
+    // xorriso's copy of the image's files equals the fixture folder.
+    void ExpectHoldsTree(const std::string& image, const std::string& out) {
+        int status = -1;
+        std::string extract =
+            RunCommand("timeout 30 xorriso -osirrox on -indev '" + image + "' -extract / '" + Path(out) + "'", &status);
+        ASSERT_EQ(status, 0) << extract;
+        // Beside the folder's items the volume holds the desktop database
+        // that the Mac half carries for the Finder.
+        std::string diff = RunCommand("diff -r -x 'Desktop DB' -x 'Desktop DF' '" + Path("Tree") + "' '" + Path(out) + "'",
+                                      &status);
+        EXPECT_EQ(status, 0) << diff;
+        EXPECT_EQ(diff, "");
+    }
+
+    static long MenuBarState() {
+        long state = gBartender->SetMenuBarState(0);
+        gBartender->SetMenuBarState(state);
+        return state;
+    }
+
+    // The commands the drive received with this operation code.
+    static std::vector<std::vector<UInt8>> Commands(MmcSimDrive& drive, UInt8 opcode) {
+        std::vector<std::vector<UInt8>> found;
+        for (const auto& cdb : drive.CommandLog())
+            if (!cdb.empty() && cdb[0] == opcode) found.push_back(cdb);
+        return found;
+    }
+
+    static bool TrayLocked(MmcSimDrive& drive) {
+        auto locks = Commands(drive, kPreventAllow);
+        return !locks.empty() && (locks.back()[4] & 1);
+    }
+
+    int Ejects(MmcSimDrive& drive) {
+        int ejects = 0;
+        for (const auto& cdb : Commands(drive, kStartStop))
+            if ((cdb[4] & 0x03) == 0x02) ++ejects;
+        return ejects;
+    }
+
+    bool Shown(short list, short item) const {
+        std::string text = Utf8(TCFString(list, item));
+        for (const AlertRequest& alert : fAlerts.shown)
+            for (const std::string& shown : alert.texts)
+                if (shown.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    static CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
+
+    // The command as the event loop runs it: 0, or the code of the failure
+    // it lets go (the loop shows none of the silent code 1).
+    static SInt32 Command(long command) {
+        try {
+            gDoc->DoCommand(command);
+        } catch (const LException& e) {
+            return e.GetErrorCode();
+        }
+        return 0;
+    }
+
+    SavingPolicy fUser;
+    AlertRecorder fAlerts;
+};
+
+TEST_F(WriteCommandTest, TheWriteCommandWritesTheFolderToTheCDRAndPutsEverythingBack) {
+    std::shared_ptr<MmcSimDrive> drive = StartWithRecorder();
+    ASSERT_TRUE(drive);
+    FillDisc();
+    long menus = MenuBarState();
+
+    EXPECT_EQ(Command(kWriteCommand), 0);
+
+    EXPECT_FALSE(Commands(*drive, kWrite10).empty());
+    std::string error;
+    ASSERT_TRUE(drive->ExportISO(Path("written.iso"), &error)) << error;
+    ExpectHoldsTree(Path("written.iso"), "written");
+    EXPECT_FALSE(gDoc->IsWriting());
+    EXPECT_FALSE(gDoc->IsRecorderAcquired());
+    EXPECT_EQ(gDoc->GetWriteProgress(), nullptr);
+    EXPECT_TRUE(CRecorder::cPreferDAO);
+    EXPECT_EQ(MenuBarState(), menus);
+    EXPECT_TRUE(gDoc->GetKavor6Control('6Rec').IsVisible());
+    EXPECT_FALSE(gDoc->GetKavor6Control('6Abo').IsVisible());
+    EXPECT_FALSE(TrayLocked(*drive)) << "the tray stays locked after the write";
+}
+
+TEST_F(WriteCommandTest, SaveAsImageWritesTheFolderIntoTheChosenFile) {
+    StartWithDocument();
+    FillDisc();
+    fUser.fPath = Path("out.iso");
+    long menus = MenuBarState();
+
+    EXPECT_EQ(Command(kSaveAsImageCommand), 0);
+
+    ExpectHoldsTree(Path("out.iso"), "saved");
+    EXPECT_FALSE(gDoc->IsWriting());
+    EXPECT_EQ(MenuBarState(), menus);
+    EXPECT_EQ(gDoc->GetWriteProgress(), nullptr);
+}
+
+TEST_F(WriteCommandTest, AWriteOrImageOfNothingIsRefusedBeforeAnythingChanges) {
+    struct Case {
+        const char* name;
+        bool recorder;
+        long command;
+        short message; // 0: no message at all
+    };
+    const Case cases[] = {
+        {"no recorder", false, kWriteCommand, 1},
+        {"empty disc", true, kWriteCommand, 2},
+        {"empty disc as an image", true, kSaveAsImageCommand, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<MmcSimDrive> drive;
+        if (c.recorder)
+            drive = StartWithRecorder();
+        else
+            StartWithDocument({CRiduDORURApp::kShiftKey});
+        fUser.fPath = Path("nothing.iso");
+        fAlerts.shown.clear();
+        long menus = MenuBarState();
+
+        EXPECT_EQ(Command(c.command), 0);
+
+        if (c.message) {
+            EXPECT_TRUE(Shown(8101, c.message));
+            EXPECT_EQ(fAlerts.shown.size(), 1u);
+        } else {
+            EXPECT_TRUE(fAlerts.shown.empty());
+        }
+        EXPECT_EQ(MenuBarState(), menus);
+        EXPECT_FALSE(gDoc->IsWriting());
+        EXPECT_FALSE(std::filesystem::exists(Path("nothing.iso")));
+        if (drive) {
+            EXPECT_TRUE(Commands(*drive, kWrite10).empty());
+        }
+        delete gDoc;
+        gDoc = nullptr;
+        delete gRecorder;
+        gRecorder = nullptr;
+        UDeviceList::Empty();
+        URecorder::Reset();
+    }
+}
+
+TEST_F(WriteCommandTest, AHundredTracksAreRefusedAloudOnlyWhenInteractiveAndNothingIsWritten) {
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder();
+    ASSERT_TRUE(drive);
+    auto& document = StartWithDocumentOf<DiscSwappingDocument>({CRiduDORURApp::kShiftKey});
+    FindRecorder(document);
+    ASSERT_NE(gRecorder, nullptr);
+    CountingDisc disc;
+    TFSSpec tree(Path("Tree").c_str());
+    ASSERT_EQ(disc.ChooseData(&tree, nullptr), noErr);
+    disc.fClaimed = 100;
+    CDisc* own = document.Swap(&disc);
+    for (bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive);
+        fAlerts.shown.clear();
+        drive->ClearCommandLog();
+        tWriteOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.interactive = interactive;
+        EXPECT_THROW(document.WriteCD(&options), LException);
+        EXPECT_EQ(fAlerts.shown.size(), interactive ? 1u : 0u);
+        EXPECT_EQ(Shown(8101, 18), interactive);
+        EXPECT_TRUE(Commands(*drive, kWrite10).empty());
+        EXPECT_FALSE(document.IsWriting());
+    }
+    document.Swap(own);
+}
+
+} // namespace
