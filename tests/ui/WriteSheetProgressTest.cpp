@@ -139,6 +139,17 @@ TEST_F(WriteSheetProgress, ShowingTwiceDoesNothingAndHidingTakesTheSheetAway) {
     EXPECT_FALSE(sheet->IsShown());
 }
 
+TEST_F(WriteSheetProgress, AModalSheetReturnsOnceDrawnWithTheMenusOffUntilHidden) {
+    fSheet = std::make_unique<CProgressSheet>();
+    fSheet->IProgressSheet(ParentWindow(), TCFString("Kavor"), TCFString("ProgressSheet"), true);
+    fSheet->BringUp();
+    EXPECT_TRUE(fSheet->IsShown());
+    EXPECT_TRUE(IsWindowVisible(fSheet->GetNibDialog()->GetMacWindow()));
+    EXPECT_GT(fApplication->passes, 0);
+    fSheet->BringDown();
+    EXPECT_FALSE(fSheet->IsShown());
+}
+
 TEST_F(WriteSheetProgress, TheSheetLooksAsItsGolden) {
     CProgressSheet* sheet = Open();
     sheet->SetString(TCFString("Importing from the camera"));

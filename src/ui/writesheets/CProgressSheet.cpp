@@ -179,6 +179,9 @@ void CProgressSheet::ShowProgressSheet(bool modal) {
         for (int pass = 0; pass < kModalStartPasses; ++pass)
             RunEventPass(0);
     BeginDialog(0);
+    // In front, the sheet's director joins the chain that is given idle
+    // time, which tells when the sheet is up.
+    window->Select();
     Redraw();
     fStopRequested = false;
     if (modal) {
