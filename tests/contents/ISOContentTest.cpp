@@ -356,6 +356,7 @@ TEST_F(ISOContentDriveLessTest, ATreeOfAnEarlierSessionGoesOnlyOntoItsDisc) {
 TEST_F(ISOContentDriveLessTest, AnImageFileKeepsTheVolumeSettingsInItsResourceFork) {
     auto content = ContentOf("Tree");
     content->GetBuilder()->SetNaming(CISOBuilder::kNamingJoliet);
+    ASSERT_NO_FATAL_FAILURE(ReferToSession(*content->GetBuilder(), "OLD"));
     WriteFile("volume.iso", std::string(2048 * 20, '\0'));
     content->SaveImageFileConfiguration(Spec("volume.iso"));
     EXPECT_TRUE(std::filesystem::exists(Path("._volume.iso"))) << "the fork lies in the AppleDouble file";
@@ -366,6 +367,8 @@ TEST_F(ISOContentDriveLessTest, AnImageFileKeepsTheVolumeSettingsInItsResourceFo
     tISOBuilderConfiguration own{};
     content->GetBuilder()->GetConfiguration(own, true);
     EXPECT_EQ(std::memcmp(read.bytes, own.bytes, tISOBuilderConfiguration::kBuilderSize), 0);
+    EXPECT_EQ(Utf8(CISOBuilder::GetSessionNameFromConfResource(read)), "OLD")
+        << "the image names the session it continues";
     tISOBuilderConfiguration other{};
     content->GetBuilder()->SetNaming(CISOBuilder::kNamingISO);
     content->GetBuilder()->GetConfiguration(other, true);
