@@ -49,10 +49,11 @@ protected:
     // so that the next session starts on a 16-block boundary, where xorriso
     // looks for sessions in an image file. An audio session instead when
     // asked.
-    CMMCDrive* LoadOneSessionDisc(bool audio = false) {
+    CMMCDrive* LoadOneSessionDisc(bool audio = false, const std::string& volume = "OLD") {
         int status = -1;
-        std::string out = RunCommand(
-            "xorriso -as mkisofs -J -V OLD -o '" + Path("s1.iso") + "' '" + Path("old") + "' 2>&1", &status);
+        std::string out = RunCommand("xorriso -as mkisofs -J -V " + volume + " -o '" + Path("s1.iso") +
+                                         "' '" + Path("old") + "' 2>&1",
+                                     &status);
         EXPECT_EQ(status, 0) << out;
         std::ifstream in(Path("s1.iso"), std::ios::binary);
         std::string image((std::istreambuf_iterator<char>(in)), {});
@@ -265,19 +266,28 @@ TEST_F(ISOContentAppendTest, AKeptSessionTreeRefusesAnotherDisc) {
     EXPECT_EQ(Prepare(drive), 0);
     EXPECT_FALSE(fDrive.Sim().GetState().trayOpen);
 
-    fDrive.Stop();
-    RunCommand("rm -f '" + Path("blank.bin") + "'*");
-    drive = fDrive.Start(MmcSimMedium::CDR, Path("blank.bin"));
-    ASSERT_NE(drive, nullptr);
-    size_t before = fAlerts.Shown().size();
-    EXPECT_EQ(Prepare(drive), 1);
-    std::vector<AlertRequest> shown = fAlerts.Shown();
-    ASSERT_EQ(shown.size(), before + 1);
-    bool named = false;
-    for (const std::string& text : shown.back().texts)
-        named |= text.find("“OLD”") != std::string::npos;
-    EXPECT_TRUE(named) << "the message names the session the tree needs";
-    EXPECT_TRUE(fDrive.Sim().GetState().trayOpen) << "the disc is ejected";
+    // A blank disc, then another disc that holds data, each refused and
+    // ejected.
+    for (bool blank : {true, false}) {
+        fDrive.Stop();
+        if (blank) {
+            drive = fDrive.Start(MmcSimMedium::CDR, Path("blank.bin"));
+        } else {
+            RunCommand("rm -f '" + Path("s1.iso") + "'");
+            drive = LoadOneSessionDisc(false, "OTHER");
+        }
+        ASSERT_NE(drive, nullptr);
+        ASSERT_EQ(drive->IsNewDisc(), blank);
+        size_t before = fAlerts.Shown().size();
+        EXPECT_EQ(Prepare(drive), 1) << blank;
+        std::vector<AlertRequest> shown = fAlerts.Shown();
+        ASSERT_EQ(shown.size(), before + 1) << blank;
+        bool named = false;
+        for (const std::string& text : shown.back().texts)
+            named |= text.find("“OLD”") != std::string::npos;
+        EXPECT_TRUE(named) << "the message names the session the tree needs";
+        EXPECT_TRUE(fDrive.Sim().GetState().trayOpen) << "the disc is ejected";
+    }
 }
 
 } // namespace
