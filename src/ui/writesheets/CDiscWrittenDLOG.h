@@ -2,7 +2,7 @@
 // nothing. It plays the completion sound and, when nobody answers, decides by
 // itself: verification starts itself 10 seconds after the first periodical
 // pass when it is offered, and the answer comes at once when the user cannot
-// be reached.
+// be reached or interaction is refused (a script's run).
 #pragma once
 
 #include "carbon/icons/IconServices.h"
@@ -26,7 +26,8 @@ public:
 
     // The answer: kAnswerVerify, kAnswerMount or kAnswerDone. Main thread.
     static long RunDialog(long kind, const TCFString& text, bool offerVerify);
-    // The application's sound 'snd ' 128, else the system beep.
+    // The completion sound: the system beep, as this build plays no sound
+    // resources.
     static void PlayBING();
 
     CDiscWrittenDLOG() = default;
