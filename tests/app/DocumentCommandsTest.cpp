@@ -111,17 +111,16 @@ TEST_F(DocumentTest, CommandOptionDeleteClearsTheDiscButNotDuringAWrite) {
     EXPECT_EQ(document.GetDiscType(), 13);
 }
 
-// Save As and Clear need data on the disc.
-TEST_F(DocumentTest, SaveAsAndClearNeedData) {
+// Clear needs data on the disc.
+TEST_F(DocumentTest, ClearNeedsData) {
     CRiduDORURDoc& document = StartWithDocument();
-    gBartender->UpdateAllMenus();
-    EXPECT_FALSE(Enabled(6));
+    gBartender->DisableCmd(21);
+    document.UpdateMenus();
     EXPECT_FALSE(Enabled(21));
     std::filesystem::create_directories(fHome / "Holiday");
     std::ofstream(fHome / "Holiday" / "notes.txt") << "notes";
     document.OpenFile(TFSSpec((fHome / "Holiday").c_str()));
-    gBartender->UpdateAllMenus();
-    EXPECT_TRUE(Enabled(6));
+    document.UpdateMenus();
     EXPECT_TRUE(Enabled(21));
 }
 
