@@ -17,6 +17,7 @@
 #include "src/foundation/files/UResource.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/images/readers/CCDReader.h"
+#include "src/ui/volumedialogs/CISODLOG.h"
 
 #include <filesystem>
 
@@ -415,6 +416,30 @@ TEST_F(ISOContentDriveLessTest, TheTreeAndItsSettingsComeBackFromADocument) {
     EXPECT_TRUE(back->GetBuilder()->ReferencesExistingSession());
     EXPECT_EQ(Utf8(back->GetBuilder()->GetReferencedSessionName()), "OLD");
     EXPECT_FALSE(back->WasChanged());
+}
+
+// Without an item the volume's settings dialog opens; an edit made there
+// marks the content changed, a dialog left as it was does not.
+TEST_F(ISOContentDriveLessTest, TheSettingsDialogMarksTheContentChangedByItsEdits) {
+    auto content = ContentOf("Tree");
+    for (bool edit : {true, false}) {
+        content->RestoreChangedFlag(0);
+        bool shown = false;
+        fLoop->steps.push_back([&] {
+            CWindow* front = CWindow::FromMacWindow(FrontWindow());
+            auto* dialog = front ? dynamic_cast<CISODLOG*>(front->GetDirector()) : nullptr;
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            if (edit) {
+                ASSERT_EQ(content->GetBuilder()->Remove(0, TCFString("notes.text")), noErr);
+            }
+            dialog->DoCommand(100);
+        });
+        EXPECT_EQ(content->UseFSSpec(nullptr, nullptr), noErr);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(content->WasChanged(), edit) << edit;
+        EXPECT_EQ(content->GetTreeInfo().files, 2) << "the summary follows the dialog's edits";
+    }
 }
 
 // The dialog shows the choice as its radio button (4, 5, 6 for 0, 1, 2) and
