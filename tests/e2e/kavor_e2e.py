@@ -100,9 +100,8 @@ class QuitTest(PrivateHome):
         self.assertEqual(self.ended()[0], 0)
 
 
-class MainJobTest(PrivateHome):
-    """The README's main job: a folder becomes a disc image that public tools
-    read, driven by kavorctl alone."""
+class ScriptHelpers:
+    """A folder to put on discs and kavorctl runs that must succeed."""
 
     def make_folder(self):
         folder = os.path.join(self.home, "DIR")
@@ -121,6 +120,11 @@ class MainJobTest(PrivateHome):
         run = self.kavorctl(*words)
         self.assertEqual(run.returncode, 0, "kavorctl %s: %s" % (" ".join(words), run.stderr))
         return run.stdout
+
+
+class MainJobTest(ScriptHelpers, PrivateHome):
+    """The README's main job: a folder becomes a disc image that public tools
+    read, driven by kavorctl alone."""
 
     def make_image(self, title):
         folder = self.make_folder()
@@ -191,6 +195,40 @@ class ScriptErrorTest(PrivateHome):
         self.assertEqual(self.kavorctl("get", "size").stdout, before)
         self.assertEqual(self.kavorctl("get", "busy").stdout.strip(), "false")
         self.assertEqual(self.kavorctl("quit").returncode, 0)
+        self.assertEqual(self.ended()[0], 0)
+
+
+class ScriptedWriteTest(ScriptHelpers, PrivateHome):
+    """Writes to an emulated CD-R recorder named in mmcsim.conf."""
+
+    def setUp(self):
+        super().setUp()
+        folder = os.path.join(self.config, "Kavor")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "mmcsim.conf"), "w") as f:
+            f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % os.path.join(self.home, "disc.bin"))
+
+    def status(self):
+        return self.run_ok("status").split()[0]
+
+    def test_an_asynchronous_write_answers_at_once_and_its_status_reads_101_then_0(self):
+        folder = self.make_folder()
+        self.start("--headless")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", folder)
+        self.run_ok("write", "--async", "--no-verify")
+        self.assertEqual(self.status(), "101")
+        # The disc being written may not change under the writer.
+        refused = self.kavorctl("add", os.path.join(folder, "a.txt"))
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("error -11004:", refused.stderr)
+        self.assertEqual(self.run_ok("get", "busy").strip(), "true")
+        deadline = time.monotonic() + PATIENCE
+        while self.status() == "101" and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(self.status(), "0")
+        self.assertEqual(self.run_ok("get", "busy").strip(), "false")
+        self.run_ok("quit")
         self.assertEqual(self.ended()[0], 0)
 
 
