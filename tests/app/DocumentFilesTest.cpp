@@ -277,4 +277,14 @@ TEST_F(DocumentFilesTest, NothingIsTakenInDuringAWrite) {
     EXPECT_TRUE(Names().empty());
 }
 
+// In server mode the window never shows, and files still come in.
+TEST_F(DocumentFilesTest, TheHiddenWindowOfServerModeTakesFilesIn) {
+    gServerMode = true;
+    StartWithDocument();
+    ASSERT_FALSE(gDoc->IsActive());
+    gDoc->OpenFile(Spec(fHome / "Holiday"));
+    ASSERT_FALSE(Names().empty());
+    EXPECT_EQ(Names()[0], "Holiday");
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "src/app/CKavorPrefs.h"
+#include "src/app/CRiduDORURApp.h"
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/discpanes/CDiscPane.h"
@@ -190,8 +191,11 @@ void CRiduDORURDoc::OpenFiles(std::vector<TFSSpec>& list) {
         OpenFileFSSpec(&list[size_t(i)], i == 0 ? count - 1 : 0);
 }
 
+// An inactive document has a dialog in front of it and takes nothing in; in
+// server mode its window is never shown, so it never becomes active, yet
+// scripts and open events still bring it files.
 void CRiduDORURDoc::OpenFileFSSpec(const TFSSpec* spec, long more) {
-    if (!IsActive() || IsWriting() || !spec) return;
+    if (!(IsActive() || gServerMode) || IsWriting() || !spec) return;
     StAllocCanFail reserve;
     RefreshContentsPane(false, true);
     switch (SortByFileType(*spec, more)) {
