@@ -3,6 +3,8 @@
 #include "src/foundation/core/Fail.h"
 #include "src/hiview/CHITabsViewAttachment.h"
 
+#include "carbon/views/HIThemeControls.h"
+
 CHITabsView::CHITabsView(const CHIView& view) : CHIView(view) {
     if (IsNull() ||
         HIViewAttachment::GetHIViewAttachmentFromControlBySignature(*this, CHITabsViewAttachment::kSignature))
@@ -15,4 +17,16 @@ void CHITabsView::SetTabName(SInt32 tab, const TCFString& name) {
     ControlTabInfoRecV1 info{1, 0, name.StringRef()};
     FailOSErr(SetControlData(Get(), ControlPartCode(tab), kControlTabInfoTag, sizeof info, &info));
     Invalidate();
+}
+
+void CHITabsView::UncoverTabRow() {
+    for (SInt32 tab = 1; tab <= GetMaximum(); ++tab) {
+        CHIView pane = FindSubviewByID(CHITabsViewAttachment::kPaneSignature, tab, false);
+        if (pane.IsNull()) continue;
+        HIRect frame = pane.Frame();
+        frame.origin.y += kHIThemeTabHeight;
+        frame.size.height -= kHIThemeTabHeight;
+        pane.SetFrame(frame);
+        FailOSErr(HIViewSetBoundsOrigin(pane, 0, kHIThemeTabHeight));
+    }
 }

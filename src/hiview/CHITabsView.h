@@ -13,4 +13,8 @@ public:
 
     // Tab numbers start at 1. Platform failures are thrown as LException.
     void SetTabName(SInt32 tab, const TCFString& name);
+    // A tab pane from a nib covers the whole tab view, the row of tabs too,
+    // and would take the clicks meant for the tabs: each pane's frame starts
+    // below the row, and what it holds stays where the nib put it.
+    void UncoverTabRow();
 };
