@@ -641,3 +641,22 @@ TEST_F(RecorderSettingsTest, AnOwnMenuOffersTheSettingsThenTheDrives) {
         }
     }
 }
+
+// The panes stand below the row of tabs, so a click on a tab reaches the tab
+// view and not the pane in front, while the pane's own views keep their
+// places.
+TEST_F(RecorderSettingsTest, TheRowOfTabsTakesTheClicksMeantForIt) {
+    Recorder(true, false);
+    auto sheet = Sheet();
+    WindowRef window = sheet->GetNibDialog()->GetMacWindow();
+    for (HIPoint tab : {HIPoint{130, 22}, HIPoint{212, 22}, HIPoint{305, 22}}) {
+        HIViewRef hit = nullptr;
+        ASSERT_EQ(HIViewGetSubviewHit(HIViewGetRoot(window), &tab, true, &hit), noErr);
+        EXPECT_EQ(hit, View(*sheet, 'Tabs').Get()) << tab.x;
+    }
+    HIPoint inPane{380, 88};
+    HIViewRef hit = nullptr;
+    ASSERT_EQ(HIViewGetSubviewHit(HIViewGetRoot(window), &inPane, true, &hit), noErr);
+    // The tray is open: close-tray stands where eject would.
+    EXPECT_EQ(hit, View(*sheet, 'TCls').Get());
+}

@@ -67,7 +67,9 @@ bool CRecorderSettingsDialog::RunRecorderSettingsDialog(CDisc* disc, bool forWri
 
 void CRecorderSettingsDialog::IRecorderSettingsDialog(bool forWriting) {
     INibDialogDirector(TCFString("RecorderSettings"), TCFString("RecorderSettings"), gApplication);
-    CHITabsView(View('Tabs')).SetValue(1);
+    CHITabsView tabs(View('Tabs'));
+    tabs.UncoverTabRow();
+    tabs.SetValue(1);
     fRecorderPresent = true;
     fMediumAbsent = false;
     fMediumCheckPending = fSpeedMenuRebuildPending = false;
