@@ -11,6 +11,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/progress/CThermometerPane.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
@@ -19,7 +20,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -67,6 +71,61 @@ public:
         fDisc = disc;
         return was;
     }
+};
+
+// A progress strip that keeps every stage line it was given.
+class StageRecordingPane : public CThermometerPane {
+public:
+    void SetStageString(const TCFString& text) override {
+        CThermometerPane::SetStageString(text);
+        if (!text.IsEmpty() && (fStages->empty() || fStages->back() != Utf8(text))) fStages->push_back(Utf8(text));
+    }
+    std::vector<std::string>* fStages = nullptr;
+};
+
+// A document whose progress strip notes its stage lines, and that may ask
+// to cancel as soon as the first disc shows its progress.
+class StageRecordingDocument : public CRiduDORURDoc {
+public:
+    CThermometerPane* CreateZ5ThermometerPane() override {
+        auto* pane = new StageRecordingPane;
+        pane->fStages = &fStages;
+        pane->IThermometerPane(GetProgressArea(), this, 390, 33, 40, 12, sizELASTIC, sizFIXEDTOP);
+        GetProgressArea()->Show();
+        return pane;
+    }
+    std::vector<std::string> fStages;
+};
+
+// The operator beside the drive: after each eject, while blank media wait,
+// the next one goes in and the tray closes.
+class Operator {
+public:
+    explicit Operator(std::shared_ptr<MmcSimDrive> drive)
+        : fDrive(std::move(drive)), fThread([this] { Serve(); }) {}
+    ~Operator() {
+        fStop = true;
+        fThread.join();
+    }
+
+private:
+    void Serve() {
+        size_t served = 0;
+        while (!fStop) {
+            size_t ejects = 0;
+            for (const auto& cdb : fDrive->CommandLog())
+                if (cdb.size() >= 6 && cdb[0] == 0x1B && (cdb[4] & 0x03) == 0x02) ++ejects;
+            if (ejects > served) {
+                served = ejects;
+                if (!fDrive->WaitingMedia().empty()) fDrive->PressTrayButton();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::shared_ptr<MmcSimDrive> fDrive;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
 };
 
 class WriteCommandTest : public DocumentTest {
@@ -315,6 +374,64 @@ TEST_F(WriteCommandTest, AHundredTracksAreRefusedAloudOnlyWhenInteractiveAndNoth
         EXPECT_FALSE(document.IsWriting());
     }
     document.Swap(own);
+}
+
+TEST_F(WriteCommandTest, ThreeCopiesGoOnThreeBlankDiscsOneAfterTheOther) {
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder({}, 3);
+    ASSERT_TRUE(drive);
+    auto& document = StartWithDocumentOf<StageRecordingDocument>({CRiduDORURApp::kShiftKey});
+    FindRecorder(document);
+    FillDisc();
+    document.GetDisc()->SetNumCopies(3);
+    Operator hands(drive);
+
+    EXPECT_EQ(Command(kWriteCommand), 0);
+
+    std::vector<std::string> copies;
+    for (const std::string& stage : document.fStages)
+        if (stage.find("Copy") == 0) copies.push_back(stage);
+    EXPECT_EQ(copies, (std::vector<std::string>{"Copy 1 of 3", "Copy 2 of 3", "Copy 3 of 3"}));
+    EXPECT_TRUE(drive->WaitingMedia().empty());
+    EXPECT_EQ(Ejects(*drive), 3) << "one eject between copies and one after the last";
+    EXPECT_TRUE(drive->GetState().trayOpen);
+    EXPECT_TRUE(fAlerts.shown.empty()) << "several copies show no done dialog";
+    std::string error;
+    ASSERT_TRUE(drive->ExportISO(Path("third.iso"), &error)) << error;
+    ExpectHoldsTree(Path("third.iso"), "third");
+    int status = -1;
+    for (const char* other : {"medium0", "medium1"}) {
+        std::string cmp = RunCommand("cmp '" + Path("medium2") + "' '" + Path(other) + "'", &status);
+        EXPECT_EQ(status, 0) << cmp;
+    }
+}
+
+TEST_F(WriteCommandTest, AFailedWriteShowsOneAlertAndPutsEverythingBack) {
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder({"fail 0x2A sense 3/0C/00 after 4"});
+    ASSERT_TRUE(drive);
+    StartWithDocument({CRiduDORURApp::kShiftKey});
+    FindRecorder(*gDoc);
+    FillDisc();
+    CDisc* disc = gDoc->GetDisc();
+    short tracks = disc->GetNumTracks();
+    long menus = MenuBarState();
+
+    EXPECT_EQ(Command(kWriteCommand), 1) << "the failure goes on silently once shown";
+
+    EXPECT_FALSE(Commands(*drive, kWrite10).empty());
+    // The recorder tells of the drive's error; the document adds no alert
+    // of its own.
+    for (const AlertRequest& alert : fAlerts.shown) EXPECT_NE(alert.alertID, 254);
+    EXPECT_FALSE(TrayLocked(*drive));
+    EXPECT_EQ(MenuBarState(), menus);
+    EXPECT_TRUE(CRecorder::cPreferDAO);
+    EXPECT_FALSE(gDoc->IsWriting());
+    EXPECT_FALSE(gDoc->IsRecorderAcquired());
+    EXPECT_EQ(gDoc->GetWriteProgress(), nullptr);
+    EXPECT_TRUE(gDoc->GetKavor6Control('6Rec').IsVisible());
+    EXPECT_FALSE(gDoc->GetKavor6Control('6Abo').IsVisible());
+    EXPECT_FALSE(gDoc->GetKavor6Control('DisA').IsVisible());
+    EXPECT_EQ(gDoc->GetDisc(), disc);
+    EXPECT_EQ(disc->GetNumTracks(), tracks);
 }
 
 } // namespace

@@ -117,6 +117,14 @@ long RunWaitSheet(bool needsBlank, WaitForRecorderDirector::Kind kind, const TCF
     }
 }
 
+// The results of a disc's write that the disc has already told the user of
+// (the recorder's own failures, a cancel) end the write silently; any other
+// failure is shown once on the way out.
+void FailWriteResult(short result) {
+    if (result >= kSilentErr && result <= kWriteCloseFailed) LException::Throw(kSilentErr);
+    FailOSErr(result);
+}
+
 } // namespace
 
 // What one run of DoWrite made and changed, for the finishing steps and the
@@ -310,7 +318,7 @@ void CRiduDORURDoc::WriteCopies(WriteRun& run) {
             stage = WithSecondDisc(copyText, 1);
         }
         if (fProgress) fProgress->SetStageString(stage);
-        FailOSErr(CDiscWriteThread::WriteDisc(run.disc, run.options));
+        FailWriteResult(CDiscWriteThread::WriteDisc(run.disc, run.options));
 
         if (run.secondDisc && !fCancelRequested) {
             run.options = saved;
@@ -320,7 +328,7 @@ void CRiduDORURDoc::WriteCopies(WriteRun& run) {
                 fProgress->SetStageString(WithSecondDisc(copyText, 2));
             }
             run.secondDisc->PrepareToWriteAgain();
-            FailOSErr(CDiscWriteThread::WriteDisc(run.secondDisc, run.options));
+            FailWriteResult(CDiscWriteThread::WriteDisc(run.secondDisc, run.options));
         }
 
         if (!fCancelRequested && i < count) {
