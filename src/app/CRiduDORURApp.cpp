@@ -458,6 +458,15 @@ void CRiduDORURApp::Dawdle(long* maxSleep) {
 // Without a document the recorders are searched again at once.
 void CRiduDORURApp::DoHotPlug() {
     if (!fHotPlugPending) return;
+    // The recorder settings sheet, modal while it is up, lists the recorders
+    // afresh itself.
+    for (long item = 1; fDirectors && item <= fDirectors->GetNumItems(); ++item) {
+        if (auto* sheet = dynamic_cast<CRecorderSettingsDialog*>(fDirectors->NthItem(item))) {
+            fHotPlugPending = false;
+            sheet->DoRescan(true);
+            return;
+        }
+    }
     URecorder::FindRecorder();
     fHotPlugPending = false;
 }

@@ -660,3 +660,18 @@ TEST_F(RecorderSettingsTest, TheRowOfTabsTakesTheClicksMeantForIt) {
     // The tray is open: close-tray stands where eject would.
     EXPECT_EQ(hit, View(*sheet, 'TCls').Get());
 }
+
+// A drive attached while the sheet is up is the one the user wants.
+TEST_F(RecorderSettingsTest, ARescanSelectsARecorderJustAttached) {
+    AttachDrives(1);
+    auto sheet = Sheet();
+    ASSERT_NE(gRecorder, nullptr);
+    fDrives.clear();
+    AttachDrives(2);
+    UDeviceList::Empty();
+    sheet->DoRescan(true);
+    ASSERT_EQ(UDeviceList::NumDevices(), 2);
+    EXPECT_EQ(View(*sheet, 'Rpop').GetValue(), 2);
+    ASSERT_NE(gRecorder, nullptr);
+    EXPECT_EQ(gRecorder->GetDeviceRef(), UDeviceList::NthDevicePtr(1)->Device());
+}
