@@ -172,7 +172,6 @@ void CRiduDORURApp::DoOpenOrPrintDocEvent(CAppleEvent* event) {
         list.emplace_back(file);
     }
     gDoc->OpenFiles(list);
-    gDoc->DoneOpening();
 }
 
 void CRiduDORURApp::DoReopenApplicationEvent(CAppleEvent*) {
