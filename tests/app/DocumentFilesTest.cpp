@@ -3,6 +3,7 @@
 // save that fails.
 #include "src/app/controllers/CZ5DataPane.h"
 #include "src/app/discpanes/CDiscPane.h"
+#include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/LException.h"
@@ -16,6 +17,7 @@
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/FailureCode.h"
+#include "tests/support/ScratchFolderTest.h"
 #include "tests/support/Utf8.h"
 
 #include <fstream>
@@ -167,6 +169,18 @@ TEST_F(DocumentFilesTest, DiscImagesAreKnownByTheirExactSuffix) {
     EXPECT_EQ(gDoc->GetDiscType(), 13);
     std::vector<std::string> names = Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "DATA.ISO"), names.end()) << "added as a file";
+
+    // Named as listed, the image becomes the disc.
+    std::string image = (fHome / "holiday.iso").string();
+    int status = -1;
+    std::string out = RunCommand("xorriso -as mkisofs -quiet -o '" + image + "' '" + (fHome / "Holiday").string() +
+                                 "' 2>&1",
+                                 &status);
+    ASSERT_EQ(status, 0) << out;
+    gDoc->DoClearDisc();
+    gDoc->OpenFile(Spec(image));
+    EXPECT_EQ(gDoc->GetDiscType(), 4);
+    EXPECT_GE(gDoc->GetDisc()->CalcDiscSize(false, false) * 2048, long(fs::file_size(image)));
 }
 
 // The Finder type decides before the name: a document named like an image
