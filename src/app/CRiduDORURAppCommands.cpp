@@ -14,6 +14,7 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void CRiduDORURApp::DoPreferences() {
 }
 
 void CRiduDORURApp::DoRecorderInfo() {
-    RefuseNotBuilt();
+    CRecorderSettingsDialog::RunRecorderSettingsDialog(nullptr, false);
 }
 
 void CRiduDORURApp::DoCompare() {

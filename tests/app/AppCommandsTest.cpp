@@ -272,8 +272,15 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
 }
 
 TEST_F(AppCommands, CommandsWhoseDialogsAreNotBuiltRefuseWithParamErr) {
-    for (long command : {8201L, 25014L, 25028L, 25029L, 25031L, 25035L, 25042L, 25078L, 25092L, 25099L})
+    for (long command : {8201L, 25028L, 25029L, 25031L, 25035L, 25042L, 25078L, 25092L, 25099L})
         EXPECT_EQ(CodeOf(*fApplication, command), paramErr) << command;
+}
+
+// The recorder information is the recorder settings sheet, which nobody
+// answers here: it is skipped and the preferences stay.
+TEST_F(AppCommands, TheRecorderInformationIsTheSettingsSheetSkippedWhenNobodyAnswers) {
+    EXPECT_EQ(CodeOf(*fApplication, 25014), noErr);
+    EXPECT_EQ(FrontWindow(), nullptr);
 }
 
 TEST_F(AppCommands, TheRecorderCommandsAreEnabledWithARecorder) {
