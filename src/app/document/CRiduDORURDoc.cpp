@@ -421,8 +421,8 @@ void CRiduDORURDoc::UpdateWindowModified() {
     SetWindowModified(fWindow->GetMacWindow(), fDisc && !CanCloseDisc(fDiscType));
 }
 
-// The document file is the only proxy the window can show, and no document
-// file can be attached yet.
+// The window model has no proxy icon in its title bar to show the document
+// file with.
 void CRiduDORURDoc::UpdateWindowProxy() {}
 
 // --- The fill gauge and the watermark

@@ -7,8 +7,8 @@
 // the first time its type is shown and kept while the user switches, so
 // that coming back finds the same disc with its contents.
 //
-// Writing, opening and saving documents, disc images and scripting arrive
-// later: their operations stand here and answer -50 (paramErr) for now.
+// What the program does not have yet (the audio disc, image mounting, some
+// write targets) stands here and answers -50 (paramErr).
 #pragma once
 
 #include "base/MacTypes.h"
