@@ -30,10 +30,13 @@ bool C2352Mode1Reader::Is2352Mode1Image(CBigFile* file, bool* scrambled) {
     if (length < Int64(kRawSector) || length % Int64(kRawSector) != Int64(0)) return false;
     char sector[kRawSector];
     file->Read(sector, kRawSector, Int64(0));
-    const bool wasScrambled = !HasSyncWord(sector);
+    // Scrambling leaves the sync word alone but not the header, so a sector
+    // that is no plain Mode 1 sector is tried again descrambled.
+    auto isMode1 = [&] { return HasSyncWord(sector) && sector[15] == 1; };
+    const bool wasScrambled = !isMode1();
     if (wasScrambled) ScrambleBlock(sector);
     if (scrambled) *scrambled = wasScrambled;
-    return HasSyncWord(sector) && sector[15] == 1;
+    return isMode1();
 }
 
 void C2352Mode1Reader::ReadPreferred(long block, long count, char* buffer) {

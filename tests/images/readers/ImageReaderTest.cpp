@@ -90,6 +90,7 @@ TEST_F(ImageReaderTest, ChoiceOfReaderByContentsThenSectorSize) {
     MakeImage("xa.img", 2056, 2);
     MakeImage("mode2.raw", 2352, 2);
     MakeImage("mode1.raw", 2352, 1);
+    MakeImage("mode1-scrambled.raw", 2352, 1, true);
     std::vector<uint8_t> cut = Expected(0, 1, 2352, 1);
     cut.pop_back();
     WriteBytes("short.raw", cut);
@@ -104,6 +105,8 @@ TEST_F(ImageReaderTest, ChoiceOfReaderByContentsThenSectorSize) {
         // Raw Mode 1 is found whatever size the caller names.
         {"mode1.raw", 2352, typeid(C2352Mode1Reader)},
         {"mode1.raw", 2048, typeid(C2352Mode1Reader)},
+        // Scrambling keeps the sync word: the header tells.
+        {"mode1-scrambled.raw", 2048, typeid(C2352Mode1Reader)},
         // Not a whole number of raw sectors: never raw Mode 1.
         {"short.raw", 2048, typeid(CImageFileReader)},
     };
@@ -112,6 +115,9 @@ TEST_F(ImageReaderTest, ChoiceOfReaderByContentsThenSectorSize) {
         auto file = Open(c.file);
         std::unique_ptr<CReader> reader(CReader::CreateFileReader(file.get(), c.sectorSize));
         EXPECT_EQ(typeid(*reader), c.reader);
+        if (c.reader == typeid(C2352Mode1Reader)) {
+            EXPECT_TRUE(Read(*reader, 1, 2) == Expected(1, 2, 2048, 1));
+        }
     }
     auto file = Open("plain.iso");
     EXPECT_EQ(CodeOf([&] { delete CReader::CreateFileReader(file.get(), 2340); }), paramErr);
