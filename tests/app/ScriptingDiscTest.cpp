@@ -17,7 +17,9 @@ using namespace scripting;
 
 namespace {
 
-CKavorPrefs* Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
+CKavorPrefs* Prefs() {
+    return dynamic_cast<CKavorPrefs*>(gPrefs);
+}
 
 CISOBuilder* Builder() {
     CDisc* disc = gDoc->GetDisc();
@@ -123,7 +125,8 @@ TEST_F(ScriptingTest, EveryPropertySetIsRefreshedBeforeAndAfterEvenWhenItFails) 
                    Case{'fsTY', 'fH+ ', paramErr}, Case{'pVFo', 'XVCD', paramErr}}) {
         int before = document.quickRefreshes;
         EXPECT_EQ(SetCode(c.property, c.value), c.result);
-        EXPECT_EQ(document.quickRefreshes - before, 2) << std::string(reinterpret_cast<const char*>(&c.property), 4);
+        EXPECT_EQ(document.quickRefreshes - before, 2)
+            << std::string(reinterpret_cast<const char*>(&c.property), 4);
     }
     ASSERT_NE(Builder(), nullptr);
     EXPECT_EQ(Builder()->GetNaming(), CISOBuilder::kNamingJoliet);
@@ -170,7 +173,7 @@ TEST_F(ScriptingTest, BadPathsAndMissingFilesLeaveTheDiscUnchanged) {
         PutFiles(&add, keyAEFile, {file});
         PutText(&add, 'Path', path);
         EXPECT_EQ(Send(add), paramErr) << Utf8(TCFString((unsigned long)std::u16string(path).size(),
-                                                           reinterpret_cast<const unsigned short*>(path)));
+                                                         reinterpret_cast<const unsigned short*>(path)));
     }
     AppleEvent missing = NewEvent('ZAv3', 'addD');
     PutFiles(&missing, keyAEFile, {file, (fHome / "gone.txt").string()});

@@ -57,8 +57,9 @@ protected:
         ProcessSerialNumber psn{0, kCurrentProcess};
         EXPECT_EQ(AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &self), noErr);
         AppleEvent event;
-        EXPECT_EQ(AECreateAppleEvent(eventClass, eventID, &self, kAutoGenerateReturnID, kAnyTransactionID, &event),
-                  noErr);
+        EXPECT_EQ(
+            AECreateAppleEvent(eventClass, eventID, &self, kAutoGenerateReturnID, kAnyTransactionID, &event),
+            noErr);
         AEDisposeDesc(&self);
         return event;
     }
@@ -99,8 +100,8 @@ protected:
     // Sends the event (disposed of) and answers the reply's error number.
     OSErr Send(AppleEvent event) {
         AEDisposeDesc(&fReply);
-        OSErr sent = AESend(&event, &fReply, kAEWaitReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout,
-                            nullptr, nullptr);
+        OSErr sent = AESend(&event, &fReply, kAEWaitReply | kAENeverInteract, kAENormalPriority,
+                            kAEDefaultTimeout, nullptr, nullptr);
         AEDisposeDesc(&event);
         if (sent != noErr) return sent;
         SInt32 number = 0;

@@ -6,8 +6,8 @@
 #include "carbon/windows/MacWindows.h"
 #include "carbon/windows/Sheets.h"
 #include "src/app/scripting/KavorSuite.h"
-#include "src/framework/windows/CDesktop.h"
 #include "src/disc/CDisc.h"
+#include "src/framework/windows/CDesktop.h"
 
 #include <filesystem>
 #include <fstream>
@@ -93,8 +93,8 @@ TEST_F(ScriptingTest, TheProgramTakesEventsOnlyWithItsOwnWindowOrAHelpTagInFront
         WindowClass windowClass;
         bool takes;
     };
-    for (Case c : {Case{kHelpWindowClass, true}, Case{kDocumentWindowClass, false}, Case{kSheetWindowClass, false},
-                   Case{kSheetAlertWindowClass, false}}) {
+    for (Case c : {Case{kHelpWindowClass, true}, Case{kDocumentWindowClass, false},
+                   Case{kSheetWindowClass, false}, Case{kSheetAlertWindowClass, false}}) {
         WindowRef window = NewWindowOfClass(c.windowClass);
         ShowWindow(window);
         SelectWindow(window);

@@ -176,7 +176,8 @@ bool KavorctlDictionary::BundleDictionaryBytes(std::vector<UInt8>& bytes, std::s
     std::vector<UInt8> fork((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ResourceForkModel model;
     if (!in.good() && !in.eof()) return error = "cannot read " + file, false;
-    if (ResourceForkCodec::Parse(fork.data(), fork.size(), model) != noErr) return error = file + " is damaged", false;
+    if (ResourceForkCodec::Parse(fork.data(), fork.size(), model) != noErr)
+        return error = file + " is damaged", false;
     for (const ResourceItem& item : model.items)
         if (item.type == kDictionaryType && item.id == 0) return bytes = item.data, true;
     return error = file + " has no dictionary", false;
@@ -211,12 +212,14 @@ std::string KavorctlDictionary::TermsText() const {
     for (const Enumeration& each : fEnumerations)
         if (each.id == kDiscKinds)
             for (const Term& term : each.terms)
-                text += "  " + term.word + std::string(term.word.size() < 20 ? 20 - term.word.size() : 1, ' ') +
+                text += "  " + term.word +
+                        std::string(term.word.size() < 20 ? 20 - term.word.size() : 1, ' ') +
                         term.description + "\n";
     text += "PROP (get, and set where marked *):\n";
     for (const Property& property : fProperties) {
         std::string word = property.word + (property.settable ? " *" : "");
-        text += "  " + word + std::string(word.size() < 20 ? 20 - word.size() : 1, ' ') + property.description;
+        text +=
+            "  " + word + std::string(word.size() < 20 ? 20 - word.size() : 1, ' ') + property.description;
         if (property.enumerated) {
             std::string values;
             for (const Enumeration& each : fEnumerations)

@@ -13,8 +13,8 @@ constexpr OSType kKavorSignature = 'ZAv3';
 constexpr AEEventClass kSuite = 'ZAv3';
 constexpr FourCharCode kDiscProperty = 'cDsc';
 
-const char* const kVerbs[] = {"make", "add",     "write",       "save-image", "get",  "set",  "eject",
-                              "tray", "mount",   "compare",     "request-blank", "end-session", "open", "quit"};
+const char* const kVerbs[] = {"make", "add",   "write",   "save-image",    "get",         "set",  "eject",
+                              "tray", "mount", "compare", "request-blank", "end-session", "open", "quit"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -29,7 +29,8 @@ bool ReadFlags(const std::vector<std::string>& words, const std::vector<std::str
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word.rfind("--", 0) != 0 || word == "--") {
-            flags.operands.insert(flags.operands.end(), words.begin() + long(i) + (word == "--"), words.end());
+            flags.operands.insert(flags.operands.end(), words.begin() + long(i) + (word == "--"),
+                                  words.end());
             return true;
         }
         bool known = false;
@@ -97,7 +98,8 @@ void KavorctlVerbs::NewEvent(AEEventClass eventClass, AEEventID eventID, AppleEv
 // A property of the application (a null container) or of its current disc.
 void KavorctlVerbs::PropertySpecifier(FourCharCode owner, FourCharCode property, AEDesc* specifier) {
     AEDesc container{typeNull, nullptr};
-    if (owner == KavorctlDictionary::kDiscClass) PropertySpecifier(KavorctlDictionary::kApplicationClass, kDiscProperty, &container);
+    if (owner == KavorctlDictionary::kDiscClass)
+        PropertySpecifier(KavorctlDictionary::kApplicationClass, kDiscProperty, &container);
     AEDesc key;
     AECreateDesc(typeType, &property, sizeof property, &key);
     CreateObjSpecifier(cProperty, &container, formPropertyID, &key, true, specifier);
@@ -145,7 +147,8 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
     };
     if (verb == "make") {
         if (!exactly(1, "one KIND")) return false;
-        const KavorctlDictionary::Term* kind = fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, words[1]);
+        const KavorctlDictionary::Term* kind =
+            fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, words[1]);
         if (!kind) return error = "'" + words[1] + "' is no disc kind", false;
         NewEvent(kAECoreSuite, kAECreateElement, event);
         PutCode(event, keyAEObjectClass, typeType, kind->code);
@@ -208,7 +211,8 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         // quit that would ask does not save unless told to.
         const std::string* saving = Value(flags, "--saving");
         std::string option = saving ? *saving : "no";
-        if (option != "yes" && option != "no" && option != "ask") return error = "--saving is yes, no or ask", false;
+        if (option != "yes" && option != "no" && option != "ask")
+            return error = "--saving is yes, no or ask", false;
         FourCharCode code;
         KavorctlValue::ParseCode(option, code);
         NewEvent(kCoreEventClass, kAEQuitApplication, event);
@@ -278,8 +282,8 @@ bool KavorctlVerbs::MakeSet(const Words& words, AppleEvent* event, std::string& 
 
 // The value's type is the property's: an enumerated property takes a word
 // of its enumeration.
-bool KavorctlVerbs::MakeValue(const KavorctlDictionary::Property& property, const std::string& text, AEDesc* value,
-                              std::string& error) const {
+bool KavorctlVerbs::MakeValue(const KavorctlDictionary::Property& property, const std::string& text,
+                              AEDesc* value, std::string& error) const {
     if (property.enumerated) {
         const KavorctlDictionary::Term* term = fDictionary.FindEnumerator(property.type, text);
         if (!term) return error = "'" + text + "' is no value of " + property.word + "", false;

@@ -53,7 +53,8 @@ int MakeSendEvent(const std::vector<std::string>& words, AppleEvent* event) {
     AEAddressDesc target;
     OSType signature = kKavorSignature;
     AECreateDesc(typeApplSignature, &signature, sizeof signature, &target);
-    OSErr err = AECreateAppleEvent(eventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, event);
+    OSErr err =
+        AECreateAppleEvent(eventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, event);
     AEDisposeDesc(&target);
     if (err) return Fail(err, "the event could not be made");
     for (size_t i = 2; i < words.size(); ++i) {
@@ -123,7 +124,8 @@ int Status(const KavorctlVerbs& verbs, const std::vector<std::string>& words) {
 }
 
 // A value of an enumeration prints as its word.
-int Get(const KavorctlDictionary& dictionary, const KavorctlVerbs& verbs, const std::vector<std::string>& words) {
+int Get(const KavorctlDictionary& dictionary, const KavorctlVerbs& verbs,
+        const std::vector<std::string>& words) {
     if (words.size() != 2) return Usage("get takes one PROP");
     AppleEvent event;
     AEInitializeDesc(&event);
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
     AppleEvent event;
     AEInitializeDesc(&event);
     if (verb == "send") {
-        if (int status = MakeSendEvent({words.begin() + 1, words.end()}, &event)) return AEDisposeDesc(&event), status;
+        if (int status = MakeSendEvent({words.begin() + 1, words.end()}, &event))
+            return AEDisposeDesc(&event), status;
         return SendAndPrint(&event);
     }
     if (!KavorctlVerbs::Knows(verb) && verb != "status") return Usage("unknown verb '" + verb + "'");

@@ -198,7 +198,8 @@ void CDiscAE::CheckDiscPath(const TCFString& path) {
     for (long i = 0; i <= length; ++i) {
         if (i < length && units[size_t(i)] != ':') continue;
         long size = i - start;
-        bool dots = size <= 2 && size > 0 && units[size_t(start)] == '.' && (size == 1 || units[size_t(start) + 1] == '.');
+        const unsigned short* name = units.data() + start;
+        bool dots = (size == 1 && name[0] == '.') || (size == 2 && name[0] == '.' && name[1] == '.');
         if (size == 0 || dots) Fail(paramErr);
         start = i + 1;
     }
@@ -246,7 +247,8 @@ void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
     fDocument->RefreshContentsPane(false, true);
     std::unique_ptr<CArray> files(event->ExtractFromDescList(keyAEFile, typeFSRef, sizeof(FSRef)));
     DescType audio = 0;
-    bool asAudio = event->GetOptionalParamPtr('audF', typeEnumerated, sizeof audio, &audio) && audio == 'kAsA';
+    bool asAudio =
+        event->GetOptionalParamPtr('audF', typeEnumerated, sizeof audio, &audio) && audio == 'kAsA';
     TCFString path, title;
     bool hasPath = GetOptionalStringParameter(event, 'Path', path);
     bool hasTitle = GetOptionalStringParameter(event, 'KvIt', title);
@@ -374,7 +376,8 @@ void CDiscAE::DoRequestBlankDiscEvent(CAppleEvent* event, AEDesc*) {
     if (!gRecorder) Fail(kNoRecorderErr);
     try {
         if (!fDocument->PrepareToWrite(false)) Fail(userCanceledErr);
-        if (WaitForRecorderDirector::RunWaitForRecorderDialog(true, WaitForRecorderDirector::kOrdinary, TCFString()) != 0)
+        if (WaitForRecorderDirector::RunWaitForRecorderDialog(true, WaitForRecorderDirector::kOrdinary,
+                                                              TCFString()) != 0)
             Fail(userCanceledErr);
     } catch (...) {
         fDocument->ReleaseRecorder();
@@ -490,8 +493,8 @@ DescType CDiscAE::PropertyType(DescType property) {
     }
 }
 
-void CDiscAE::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
-                           const AEDesc* keyData, AEDesc* token, long refCon) {
+void CDiscAE::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
+                           DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) {
     if (desiredClass == cProperty) {
         DescType property = GetProperty(keyData);
         if (DescType type = PropertyType(property)) {
@@ -505,7 +508,8 @@ void CDiscAE::AccessObject(DescType desiredClass, const AEDesc* container, DescT
 }
 
 void CDiscAE::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
-    if (!PropertyType(property)) return CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
+    if (!PropertyType(property))
+        return CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
     GetPropertyValue(property, result);
 }
 
@@ -566,7 +570,8 @@ void CDiscAE::GetAudioTrackName(AEDesc* result) {
     for (short i = 1; i <= disc->GetNumTracks(); ++i) {
         CTrack* track = disc->NthTrack(i);
         CTrackData* content = track ? track->GetTrackData() : nullptr;
-        if (!track || track->GetTrackType() != CTrack::kCDDA || ++seen != fAudioTrackIndex || !content) continue;
+        if (!track || track->GetTrackType() != CTrack::kCDDA || ++seen != fAudioTrackIndex || !content)
+            continue;
         TCFString name, info;
         content->GetDescription(name, info, nullptr);
         return CreateUnicodeStringDesc(name, result);

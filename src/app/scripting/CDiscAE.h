@@ -56,8 +56,8 @@ public:
     DescType GetDefaultType() override { return 'obj '; }
     // The one disc is element 1 of the application.
     long GetElementIndex() override { return 1; }
-    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
-                      const AEDesc* keyData, AEDesc* token, long refCon) override;
+    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
+                      DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) override;
     void CountObjects(DescType elementClass, long* count) override;
     void GetElementByIndex(DescType elementClass, long index, AEDesc* token) override;
     void DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) override;

@@ -52,8 +52,8 @@ struct DiscKind {
     DescType kind;
     short discType;
 };
-constexpr DiscKind kDiscKinds[] = {{'dMVo', 1}, {'dI96', 2}, {'dMIH', 3},  {'dDId', 4},  {'dGXA', 5},
-                                   {'dCDA', 6}, {'dCDi', 7}, {'dCD+', 10}, {'dSCS', 11}, {'dMFF', 13},
+constexpr DiscKind kDiscKinds[] = {{'dMVo', 1},  {'dI96', 2},  {'dMIH', 3},  {'dDId', 4},  {'dGXA', 5},
+                                   {'dCDA', 6},  {'dCDi', 7},  {'dCD+', 10}, {'dSCS', 11}, {'dMFF', 13},
                                    {'dUDF', 14}, {'dCPY', 15}, {'dMP3', 16}, {'dVCD', 18}};
 
 short DiscTypeOfKind(DescType kind) {
@@ -211,8 +211,9 @@ void CRiduDORURApp::DoCreateElementEvent(CAppleEvent* event, AEDesc* result) {
 void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
                                  DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) {
     if (desiredClass == typeProperty) {
+        DescType property = GetProperty(keyData);
         DescType type = 0;
-        switch (DescType property = GetProperty(keyData)) {
+        switch (property) {
         case kDiscProperty:
             DocumentDisc(kNoDocumentErr)->MakeToken(token);
             return;
@@ -226,11 +227,10 @@ void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container,
             type = typeBoolean;
             break;
         default:
-            (void)property;
             break;
         }
         if (type) {
-            auto made = std::make_unique<CProperty>(this, GetProperty(keyData), type);
+            auto made = std::make_unique<CProperty>(this, property, type);
             made->MakeToken(token);
             made.release();
             return;

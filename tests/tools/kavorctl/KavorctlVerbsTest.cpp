@@ -1,7 +1,7 @@
 // kavorctl's verbs: the words they take from the program's dictionary and
 // the events they make of a command line.
-#include "KavorctlDictionary.h"
 #include "KavorctlVerbs.h"
+#include "KavorctlDictionary.h"
 
 #include "appleevents/AEObjects.h"
 #include "appleevents/AppleEvents.h"
@@ -79,7 +79,8 @@ TEST_F(KavorctlVerbsTest, TheDictionaryGivesTheKindsAndPropertiesTheirWords) {
     };
     for (Kind kind : {Kind{"files-and-folders", 'dMFF'}, Kind{"iso9660", 'dI96'}, Kind{"hybrid", 'dMIH'},
                       Kind{"audio", 'dCDA'}, Kind{"dvd-udf", 'dUDF'}}) {
-        const KavorctlDictionary::Term* term = fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, kind.word);
+        const KavorctlDictionary::Term* term =
+            fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, kind.word);
         ASSERT_NE(term, nullptr) << kind.word;
         EXPECT_EQ(term->code, kind.code) << kind.word;
     }
@@ -182,11 +183,25 @@ TEST_F(KavorctlVerbsTest, TheWriteFlagsBecomeItsParameters) {
 
 TEST_F(KavorctlVerbsTest, UnreadableCommandLinesSayWhy) {
     const std::vector<std::vector<std::string>> cases = {
-        {"make"}, {"make", "nonsense"}, {"make", "audio", "extra"}, {"add"}, {"add", "--title"},
-        {"add", "--colour", "red", "a"}, {"write", "now"}, {"write", "--fast"}, {"save-image"},
-        {"get", "nothing"}, {"set", "busy", "true"}, {"set", "iso-naming", "nonsense"},
-        {"set", "server-mode", "maybe"}, {"set", "name"}, {"quit", "--saving", "maybe"}, {"eject", "now"},
-        {"open"}, {"compare", "a"}, {"frobnicate"},
+        {"make"},
+        {"make", "nonsense"},
+        {"make", "audio", "extra"},
+        {"add"},
+        {"add", "--title"},
+        {"add", "--colour", "red", "a"},
+        {"write", "now"},
+        {"write", "--fast"},
+        {"save-image"},
+        {"get", "nothing"},
+        {"set", "busy", "true"},
+        {"set", "iso-naming", "nonsense"},
+        {"set", "server-mode", "maybe"},
+        {"set", "name"},
+        {"quit", "--saving", "maybe"},
+        {"eject", "now"},
+        {"open"},
+        {"compare", "a"},
+        {"frobnicate"},
     };
     for (const auto& words : cases) {
         std::string why;
