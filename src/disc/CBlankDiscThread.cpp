@@ -32,11 +32,6 @@ constexpr short kDiscMessages = 202;
 constexpr short kErasingItem = 48;
 constexpr long kBusyCursorDelay = 80;
 constexpr long kNoTimeout = -1;
-// TestUnitReady's answers.
-constexpr short kReady = 0;
-constexpr short kNoDisc = 1;
-constexpr short kBecomingReady = 2;
-constexpr short kWaitForIt = 4;
 
 // The drive is held for exclusive use from the checks to the end of the
 // erase, so that nothing else sends it commands meanwhile.
@@ -71,9 +66,9 @@ private:
 // Tells the user why a drive that is not ready cannot erase; some answers
 // leave the telling to the drive's own report.
 void TellNotReady(short status) {
-    if (status == kNoDisc)
+    if (status == kUnitNoMedium)
         UMessenger::PostMessage(kUnitStrings, kNoDiscItem);
-    else if (status == kBecomingReady || status == kWaitForIt)
+    else if (status == kUnitError || status == kUnitBusy)
         UMessenger::PostMessage(kUnitStrings, kNotReadyItem);
     else if (gRecorder->ReportSenseData() == 0)
         UMessenger::PostMessage(kUnitStrings, kUnitErrorItem);
@@ -84,7 +79,7 @@ short CBlankDiscThread::BlankDiscWithProgressDisplay() {
     UnmountDriveVolumes();
     StHeldDrive held;
     short status = UnitStatus();
-    if (status != kReady) {
+    if (status != kUnitReady) {
         TellNotReady(status);
         LException::Throw(1);
     }
@@ -121,7 +116,7 @@ short CBlankDiscThread::InternalBlankDiscWithProgressDisplay(unsigned char kind)
 short CBlankDiscThread::UnitStatus() {
     gRecorder->TestUnitReady();
     short status = gRecorder->TestUnitReady();
-    if (status != kWaitForIt) return status;
+    if (status != kUnitBusy) return status;
     status = gRecorder->WaitUntilReady();
     if (status & 0x8000) LException::Throw(1);
     return status;
