@@ -37,8 +37,6 @@ struct SheetDeleter {
     void operator()(CRecorderSettingsDialog* dialog) const { delete dialog; }
 };
 
-bool HasSpeed(UInt64 map, short speed) { return speed >= 1 && speed <= 64 && (map >> (speed - 1)) & 1; }
-
 tRecorderInfo CurrentRecorderInfo() {
     tRecorderInfo info;
     CRecorder::GetCurrentRecorderInfo(info);
@@ -382,7 +380,7 @@ void CRecorderSettingsDialog::CalculateSpeedMap() {
 
 void CRecorderSettingsDialog::AppendSpeeds(UInt64 map, const char* format) {
     for (short speed = 1; speed <= MaxSpeed(map); ++speed) {
-        if (!HasSpeed(map, speed))
+        if (!MapHasSpeed(map, speed))
             continue;
         MenuItemIndex item = 0;
         const TCFString text = TCFString::CFPrintf(TCFString(format), int(speed));
@@ -393,7 +391,7 @@ void CRecorderSettingsDialog::AppendSpeeds(UInt64 map, const char* format) {
         // On a medium that offers its own speeds, bold is what it takes and
         // italic what it does not.
         if (fMediumSpeedMap != 0 && fMediumSpeedMap != map)
-            SetItemStyle(fSpeedMenu, item, HasSpeed(fMediumSpeedMap, speed) ? bold : italic);
+            SetItemStyle(fSpeedMenu, item, MapHasSpeed(fMediumSpeedMap, speed) ? bold : italic);
     }
 }
 
@@ -419,9 +417,9 @@ void CRecorderSettingsDialog::BuildWriteSpeedMenu() {
 
     SInt32 selected = 1;
     if (cLastSelectedSpeedIsCD) {
-        if (fSpeedCD != CRecorderSettings::kMaximumSpeed && HasSpeed(fCDSpeedMap, short(fSpeedCD)))
+        if (fSpeedCD != CRecorderSettings::kMaximumSpeed && MapHasSpeed(fCDSpeedMap, short(fSpeedCD)))
             selected = Speed2MenuItem(short(fSpeedCD), fCDSpeedMap) + 2;
-    } else if (fSpeedDVD != CRecorderSettings::kMaximumSpeed && HasSpeed(fDVDSpeedMap, short(fSpeedDVD))) {
+    } else if (fSpeedDVD != CRecorderSettings::kMaximumSpeed && MapHasSpeed(fDVDSpeedMap, short(fSpeedDVD))) {
         selected = (both ? 1 : 0) + cdCount + Speed2MenuItem(short(fSpeedDVD), fDVDSpeedMap) + 2;
     }
     fSpeedPopup.SetValue(selected, true);

@@ -10,13 +10,7 @@
 
 namespace {
 
-bool HasSpeed(UInt64 map, short speed) { return speed >= 1 && speed <= 64 && (map >> (speed - 1)) & 1; }
-
-TCFString Text(const char16_t* units) {
-    unsigned long count = 0;
-    while (units[count]) ++count;
-    return TCFString(count, reinterpret_cast<const unsigned short*>(units));
-}
+TCFString Text(const char* utf8) { return TCFString(utf8, kCFStringEncodingUTF8); }
 
 } // namespace
 
@@ -36,7 +30,7 @@ short Speed2MenuItem(short speed, UInt64 map) {
 short MenuItem2Speed(short position, UInt64 map) {
     short seen = 0;
     for (short speed = 1; speed <= MaxSpeed(map); ++speed) {
-        if (HasSpeed(map, speed) && ++seen == position)
+        if (MapHasSpeed(map, speed) && ++seen == position)
             return speed;
     }
     return CRecorderSettings::kMaximumSpeed;
@@ -58,16 +52,16 @@ TCFString BuildMediaInfoString(const CRecorderMediaInfo& info) {
         TCFString name = UDiscInfo::GetMediumTypeString(
             UDiscInfo::DeriveMediumType(info.MediaType, info.IsWritable, info.IsErasable));
         if (info.IsBlank)
-            return Text(u"Blank ") + name;
-        return info.IsWritable ? name : name + Text(u" - Not writable");
+            return Text("Blank ") + name;
+        return info.IsWritable ? name : name + Text(" - Not writable");
     }
     case kUnitNoMedium:
-        return Text(u"Tray open");
+        return Text("Tray open");
     case kUnitError:
     case kUnitMediumChanged:
-        return Text(u"No disc");
+        return Text("No disc");
     case kUnitBusy:
-        return Text(u"Waiting\u2026");
+        return Text("Waiting…");
     default:
         return TCFString();
     }

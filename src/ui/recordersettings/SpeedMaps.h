@@ -12,6 +12,8 @@ class CRecorderMediaInfo;
 constexpr UInt64 kDefaultCDSpeedMap = 0x0080808080888AABULL;  // 1 2 4 6 8 10 12 16 20 24 32 40 48 56
 constexpr UInt64 kDefaultDVDSpeedMap = 0x8BULL;                // 1 2 4 8
 
+// Whether the map offers the speed (1 to 64).
+inline bool MapHasSpeed(UInt64 map, short speed) { return speed >= 1 && speed <= 64 && (map >> (speed - 1)) & 1; }
 // The highest speed of the map; 1 for an empty map.
 short MaxSpeed(UInt64 map);
 short CountSpeedsInMap(UInt64 map);
