@@ -76,7 +76,7 @@ TEST(DataDiscs, TypesOfAnEmptyDisc) {
         {"HFS", Make<CHFSDisc>(), 1, 1, true, 'hImg', 0},
         {"ISO 9660", Make<CISO9660Disc>(), 2, 1, true, 'iImg', CTrack::kXA},
         {"hybrid", Make<CHybridDisc>(), 3, 1, true, 'HImg', 0},
-        {"CD-ROM", Make<CCDROMDisc>(), 4, 1, true, 'GImg', 0},
+        {"CD-ROM", Make<CCDROMDisc>(), 4, 1, true, 'GImg', CTrack::kCDROM},
         {"XA", Make<CXADisc>(), 5, 3, false, 'GImg', CTrack::kXA},
         {"CD-i", Make<CCDIDisc>(), 7, 4, false, 'CdIm', 0},
         {"CD Extra", Make<CCDPlusDisc>(), 10, 3, false, 'DImg', 0},

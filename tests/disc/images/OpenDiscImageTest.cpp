@@ -1,6 +1,7 @@
 // Opening a chosen image: detected images open at once; an unrecognised one
-// asks the user (alert 545) before the format dialog, which the program does
-// not have yet.
+// asks the user (alert 545) before the format dialog. This file holds the
+// alert alone, so reaching the dialog fails for want of its resource (-192);
+// the dialog itself is tested with the bundle's resources.
 #include "base/MacErrors.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "src/disc/images/UDiscImage.h"
@@ -69,8 +70,8 @@ TEST_F(OpenDiscImageTest, AskFirstWhenDetectionFailsAndThenNeedTheFormatDialog) 
     } const rows[] = {
         {"disc.iso", true, 0, 0, false},
         {"noise.bin", true, 2, 1, true},
-        {"noise.bin", true, 1, paramErr, true},
-        {"disc.iso", false, 0, paramErr, false},
+        {"noise.bin", true, 1, resNotFound, true},
+        {"disc.iso", false, 0, resNotFound, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.detect ? " detected" : " described"));
