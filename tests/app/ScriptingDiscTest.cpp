@@ -233,3 +233,25 @@ TEST_F(ScriptingTest, AfterABlankDiscRequestTheWriteKeepsTheCloseDiscPreference)
     ASSERT_EQ(Send(session), noErr);
     EXPECT_FALSE(Prefs()->GetCloseDisc());
 }
+
+// The ISO settings reach the tree of a files-and-folders disc and of an ISO
+// 9660 disc alike.
+TEST_F(ScriptingTest, TheISOSettingsOfBothDiscsThatHoldAnISOTreeReadAsSet) {
+    CRiduDORURDoc& document = StartWithDocument();
+    for (FourCharCode kind : {'dMFF', 'dI96'}) {
+        AppleEvent make = NewEvent(kAECoreSuite, kAECreateElement);
+        PutCode(&make, keyAEObjectClass, typeType, kind);
+        ASSERT_EQ(Send(make), noErr);
+        for (bool value : {true, false}) {
+            for (DescType property : {'RsAl', 'ApVN', 'UAEx'}) {
+                EXPECT_EQ(SetBool(property, true, value), noErr) << document.GetDiscType() << " " << value;
+                ASSERT_EQ(Get(property, true), noErr);
+                EXPECT_EQ(bool(Answer<Boolean>(typeBoolean)), value) << document.GetDiscType();
+            }
+        }
+        EXPECT_EQ(SetCode('isoN', 'isN2'), noErr);
+        ASSERT_EQ(Get('isoN', true), noErr);
+        EXPECT_EQ(Answer<FourCharCode>('iSoN'), FourCharCode('isN2'));
+    }
+    EXPECT_EQ(document.GetDiscType(), 2);
+}

@@ -9,6 +9,7 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CHybridDisc.h"
 #include "src/disc/CTrack.h"
@@ -60,6 +61,14 @@ struct SpeedCode {
 constexpr SpeedCode kSpeedCodes[] = {{10, 'WSxA'}, {12, 'WSxC'}, {14, 'WSxE'},
                                      {16, 'WSxa'}, {20, 'WSxb'}, {24, 'WSxc'}};
 constexpr DescType kSpeedBase = 'WSx0';
+
+// The disc types whose data track holds an ISO tree: ISO 9660, the hybrid,
+// files and folders, DVD and MP3.
+bool HoldsISOTree(short discType) {
+    for (short type : {2, 3, 13, 14, 16})
+        if (type == discType) return true;
+    return false;
+}
 
 // Codes that stand for a small number, in both directions.
 struct CodeValue {
@@ -138,24 +147,51 @@ CDisc* CDiscAE::RequireDisc() const {
     return disc;
 }
 
-// Only the files-and-folders content carries an ISO builder in this program;
-// its track is the disc's first.
-CDataFilesNFolders* CDiscAE::FilesContent() const {
+// Both contents that hold an ISO tree answer the same calls.
+struct CDiscAE::ISOContent {
+    CDataFilesNFolders* files = nullptr;
+    CDataISO9660* iso = nullptr;
+
+    explicit operator bool() const { return files || iso; }
+    CISOBuilder* Builder() const { return files ? files->GetBuilder() : iso ? iso->GetBuilder() : nullptr; }
+    bool GetResolveAliases() const { return files ? files->GetResolveAliases() : iso->GetResolveAliases(); }
+    void SetResolveAliases(bool on) const {
+        if (files)
+            files->SetResolveAliases(on);
+        else
+            iso->SetResolveAliases(on);
+    }
+    void Recalc() const {
+        if (files)
+            files->Recalc();
+        else
+            iso->Recalc();
+    }
+};
+
+CDiscAE::ISOContent CDiscAE::FindISOContent() const {
+    ISOContent content;
     CDisc* disc = Disc();
-    if (!disc || disc->GetNumTracks() < 1) return nullptr;
-    CTrack* track = disc->NthTrack(1);
-    return track ? dynamic_cast<CDataFilesNFolders*>(track->GetTrackData()) : nullptr;
+    // A disc cleared to nothing gets its data track back as the contents
+    // pane would give it.
+    if (disc && disc->GetNumTracks() == 0 && HoldsISOTree(disc->GetDiscType())) disc->GetDataTrackData();
+    for (short i = 1; disc && i <= disc->GetNumTracks() && !content; ++i) {
+        CTrack* track = disc->NthTrack(i);
+        CTrackData* data = track ? track->GetTrackData() : nullptr;
+        content.files = dynamic_cast<CDataFilesNFolders*>(data);
+        content.iso = dynamic_cast<CDataISO9660*>(data);
+    }
+    return content;
 }
 
-CDataFilesNFolders* CDiscAE::RequireFilesContent() const {
-    CDataFilesNFolders* content = FilesContent();
+CDiscAE::ISOContent CDiscAE::RequireISOContent() const {
+    ISOContent content = FindISOContent();
     if (!content) Fail(paramErr);
     return content;
 }
 
 CISOBuilder* CDiscAE::ISOBuilder() const {
-    CDataFilesNFolders* content = FilesContent();
-    return content ? content->GetBuilder() : nullptr;
+    return FindISOContent().Builder();
 }
 
 CISOBuilder* CDiscAE::RequireISOBuilder() const {
@@ -525,7 +561,7 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
     case 'aTrk':
         return GetAudioTrackName(result);
     case 'RsAl':
-        return CreateBooleanDesc(RequireFilesContent()->GetResolveAliases(), result);
+        return CreateBooleanDesc(RequireISOContent().GetResolveAliases(), result);
     case 'ApVN':
         return CreateBooleanDesc(RequireISOBuilder()->GetAppendVersionNumbers(), result);
     case 'UAEx':
@@ -607,12 +643,12 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'aTrk':
         return SetAudioTrackName(data);
     case 'RsAl':
-        return RequireFilesContent()->SetResolveAliases(GetDescBoolean(data));
+        return RequireISOContent().SetResolveAliases(GetDescBoolean(data));
     case 'ApVN':
         return RequireISOBuilder()->SetAppendVersionNumbers(GetDescBoolean(data));
     case 'UAEx': {
         RequireISOBuilder()->SetUseAppleExtensions(GetDescBoolean(data));
-        return RequireFilesContent()->Recalc();
+        return RequireISOContent().Recalc();
     }
     case 'isoF': {
         long xa = ValueOf(kISOFormats, GetDescEnum(data));
@@ -649,7 +685,7 @@ void CDiscAE::SetISONaming(DescType value) {
     if (builder->GetNaming() == naming) return;
     builder->SetNaming((unsigned char)naming);
     FailOSErr(builder->UpdateNames(0, true));
-    RequireFilesContent()->Recalc();
+    RequireISOContent().Recalc();
 }
 
 void CDiscAE::DoSetDiscName(const TCFString& name) {

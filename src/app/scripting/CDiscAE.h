@@ -15,7 +15,6 @@
 #include "src/framework/scripting/CAppleEventObject.h"
 
 class CAppleEvent;
-class CDataFilesNFolders;
 class CDisc;
 class CISOBuilder;
 class CRiduDORURDoc;
@@ -84,10 +83,11 @@ private:
     static DescType PropertyType(DescType property);
     CDisc* Disc() const;
     CDisc* RequireDisc() const;
-    // The files-and-folders content of the disc's first track, and its ISO
-    // builder; null without one.
-    CDataFilesNFolders* FilesContent() const;
-    CDataFilesNFolders* RequireFilesContent() const;
+    // The content that holds the disc's ISO tree (files-and-folders or ISO
+    // 9660 data) and its builder; empty or null without one.
+    struct ISOContent;
+    ISOContent FindISOContent() const;
+    ISOContent RequireISOContent() const;
     CISOBuilder* ISOBuilder() const;
     CISOBuilder* RequireISOBuilder() const;
     void FailIfWriting() const;
