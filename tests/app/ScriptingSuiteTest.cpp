@@ -207,3 +207,14 @@ TEST_F(ScriptingTest, PartsNotInThisProgramAreRefused) {
     EXPECT_EQ(Send(compare), paramErr);
     EXPECT_EQ(SendSuite('addS'), paramErr);
 }
+
+TEST_F(ScriptingTest, AnOpenApplicationEventMaySetTheServerModeFlagOfScripts) {
+    StartWithDocument();
+    for (bool value : {true, false}) {
+        AppleEvent open = NewEvent(kCoreEventClass, kAEOpenApplication);
+        PutBool(&open, 'srVR', value);
+        EXPECT_EQ(Send(open), noErr);
+        EXPECT_EQ(CRiduDORURApp::GetFakeServerMode(), value);
+    }
+    EXPECT_FALSE(gServerMode);
+}
