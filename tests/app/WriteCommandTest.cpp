@@ -9,6 +9,8 @@
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/core/LException.h"
+#include "src/framework/core/CChore.h"
+#include "src/framework/documents/CDocument.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/progress/CThermometerPane.h"
@@ -29,6 +31,8 @@ namespace {
 
 constexpr long kWriteCommand = 25001;
 constexpr long kSaveAsImageCommand = 25064;
+constexpr long kCancelCommand = 25087;
+constexpr short kStopWritingAlert = 627;
 constexpr UInt8 kWrite10 = 0x2A;
 constexpr UInt8 kPreventAllow = 0x1E;
 constexpr UInt8 kStartStop = 0x1B;
@@ -53,7 +57,34 @@ public:
         path = fPath;
         return noErr;
     }
+    // The alert whose first button the user clicks; others are declined.
+    SInt16 AnswerAlert(const AlertRequest& alert) override {
+        return alert.alertID == fConfirmed ? 1 : RefusingPolicy::AnswerAlert(alert);
+    }
     std::string fPath;
+    SInt16 fConfirmed = 0;
+};
+
+// The user's Stop click, once, as soon as a disc is being written.
+class CancelWhileWriting : public CChore {
+public:
+    void Perform(long*) override {
+        if (fDone || !gDoc || !gDoc->IsWriting() || !gDoc->GetWriteProgress()) return;
+        fDone = true;
+        gDoc->DoCommand(kCancelCommand);
+    }
+    bool fDone = false;
+};
+
+// A document that reports the outcomes of its deferred writes; they outlive
+// it, since a write may quit the program.
+class DeferringDocument : public CRiduDORURDoc {
+public:
+    void AsyncWriteEventDone(short result) override {
+        sResults.push_back(result);
+        CRiduDORURDoc::AsyncWriteEventDone(result);
+    }
+    static inline std::vector<short> sResults;
 };
 
 // A data disc that claims more tracks than it holds, for the track limit.
@@ -432,6 +463,60 @@ TEST_F(WriteCommandTest, AFailedWriteShowsOneAlertAndPutsEverythingBack) {
     EXPECT_FALSE(gDoc->GetKavor6Control('DisA').IsVisible());
     EXPECT_EQ(gDoc->GetDisc(), disc);
     EXPECT_EQ(disc->GetNumTracks(), tracks);
+}
+
+TEST_F(WriteCommandTest, AStopDuringTheFirstOfThreeCopiesWritesNoFurtherCopy) {
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder({}, 3);
+    ASSERT_TRUE(drive);
+    auto& document = StartWithDocumentOf<StageRecordingDocument>({CRiduDORURApp::kShiftKey});
+    FindRecorder(document);
+    FillDisc();
+    document.GetDisc()->SetNumCopies(3);
+    fUser.fConfirmed = kStopWritingAlert;
+    CancelWhileWriting stop;
+    fApplication->AssignIdleChore(&stop);
+    Operator hands(drive);
+
+    Command(kWriteCommand);
+    fApplication->CancelIdleChore(&stop);
+
+    EXPECT_TRUE(stop.fDone);
+    std::vector<std::string> copies;
+    for (const std::string& stage : document.fStages)
+        if (stage.find("Copy") == 0) copies.push_back(stage);
+    EXPECT_EQ(copies, std::vector<std::string>{"Copy 1 of 3"});
+    EXPECT_EQ(drive->WaitingMedia().size(), 2u) << "no other disc went in";
+    EXPECT_EQ(Ejects(*drive), 1) << "only the after-writing eject";
+    EXPECT_FALSE(document.IsWriting());
+}
+
+TEST_F(WriteCommandTest, AScriptedWriteRunsAfterTheCurrentEventAndMayQuitWithoutAsking) {
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder();
+    ASSERT_TRUE(drive);
+    auto& document = StartWithDocumentOf<DeferringDocument>({CRiduDORURApp::kShiftKey});
+    FindRecorder(document);
+    FillDisc();
+    gDoc->GetDisc()->SetChanged(true);
+    tWriteOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.documentFlags[CRiduDORURDoc::kAsynchronousWriteFlag] = true;
+    options.documentFlags[CRiduDORURDoc::kQuitAfterWritingFlag] = true;
+
+    DeferringDocument::sResults.clear();
+    OSType saveOption = CDocument::GetSaveOption();
+    document.WriteCD(&options);
+    EXPECT_TRUE(Commands(*drive, kWrite10).empty()) << "the write waits for the current event to end";
+    EXPECT_TRUE(DeferringDocument::sResults.empty());
+
+    // The write, then the quit, each after the event that scheduled it; the
+    // document goes with the program.
+    for (int i = 0; i < 10 && fApplication->IsRunning(); ++i) fApplication->Process1Event();
+    EXPECT_FALSE(Commands(*drive, kWrite10).empty());
+    EXPECT_EQ(DeferringDocument::sResults, std::vector<short>{0});
+    EXPECT_EQ(CDocument::GetSaveOption(), OSType('no  '));
+    EXPECT_FALSE(fApplication->IsRunning());
+    EXPECT_TRUE(fAlerts.shown.empty()) << "no question about saving";
+    CDocument::SetSaveOption(saveOption);
 }
 
 } // namespace
