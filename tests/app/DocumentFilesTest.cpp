@@ -150,6 +150,9 @@ TEST_F(DocumentFilesTest, ThreeFoldersGoIntoADefaultVolumeAndOneFolderIsTheVolum
     names = Names();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names[0], "Holiday");
+    // No media asset came or went meanwhile: the end of opening has nothing
+    // to hand over.
+    EXPECT_EQ(CodeOf([] { gDoc->DoneOpening(); }), noErr);
 }
 
 // Only the listed suffixes, spelled as listed, mark disc images; a file of

@@ -20,6 +20,7 @@
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/framework/scripting/CAppleEvent.h"
+#include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
@@ -358,7 +359,10 @@ void CRiduDORURDoc::AddVerisaFlavorList(CArray* /*list*/) { Fail(paramErr); }
 
 void CRiduDORURDoc::AddGyreFlavorList(CArray* /*list*/) { Fail(paramErr); }
 
-void CRiduDORURDoc::DoneOpening() { HandleMediaAssetTodos(); }
+// Only media assets that came or went while the files were opened wait.
+void CRiduDORURDoc::DoneOpening() {
+    if (fMediaAssetTodo && fMediaAssetTodo->GetNumItems() > 0) HandleMediaAssetTodos();
+}
 
 // --- Documents
 
