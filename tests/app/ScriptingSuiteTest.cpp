@@ -142,6 +142,7 @@ TEST_F(ScriptingTest, WhileTheDocumentWritesEventsThatChangeTheDiscAreRefused) {
     AEDisposeDesc(&disc);
     EXPECT_EQ(Send(save), -11004);
     EXPECT_EQ(SetBool('ApVN', true, true), -11004);
+    EXPECT_EQ(SetBool('simM', false, true), -11004);
     ASSERT_EQ(Get('Busy'), noErr);
     EXPECT_TRUE(Answer<Boolean>(typeBoolean));
     EXPECT_TRUE(document.written.empty());

@@ -258,7 +258,10 @@ void CRiduDORURApp::DoPropertyGetDataEvent(DescType property, const AEDesc* requ
     }
 }
 
+// Nothing a script sets may move under a running write (the simulation mode
+// least of all).
 void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
+    if (gDoc && gDoc->IsWriting()) Fail(kBusyErr);
     switch (property) {
     case kInteractionProperty:
         gUserInteractionAllowed = GetDescEnum(data) != kInteractionRefused;
