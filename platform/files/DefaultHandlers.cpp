@@ -57,7 +57,9 @@ OSStatus ReadLines(const std::string& path, std::vector<std::string>& lines) {
     return in.bad() ? OSStatus(ioErr) : OSStatus(noErr);
 }
 
-bool IsGroupHeader(const std::string& line) { return !line.empty() && line[0] == '['; }
+bool IsGroupHeader(const std::string& line) {
+    return !line.empty() && line[0] == '[';
+}
 
 // The entry replaces the type's line in the group, else ends the group,
 // else comes in a new group at the end.
@@ -126,7 +128,9 @@ OSStatus MakeFolder(const std::string& folder) {
     return noErr;
 }
 
-bool ValidType(const std::string& type) { return !type.empty() && !HasAnyOf(type, "\r\n=[]"); }
+bool ValidType(const std::string& type) {
+    return !type.empty() && !HasAnyOf(type, "\r\n=[]");
+}
 
 } // namespace
 

@@ -32,8 +32,10 @@ protected:
         // The desktop's tool answers only with entries that are installed and
         // whose programs are there: ours as installed, the others as tiny
         // stand-ins.
-        for (const char* folder : {"data", "data/applications", "bin"}) mkdir(Path(folder).c_str(), 0700);
-        WriteFile("data/applications/kavor.desktop", ReadWhole(KAVOR_SOURCE_DIR "/resources/desktop/kavor.desktop"));
+        for (const char* folder : {"data", "data/applications", "bin"})
+            mkdir(Path(folder).c_str(), 0700);
+        WriteFile("data/applications/kavor.desktop",
+                  ReadWhole(KAVOR_SOURCE_DIR "/resources/desktop/kavor.desktop"));
         for (const char* other : {"other-burner", "old-burner", "browser"})
             WriteFile(std::string("data/applications/") + other + ".desktop",
                       std::string("[Desktop Entry]\nType=Application\nName=") + other + "\nExec=true\n");
@@ -52,10 +54,12 @@ protected:
     // scratch folder.
     std::string Query(const char* type) const {
         std::string home = Path();
-        std::string out = Run("env -i PATH='" + home + "/bin':/usr/bin:/bin HOME='" + home + "' XDG_CONFIG_HOME='" + home +
-                              "/config' XDG_CONFIG_DIRS='" + home + "/none' XDG_DATA_HOME='" + home +
-                              "/data' XDG_DATA_DIRS='" + home + "/none' xdg-mime query default " + type);
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        std::string out =
+            Run("env -i PATH='" + home + "/bin':/usr/bin:/bin HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                "/config' XDG_CONFIG_DIRS='" + home + "/none' XDG_DATA_HOME='" + home +
+                "/data' XDG_DATA_DIRS='" + home + "/none' xdg-mime query default " + type);
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
         return out;
     }
 
@@ -91,8 +95,9 @@ TEST_F(DigitalHubTest, AMissingListIsMade) {
     EXPECT_EQ(UKavorDigitalHub::SetKavorAsDefaultCDHandler(), noErr);
     EXPECT_EQ(Query("x-content/blank-dvd"), "kavor.desktop");
     EXPECT_EQ(Query("x-content/blank-cd"), "kavor.desktop");
-    EXPECT_EQ(ReadFile("config/mimeapps.list"),
-              "[Default Applications]\nx-content/blank-dvd=kavor.desktop\nx-content/blank-cd=kavor.desktop\n");
+    EXPECT_EQ(
+        ReadFile("config/mimeapps.list"),
+        "[Default Applications]\nx-content/blank-dvd=kavor.desktop\nx-content/blank-cd=kavor.desktop\n");
 }
 
 TEST(DesktopEntry, PassesTheValidator) {
@@ -119,7 +124,10 @@ TEST_F(DocumentTest, UpdateGUIRefreshesWhatItsFlagsName) {
         long flags;
         int drawer, contents, recorder;
         bool fill;
-    } const kCases[] = {{5, 1, 0, 0, true}, {2, 0, 1, 0, false}, {8, 0, 0, 1, false}, {15, 1, 1, 1, true},
+    } const kCases[] = {{5, 1, 0, 0, true},
+                        {2, 0, 1, 0, false},
+                        {8, 0, 0, 1, false},
+                        {15, 1, 1, 1, true},
                         {0, 0, 0, 0, false}};
     for (const auto& c : kCases) {
         NullEvent();

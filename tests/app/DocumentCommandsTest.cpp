@@ -100,7 +100,8 @@ TEST_F(DocumentTest, CommandOptionDeleteClearsTheDiscButNotDuringAWrite) {
     plain.what = keyDown;
 
     document.SetWriting(true);
-    for (EventRecord* event : {&chord, &plain}) document.DoKeyDown(8, kVK_Delete, event);
+    for (EventRecord* event : {&chord, &plain})
+        document.DoKeyDown(8, kVK_Delete, event);
     document.SetWriting(false);
     EXPECT_GT(document.GetDisc()->CalcDiscSize(false, false), 0);
 

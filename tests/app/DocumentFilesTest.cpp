@@ -3,6 +3,9 @@
 // save that fails.
 #include "src/app/controllers/CZ5DataPane.h"
 #include "src/app/discpanes/CDiscPane.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CKavorSaver.h"
@@ -10,9 +13,6 @@
 #include "src/foundation/files/UFSSpec.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/framework/drag/CPaneCatcher.h"
-#include "src/builders/iso/CISOBuilder.h"
-#include "src/builders/iso/CISORootDir.h"
-#include "src/contents/CDataFilesNFolders.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
@@ -135,7 +135,8 @@ TEST_F(DocumentFilesTest, ThreeFoldersGoIntoADefaultVolumeAndOneFolderIsTheVolum
     // default name holds all three.
     CDropData drop(CDropData::kFilesElementSize);
     drop.flavor = CDropData::kFilesFlavor;
-    for (const char* name : {"One", "Two", "Three"}) drop.files.push_back(Spec(fHome / "Folders" / name));
+    for (const char* name : {"One", "Two", "Three"})
+        drop.files.push_back(Spec(fHome / "Folders" / name));
     gDoc->ProviderChanged(nullptr, CPaneCatcher::kDropChange, &drop);
     std::vector<std::string> names = Names();
     ASSERT_FALSE(names.empty());
@@ -161,9 +162,10 @@ TEST_F(DocumentFilesTest, DiscImagesAreKnownByTheirExactSuffix) {
     struct {
         const char* suffix;
         bool image;
-    } const kCases[] = {{".iso", true},  {".ISO", false}, {".Iso", false}, {".dmg", true}, {".cdr", true},
-                        {".kavor", true}, {".img", true}, {".cue", false}, {".bin", false}, {"", false}};
-    for (const auto& c : kCases) EXPECT_EQ(IsDiskImageExtension(TCFString(c.suffix)), c.image) << c.suffix;
+    } const kCases[] = {{".iso", true},   {".ISO", false}, {".Iso", false}, {".dmg", true},  {".cdr", true},
+                        {".kavor", true}, {".img", true},  {".cue", false}, {".bin", false}, {"", false}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(IsDiskImageExtension(TCFString(c.suffix)), c.image) << c.suffix;
 
     StartWithDocument();
     std::ofstream(fHome / "DATA.ISO") << std::string(4096, 'i');
@@ -176,9 +178,8 @@ TEST_F(DocumentFilesTest, DiscImagesAreKnownByTheirExactSuffix) {
     // Named as listed, the image becomes the disc.
     std::string image = (fHome / "holiday.iso").string();
     int status = -1;
-    std::string out = RunCommand("xorriso -as mkisofs -quiet -o '" + image + "' '" + (fHome / "Holiday").string() +
-                                 "' 2>&1",
-                                 &status);
+    std::string out = RunCommand(
+        "xorriso -as mkisofs -quiet -o '" + image + "' '" + (fHome / "Holiday").string() + "' 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
     gDoc->DoClearDisc();
     gDoc->OpenFile(Spec(image));

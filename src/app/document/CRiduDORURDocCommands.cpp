@@ -10,15 +10,15 @@
 #include "src/disc/CHybridDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/framework/core/FrameworkCommands.h"
-#include "src/images/CImageFileRecorder.h"
-#include "src/recording/CRecorder.h"
-#include "src/foundation/core/LException.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/images/CImageFileRecorder.h"
+#include "src/recording/CRecorder.h"
 
 namespace {
 
@@ -52,9 +52,8 @@ struct DiscTypeCommand {
     short discType;
 };
 constexpr DiscTypeCommand kDiscTypeCommands[] = {
-    {25100, 1},  {25101, 2},  {25102, 3},  {25103, 4},  {25104, 5},
-    {25105, 6},  {25106, 7},  {25108, 15}, {25110, 10}, {25111, 13},
-    {25112, 11}, {25114, 14}, {25115, 16}, {25116, 18}, {25117, 19},
+    {25100, 1},  {25101, 2},  {25102, 3},  {25103, 4},  {25104, 5},  {25105, 6},  {25106, 7},  {25108, 15},
+    {25110, 10}, {25111, 13}, {25112, 11}, {25114, 14}, {25115, 16}, {25116, 18}, {25117, 19},
 };
 
 // The main window's buttons by the command each sends, and the menu command
@@ -227,7 +226,7 @@ OSStatus CRiduDORURDoc::ProcessHICommand(HICommand& command, EventHandlerCallRef
     try {
         if (!HandleWindowCommand(command)) {
             OSStatus status = fController ? fController->ProcessHICommand(command, callRef, event)
-                                           : OSStatus(eventNotHandledErr);
+                                          : OSStatus(eventNotHandledErr);
             if (status != eventNotHandledErr) return status;
         }
         long mapped = MappedCommand(command.commandID);
@@ -285,7 +284,8 @@ void CRiduDORURDoc::FindWindowTooltipsSelf(CWindow* window, Point where, Rect* t
     constexpr long kPlayCommand = 25009;
     constexpr short kPlayerHelpTags = 8107;
     constexpr short kPlayTip = 1, kPlayLongTip = 2;
-    if (!window || window != fWindow) return CDocument::FindWindowTooltipsSelf(window, where, tipRect, tip, longTip);
+    if (!window || window != fWindow)
+        return CDocument::FindWindowTooltipsSelf(window, where, tipRect, tip, longTip);
     CHIView content = CHIView::FindContentView(window->GetMacWindow());
     HIPoint point = CGPointMake(where.h, where.v);
     HIViewRef hit = nullptr;
@@ -297,8 +297,9 @@ void CRiduDORURDoc::FindWindowTooltipsSelf(CWindow* window, Point where, Rect* t
     longTip = TCFString(kPlayerHelpTags, kPlayLongTip);
     HIRect bounds = CHIView(hit).Bounds();
     HIViewConvertRect(&bounds, hit, content);
-    *tipRect = Rect{SInt16(bounds.origin.y), SInt16(bounds.origin.x), SInt16(bounds.origin.y + bounds.size.height),
-                    SInt16(bounds.origin.x + bounds.size.width)};
+    *tipRect =
+        Rect{SInt16(bounds.origin.y), SInt16(bounds.origin.x), SInt16(bounds.origin.y + bounds.size.height),
+             SInt16(bounds.origin.x + bounds.size.width)};
 }
 
 // The click has already moved the drawer's radio button: a format the switch

@@ -3,6 +3,8 @@
 // reverts its document file.
 #include "src/app/document/CRiduDORURDoc.h"
 
+#include "carbon/processes/Sound.h"
+#include "files/Files.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/controllers/CZ5ContentPane.h"
@@ -14,19 +16,17 @@
 #include "src/disc/UDisc.h"
 #include "src/disc/images/UDiscImage.h"
 #include "src/disc/images/tDiscImageDescription.h"
-#include "carbon/processes/Sound.h"
-#include "files/Files.h"
-#include "src/foundation/files/StCurrentResFile.h"
-#include "src/framework/core/FrameworkCommands.h"
-#include "src/framework/drag/CDropData.h"
-#include "src/framework/scripting/CAppleEvent.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
+#include "src/foundation/files/StCurrentResFile.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/core/CApplication.h"
+#include "src/framework/core/FrameworkCommands.h"
+#include "src/framework/drag/CDropData.h"
+#include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 
@@ -84,7 +84,8 @@ bool CRiduDORURDoc::ConfirmClose(bool quitting) {
     if (!fDisc || CanCloseDisc(fDiscType) || saveOption == kSaveNo) return true;
     CKavorPrefs* prefs = Prefs();
     bool anyFile = fFile != nullptr;
-    for (CResFile* file : fFiles) anyFile = anyFile || file != nullptr;
+    for (CResFile* file : fFiles)
+        anyFile = anyFile || file != nullptr;
     if (prefs && !prefs->GetAlwaysSaveAtQuit() && !anyFile) return true;
     if (!GetChanged()) return true;
     if (fWindow) fWindow->Update();
@@ -131,7 +132,6 @@ void CRiduDORURDoc::ForgetFile() {
     delete fFile;
     fFile = nullptr;
 }
-
 
 // --- Taking things in
 
@@ -182,7 +182,9 @@ bool IsDiskImageExtension(const TCFString& suffix) {
     return false;
 }
 
-void CRiduDORURDoc::OpenFile(const TFSSpec& spec) { OpenFileFSSpec(&spec, 0); }
+void CRiduDORURDoc::OpenFile(const TFSSpec& spec) {
+    OpenFileFSSpec(&spec, 0);
+}
 
 // Only the first item of a request carries how many follow it, so that a
 // drop of several folders makes one volume to hold them.
@@ -355,9 +357,13 @@ void CRiduDORURDoc::AcceptDropData(CDropData* data) {
 
 // Sound regions become audio tracks of the audio disc, which is not built:
 // both lists are refused.
-void CRiduDORURDoc::AddVerisaFlavorList(CArray* /*list*/) { Fail(paramErr); }
+void CRiduDORURDoc::AddVerisaFlavorList(CArray* /*list*/) {
+    Fail(paramErr);
+}
 
-void CRiduDORURDoc::AddGyreFlavorList(CArray* /*list*/) { Fail(paramErr); }
+void CRiduDORURDoc::AddGyreFlavorList(CArray* /*list*/) {
+    Fail(paramErr);
+}
 
 // Only media assets that came or went while the files were opened wait.
 void CRiduDORURDoc::DoneOpening() {
@@ -572,9 +578,13 @@ void CRiduDORURDoc::RemoveAudioTracks() {
 
 // Choosing the data of an image disc and taking the audio tracks of the
 // drive it reads from belong to the audio disc, which is not built.
-void CRiduDORURDoc::SelectDataTracks() { Fail(paramErr); }
+void CRiduDORURDoc::SelectDataTracks() {
+    Fail(paramErr);
+}
 
-void CRiduDORURDoc::CheckForDigitalAudioTracks() { Fail(paramErr); }
+void CRiduDORURDoc::CheckForDigitalAudioTracks() {
+    Fail(paramErr);
+}
 
 // Audio tracks arrive through the audio disc's own commands.
 void CRiduDORURDoc::AddAudioTracks() {}

@@ -4,6 +4,6 @@
 #include "src/foundation/text/TCFString.h"
 
 OSStatus UKavorDigitalHub::SetKavorAsDefaultHandler(bool dvd) {
-    return LSSetDefaultRoleHandlerForContentType(TCFString(dvd ? kBlankDVD : kBlankCD).StringRef(), kLSRolesAll,
-                                                 TCFString(kDesktopFile).StringRef());
+    return LSSetDefaultRoleHandlerForContentType(TCFString(dvd ? kBlankDVD : kBlankCD).StringRef(),
+                                                 kLSRolesAll, TCFString(kDesktopFile).StringRef());
 }
