@@ -18,6 +18,7 @@
 #include "tests/support/FailureCode.h"
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -35,13 +36,14 @@ protected:
     TFSSpec Document() const { return Spec("Disc.kavor"); }
 
     // Opens track 1 of the document into content; the error thrown, if any.
-    SInt32 OpenDocument(CDataImage& content) {
+    SInt32 OpenDocument(CDataImage& content, bool* stopped = nullptr) {
         CResFile file;
         file.SetResolveAlias(false);
         file.Specify(Document());
         file.Open(1);
         CKavorSaver reader(&file, false);
         SInt32 error = CodeOf([&] { content.Open(reader, 1); });
+        if (stopped) *stopped = reader.GetStopOpening();
         file.DoClose(1);
         return error;
     }
@@ -136,6 +138,30 @@ TEST_F(DiscImageContentTest, TheDocumentRecordKeepsTheImageAndItsDescription) {
     EXPECT_FALSE(opened.WasChanged());
     std::unique_ptr<CTrackData> made(UTrackData::CreateTrackData(6));
     EXPECT_EQ(UTrackData::GetTrackDataType(made.get()), 6);
+}
+
+TEST_F(DiscImageContentTest, AMissingImageLeavesTheTrackOutOrStopsTheOpening) {
+    MakeISO("gone.iso");
+    TFSSpec gone = Spec("gone.iso");
+    CDataImage saved;
+    saved.UseFSSpec(&gone, nullptr);
+    {
+        CKavorSaver saver(Document());
+        saved.Save(saver, 1);
+        saver.ExchangeFiles();
+    }
+    ASSERT_EQ(unlink(Path("gone.iso").c_str()), 0);
+    for (SInt16 answer : {CDataImage::kSkipTrackItem, CDataImage::kStopOpeningItem}) {
+        SCOPED_TRACE(answer);
+        const size_t shown = fAlerts.Shown().size();
+        fUser.QueueAnswer(answer);
+        CDataImage opened;
+        bool stopped = false;
+        EXPECT_EQ(OpenDocument(opened, &stopped), kSilentErr);
+        EXPECT_EQ(stopped, answer == CDataImage::kStopOpeningItem);
+        EXPECT_TRUE(ShownSince(shown, "“gone.iso”")) << "the missing file is named";
+        EXPECT_EQ(opened.GetNumSectors(), 0);
+    }
 }
 
 TEST_F(DiscImageContentTest, SectorSizesAndSkippedSectorsFromOutsideAreChecked) {

@@ -5,14 +5,18 @@
 // sessions already is joined to it as one more session.
 #include "tests/contents/DiscImageContentSupport.h"
 #include "tests/support/EmulatedCDRecorder.h"
+#include "tests/support/FailureCode.h"
 #include "tests/ui/TwoSessionDisc.h"
 
 #include "iokit/mmcsim/MmcSimRawSector.h"
+#include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/builders/sessions/CSessionBuilder.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/disc/CCDROMDisc.h"
 #include "src/disc/CDiscWriteThread.h"
 #include "src/disc/CTrack.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/files/UResource.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"
 
@@ -203,6 +207,31 @@ TEST_F(DiscImageContentWriteTest, APlainImageIsAppendedToTheDiscsSessions) {
                                      &status);
         EXPECT_EQ(status, 0) << out;
     }
+}
+
+// An image saved from a disc that continued a session names it: a blank disc
+// does not hold that session and is ejected unwritten.
+TEST_F(DiscImageContentWriteTest, AnImageThatContinuesASessionIsNotWrittenOnABlankDisc) {
+    MakeISO();
+    std::string config(CDataImage::kImageConfigurationSize, '\0');
+    auto* bytes = reinterpret_cast<UInt8*>(config.data());
+    WriteBE32(bytes, tISOBuilderConfiguration::kMagic);
+    UInt8* session = bytes + tISOBuilderConfiguration::kSessionOffset;
+    session[0] = 3;
+    std::memcpy(session + 1, "OLD", 3);
+    WriteBE16(session + 32, 1);
+    UResource::SaveAsResource(Spec("plain.iso"), config.data(), long(config.size()), 'ICNF', 0, nullptr);
+    CMMCDrive* drive = fRecorder.Start(MmcSimMedium::CDR, Path("medium"));
+    ASSERT_NE(drive, nullptr);
+
+    CCDROMDisc disc;
+    TFSSpec file = Spec("plain.iso");
+    ASSERT_EQ(disc.ChooseData(&file, nullptr), noErr);
+    EXPECT_EQ(CodeOf([&] { disc.PrepareToWrite(); }), kSilentErr);
+    EXPECT_TRUE(fAlerts.AnyTextContains("continues the session “OLD”"));
+    EXPECT_TRUE(fRecorder.Sim().GetState().trayOpen) << "the disc is ejected";
+    EXPECT_TRUE(fRecorder.Sim().GetState().disc.Sessions().empty() ||
+                fRecorder.Sim().GetState().disc.Sessions()[0].tracks.empty());
 }
 
 } // namespace
