@@ -172,6 +172,7 @@ void CRiduDORURApp::DoOpenOrPrintDocEvent(CAppleEvent* event) {
         list.emplace_back(file);
     }
     gDoc->OpenFiles(list);
+    gDoc->DoneOpening();
 }
 
 void CRiduDORURApp::DoReopenApplicationEvent(CAppleEvent*) {
