@@ -7,7 +7,9 @@
 #include "carbon/windows/Sheets.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/disc/CDisc.h"
+#include "src/framework/core/CDirector.h"
 #include "src/framework/windows/CDesktop.h"
+#include "src/framework/windows/CWindow.h"
 
 #include <filesystem>
 #include <fstream>
@@ -218,4 +220,21 @@ TEST_F(ScriptingTest, AnOpenApplicationEventMaySetTheServerModeFlagOfScripts) {
         EXPECT_EQ(CRiduDORURApp::GetFakeServerMode(), value);
     }
     EXPECT_FALSE(gServerMode);
+}
+
+TEST_F(ScriptingTest, AModalWindowOfTheProgramOnTopRefusesEvents) {
+    StartWithDocument();
+    auto* director = new CDirector;
+    director->IDirector(fApplication.get());
+    auto* window = new CWindow;
+    window->IWindowFromRef(NewWindowOfClass(kMovableModalWindowClass), false, gDesktop, director);
+    director->SetWindow(window);
+    window->SetModal(true);
+    window->Select();
+    EXPECT_FALSE(CanHandleEvent());
+    EXPECT_EQ(SendSuite('wrIt'), -11004);
+    ASSERT_EQ(Get('Busy'), noErr);
+    EXPECT_TRUE(Answer<Boolean>(typeBoolean));
+    EXPECT_TRUE(director->Close(false));
+    EXPECT_TRUE(CanHandleEvent());
 }
