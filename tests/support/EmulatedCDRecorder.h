@@ -23,10 +23,14 @@
 
 class EmulatedCDRecorder {
 public:
-    CMMCDrive* Start(MmcSimMedium medium, const std::string& mediumPath, VirtualClock* clock = nullptr) {
+    // nextMedia: the blank media loaded in turn each time the tray closes
+    // after an eject.
+    CMMCDrive* Start(MmcSimMedium medium, const std::string& mediumPath, VirtualClock* clock = nullptr,
+                     const std::vector<std::string>& nextMedia = {}) {
         MmcSimConfig config;
         config.medium = medium;
         config.mediumPath = mediumPath;
+        config.nextMedia = nextMedia;
         std::string error;
         fSim = MmcSimDrive::Create(config, &error, clock);
         EXPECT_TRUE(fSim) << error;
