@@ -10,6 +10,7 @@
 #include "src/framework/core/CDirector.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 
 #include <filesystem>
 #include <fstream>
@@ -222,19 +223,23 @@ TEST_F(ScriptingTest, AnOpenApplicationEventMaySetTheServerModeFlagOfScripts) {
     EXPECT_FALSE(gServerMode);
 }
 
-TEST_F(ScriptingTest, AModalWindowOfTheProgramOnTopRefusesEvents) {
+// Only the recorder settings dialog may stand modal on top while scripts
+// drive the program.
+TEST_F(ScriptingTest, AModalWindowOnTopRefusesEventsUnlessItIsTheRecorderSettings) {
     StartWithDocument();
-    auto* director = new CDirector;
-    director->IDirector(fApplication.get());
-    auto* window = new CWindow;
-    window->IWindowFromRef(NewWindowOfClass(kMovableModalWindowClass), false, gDesktop, director);
-    director->SetWindow(window);
-    window->SetModal(true);
-    window->Select();
-    EXPECT_FALSE(CanHandleEvent());
-    EXPECT_EQ(SendSuite('wrIt'), -11004);
-    ASSERT_EQ(Get('Busy'), noErr);
-    EXPECT_TRUE(Answer<Boolean>(typeBoolean));
-    EXPECT_TRUE(director->Close(false));
-    EXPECT_TRUE(CanHandleEvent());
+    for (bool settings : {false, true}) {
+        CDirector* director = settings ? new CRecorderSettingsDialog : new CDirector;
+        director->IDirector(fApplication.get());
+        auto* window = new CWindow;
+        window->IWindowFromRef(NewWindowOfClass(kMovableModalWindowClass), false, gDesktop, director);
+        director->SetWindow(window);
+        window->SetModal(true);
+        window->Select();
+        EXPECT_EQ(CanHandleEvent(), settings);
+        EXPECT_EQ(SendSuite('EndB'), settings ? noErr : -11004);
+        ASSERT_EQ(Get('Busy'), noErr);
+        EXPECT_EQ(bool(Answer<Boolean>(typeBoolean)), !settings);
+        EXPECT_TRUE(director->Close(false));
+        EXPECT_TRUE(CanHandleEvent());
+    }
 }
