@@ -71,6 +71,21 @@ protected:
         return image;
     }
 
+    // The 'ICNF' of an image saved from a disc that continued the session of
+    // that name starting at that block.
+    void SaveConfiguration(const std::string& image, const std::string& name, UInt32 start) {
+        std::string config(CDataImage::kImageConfigurationSize, '\0');
+        auto* bytes = reinterpret_cast<UInt8*>(config.data());
+        WriteBE32(bytes, tISOBuilderConfiguration::kMagic);
+        WriteBE16(bytes + tISOBuilderConfiguration::kSectorSizeOffset, 2048);
+        UInt8* session = bytes + tISOBuilderConfiguration::kSessionOffset;
+        session[0] = UInt8(name.size());
+        std::memcpy(session + 1, name.data(), name.size());
+        WriteBE16(session + 32, 1);
+        WriteBE32(session + 36, start);
+        UResource::SaveAsResource(Spec(image), config.data(), long(config.size()), 'ICNF', 0, nullptr);
+    }
+
     EmulatedCDRecorder fRecorder;
 };
 
@@ -213,14 +228,7 @@ TEST_F(DiscImageContentWriteTest, APlainImageIsAppendedToTheDiscsSessions) {
 // does not hold that session and is ejected unwritten.
 TEST_F(DiscImageContentWriteTest, AnImageThatContinuesASessionIsNotWrittenOnABlankDisc) {
     MakeISO();
-    std::string config(CDataImage::kImageConfigurationSize, '\0');
-    auto* bytes = reinterpret_cast<UInt8*>(config.data());
-    WriteBE32(bytes, tISOBuilderConfiguration::kMagic);
-    UInt8* session = bytes + tISOBuilderConfiguration::kSessionOffset;
-    session[0] = 3;
-    std::memcpy(session + 1, "OLD", 3);
-    WriteBE16(session + 32, 1);
-    UResource::SaveAsResource(Spec("plain.iso"), config.data(), long(config.size()), 'ICNF', 0, nullptr);
+    SaveConfiguration("plain.iso", "OLD", 0);
     CMMCDrive* drive = fRecorder.Start(MmcSimMedium::CDR, Path("medium"));
     ASSERT_NE(drive, nullptr);
 
@@ -232,6 +240,30 @@ TEST_F(DiscImageContentWriteTest, AnImageThatContinuesASessionIsNotWrittenOnABla
     EXPECT_TRUE(fRecorder.Sim().GetState().trayOpen) << "the disc is ejected";
     EXPECT_TRUE(fRecorder.Sim().GetState().disc.Sessions().empty() ||
                 fRecorder.Sim().GetState().disc.Sessions()[0].tracks.empty());
+}
+
+// The session an image continues must be the one on the disc: a disc whose
+// session at that place is another volume is ejected unwritten.
+TEST_F(DiscImageContentWriteTest, AnImageThatContinuesAnotherDiscsSessionIsNotAppended) {
+    std::string old;
+    ASSERT_TRUE(twosessiondisc::MakeImage(Path("old"), old));
+    twosessiondisc::WriteMedium(fFolder, old, twosessiondisc::Layout(old.size()));
+    MakeISO();
+    SaveConfiguration("plain.iso", "ANOTHER DISC", 64);
+    CMMCDrive* drive = fRecorder.Start(MmcSimMedium::CDR, Path("medium.bin"));
+    ASSERT_NE(drive, nullptr);
+
+    CCDROMDisc disc;
+    TFSSpec file = Spec("plain.iso");
+    ASSERT_EQ(disc.ChooseData(&file, nullptr), noErr);
+    disc.SetForceCloseDisc(false);
+    {
+        StAcquireDevice held(drive->GetDeviceRef(), true);
+        EXPECT_EQ(CodeOf([&] { disc.PrepareToWrite(); }), kSilentErr);
+    }
+    EXPECT_TRUE(fAlerts.AnyTextContains("continues the session “ANOTHER DISC”"));
+    EXPECT_TRUE(fRecorder.Sim().GetState().trayOpen) << "the disc is ejected";
+    EXPECT_EQ(fRecorder.Sim().GetState().disc.Sessions().size(), 2u);
 }
 
 } // namespace
