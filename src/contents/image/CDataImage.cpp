@@ -7,6 +7,7 @@
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/builders/sessions/CSessionBuilder.h"
 #include "src/contents/ScrambleBlock.h"
+#include "src/contents/image/CImageFileFormatDLOG.h"
 #include "src/disc/CBuildThread.h"
 #include "src/disc/CChunk.h"
 #include "src/disc/CKavorSaver.h"
@@ -21,7 +22,6 @@
 #include "src/foundation/system/UEvents.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/framework/core/CApplication.h"
-#include "src/contents/image/CImageFileFormatDLOG.h"
 #include "src/images/readers/C2352Mode1Reader.h"
 #include "src/images/readers/CCDReader.h"
 #include "src/images/readers/CCompressedImageReader.h"
@@ -36,7 +36,7 @@ namespace {
 
 constexpr short kReferenceOffset = 0;
 constexpr OSType kConfigurationType = 'ICNF';
-constexpr short kSizeTextItem = 13, kISODescription = 16, kHybridDescription = 15, kHFSDescription = 23;
+constexpr short kISODescription = 16, kHybridDescription = 15, kHFSDescription = 23;
 constexpr short kModeOneItem = 12, kModeTwoItem = 13, kSeparatorItem = 1;
 constexpr short kLeadingItem = 23, kTrailingItem = 24, kScrambledItem = 25;
 
@@ -105,7 +105,7 @@ CReader* MakeImageReader(CBigFile* file) {
 
 } // namespace
 
-CDataImage::CDataImage() { fDescription.length = 0; }
+CDataImage::CDataImage() = default;
 
 CDataImage::~CDataImage() {
     delete fReader;
