@@ -4,6 +4,9 @@
 // write; copies on a stack of blank media; and a failed write that leaves
 // window, menus, tray and document as they were.
 #include "src/app/CKavorPrefs.h"
+#include "src/builders/hfs/CHFSBuilder.h"
+#include "src/contents/CDataFilesNFolders.h"
+#include "src/disc/CTrack.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/tWriteOptions.h"
@@ -517,6 +520,49 @@ TEST_F(WriteCommandTest, AScriptedWriteRunsAfterTheCurrentEventAndMayQuitWithout
     EXPECT_FALSE(fApplication->IsRunning());
     EXPECT_TRUE(fAlerts.shown.empty()) << "no question about saving";
     CDocument::SetSaveOption(saveOption);
+}
+
+TEST_F(WriteCommandTest, ACompressedDiscIsWrittenAsOneImageFileThatHoldsTheFolder) {
+    std::shared_ptr<MmcSimDrive> drive = StartWithRecorder();
+    ASSERT_TRUE(drive);
+    FillDisc();
+    auto* disc = dynamic_cast<CFilesNFoldersDisc*>(gDoc->GetDisc());
+    ASSERT_NE(disc, nullptr);
+    // A Mac volume (a hybrid disc is written as it is), which 7z reads; the
+    // image disc takes the same format.
+    auto* content = dynamic_cast<CDataFilesNFolders*>(disc->NthTrack(1)->GetTrackData());
+    ASSERT_NE(content, nullptr);
+    content->GetBuilder()->SetFileSystemType(CHFSBuilder::kHFSPlus);
+    ASSERT_EQ(disc->GetDiscSubtype(), 0);
+    disc->SetCompression(true);
+
+    EXPECT_EQ(Command(kWriteCommand), 0);
+
+    std::string error;
+    ASSERT_TRUE(drive->ExportISO(Path("packed.hfs"), &error)) << error;
+    int status = -1;
+    std::string unpack = RunCommand("7z x -y -o'" + Path("packed") + "' '" + Path("packed.hfs") + "'", &status);
+    ASSERT_EQ(status, 0) << unpack;
+    // Beside the image, the Mac volume's desktop database.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fHome / "packed"))
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with("Desktop D"))
+            files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().ends_with(Utf8(TCFString(229, 3)))) << files[0];
+    unpack = RunCommand("dmg2img -i '" + files[0].string() + "' -o '" + Path("unpacked.hfs") + "' && 7z x -y -o'" +
+                            Path("unpacked") + "' '" + Path("unpacked.hfs") + "'",
+                        &status);
+    ASSERT_EQ(status, 0) << unpack;
+    for (const char* item : {"read me.txt", "Sub/numbers.bin"}) {
+        std::string found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(fHome / "unpacked"))
+            if (entry.path().string().ends_with(item)) found = entry.path().string();
+        ASSERT_FALSE(found.empty()) << item;
+        std::string cmp = RunCommand("cmp '" + found + "' '" + Path(std::string("Tree/") + item) + "'", &status);
+        EXPECT_EQ(status, 0) << cmp;
+    }
+    EXPECT_TRUE(disc->GetCompression()) << "the document's disc stays as it was";
 }
 
 } // namespace

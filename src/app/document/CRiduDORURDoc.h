@@ -23,6 +23,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CApplication;
@@ -343,6 +344,7 @@ private:
     void EjectForCheck();
     void SaveAsImage(CDisc* disc, TFSSpec& file, bool internal);
     void UndoImageSave(CDisc* disc, long menuBarState);
+    void CleanConvertedItems();
 
 protected:
     CDisc* fDisc = nullptr;
@@ -384,6 +386,9 @@ protected:
     bool fRecorderAcquired = false;
     bool fReceiving = false;
     CThermometerPane* fProgress = nullptr;
+    // The files made for the write in progress (the image of a compressed
+    // disc), by path; deleted when the write ends.
+    std::vector<std::string> fConvertedItems;
 };
 
 // The one document, while it lives.

@@ -378,6 +378,7 @@ void CRiduDORURDoc::FinishWrite(WriteRun& run) {
     DoneWriting();
     CACurs::StopSpinning();
     ReleaseRecorder();
+    CleanConvertedItems();
 }
 
 void CRiduDORURDoc::ReleaseWrittenDiscs(WriteRun& run) {
@@ -412,6 +413,7 @@ void CRiduDORURDoc::FailWrite(WriteRun& run, const LException& e) {
     }
     CACurs::StopSpinning();
     ReleaseRecorder();
+    CleanConvertedItems();
     LException::Throw(kSilentErr);
 }
 

@@ -24,6 +24,8 @@
 #include "src/ui/progress/CThermometerPane.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,13 @@ TFSSpec UniqueImageSpec(const TCFString& name) {
     long folder = 0;
     FailOSErr(FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &volume, &folder));
     return UFSSpec::MakeUniqueName(TFSSpec(volume, UInt32(folder), name));
+}
+
+std::string Utf8Path(const TFSSpec& file) {
+    TCFString path = file.GetFullPath(kCFURLPOSIXPathStyle);
+    std::vector<char> text(size_t(path.Length()) * 3 + 1);
+    path.UTF8(long(text.size()) - 1, text.data());
+    return text.data();
 }
 
 } // namespace
@@ -122,12 +131,18 @@ CDisc* CRiduDORURDoc::CreateCompressedAndEncrytedDiscImageDisc(CDisc* source) {
         }
         disc->SetDiscName(source->GetDiscName());
         disc->PrepareToWrite();
+        fConvertedItems.push_back(Utf8Path(file));
     } catch (...) {
         disc.reset();
         UFSSpec::Delete(file, false);
         throw;
     }
     return disc.release();
+}
+
+void CRiduDORURDoc::CleanConvertedItems() {
+    for (const std::string& path : fConvertedItems) UFSSpec::Delete(TFSSpec(path.c_str()), false);
+    fConvertedItems.clear();
 }
 
 void CRiduDORURDoc::DoMountDiscImage() { Fail(paramErr); }
