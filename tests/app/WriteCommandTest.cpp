@@ -15,8 +15,11 @@
 #include "src/framework/core/CChore.h"
 #include "src/framework/documents/CDocument.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CWindow.h"
+#include "src/hiview/CNibDialog.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/progress/CThermometerPane.h"
+#include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
@@ -36,6 +39,8 @@ constexpr long kWriteCommand = 25001;
 constexpr long kSaveAsImageCommand = 25064;
 constexpr long kCancelCommand = 25087;
 constexpr short kStopWritingAlert = 627;
+constexpr UInt16 kOptionKey = 58;
+constexpr OSType kSettingsCancelButton = 'Rcnl';
 constexpr UInt8 kWrite10 = 0x2A;
 constexpr UInt8 kPreventAllow = 0x1E;
 constexpr UInt8 kStartStop = 0x1B;
@@ -60,12 +65,33 @@ public:
         path = fPath;
         return noErr;
     }
+    // A user at the screen answers sheets; nobody does by default.
+    bool RefusesInteraction() const override { return fRefuses; }
     // The alert whose first button the user clicks; others are declined.
     SInt16 AnswerAlert(const AlertRequest& alert) override {
         return alert.alertID == fConfirmed ? 1 : RefusingPolicy::AnswerAlert(alert);
     }
     std::string fPath;
     SInt16 fConfirmed = 0;
+    bool fRefuses = true;
+};
+
+// The user's click on a button of the recorder settings sheet, once it
+// shows.
+class ClickInSettingsSheet : public CChore {
+public:
+    explicit ClickInSettingsSheet(OSType button) : fButton(button) {}
+    void Perform(long*) override {
+        CWindow* front = fShown ? nullptr : CWindow::FromMacWindow(FrontWindow());
+        auto* sheet = dynamic_cast<CRecorderSettingsDialog*>(front ? front->GetDirector() : nullptr);
+        if (!sheet) return;
+        fShown = true;
+        sheet->GetNibDialog()->FindHIViewByID(fButton, 0, true).SimulateClick(0);
+    }
+    bool fShown = false;
+
+private:
+    OSType fButton;
 };
 
 // The user's Stop click, once, as soon as a disc is being written.
@@ -563,6 +589,30 @@ TEST_F(WriteCommandTest, ACompressedDiscIsWrittenAsOneImageFileThatHoldsTheFolde
         EXPECT_EQ(status, 0) << cmp;
     }
     EXPECT_TRUE(disc->GetCompression()) << "the document's disc stays as it was";
+}
+
+TEST_F(WriteCommandTest, OptionShowsTheSettingsSheetAndItsCancelWritesNothing) {
+    std::shared_ptr<MmcSimDrive> drive = StartWithRecorder();
+    ASSERT_TRUE(drive);
+    FillDisc();
+    Prefs()->SetDisplayRecorderSettings(false);
+    fUser.fRefuses = false;
+    ClickInSettingsSheet cancel(kSettingsCancelButton);
+    fApplication->AssignIdleChore(&cancel);
+    long menus = MenuBarState();
+
+    KeyboardSetKeyDown(kOptionKey, true);
+    SInt32 result = Command(kWriteCommand);
+    KeyboardReleaseAllKeys();
+    fApplication->CancelIdleChore(&cancel);
+
+    EXPECT_EQ(result, 1) << "a cancelled sheet stops silently";
+    EXPECT_TRUE(cancel.fShown);
+    EXPECT_TRUE(fAlerts.shown.empty());
+    EXPECT_TRUE(Commands(*drive, kWrite10).empty());
+    EXPECT_FALSE(TrayLocked(*drive));
+    EXPECT_EQ(MenuBarState(), menus);
+    EXPECT_FALSE(gDoc->IsWriting());
 }
 
 } // namespace
