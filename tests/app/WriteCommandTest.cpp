@@ -15,6 +15,7 @@
 #include "src/framework/core/CChore.h"
 #include "src/framework/documents/CDocument.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/dialogs/CDialog.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/CNibDialog.h"
 #include "src/recording/CRecorder.h"
@@ -103,6 +104,20 @@ public:
         gDoc->DoCommand(kCancelCommand);
     }
     bool fDone = false;
+};
+
+// Notes, while a disc is written, whether the front window is a dialog
+// whose item 2 is the thermometer the write reports to.
+class WatchWriteWindow : public CChore {
+public:
+    void Perform(long*) override {
+        if (gDoc && gDoc->IsWriting() && FrontShowsThermometer()) fSeen = true;
+    }
+    static bool FrontShowsThermometer() {
+        auto* dialog = dynamic_cast<CDialog*>(CWindow::FromMacWindow(FrontWindow()));
+        return dialog && dynamic_cast<CThermometerPane*>(dialog->FindViewByID(2));
+    }
+    bool fSeen = false;
 };
 
 // A document that reports the outcomes of its deferred writes; they outlive
@@ -613,6 +628,25 @@ TEST_F(WriteCommandTest, OptionShowsTheSettingsSheetAndItsCancelWritesNothing) {
     EXPECT_FALSE(TrayLocked(*drive));
     EXPECT_EQ(MenuBarState(), menus);
     EXPECT_FALSE(gDoc->IsWriting());
+}
+
+TEST_F(WriteCommandTest, InServerModeAScriptedWriteShowsItsProgressInAWindowOfItsOwn) {
+    std::shared_ptr<MmcSimDrive> drive = StartWithRecorder();
+    ASSERT_TRUE(drive);
+    FillDisc();
+    gServerMode = true;
+    WatchWriteWindow watch;
+    fApplication->AssignIdleChore(&watch);
+    tWriteOptions options;
+    std::memset(&options, 0, sizeof options);
+
+    gDoc->WriteCD(&options);
+    fApplication->CancelIdleChore(&watch);
+
+    EXPECT_TRUE(watch.fSeen);
+    EXPECT_FALSE(Commands(*drive, kWrite10).empty());
+    EXPECT_FALSE(WatchWriteWindow::FrontShowsThermometer()) << "the write's window is gone";
+    EXPECT_EQ(gDoc->GetWriteProgress(), nullptr);
 }
 
 } // namespace
