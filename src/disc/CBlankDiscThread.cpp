@@ -1,8 +1,8 @@
 #include "src/disc/CBlankDiscThread.h"
 
-#include "base/MacMemory.h"
 #include "carbon/processes/Sound.h"
-#include "src/foundation/core/Fail.h"
+#include "src/app/document/StAcquireDeviceWithMessage.h"
+#include "src/disc/StCanFailAllocation.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
@@ -51,16 +51,15 @@ private:
     DeviceRef fDevice;
 };
 
-// Allocations may fail rather than spend the application's reserve.
-class StCanFailAllocation {
+// The animated busy cursor for the length of the erase, however it ends.
+class StBusyCursor {
 public:
-    StCanFailAllocation() : fPrevious(SetAllocation(true)) {}
-    ~StCanFailAllocation() { SetAllocation(fPrevious); }
-    StCanFailAllocation(const StCanFailAllocation&) = delete;
-    StCanFailAllocation& operator=(const StCanFailAllocation&) = delete;
-
-private:
-    Boolean fPrevious;
+    StBusyCursor() {
+        if (gACurs) gACurs->StartSpinning(kBusyCursorDelay);
+    }
+    ~StBusyCursor() { CACurs::StopSpinning(); }
+    StBusyCursor(const StBusyCursor&) = delete;
+    StBusyCursor& operator=(const StBusyCursor&) = delete;
 };
 
 // Tells the user why a drive that is not ready cannot erase; some answers
@@ -106,10 +105,8 @@ short CBlankDiscThread::InternalBlankDiscWithProgressDisplay(unsigned char kind)
     dialog.SetIndString(kDiscMessages, kErasingItem);
     dialog.EnableStopButton(false);
     dialog.ShowProgressDLOG(false);
-    if (gACurs) gACurs->StartSpinning(kBusyCursorDelay);
-    short result = BlankDisc(kind, &dialog);
-    CACurs::StopSpinning();
-    return result;
+    StBusyCursor busy;
+    return BlankDisc(kind, &dialog);
 }
 
 // The first answer after a disc change only reports the change.
@@ -122,10 +119,15 @@ short CBlankDiscThread::UnitStatus() {
     return status;
 }
 
-// The drive's volumes would have to be unmounted here before its disc is
-// erased; the calls that unmount a drive's volumes are not built yet, so
-// nothing is unmounted and a drive whose volume is in use cannot be held.
-void CBlankDiscThread::UnmountDriveVolumes() {}
+// The drive's volumes are to be unmounted here before its disc is erased.
+// Until the drive calls that unmount them exist, a disc with a mounted volume
+// is not erased at all: erasing it would pull the blocks from under the file
+// system.
+void CBlankDiscThread::UnmountDriveVolumes() {
+    if (gRecorder->IsDriveless() || !DriveHasMountedVolumes(gRecorder)) return;
+    UMessenger::PostMessage(kWriteStrings, kDeviceBusyItem);
+    LException::Throw(1);
+}
 
 bool CBlankDiscThread::AskForBlankingType(unsigned char& kind) {
     short item = UMessenger::PresentAlert(kBlankingTypeAlert, kCancelItem);

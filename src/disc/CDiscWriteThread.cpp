@@ -5,6 +5,7 @@
 #include "src/disc/CDiscChunks.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
+#include "src/disc/StCanFailAllocation.h"
 #include "src/disc/UCacheSupport.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
@@ -42,18 +43,6 @@ public:
 private:
     bool& fFlag;
     bool fPrevious;
-};
-
-// Allocations may fail rather than spend the application's reserve.
-class StCanFailAllocation {
-public:
-    StCanFailAllocation() : fPrevious(SetAllocation(true)) {}
-    ~StCanFailAllocation() { SetAllocation(fPrevious); }
-    StCanFailAllocation(const StCanFailAllocation&) = delete;
-    StCanFailAllocation& operator=(const StCanFailAllocation&) = delete;
-
-private:
-    Boolean fPrevious;
 };
 
 // Memory kept free while the caches are allocated, so that the rest of the
