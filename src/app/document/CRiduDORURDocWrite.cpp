@@ -118,10 +118,14 @@ long RunWaitSheet(bool needsBlank, WaitForRecorderDirector::Kind kind, const TCF
 }
 
 // The results of a disc's write that the disc has already told the user of
-// (the recorder's own failures, a cancel) end the write silently; any other
-// failure is shown once on the way out.
+// (the recorder's own failures, a cancel, and -1 for a failure the disc
+// showed) end the write silently; any other failure is shown once on the way
+// out.
+constexpr short kShownWriteFailure = -1;
+
 void FailWriteResult(short result) {
-    if (result >= kSilentErr && result <= kWriteCloseFailed) LException::Throw(kSilentErr);
+    if (result == kShownWriteFailure || (result >= kSilentErr && result <= kWriteCloseFailed))
+        LException::Throw(kSilentErr);
     FailOSErr(result);
 }
 
