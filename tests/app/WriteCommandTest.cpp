@@ -3,6 +3,7 @@
 // CD-R and saved as an image, read back by xorriso; the refusals before a
 // write; copies on a stack of blank media; and a failed write that leaves
 // window, menus, tray and document as they were.
+#include "files/folders/Folders.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
@@ -32,6 +33,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -203,6 +206,43 @@ private:
     std::thread fThread;
 };
 
+// Watches a folder while a write runs: every file that shows up there, with
+// the largest size it reached.
+class FolderWatcher {
+public:
+    explicit FolderWatcher(std::filesystem::path folder)
+        : fFolder(std::move(folder)), fThread([this] { Watch(); }) {}
+    ~FolderWatcher() { Stop(); }
+    // The files seen, by name, and the largest size each had.
+    std::map<std::string, std::uintmax_t> Stop() {
+        fStop = true;
+        if (fThread.joinable()) fThread.join();
+        return fSeen;
+    }
+
+private:
+    void Watch() {
+        std::set<std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(fFolder)) before.insert(entry.path().string());
+        while (!fStop) {
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(fFolder, ignored)) {
+                std::string name = entry.path().string();
+                if (before.count(name)) continue;
+                std::uintmax_t size = entry.file_size(ignored);
+                if (ignored) size = 0;
+                fSeen[name] = std::max(fSeen[name], size);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::filesystem::path fFolder;
+    std::map<std::string, std::uintmax_t> fSeen;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
 class WriteCommandTest : public DocumentTest {
 protected:
     void SetUp() override {
@@ -291,6 +331,14 @@ protected:
         EXPECT_EQ(diff, "");
     }
 
+    // Where the program makes its temporary files.
+    static std::filesystem::path TemporaryFolder() {
+        short volume = 0;
+        long folder = 0;
+        EXPECT_EQ(FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &volume, &folder), noErr);
+        return Utf8(TFSSpec(volume, UInt32(folder)).GetFullPath(kCFURLPOSIXPathStyle));
+    }
+
     static long MenuBarState() {
         long state = gBartender->SetMenuBarState(0);
         gBartender->SetMenuBarState(state);
@@ -347,8 +395,16 @@ TEST_F(WriteCommandTest, TheWriteCommandWritesTheFolderToTheCDRAndPutsEverything
     ASSERT_TRUE(drive);
     FillDisc();
     long menus = MenuBarState();
+    FolderWatcher temporaryItems(TemporaryFolder());
 
     EXPECT_EQ(Command(kWriteCommand), 0);
+
+    // The disk cache of the small files was made and filled for the write.
+    std::map<std::string, std::uintmax_t> made = temporaryItems.Stop();
+    bool cached = false;
+    for (const auto& [name, size] : made)
+        cached = cached || (std::filesystem::path(name).filename().string().starts_with("kavor-cache") && size > 0);
+    EXPECT_TRUE(cached) << "no disk cache was filled";
 
     EXPECT_FALSE(Commands(*drive, kWrite10).empty());
     std::string error;
