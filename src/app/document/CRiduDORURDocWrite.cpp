@@ -38,6 +38,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -240,6 +241,8 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
         RunWrite(run);
     } catch (const LException& e) {
         FailWrite(run, e);
+    } catch (const std::bad_alloc&) {
+        FailWrite(run, LException(memFullErr));
     }
     FinishWrite(run);
     return noErr;
