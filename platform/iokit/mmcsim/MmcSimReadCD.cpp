@@ -1,23 +1,39 @@
-// READ CD: the user data of data sectors, or whole 2352-byte sectors as the
-// disc carries them (audio sectors are always whole). Sub-channel data and
-// the other header and error fields are not offered.
+// READ CD: the user data of data sectors, with or without the mode 2
+// subheader, or whole 2352-byte sectors as the disc carries them (audio
+// sectors are always whole). Sub-channel data and the other header and error
+// fields are not offered.
 #include "base/Endian.h"
 #include "iokit/mmcsim/MmcSimCommand.h"
 #include "iokit/mmcsim/MmcSimCommandTable.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "iokit/mmcsim/MmcSimRawSector.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr UInt32 kUserDataSize = 2048;
-constexpr UInt8 kUserDataFlags = 0x10, kWholeSectorFlags = 0xF8;
+constexpr UInt8 kUserDataFlags = 0x10, kSubheaderFlags = 0x50, kWholeSectorFlags = 0xF8;
+constexpr UInt32 kSyncAndHeaderSize = 16, kSubheaderSize = 8, kForm2DataSize = 2324;
+constexpr UInt8 kForm2Bit = 0x20;
 
-// One sector in the form the flags ask for; false with the sense set.
-bool ReadSector(const MmcSimDisc& disc, const MmcSimTrack& track, UInt32 block, UInt8 flags, UInt8* out,
-                MmcSimCommand& command) {
+// A mode 2 sector's subheader and user data; a mode 1 sector has no
+// subheader, so only its user data comes.
+bool AppendSubheaderAndData(UInt8 blockType, const UInt8* written, UInt32 block, std::vector<UInt8>& data) {
+    UInt8 raw[kMmcSimRawSectorSize];
+    if (!MmcSimMakeRawSector(blockType, written, block, raw)) return false;
+    const UInt8* from = raw + kSyncAndHeaderSize;
+    UInt32 size = kUserDataSize;
+    if (raw[15] == 2) size = kSubheaderSize + (raw[18] & kForm2Bit ? kForm2DataSize : kUserDataSize);
+    else if (raw[15] != 1) return false;
+    data.insert(data.end(), from, from + size);
+    return true;
+}
+
+// One sector in the form the flags ask for, put after `data`; false with the
+// sense set.
+bool ReadSector(const MmcSimDisc& disc, const MmcSimTrack& track, UInt32 block, UInt8 flags,
+                std::vector<UInt8>& data, MmcSimCommand& command) {
     std::vector<UInt8> written(kMmcSimRawSectorSize, 0);
     UInt8 blockType = disc.IsCD() ? track.blockType : UInt8(kMmcSimMode1);
     UInt32 size = MmcSimBlockSize(blockType);
@@ -25,20 +41,19 @@ bool ReadSector(const MmcSimDisc& disc, const MmcSimTrack& track, UInt32 block, 
         command.Fail(kSenseUnrecoveredRead);
         return false;
     }
+    bool done;
     if (track.audio || flags == kWholeSectorFlags) {
-        if (!MmcSimMakeRawSector(blockType, written.data(), block, out)) {
-            command.Fail(kSenseIllegalModeForTrack);
-            return false;
-        }
-        return true;
+        data.resize(data.size() + kMmcSimRawSectorSize);
+        done = MmcSimMakeRawSector(blockType, written.data(), block, data.data() + data.size() - kMmcSimRawSectorSize);
+    } else if (flags == kSubheaderFlags) {
+        done = AppendSubheaderAndData(blockType, written.data(), block, data);
+    } else {
+        int at = MmcSimUserDataOffset(blockType, written.data());
+        done = at >= 0;
+        if (done) data.insert(data.end(), written.begin() + at, written.begin() + at + kUserDataSize);
     }
-    int at = MmcSimUserDataOffset(blockType, written.data());
-    if (at < 0) {
-        command.Fail(kSenseIllegalModeForTrack);
-        return false;
-    }
-    std::memcpy(out, written.data() + at, kUserDataSize);
-    return true;
+    if (!done) command.Fail(kSenseIllegalModeForTrack);
+    return done;
 }
 
 void ReadCD(MmcSimDrive& drive, MmcSimCommand& command) {
@@ -47,7 +62,7 @@ void ReadCD(MmcSimDrive& drive, MmcSimCommand& command) {
     UInt32 first = ReadBE32(cdb + 2);
     UInt32 count = (UInt32(cdb[6]) << 16) | (UInt32(cdb[7]) << 8) | cdb[8];
     UInt8 flags = cdb[9];
-    if ((flags != kUserDataFlags && flags != kWholeSectorFlags) || cdb[10] != 0) {
+    if ((flags != kUserDataFlags && flags != kSubheaderFlags && flags != kWholeSectorFlags) || cdb[10] != 0) {
         command.Fail(kSenseInvalidFieldInCDB);
         return;
     }
@@ -64,10 +79,7 @@ void ReadCD(MmcSimDrive& drive, MmcSimCommand& command) {
             command.Fail(kSenseBlockOutOfRange);
             return;
         }
-        UInt32 size = track->audio || flags == kWholeSectorFlags ? kMmcSimRawSectorSize : kUserDataSize;
-        std::size_t at = data.size();
-        data.resize(at + size);
-        if (!ReadSector(disc, *track, block, flags, data.data() + at, command)) return;
+        if (!ReadSector(disc, *track, block, flags, data, command)) return;
     }
     command.Reply(data.data(), data.size(), data.size());
 }

@@ -131,6 +131,25 @@ TEST_F(MmcSimTest, ReadCDGivesUserDataOrWholeSectors) {
               (std::vector<UInt8>{5, 0x21, 0}));
 }
 
+// A mode 2 form 1 track written with its subheader reads back as the host
+// wrote it (subheader and user data) or as its user data alone.
+TEST_F(MmcSimTest, ReadCDGivesTheSubheaderOfModeTwoSectors) {
+    auto drive = MakeDrive(MmcSimMedium::CDR);
+    ASSERT_EQ(SelectWritePage(*drive, 1, 4, 11).taskStatus, kSCSITaskStatus_GOOD);
+    std::vector<UInt8> written = Pattern(2 * 2056, 7);
+    for (std::size_t at : {std::size_t(0), std::size_t(2056)}) {
+        written[at + 2] = written[at + 6] = 0x08; // data, form 1
+        written[at + 3] = written[at + 7] = 0;
+    }
+    ASSERT_EQ(Send(*drive, {0x2A, 0, 0, 0, 0, 0, 0, 0, 2, 0}, nullptr, &written).taskStatus, kSCSITaskStatus_GOOD);
+    std::vector<UInt8> both(2 * 2056);
+    EXPECT_EQ(Send(*drive, {0xBE, 0, 0, 0, 0, 0, 0, 0, 2, 0x50, 0, 0}, &both).taskStatus, kSCSITaskStatus_GOOD);
+    EXPECT_EQ(both, written);
+    std::vector<UInt8> user(2048);
+    EXPECT_EQ(Send(*drive, {0xBE, 0, 0, 0, 0, 1, 0, 0, 1, 0x10, 0, 0}, &user).taskStatus, kSCSITaskStatus_GOOD);
+    EXPECT_EQ(0, std::memcmp(user.data(), written.data() + 2056 + 8, 2048));
+}
+
 TEST_F(MmcSimTest, ReadingOutsideTheRecordedAreaOrFromARomFails) {
     WriteFile("medium.bin", std::string(3 * 2048, 'x'));
     auto drive = MakeDrive(MmcSimMedium::DVDROM);
