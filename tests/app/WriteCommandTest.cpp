@@ -3,6 +3,7 @@
 // CD-R and saved as an image, read back by xorriso; the refusals before a
 // write; copies on a stack of blank media; and a failed write that leaves
 // window, menus, tray and document as they were.
+#include "files/Files.h"
 #include "files/folders/Folders.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/builders/hfs/CHFSBuilder.h"
@@ -24,6 +25,7 @@
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/FakeRegistryTree.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/Utf8.h"
 
@@ -285,7 +287,10 @@ protected:
     }
 
     // The drive in the registry, with a blank CD-R and media blanks waiting.
-    std::shared_ptr<MmcSimDrive> PlugRecorder(const std::vector<std::string>& faults = {}, int media = 1) {
+    // With a medium name, the system has a driver for the drive whose disc
+    // goes by that name.
+    std::shared_ptr<MmcSimDrive> PlugRecorder(const std::vector<std::string>& faults = {}, int media = 1,
+                                              const std::string& mediumName = "") {
         MmcSimConfig config;
         config.identity.vendor = "KAVOR";
         config.identity.product = "EMULATED MMC";
@@ -302,8 +307,9 @@ protected:
         EXPECT_TRUE(drive) << error;
         if (!drive) return nullptr;
         fDrives.push_back(drive);
-        IORegistrySetSource(std::make_shared<FixedRegistry>(
-            std::vector<io_object_t>{MakeEmulatedRecorderService(drive, config.identity, 0)}));
+        IORegistryObject* service = MakeEmulatedRecorderService(drive, config.identity, 0);
+        if (!mediumName.empty()) AttachFakeChildren(*service, {FakeCDDriver("cd0", mediumName)});
+        IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{service}));
         UDevices::Init(0, 0);
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         return drive;
@@ -329,6 +335,24 @@ protected:
                                       &status);
         EXPECT_EQ(status, 0) << diff;
         EXPECT_EQ(diff, "");
+    }
+
+    // The name of the device that holds a mounted volume; empty when no
+    // volume here names one.
+    static std::string MountedDeviceName() {
+        FSVolumeRefNum volume = kFSInvalidVolumeRefNum;
+        for (ItemCount index = 1; FSGetVolumeInfo(kFSInvalidVolumeRefNum, index, &volume, kFSVolInfoNone, nullptr,
+                                                  nullptr, nullptr) == noErr;
+             ++index) {
+            GetVolParmsInfoBuffer parms{};
+            HParamBlockRec block{};
+            block.ioParam.ioVRefNum = volume;
+            block.ioParam.ioBuffer = reinterpret_cast<Ptr>(&parms);
+            block.ioParam.ioReqCount = sizeof parms;
+            if (PBHGetVolParmsSync(&block) == noErr && parms.vMDeviceID)
+                return static_cast<const char*>(parms.vMDeviceID);
+        }
+        return {};
     }
 
     // Where the program makes its temporary files.
@@ -703,6 +727,25 @@ TEST_F(WriteCommandTest, InServerModeAScriptedWriteShowsItsProgressInAWindowOfIt
     EXPECT_FALSE(Commands(*drive, kWrite10).empty());
     EXPECT_FALSE(WatchWriteWindow::FrontShowsThermometer()) << "the write's window is gone";
     EXPECT_EQ(gDoc->GetWriteProgress(), nullptr);
+}
+
+TEST_F(WriteCommandTest, ADiscWhoseVolumeIsMountedIsNotWrittenOver) {
+    std::string mounted = MountedDeviceName();
+    if (mounted.empty()) GTEST_SKIP() << "no mounted volume here names its device";
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder({}, 1, mounted);
+    ASSERT_TRUE(drive);
+    FindRecorder(StartWithDocument({CRiduDORURApp::kShiftKey}));
+    FillDisc();
+    long menus = MenuBarState();
+
+    EXPECT_EQ(Command(kWriteCommand), 1);
+
+    EXPECT_TRUE(Shown(8101, 39));
+    EXPECT_EQ(fAlerts.shown.size(), 1u);
+    EXPECT_TRUE(Commands(*drive, kWrite10).empty());
+    EXPECT_FALSE(TrayLocked(*drive));
+    EXPECT_EQ(MenuBarState(), menus);
+    EXPECT_FALSE(gDoc->IsWriting());
 }
 
 } // namespace
