@@ -749,3 +749,25 @@ TEST_F(WriteCommandTest, ADiscWhoseVolumeIsMountedIsNotWrittenOver) {
 }
 
 } // namespace
+
+// The settings sheet a script's write skips because nobody answers leaves the
+// script's own choices: no verification when it asked for none, whatever the
+// preferences say.
+TEST_F(WriteCommandTest, AScriptedWriteKeepsItsOwnChoicesWhenTheSettingsSheetIsSkipped) {
+    std::shared_ptr<MmcSimDrive> drive = StartWithRecorder();
+    ASSERT_TRUE(drive);
+    FillDisc();
+    Prefs()->SetDisplayRecorderSettings(true);
+    Prefs()->SetVerifyData(true);
+    constexpr UInt8 kReadCD = 0xBE;
+    for (bool verify : {false, true}) {
+        drive->ClearCommandLog();
+        tWriteOptions options;
+        std::memset(&options, 0, sizeof options);
+        options.verify = verify;
+        gDoc->WriteCD(&options);
+        EXPECT_FALSE(Commands(*drive, kWrite10).empty());
+        EXPECT_EQ(Commands(*drive, kReadCD).empty(), !verify) << verify;
+        drive->GetState().disc.Blank(true);
+    }
+}

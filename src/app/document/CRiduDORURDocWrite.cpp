@@ -6,6 +6,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "base/MacErrors.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
@@ -217,7 +218,9 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
     CKavorPrefs* prefs = KavorPrefs();
     if ((prefs && prefs->GetDisplayRecorderSettings()) || UEvents::KeyIsDown(kOptionKey)) {
         if (!CRecorderSettingsDialog::RunRecorderSettingsDialog(fDisc, true)) LException::Throw(kSilentErr);
-        ReadAfterWritingPrefs(run.options);
+        // What the user confirmed in the sheet stands; a sheet skipped because
+        // nobody answers leaves a script's own choices as it gave them.
+        if (!options || !CurrentInteractionPolicy().RefusesInteraction()) ReadAfterWritingPrefs(run.options);
         if (!gRecorder) LException::Throw(kSilentErr);
     }
 

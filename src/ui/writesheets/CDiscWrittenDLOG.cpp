@@ -33,7 +33,7 @@ bool InBackground() {
 // Scripts run with interaction refused: a question nobody can answer is
 // answered as if the user were away.
 bool InteractionRefused() {
-    return dynamic_cast<RefusingPolicy*>(&CurrentInteractionPolicy()) != nullptr;
+    return CurrentInteractionPolicy().RefusesInteraction();
 }
 
 } // namespace
