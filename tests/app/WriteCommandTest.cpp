@@ -6,6 +6,7 @@
 #include "files/Files.h"
 #include "files/folders/Folders.h"
 #include "src/app/CKavorPrefs.h"
+#include "src/app/scripting/CDiscAE.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CTrack.h"
@@ -482,6 +483,18 @@ TEST_F(WriteCommandTest, AWriteOrImageOfNothingIsRefusedBeforeAnythingChanges) {
         long menus = MenuBarState();
 
         EXPECT_EQ(Command(c.command), 0);
+        if (c.command == kWriteCommand) {
+            // A script waiting for the outcome learns that nothing was written.
+            tWriteOptions options;
+            std::memset(&options, 0, sizeof options);
+            fAlerts.shown.clear();
+            try {
+                gDoc->WriteCD(&options);
+                ADD_FAILURE() << "a script's write of nothing succeeded";
+            } catch (const LException& e) {
+                EXPECT_EQ(e.GetErrorCode(), c.recorder ? 1 : CDiscAE::kNoRecorderErr);
+            }
+        }
 
         if (c.message) {
             EXPECT_TRUE(Shown(8101, c.message));

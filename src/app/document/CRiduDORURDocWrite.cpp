@@ -11,6 +11,7 @@
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
 #include "src/app/document/StLeaseAudioTracks.h"
+#include "src/app/scripting/CDiscAE.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscReference.h"
 #include "src/disc/CDiscWriteThread.h"
@@ -163,7 +164,12 @@ bool CRiduDORURDoc::CheckCanWrite() {
 bool CRiduDORURDoc::IsReadyToWrite() { return gRecorder && fDisc && fDisc->IsReadyToWrite(); }
 
 void CRiduDORURDoc::WriteCD(tWriteOptions* options) {
-    if (!CheckCanWrite()) return;
+    // A caller that waits for the outcome (a script) learns that nothing was
+    // written; the alert has told the user why.
+    if (!CheckCanWrite()) {
+        if (options) LException::Throw(gRecorder ? kSilentErr : CDiscAE::kNoRecorderErr);
+        return;
+    }
     if (options && options->documentFlags[kAsynchronousWriteFlag]) {
         gApplication->AssignUrgentChore(new CDeferredWriteChore(this, *options));
         return;
