@@ -1,7 +1,6 @@
 #include "src/disc/CBlankDiscThread.h"
 
 #include "carbon/processes/Sound.h"
-#include "src/app/document/StAcquireDeviceWithMessage.h"
 #include "src/disc/StCanFailAllocation.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/CProgressIndicator.h"
@@ -10,6 +9,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/core/CApplication.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/DriveVolumes.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/ui/progress/CProgressDLOG.h"
 

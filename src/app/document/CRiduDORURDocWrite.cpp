@@ -10,6 +10,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
+#include "src/recording/devices/DriveVolumes.h"
 #include "src/app/document/StLeaseAudioTracks.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/disc/CDisc.h"

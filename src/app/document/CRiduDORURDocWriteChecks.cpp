@@ -7,6 +7,7 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
+#include "src/recording/devices/DriveVolumes.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"

@@ -6,7 +6,6 @@
 
 #include "src/recording/devices/DeviceTypes.h"
 
-class CRecorder;
 
 class StAcquireDeviceWithMessage {
 public:
@@ -23,8 +22,3 @@ private:
 
     DeviceRef fDevice;
 };
-
-// Whether a volume of the recorder's disc is mounted on the system. Writing
-// over a mounted volume would pull its blocks from under the file system,
-// and nothing here can unmount it yet.
-bool DriveHasMountedVolumes(CRecorder* recorder);
