@@ -227,8 +227,10 @@ short CDisc::Write(CProgressIndicator* pane, bool noDiscAtOnceNote) {
         gRecorder->MediumRemoval(1);
         if (GetNumTracks() == 0) LException::Throw(1);
         AdjustTrackPauses(false);
-        short fit = CheckDiscSize(true);
-        if (fit == 0) LException::Throw(1);
+        // A disc the user chose to write although the size check refused it
+        // (forced closed) is not refused here a second time.
+        short fit = CheckDiscSize(!fForceClose);
+        if (fit == 0 && !fForceClose) LException::Throw(1);
         bool close = WriteCloses(fit);
         if (gACurs) gACurs->StartSpinning(kBusyCursorDelay);
         if (gDesktop) gDesktop->UpdateWindows();

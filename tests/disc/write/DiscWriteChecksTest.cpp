@@ -237,3 +237,25 @@ TEST_F(DiscWriteChecksTest, TheMediumIsReadAgainAfterASessionWasAdded) {
 }
 
 } // namespace
+
+// A disc the size check refuses is written, closed, only when the user forced
+// it; the refusal is not told again then.
+TEST_F(DiscWriteChecksTest, ADiscTooBigForTheMediumIsWrittenClosedOnlyWhenForced) {
+    for (bool forced : {false, true}) {
+        PipelineDisc disc;
+        AddSyntheticTrack(disc, 100);
+        fChecked.fFree = 50;
+        fChecked.fWrites = 0;
+        disc.SetForceCloseDisc(forced);
+        size_t before = fAlerts.Shown().size();
+        short result = Write(disc);
+        EXPECT_EQ(fChecked.fWrites, forced ? 1 : 0) << forced;
+        if (forced) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(fChecked.fClosed);
+            EXPECT_EQ(fAlerts.Shown().size(), before) << "no second size alert";
+        } else {
+            EXPECT_NE(result, 0);
+        }
+    }
+}
