@@ -8,6 +8,7 @@
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
+#include "tests/support/GoldenPicture.h"
 #include "tests/support/Utf8.h"
 
 #include <filesystem>
@@ -254,4 +255,20 @@ TEST_F(ScriptingTest, TheISOSettingsOfBothDiscsThatHoldAnISOTreeReadAsSet) {
         EXPECT_EQ(Answer<FourCharCode>('iSoN'), FourCharCode('isN2'));
     }
     EXPECT_EQ(document.GetDiscType(), 2);
+}
+
+// What a user sees after a script added a folder under a title: the main
+// window with the folder's files in the data list.
+TEST_F(ScriptingTest, PictureOfTheMainWindowAfterAScriptAddedAFolder) {
+    StartWithDocument();
+    std::filesystem::path folder = fHome / "DIR";
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "a.txt") << "first\n";
+    std::ofstream(folder / "sub" / "b.txt") << std::string(5000, 'b');
+    AppleEvent add = NewEvent('ZAv3', 'addD');
+    PutFiles(&add, keyAEFile, {folder.string()});
+    PutText(&add, 'KvIt', u"HOLIDAY_2024");
+    ASSERT_EQ(Send(add), noErr);
+    std::filesystem::path dump = DumpMainWindow("main-window-after-add");
+    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", "main-window-after-add.png");
 }
