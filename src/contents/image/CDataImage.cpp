@@ -1,3 +1,4 @@
+#include "src/contents/UMissingImage.h"
 #include "src/contents/image/CDataImage.h"
 
 #include "base/Endian.h"
@@ -385,17 +386,7 @@ Boolean CDataImage::Open(CKavorSaver& saver, short track) {
 }
 
 void CDataImage::ImageIsMissing(CKavorSaver& saver, short reference) {
-    UMessenger::ParamText(saver.GetFileReferenceName(reference), TCFString(), TCFString(), TCFString());
-    switch (UMessenger::PresentAlert(kMissingImageAlert, kStopOpeningItem)) {
-    case kChooseImageItem:
-        UseFSSpec(nullptr, nullptr);
-        return;
-    case kStopOpeningItem:
-        saver.SetStopOpening(true);
-        LException::Throw(kSilentErr);
-    default:
-        LException::Throw(kSilentErr);
-    }
+    if (UMissingImage::AskToLocate(saver, reference)) UseFSSpec(nullptr, nullptr);
 }
 
 // ---- the configuration an image carries

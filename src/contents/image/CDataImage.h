@@ -11,6 +11,7 @@
 // description field by field (tDiscImageDescription's order).
 #pragma once
 
+#include "src/contents/UMissingImage.h"
 #include "src/disc/CTrackData.h"
 #include "src/disc/images/tDiscImageDescription.h"
 
@@ -29,8 +30,12 @@ public:
     // ^1: the image's name (a CD-i image), or the session an image continues
     // that the disc in the recorder does not hold.
     static constexpr short kMessages = 202, kWrongDiscItem = 43, kCDiImageItem = 46;
-    static constexpr short kMissingImageAlert = 601;
-    enum : short { kChooseImageItem = 1, kSkipTrackItem = 2, kStopOpeningItem = 3 };
+    static constexpr short kMissingImageAlert = UMissingImage::kAlert;
+    enum : short {
+        kChooseImageItem = UMissingImage::kChooseImageItem,
+        kSkipTrackItem = UMissingImage::kSkipTrackItem,
+        kStopOpeningItem = UMissingImage::kStopOpeningItem
+    };
     // The size of an image file's 'ICNF' resource: the first part of the
     // volume builder's configuration.
     static constexpr long kImageConfigurationSize = 512;

@@ -30,6 +30,7 @@
 #include "src/recording/CRecorderTOC.h"
 #include "src/ui/sessions/CVerifier.h"
 #include "src/ui/volumedialogs/CISODLOG.h"
+#include "src/ui/sessions/StSessionNote.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,27 +53,6 @@ constexpr OSType kConfigurationResource = 'ICNF';
 // The key that, with Option, keeps an imported session in the tree after a
 // write.
 constexpr short kKeepSessionKey = 6;
-
-// The note shown while the earlier session's tree is read from the disc.
-class StSessionNote {
-public:
-    explicit StSessionNote(short id) {
-        PositionDialog('DLOG', id);
-        fDialog = std::make_unique<CDLOGDirector>();
-        {
-            StStaticTextAsControls asControls;
-            fDialog->IDLOGDirector(id, gApplication, false);
-        }
-        if (CWindow* window = fDialog->GetWindow()) {
-            window->Show();
-            window->Update();
-        }
-        if (gDesktop) gDesktop->UpdateWindows();
-    }
-
-private:
-    std::unique_ptr<CDLOGDirector> fDialog;
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 // reference (0 when none), the sector size, 40 reserved zero bytes.
 #pragma once
 
+#include "src/contents/UMissingImage.h"
 #include "src/disc/CTrackData.h"
 
 class CBigFile;
@@ -22,8 +23,12 @@ public:
     static constexpr short kMessages = 202, kPartialSectorItem = 29;
     // The image of a document cannot be found: ^0 its name; choose it
     // again, leave the track out, or stop opening the document.
-    static constexpr short kMissingImageAlert = 601;
-    enum : short { kChooseImageItem = 1, kSkipTrackItem = 2, kStopOpeningItem = 3 };
+    static constexpr short kMissingImageAlert = UMissingImage::kAlert;
+    enum : short {
+        kChooseImageItem = UMissingImage::kChooseImageItem,
+        kSkipTrackItem = UMissingImage::kSkipTrackItem,
+        kStopOpeningItem = UMissingImage::kStopOpeningItem
+    };
     static constexpr long kRecordSize = 44;
 
     CDataXAImage();

@@ -36,6 +36,7 @@
 #include "src/ui/volumedialogs/CPVDDialog.h"
 #include "src/ui/volumedialogs/VolumeDialogCommands.h"
 #include "src/ui/volumedialogs/VolumeSummary.h"
+#include "src/ui/sessions/StSessionNote.h"
 
 #include <cstring>
 #include <memory>
@@ -52,28 +53,6 @@ constexpr short kMode1Item = 1, kMode2Item = 2, kElectronicBookItem = 3;
 // The alias option a checked box gives an ISO tree.
 constexpr unsigned char kResolveAliases = 2;
 constexpr long kDiscBlockSize = 2048;
-
-// The wait dialog while a session is read, gone at the end of the scope.
-class StWaitDialog {
-public:
-    explicit StWaitDialog(short id) {
-        PositionDialog('DLOG', id);
-        fDialog = std::make_unique<CDLOGDirector>();
-        {
-            StStaticTextAsControls asControls;
-            fDialog->IDLOGDirector(id, gApplication, false);
-        }
-        if (CWindow* window = fDialog->GetWindow()) {
-            window->Show();
-            window->Select();
-        }
-        if (gDesktop) gDesktop->UpdateWindows();
-    }
-    void Dispose() { fDialog.reset(); }
-
-private:
-    std::unique_ptr<CDLOGDirector> fDialog;
-};
 
 } // namespace
 
@@ -317,7 +296,7 @@ void CISODLOG::ImportSession(const tImportSessionInfo& request) {
     scanner.start = request.start;
     scanner.sessionNumber = request.session;
     scanner.flags = tISOScannerInfo::kEarlierSession;
-    StWaitDialog wait(kWaitDialog);
+    StSessionNote wait(kWaitDialog);
     CISOBuilderPane* list = fTreeCard->GetList();
     UInt32 folder = 0;
     try {
