@@ -22,11 +22,14 @@ void CHITabsView::SetTabName(SInt32 tab, const TCFString& name) {
 void CHITabsView::UncoverTabRow() {
     for (SInt32 tab = 1; tab <= GetMaximum(); ++tab) {
         CHIView pane = FindSubviewByID(CHITabsViewAttachment::kPaneSignature, tab, false);
-        if (pane.IsNull()) continue;
-        HIRect frame = pane.Frame();
-        frame.origin.y += kHIThemeTabHeight;
-        frame.size.height -= kHIThemeTabHeight;
-        pane.SetFrame(frame);
-        FailOSErr(HIViewSetBoundsOrigin(pane, 0, kHIThemeTabHeight));
+        if (!pane.IsNull()) UncoverTabRow(pane);
     }
+}
+
+void CHITabsView::UncoverTabRow(CHIView pane) {
+    HIRect frame = pane.Frame();
+    frame.origin.y += kHIThemeTabHeight;
+    frame.size.height -= kHIThemeTabHeight;
+    pane.SetFrame(frame);
+    FailOSErr(HIViewSetBoundsOrigin(pane, 0, kHIThemeTabHeight));
 }

@@ -17,4 +17,6 @@ public:
     // and would take the clicks meant for the tabs: each pane's frame starts
     // below the row, and what it holds stays where the nib put it.
     void UncoverTabRow();
+    // The same for one tab pane.
+    static void UncoverTabRow(CHIView pane);
 };

@@ -52,17 +52,6 @@ const tFormatTabMapping& TabRow(long tab) {
     Fail(paramErr);
 }
 
-// A tab pane from a nib covers its whole tab view, the row of tabs too, and
-// would take the clicks meant for the tabs: the row is cut off the pane,
-// and what the pane holds stays where the nib put it.
-void UncoverTabRow(const CHIView& pane) {
-    HIRect frame = pane.Frame();
-    frame.origin.y += kHIThemeTabHeight;
-    frame.size.height -= kHIThemeTabHeight;
-    CHIView(pane).SetFrame(frame);
-    FailOSErr(HIViewSetBoundsOrigin(pane, 0, kHIThemeTabHeight));
-}
-
 // The pictures only decorate: a tab set without one does without.
 void FadePicture(const CHIView& tabSet, OSType id) {
     CHIView view = tabSet.FindSubviewByID(id, 0, false);
@@ -131,7 +120,7 @@ void CFormatsDrawer::BuildTabSet(const CHIView& settings, const tFormatTabMappin
     tabSet.ResizeFrame(kGrowBottom);
     for (long level : {kStandardLevel, kAdvancedLevel}) {
         CHIView pane = tabSet.FindSubviewByID(CHITabsViewAttachment::kPaneSignature, SInt32(level), true);
-        UncoverTabRow(pane);
+        CHITabsView::UncoverTabRow(pane);
         pane.Bind(0, kFollowParent);
     }
     tabSet.SetValue(SInt32(fLevel));
