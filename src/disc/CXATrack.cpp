@@ -9,19 +9,25 @@ CXATrack::CXATrack(CTrackData* content) : CTrack(kXA, content) {
     CXATrack::GetWriteTrackMode();
 }
 
+// The track follows its content's sector size (the user may change it until
+// the write); the fields are stored only when they change, because the
+// writer and the track reader ask at the same time during a write.
 short CXATrack::GetSectorSize() {
-    fSectorSize = fContent->GetSectorSize();
-    return fSectorSize;
+    short size = fContent->GetSectorSize();
+    if (fSectorSize != size) fSectorSize = size;
+    return size;
 }
 
 short CXATrack::GetTrackType() {
-    fTrackType = GetSectorSize() == 2048 ? kCDROM : kXA;
-    return fTrackType;
+    short type = GetSectorSize() == 2048 ? kCDROM : kXA;
+    if (fTrackType != type) fTrackType = type;
+    return type;
 }
 
 short CXATrack::GetWriteTrackMode() {
-    fWriteMode = GetSectorSize() == 2048 ? kModeData1 : kModeData2;
-    return fWriteMode;
+    short mode = GetSectorSize() == 2048 ? kModeData1 : kModeData2;
+    if (fWriteMode != mode) fWriteMode = mode;
+    return mode;
 }
 
 OSErr CXATrack::WriteSectors(char* buffer, long count) {
