@@ -622,8 +622,15 @@ TEST_F(WriteCommandTest, AStopDuringTheFirstOfThreeCopiesWritesNoFurtherCopy) {
     for (const std::string& stage : document.fStages)
         if (stage.find("Copy") == 0) copies.push_back(stage);
     EXPECT_EQ(copies, std::vector<std::string>{"Copy 1 of 3"});
-    EXPECT_EQ(drive->WaitingMedia().size(), 2u) << "no other disc went in";
     EXPECT_EQ(Ejects(*drive), 1) << "only the after-writing eject";
+    // The operator may already have put the next blank disc in after that
+    // eject; the program never wrote to it.
+    bool ejected = false, writtenAfter = false;
+    for (const auto& cdb : drive->CommandLog()) {
+        if (cdb.size() >= 6 && cdb[0] == kStartStop && (cdb[4] & 0x03) == 0x02) ejected = true;
+        if (ejected && !cdb.empty() && cdb[0] == kWrite10) writtenAfter = true;
+    }
+    EXPECT_FALSE(writtenAfter) << "no further copy";
     EXPECT_FALSE(document.IsWriting());
 }
 
