@@ -87,6 +87,8 @@ CKavorPrefs::CKavorPrefs(bool initialise) {
     }
 }
 
+CKavorPrefs* CKavorPrefs::Current() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
+
 CKavorPrefs::~CKavorPrefs() {
     delete fFile;
     for (Handle h : {fVCDExporterSettings, fBrowserAlias, fLabelFolderAlias}) {

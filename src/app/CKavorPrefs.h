@@ -29,6 +29,9 @@ class TFSSpec;
 
 class CKavorPrefs : public CPreferences {
 public:
+    // The program's preferences behind gPrefs; null before start-up made them.
+    static CKavorPrefs* Current();
+
     // Resources of the preferences file.
     static constexpr ResType kPrefsType = 'PREF';
     static constexpr short kMainRecordID = 129;

@@ -114,11 +114,6 @@ constexpr long kWheelSteps = 3;
 // The display configuration changed.
 constexpr AEEventID kDisplayConfigurationChanged = 'cnfg';
 
-// The application's own preferences; null before start-up made them.
-CKavorPrefs* KavorPrefs() {
-    return dynamic_cast<CKavorPrefs*>(gPrefs);
-}
-
 bool KeyIsDown(UInt16 keyCode) {
     KeyMap keys;
     GetKeys(keys);
@@ -264,7 +259,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     URecorder::Init();
     FindRecorders();
     gBartender->EnablePreferencesItem();
-    if (!KavorPrefs()->GetShowTattoMenuItem()) {
+    if (!CKavorPrefs::Current()->GetShowTattoMenuItem()) {
         gBartender->RemoveMenuCmd(kTattooCommand);
         fTattooItemPresent = false;
     }
@@ -324,7 +319,7 @@ void CRiduDORURApp::MakeBusyCursorAndPreferences() {
         }
         gACurs = busy;
     }
-    if (!KavorPrefs()) gPrefs = new CKavorPrefs(true);
+    if (!CKavorPrefs::Current()) gPrefs = new CKavorPrefs(true);
 }
 
 void CRiduDORURApp::LoadCursors() {
@@ -351,7 +346,7 @@ void CRiduDORURApp::NameApplication() {
 void CRiduDORURApp::FindRecorders() {
     fRecorderSearchSkipped = KeyIsDown(kShiftKey);
     if (fRecorderSearchSkipped) return;
-    URecorder::FindDefaultRecorder(KavorPrefs()->GetDefaultWriter());
+    URecorder::FindDefaultRecorder(CKavorPrefs::Current()->GetDefaultWriter());
 }
 
 void GetAppVersion() {
@@ -491,7 +486,7 @@ bool CRiduDORURApp::Quit() {
 // The default writer is stored before the preferences are saved, and the
 // framework's own clean-up, which flushes the named preferences, comes last.
 void CRiduDORURApp::Exit() {
-    if (CKavorPrefs* prefs = KavorPrefs()) {
+    if (CKavorPrefs* prefs = CKavorPrefs::Current()) {
         if (gRecorder && !gRecorder->IsDriveless()) prefs->SetDefaultWriter(gRecorder->GetDeviceRef());
         prefs->SaveToDisk(false);
     }

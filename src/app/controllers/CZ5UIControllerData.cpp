@@ -205,7 +205,7 @@ void CZ5UIControllerData::SetFileSystemType(short type) {
     builder->SetFileSystemType(type);
     TakeSummary(builder);
     UpdateSummary();
-    if (auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs))
+    if (auto* prefs = CKavorPrefs::Current())
         prefs->SetDefaultFileSystemType(UInt8(builder->GetFileSystemType()));
     if (CDisc* disc = GetDoc()->GetDisc()) disc->GetDataTrackData()->RestoreChangedFlag(1);
 }

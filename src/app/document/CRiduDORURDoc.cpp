@@ -137,7 +137,7 @@ void WaitUntilTick(UInt32 tick) {
 
 } // namespace
 
-CKavorPrefs* CRiduDORURDoc::Prefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
+CKavorPrefs* CRiduDORURDoc::Prefs() { return CKavorPrefs::Current(); }
 
 // --- Construction
 

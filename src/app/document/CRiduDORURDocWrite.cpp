@@ -69,15 +69,13 @@ constexpr long kEjectCursorTicks = 10;
 constexpr short kOptionKey = 58;
 constexpr short kForceWriteKey = 8;
 
-CKavorPrefs* KavorPrefs() { return dynamic_cast<CKavorPrefs*>(gPrefs); }
-
 // A recorder, a disc, and a first track with something in it.
 bool HasSomethingToWrite(CDisc* disc) {
     return gRecorder && disc && disc->GetNumTracks() > 0 && disc->NthTrack(1)->GetNumSectors() != 0;
 }
 
 void ReadAfterWritingPrefs(tWriteOptions& options) {
-    CKavorPrefs* prefs = KavorPrefs();
+    CKavorPrefs* prefs = CKavorPrefs::Current();
     options.afterWriteOption = prefs ? prefs->GetAfterWriteOption() : 0;
     options.afterWriteResult = options.afterWriteOption == kAfterWritingEject;
     options.verify = prefs && prefs->GetVerifyData();
@@ -222,7 +220,7 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
     WriteRun run;
     run.serverWrite = serverWrite;
     run.options = WorkingOptions(options);
-    CKavorPrefs* prefs = KavorPrefs();
+    CKavorPrefs* prefs = CKavorPrefs::Current();
     if ((prefs && prefs->GetDisplayRecorderSettings()) || UEvents::KeyIsDown(kOptionKey)) {
         if (!CRecorderSettingsDialog::RunRecorderSettingsDialog(fDisc, true)) LException::Throw(kSilentErr);
         // What the user confirmed in the sheet stands; a sheet skipped because

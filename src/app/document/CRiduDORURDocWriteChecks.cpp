@@ -129,7 +129,7 @@ bool UseDAO(CDisc* disc, bool& canUseDAO) {
     bool answer = gRecorder->IsNewDisc();
     canUseDAO = answer;
     if (answer) {
-        auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs);
+        auto* prefs = CKavorPrefs::Current();
         answer = prefs && prefs->GetPreferDAO();
         if (disc->GetWriteCDText()) answer = true;
         for (short i = 1; i <= disc->GetNumTracks(); ++i) {

@@ -36,10 +36,6 @@ constexpr OSType kStandardPicture = 'DBpc';
 constexpr OSType kAdvancedPicture = 'DApc';
 constexpr float kPictureAlpha = 0.2f;
 
-CKavorPrefs* KavorPrefs() {
-    return dynamic_cast<CKavorPrefs*>(gPrefs);
-}
-
 // A subtype outside the table names no format.
 const tDiscSubtypeMapping& SubtypeRow(long subtype) {
     if (subtype < 0 || subtype >= UDiscSubType::kNumSubtypes) Fail(paramErr);
@@ -85,7 +81,7 @@ CFormatsDrawer::CFormatsDrawer(CRiduDORURDoc* document) : fDoc(document) {}
 
 CFormatsDrawer::~CFormatsDrawer() {
     try {
-        if (CKavorPrefs* prefs = KavorPrefs()) prefs->SetShowingAdvancedTab(fLevel == kAdvancedLevel);
+        if (CKavorPrefs* prefs = CKavorPrefs::Current()) prefs->SetShowingAdvancedTab(fLevel == kAdvancedLevel);
         // The pane outlives the drawer in the map, ready for the next one.
         if (!fOptionsPane.IsNull() && !fOptionsPane.GetSuperview().IsNull())
             fOptionsPane.RemoveFromSuperview();
@@ -95,7 +91,7 @@ CFormatsDrawer::~CFormatsDrawer() {
 }
 
 void CFormatsDrawer::IFormatsDrawer() {
-    CKavorPrefs* prefs = KavorPrefs();
+    CKavorPrefs* prefs = CKavorPrefs::Current();
     fLevel = prefs && prefs->GetShowingAdvancedTab() ? kAdvancedLevel : kStandardLevel;
     fDiscSubtype = 0;
     FailOSErr(INibDialog(TCFString("KavorMain"), TCFString("FormatsDrawer"), fDoc));

@@ -96,7 +96,7 @@ template <size_t N> long ValueOf(const CodeValue (&table)[N], DescType code) {
 }
 
 CKavorPrefs* KavorPrefs() {
-    auto* prefs = dynamic_cast<CKavorPrefs*>(gPrefs);
+    CKavorPrefs* prefs = CKavorPrefs::Current();
     if (!prefs) Fail(paramErr);
     return prefs;
 }
