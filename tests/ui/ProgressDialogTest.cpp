@@ -75,6 +75,26 @@ TEST_F(ProgressDialog, WithoutEventsCommandPeriodStopsAtTheNextCheck) {
     EXPECT_TRUE(dialog->StopRequested()) << "the stop button acted too";
 }
 
+TEST_F(ProgressDialog, WithoutEventsCommandPeriodStopsOnlyWhenTheUserConfirms) {
+    struct Case {
+        SInt16 answer;
+        OSStatus raised;
+    } cases[] = {{2, noErr}, {1, kSilentErr}};
+    for (const Case& c : cases) {
+        CProgressDLOG* dialog = Open(0, false);
+        dialog->SetCancelConfirmationAlert(kConfirmAlert, 1);
+        dialog->ShowProgressDLOG(false);
+        dialog->SetTotalToDo(100);
+        fUser.QueueAnswer(c.answer);
+        Wait(3);
+        PressCommandPeriod();
+        Wait(3);
+        EXPECT_EQ(Raised([&] { dialog->UpdateProgress(1); }), c.raised) << "answer " << c.answer;
+        EXPECT_EQ(fAlerts.shown.size(), 1u);
+        fAlerts.shown.clear();
+    }
+}
+
 TEST_F(ProgressDialog, TheCaptionCountsByStepsAndShowsTheRemainingTime) {
     CProgressDLOG* dialog = Open(0, true);
     CCaption* caption = dialog->GetCaption();

@@ -239,7 +239,9 @@ void CProgressDLOG::PeriodicCheck() {
         return;
     }
     if (!due) return;
-    if (UserWantsToStop()) Fail(kSilentErr);
+    // Command-period goes through the stop button, and so through its
+    // confirmation: a user who declines there goes on working.
+    if (UserWantsToStop() && (!fStopButton || fStopRequested)) Fail(kSilentErr);
     fLastPeriodicCheck = now;
 }
 
