@@ -197,6 +197,15 @@ class ScriptErrorTest(PrivateHome):
         self.assertEqual(self.kavorctl("quit").returncode, 0)
         self.assertEqual(self.ended()[0], 0)
 
+    def test_saving_an_empty_disc_as_an_image_fails_and_writes_nothing(self):
+        image = os.path.join(self.home, "empty.iso")
+        self.start("--headless", "--no-scan")
+        self.assertEqual(self.kavorctl("make", "cd-rom").returncode, 0)
+        self.assertNotEqual(self.kavorctl("save-image", image).returncode, 0)
+        self.assertFalse(os.path.exists(image))
+        self.assertEqual(self.kavorctl("quit").returncode, 0)
+        self.assertEqual(self.ended()[0], 0)
+
 
 class ScriptedWriteTest(ScriptHelpers, PrivateHome):
     """Writes to an emulated CD-R recorder named in mmcsim.conf."""

@@ -22,6 +22,7 @@
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/scripting/CWatchDesc.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
@@ -41,6 +42,7 @@ constexpr AEEventID kEndSessionEvent = 'EndB';
 constexpr long kScanCommand = 25000;
 constexpr short kDocumentStrings = 8101;
 constexpr short kVolumeTitleItem = 94;
+constexpr short kEmptyDiscItem = 2;
 constexpr short kStatusStrings = 8104;
 constexpr short kAudioDiscType = 6;
 constexpr short kHybridDiscType = 3;
@@ -442,6 +444,13 @@ void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
     TFSSpec file;
     if (event->GetOptionalParamDesc('dImg', typeWildCard, &image) && GetDescTFSSpec(&image, file)) {
         event->FailMoreRequiredParams();
+        // The Save as Image command quietly does nothing for an empty disc; a
+        // script is told that no image was made.
+        CDisc* disc = fDocument->GetDisc();
+        if (!disc || disc->IsEmpty()) {
+            UMessenger::PostMessage(kDocumentStrings, kEmptyDiscItem);
+            Fail(kSilentErr);
+        }
         fDocument->DoSaveAsImage(file, false);
         return;
     }
