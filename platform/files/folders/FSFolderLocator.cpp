@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +106,16 @@ OSErr FSFolderLocator::Locate(short vRefNum, OSType folderType, bool create, std
     case kApplicationSupportFolderType:
         path = XDG("XDG_DATA_HOME", ".local/share");
         return Private(path, create);
+    case kDocumentsFolderType:
+        // The user's own folder, shared as the user set it: made when
+        // missing, its mode never changed.
+        path = Home() + "/Documents";
+        if (create && mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return FSStatusFromErrno(errno);
+        {
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) return fnfErr;
+            return S_ISDIR(info.st_mode) ? noErr : fnfErr;
+        }
     default:
         return fnfErr;
     }

@@ -11,8 +11,8 @@
 //   "$XDG_DATA_HOME/Trash/files", or "<volume>/.Trash-<uid>/files" for a volume
 //   other than the home folder's.
 // - Preferences ('pref'): $XDG_CONFIG_HOME; application support ('asup'):
-//   $XDG_DATA_HOME.
-// Folders made here are made with mode 0700.
+//   $XDG_DATA_HOME; documents ('docs'): "$HOME/Documents".
+// Folders made here are made with mode 0700, except the documents folder (0755).
 #pragma once
 
 #include "files/Files.h"
@@ -31,6 +31,7 @@ enum : OSType {
     kTrashFolderType = 'trsh',
     kPreferencesFolderType = 'pref',
     kApplicationSupportFolderType = 'asup',
+    kDocumentsFolderType = 'docs',
 };
 
 enum : Boolean {
