@@ -198,6 +198,29 @@ public:
     void WriteFileData(long entry, CSectorizer* sectorizer, short flags);
     void Dump(short fileRef, short flags);
 
+    // ---- UDF directories of a bridge volume (defined with the UDF builder).
+    // Blocks count from the partition start the root keeps.
+    // Adds this subtree's folders, files, data sectors and file entries.
+    void GetUDFTreeInfo(tISOTreeInfo& info, unsigned char flags);
+    // The identifier descriptors, then a file entry per entry, then an
+    // attribute file entry per file with a resource fork.
+    void WriteUDFDirectory(CSectorizer* sectorizer);
+    void WriteAllUDFDirectories(CSectorizer* sectorizer);
+    // The descriptor's bytes into fid; name holds the identifier's
+    // d-characters (at most 255 bytes).
+    long BuildFID(tISONode* node, UInt8* fid, long location, const UInt8* name, long nameLength);
+    // The parent's descriptor: it points at the parent's file entry.
+    virtual long BuildParentFID(UInt8* fid, long location);
+    // The unique id of this directory's file entry; 0 for the root.
+    UInt32 GetParentUniqueID();
+    void BuildICB(tISONode* node, UInt8* entry, CSectorizer* sectorizer);
+    void BuildEAICB(tISONode* node, UInt8* entry, CSectorizer* sectorizer);
+    // The first sector and the 50-byte header of a fork's attribute file.
+    void BuildResourceEAHeader(long resourceLength, CSectorizer* sectorizer);
+    // The identifiers of the entries (0-based) as d-characters, cut to 255
+    // bytes and kept unique within the directory.
+    std::vector<std::vector<UInt8>> MakeUDFIdentifiers();
+
     // ---- saved trees. buffer is a 2048-byte work area handed down the
     // recursion.
     // The records of every entry in table order, then each subdirectory's.

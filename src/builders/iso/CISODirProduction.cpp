@@ -126,6 +126,8 @@ void CISODir::WriteFileData(long entry, CSectorizer* sectorizer, short flags) {
     // there.
     FSSpec spec = NodeFileSpec(node);
     if (node.resourceLength > 0 && (flags & (kISOFlagApple | kISOFlagUDF))) {
+        // UDF keeps the fork in an attribute file whose headers precede it.
+        if (flags & kISOFlagUDF) BuildResourceEAHeader(node.resourceLength, sectorizer);
         if (node.resourceCacheRef)
             sectorizer->CopyPtr(UDiskCache::GetCachedItem(long(node.resourceCacheRef), node.resourceLength),
                                 node.resourceLength, 0);

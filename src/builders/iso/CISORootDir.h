@@ -34,6 +34,9 @@ public:
     void Save(CISOSaver& saver, char* buffer) override;
 
     tISONode& OwnNode() { return fOwnNode; }
+    // The root is its own parent.
+    long BuildParentFID(UInt8* fid, long location) override;
+    long GetUDFDataLength() const { return fUDFDataLength; }
     void SetUDFPartStartBlock(long block) { fUDFPartStartBlock = block; }
     long GetUDFPartStartBlock() const { return fUDFPartStartBlock; }
     // Gives the next path-table number and counts on.
