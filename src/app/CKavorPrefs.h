@@ -127,16 +127,16 @@ public:
 
     // --- Named values
     // A missing value is made 0.
-    unsigned long GetLastSetupAssistantRunVersion();
-    void SetLastSetupAssistantRunVersion(unsigned long version);
-    bool GetSizzlevoireEnabled();
-    void SetSizzlevoireEnabled(bool enabled);
-    bool GetSizzlevoireRequiresPassword();
-    void SetSizzlevoireRequiresPassword(bool required);
+    unsigned long GetLastSetupAssistantRunVersion() override;
+    void SetLastSetupAssistantRunVersion(unsigned long version) override;
+    bool GetSizzlevoireEnabled() override;
+    void SetSizzlevoireEnabled(bool enabled) override;
+    bool GetSizzlevoireRequiresPassword() override;
+    void SetSizzlevoireRequiresPassword(bool required) override;
     // Empty when none is kept or no secret store answers.
-    TCFString GetSizzlevoirePassword();
+    TCFString GetSizzlevoirePassword() override;
     // Fails with the secret store's error where none answers.
-    void SetSizzlevoirePassword(TCFString password);
+    void SetSizzlevoirePassword(TCFString password) override;
     short GetAudioFormat();
     void SetAudioFormat(short format);
     short GetVideoFormat();
@@ -173,13 +173,13 @@ public:
     long GetFillIndicatorDVDSectors();
     void SetFillIndicatorDVDSectors(long sectors) override;
     // vRefNum: where a default folder is made (0: the boot volume).
-    bool GetConvertedItemsFolder(TFSSpec& folder, short vRefNum);
-    void SetConvertedItemsFolder(TFSSpec& folder);
+    bool GetConvertedItemsFolder(TFSSpec& folder, short vRefNum) override;
+    void SetConvertedItemsFolder(TFSSpec& folder) override;
     // 1..5; the setter stores 5 for anything else.
-    short GetConvertedItemsCleanWhen();
-    void SetConvertedItemsCleanWhen(short when);
-    bool GetAlwaysSaveAtQuit();
-    void SetAlwaysSaveAtQuit(bool save);
+    short GetConvertedItemsCleanWhen() override;
+    void SetConvertedItemsCleanWhen(short when) override;
+    bool GetAlwaysSaveAtQuit() override;
+    void SetAlwaysSaveAtQuit(bool save) override;
     bool GetShowingAdvancedTab();
     void SetShowingAdvancedTab(bool showing);
     long GetAcceptKavorAnywhereTimeout();

@@ -5,6 +5,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "carbon/drawing/Cursors.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/drawing/Palettes.h"
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/events/Events.h"
@@ -349,6 +350,15 @@ void CRiduDORURApp::FindRecorders() {
     URecorder::FindDefaultRecorder(CKavorPrefs::Current()->GetDefaultWriter());
 }
 
+// The numbers, the stage and the prerelease of 'vers' 1 as one big-endian
+// number, so a later version compares greater; 0 without one.
+unsigned long GetAppVersionNumber() {
+    Handle version = GetResource('vers', kVersionResource);
+    if (!version || GetHandleSize(version) < 4) return 0;
+    const auto* bytes = reinterpret_cast<const UInt8*>(*version);
+    return (unsigned long)bytes[0] << 24 | (unsigned long)bytes[1] << 16 | (unsigned long)bytes[2] << 8 | bytes[3];
+}
+
 void GetAppVersion() {
     gVersion[0] = 0;
     Handle version = GetResource('vers', kVersionResource);
@@ -432,7 +442,8 @@ void CRiduDORURApp::OpenDocument(const TFSSpec& spec) {
 }
 
 // A half-built document is deleted and forgotten before the failure goes on.
-void CRiduDORURApp::MakeDocument(bool /*firstSteps*/) {
+void CRiduDORURApp::MakeDocument(bool firstSteps) {
+    if (firstSteps) RunStartupAssistant();
     auto* document = new CRiduDORURDoc;
     try {
         document->IRiduDORURDoc(this, false);
@@ -441,6 +452,18 @@ void CRiduDORURApp::MakeDocument(bool /*firstSteps*/) {
         gDoc = nullptr;
         throw;
     }
+}
+
+// The stored version is 0 while the assistant runs, so that one that was
+// not completed runs again at the next start.
+void CRiduDORURApp::RunStartupAssistant() {
+    if (CurrentInteractionPolicy().RefusesInteraction()) return;
+    const unsigned long version = GetAppVersionNumber();
+    const bool chord = KeyIsDown(kControlKey) && KeyIsDown(kCommandKey) && KeyIsDown(kOptionKey);
+    if (!chord && version <= gPrefs->GetLastSetupAssistantRunVersion()) return;
+    gPrefs->SetLastSetupAssistantRunVersion(0);
+    RunSetupAssistant(true);
+    gPrefs->SetLastSetupAssistantRunVersion(version);
 }
 
 // --- Running

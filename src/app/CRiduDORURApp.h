@@ -23,6 +23,10 @@ public:
     static constexpr UInt16 kSKey = 1;
     static constexpr UInt16 kMKey = 46;
     static constexpr UInt16 kShiftKey = 56;
+    // Held together at start, they bring the setup assistant back.
+    static constexpr UInt16 kCommandKey = 55;
+    static constexpr UInt16 kOptionKey = 58;
+    static constexpr UInt16 kControlKey = 59;
     // Menu bars: the ordinary one and the one of server mode.
     static constexpr short kMenuBar = 1;
     static constexpr short kServerMenuBar = 2;
@@ -132,6 +136,9 @@ public:
     virtual void DoRecorderInfo();
     virtual void DoCompare();
     virtual void DoHelp();
+    // Runs the setup assistant; one not completed stops the caller silently
+    // (code 1).
+    virtual void RunSetupAssistant(bool atStart);
     CKavorAboutBox* GetAboutBox() const { return fAboutBox; }
     void SetAboutBox(CKavorAboutBox* box) { fAboutBox = box; }
 
@@ -145,6 +152,10 @@ public:
 protected:
     // Makes the document, with or without the steps that come before it.
     void MakeDocument(bool firstSteps);
+    // The setup assistant before the first document of a version that has
+    // not run it (or with Control, Command and Option held). Skipped when
+    // nobody can answer; the stored version then stays.
+    void RunStartupAssistant();
     void InstallWheelHandler();
     // Start-up's pieces, in the order IRiduDORURApp calls them.
     void ChooseServerMode();
@@ -200,3 +211,5 @@ extern CursHandle gPopupMenuCurs;
 
 // Reads the short version string of 'vers' 1 into gVersion.
 void GetAppVersion();
+// The version of 'vers' 1 as a number that grows with each release.
+unsigned long GetAppVersionNumber();

@@ -14,6 +14,8 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/assistant/KavorSetupAssistant.h"
+#include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 
 namespace {
@@ -106,8 +108,8 @@ void CRiduDORURApp::DoCommand(long command) {
     case kMountImageCommand:
     case kDiscInfoCommand:
     case kEraseCommand:
-    case kDiscLabelCommand:
-    case kSetupAssistantCommand: RefuseNotBuilt();
+    case kDiscLabelCommand: RefuseNotBuilt();
+    case kSetupAssistantCommand: RunSetupAssistant(false); break;
     case kSimulationCommand:
         if (gRecorder) SetSimulationMode(!CRecorder::GetSimulationMode());
         break;
@@ -205,7 +207,11 @@ void CRiduDORURApp::DoAbout() {
 }
 
 void CRiduDORURApp::DoPreferences() {
-    RefuseNotBuilt();
+    KavorPrefsDialog::ShowKavorPrefsDialog();
+}
+
+void CRiduDORURApp::RunSetupAssistant(bool atStart) {
+    if (!KavorSetupAssistant::RunKavorSetupAssistant(atStart)) Fail(kSilentError);
 }
 
 void CRiduDORURApp::DoRecorderInfo() {

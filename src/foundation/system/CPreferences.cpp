@@ -33,6 +33,20 @@ bool CPreferences::GetVerifyData() { LException::Throw(paramErr); }
 void CPreferences::SetVerifyData(bool) { LException::Throw(paramErr); }
 bool CPreferences::GetDisplayRecorderSettings() { LException::Throw(paramErr); }
 void CPreferences::SetDisplayRecorderSettings(bool) { LException::Throw(paramErr); }
+bool CPreferences::GetAlwaysSaveAtQuit() { LException::Throw(paramErr); }
+void CPreferences::SetAlwaysSaveAtQuit(bool) { LException::Throw(paramErr); }
+bool CPreferences::GetSizzlevoireEnabled() { LException::Throw(paramErr); }
+void CPreferences::SetSizzlevoireEnabled(bool) { LException::Throw(paramErr); }
+bool CPreferences::GetSizzlevoireRequiresPassword() { LException::Throw(paramErr); }
+void CPreferences::SetSizzlevoireRequiresPassword(bool) { LException::Throw(paramErr); }
+TCFString CPreferences::GetSizzlevoirePassword() { LException::Throw(paramErr); }
+void CPreferences::SetSizzlevoirePassword(TCFString) { LException::Throw(paramErr); }
+bool CPreferences::GetConvertedItemsFolder(TFSSpec&, short) { LException::Throw(paramErr); }
+void CPreferences::SetConvertedItemsFolder(TFSSpec&) { LException::Throw(paramErr); }
+short CPreferences::GetConvertedItemsCleanWhen() { LException::Throw(paramErr); }
+void CPreferences::SetConvertedItemsCleanWhen(short) { LException::Throw(paramErr); }
+unsigned long CPreferences::GetLastSetupAssistantRunVersion() { LException::Throw(paramErr); }
+void CPreferences::SetLastSetupAssistantRunVersion(unsigned long) { LException::Throw(paramErr); }
 
 namespace {
 

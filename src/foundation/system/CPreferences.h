@@ -15,6 +15,7 @@
 #include "src/foundation/text/TCFString.h"
 
 class CWindow;
+class TFSSpec;
 struct tISOBuilderConfiguration;
 
 class CPreferences {
@@ -66,6 +67,22 @@ public:
     virtual void SetVerifyData(bool verify);
     virtual bool GetDisplayRecorderSettings();
     virtual void SetDisplayRecorderSettings(bool display);
+    // What the preferences window and the setup assistant keep; a store
+    // that keeps none raises -50.
+    virtual bool GetAlwaysSaveAtQuit();
+    virtual void SetAlwaysSaveAtQuit(bool save);
+    virtual bool GetSizzlevoireEnabled();
+    virtual void SetSizzlevoireEnabled(bool enabled);
+    virtual bool GetSizzlevoireRequiresPassword();
+    virtual void SetSizzlevoireRequiresPassword(bool required);
+    virtual TCFString GetSizzlevoirePassword();
+    virtual void SetSizzlevoirePassword(TCFString password);
+    virtual bool GetConvertedItemsFolder(TFSSpec& folder, short vRefNum);
+    virtual void SetConvertedItemsFolder(TFSSpec& folder);
+    virtual short GetConvertedItemsCleanWhen();
+    virtual void SetConvertedItemsCleanWhen(short when);
+    virtual unsigned long GetLastSetupAssistantRunVersion();
+    virtual void SetLastSetupAssistantRunVersion(unsigned long version);
 
     // --- The store.
     // Writes the domain's cached values to disk.
