@@ -36,9 +36,6 @@ public:
     static void CleanConvertedItemsFolder(long occasion);
     static void RemoveAllTempFilesAndFolders();
 
-    // Forgets the folder found, so the next call looks again.
-    static void Forget();
-
 private:
     static void DeleteListOfFileSpecs(std::vector<TFSSpec>& items);
 };
