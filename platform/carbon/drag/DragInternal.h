@@ -18,6 +18,15 @@ bool IsDragPathQueued();
 // Carries a drag made outside the program along the path (global points)
 // and drops it at the last point; TrackDrag's answer.
 OSErr CarryForeignDrag(DragRef drag, const std::vector<Point>& path);
+// A drag made outside the program whose mouse the presenter reports as it
+// moves: begun at its first point over the program's windows, moved, then
+// dropped (TrackDrag's answer) or abandoned when it leaves them. One at a
+// time, and never during a drag the program tracks (paramErr).
+OSErr BeginForeignDrag(DragRef drag, Point global);
+OSErr MoveForeignDrag(Point global);
+OSErr DropForeignDrag();
+void AbandonForeignDrag();
+bool IsForeignDragLive();
 // One item per URL (reference numbers from 1 on), each with a 'furl' flavour
 // of the URL's bytes.
 OSErr AddFileURLItems(DragRef drag, const std::vector<std::string>& urls);

@@ -161,9 +161,64 @@ OSErr Carry(OpaqueDragRef& drag, const std::vector<Point>& path, bool toTrash) {
     return status;
 }
 
+// The drag from outside the program that the presenter moves as its mouse
+// reports come in.
+struct LiveForeignDrag {
+    explicit LiveForeignDrag(OpaqueDragRef& drag) : drag(drag), carrier(drag) {}
+    OpaqueDragRef& drag;
+    Carrier carrier;
+};
+
+std::optional<LiveForeignDrag>& Foreign() {
+    static std::optional<LiveForeignDrag> live;
+    return live;
+}
+
+void EndForeign() {
+    Foreign()->carrier.Finish();
+    Foreign().reset();
+    carbon_internal::SetMouseButton(false);
+    gCarrying = false;
+}
+
 } // namespace
 
 namespace carbon_internal {
+
+OSErr BeginForeignDrag(DragRef ref, Point global) {
+    OpaqueDragRef* drag = LiveDrag(ref);
+    if (!drag) return badDragRefErr;
+    if (gCarrying) return paramErr;
+    gCarrying = true;
+    drag->foreign = true;
+    drag->senderWindow = nullptr;
+    drag->origin = global;
+    drag->downModifiers = SInt16(CurrentModifiers() & ~btnState);
+    SetMouseButton(true);
+    Foreign().emplace(*drag);
+    Foreign()->carrier.MoveTo(global, false);
+    return noErr;
+}
+
+OSErr MoveForeignDrag(Point global) {
+    if (!Foreign()) return paramErr;
+    Foreign()->carrier.MoveTo(global, false);
+    return noErr;
+}
+
+OSErr DropForeignDrag() {
+    if (!Foreign()) return paramErr;
+    Foreign()->drag.upModifiers = Foreign()->drag.modifiers;
+    OSErr status = Foreign()->carrier.Drop();
+    EndForeign();
+    return status;
+}
+
+void AbandonForeignDrag() {
+    if (Foreign()) EndForeign();
+}
+
+bool IsForeignDragLive() { return Foreign().has_value(); }
 
 void QueueDragPath(std::vector<Point> path, bool toTrash) { Queued() = QueuedPath{std::move(path), toTrash}; }
 

@@ -44,4 +44,13 @@ bool NavOffers(NavDialogRef dialog, const FSRef& ref, const std::string& name);
 std::vector<FileDialogItem> NavItemsOf(NavDialogRef dialog, const std::string& folder);
 // A full path in UTF-8, empty when the reference names nothing.
 std::string NavPathOf(const FSRef& ref);
+// A presenter that shows file dialogs to a user answers them in place of
+// the interaction policy: 0 with the answer, -128 when the user cancels. The
+// answer is checked as the policy's is. Null puts the policy back.
+using NavDialogPresenter = OSStatus (*)(NavDialogRef dialog, const FileDialogRequest& request,
+                                        FileDialogAnswer& answer);
+void SetNavDialogPresenter(NavDialogPresenter presenter);
+// Hands an event that came while the dialog was up to the program's event
+// routine (kNavCBEvent).
+void NavPassEvent(NavDialogRef dialog, EventRecord& event);
 } // namespace carbon_internal

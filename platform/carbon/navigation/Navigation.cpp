@@ -103,17 +103,15 @@ DialogItemIndex CheckBoxItem(NavDialogRef d) {
     return 0;
 }
 
+carbon_internal::NavDialogPresenter sPresenter = nullptr;
+
 // The events that waited while the dialog came up go to the program, as the
 // system hands on what its own window does not take.
 void DeliverWaitingEvents(NavDialogRef d) {
     std::vector<EventRecord> waiting;
     EventRecord event;
     while (GetNextEvent(everyEvent, &event)) waiting.push_back(event);
-    for (EventRecord& e : waiting) {
-        NavCBRec cb = CallbackRecord(d);
-        cb.eventData.event = &e;
-        Call(d, kNavCBEvent, cb);
-    }
+    for (EventRecord& e : waiting) carbon_internal::NavPassEvent(d, e);
 }
 
 // A user's click on a custom item: a mouse-down at its centre.
@@ -195,6 +193,18 @@ OSStatus AcceptSave(NavDialogRef d, const FileDialogAnswer& answer) {
 
 } // namespace
 
+namespace carbon_internal {
+
+void SetNavDialogPresenter(NavDialogPresenter presenter) { sPresenter = presenter; }
+
+void NavPassEvent(NavDialogRef d, EventRecord& event) {
+    NavCBRec cb = CallbackRecord(d);
+    cb.eventData.event = &event;
+    Call(d, kNavCBEvent, cb);
+}
+
+} // namespace carbon_internal
+
 OpaqueNavDialogRef::~OpaqueNavDialogRef() { carbon_internal::ForgetControlTargets(&dialog); }
 
 NavEventUPP NewNavEventUPP(NavEventProcPtr userRoutine) { return userRoutine; }
@@ -262,7 +272,8 @@ OSStatus NavDialogRun(NavDialogRef d) {
     FileDialogAnswer answer;
     answer.checked = request.checked;
     Browser browser(d);
-    OSStatus status = CurrentInteractionPolicy().AnswerFileDialog(request, browser, answer);
+    OSStatus status = sPresenter ? sPresenter(d, request, answer)
+                                 : CurrentInteractionPolicy().AnswerFileDialog(request, browser, answer);
     if (status == noErr) status = d->kind == FileDialogKind::kPutFile ? AcceptSave(d, answer) : AcceptChoice(d, answer);
     if (status != noErr) d->userAction = kNavUserActionCancel;
     if (status == noErr && request.hasCheckBox && answer.checked != request.checked) ClickItem(d, CheckBoxItem(d));

@@ -1,15 +1,23 @@
-// Nobody sees these dialogs: the interaction policy answers them. A user who
-// cancels leaves the settings as they were and the session's error at
-// kPMCancel; the call itself succeeds.
+// Headless, nobody sees these dialogs: the interaction policy answers them;
+// a presenter with a display shows its own. A user who cancels leaves the
+// settings as they were and the session's error at kPMCancel; the call itself
+// succeeds.
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/printing/PrintObjects.h"
 
 using namespace printing;
 
+namespace {
+const DialogPresenter* sPresenter = nullptr;
+} // namespace
+
+void printing::SetDialogPresenter(const DialogPresenter* presenter) { sPresenter = presenter; }
+
 OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted) {
     if (!IsSession(session)) return kPMInvalidPrintSession;
     if (!IsFormat(format) || !accepted) return Note(session, kPMInvalidParameter);
-    *accepted = CurrentInteractionPolicy().AnswerPageSetup() == noErr;
+    OSStatus answer = sPresenter ? sPresenter->pageSetup() : CurrentInteractionPolicy().AnswerPageSetup();
+    *accepted = answer == noErr;
     if (!*accepted) session->error = kPMCancel;
     return kPMNoError;
 }
@@ -19,7 +27,8 @@ OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, 
     if (!IsSession(session)) return kPMInvalidPrintSession;
     if (!IsSettings(settings) || !IsFormat(format) || !accepted) return Note(session, kPMInvalidParameter);
     PrintChoices choices{settings->firstPage, settings->lastPage, settings->copies, settings->outputPath};
-    *accepted = CurrentInteractionPolicy().AnswerPrint(choices) == noErr;
+    OSStatus answer = sPresenter ? sPresenter->print(choices) : CurrentInteractionPolicy().AnswerPrint(choices);
+    *accepted = answer == noErr;
     if (!*accepted) {
         session->error = kPMCancel;
         return kPMNoError;

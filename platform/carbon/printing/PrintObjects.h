@@ -2,6 +2,7 @@
 // of the printing room.
 #pragma once
 
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/printing/Printing.h"
 
 #include <cairo.h>
@@ -63,5 +64,14 @@ OSStatus FinishJob(PMPrintSession session, bool keep);
 // nowhere.
 CGrafPtr NewPagePort(cairo_surface_t* pdf, const OpaquePMPageFormat& format, bool written);
 void DisposePagePort(CGrafPtr port);
+
+// A presenter that shows the page-setup and print dialogs to a user answers
+// them in place of the interaction policy, as the policy would (0, or -128
+// for a cancel). Null puts the policy back.
+struct DialogPresenter {
+    OSStatus (*pageSetup)();
+    OSStatus (*print)(PrintChoices& choices);
+};
+void SetDialogPresenter(const DialogPresenter* presenter);
 
 } // namespace printing

@@ -4,6 +4,7 @@
 #include "base/MacMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -24,6 +25,12 @@ struct ScrapState {
     UInt32 changes = 0;
     std::vector<Flavor> flavors;
 };
+
+std::atomic<ScrapChangedProc> sListener{nullptr};
+
+void TellListener() {
+    if (ScrapChangedProc listener = sListener.load()) listener();
+}
 
 ScrapState& State() {
     static ScrapState state;
@@ -57,10 +64,13 @@ OSStatus GetCurrentScrap(ScrapRef* scrap) {
 
 OSStatus ClearCurrentScrap() {
     ScrapState& state = State();
-    std::lock_guard guard(state.lock);
-    state.flavors.clear();
-    ++state.generation;
-    ++state.changes;
+    {
+        std::lock_guard guard(state.lock);
+        state.flavors.clear();
+        ++state.generation;
+        ++state.changes;
+    }
+    TellListener();
     return noErr;
 }
 
@@ -70,12 +80,15 @@ OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType flavorType, ScrapFlavorF
     if (flags & ~(kScrapFlavorMaskSenderOnly | kScrapFlavorMaskTranslated)) return illegalScrapFlavorFlagsErr;
     if (flavorSize < 0 || (flavorSize > 0 && !flavorData)) return illegalScrapFlavorSizeErr;
     ScrapState& state = State();
-    std::lock_guard guard(state.lock);
-    if (scrap != CurrentRef(state)) return badScrapRefErr;
-    if (FindFlavor(state, flavorType)) return duplicateScrapFlavorErr;
-    const auto* bytes = static_cast<const UInt8*>(flavorData);
-    state.flavors.push_back({flavorType, flags, std::vector<UInt8>(bytes, bytes + flavorSize)});
-    ++state.changes;
+    {
+        std::lock_guard guard(state.lock);
+        if (scrap != CurrentRef(state)) return badScrapRefErr;
+        if (FindFlavor(state, flavorType)) return duplicateScrapFlavorErr;
+        const auto* bytes = static_cast<const UInt8*>(flavorData);
+        state.flavors.push_back({flavorType, flags, std::vector<UInt8>(bytes, bytes + flavorSize)});
+        ++state.changes;
+    }
+    TellListener();
     return noErr;
 }
 
@@ -167,3 +180,5 @@ UInt32 ScrapChangeCount() {
     std::lock_guard guard(state.lock);
     return state.changes;
 }
+
+void SetScrapChangeListener(ScrapChangedProc listener) { sListener.store(listener); }

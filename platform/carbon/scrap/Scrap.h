@@ -74,3 +74,9 @@ OSStatus UnloadScrap();
 // The desktop's side: goes up by one at every clear and every flavour put, so
 // a presenter can tell that the program changed the scrap since it last looked.
 UInt32 ScrapChangeCount();
+
+// Called after each clear and each flavour put, outside the scrap's lock, on
+// the thread that made the change, so a presenter can offer the new scrap to
+// the desktop; null for none.
+using ScrapChangedProc = void (*)();
+void SetScrapChangeListener(ScrapChangedProc listener);

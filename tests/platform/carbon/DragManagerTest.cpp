@@ -236,6 +236,46 @@ TEST_F(DragManagerTest, FilesFromTheDesktopAreURLItemsWithoutATerminator) {
     DisposeDrag(files);
 }
 
+TEST_F(DragManagerTest, ADesktopDragMovedAsItsReportsComeIsDroppedOrAbandoned) {
+    ASSERT_EQ(InstallTrackingHandler(AllWindows, nullptr, nullptr), noErr);
+    ASSERT_EQ(InstallReceiveHandler(Receive, nullptr, nullptr), noErr);
+    const std::vector<Heard> expected = {
+        {"all", kDragTrackingEnterHandler, fLeft, 0, 0}, {"all", kDragTrackingEnterWindow, fLeft, 0, 0},
+        {"all", kDragTrackingInWindow, fLeft, 0, 0},     {"all", kDragTrackingLeaveWindow, fLeft, 0, 0},
+        {"all", kDragTrackingEnterWindow, fRight, 0, 0}, {"all", kDragTrackingInWindow, fRight, 0, 0},
+        {"all", kDragTrackingLeaveWindow, fRight, 0, 0}, {"all", kDragTrackingLeaveHandler, fRight, 0, 0},
+    };
+    struct Case {
+        const char* what;
+        bool drop;
+        OSErr status;
+        std::vector<WindowRef> received;
+    };
+    for (const Case& c : {Case{"dropped", true, noErr, {fRight}}, Case{"abandoned", false, noErr, {}}}) {
+        SCOPED_TRACE(c.what);
+        gHeard.clear();
+        gReceivedIn.clear();
+        ASSERT_EQ(carbon_internal::BeginForeignDrag(fDrag, kInLeft), noErr);
+        EXPECT_TRUE(Button());
+        // The program's own drag waits while another is under way.
+        EXPECT_EQ(carbon_internal::BeginForeignDrag(fDrag, kInLeft), paramErr);
+        ASSERT_EQ(carbon_internal::MoveForeignDrag(kInRight), noErr);
+        if (c.drop)
+            EXPECT_EQ(carbon_internal::DropForeignDrag(), c.status);
+        else
+            carbon_internal::AbandonForeignDrag();
+        EXPECT_FALSE(carbon_internal::IsForeignDragLive());
+        EXPECT_FALSE(Button());
+        EXPECT_EQ(gHeard, expected);
+        EXPECT_EQ(gReceivedIn, c.received);
+        DragAttributes attributes = 0;
+        GetDragAttributes(fDrag, &attributes);
+        EXPECT_EQ(attributes, kDragHasLeftSenderWindow);
+    }
+    EXPECT_EQ(carbon_internal::MoveForeignDrag(kInLeft), paramErr);
+    EXPECT_EQ(carbon_internal::DropForeignDrag(), paramErr);
+}
+
 TEST_F(DragManagerTest, WaitMouseMovedAnswersWhetherThePathLeavesThePress) {
     HeadlessPresenter::DragAlong({kInLeft, kInLeft});
     EXPECT_FALSE(WaitMouseMoved(kInLeft));

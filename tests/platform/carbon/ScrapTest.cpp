@@ -136,15 +136,24 @@ TEST_F(ScrapTest, MalformedPutsAreRefusedAndChangeNothing) {
     EXPECT_EQ(ScrapChangeCount(), changes);
 }
 
-TEST_F(ScrapTest, TheChangeCountMovesWithEveryClearAndPutButNotWithReads) {
+UInt32 gListenerCalls = 0;
+
+TEST_F(ScrapTest, TheChangeCountAndTheListenerMoveWithEveryClearAndPutButNotWithReads) {
+    gListenerCalls = 0;
+    SetScrapChangeListener([] { ++gListenerCalls; });
     UInt32 start = ScrapChangeCount();
     ASSERT_EQ(Put('TEXT', "a"), noErr);
     EXPECT_EQ(ScrapChangeCount(), start + 1);
     Read(Current(), 'TEXT');
     EXPECT_EQ(Put('TEXT', "b"), duplicateScrapFlavorErr);
     EXPECT_EQ(ScrapChangeCount(), start + 1);
+    EXPECT_EQ(gListenerCalls, 1u);
     ClearCurrentScrap();
     EXPECT_EQ(ScrapChangeCount(), start + 2);
+    EXPECT_EQ(gListenerCalls, 2u);
+    SetScrapChangeListener(nullptr);
+    ClearCurrentScrap();
+    EXPECT_EQ(gListenerCalls, 2u);
 }
 
 TEST_F(ScrapTest, TheClassicCallsWorkOnTheCurrentScrap) {

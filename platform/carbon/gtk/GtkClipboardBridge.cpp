@@ -1,0 +1,167 @@
+#include "carbon/gtk/GtkClipboardBridge.h"
+
+#include "carbon/scrap/Scrap.h"
+#include "corefoundation/CFString.h"
+
+#include "base/MacErrors.h"
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+struct ClipboardState {
+    GtkClipboard* clipboard = nullptr;
+    // Stands for the program as the clipboard's owner.
+    GObject* owner = nullptr;
+    std::string offered;
+    // The scrap as it was when the desktop's text was put on it: no need
+    // to offer that back.
+    UInt32 importedChanges = 0;
+    std::atomic<bool> offerPending{false};
+    // Counts the owner changes, so a late answer about an earlier owner is
+    // dropped.
+    UInt32 generation = 0;
+};
+
+ClipboardState& State() {
+    static ClipboardState state;
+    return state;
+}
+
+std::string WithLineEnds(std::string text, char from, char to) {
+    for (char& c : text)
+        if (c == from) c = to;
+    return text;
+}
+
+// Reads one flavour the desktop may see.
+bool ReadFlavor(ScrapRef scrap, ScrapFlavorType type, std::vector<UInt8>& bytes) {
+    ScrapFlavorFlags flags = 0;
+    if (GetScrapFlavorFlags(scrap, type, &flags) != noErr || (flags & kScrapFlavorMaskSenderOnly)) return false;
+    Size size = 0;
+    if (GetScrapFlavorSize(scrap, type, &size) != noErr) return false;
+    bytes.resize(size_t(size));
+    return size == 0 || GetScrapFlavorData(scrap, type, &size, bytes.data()) == noErr;
+}
+
+std::string UTF8Of(CFStringRef text) {
+    if (!text) return {};
+    CFIndex room = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
+    std::string out(size_t(room), '\0');
+    bool ok = CFStringGetCString(text, out.data(), room, kCFStringEncodingUTF8);
+    CFRelease(text);
+    if (!ok) return {};
+    out.resize(std::char_traits<char>::length(out.c_str()));
+    return out;
+}
+
+void OnGet(GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
+    const std::string& text = State().offered;
+    gtk_selection_data_set_text(data, text.c_str(), gint(text.size()));
+}
+
+void OnClear(GtkClipboard*, gpointer) {}
+
+bool OwnsClipboard() {
+    ClipboardState& s = State();
+    return gtk_clipboard_get_owner(s.clipboard) == s.owner;
+}
+
+gboolean Offer(gpointer) {
+    ClipboardState& s = State();
+    s.offerPending = false;
+    if (ScrapChangeCount() == s.importedChanges) return G_SOURCE_REMOVE;
+    std::string text = GtkClipboardBridge::ScrapText();
+    if (text.empty()) {
+        if (OwnsClipboard()) gtk_clipboard_clear(s.clipboard);
+        return G_SOURCE_REMOVE;
+    }
+    s.offered = text;
+    if (!OwnsClipboard()) {
+        static const GtkTargetEntry kTargets[] = {
+            {const_cast<gchar*>("UTF8_STRING"), 0, 0},
+            {const_cast<gchar*>("text/plain;charset=utf-8"), 0, 0},
+            {const_cast<gchar*>("TEXT"), 0, 0},
+            {const_cast<gchar*>("STRING"), 0, 0},
+        };
+        gtk_clipboard_set_with_owner(s.clipboard, kTargets, G_N_ELEMENTS(kTargets), OnGet, OnClear, s.owner);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// May come from any thread that changes the scrap: only wakes the loop.
+void OnScrapChanged() {
+    ClipboardState& s = State();
+    if (s.offerPending.exchange(true)) return;
+    g_idle_add(Offer, nullptr);
+}
+
+void OnText(GtkClipboard*, const gchar* text, gpointer data) {
+    ClipboardState& s = State();
+    if (GPOINTER_TO_UINT(data) != s.generation || OwnsClipboard()) return;
+    // A clipboard without text leaves nothing the program could paste.
+    if (text)
+        GtkClipboardBridge::PutOnScrap(text);
+    else
+        ClearCurrentScrap();
+    s.importedChanges = ScrapChangeCount();
+}
+
+void OnOwnerChange(GtkClipboard* clipboard, GdkEvent*, gpointer) {
+    ClipboardState& s = State();
+    ++s.generation;
+    if (OwnsClipboard()) return;
+    gtk_clipboard_request_text(clipboard, OnText, GUINT_TO_POINTER(s.generation));
+}
+
+} // namespace
+
+std::string GtkClipboardBridge::ScrapText() {
+    ScrapRef scrap = nullptr;
+    if (GetCurrentScrap(&scrap) != noErr) return {};
+    std::vector<UInt8> bytes;
+    CFStringRef text = nullptr;
+    if (ReadFlavor(scrap, kScrapFlavorTypeUnicode, bytes))
+        text = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(bytes.data()),
+                                            CFIndex(bytes.size() / sizeof(UniChar)));
+    else if (ReadFlavor(scrap, kScrapFlavorTypeText, bytes))
+        text = CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingMacRoman, false);
+    return WithLineEnds(UTF8Of(text), '\r', '\n');
+}
+
+void GtkClipboardBridge::PutOnScrap(const std::string& utf8) {
+    std::string lines = utf8;
+    // CRLF first, so it becomes one CR.
+    for (size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) lines.erase(at, 1);
+    lines = WithLineEnds(lines, '\n', '\r');
+    CFStringRef text = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(lines.data()),
+                                               CFIndex(lines.size()), kCFStringEncodingUTF8, false);
+    ClearCurrentScrap();
+    if (!text) return;
+    CFIndex length = CFStringGetLength(text);
+    std::vector<UniChar> units(static_cast<size_t>(length));
+    CFStringGetCharacters(text, CFRangeMake(0, length), units.data());
+    std::vector<UInt8> roman(static_cast<size_t>(length));
+    CFIndex used = 0;
+    CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingMacRoman, '?', false, roman.data(), length, &used);
+    CFRelease(text);
+    ScrapRef scrap = nullptr;
+    GetCurrentScrap(&scrap);
+    PutScrapFlavor(scrap, kScrapFlavorTypeUnicode, kScrapFlavorMaskNone, Size(units.size() * sizeof(UniChar)),
+                   units.data());
+    PutScrapFlavor(scrap, kScrapFlavorTypeText, kScrapFlavorMaskNone, Size(used), roman.data());
+}
+
+void GtkClipboardBridge::Install() {
+    ClipboardState& s = State();
+    if (s.clipboard) return;
+    s.clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    s.owner = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+    g_signal_connect(s.clipboard, "owner-change", G_CALLBACK(OnOwnerChange), nullptr);
+    SetScrapChangeListener(OnScrapChanged);
+    // What another program left on the clipboard before we started.
+    gtk_clipboard_request_text(s.clipboard, OnText, GUINT_TO_POINTER(s.generation));
+}
