@@ -2,13 +2,18 @@
 
 #include "base/MacErrors.h"
 #include "src/contents/bincue/CBinCueFilter.h"
+#include "src/contents/bincue/CBinSoundFile.h"
 #include "src/contents/bincue/CDataBinCue.h"
+#include "src/contents/sound/CAudioDiscImageTrack.h"
+#include "src/disc/CCDDATrack.h"
+#include "src/recording/cdtext/UCDText.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CXATrack.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -86,7 +91,23 @@ void CBinCueDisc::AddXATrack(const TFSSpec* spec, void* data) {
     track.release();
 }
 
-void CBinCueDisc::AddDATrack(const TFSSpec*, void*) { LException::Throw(paramErr); }
+void CBinCueDisc::AddDATrack(const TFSSpec* spec, void* data) {
+    auto content = std::make_unique<CAudioDiscImageTrack>();
+    auto track = std::make_unique<CCDDATrack>(content.get());
+    CAudioDiscImageTrack* audio = content.release();
+    audio->UseRegion(spec, long(reinterpret_cast<std::intptr_t>(data)));
+    auto* sound = dynamic_cast<CBinSoundFile*>(audio->GetSoundFile());
+    if (!sound) LException::Throw(kNilObjectErr);
+    audio->SetTrackPause(sound->GetPregapSize());
+    audio->SplitPauses(sound->GetPregapSize(), sound->GetPostgapSize());
+    track->SetPreEmphasis(sound->GetPreEmphasis());
+    track->SetCopyProhibited(sound->GetCopyProhibited());
+    unsigned char isrc[CTrack::kMaxISRCLength + 1] = {0};
+    sound->GetISRC(isrc);
+    track->SetISRC(isrc);
+    AddTrack(track.get(), 32000);
+    track.release();
+}
 
 void CBinCueDisc::ResetCDTextBuffer() {
     fCDTextData.reset();
@@ -114,8 +135,10 @@ void CBinCueDisc::ReadCDTextFile(const TFSSpec& image) {
 
 long CBinCueDisc::GetCDTextPackData(void* buffer) {
     if (!fCDTextData) return 0;
-    std::memcpy(buffer, fCDTextData.get(), size_t(fCDTextSize));
-    return fCDTextSize;
+    // A file longer than the pack buffer would overrun the recorder's buffer.
+    long size = std::min<long>(fCDTextSize, UCDText::kPackBufferSize);
+    std::memcpy(buffer, fCDTextData.get(), size_t(size));
+    return size;
 }
 
 CTrack* CBinCueDisc::CreateNewDataTrack() { LException::Throw(paramErr); }

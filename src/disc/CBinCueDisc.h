@@ -32,16 +32,16 @@ public:
 
     // data carries the 1-based track number of the image.
     virtual void AddXATrack(const TFSSpec* spec, void* data);
-    // Audio tracks of an image are not offered yet: -50.
+    // data carries the 1-based track number of the image.
     virtual void AddDATrack(const TFSSpec* spec, void* data);
     virtual void ResetCDTextBuffer();
     // Keeps the CD-Text file the sheet names when it lies beside the image
     // and its size is one the write path can take; otherwise keeps nothing.
     virtual void ReadCDTextFile(const TFSSpec& image);
 
-    // The kept CD-Text file copied into buffer, which has room for the
-    // largest file kept; its size, 0 when none is kept.
-    long GetCDTextPackData(void* buffer);
+    // The kept CD-Text file copied into buffer, as far as the pack buffer
+    // holds; the bytes copied, 0 when none is kept.
+    long GetCDTextPackData(void* buffer) override;
     const CCueInfo& GetCueInfo() const { return fCueInfo; }
     TCFString GetCDTextFileName() const { return fCDTextFileName; }
     long GetCDTextSize() const { return fCDTextSize; }

@@ -125,6 +125,9 @@ public:
     virtual void SetCDTextInfo(long track, long index, const TCFString& text);
     virtual void SaveCDTextData(CKavorSaver& saver);
     virtual void OpenCDTextData(CKavorSaver& saver, short first);
+    // The disc's CD-Text as packs into buffer (UCDText::kPackBufferSize
+    // bytes); their byte count, 0 when the disc has none.
+    virtual long GetCDTextPackData(void* buffer);
     virtual CArray* GetTocList() { return fTocList; }
     virtual void SetTocList(CArray* list) { fTocList = list; }
     virtual void DisposeTocList();

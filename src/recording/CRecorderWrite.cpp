@@ -229,8 +229,9 @@ short CRecorder::DAOWriteDisc(CDisc* disc, unsigned char closeDisc, CProgressInd
     if (fCancelled) {
         DAOStopWriteSimulation();
     } else {
-        if (result == 0) DAOWriteLeadOut(disc);
-        if (fDataWritten && FlushFailed(FlushCache()) && result == 0) result = kWriteTrackFailed;
+        // A lead-out or flush that failed leaves the disc unfinished.
+        if (result == 0 && FlushFailed(DAOWriteLeadOut(disc))) result = kWriteCloseFailed;
+        if (fDataWritten && FlushFailed(FlushCache()) && result == 0) result = kWriteCloseFailed;
     }
     if (result == 0) DAOCleanup(disc);
     PostUnreadableNotes();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "src/recording/CRecorder.h"
+#include "src/recording/cdtext/PWSubcodeGenerator.h"
 #include "src/recording/mmc/MMCRecords.h"
 #include "src/recording/devices/tDriveID.h"
 #include "src/recording/mmc/tMMCDriveDescription.h"
@@ -29,6 +30,13 @@ public:
         kBusyWriteCountsAsWritten = 0x08,
         kPollByClosingSession = 0x20,
         kNoCloseInSimulation = 0x40,
+        kWriteContinueAudio = 0x10,
+        kStartAfterFirstWrite = 0x80,
+    };
+    // Flag byte C.
+    enum : UInt8 {
+        kRawWithCDText = 0x40,
+        kNoSessionAtOnceWithCDText = 0x80,
     };
 
     CMMCDrive();
@@ -118,6 +126,34 @@ public:
     virtual short PollForCompletion(short code, long ticks, Boolean sessionOperation, Boolean cancellable);
     const tWriteParametersPage& GetSavedWritePage() const { return fWritePage; }
 
+    // ---- CD-Text (-1 when the disc has none)
+    short ReadCDText(CDTextGroup& group) override;
+
+    // ---- disc at once (CMMCDriveDAO.cpp): session at once with a cue
+    // sheet, or raw with every block's sub-channel made here.
+    short WriteAudio(char* buffer, long count) override;
+    short DAOPrepare(CDisc* disc, unsigned char closeDisc) override;
+    short DAOWriteLeadIn(CDisc* disc) override;
+    // 0, or kWriteCloseFailed when the raw lead-out failed; else the flush.
+    short DAOWriteLeadOut(CDisc* disc) override;
+    short DAOStopWriteSimulation() override;
+    virtual short DAOModeSelect(CDisc* disc);
+    virtual short DAOGetLeadInInfo();
+    virtual short DAOWriteCDText(CDisc* disc);
+    // The cue sheet into buffer; its length.
+    virtual long DAOPrepareTOC(CDisc* disc, UInt8* buffer);
+    virtual short DAOSendTOC(CDisc* disc);
+    virtual short WriteContinue(char* buffer, long count, short blockSize);
+    virtual short RawDAOGetSessionInfo(SInt32& lastLeadOutStart, Boolean& rewritable);
+    virtual short RawDAOWrite(char* buffer, long count);
+    virtual short RawDAOWriteEmptySectors(long count);
+    virtual short RawDAOWriteLeadIn() { return RawDAOWriteEmptySectors(fLeadInBlocks); }
+    virtual short RawDAOWriteLeadOut() { return RawDAOWriteEmptySectors(fLeadOutBlocks); }
+    Boolean IsRawDAO() const { return fRawDAO; }
+    short GetRawBlockSize() const { return fRawBlockSize; }
+    SInt32 GetLeadInBlocks() const { return fLeadInBlocks; }
+    void SuppressCDTextLeadIn(bool suppress) { fSuppressCDTextLeadIn = suppress ? 1 : 0; }
+
     // ---- buffer-underrun protection
     virtual short VerifyJustLinkSupport();
     virtual short SetupJustLink();
@@ -160,4 +196,13 @@ protected:
     tWriteParametersPage fWritePage = {};
     // The drive refused data block type 11: 2056-byte sectors go as 2332.
     Boolean fSend2056As2332 = false;
+
+    // Disc at once.
+    void FillDAOPage(tWriteParametersPage& page, CDisc* disc, bool raw);
+    short PrepareRawDAO(CDisc* disc);
+    UInt32 fSuppressCDTextLeadIn = 0;
+    Boolean fRawDAO = false;
+    short fRawBlockSize = 2368;
+    PQSubcodeGenerator fPQ;
+    PWSubcodeGenerator fPW{fPQ};
 };

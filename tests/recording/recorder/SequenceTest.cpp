@@ -176,14 +176,15 @@ TEST_F(SequenceTest, AtOnceAFailedTrackStillFlushesWhatWasWritten) {
     EXPECT_EQ(fRecorder.fFlushes, 1);
 }
 
-TEST_F(SequenceTest, AFailedCacheFlushEndsTheWriteAsAFailedTrack) {
+TEST_F(SequenceTest, AFailedCacheFlushEndsTheWrite) {
     struct Case {
         bool atOnce;
         short flushResult;
         short result;
     } cases[] = {
         {false, 3, kWriteTrackFailed},
-        {true, 3, kWriteTrackFailed},
+        // At once the flush ends the disc: an unfinished disc is a failed closing.
+        {true, 3, kWriteCloseFailed},
         {false, 8, kWriteTrackFailed},
         // A flush the drive calls out of sequence loses nothing.
         {false, 2, 0},
