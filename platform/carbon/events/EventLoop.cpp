@@ -7,6 +7,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuBar.h"
+#include "carbon/windows/PresenterObserver.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/hiview/ViewRecord.h"
@@ -166,6 +167,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     AttachSource();
     carbon_internal::DrawMenuBarIfInvalid();
     carbon_internal::RunViewPass();
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) o->LoopPassing();
     // Ticks are converted whole so that a wait of 60 ticks is one second exactly.
     std::int64_t waitEnd = Now() + std::int64_t(sleep) * 1000000000LL / 60;
     // A wake-up asked for before this wait began still ends it: the request

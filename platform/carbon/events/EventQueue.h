@@ -12,6 +12,8 @@ namespace carbon_internal {
 void PostEventRecord(const EventRecord& event);
 void SetMousePosition(Point globalMouse);
 void SetMouseButton(bool down);
+// What GetDblTime answers from now on.
+void SetDoubleClickTime(UInt32 ticks);
 bool IsEventQueued(EventKind kind, UInt32 message);
 void RemoveQueuedEvents(EventKind kind, UInt32 message);
 // The keyboard's modifiers with the button up.

@@ -4,6 +4,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/KeyboardLayout.h"
 #include "carbon/hiview/ViewRecord.h"
+#include "carbon/windows/PresenterObserver.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,6 +57,8 @@ bool InMask(const EventRecord& e, EventMask mask) {
 }
 
 std::atomic<carbon_internal::HighLevelEventSource> sHighLevelSource{nullptr};
+// Half a second unless a presenter knows the desktop's own.
+std::atomic<UInt32> sDoubleClickTicks{30};
 
 bool IsUserCancel(const EventRecord& e) {
     if (e.what != keyDown && e.what != autoKey)
@@ -126,6 +129,7 @@ Boolean Button() {
 }
 
 Boolean StillDown() {
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) o->InputWanted();
     EventState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.buttonDown) return false;
@@ -144,7 +148,7 @@ Boolean WaitMouseUp() {
 }
 
 UInt32 GetDblTime() {
-    return 30;
+    return sDoubleClickTicks.load();
 }
 
 void GetGlobalMouse(Point* globalMouse) {
@@ -171,6 +175,8 @@ void PostEventRecord(const EventRecord& event) {
     }
     WakeEventLoop();
 }
+
+void SetDoubleClickTime(UInt32 ticks) { sDoubleClickTicks.store(ticks); }
 
 void SetMousePosition(Point globalMouse) {
     EventState& s = State();

@@ -2,6 +2,7 @@
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuRecord.h"
 #include "carbon/menus/StandardWindowMenu.h"
+#include "carbon/windows/PresenterObserver.h"
 
 #include "base/MacErrors.h"
 
@@ -31,6 +32,10 @@ struct BarState {
 BarState& Bar() {
     static BarState* state = new BarState;
     return *state;
+}
+
+void NoteBarChanged() {
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) o->MenuBarChanged();
 }
 
 MenuRef ApplicationMenu() {
@@ -126,6 +131,8 @@ void DrawMenuBarIfInvalid() {
 
 void QueueMenuChoice(MenuID menuID, MenuItemIndex item) { Bar().choices.push_back(MenuChoice{menuID, item}); }
 
+const std::vector<MenuRef>& BarMenus() { return Bar().bar; }
+
 } // namespace carbon_internal
 
 void InsertMenu(MenuRef theMenu, MenuID beforeID) {
@@ -139,6 +146,7 @@ void InsertMenu(MenuRef theMenu, MenuID beforeID) {
     auto at = std::find_if(b.bar.begin(), b.bar.end(), [&](MenuRef m) { return beforeID != 0 && m->id == beforeID; });
     if (at == b.bar.end() && !b.bar.empty() && b.bar.back()->id == kHMHelpMenuID) --at;
     b.bar.insert(at, theMenu);
+    NoteBarChanged();
 }
 
 void DeleteMenu(MenuID menuID) {
@@ -150,6 +158,7 @@ void DeleteMenu(MenuID menuID) {
         list->erase(it);
         if (b.hilited == menuID) b.hilited = 0;
         ReleaseMenu(menu);
+        NoteBarChanged();
         return;
     }
 }
@@ -161,6 +170,7 @@ void ClearMenuBar() {
     b.bar.clear();
     b.submenus.clear();
     b.hilited = 0;
+    NoteBarChanged();
 }
 
 MenuRef GetMenuHandle(MenuID menuID) {
@@ -176,6 +186,7 @@ void DrawMenuBar() {
     BarState& b = Bar();
     ++b.draws;
     b.invalid = false;
+    NoteBarChanged();
 }
 
 void InvalMenuBar() { Bar().invalid = true; }

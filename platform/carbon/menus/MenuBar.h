@@ -3,9 +3,14 @@
 
 #include "carbon/menus/Menus.h"
 
+#include <vector>
+
 namespace carbon_internal {
 // Draws the bar once when InvalMenuBar asked for it since the last drawing.
 void DrawMenuBarIfInvalid();
 // The next MenuSelect answers this item.
 void QueueMenuChoice(MenuID menuID, MenuItemIndex item);
+// The menus of the bar, left to right (the application menu is not among
+// them).
+const std::vector<MenuRef>& BarMenus();
 } // namespace carbon_internal

@@ -2,6 +2,7 @@
 
 #include "base/MacTypes.h"
 #include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/windows/PresenterObserver.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -25,4 +26,5 @@ void SysBeep(short /*duration*/) {
         [[maybe_unused]] ssize_t written = write(STDERR_FILENO, &kBell, 1);
     }
     if (InteractionObserver* observer = CurrentInteractionObserver()) observer->Beeped();
+    if (PresenterObserver* presenter = carbon_internal::CurrentPresenterObserver()) presenter->Beeped();
 }

@@ -1,6 +1,7 @@
 // Where windows and their parts are: the structure around the content, the
 // parts FindWindow tells apart, moving, sizing and zooming.
 #include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/windows/PresenterObserver.h"
 #include "carbon/windows/Screens.h"
 #include "carbon/windows/WindowEvents.h"
 #include "carbon/windows/WindowOrder.h"
@@ -105,6 +106,12 @@ void SetContent(WindowRef w, const Rect& content, bool update, UInt32 cause) {
     MoveTo(w, content.left, content.top);
     Resize(w, short(content.right - content.left), short(content.bottom - content.top));
     if (update) InvalidateAll(w);
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) {
+        if (previous.left != w->bounds.left || previous.top != w->bounds.top) o->WindowMoved(w);
+        if (previous.right - previous.left != w->bounds.right - w->bounds.left ||
+            previous.bottom - previous.top != w->bounds.bottom - w->bounds.top)
+            o->WindowResized(w);
+    }
     carbon_internal::SendBoundsChanged(w, previous, cause);
 }
 

@@ -3,6 +3,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/hiview/WindowViews.h"
+#include "carbon/windows/PresenterObserver.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
 
@@ -123,6 +124,15 @@ void EndUpdate(WindowRef window) {
     if (!HasPort(window) || !window->savedVis) return;
     Rect port;
     GetPortBounds(window->port, &port);
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) {
+        RgnHandle drawn = NewRgn();
+        GetPortVisibleRegion(window->port, drawn);
+        OffsetRgn(drawn, short(-port.left), short(-port.top));
+        Rect area;
+        GetRegionBounds(drawn, &area);
+        DisposeRgn(drawn);
+        o->WindowAreaDrawn(window, area);
+    }
     OffsetRgn(window->savedVis, port.left, port.top);
     SetPortVisibleRegion(window->port, window->savedVis);
     DisposeRgn(window->savedVis);

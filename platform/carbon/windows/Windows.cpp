@@ -2,6 +2,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/hiview/ViewRecord.h"
+#include "carbon/windows/PresenterObserver.h"
 #include "carbon/windows/Sheets.h"
 #include "carbon/windows/WindowOrder.h"
 #include "carbon/windows/WindowRecord.h"
@@ -106,6 +107,7 @@ void NoteWindowListChanged() {
 } // namespace carbon_internal
 
 OpaqueWindowPtr::~OpaqueWindowPtr() {
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) o->WindowDisposed(this);
     carbon_internal::ForgetWindowViews(this);
     Unlink(this);
     if (gActive == this) {
@@ -197,6 +199,7 @@ OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
     if (window->title) CFRelease(window->title);
     window->title = copy;
     carbon_internal::NoteWindowListChanged();
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver()) o->WindowRetitled(window);
     return noErr;
 }
 
@@ -267,6 +270,8 @@ void ShowHide(WindowRef window, Boolean showFlag) {
     }
     carbon_internal::UpdateActivation();
     carbon_internal::NoteWindowListChanged();
+    if (PresenterObserver* o = carbon_internal::CurrentPresenterObserver())
+        showFlag ? o->WindowShown(window) : o->WindowHidden(window);
 }
 
 void ShowWindow(WindowRef window) { ShowHide(window, true); }

@@ -1,0 +1,449 @@
+#include "carbon/gtk/GtkDesktop.h"
+
+#include "carbon/HeadlessPresenter.h"
+#include "carbon/drawing/Cursors.h"
+#include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/events/CarbonEvents.h"
+#include "carbon/events/EventQueue.h"
+#include "carbon/gtk/GtkKeys.h"
+#include "carbon/gtk/GtkMenuBarMirror.h"
+#include "carbon/gtk/GtkServices.h"
+#include "carbon/windows/Drawers.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/windows/WindowEvents.h"
+#include "carbon/windows/WindowOrder.h"
+#include "carbon/windows/WindowRecord.h"
+
+#include "appleevents/AEDataModel.h"
+#include "corefoundation/CFString.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// A resizable window may be made smaller than the program made it; the
+// program's own size limits apply once its handlers hear of the change.
+constexpr int kSmallestResizable = 32;
+// Where a decorated window's frame begins above its content, so that the
+// content lands near the model's place on desktops that honour positions.
+constexpr int kTitleBarHeight = 22;
+constexpr UInt16 kVerticalAxis = 1;
+constexpr UInt16 kHorizontalAxis = 0;
+
+GtkDesktop* gCurrent = nullptr;
+
+short Width(const Rect& r) { return short(r.right - r.left); }
+short Height(const Rect& r) { return short(r.bottom - r.top); }
+
+bool IsDialogClass(WindowClass c) {
+    return c == kAlertWindowClass || c == kMovableAlertWindowClass || c == kModalWindowClass ||
+           c == kMovableModalWindowClass;
+}
+
+bool IsSheetClass(WindowClass c) { return c == kSheetWindowClass || c == kSheetAlertWindowClass; }
+
+std::string TitleOf(WindowRef window) {
+    if (!window->title) return {};
+    CFIndex length = CFStringGetLength(window->title);
+    std::string buffer(size_t(length) * 4 + 1, '\0');
+    if (!CFStringGetCString(window->title, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8)) return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+Point GlobalOf(WindowRef window, double x, double y) {
+    return Point{short(window->bounds.top + short(y)), short(window->bounds.left + short(x))};
+}
+
+EventModifiers WithButtonState(EventModifiers modifiers) {
+    return Button() ? modifiers : EventModifiers(modifiers | btnState);
+}
+
+// A 'CURS' cursor: black where the data has a bit, white where only the mask
+// has one, clear elsewhere; the leftmost pixel is a row's high bit.
+GdkCursor* CursorFromBits(GdkDisplay* display, const Cursor& cursor) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < 16; ++row) {
+        auto* pixels = reinterpret_cast<uint32_t*>(data + row * stride);
+        UInt16 bits = UInt16(cursor.data[row]), mask = UInt16(cursor.mask[row]);
+        for (int column = 0; column < 16; ++column) {
+            UInt16 bit = UInt16(0x8000 >> column);
+            pixels[column] = (bits & bit) ? 0xFF000000u : (mask & bit) ? 0xFFFFFFFFu : 0;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    GdkCursor* made = gdk_cursor_new_from_surface(display, surface, std::clamp<int>(cursor.hotSpot.h, 0, 15),
+                                                  std::clamp<int>(cursor.hotSpot.v, 0, 15));
+    cairo_surface_destroy(surface);
+    return made;
+}
+
+struct PendingSize {
+    GtkDesktop* desktop;
+    WindowRef window;
+};
+
+} // namespace
+
+GtkDesktop::GtkDesktop() : fMenuBar(std::make_unique<GtkMenuBarMirror>()), fMainThread(g_thread_self()) {
+    gCurrent = this;
+    carbon_internal::SetPresenterObserver(this);
+}
+
+GtkDesktop::~GtkDesktop() {
+    carbon_internal::SetPresenterObserver(nullptr);
+    gCurrent = nullptr;
+    if (fActiveCheck) g_source_remove(fActiveCheck);
+    for (auto& [window, shown] : fShown) gtk_widget_destroy(shown.top);
+    if (fGdkCursor) g_object_unref(fGdkCursor);
+}
+
+GtkDesktop* GtkDesktop::Current() { return gCurrent; }
+
+GtkWindow* GtkDesktop::TopLevelOf(WindowRef window) const {
+    auto it = fShown.find(window);
+    if (it == fShown.end() || !gtk_widget_get_visible(it->second.top)) return nullptr;
+    return GTK_WINDOW(it->second.top);
+}
+
+GtkWidget* GtkDesktop::AreaOf(WindowRef window) const {
+    return TopLevelOf(window) ? fShown.at(window).area : nullptr;
+}
+
+GtkDesktop::Shown* GtkDesktop::Find(GtkWidget* widget) {
+    for (auto& [window, shown] : fShown)
+        if (shown.top == widget || shown.area == widget) return &shown;
+    return nullptr;
+}
+
+// --- The model's windows
+
+GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
+    WindowClass windowClass = window->windowClass;
+    GtkWidget* top = gtk_window_new(windowClass == kHelpWindowClass ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    WindowRef parent = nullptr;
+    if (IsSheetClass(windowClass)) {
+        GetSheetWindowParent(window, &parent);
+        if (!parent) parent = window->parent;
+        gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
+        gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_DIALOG);
+    } else if (windowClass == kDrawerWindowClass) {
+        parent = GetDrawerParent(window);
+        gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
+        gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_UTILITY);
+    } else if (IsDialogClass(windowClass)) {
+        parent = fMenuHolder;
+        gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_DIALOG);
+    } else if (carbon_internal::IsFloatingClass(windowClass) && windowClass != kHelpWindowClass) {
+        parent = fMenuHolder;
+        gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_UTILITY);
+    } else if (windowClass == kPlainWindowClass) {
+        gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
+    }
+    // Never modal: a click behind a modal dialog goes to the model, which
+    // answers it with a beep.
+    if (parent && fShown.count(parent)) gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(fShown[parent].top));
+    gtk_window_set_resizable(GTK_WINDOW(top), (window->attributes & kWindowResizableAttribute) != 0);
+    std::string title = TitleOf(window);
+    gtk_window_set_title(GTK_WINDOW(top), title.empty() ? "Kavor" : title.c_str());
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_SCROLL_MASK);
+    gtk_box_pack_end(GTK_BOX(box), area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(top), box);
+
+    g_signal_connect(area, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(area, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(top, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(top, "key-release-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(top, "focus-in-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(top, "focus-out-event", G_CALLBACK(OnFocus), this);
+
+    Shown& shown = fShown[window] = Shown{window, top, box, area};
+    GtkServices::AttachWindow(window, area);
+    return shown;
+}
+
+// GTK takes the model's size; the model keeps its own place.
+void GtkDesktop::FitToModel(const Shown& shown) {
+    const Rect& bounds = shown.window->bounds;
+    int barHeight = 0;
+    if (shown.window == fMenuHolder) gtk_widget_get_preferred_height(fMenuBar->Widget(), nullptr, &barHeight);
+    if (shown.window->attributes & kWindowResizableAttribute) {
+        gtk_widget_set_size_request(shown.area, kSmallestResizable, kSmallestResizable);
+        gtk_window_resize(GTK_WINDOW(shown.top), Width(bounds), Height(bounds) + barHeight);
+    } else {
+        gtk_widget_set_size_request(shown.area, Width(bounds), Height(bounds));
+    }
+}
+
+void GtkDesktop::PlaceMenuBar() {
+    if (fMenuHolder) return;
+    for (WindowRef window : carbon_internal::WindowOrder()) {
+        auto it = fShown.find(window);
+        if (it == fShown.end() || !window->visible || window->windowClass != kDocumentWindowClass) continue;
+        fMenuHolder = window;
+        gtk_box_pack_start(GTK_BOX(it->second.box), fMenuBar->Widget(), FALSE, FALSE, 0);
+        gtk_widget_show_all(fMenuBar->Widget());
+        FitToModel(it->second);
+        return;
+    }
+}
+
+void GtkDesktop::WindowShown(WindowRef window) {
+    if (!window->port) return;
+    Shown& shown = fShown.count(window) ? fShown[window] : MakeShown(window);
+    PlaceMenuBar();
+    FitToModel(shown);
+    WindowMoved(window);
+    gtk_widget_show_all(shown.top);
+    gtk_window_present(GTK_WINDOW(shown.top));
+    fCursorChanges = CursorChanges() - 1; // the new window takes the cursor too
+}
+
+void GtkDesktop::WindowHidden(WindowRef window) {
+    auto it = fShown.find(window);
+    if (it != fShown.end()) gtk_widget_hide(it->second.top);
+}
+
+void GtkDesktop::WindowMoved(WindowRef window) {
+    auto it = fShown.find(window);
+    if (it == fShown.end()) return;
+    bool decorated = gtk_window_get_decorated(GTK_WINDOW(it->second.top)) &&
+                     gtk_window_get_window_type(GTK_WINDOW(it->second.top)) == GTK_WINDOW_TOPLEVEL;
+    int top = window->bounds.top - (decorated ? kTitleBarHeight : 0);
+    gtk_window_move(GTK_WINDOW(it->second.top), window->bounds.left, std::max(0, top));
+}
+
+void GtkDesktop::WindowResized(WindowRef window) {
+    auto it = fShown.find(window);
+    if (it == fShown.end() || window == fSizingFromGtk) return;
+    FitToModel(it->second);
+    gtk_widget_queue_draw(it->second.area);
+}
+
+void GtkDesktop::WindowRetitled(WindowRef window) {
+    auto it = fShown.find(window);
+    if (it == fShown.end()) return;
+    std::string title = TitleOf(window);
+    gtk_window_set_title(GTK_WINDOW(it->second.top), title.empty() ? "Kavor" : title.c_str());
+}
+
+void GtkDesktop::WindowDisposed(WindowRef window) {
+    auto it = fShown.find(window);
+    if (it == fShown.end()) return;
+    if (window == fMenuHolder) {
+        gtk_container_remove(GTK_CONTAINER(it->second.box), fMenuBar->Widget());
+        fMenuHolder = nullptr;
+    }
+    gtk_widget_destroy(it->second.top);
+    fShown.erase(it);
+}
+
+void GtkDesktop::WindowAreaDrawn(WindowRef window, const Rect& area) {
+    auto it = fShown.find(window);
+    if (it != fShown.end()) gtk_widget_queue_draw_area(it->second.area, area.left, area.top, Width(area), Height(area));
+}
+
+// As the original desktop flushed every window's drawing at each pass of the
+// loop: what the program drew outside an update shows too.
+void GtkDesktop::LoopPassing() {
+    PlaceMenuBar();
+    fMenuBar->Sync();
+    for (auto& [window, shown] : fShown)
+        if (window->visible) gtk_widget_queue_draw(shown.area);
+    ApplyCursor();
+}
+
+void GtkDesktop::InputWanted() {
+    if (g_thread_self() != fMainThread) return;
+    GdkDisplay* display = gdk_display_get_default();
+    while (GdkEvent* event = gdk_display_get_event(display)) {
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+}
+
+void GtkDesktop::MenuBarChanged() { fMenuBarChanged = true; }
+
+void GtkDesktop::Beeped() {
+    g_idle_add(
+        [](gpointer) -> gboolean {
+            gdk_display_beep(gdk_display_get_default());
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+void GtkDesktop::ApplyCursor() {
+    const Cursor* cursor = CurrentCursor();
+    bool wait = WaitCursorShowing();
+    UInt32 changes = CursorChanges();
+    if (cursor == fCursor && wait == fWaitCursor && changes == fCursorChanges) return;
+    fCursor = cursor;
+    fWaitCursor = wait;
+    fCursorChanges = changes;
+    if (fGdkCursor) g_object_unref(fGdkCursor);
+    GdkDisplay* display = gdk_display_get_default();
+    fGdkCursor = wait ? gdk_cursor_new_from_name(display, "wait") : cursor ? CursorFromBits(display, *cursor) : nullptr;
+    for (auto& [window, shown] : fShown)
+        if (GdkWindow* gdkWindow = gtk_widget_get_window(shown.area)) gdk_window_set_cursor(gdkWindow, fGdkCursor);
+}
+
+// --- GTK's side
+
+gboolean GtkDesktop::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
+    Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (!shown || !shown->window->port) return TRUE;
+    cairo_surface_t* surface = quickdraw::PortSurface(shown->window->port);
+    cairo_surface_flush(surface);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    return TRUE;
+}
+
+// The user's resizing reaches the model once GTK has finished laying out.
+void GtkDesktop::OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    Shown* shown = desktop->Find(area);
+    if (!shown || !(shown->window->attributes & kWindowResizableAttribute)) return;
+    const Rect& bounds = shown->window->bounds;
+    if (allocation->width == Width(bounds) && allocation->height == Height(bounds)) return;
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<PendingSize*>(data);
+            GtkDesktop* d = pending->desktop;
+            auto it = d->fShown.find(pending->window);
+            if (gCurrent == d && it != d->fShown.end()) {
+                GtkAllocation now;
+                gtk_widget_get_allocation(it->second.area, &now);
+                d->fSizingFromGtk = pending->window;
+                carbon_internal::SizeWindowFor(pending->window, short(now.width), short(now.height), true,
+                                               kWindowBoundsChangeUserResize);
+                d->fSizingFromGtk = nullptr;
+            }
+            delete pending;
+            return G_SOURCE_REMOVE;
+        },
+        new PendingSize{desktop, shown->window});
+}
+
+// The close box: a go-away click for the model, which closes the window or
+// asks first, or beeps while a modal dialog is up.
+gboolean GtkDesktop::OnDelete(GtkWidget* top, GdkEvent*, gpointer self) {
+    Shown* shown = static_cast<GtkDesktop*>(self)->Find(top);
+    if (!shown || !(shown->window->attributes & kWindowCloseBoxAttribute)) return TRUE;
+    Rect box;
+    if (GetWindowBounds(shown->window, kWindowCloseBoxRgn, &box) != noErr || EmptyRect(&box)) return TRUE;
+    Point center{short((box.top + box.bottom) / 2), short((box.left + box.right) / 2)};
+    HeadlessPresenter::Drag(center, center, carbon_internal::CurrentModifiers() & ~btnState);
+    carbon_internal::SetMouseButton(false);
+    return TRUE;
+}
+
+gboolean GtkDesktop::OnButton(GtkWidget* area, GdkEventButton* event, gpointer self) {
+    Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);
+    if (!shown || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+    // The model counts clicks itself from GTK's double-click time.
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) return TRUE;
+    Point global = GlobalOf(shown->window, event->x, event->y);
+    EventModifiers modifiers = GtkKeys::ModifiersOf(event->state);
+    if (event->type == GDK_BUTTON_PRESS)
+        HeadlessPresenter::MouseDown(global, modifiers);
+    else
+        HeadlessPresenter::MouseUp(global, modifiers);
+    return TRUE;
+}
+
+gboolean GtkDesktop::OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self) {
+    Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);
+    if (shown) HeadlessPresenter::MoveMouse(GlobalOf(shown->window, event->x, event->y));
+    return FALSE;
+}
+
+gboolean GtkDesktop::OnScroll(GtkWidget* area, GdkEventScroll* event, gpointer self) {
+    Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);
+    if (!shown) return FALSE;
+    UInt16 axis = kVerticalAxis;
+    SInt32 delta = 0;
+    switch (event->direction) {
+    case GDK_SCROLL_UP: delta = 1; break;
+    case GDK_SCROLL_DOWN: delta = -1; break;
+    case GDK_SCROLL_LEFT: axis = kHorizontalAxis; delta = 1; break;
+    case GDK_SCROLL_RIGHT: axis = kHorizontalAxis; delta = -1; break;
+    default: return FALSE;
+    }
+    Point where = GlobalOf(shown->window, event->x, event->y);
+    UInt32 modifiers = GtkKeys::ModifiersOf(event->state);
+    EventRef wheel = nullptr;
+    if (CreateEvent(nullptr, kEventClassMouse, kEventMouseWheelMoved, GetCurrentEventTime(), kEventAttributeNone,
+                    &wheel) != noErr)
+        return TRUE;
+    SetEventParameter(wheel, kEventParamMouseWheelAxis, typeMouseWheelAxis, sizeof axis, &axis);
+    SetEventParameter(wheel, kEventParamMouseWheelDelta, typeSInt32, sizeof delta, &delta);
+    SetEventParameter(wheel, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    SetEventParameter(wheel, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+    SendEventToEventTarget(wheel, GetApplicationEventTarget());
+    ReleaseEvent(wheel);
+    return TRUE;
+}
+
+gboolean GtkDesktop::OnKey(GtkWidget*, GdkEventKey* event, gpointer) {
+    bool down = event->type == GDK_KEY_PRESS;
+    if (std::optional<UInt16> modifier = GtkKeys::ModifierKeyOf(event->keyval)) {
+        KeyboardSetKeyDown(*modifier, down);
+        return FALSE;
+    }
+    std::optional<MacKey> key = GtkKeys::KeyOf(event->keyval);
+    if (!key) return FALSE;
+    UInt32 message = ((UInt32(key->code) << 8) & keyCodeMask) | key->character;
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    EventModifiers modifiers = WithButtonState(GtkKeys::ModifiersOf(event->state));
+    carbon_internal::PostEventRecord(EventRecord{EventKind(down ? keyDown : keyUp), message, 0, mouse, modifiers});
+    return TRUE;
+}
+
+// The program is active while one of its windows has the focus; going from
+// one of its windows to another passes through no window at all, so the
+// loss is only believed once GTK has settled.
+gboolean GtkDesktop::OnFocus(GtkWidget*, GdkEventFocus* event, gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    if (event->in) {
+        if (desktop->fActiveCheck) g_source_remove(desktop->fActiveCheck);
+        desktop->fActiveCheck = 0;
+        if (!desktop->fApplicationActive) {
+            desktop->fApplicationActive = true;
+            HeadlessPresenter::SetApplicationActive(true);
+        }
+    } else if (!desktop->fActiveCheck) {
+        desktop->fActiveCheck = g_idle_add(CheckActive, desktop);
+    }
+    return FALSE;
+}
+
+gboolean GtkDesktop::CheckActive(gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    desktop->fActiveCheck = 0;
+    for (auto& [window, shown] : desktop->fShown)
+        if (gtk_window_is_active(GTK_WINDOW(shown.top))) return G_SOURCE_REMOVE;
+    if (desktop->fApplicationActive) {
+        desktop->fApplicationActive = false;
+        KeyboardReleaseAllKeys();
+        HeadlessPresenter::SetApplicationActive(false);
+    }
+    return G_SOURCE_REMOVE;
+}

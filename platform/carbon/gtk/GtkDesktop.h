@@ -1,0 +1,78 @@
+// The desktop of the GTK presenter: a top-level GtkWindow for each shown
+// model window, whose drawing area paints the window's backing store, with
+// GDK's input turned into the model's events. The model keeps the window
+// order and its own global positions (a desktop may give none); GTK follows
+// it, and only the user's resizing and closing go back to the model, as the
+// model's own size changes and go-away clicks. Main thread only, but for the
+// beep.
+#pragma once
+
+#include "carbon/windows/PresenterObserver.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+
+class GtkMenuBarMirror;
+
+class GtkDesktop : public PresenterObserver {
+public:
+    GtkDesktop();
+    ~GtkDesktop() override;
+
+    static GtkDesktop* Current();
+
+    GtkWindow* TopLevelOf(WindowRef window) const;
+    GtkWidget* AreaOf(WindowRef window) const;
+
+    void WindowShown(WindowRef window) override;
+    void WindowHidden(WindowRef window) override;
+    void WindowMoved(WindowRef window) override;
+    void WindowResized(WindowRef window) override;
+    void WindowRetitled(WindowRef window) override;
+    void WindowDisposed(WindowRef window) override;
+    void WindowAreaDrawn(WindowRef window, const Rect& area) override;
+    void LoopPassing() override;
+    void InputWanted() override;
+    void MenuBarChanged() override;
+    void Beeped() override;
+
+private:
+    struct Shown {
+        WindowRef window;
+        GtkWidget* top;
+        GtkWidget* box;
+        GtkWidget* area;
+    };
+
+    Shown& MakeShown(WindowRef window);
+    void PlaceMenuBar();
+    void FitToModel(const Shown& shown);
+    void ApplyCursor();
+    Shown* Find(GtkWidget* widget);
+
+    static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer self);
+    static void OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpointer self);
+    static gboolean OnDelete(GtkWidget* top, GdkEvent* event, gpointer self);
+    static gboolean OnButton(GtkWidget* area, GdkEventButton* event, gpointer self);
+    static gboolean OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self);
+    static gboolean OnScroll(GtkWidget* area, GdkEventScroll* event, gpointer self);
+    static gboolean OnKey(GtkWidget* top, GdkEventKey* event, gpointer self);
+    static gboolean OnFocus(GtkWidget* top, GdkEventFocus* event, gpointer self);
+    static gboolean CheckActive(gpointer self);
+
+    std::map<WindowRef, Shown> fShown;
+    std::unique_ptr<GtkMenuBarMirror> fMenuBar;
+    WindowRef fMenuHolder = nullptr;
+    bool fMenuBarChanged = true;
+    // While the model takes a size from GTK, GTK is not told it back.
+    WindowRef fSizingFromGtk = nullptr;
+    bool fApplicationActive = false;
+    guint fActiveCheck = 0;
+    GThread* fMainThread;
+    const void* fCursor = nullptr;
+    bool fWaitCursor = false;
+    UInt32 fCursorChanges = 0;
+    GdkCursor* fGdkCursor = nullptr;
+};
