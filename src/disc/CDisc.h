@@ -12,6 +12,7 @@
 
 class CArray;
 class CChunk;
+class CCueInfo;
 class CDiscReference;
 class CProgressIndicator;
 class CKavorSaver;
@@ -125,6 +126,9 @@ public:
     virtual void SetCDTextInfo(long track, long index, const TCFString& text);
     virtual void SaveCDTextData(CKavorSaver& saver);
     virtual void OpenCDTextData(CKavorSaver& saver, short first);
+    // Track names and performers of a cue sheet; with first >= 1 the
+    // sheet's tracks were added from track first on.
+    virtual void OpenCDTextData(const CCueInfo& cue, short first);
     // The disc's CD-Text as packs into buffer (UCDText::kPackBufferSize
     // bytes); their byte count, 0 when the disc has none.
     virtual long GetCDTextPackData(void* buffer);

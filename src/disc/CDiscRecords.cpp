@@ -5,6 +5,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
+#include "src/contents/bincue/CCueInfo.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
@@ -201,6 +202,29 @@ void CDisc::OpenCDTextData(CKavorSaver& saver, short first) {
         throw;
     }
     fChanged = discChanged;
+    for (short i = 1; i <= GetNumTracks(); ++i)
+        NthTrack(i)->GetTrackData()->RestoreChangedFlag(contentChanged[size_t(i - 1)]);
+}
+
+// Empty names leave the strings as they were; the contents' changed marks
+// are kept.
+void CDisc::OpenCDTextData(const CCueInfo& cue, short first) {
+    if (!IsAudioDisc()) return;
+    std::vector<Boolean> contentChanged;
+    for (short i = 1; i <= GetNumTracks(); ++i)
+        contentChanged.push_back(NthTrack(i)->GetTrackData()->WasChanged());
+    auto take = [&](long track, short entry) {
+        TCFString name, artist;
+        cue.GetTrackName(entry, name);
+        cue.GetArtist(entry, artist);
+        if (!name.IsEmpty()) SetCDTextInfo(track, 0, name);
+        if (!artist.IsEmpty()) SetCDTextInfo(track, 1, artist);
+    };
+    if (first == 0) {
+        for (short track = 0; track <= GetNumTracks(); ++track) take(track, track);
+    } else {
+        for (short t = 1; t <= cue.GetNumTracks() && first + t - 1 <= GetNumTracks(); ++t) take(first + t - 1, t);
+    }
     for (short i = 1; i <= GetNumTracks(); ++i)
         NthTrack(i)->GetTrackData()->RestoreChangedFlag(contentChanged[size_t(i - 1)]);
 }

@@ -1,6 +1,7 @@
 #include "src/disc/UDisc.h"
 
 #include "base/MacErrors.h"
+#include "src/disc/CAudioDisc.h"
 #include "src/disc/CBinCueDisc.h"
 #include "src/disc/CCDROMDisc.h"
 #include "src/disc/CDisc.h"
@@ -42,6 +43,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CISO9660Disc;
     case 4:
         return new CCDROMDisc;
+    case 6:
+        return new CAudioDisc;
     case 5:
         return new CXADisc;
     case 13:

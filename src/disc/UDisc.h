@@ -1,7 +1,18 @@
-// The disc factory: the one place that maps a disc type code to its class.
+// The disc factory: the one place that maps a disc type code to its class;
+// and the adding of audio tracks to a disc, from sound files, audio disc
+// images and dragged regions.
 #pragma once
 
+#include "base/MacTypes.h"
+#include "src/foundation/text/TCFString.h"
+
+#include <vector>
+
+class CAddAudioTrackResult;
+class CCDDATrack;
 class CDisc;
+class CTrack;
+class TFSSpec;
 
 class UDisc {
 public:
@@ -11,6 +22,34 @@ public:
     static CDisc* NewDisc(short code);
     // Whether NewDisc makes a disc for the code.
     static bool DiscTypeSupported(short code);
+
+    // ---- audio tracks. index is the 1-based place of the first new track;
+    // 32000 appends. A disc takes at most 99 tracks.
+
+    // Replaces each folder (when asked) by what it holds, each folder once;
+    // true when the list was one audio CD. Audio CD volumes are not known
+    // here, so none is expanded.
+    static bool ExpandAudioFSSpecList(std::vector<TFSSpec>& items, bool expandFolders);
+    // The first new track, or null; a refusal is recorded in result, or
+    // reported when there is none.
+    static CCDDATrack* AddAudioTrack(CDisc* disc, const TFSSpec& file, long index, long* added,
+                                     CAddAudioTrackResult* result);
+    // A region dragged from a sound editor, size bytes long.
+    static CCDDATrack* AddGyreDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
+    // Regions of audio CDs are not offered: -50.
+    static CCDDATrack* AddVerisaDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
+    static CCDDATrack* AddDigitalAudioTrack(CDisc* disc, unsigned long discID, short trackNumber, long index);
+    static void ConsolidateAudioPauses(CDisc* disc);
+    static bool TrackDataIsOnAudioCD(CTrack* track);
+    static bool DiscReferencesAudioCD(CDisc* disc, unsigned long discID);
+    static void UpdateTrackTitles(CDisc* disc);
+
+    // ---- audio disc images: a Sound Designer II file with the program's
+    // disc record, or a bin image with its cue sheet.
+    static bool IsAudioDiscImage(const TFSSpec& file, OSType* type);
+    static CCDDATrack* AddAudioDiscImageTracks(CDisc* disc, const TFSSpec& file, long index, long* added);
+    static CCDDATrack* AppendAudioRegion(CDisc* disc, const TFSSpec& file, long regionID, long index,
+                                         bool fromImage);
 
 private:
     static bool IsKnownDiscType(short code);

@@ -4,6 +4,8 @@
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/contents/iso/CDataISO9660.h"
+#include "src/contents/sound/CAudioDiscImageTrack.h"
+#include "src/contents/sound/CDataSound.h"
 #include "src/contents/xa/CDataXAImage.h"
 #include "src/disc/CTrackData.h"
 #include "src/foundation/core/LException.h"
@@ -22,8 +24,13 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataImage;
     case 8:
         return new CDataISO9660(0);
+    case 9:
+    case 17:
+        return new CDataSound(false);
     case 11:
         return new CDataXAImage;
+    case 18:
+        return new CAudioDiscImageTrack;
     default:
         LException::Throw(paramErr);
     }
@@ -35,5 +42,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
+    if (typeid(*content) == typeid(CDataSound)) return 9;
+    if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;
     LException::Throw(paramErr);
 }

@@ -1,0 +1,171 @@
+// Adding audio tracks to a disc from sound files and dragged regions.
+#include "src/disc/UDisc.h"
+
+#include "base/Endian.h"
+#include "base/MacErrors.h"
+#include "carbon/processes/Sound.h"
+#include "src/builders/hfs/UHFS.h"
+#include "src/contents/sound/CDataSound.h"
+#include "src/disc/CAddAudioTrackResult.h"
+#include "src/disc/CCDDATrack.h"
+#include "src/disc/CDisc.h"
+#include "src/disc/USoundFile.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/UMessenger.h"
+
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr short kDiscMessages = 202;
+constexpr short kNotSoundItem = 40;
+
+// The dragged region's file: a classic file specification at byte 8
+// (volume, folder, then a name of up to 63 characters).
+constexpr long kFlavorFileAt = 8;
+constexpr long kFlavorFileEnd = kFlavorFileAt + 2 + 4 + 64;
+
+bool DiscIsFull(CDisc* disc) { return disc->GetNumTracks() >= CDisc::kMaxTracks; }
+
+bool IsAudioCDVolume(const TFSSpec& item) { return item.IsVolume() && UHFS::IsAudioCD(item.GetVolume()); }
+
+bool HasAudioCDSuffix(const TFSSpec& item) {
+    TCFString name = item.GetName().Lowercase();
+    return name.HasSuffix(TCFString(".cdda")) || name.HasSuffix(TCFString(".aiff"));
+}
+
+// A sound content for the file, or null when no reader takes it.
+std::unique_ptr<CDataSound> SoundContentFor(const TFSSpec& file, OSType type) {
+    // Tracks read straight from an audio CD need the CD segment content,
+    // which this program does not have.
+    if (type == 'trak') return nullptr;
+    auto content = std::make_unique<CDataSound>(false);
+    try {
+        content->UseFSSpec(&file, nullptr);
+    } catch (const LException&) {
+        return nullptr;
+    }
+    return content;
+}
+
+TFSSpec FlavorFile(const UInt8* flavor, long size) {
+    if (!flavor || size < kFlavorFileEnd) LException::Throw(paramErr);
+    const UInt8* at = flavor + kFlavorFileAt;
+    Str63 name;
+    std::memcpy(name, at + 6, sizeof name);
+    name[0] = std::min<UInt8>(name[0], 63);
+    return TFSSpec(short(ReadBE16(at)), ReadBE32(at + 2), TCFString(name));
+}
+
+} // namespace
+
+bool UDisc::ExpandAudioFSSpecList(std::vector<TFSSpec>& items, bool expandFolders) {
+    const bool single = items.size() == 1;
+    bool expandedCD = false;
+    // Folders by volume and node: a link back up the tree is not entered again.
+    std::set<std::pair<short, UInt32>> entered;
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TFSSpec item = items[i];
+            if (IsAudioCDVolume(item)) {
+                items.erase(items.begin() + long(i));
+                std::vector<TFSSpec> contents;
+                UFSSpec::GetFolderContents(item, contents, true);
+                std::vector<TFSSpec> tracks;
+                for (const TFSSpec& file : contents)
+                    if (HasAudioCDSuffix(file)) tracks.push_back(file);
+                items.insert(items.begin() + long(i), tracks.begin(), tracks.end());
+                UFSSpec::SortTFSSpecs(items);
+                expandedCD = again = true;
+                break;
+            }
+            if (expandFolders && item.IsFolder()) {
+                items.erase(items.begin() + long(i));
+                std::vector<TFSSpec> contents;
+                const bool first = entered.insert({item.GetVolume(), item.GetNodeID()}).second;
+                if (first && UFSSpec::GetFolderContents(item, contents, false) == noErr)
+                    items.insert(items.begin() + long(i), contents.begin(), contents.end());
+                again = true;
+                break;
+            }
+        }
+    }
+    return expandedCD && single;
+}
+
+CCDDATrack* UDisc::AddAudioTrack(CDisc* disc, const TFSSpec& file, long index, long* added,
+                                 CAddAudioTrackResult* result) {
+    if (added) *added = 0;
+    if (DiscIsFull(disc)) {
+        SysBeep(1);
+        if (result) result->AddRejectedFile(file, CAddAudioTrackResult::kDiscFull);
+        return nullptr;
+    }
+    OSType type = USoundFile::GetFileType(file);
+    // No converter is installed, so no file kind is held back for want of one.
+    if (IsAudioDiscImage(file, &type)) return AddAudioDiscImageTracks(disc, file, index, added);
+    std::unique_ptr<CDataSound> content = SoundContentFor(file, type);
+    if (!content) {
+        if (result) {
+            result->AddRejectedFile(file, CAddAudioTrackResult::kNotSound);
+        } else {
+            UMessenger::ParamText(TCFString(), file.GetName(), TCFString(), TCFString());
+            UMessenger::PostMessage(kDiscMessages, kNotSoundItem);
+        }
+        return nullptr;
+    }
+    auto* track = new CCDDATrack(content.release());
+    disc->AddTrack(track, short(std::min(index, 32000L)));
+    track->GetTrackData()->SetTrackTitle(nullptr);
+    if (added) *added = 1;
+    return track;
+}
+
+CCDDATrack* UDisc::AddGyreDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index) {
+    if (DiscIsFull(disc)) {
+        SysBeep(1);
+        return nullptr;
+    }
+    const TFSSpec file = FlavorFile(flavor, size);
+    auto content = std::make_unique<CDataSound>(false);
+    try {
+        content->UseFSSpec(&file, nullptr);
+    } catch (const LException& e) {
+        // No converter could read it instead.
+        if (e.GetErrorCode() != kSilentErr) ErrorAlert(e);
+        return nullptr;
+    }
+    content->SetGyreDragFlavor(flavor, size);
+    auto* track = new CCDDATrack(content.release());
+    disc->AddTrack(track, short(std::min(index, 32000L)));
+    return track;
+}
+
+CCDDATrack* UDisc::AddVerisaDragFlavor(CDisc*, const UInt8*, long, long) { LException::Throw(paramErr); }
+
+CCDDATrack* UDisc::AddDigitalAudioTrack(CDisc*, unsigned long, short, long) { LException::Throw(paramErr); }
+
+bool UDisc::TrackDataIsOnAudioCD(CTrack* track) { return track && track->GetTrackData()->GetDiscID() != 0; }
+
+bool UDisc::DiscReferencesAudioCD(CDisc* disc, unsigned long discID) {
+    if (discID == 0) return false;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrackData* content = disc->NthTrack(i)->GetTrackData();
+        if (content->GetDiscID() == discID && !content->HasBackingStore()) return true;
+    }
+    return false;
+}
+
+// Only tracks of audio CDs have pauses to keep, and their content is not
+// part of this program yet.
+void UDisc::ConsolidateAudioPauses(CDisc*) {}
+
+void UDisc::UpdateTrackTitles(CDisc* disc) {
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) disc->NthTrack(i)->GetTrackData()->SetTrackTitle(nullptr);
+}
