@@ -5,6 +5,7 @@
 #include "src/foundation/system/CPreferences.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/builders/saving/CKavorISOSaver.h"
+#include "src/builders/udf/CUDFBuilder.h"
 #include "src/disc/CBuildThread.h"
 #include "src/disc/CChunk.h"
 #include "src/foundation/core/LException.h"
@@ -41,7 +42,7 @@ CDataFilesNFolders::CDataFilesNFolders(CISOBuilder* builder) { TakeBuilder(build
 CDataFilesNFolders::~CDataFilesNFolders() { delete fBuilder; }
 
 CISOBuilder* CDataFilesNFolders::MakeBuilder(short kind) {
-    if (kind == kUDF) LException::Throw(paramErr);
+    if (kind == kUDF) return new CUDFBuilder;
     auto* builder = new CHFSBuilder;
     if (kind == kMP3) {
         builder->SetIsMP3Disc(true);

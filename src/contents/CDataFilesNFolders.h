@@ -1,6 +1,6 @@
 // The content of a data track whose volume is built from files and folders
-// that the user collects: the track of the files-and-folders disc and of the
-// MP3 disc. The content owns one volume builder, which holds the tree, lays
+// that the user collects: the track of the files-and-folders disc, of the
+// MP3 disc and of the DVD disc. The content owns one volume builder, which holds the tree, lays
 // the volume out, produces its sectors on a build thread while the recorder
 // writes and saves itself in the document; the content chooses and sets the
 // builder up, keeps a summary of the tree for its description, and passes the
@@ -22,8 +22,8 @@ public:
     static constexpr short kEditorStrings = 700, kUDFVolumeItem = 14;
     static constexpr short kDescriptionStrings = 223;
 
-    // A UDF track (kind 1) needs the UDF builder, which this program does not
-    // have: that kind is refused with -50.
+    // A UDF track (kind 1) holds a UDF bridge builder; the others a Mac
+    // volume builder.
     explicit CDataFilesNFolders(short kind = kFilesAndFolders);
     ~CDataFilesNFolders() override;
 

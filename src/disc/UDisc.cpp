@@ -4,6 +4,7 @@
 #include "src/disc/CAudioDisc.h"
 #include "src/disc/CBinCueDisc.h"
 #include "src/disc/CCDROMDisc.h"
+#include "src/disc/CDVDDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CISO9660Disc.h"
@@ -49,6 +50,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CXADisc;
     case 13:
         return new CFilesNFoldersDisc;
+    case 14:
+        return new CDVDDisc;
     case 19:
         return new CBinCueDisc;
     default:

@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/CDataUDF.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
@@ -29,6 +30,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataSound(false);
     case 11:
         return new CDataXAImage;
+    case 15:
+        return new CDataUDF;
     case 18:
         return new CAudioDiscImageTrack;
     default:
@@ -42,6 +45,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
+    if (typeid(*content) == typeid(CDataUDF)) return 15;
     if (typeid(*content) == typeid(CDataSound)) return 9;
     if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;
     LException::Throw(paramErr);

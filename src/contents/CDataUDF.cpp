@@ -1,0 +1,5 @@
+#include "src/contents/CDataUDF.h"
+
+CDataUDF::CDataUDF() : CDataFilesNFolders(kUDF) {}
+
+CDataUDF::~CDataUDF() = default;
