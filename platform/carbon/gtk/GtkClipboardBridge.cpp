@@ -22,8 +22,9 @@ struct ClipboardState {
     UInt32 importedChanges = 0;
     std::atomic<bool> offerPending{false};
     // Counts the owner changes, so a late answer about an earlier owner is
-    // dropped.
+    // dropped; so is one that comes after the program changed the scrap.
     UInt32 generation = 0;
+    UInt32 changesAsked = 0;
 };
 
 ClipboardState& State() {
@@ -101,7 +102,7 @@ void OnScrapChanged() {
 
 void OnText(GtkClipboard*, const gchar* text, gpointer data) {
     ClipboardState& s = State();
-    if (GPOINTER_TO_UINT(data) != s.generation || OwnsClipboard()) return;
+    if (GPOINTER_TO_UINT(data) != s.generation || ScrapChangeCount() != s.changesAsked || OwnsClipboard()) return;
     // A clipboard without text leaves nothing the program could paste.
     if (text)
         GtkClipboardBridge::PutOnScrap(text);
@@ -110,11 +111,16 @@ void OnText(GtkClipboard*, const gchar* text, gpointer data) {
     s.importedChanges = ScrapChangeCount();
 }
 
-void OnOwnerChange(GtkClipboard* clipboard, GdkEvent*, gpointer) {
+void AskForText() {
+    ClipboardState& s = State();
+    s.changesAsked = ScrapChangeCount();
+    gtk_clipboard_request_text(s.clipboard, OnText, GUINT_TO_POINTER(s.generation));
+}
+
+void OnOwnerChange(GtkClipboard*, GdkEvent*, gpointer) {
     ClipboardState& s = State();
     ++s.generation;
-    if (OwnsClipboard()) return;
-    gtk_clipboard_request_text(clipboard, OnText, GUINT_TO_POINTER(s.generation));
+    if (!OwnsClipboard()) AskForText();
 }
 
 } // namespace
@@ -163,5 +169,5 @@ void GtkClipboardBridge::Install() {
     g_signal_connect(s.clipboard, "owner-change", G_CALLBACK(OnOwnerChange), nullptr);
     SetScrapChangeListener(OnScrapChanged);
     // What another program left on the clipboard before we started.
-    gtk_clipboard_request_text(s.clipboard, OnText, GUINT_TO_POINTER(s.generation));
+    AskForText();
 }

@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""The desktop services of the GTK presenter, driven from outside on a private
+X display (xvfb-run) in a private home: a folder dragged in from another
+program, copy and paste through the CLIPBOARD, and GTK's print dialog.
+Usage: gtk_services_e2e.py KAVOR KAVORCTL TEST_PLATFORM_CARBON [unittest args]
+Runs itself again under xvfb-run when it has no display of its own."""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+KAVOR = KAVORCTL = TEST_PLATFORM_CARBON = None
+# Generous: the machine may be slow and busy; nothing here measures speed.
+PATIENCE = 60
+UNDER_XVFB = "KAVOR_E2E_UNDER_XVFB"
+
+# Offers one folder as text/uri-list from a window of its own, the way a file
+# manager does.
+DRAG_SOURCE = r"""
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gdk, GLib, Gtk
+
+uri = GLib.filename_to_uri(sys.argv[1], None)
+window = Gtk.Window(title="kavor-drag-source")
+window.set_default_size(160, 160)
+window.move(0, 0)
+box = Gtk.EventBox()
+box.add(Gtk.Label(label="DIR"))
+box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new("text/uri-list", 0, 0)],
+                    Gdk.DragAction.COPY)
+box.connect("drag-data-get", lambda w, c, data, i, t: data.set_uris([uri]))
+box.connect("drag-end", lambda *a: Gtk.main_quit())
+window.add(box)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
+
+
+def wait_until(test, what):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("never happened: " + what)
+
+
+class Desktop(unittest.TestCase):
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no display: xvfb-run is not installed")
+        missing = [tool for tool in ("xdotool", "xclip", "xorriso", "pdfinfo") if not shutil.which(tool)]
+        if missing:
+            self.skipTest("not installed: " + ", ".join(missing))
+        self.home = tempfile.mkdtemp(prefix="kavor-gtk-e2e-")
+        self.runtime = os.path.join(self.home, "run")
+        os.mkdir(self.runtime, 0o700)
+        self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_RUNTIME_DIR=self.runtime, GTK_USE_PORTAL="0", NO_AT_BRIDGE="1")
+        self.processes = []
+
+    def tearDown(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def spawn(self, *command, **options):
+        process = subprocess.Popen(list(command), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True, **options)
+        self.processes.append(process)
+        return process
+
+    def xdotool(self, *words):
+        run = subprocess.run(["xdotool"] + list(words), env=self.env, capture_output=True, text=True,
+                             timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout
+
+    def find_window(self, name):
+        return self.xdotool("search", "--sync", "--onlyvisible", "--name", name).split()[0]
+
+    def geometry(self, window):
+        """The window's x, y, width and height on the screen."""
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def start_kavor(self):
+        program = self.spawn(KAVOR, "--no-scan")
+        folder = os.path.join(self.runtime, "kavor")
+
+        def listening():
+            if program.poll() is not None:
+                self.fail("kavor ended at start: %s" % program.stderr.read())
+            return os.path.isdir(folder) and any(stat.S_ISSOCK(os.lstat(os.path.join(folder, name)).st_mode)
+                                                 for name in os.listdir(folder))
+        wait_until(listening, "kavor listens")
+        self.kavor = program
+
+    def kavorctl(self, *words):
+        run = subprocess.run([KAVORCTL] + list(words), env=self.env, capture_output=True, text=True,
+                             timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, "kavorctl %s: %s" % (" ".join(words), run.stderr))
+        return run.stdout
+
+    def quit_kavor(self):
+        self.kavorctl("quit", "--saving", "no")
+        self.assertEqual(self.kavor.wait(timeout=PATIENCE), 0)
+
+    def make_folder(self):
+        folder = os.path.join(self.home, "DIR")
+        os.makedirs(os.path.join(folder, "sub", "deeper"))
+        for name, text in (("a.txt", "first\n"), ("sub/b.txt", "second\n"), ("sub/deeper/c.bin", "\x00\x01" * 999)):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        return folder
+
+    def image_equals(self, folder):
+        image = os.path.join(self.home, "out.iso")
+        self.kavorctl("save-image", image)
+        out = os.path.join(self.home, "OUT")
+        extract = subprocess.run(["xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", out],
+                                 capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(extract.returncode, 0, extract.stderr)
+        diff = subprocess.run(["diff", "-r", folder, os.path.join(out, os.path.basename(folder))],
+                              capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(diff.returncode, 0, diff.stdout + diff.stderr)
+
+    def document_window(self):
+        """The data disc's window: the largest window kavor shows."""
+        self.kavorctl("make", "files-and-folders")
+        pid = str(self.kavor.pid)
+        ids = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid], env=self.env,
+                                                capture_output=True, text=True).stdout.split(), "a kavor window")
+        return max(ids, key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
+
+    def clipboard(self):
+        run = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True,
+                             text=True, timeout=PATIENCE)
+        return run.stdout if run.returncode == 0 else ""
+
+
+class DropTest(Desktop):
+    def test_a_folder_dragged_in_from_another_program_goes_on_the_disc(self):
+        folder = self.make_folder()
+        self.start_kavor()
+        window = self.document_window()
+        x, y, width, height = self.geometry(window)
+        source = self.spawn(sys.executable, "-c", DRAG_SOURCE, folder)
+        source_window = self.find_window("^kavor-drag-source$")
+        sx, sy, sw, sh = self.geometry(source_window)
+        self.xdotool("mousemove", "--sync", str(sx + sw // 2), str(sy + sh // 2))
+        self.xdotool("mousedown", "1")
+        # A drag begins only once the mouse has moved a few pixels, and the
+        # target hears of it only as the mouse moves over it.
+        tx, ty = x + width // 2, y + height // 2
+        for step in range(1, 21):
+            self.xdotool("mousemove", "--sync", str(sx + sw // 2 + (tx - sx - sw // 2) * step // 20),
+                         str(sy + sh // 2 + (ty - sy - sh // 2) * step // 20))
+        self.xdotool("mousemove", "--sync", str(tx + 1), str(ty + 1))
+        self.xdotool("mouseup", "1")
+        source.wait(timeout=PATIENCE)
+        self.image_equals(folder)
+        self.quit_kavor()
+
+
+class ClipboardTest(Desktop):
+    def test_copy_in_the_data_pane_gives_the_listing_and_pasted_text_names_an_item(self):
+        folder = self.make_folder()
+        self.start_kavor()
+        window = self.document_window()
+        self.kavorctl("add", folder)
+        x, y, width, height = self.geometry(window)
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+        self.xdotool("key", "ctrl+c")
+        # The listing may first ask which names to list: its default lists all.
+        self.xdotool("key", "Return")
+        listing = wait_until(lambda: "a.txt" in self.clipboard() and self.clipboard(), "the listing on the clipboard")
+        for name in ("DIR", "sub", "b.txt", "c.bin"):
+            self.assertIn(name, listing)
+
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="PASTED", env=self.env, text=True,
+                       timeout=PATIENCE, check=True)
+        # The folder's name, selected, opens for editing on Return.
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "Return")
+        self.xdotool("key", "ctrl+a", "ctrl+v", "Return")
+        image = os.path.join(self.home, "out.iso")
+        self.kavorctl("save-image", image)
+        names = subprocess.run(["xorriso", "-indev", image, "-ls", "/"], capture_output=True, text=True,
+                               timeout=PATIENCE)
+        self.assertIn("PASTED", names.stdout, names.stdout + names.stderr)
+        self.quit_kavor()
+
+
+class PrintTest(Desktop):
+    def test_return_in_gtks_print_dialog_prints_six_pages_to_the_pdf_file_it_names(self):
+        target = os.path.join(self.home, "printed.pdf")
+        self.env["KAVOR_DESKTOP_PRINT_TO"] = target
+        run = self.spawn(TEST_PLATFORM_CARBON, "--gtest_filter=GtkPrintDialogsTest.*")
+        dialog = self.find_window("^Print$")
+        # The printers come in after the dialog shows; Return prints once the
+        # file printer is chosen.
+        def printed():
+            if run.poll() is not None:
+                return True
+            subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Return"], env=self.env,
+                           capture_output=True, timeout=PATIENCE)
+            time.sleep(0.5)
+            return run.poll() is not None
+        wait_until(printed, "the print dialog answered")
+        out, err = run.communicate()
+        self.assertEqual(run.returncode, 0, out + err)
+        self.assertNotIn("[  SKIPPED ]", out)
+        info = subprocess.run(["pdfinfo", target], capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        pages = [line.split()[1] for line in info.stdout.splitlines() if line.startswith("Pages:")]
+        self.assertEqual(pages, ["6"])
+
+
+if __name__ == "__main__":
+    if not os.environ.get(UNDER_XVFB) and shutil.which("xvfb-run"):
+        os.environ[UNDER_XVFB] = "1"
+        os.environ.pop("DISPLAY", None)
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", sys.executable] + sys.argv)
+    if not os.environ.get(UNDER_XVFB):
+        os.environ.pop("DISPLAY", None)
+    KAVOR, KAVORCTL, TEST_PLATFORM_CARBON = sys.argv[1:4]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
