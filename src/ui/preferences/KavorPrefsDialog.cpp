@@ -9,6 +9,7 @@
 #include "src/foundation/system/CPreferences.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/hiview/CHITabsView.h"
 #include "src/hiview/CNibDialog.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
 
@@ -45,6 +46,9 @@ void KavorPrefsDialog::CreateKavorPrefsDialog() {
 void KavorPrefsDialog::IKavorPrefsDialog() {
     INibDialogDirector(TCFString("Kavor"), TCFString("Preferences"), gApplication);
     GetWindow()->SetHideOnClose(true);
+    CHITabsView tabs(View('Tabs'));
+    tabs.UncoverTabRow();
+    tabs.SetValue(1);
     fSaveAtQuit = View('iSQu');
     fPlugin = View('iCMM');
     fPluginRestart = View('CMCR');
