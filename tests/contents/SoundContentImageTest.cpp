@@ -1,0 +1,179 @@
+// An audio CD made from two sound files and saved as an image comes back
+// as the same tracks when the image is added to a new audio CD; bchunk reads
+// the image's sound as the sources; a bin image with its cue sheet adds the
+// same way.
+#include "tests/contents/ContentsTestSupport.h"
+
+#include "src/contents/sound/CAudioDiscImageTrack.h"
+#include "src/disc/CAddAudioTrackResult.h"
+#include "src/disc/CAudioDisc.h"
+#include "src/disc/CCDDATrack.h"
+#include "src/disc/UDisc.h"
+#include "src/images/CImageFileRecorder.h"
+#include "src/images/formats/CSd2RegionDataArray.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using contentstest::ContentsTest;
+
+struct TrackFacts {
+    long pause;
+    long sectors;
+    std::string isrc;
+    std::string title;
+    std::string performer;
+    bool operator==(const TrackFacts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TrackFacts& t) {
+    return out << "{" << t.pause << ", " << t.sectors << ", " << t.isrc << ", " << t.title << ", " << t.performer
+               << "}";
+}
+
+std::vector<TrackFacts> Facts(CDisc& disc) {
+    std::vector<TrackFacts> facts;
+    for (short i = 1; i <= disc.GetNumTracks(); ++i) {
+        CTrack* track = disc.NthTrack(i);
+        unsigned char isrc[16] = {0};
+        track->GetISRC(isrc);
+        facts.push_back({track->GetTrackPause(), track->GetNumSectors(),
+                         std::string(reinterpret_cast<char*>(isrc + 1), isrc[0]), Utf8(disc.GetCDTextInfo(i, 0)),
+                         Utf8(disc.GetCDTextInfo(i, 1))});
+    }
+    return facts;
+}
+
+class SoundContentImageTest : public ContentsTest {
+protected:
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::string Run(const std::string& command) const {
+        int status = -1;
+        std::string out = RunCommand("cd '" + fFolder + "' && " + command + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << command << "\n" << out;
+        return out;
+    }
+    // Sound with silent edges (undithered), so that no fade changes it.
+    void MakeSound(const std::string& name, double seconds, int hertz) const {
+        Run("sox -D -n -r 44100 -c 2 -b 16 " + name + " synth " + std::to_string(seconds) + " sine " +
+            std::to_string(hertz) + " vol 0.5 pad 0.01 0.01");
+    }
+    // The PCM of a file as sox reads it, 16-bit little-endian.
+    std::string Pcm(const std::string& name) const {
+        return RunCommand("cd '" + fFolder + "' && sox " + name + " -t raw -e signed -b 16 -L - 2>/dev/null");
+    }
+    short SaveImage(CDisc& disc, const std::string& name) {
+        CImageFileRecorder recorder;
+        TFSSpec target(Path(name).c_str());
+        short result = recorder.CreateDiscImage(&disc, nullptr, target, DiskImageOptions());
+        gRecorder = &fSessionRecorder;
+        return result;
+    }
+    // A cue sheet for bchunk from the image's regions.
+    void WriteCue(const std::string& image, const std::string& cue) const {
+        CSd2RegionDataArray regions(TFSSpec(Path(image).c_str()));
+        std::ofstream out(Path(cue));
+        out << "FILE \"" << image << "\" BINARY\n";
+        for (long i = 1; i <= regions.GetNumItems(); ++i) {
+            SDII_RegionRec region;
+            regions.GetArrayItem(&region, i);
+            long sector = region.start / 588;
+            char line[64];
+            std::snprintf(line, sizeof line, "  TRACK %02ld AUDIO\n    INDEX 01 %02ld:%02ld:%02ld\n", i, sector / 4500,
+                          sector / 75 % 60, sector % 75);
+            out << line;
+        }
+    }
+};
+
+TEST_F(SoundContentImageTest, AnAudioCDSavedAsAnImageComesBackAsTheSameTracks) {
+    // Longer than the shortest track a disc takes, which an image pads.
+    MakeSound("a.aiff", 4.3, 440);
+    MakeSound("b.aiff", 4.1, 660);
+    CAudioDisc disc;
+    CAddAudioTrackResult result;
+    for (const char* name : {"a.aiff", "b.aiff"})
+        ASSERT_NE(UDisc::AddAudioTrack(&disc, TFSSpec(Path(name).c_str()), 32000, nullptr, &result), nullptr) << name;
+    EXPECT_TRUE(result.GetRejects().empty());
+    disc.SetDiscName(TCFString("Artist - Album"));
+    disc.NthTrack(1)->SetISRC(reinterpret_cast<const unsigned char*>("\x0cUSABC0500001"));
+    disc.NthTrack(2)->SetTrackPause(75);
+    disc.SetCDTextInfo(2, 1, TCFString("Guest"));
+    ASSERT_EQ(SaveImage(disc, "out.Sd2f"), 0);
+
+    // bchunk's WAV files hold each source over its length, then silence.
+    WriteCue("out.Sd2f", "out.cue");
+    Run("bchunk -w -s out.Sd2f out.cue t");
+    const char* sources[] = {"a.aiff", "b.aiff"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sources[i]);
+        std::string source = Pcm(sources[i]), track = Pcm("t0" + std::to_string(i + 1) + ".wav");
+        ASSERT_GE(track.size(), source.size());
+        EXPECT_TRUE(track.substr(0, source.size()) == source);
+        EXPECT_EQ(track.substr(source.size()), std::string(track.size() - source.size(), '\0'));
+    }
+
+    CAudioDisc again;
+    long added = 0;
+    ASSERT_NE(UDisc::AddAudioTrack(&again, TFSSpec(Path("out.Sd2f").c_str()), 32000, &added, nullptr), nullptr);
+    EXPECT_EQ(added, 2);
+    std::vector<TrackFacts> before = Facts(disc), after = Facts(again);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Utf8(again.GetDiscName()), "Artist - Album");
+    EXPECT_EQ(after[1].pause, 75);
+    EXPECT_EQ(after[0].isrc, "USABC0500001");
+    ASSERT_EQ(SaveImage(again, "again.Sd2f"), 0);
+    EXPECT_TRUE(Read("again.Sd2f") == Read("out.Sd2f"));
+}
+
+TEST_F(SoundContentImageTest, ABinImageWithItsCueSheetAddsItsTracks) {
+    MakeSound("a.aiff", 4.3, 440);
+    MakeSound("b.aiff", 4.1, 660);
+    // Each track padded to whole sectors; the second has a two-second index 0.
+    Run("sox a.aiff -t raw -e signed -b 16 -L a.raw && sox b.aiff -t raw -e signed -b 16 -L b.raw");
+    std::string a = Read("a.raw"), b = Read("b.raw");
+    a.resize((a.size() + 2351) / 2352 * 2352, '\0');
+    b.resize((b.size() + 2351) / 2352 * 2352, '\0');
+    const std::string pregap(2352 * 150, '\0');
+    std::ofstream(Path("album.bin"), std::ios::binary) << a << pregap << b;
+    const long second = long(a.size() / 2352);
+    char cue[512];
+    std::snprintf(cue, sizeof cue,
+                  "CATALOG 0123456789012\nPERFORMER \"Band\"\nTITLE \"Record\"\nFILE \"album.bin\" BINARY\n"
+                  "  TRACK 01 AUDIO\n    TITLE \"One\"\n    ISRC USABC0500002\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 00 %02ld:%02ld:%02ld\n    INDEX 01 %02ld:%02ld:%02ld\n",
+                  second / 4500, second / 75 % 60, second % 75, (second + 150) / 4500, (second + 150) / 75 % 60,
+                  (second + 150) % 75);
+    std::ofstream(Path("album.cue")) << cue;
+
+    CAudioDisc disc;
+    long added = 0;
+    ASSERT_NE(UDisc::AddAudioTrack(&disc, TFSSpec(Path("album.bin").c_str()), 32000, &added, nullptr), nullptr);
+    ASSERT_EQ(added, 2);
+    std::vector<TrackFacts> expected = {{150, second, "USABC0500002", "One", ""}, {150, long(b.size() / 2352), "", "Two", ""}};
+    EXPECT_EQ(Facts(disc), expected);
+    auto* second_track = dynamic_cast<CAudioDiscImageTrack*>(disc.NthTrack(2)->GetTrackData());
+    ASSERT_NE(second_track, nullptr);
+    EXPECT_EQ(second_track->GetIndex0Length(), 150);
+    EXPECT_TRUE(disc.NthTrack(2)->HasPregapData());
+    EXPECT_EQ(Utf8(disc.GetDiscName()), "Band - Record");
+    unsigned char upc[16];
+    disc.GetUPC(upc);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(upc + 1), upc[0]), "0123456789012");
+
+    // The image's sound, big-endian as a CD delivers it.
+    ASSERT_EQ(SaveImage(disc, "copy.Sd2f"), 0);
+    Run("sox -t raw -r 44100 -c 2 -e signed -b 16 -B copy.Sd2f -t raw -e signed -b 16 -L copy.raw");
+    std::string copy = Read("copy.raw");
+    EXPECT_TRUE(copy.substr(0, a.size()) == a);
+    EXPECT_NE(copy.find(b), std::string::npos);
+}
+
+} // namespace
