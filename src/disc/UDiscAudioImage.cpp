@@ -62,30 +62,6 @@ bool NamesIndexOne(const SDII_MarkerInfo& marker) {
     return name == TCFString("track start") || name == TCFString("index 1");
 }
 
-// The markers of a cue sheet's virtual marker list.
-void ReadCueMarkers(const CCueInfo& cue, CSd2MarkersArray& markers) {
-    Handle list = cue.GetMarkerList();
-    if (!list) return;
-    const auto* b = reinterpret_cast<const UInt8*>(*list);
-    const long size = long(GetHandleSize(list));
-    constexpr long kHeader = 8, kFixed = 20;
-    const long count = size >= kHeader ? ReadBE16(b + 6) : 0;
-    long at = kHeader;
-    for (long i = 0; i < count && at + kFixed <= size; ++i) {
-        const UInt32 nameLength = ReadBE32(b + at + 16);
-        if (nameLength > UInt32(size - at - kFixed)) break;
-        SDII_MarkerInfo marker;
-        marker.position = SInt32(ReadBE32(b + at + 4));
-        marker.type = SInt16(ReadBE16(b + at));
-        marker.number = SInt16(ReadBE16(b + at + 14));
-        marker.name[0] = UInt8(std::min<UInt32>(nameLength, 31));
-        std::memcpy(marker.name + 1, b + at + kFixed, marker.name[0]);
-        markers.PutMarker(&marker);
-        at += kFixed + long(nameLength);
-    }
-    DisposeHandle(list);
-}
-
 void ReadCueRegions(const CCueInfo& cue, CSd2RegionDataArray& regions) {
     Handle list = cue.GetRegionList();
     if (!list) LException::Throw(memFullErr);
@@ -162,13 +138,11 @@ CCDDATrack* UDisc::AddAudioDiscImageTracks(CDisc* disc, const TFSSpec& file, lon
     if (regionCount > CDisc::kMaxTracks) ReportIFErrAndThrow(kImageErrors, kTooManyRegionsItem, file.GetName());
     SortRegions(*regions);
 
-    std::unique_ptr<CSd2MarkersArray> markers;
-    if (binCue) {
-        markers = std::make_unique<CSd2MarkersArray>();
-        ReadCueMarkers(cue, *markers);
-    } else {
-        markers = std::make_unique<CSd2MarkersArray>(file, 0, 0x7FFFFFFF, 1, 1);
-    }
+    // A bin track's sound runs from its index 1 to the next track's, so the
+    // part before a bin track's index 1 already ends the track before it:
+    // taking it again as an index-0 part would shift every later track.
+    std::unique_ptr<CSd2MarkersArray> markers = std::make_unique<CSd2MarkersArray>();
+    if (!binCue) markers = std::make_unique<CSd2MarkersArray>(file, 0, 0x7FFFFFFF, 1, 1);
     ComputePauses(*regions, *markers);
 
     std::unique_ptr<CImageFileResources> records;

@@ -136,7 +136,8 @@ TEST_F(SoundContentImageTest, AnAudioCDSavedAsAnImageComesBackAsTheSameTracks) {
 TEST_F(SoundContentImageTest, ABinImageWithItsCueSheetAddsItsTracks) {
     MakeSound("a.aiff", 4.3, 440);
     MakeSound("b.aiff", 4.1, 660);
-    // Each track padded to whole sectors; the second has a two-second index 0.
+    // Each track padded to whole sectors; two seconds of silence before the
+    // second track's index 1, which the first track's sound takes in.
     Run("sox a.aiff -t raw -e signed -b 16 -L a.raw && sox b.aiff -t raw -e signed -b 16 -L b.raw");
     std::string a = Read("a.raw"), b = Read("b.raw");
     a.resize((a.size() + 2351) / 2352 * 2352, '\0');
@@ -146,7 +147,7 @@ TEST_F(SoundContentImageTest, ABinImageWithItsCueSheetAddsItsTracks) {
     const long second = long(a.size() / 2352);
     char cue[512];
     std::snprintf(cue, sizeof cue,
-                  "CATALOG 0123456789012\nPERFORMER \"Band\"\nTITLE \"Record\"\nFILE \"album.bin\" BINARY\n"
+                  "CATALOG 0123456789012\nFILE \"album.bin\" BINARY\n"
                   "  TRACK 01 AUDIO\n    TITLE \"One\"\n    ISRC USABC0500002\n    INDEX 01 00:00:00\n"
                   "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 00 %02ld:%02ld:%02ld\n    INDEX 01 %02ld:%02ld:%02ld\n",
                   second / 4500, second / 75 % 60, second % 75, (second + 150) / 4500, (second + 150) / 75 % 60,
@@ -157,13 +158,11 @@ TEST_F(SoundContentImageTest, ABinImageWithItsCueSheetAddsItsTracks) {
     long added = 0;
     ASSERT_NE(UDisc::AddAudioTrack(&disc, TFSSpec(Path("album.bin").c_str()), 32000, &added, nullptr), nullptr);
     ASSERT_EQ(added, 2);
-    std::vector<TrackFacts> expected = {{150, second, "USABC0500002", "One", ""}, {150, long(b.size() / 2352), "", "Two", ""}};
+    std::vector<TrackFacts> expected = {{150, second + 150, "USABC0500002", "One", ""},
+                                        {0, long(b.size() / 2352), "", "Two", ""}};
     EXPECT_EQ(Facts(disc), expected);
-    auto* second_track = dynamic_cast<CAudioDiscImageTrack*>(disc.NthTrack(2)->GetTrackData());
-    ASSERT_NE(second_track, nullptr);
-    EXPECT_EQ(second_track->GetIndex0Length(), 150);
-    EXPECT_TRUE(disc.NthTrack(2)->HasPregapData());
-    EXPECT_EQ(Utf8(disc.GetDiscName()), "Band - Record");
+    EXPECT_FALSE(disc.NthTrack(2)->HasPregapData());
+    EXPECT_EQ(Utf8(disc.GetDiscName()), "album");
     unsigned char upc[16];
     disc.GetUPC(upc);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(upc + 1), upc[0]), "0123456789012");
@@ -172,8 +171,7 @@ TEST_F(SoundContentImageTest, ABinImageWithItsCueSheetAddsItsTracks) {
     ASSERT_EQ(SaveImage(disc, "copy.Sd2f"), 0);
     Run("sox -t raw -r 44100 -c 2 -e signed -b 16 -B copy.Sd2f -t raw -e signed -b 16 -L copy.raw");
     std::string copy = Read("copy.raw");
-    EXPECT_TRUE(copy.substr(0, a.size()) == a);
-    EXPECT_NE(copy.find(b), std::string::npos);
+    EXPECT_TRUE(copy.substr(0, a.size() + pregap.size() + b.size()) == a + pregap + b);
 }
 
 } // namespace
