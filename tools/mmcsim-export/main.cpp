@@ -1,7 +1,8 @@
 // mmcsim-export SETTINGS OUT [--recorder N] [--whole]
 // Writes the medium of recorder N (0 first) of an emulated-recorder settings
 // file: OUT ending in ".cue" gets a bin/cue pair beside it with every track as
-// raw sectors; any other OUT an ISO file of the first data track, or with
+// raw sectors (and the CD-Text packs as a .cdt file the sheet names); OUT
+// ending in ".sub" the sub-channel of a disc written raw; any other OUT an ISO file of the first data track, or with
 // --whole the user data of every data block at its own address (2048 bytes a
 // block, unrecorded blocks zero), so that each session's volume lies where
 // its descriptors say.
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     if (EndsWith(arguments.out, ".cue"))
         done = MmcSimDiscExport(disc).WriteBinCue(arguments.out.substr(0, arguments.out.size() - 4) + ".bin",
                                                   arguments.out, &error);
+    else if (EndsWith(arguments.out, ".sub"))
+        done = MmcSimDiscExport(disc).WriteSubchannel(arguments.out, &error);
     else if (arguments.whole)
         done = WriteWholeDisc(disc, arguments.out, &error);
     else

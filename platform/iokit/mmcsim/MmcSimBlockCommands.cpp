@@ -78,6 +78,7 @@ bool AtWritableAddress(const MmcSimDrive::State& state, UInt32 first, UInt8 cont
 
 void Write10(MmcSimDrive& drive, MmcSimCommand& command) {
     if (!drive.CheckIdle(command)) return;
+    if (MmcSimWriteAtOnce(drive, command)) return;
     MmcSimDrive::State& state = drive.GetState();
     MmcSimDisc& disc = state.disc;
     if (!disc.IsWritable()) {

@@ -11,4 +11,5 @@ MmcSimCommandTable::MmcSimCommandTable() {
     RegisterDiscInfoCommands(*this);
     RegisterPerformanceCommands(*this);
     RegisterWriteCommands(*this);
+    RegisterDiscAtOnceCommands(*this);
 }

@@ -37,3 +37,8 @@ void RegisterTocCommands(MmcSimCommandTable& table);
 void RegisterDiscInfoCommands(MmcSimCommandTable& table);
 void RegisterPerformanceCommands(MmcSimCommandTable& table);
 void RegisterWriteCommands(MmcSimCommandTable& table);
+void RegisterDiscAtOnceCommands(MmcSimCommandTable& table);
+// A WRITE(10) of a disc written at once; false when the page is not set for one.
+bool MmcSimWriteAtOnce(MmcSimDrive& drive, MmcSimCommand& command);
+// Records the disc written at once; false when none is being written.
+bool MmcSimFinishAtOnce(MmcSimDrive& drive);

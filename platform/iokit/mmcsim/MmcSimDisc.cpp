@@ -81,6 +81,11 @@ UInt32 MmcSimBlockSize(UInt8 blockType) {
     switch (blockType) {
     case kMmcSimRaw2352:
         return 2352;
+    case kMmcSimRawPQ:
+        return 2368;
+    case kMmcSimRawPW:
+    case kMmcSimRawPWInterleaved:
+        return 2448;
     case kMmcSimMode2:
         return 2336;
     case kMmcSimMode2Form1Subheader:
@@ -195,6 +200,9 @@ bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32
     fCapacity = capacity ? capacity : MmcSimDefaultCapacity(medium);
     fSessions.clear();
     fCDText.clear();
+    fCatalog.clear();
+    fSubBlockSize = 0;
+    fSubFirst = 0;
     if (medium == MmcSimMedium::None) return true;
     std::ifstream layout(LayoutPath(mediumPath));
     if (layout) {
@@ -277,8 +285,20 @@ bool MmcSimDisc::ParseLayout(const std::string& text) {
             if (words >> track.tail >> control >> open) {
                 track.control = UInt8(control & 0x0F);
                 track.open = open != 0;
+                words >> track.pregap;
             }
             fSessions.back().tracks.push_back(track);
+        } else if (kind == "isrc") {
+            int number = 0;
+            std::string code;
+            if (!(words >> number >> code) || code.size() != 12) return false;
+            for (MmcSimSession& session : fSessions)
+                for (MmcSimTrack& track : session.tracks)
+                    if (track.number == number) track.isrc = code;
+        } else if (kind == "catalog") {
+            if (!(words >> fCatalog) || fCatalog.size() != 13) return false;
+        } else if (kind == "subchannel") {
+            if (!(words >> fSubBlockSize >> fSubFirst) || (fSubBlockSize != 16 && fSubBlockSize != 96)) return false;
         } else if (kind == "cdtext") {
             std::string hex;
             if (!(words >> hex) || !ParseHexPack(hex, &fCDText)) return false;
@@ -297,8 +317,13 @@ bool MmcSimDisc::SaveLayout() const {
         for (const MmcSimTrack& track : session.tracks)
             out << "track " << track.number << ' ' << track.start << ' ' << track.length << ' '
                 << int(track.blockType) << ' ' << (track.audio ? 1 : 0) << ' ' << track.tail << ' '
-                << int(track.control) << ' ' << (track.open ? 1 : 0) << '\n';
+                << int(track.control) << ' ' << (track.open ? 1 : 0) << ' ' << track.pregap << '\n';
     }
+    for (const MmcSimSession& session : fSessions)
+        for (const MmcSimTrack& track : session.tracks)
+            if (track.isrc.size() == 12) out << "isrc " << track.number << ' ' << track.isrc << '\n';
+    if (fCatalog.size() == 13) out << "catalog " << fCatalog << '\n';
+    if (fSubBlockSize) out << "subchannel " << fSubBlockSize << ' ' << fSubFirst << '\n';
     static const char kHex[] = "0123456789abcdef";
     for (std::size_t at = 0; at + 18 <= fCDText.size(); at += 18) {
         out << "cdtext ";
@@ -404,5 +429,27 @@ bool MmcSimDisc::WriteBlocks(UInt32 first, UInt32 count, UInt32 size, const UInt
             return false;
     }
     if (first + count > RecordedEnd() || !TrackAt(first)) Extend(first, count, blockType, control);
+    return SaveLayout();
+}
+
+bool MmcSimDisc::StoreBlock(UInt32 block, const UInt8* data) {
+    if (Stride() != 2352 || block >= fCapacity) return false;
+    MediumFile file(fPath, true);
+    return file.FD() >= 0 && PositionedIO(file.FD(), true, UInt64(block) * Stride(), const_cast<UInt8*>(data), 2352);
+}
+
+bool MmcSimDisc::RecordDiscAtOnce(const MmcSimSession& session, const std::vector<UInt8>& cdText,
+                                  const std::string& catalog, const std::vector<UInt8>& subchannel,
+                                  UInt32 subBlockSize, SInt32 firstAddress) {
+    fSessions.push_back(session);
+    fCDText = cdText;
+    fCatalog = catalog.size() == 13 ? catalog : std::string();
+    fSubBlockSize = subchannel.empty() ? 0 : subBlockSize;
+    fSubFirst = firstAddress;
+    if (fSubBlockSize) {
+        std::ofstream sub(SubchannelPath(), std::ios::binary | std::ios::trunc);
+        sub.write(reinterpret_cast<const char*>(subchannel.data()), std::streamsize(subchannel.size()));
+        if (!sub.flush()) return false;
+    }
     return SaveLayout();
 }

@@ -5,6 +5,11 @@
 //   session <number> open|closed|final [<disc type byte>]
 //   track <number> <start> <length> <block type> <audio 0|1> [<tail> <control> <open 0|1>]
 //   cdtext <18 bytes in hexadecimal>
+//   isrc <track number> <12 characters>
+//   catalog <13 characters>
+//   subchannel <bytes a block> <first block address>
+// A track written disc at once may carry its pregap (index 0) before its
+// start, as a ninth track field.
 // A closed session may be followed by another; a final one closes the disc.
 #pragma once
 
@@ -23,7 +28,11 @@ enum MmcSimBlockType : UInt8 {
     kMmcSimMode2Form1 = 10,
     kMmcSimMode2Form1Subheader = 11,
     kMmcSimMode2Form2 = 12,
-    kMmcSimMode2Mixed = 13
+    kMmcSimMode2Mixed = 13,
+    // Raw blocks with the host's sub-channel, written disc at once.
+    kMmcSimRawPQ = 1,
+    kMmcSimRawPW = 2,
+    kMmcSimRawPWInterleaved = 3
 };
 
 // The Orange Book's figures for a CD written track by track, in blocks.
@@ -50,6 +59,9 @@ struct MmcSimTrack {
     UInt8 control = 0x04;
     // Still being written: the next write continues it.
     bool open = false;
+    // Blocks of index 0 before start (disc at once).
+    UInt32 pregap = 0;
+    std::string isrc;
 
     UInt32 End() const { return start + length + tail; }
 };
@@ -99,6 +111,19 @@ public:
     MmcSimTrack* OpenTrack();
     // The CD-Text packs of the lead-in, 18 bytes each.
     const std::vector<UInt8>& CDText() const { return fCDText; }
+    const std::string& Catalog() const { return fCatalog; }
+    // A disc written at once: its session as the write described it, its
+    // lead-in text and catalogue number, and for a raw write the sub-channel
+    // the host sent with every block from firstAddress on (kept beside the
+    // medium file in "<file>.sub").
+    bool RecordDiscAtOnce(const MmcSimSession& session, const std::vector<UInt8>& cdText,
+                          const std::string& catalog, const std::vector<UInt8>& subchannel, UInt32 subBlockSize,
+                          SInt32 firstAddress);
+    UInt32 SubchannelBlockSize() const { return fSubBlockSize; }
+    SInt32 SubchannelFirstAddress() const { return fSubFirst; }
+    std::string SubchannelPath() const { return fPath + ".sub"; }
+    // One 2352-byte block into the medium file, the layout unchanged.
+    bool StoreBlock(UInt32 block, const UInt8* data);
 
     // Track and session changes a recorder makes; each keeps the layout.
     // Ends the track being written, with `runOut` link blocks after it.
@@ -129,6 +154,9 @@ private:
     UInt32 fCapacity = 0;
     std::vector<MmcSimSession> fSessions;
     std::vector<UInt8> fCDText;
+    std::string fCatalog;
+    UInt32 fSubBlockSize = 0;
+    SInt32 fSubFirst = 0;
 };
 
 // Names used in settings files: "cd-rom", "cd-r", "cd-rw", "dvd-rom", "dvd-r",

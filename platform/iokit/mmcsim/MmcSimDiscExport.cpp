@@ -60,8 +60,14 @@ bool MmcSimDiscExport::WriteISO(const std::string& path, std::string* error) con
     return true;
 }
 
-std::string MmcSimDiscExport::CueSheet(const std::string& binName) const {
+UInt32 MmcSimDiscExport::FileStart(const MmcSimTrack& track) {
+    return track.pregap && track.start >= track.pregap ? track.start - track.pregap : track.start;
+}
+
+std::string MmcSimDiscExport::CueSheet(const std::string& binName, const std::string& textName) const {
     std::ostringstream cue;
+    if (!fDisc.Catalog().empty()) cue << "CATALOG " << fDisc.Catalog() << "\n";
+    if (!textName.empty()) cue << "CDTEXTFILE \"" << textName << "\"\n";
     cue << "FILE \"" << binName << "\" BINARY\n";
     UInt32 offset = 0;
     const MmcSimTrack* previous = nullptr;
@@ -72,11 +78,17 @@ std::string MmcSimDiscExport::CueSheet(const std::string& binName) const {
                                : track.blockType == kMmcSimMode1 ? "MODE1/2352"
                                                                  : "MODE2/2352";
             cue << "  TRACK " << Number(track.number) << ' ' << kind << "\n";
+            if (track.audio && (track.control & 0x03))
+                cue << "    FLAGS" << (track.control & 0x02 ? " DCP" : "") << (track.control & 0x01 ? " PRE" : "")
+                    << "\n";
+            if (track.isrc.size() == 12) cue << "    ISRC " << track.isrc << "\n";
+            UInt32 held = track.start - FileStart(track);
             // The pregap a drive writes by itself is not in the file.
-            if (previous && previous->session == track.session && track.start > previous->End())
+            if (!held && previous && previous->session == track.session && track.start > previous->End())
                 cue << "    PREGAP " << Msf(track.start - previous->End()) << "\n";
-            cue << "    INDEX 01 " << Msf(offset) << "\n";
-            offset += track.length;
+            if (held) cue << "    INDEX 00 " << Msf(offset) << "\n";
+            cue << "    INDEX 01 " << Msf(offset + held) << "\n";
+            offset += held + track.length;
             previous = &track;
         }
     }
@@ -99,7 +111,7 @@ bool MmcSimDiscExport::WriteBinCue(const std::string& binPath, const std::string
     UInt8 raw[kMmcSimRawSectorSize];
     for (const MmcSimSession& session : fDisc.Sessions())
         for (const MmcSimTrack& track : session.tracks)
-            for (UInt32 block = track.start; block < track.start + track.length; ++block) {
+            for (UInt32 block = FileStart(track); block < track.start + track.length; ++block) {
                 if (!ReadBlock(track, block, written) ||
                     !MmcSimMakeRawSector(track.blockType, written.data(), block, raw)) {
                     *error = "cannot make raw sectors of track " + std::to_string(track.number);
@@ -107,10 +119,36 @@ bool MmcSimDiscExport::WriteBinCue(const std::string& binPath, const std::string
                 }
                 bin.write(reinterpret_cast<const char*>(raw), sizeof raw);
             }
+    std::string textName;
+    if (!fDisc.CDText().empty()) {
+        std::string cueName = cuePath.substr(cuePath.rfind('/') + 1);
+        textName = cueName.substr(0, cueName.rfind('.')) + ".cdt";
+        std::ofstream text(cuePath.substr(0, cuePath.rfind('/') + 1) + textName, std::ios::binary | std::ios::trunc);
+        text.write(reinterpret_cast<const char*>(fDisc.CDText().data()), std::streamsize(fDisc.CDText().size()));
+        if (!text.flush() || textName.find('"') != std::string::npos) {
+            *error = "cannot write the CD-Text file " + textName;
+            return false;
+        }
+    }
     std::ofstream cue(cuePath, std::ios::trunc);
-    cue << CueSheet(binName);
+    cue << CueSheet(binName, textName);
     if (!bin.flush() || !cue.flush()) {
         *error = "cannot write " + binPath + " or " + cuePath;
+        return false;
+    }
+    return true;
+}
+
+bool MmcSimDiscExport::WriteSubchannel(const std::string& path, std::string* error) const {
+    if (!fDisc.SubchannelBlockSize()) {
+        *error = "the disc was not written raw";
+        return false;
+    }
+    std::ifstream in(fDisc.SubchannelPath(), std::ios::binary);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!in || !out.flush()) {
+        *error = "cannot copy the sub-channel to " + path;
         return false;
     }
     return true;

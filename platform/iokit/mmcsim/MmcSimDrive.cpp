@@ -262,6 +262,11 @@ bool MmcSimDrive::ExportBinCue(const std::string& binPath, const std::string& cu
     return MmcSimDiscExport(fState.disc).WriteBinCue(binPath, cuePath, error);
 }
 
+bool MmcSimDrive::ExportSubchannel(const std::string& path, std::string* error) {
+    std::lock_guard<std::mutex> hold(fLock);
+    return MmcSimDiscExport(fState.disc).WriteSubchannel(path, error);
+}
+
 std::vector<std::vector<UInt8>> MmcSimDrive::CommandLog() {
     std::lock_guard<std::mutex> hold(fLock);
     return fLog;

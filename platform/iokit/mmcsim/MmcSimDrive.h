@@ -36,6 +36,11 @@ struct MmcSimCapabilities {
     // Some drives take data block type 11 (mode 2 with its subheader) in
     // MODE SELECT but keep 13 in its place, as MODE SENSE then shows.
     bool subheaderBlocksAs13 = false;
+    // Writes a disc at once from a cue sheet (write type 2); raw writing
+    // (type 3) is always there.
+    bool sessionAtOnce = true;
+    // The vendor's high-quality audio write type 8.
+    bool highQualityAudio = false;
 
     bool HasProfile(UInt16 profile) const;
 };
@@ -88,6 +93,7 @@ public:
     // as raw sectors with a cue sheet; false with a reason.
     bool ExportISO(const std::string& path, std::string* error);
     bool ExportBinCue(const std::string& binPath, const std::string& cuePath, std::string* error);
+    bool ExportSubchannel(const std::string& path, std::string* error);
     // Every command block received, in order.
     std::vector<std::vector<UInt8>> CommandLog();
     void ClearCommandLog();
@@ -112,6 +118,16 @@ public:
         UInt8 mediaEvent = 0;
         SCSI_Sense_Data lastSense = {};
         UInt8 writeParameters[kMmcSimWriteParametersSize] = {};
+        // A disc being written at once: the accepted cue sheet, the next
+        // block address the drive takes, the lead-in R-W symbols and a raw
+        // write's sub-channel.
+        struct DiscAtOnce {
+            std::vector<UInt8> cueSheet;
+            bool started = false;
+            SInt64 next = 0;
+            std::vector<UInt8> symbols;
+            std::vector<UInt8> subchannel;
+        } dao;
     };
     State& GetState() { return fState; }
     Clock& GetClock() { return fClock ? *fClock : CurrentClock(); }

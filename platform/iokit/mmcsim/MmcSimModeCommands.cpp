@@ -108,14 +108,21 @@ constexpr UInt8 kReservedMultiSession = 2;
 // A page the drive can write with: a known write type and data block type,
 // and on a track written at once a block type that suits the track mode
 // (raw blocks for audio, a data form for data).
-bool ValidWriteParameters(const UInt8* page, std::size_t size) {
+constexpr UInt8 kHighQualityAudio = 8;
+
+bool ValidWriteParameters(const MmcSimCapabilities& can, const UInt8* page, std::size_t size) {
     if (size < 5) return false;
     UInt8 writeType = page[2] & 0x0F;
     UInt8 blockType = page[4] & 0x0F;
     bool data = page[3] & 0x04;
-    bool knownBlock =
-        blockType == kMmcSimRaw2352 || (blockType >= kMmcSimMode1 && blockType <= kMmcSimMode2Mixed);
-    if (writeType > kLayerJump || !knownBlock || (page[3] >> 6) == kReservedMultiSession) return false;
+    bool rawBlock = blockType >= kMmcSimRawPQ && blockType <= kMmcSimRawPWInterleaved;
+    bool knownBlock = blockType == kMmcSimRaw2352 || rawBlock ||
+                      (blockType >= kMmcSimMode1 && blockType <= kMmcSimMode2Mixed);
+    bool knownType = writeType <= kLayerJump || (writeType == kHighQualityAudio && can.highQualityAudio);
+    if (!knownType || !knownBlock || (page[3] >> 6) == kReservedMultiSession) return false;
+    if ((writeType == kSessionAtOnce || writeType == kHighQualityAudio) && !can.sessionAtOnce) return false;
+    // Raw blocks carry the host's sub-channel: only a raw write sends them.
+    if (rawBlock != (writeType == kRaw)) return false;
     return writeType != kTrackAtOnce || data == (blockType != kMmcSimRaw2352);
 }
 
@@ -146,7 +153,8 @@ void ModeSelect(MmcSimDrive& drive, MmcSimCommand& command, bool tenByte) {
             command.Fail(kSenseParameterLength);
             return;
         }
-        if (code != kWriteParametersPage || !ValidWriteParameters(data + at, size)) {
+        if (code != kWriteParametersPage ||
+            !ValidWriteParameters(drive.GetState().capabilities, data + at, size)) {
             command.Fail(kSenseInvalidFieldInParameters);
             return;
         }

@@ -96,6 +96,13 @@ bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::strin
             return false;
         }
         config.capabilities.subheaderBlocksAs13 = value == "13";
+    } else if (key == "session at once" || key == "high quality audio") {
+        if (value != "yes" && value != "no") {
+            *error = "\"" + key + "\" is \"yes\" or \"no\"";
+            return false;
+        }
+        (key == "session at once" ? config.capabilities.sessionAtOnce : config.capabilities.highQualityAudio) =
+            value == "yes";
     } else if (key == "fault") {
         config.faultRules.push_back(value);
     } else {

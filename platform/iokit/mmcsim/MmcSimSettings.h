@@ -8,6 +8,8 @@
 //   max speed = <n>, max dvd speed = <n>       (fastest write, n×)
 //   profiles = <hex>, <hex>, ...               (the profile list, in order)
 //   dbt11 = kept | 13                          (data block type 11 kept, or read back as 13)
+//   session at once = yes | no                 (write type 2 taken, or refused)
+//   high quality audio = yes | no              (the vendor write type 8)
 //   fault = <a fault rule, as MmcSimFaults reads them>
 //   next medium = <path>                       (a blank medium loaded when the
 //                                               tray closes after an eject; one

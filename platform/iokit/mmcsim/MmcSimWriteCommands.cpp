@@ -35,6 +35,10 @@ bool EndTrack(MmcSimDrive& drive, bool immediate) {
 
 void SynchronizeCache(MmcSimDrive& drive, MmcSimCommand& command) {
     if (!drive.CheckIdle(command)) return;
+    if (MmcSimFinishAtOnce(drive)) {
+        drive.RunLongOperation(command.CDB()[1] & 0x02, drive.BufferNanos());
+        return;
+    }
     if (!EndTrack(drive, command.CDB()[1] & 0x02)) command.Fail(kSenseWriteError);
 }
 

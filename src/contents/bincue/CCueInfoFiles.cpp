@@ -5,8 +5,14 @@
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "src/foundation/core/Fail.h"
+#include "src/recording/cdtext/CDTextGroup.h"
 
+#include "corefoundation/CFString.h"
+
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -118,6 +124,36 @@ SInt32 CCueInfo::ReadCDTextFile(const TFSSpec& cue) {
     return noErr;
 }
 
-// The texts stay as the sheet gave them: there is no reader of CD-Text packs
-// to take them from yet.
-SInt32 CCueInfo::SetCDTextInfo() { return paramErr; }
+namespace {
+
+// A non-empty text of the packs replaces the field, in the description's
+// encoding, cut to the field's size.
+void TakeText(const TCFString& text, TextEncoding encoding, char* field, long size) {
+    if (text.IsEmpty()) return;
+    std::vector<char> converted(size_t(size) * 4, '\0');
+    if (!CFStringGetCString(text.StringRef(), converted.data(), CFIndex(converted.size()), encoding)) return;
+    std::strncpy(field, converted.data(), size_t(size - 1));
+    field[size - 1] = '\0';
+}
+
+} // namespace
+
+SInt32 CCueInfo::SetCDTextInfo() {
+    if (!fCDTextData) return noErr;
+    CDTextGroup group(fCDTextData.get(), fCDTextLength);
+    if (group.GetBlockCount() == 0) return noErr;
+    short last = std::min<short>(short(fNumTracks), group.GetNumTracks());
+    for (short entry = 0; entry <= last; ++entry) {
+        BinTrackInfo* track = entry > 0 ? &fTracks[entry - 1] : nullptr;
+        TakeText(group.GetPackString(entry, 0x80), fTextEncoding, track ? track->title : fDiscTitle, kTextSize);
+        TakeText(group.GetPackString(entry, 0x81), fTextEncoding, track ? track->performer : fDiscPerformer,
+                 kTextSize);
+        TCFString songwriter = group.GetPackString(entry, 0x82);
+        if (songwriter.IsEmpty()) songwriter = group.GetPackString(entry, 0x83);
+        TakeText(songwriter, fTextEncoding, track ? track->songwriter : fDiscSongwriter, kTextSize);
+        TCFString code = group.GetPackString(entry, 0x8E);
+        if (code.Length() == (track ? 12 : 13))
+            TakeText(code, fTextEncoding, track ? track->isrc : fMCN, track ? 13 : 14);
+    }
+    return noErr;
+}

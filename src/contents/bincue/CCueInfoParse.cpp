@@ -82,8 +82,8 @@ SInt32 CCueInfo::InitWithCueAndBinFile(const TFSSpec& cue, const TFSSpec& image)
         if (SInt32 err = ParseSheet(text.get(), long(cueLength), imageLength)) return err;
         if (fCDTextFileName[0] == '\0') return noErr;
         if (SInt32 err = ReadCDTextFile(cue)) return err;
-        // Until the packs can be parsed the file is only kept, for the disc
-        // to hand on; the sheet stays good.
+        // The packs' texts take the place of the sheet's; whatever they
+        // hold, the sheet stays good.
         if (fCDTextData) SetCDTextInfo();
         return noErr;
     } catch (const LException& e) {
