@@ -23,6 +23,7 @@ UNDER_XVFB = "KAVOR_E2E_UNDER_XVFB"
 DRAG_SOURCE = r"""
 import sys
 import gi
+gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, GLib, Gtk
 
@@ -35,12 +36,19 @@ box.add(Gtk.Label(label="DIR"))
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new("text/uri-list", 0, 0)],
                     Gdk.DragAction.COPY)
 box.connect("drag-data-get", lambda w, c, data, i, t: data.set_uris([uri]))
-box.connect("drag-end", lambda *a: Gtk.main_quit())
 window.add(box)
 window.connect("destroy", Gtk.main_quit)
 window.show_all()
 Gtk.main()
 """
+
+
+def python_with_gi():
+    """A Python that has PyGObject: ours, or the system's."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if os.path.exists(python) and subprocess.run([python, "-c", "import gi"], capture_output=True).returncode == 0:
+            return python
+    return None
 
 
 def wait_until(test, what):
@@ -72,7 +80,7 @@ class Desktop(unittest.TestCase):
         for process in self.processes:
             if process.poll() is None:
                 process.kill()
-                process.wait()
+            process.communicate()
         shutil.rmtree(self.home, ignore_errors=True)
 
     def spawn(self, *command, **options):
@@ -147,6 +155,26 @@ class Desktop(unittest.TestCase):
                                                 capture_output=True, text=True).stdout.split(), "a kavor window")
         return max(ids, key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
 
+    def drag(self, folder, target):
+        """Drags the folder from a drag source of our own to the middle of
+        the target window."""
+        x, y, width, height = self.geometry(target)
+        python = python_with_gi()
+        if not python:
+            self.skipTest("PyGObject is not installed")
+        source = self.spawn(python, "-c", DRAG_SOURCE, folder)
+        sx, sy, sw, sh = self.geometry(self.find_window("^kavor-drag-source$"))
+        fx, fy = sx + sw // 2, sy + sh // 2
+        tx, ty = x + width // 2, y + height // 2
+        self.xdotool("mousemove", "--sync", str(fx), str(fy))
+        self.xdotool("mousedown", "1")
+        # A drag begins only once the mouse has moved a few pixels, and the
+        # target hears of it only as the mouse moves over it.
+        for step in range(1, 21):
+            self.xdotool("mousemove", "--sync", str(fx + (tx - fx) * step // 20), str(fy + (ty - fy) * step // 20))
+        self.xdotool("mousemove", "--sync", str(tx + 1), str(ty + 1))
+        self.xdotool("mouseup", "1")
+
     def clipboard(self):
         run = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True,
                              text=True, timeout=PATIENCE)
@@ -157,24 +185,31 @@ class DropTest(Desktop):
     def test_a_folder_dragged_in_from_another_program_goes_on_the_disc(self):
         folder = self.make_folder()
         self.start_kavor()
-        window = self.document_window()
-        x, y, width, height = self.geometry(window)
-        source = self.spawn(sys.executable, "-c", DRAG_SOURCE, folder)
-        source_window = self.find_window("^kavor-drag-source$")
-        sx, sy, sw, sh = self.geometry(source_window)
-        self.xdotool("mousemove", "--sync", str(sx + sw // 2), str(sy + sh // 2))
-        self.xdotool("mousedown", "1")
-        # A drag begins only once the mouse has moved a few pixels, and the
-        # target hears of it only as the mouse moves over it.
-        tx, ty = x + width // 2, y + height // 2
-        for step in range(1, 21):
-            self.xdotool("mousemove", "--sync", str(sx + sw // 2 + (tx - sx - sw // 2) * step // 20),
-                         str(sy + sh // 2 + (ty - sy - sh // 2) * step // 20))
-        self.xdotool("mousemove", "--sync", str(tx + 1), str(ty + 1))
-        self.xdotool("mouseup", "1")
-        source.wait(timeout=PATIENCE)
+        self.drag(folder, self.document_window())
         self.image_equals(folder)
         self.quit_kavor()
+
+
+class ServicesTest(Desktop):
+    """The services on their own, in the toolbox's test program under a
+    display, each test there waiting for what is done here."""
+
+    def test_a_folder_dragged_from_another_program_arrives_as_a_file_url_item(self):
+        folder = self.make_folder()
+        self.env["KAVOR_DESKTOP_DROP_EXPECT"] = folder
+        run = self.spawn(TEST_PLATFORM_CARBON, "--gtest_filter=GtkDropsTest.*")
+        target = self.find_window("^kavor-drop-target$")
+        self.drag(folder, target)
+        out, err = run.communicate(timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, out + err)
+        self.assertNotIn("[  SKIPPED ]", out)
+
+    def test_the_scrap_and_the_clipboard_follow_each_other(self):
+        self.env["KAVOR_DESKTOP_TEST"] = "1"
+        run = self.spawn(TEST_PLATFORM_CARBON, "--gtest_filter=GtkClipboardTest.*")
+        out, err = run.communicate(timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, out + err)
+        self.assertNotIn("[  SKIPPED ]", out)
 
 
 class ClipboardTest(Desktop):
