@@ -74,6 +74,10 @@ class Desktop(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                         XDG_RUNTIME_DIR=self.runtime, GTK_USE_PORTAL="0", NO_AT_BRIDGE="1")
+        # Under AddressSanitizer: GTK's own allocations held until exit.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_services_lsan.supp")
+        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                          "suppressions=" + suppressions]))
         self.processes = []
 
     def tearDown(self):
