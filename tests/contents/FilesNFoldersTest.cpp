@@ -5,6 +5,8 @@
 #include "tests/contents/ContentsTestSupport.h"
 
 #include "carbon/events/Events.h"
+#include "src/builders/udf/CUDFBuilder.h"
+#include "src/contents/CDataUDF.h"
 #include "src/disc/UTrackData.h"
 #include "src/foundation/text/UFormatting.h"
 #include "tests/support/FailureCode.h"
@@ -131,7 +133,12 @@ TEST_F(FilesNFoldersTest, AnAliasThatLeadsNowhereIsRefusedWithItsError) {
 }
 
 TEST_F(FilesNFoldersTest, EachKindOfTrackGetsItsBuilder) {
-    EXPECT_EQ(CodeOf([] { CDataFilesNFolders udf(CDataFilesNFolders::kUDF); }), paramErr);
+    CDataFilesNFolders udf(CDataFilesNFolders::kUDF);
+    EXPECT_NE(dynamic_cast<CUDFBuilder*>(udf.GetBuilder()), nullptr);
+    EXPECT_EQ(udf.GetBuilder()->GetTargetFileSystem(), 2);
+    // A UDF volume is never a hybrid.
+    udf.SetIsHybrid(true);
+    EXPECT_FALSE(udf.IsHybrid());
 
     CDataFilesNFolders mp3(CDataFilesNFolders::kMP3);
     EXPECT_EQ(mp3.GetBuilder()->GetUseAppleExtensions(), 0);
@@ -225,8 +232,9 @@ TEST_F(FilesNFoldersTest, TheFactoryMakesTheContentOfCodeOne) {
     std::unique_ptr<CTrackData> content(UTrackData::CreateTrackData(1));
     ASSERT_NE(dynamic_cast<CDataFilesNFolders*>(content.get()), nullptr);
     EXPECT_EQ(UTrackData::GetTrackDataType(content.get()), 1);
-    // The UDF variant needs a builder this program does not have.
-    EXPECT_EQ(CodeOf([] { delete UTrackData::CreateTrackData(15); }), paramErr);
+    std::unique_ptr<CTrackData> udf(UTrackData::CreateTrackData(15));
+    ASSERT_NE(dynamic_cast<CDataUDF*>(udf.get()), nullptr);
+    EXPECT_EQ(UTrackData::GetTrackDataType(udf.get()), 15);
     UDFTargetContent other;
     EXPECT_EQ(CodeOf([&] { UTrackData::GetTrackDataType(&other); }), paramErr);
 }
