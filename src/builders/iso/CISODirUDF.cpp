@@ -9,6 +9,7 @@
 #include "src/builders/iso/tISOTreeInfo.h"
 #include "src/builders/udf/UDFAttributes.h"
 #include "src/builders/udf/UDFStructures.h"
+#include "src/foundation/core/Fail.h"
 #include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
@@ -228,6 +229,10 @@ void CISODir::BuildICB(tISONode* node, UInt8* entry, CSectorizer* sectorizer) {
     WriteLE32(entry + 168, UInt32(attributes));
     // A file's data is the one copy the ISO side points at too.
     long start = sub ? sub->fUDFStartBlock : long(node->dataStart) - partitionStart;
+    // The descriptors must fit in the entry's sector; a file too large for
+    // that is refused rather than written past it.
+    if (kFileEntryFixedLength + attributes + 8 * CountAllocationDescriptors(length) > udf::kBlockSize)
+        Fail(paramErr);
     long descriptors = WriteAllocationDescriptors(ea + attributes, UInt32(start), length);
     WriteLE32(entry + 172, UInt32(descriptors));
     long total = kFileEntryFixedLength + attributes + descriptors;
