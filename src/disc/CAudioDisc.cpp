@@ -38,14 +38,14 @@ CTrack* CAudioDisc::CreateNewDataTrack() { LException::Throw(paramErr); }
 
 Boolean CAudioDisc::RequiresBlankMedia() { return IsEnhanced() || IsMixedMode(); }
 
-TCFString CAudioDisc::TrackCountText(long count, bool spaced) {
-    return TCFString::Int(count) + TCFString(spaced ? " " : "") +
-           TCFString(kDescriptionStrings, count == 1 ? kTrackItem : kTracksItem);
+// The items begin with their own space.
+TCFString CAudioDisc::TrackCountText(long count) {
+    return TCFString::Int(count) + TCFString(kDescriptionStrings, count == 1 ? kTrackItem : kTracksItem);
 }
 
 void CAudioDisc::GetDescription(TCFString& title, TCFString& text) {
     long count = GetNumAudioTracks();
-    text = count < 1 ? TCFString(kDescriptionStrings, kNoTracksItem) : TrackCountText(count, false);
+    text = count < 1 ? TCFString(kDescriptionStrings, kNoTracksItem) : TrackCountText(count);
     title = TCFString(kDescriptionStrings, kAudioCDItem);
 }
 
@@ -57,7 +57,7 @@ void CAudioDisc::GetDataDescription(TCFString& name, TCFString& text, TCFString*
     if (count < 1) return;
     name = GetDiscName();
     if (name.IsEmpty()) name = TCFString(kDiscNameStrings, kUntitledItem);
-    text = TrackCountText(count, true);
+    text = TrackCountText(count);
 }
 
 TCFString CAudioDisc::GetDiscName() {

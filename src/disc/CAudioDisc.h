@@ -35,7 +35,7 @@ public:
 
 private:
     void SplitName(const TCFString& name);
-    TCFString TrackCountText(long count, bool spaced);
+    TCFString TrackCountText(long count);
 
     long fSubtype = kAudioSubtype;
 };
