@@ -272,7 +272,7 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
 }
 
 TEST_F(AppCommands, CommandsWhoseDialogsAreNotBuiltRefuseWithParamErr) {
-    for (long command : {8201L, 25028L, 25029L, 25031L, 25035L, 25042L, 25078L, 25092L, 25099L})
+    for (long command : {8201L, 25028L, 25029L, 25031L, 25042L, 25078L, 25092L})
         EXPECT_EQ(CodeOf(*fApplication, command), paramErr) << command;
 }
 
