@@ -78,7 +78,7 @@ bool ULaunch::ParseArguments(const std::vector<std::string>& words, tLaunchOptio
 
 const char* ULaunch::Usage() {
     return "usage: kavor [--headless] [--server] [--no-scan] [--] [FILE...]\n"
-           "  --headless  run without a display (the only presenter so far)\n"
+           "  --headless  run without windows even when a display is there\n"
            "  --server    start in server mode, as if S and M were held\n"
            "  --no-scan   do not look for recorders, as if Shift were held\n";
 }

@@ -1,7 +1,7 @@
 // How the program was launched, and what the launch hands to start-up. The
 // command line stands for what a desktop would give: --server holds S and M
 // (server mode), --no-scan holds Shift (no recorder search), --headless runs
-// without a display, and the remaining words are files to open. Start-up
+// without windows even on a desktop, and the remaining words are files to open. Start-up
 // reads the keys as held; the files arrive as an open-documents event, or the
 // program opens itself with an open-application event when there are none.
 #pragma once

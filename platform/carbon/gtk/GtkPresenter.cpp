@@ -26,10 +26,11 @@ void TakeDoubleClickTime() {
 bool GtkPresenter::Start() {
     if (gTried) return gRunning;
     gTried = true;
-    // Both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
     g_set_prgname(kProgramName);
-    gdk_set_program_class(kProgramName);
     if (!gtk_init_check(nullptr, nullptr)) return false;
+    // Both halves of WM_CLASS, which the desktop entry's StartupWMClass
+    // names; GTK's start-up would make the class "Kavor".
+    gdk_set_program_class(kProgramName);
     gtk_window_set_default_icon_name(kProgramName);
     new GtkDesktop; // lives as long as the process
     GtkScreens::Follow(gdk_display_get_default());

@@ -8,6 +8,7 @@
 #include "appleevents/SecondLaunch.h"
 #include "appleevents/TransportClient.h"
 #include "appleevents/TransportServer.h"
+#include "carbon/gtk/GtkPresenter.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/ULaunch.h"
 #include "src/foundation/core/Fail.h"
@@ -63,5 +64,8 @@ int main(int argc, char** argv) {
     if (OSErr err = server.StartDefault()) return Report(ULaunch::FailureLine(err, server.ErrorText()));
     TransportClient::InstallRemoteSend();
     AESetOwnSignature(CRiduDORURApp::kKavorSignature);
+    // On a desktop the windows show there; without a display the program
+    // runs as it does with --headless.
+    if (!options.headless) GtkPresenter::Start();
     return RunApplication(options);
 }

@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""The program on a desktop: each case runs under its own X server
+(xvfb-run), in a private home whose mmcsim.conf names one CD-R recorder.
+The main window is found by name and class, a menu item is chosen with the
+mouse, the window's pixels are compared with its backing store, and
+kavorctl drives the program while its window shows. Without xvfb-run, or
+without xdotool and ImageMagick, the cases are skipped.
+Usage: gtk_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PROBE [unittest args]"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import kavor_e2e as base
+from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
+
+PROBE = None
+UNDER_XVFB = "KAVOR_E2E_XVFB"
+SCREEN = "-screen 0 1280x800x24"
+SIMULATION_COMMAND = 25030
+RECORDER_MENU = 130
+
+
+def run(*words, **options):
+    return subprocess.run(list(words), capture_output=True, text=True, timeout=PATIENCE, **options)
+
+
+def menu_resources():
+    """The menu bar of the resources: MBAR 1's menus as (title, items), each
+    item (text without its command number, command or None)."""
+    menus, bar = {}, []
+    folder = os.path.join(base.SOURCE_DIR, "resources")
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".rez"):
+            continue
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            text = f.read()
+        for m in re.finditer(r"^resource 'MENU' (\d+) \"[^\"]*\" \{\n(.*?)^\}", text, re.S | re.M):
+            title = re.search(r'^\s*title "([^"]*)"', m.group(2), re.M).group(1)
+            items = []
+            for item in re.finditer(r'^\s*item "([^"]*)"', m.group(2), re.M):
+                label, _, command = item.group(1).partition("#")
+                items.append((label, int(command) if command else None))
+            menus[int(m.group(1))] = (title, items)
+        found = re.search(r"^resource 'MBAR' 1 \"[^\"]*\" \{([^}]*)\}", text, re.M)
+        if found:
+            bar = [int(word) for word in found.group(1).split()]
+    return [menus[number] for number in bar if number in menus]
+
+
+class MenuPlaces:
+    """Where a title and an item of the program's menu bar are, measured on
+    a GtkMenuBar built alike in this process and opened with the mouse as
+    the program's is: the title's centre from the window's origin, and the
+    item's centre from the title's."""
+
+    def __init__(self, menus, title, command):
+        import gi
+        gi.require_version("Gtk", "3.0")
+        from gi.repository import Gtk
+        self.Gtk = Gtk
+        window = Gtk.Window(title="menu measure")
+        bar = Gtk.MenuBar()
+        box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+        box.pack_start(bar, False, False, 0)
+        box.pack_end(Gtk.DrawingArea(), True, True, 0)
+        window.add(box)
+        window.set_default_size(400, 300)
+        target = item = None
+        for menu_title, items in menus:
+            entry = Gtk.MenuItem(label=menu_title)
+            menu = Gtk.Menu()
+            for label, item_command in items:
+                widget = Gtk.SeparatorMenuItem() if label == "-" else Gtk.CheckMenuItem(label=label)
+                menu.append(widget)
+                if menu_title == title and item_command == command:
+                    item = widget
+            entry.set_submenu(menu)
+            bar.append(entry)
+            if menu_title == title:
+                target = entry
+        window.move(0, 0)
+        window.show_all()
+        self.settle(lambda: target.get_window() is not None and target.get_allocated_width() > 1)
+        self.title = self.centre(target, window)
+        clicked = run("xdotool", "mousemove", str(self.title[0] + self.origin(window)[0]),
+                      str(self.title[1] + self.origin(window)[1]), "click", "1")
+        assert clicked.returncode == 0, clicked.stderr
+        self.settle(lambda: item.get_mapped() and item.get_allocated_height() > 1)
+        place = self.centre(item, None)
+        title = self.centre(target, None)
+        self.item = (place[0] - title[0], place[1] - title[1])
+        window.destroy()
+        self.settle(lambda: True)
+
+    def settle(self, done):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            while self.Gtk.events_pending():
+                self.Gtk.main_iteration()
+            if done():
+                for _ in range(20):
+                    while self.Gtk.events_pending():
+                        self.Gtk.main_iteration()
+                    time.sleep(0.01)
+                return
+            time.sleep(0.02)
+        raise AssertionError("the measuring menu did not show")
+
+    @staticmethod
+    def origin(window):
+        _, x, y = window.get_window().get_origin()
+        return x, y
+
+    def centre(self, widget, window):
+        """The widget's centre on the screen, or from window's origin."""
+        allocation = widget.get_allocation()
+        _, x, y = widget.get_window().get_origin()
+        x, y = x + allocation.x + allocation.width // 2, y + allocation.y + allocation.height // 2
+        if window is not None:
+            ox, oy = self.origin(window)
+            x, y = x - ox, y - oy
+        return x, y
+
+
+def python_with_gi():
+    """An interpreter that has PyGObject: this one, or the system's, where
+    the distribution installs it."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if shutil.which(candidate) and run(candidate, "-c", "import gi").returncode == 0:
+            return candidate
+    return None
+
+
+def measure_menu(python, menus, title, command):
+    """MenuPlaces measured by the interpreter that has PyGObject."""
+    done = run(python, os.path.abspath(__file__), "--measure", json.dumps([menus, title, command]))
+    assert done.returncode == 0, done.stderr
+    places = json.loads(done.stdout)
+    return places["title"], places["item"]
+
+
+class OnDesktop(ScriptHelpers, PrivateHome):
+    def setUp(self):
+        super().setUp()
+        if os.environ.get(UNDER_XVFB) != "1":
+            self.skipTest("xvfb-run is not installed: no X server to show windows on")
+        self.need("xdotool", "xprop", "import", "compare")
+        folder = os.path.join(self.config, "Kavor")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "mmcsim.conf"), "w") as f:
+            f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % os.path.join(self.home, "disc.bin"))
+
+    def find_window(self, name):
+        found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", name)
+        self.assertEqual(found.returncode, 0, found.stderr)
+        return found.stdout.split()[0]
+
+    def geometry(self, window):
+        shown = run("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in shown.stdout.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def snapshot(self, window, name, crop=None):
+        path = os.path.join(self.home, name)
+        words = ["import", "-window", window]
+        if crop:
+            words += ["-crop", crop, "+repage"]
+        taken = run(*words + [path])
+        self.assertEqual(taken.returncode, 0, taken.stderr)
+        return path
+
+    def differing_pixels(self, first, second):
+        compared = run("compare", "-metric", "AE", first, second, os.path.join(self.home, "diff.png"))
+        self.assertIn(compared.returncode, (0, 1), compared.stderr)
+        return int(float(compared.stderr.split()[0]))
+
+    def wait_until(self, done, what):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            if done():
+                return
+            time.sleep(0.1)
+        self.fail(what)
+
+    def main_window(self):
+        self.start()
+        return self.find_window("Kavor|Untitled|Data")
+
+
+class DesktopTest(OnDesktop):
+    def test_the_main_window_shows_with_the_programs_class_and_a_menu_choice_reaches_the_model(self):
+        window = self.main_window()
+        wm_class = run("xprop", "-id", window, "WM_CLASS")
+        self.assertEqual(wm_class.stdout.strip(), 'WM_CLASS(STRING) = "kavor", "kavor"')
+        self.assertEqual(self.run_ok("get", "simulation-mode").strip(), "false")
+
+        python = python_with_gi()
+        if not python:
+            self.skipTest("PyGObject is not installed: the menu cannot be measured")
+        menus = menu_resources()
+        title = next(t for t, items in menus if any(c == SIMULATION_COMMAND for _, c in items))
+        title_place, item_place = measure_menu(python, menus, title, SIMULATION_COMMAND)
+        x, y, _, _ = self.geometry(window)
+        title_x, title_y = x + title_place[0], y + title_place[1]
+        self.assertEqual(run("xdotool", "mousemove", str(title_x), str(title_y), "click", "1").returncode, 0)
+        time.sleep(0.5)  # the menu maps before the next click can land in it
+        item_x, item_y = title_x + item_place[0], title_y + item_place[1]
+        self.assertEqual(run("xdotool", "mousemove", str(item_x), str(item_y), "click", "1").returncode, 0)
+        self.wait_until(lambda: self.run_ok("get", "simulation-mode").strip() == "true",
+                        "choosing Simulation Mode did not turn simulation on")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_scripts_change_the_disc_while_the_window_shows_it_and_quit_closes_it(self):
+        self.need("xorriso")
+        window = self.main_window()
+        self.run_ok("make", "files-and-folders")
+        before = self.snapshot(window, "before.png")
+        folder = self.make_folder()
+        self.run_ok("add", folder)
+        self.wait_until(lambda: self.differing_pixels(before, self.snapshot(window, "after.png")) > 0,
+                        "the window did not show the added folder")
+        image = os.path.join(self.home, "out.iso")
+        self.run_ok("save-image", image)
+        listing = run("xorriso", "-indev", image, "-ls", "/")
+        self.assertIn("DIR", listing.stdout + listing.stderr)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+        gone = run("xdotool", "search", "--onlyvisible", "--class", "kavor")
+        self.assertEqual(gone.stdout.strip(), "")
+
+    def test_a_shown_window_is_its_backing_store_pixel_for_pixel(self):
+        stored = os.path.join(self.home, "stored.png")
+        probe = subprocess.Popen([PROBE, stored], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 text=True)
+        try:
+            window = self.find_window("Kavor probe")
+            width, height = (int(n) for n in run("identify", "-format", "%w %h", stored).stdout.split())
+            time.sleep(0.5)  # the first drawing of the mapped window
+            # The content fills the window below its menu bar.
+            _, _, _, window_height = self.geometry(window)
+            shown = self.snapshot(window, "shown.png", "%dx%d+0+%d" % (width, height, window_height - height))
+            flat = os.path.join(self.home, "stored-flat.png")
+            self.assertEqual(run("convert", stored, "-background", "white", "-flatten", "-alpha", "off",
+                                 flat).returncode, 0)
+            self.assertEqual(self.differing_pixels(flat, shown), 0)
+        finally:
+            probe.terminate()
+            _, err = probe.communicate(timeout=PATIENCE)
+        self.assertEqual(probe.returncode, 0, err)
+
+
+class HeadlessFallbackTest(ScriptHelpers, PrivateHome):
+    def test_without_a_display_the_program_runs_headless(self):
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
+        self.start("--no-scan")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
+def under_xvfb():
+    """Runs this script again under its own X server when it is not yet."""
+    if os.environ.get(UNDER_XVFB) or not shutil.which("xvfb-run"):
+        return
+    env = dict(os.environ, **{UNDER_XVFB: "1"})
+    os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", SCREEN, sys.executable] + sys.argv, env)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "--measure":
+        measured = MenuPlaces(*json.loads(sys.argv[2]))
+        print(json.dumps({"title": measured.title, "item": measured.item}))
+        sys.exit(0)
+    under_xvfb()
+    base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR, PROBE = sys.argv[1:7]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[7:])
