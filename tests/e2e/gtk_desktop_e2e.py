@@ -255,6 +255,22 @@ class DesktopTest(OnDesktop):
         self.assertEqual(probe.returncode, 0, err)
 
 
+class DesktopEntryTest(ScriptHelpers, unittest.TestCase):
+    def test_the_entry_validates_and_names_the_icon_drawn_at_every_size(self):
+        self.need("desktop-file-validate", "identify")
+        entry = os.path.join(base.SOURCE_DIR, "resources", "desktop", "kavor.desktop")
+        checked = run("desktop-file-validate", entry)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        with open(entry, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.assertIn("Icon=kavor", lines)
+        self.assertIn("StartupWMClass=kavor", lines)
+        for size in (16, 22, 24, 32, 48, 64, 128, 256):
+            icon = os.path.join(base.SOURCE_DIR, "resources", "icons", "app", "kavor-%d.png" % size)
+            shape = run("identify", "-format", "%w %h %m", icon).stdout.split()
+            self.assertEqual(shape, [str(size), str(size), "PNG"])
+
+
 class HeadlessFallbackTest(ScriptHelpers, PrivateHome):
     def test_without_a_display_the_program_runs_headless(self):
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
