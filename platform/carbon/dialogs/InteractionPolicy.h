@@ -49,6 +49,10 @@ struct AlertRequest {
 // not answered yet.
 inline constexpr SInt16 kAlertLeftToEvents = 0;
 
+// An answer to a pass phrase request that leaves the dialog up: it then
+// runs on its events, as before a user who types.
+inline constexpr OSStatus kPassphraseLeftToEvents = 1;
+
 // A pass phrase the user is asked for, as the dialog would show it.
 struct PassphraseRequest {
     // UTF-8.
@@ -140,7 +144,8 @@ public:
     // is then skipped rather than left up waiting.
     virtual bool RefusesInteraction() const { return false; }
     // 0 with the pass phrase (UTF-8) and, when offered, whether to remember
-    // it; -128 when the user declines. The default declines.
+    // it; -128 when the user declines; kPassphraseLeftToEvents to leave the
+    // dialog up for keys and clicks. The default declines.
     virtual OSStatus AnswerPassphrase(const PassphraseRequest& /*request*/, std::string& /*passphrase*/,
                                       bool& /*remember*/) {
         return -128;

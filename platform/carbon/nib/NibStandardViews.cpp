@@ -32,6 +32,10 @@ const std::map<std::string, Maker>& Makers() {
          [](HIViewRef* v) {
              return CreateEditUnicodeTextControl(nullptr, &kNoBounds, CFSTR(""), false, nullptr, v);
          }},
+        {"com.apple.HISecureEditUnicodeText",
+         [](HIViewRef* v) {
+             return CreateEditUnicodeTextControl(nullptr, &kNoBounds, CFSTR(""), true, nullptr, v);
+         }},
         {"com.apple.HIProgressBar",
          [](HIViewRef* v) { return CreateProgressBarControl(nullptr, &kNoBounds, 0, 0, 100, false, v); }},
         {"com.apple.HITabView",
