@@ -12,6 +12,10 @@
 struct OpaqueSecKeychainItemRef {
     std::string service;
     std::string account;
+    bool anyService = false;
+    // Empty: "service (account)", and no description attribute.
+    std::string label;
+    std::string description;
 };
 
 namespace {
@@ -24,6 +28,7 @@ const SecretSchema kGenericPasswordSchema = [] {
     schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
     schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
     schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[2] = {"description", SECRET_SCHEMA_ATTRIBUTE_STRING};
     return schema;
 }();
 
@@ -37,31 +42,66 @@ std::string Name(UInt32 length, const char* name) {
     return name ? std::string(name, length) : std::string();
 }
 
+// The attributes that name the item (its service left out when any will
+// do), and its description when it has one; freed with g_hash_table_unref.
+GHashTable* Attributes(const OpaqueSecKeychainItemRef& item, bool withDescription) {
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    if (!item.anyService)
+        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(item.service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(item.account.c_str()));
+    if (withDescription && !item.description.empty())
+        g_hash_table_insert(attributes, const_cast<char*>("description"),
+                            const_cast<char*>(item.description.c_str()));
+    return attributes;
+}
+
 // The item's secret: null with errSecItemNotFound when there is none, or
 // errSecNotAvailable when the service did not answer.
 SecretValue* Lookup(const OpaqueSecKeychainItemRef& item, OSStatus& status) {
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(&kGenericPasswordSchema, nullptr, &error, "service",
-                                                            item.service.c_str(), "account", item.account.c_str(),
-                                                            nullptr);
+    GHashTable* attributes = Attributes(item, false);
+    SecretValue* value = secret_password_lookupv_binary_sync(&kGenericPasswordSchema, attributes, nullptr, &error);
+    g_hash_table_unref(attributes);
     status = error ? errSecNotAvailable : value ? noErr : errSecItemNotFound;
     if (error)
         g_error_free(error);
     return value;
 }
 
-OSStatus Store(const OpaqueSecKeychainItemRef& item, UInt32 length, const void* data) {
-    SecretValue* value = secret_value_new(static_cast<const gchar*>(data), gssize(length), "text/plain");
-    std::string label = item.service + " (" + item.account + ")";
+OSStatus Store(const OpaqueSecKeychainItemRef& item, SecretValue* value) {
+    std::string label = item.label.empty() ? item.service + " (" + item.account + ")" : item.label;
     GError* error = nullptr;
-    gboolean stored = secret_password_store_binary_sync(&kGenericPasswordSchema, SECRET_COLLECTION_DEFAULT,
-                                                        label.c_str(), value, nullptr, &error, "service",
-                                                        item.service.c_str(), "account", item.account.c_str(),
-                                                        nullptr);
-    secret_value_unref(value);
+    GHashTable* attributes = Attributes(item, true);
+    gboolean stored = secret_password_storev_binary_sync(&kGenericPasswordSchema, attributes, SECRET_COLLECTION_DEFAULT,
+                                                         label.c_str(), value, nullptr, &error);
+    g_hash_table_unref(attributes);
     if (error)
         g_error_free(error);
     return stored ? noErr : errSecNotAvailable;
+}
+
+OSStatus Store(const OpaqueSecKeychainItemRef& item, UInt32 length, const void* data) {
+    SecretValue* value = secret_value_new(static_cast<const gchar*>(data), gssize(length), "text/plain");
+    OSStatus status = Store(item, value);
+    secret_value_unref(value);
+    return status;
+}
+
+// The item stored again under its current label and description: the
+// Secret Service replaces an item only when every attribute matches, so the
+// one under the former description goes first.
+OSStatus Restore(const OpaqueSecKeychainItemRef& item, const std::string& formerDescription, SecretValue* value) {
+    OpaqueSecKeychainItemRef former = item;
+    former.description = formerDescription;
+    GHashTable* attributes = Attributes(former, true);
+    GError* error = nullptr;
+    secret_password_clearv_sync(&kGenericPasswordSchema, attributes, nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error) {
+        g_error_free(error);
+        return errSecNotAvailable;
+    }
+    return Store(item, value);
 }
 
 void* CopyContent(SecretValue* value, UInt32* length) {
@@ -80,10 +120,26 @@ void* CopyContent(SecretValue* value, UInt32* length) {
 
 } // namespace
 
+OSStatus SecKeychainGetStatus(SecKeychainRef /*keychain*/, SecKeychainStatus* keychainStatus) {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    if (service == nullptr)
+        return errSecNotAvailable;
+    g_object_unref(service);
+    if (keychainStatus)
+        *keychainStatus = kSecUnlockStateStatus | kSecReadPermStatus | kSecWritePermStatus;
+    return noErr;
+}
+
 OSStatus SecKeychainFindGenericPassword(const void* /*keychainOrArray*/, UInt32 serviceNameLength,
                                         const char* serviceName, UInt32 accountNameLength, const char* accountName,
                                         UInt32* passwordLength, void** passwordData, SecKeychainItemRef* itemRef) {
-    OpaqueSecKeychainItemRef item{Name(serviceNameLength, serviceName), Name(accountNameLength, accountName)};
+    OpaqueSecKeychainItemRef item;
+    item.service = Name(serviceNameLength, serviceName);
+    item.account = Name(accountNameLength, accountName);
+    item.anyService = serviceName == nullptr;
     OSStatus status = noErr;
     SecretValue* value = Lookup(item, status);
     if (value == nullptr)
@@ -105,7 +161,9 @@ OSStatus SecKeychainFindGenericPassword(const void* /*keychainOrArray*/, UInt32 
 OSStatus SecKeychainAddGenericPassword(SecKeychainRef /*keychain*/, UInt32 serviceNameLength,
                                        const char* serviceName, UInt32 accountNameLength, const char* accountName,
                                        UInt32 passwordLength, const void* passwordData, SecKeychainItemRef* itemRef) {
-    OpaqueSecKeychainItemRef item{Name(serviceNameLength, serviceName), Name(accountNameLength, accountName)};
+    OpaqueSecKeychainItemRef item;
+    item.service = Name(serviceNameLength, serviceName);
+    item.account = Name(accountNameLength, accountName);
     OSStatus status = noErr;
     if (SecretValue* existing = Lookup(item, status)) {
         secret_value_unref(existing);
@@ -121,9 +179,31 @@ OSStatus SecKeychainAddGenericPassword(SecKeychainRef /*keychain*/, UInt32 servi
 
 OSStatus SecKeychainItemModifyAttributesAndData(SecKeychainItemRef itemRef, const SecKeychainAttributeList* attrList,
                                                 UInt32 length, const void* data) {
-    if (itemRef == nullptr || attrList != nullptr)
+    if (itemRef == nullptr || (itemRef->anyService && (attrList || data)))
         return paramErr;
-    return data ? Store(*itemRef, length, data) : noErr;
+    if (attrList == nullptr)
+        return data ? Store(*itemRef, length, data) : noErr;
+    OpaqueSecKeychainItemRef changed = *itemRef;
+    for (UInt32 i = 0; i < attrList->count; ++i) {
+        const SecKeychainAttribute& attribute = attrList->attr[i];
+        std::string text(static_cast<const char*>(attribute.data), attribute.length);
+        if (attribute.tag == kSecLabelItemAttr)
+            changed.label = text;
+        else if (attribute.tag == kSecDescriptionItemAttr)
+            changed.description = text;
+        else
+            return paramErr;
+    }
+    OSStatus status = noErr;
+    SecretValue* value = data ? secret_value_new(static_cast<const gchar*>(data), gssize(length), "text/plain")
+                              : Lookup(*itemRef, status);
+    if (value == nullptr)
+        return status;
+    status = Restore(changed, itemRef->description, value);
+    secret_value_unref(value);
+    if (status == noErr)
+        *itemRef = changed;
+    return status;
 }
 
 OSStatus SecKeychainItemDelete(SecKeychainItemRef itemRef) {

@@ -4,14 +4,18 @@
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "security/CSSM.h"
+#include "security/Keychain.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/images/formats/CCompressedFile.h"
+#include "src/images/readers/CVerifyImagePassword.h"
+#include "src/ui/passphrase/PassphraseDialogs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,6 +23,10 @@ constexpr long kSector = 512;
 constexpr long kSmallestEncrypted = 4096;
 constexpr long kMaxPassPhrase = 1023;
 constexpr OSType kOwnCreator = 'ZAv3';
+constexpr long kMaxFileName = 255;
+constexpr short kDocumentStrings = 8101;
+constexpr short kPassPhrasePromptItem = 41;
+constexpr char kKeychainDescription[] = "disk image password";
 
 // The last pass phrase used, with the image it belongs to; memory only.
 struct PassItem {
@@ -32,6 +40,29 @@ void CopyPassPhrase(char* to, const char* from) {
     const size_t length = std::min(std::strlen(from), size_t(kMaxPassPhrase));
     std::memcpy(to, from, length);
     to[length] = 0;
+}
+
+// Keeps the pass phrase in the desktop's keyring: service the file's name,
+// account the image's identifier text. Remembering is a convenience: when
+// the keyring refuses, the pass phrase is asked for again next time.
+void RememberInKeychain(const char* account, const char* passPhrase, const unsigned char* fileName) {
+    std::string service(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
+    SecKeychainItemRef item = nullptr;
+    OSStatus status = SecKeychainAddGenericPassword(nullptr, UInt32(service.size()), service.data(),
+                                                    UInt32(std::strlen(account)), account,
+                                                    UInt32(std::strlen(passPhrase)), passPhrase, &item);
+    if (status == errSecDuplicateItem &&
+        SecKeychainFindGenericPassword(nullptr, UInt32(service.size()), service.data(), UInt32(std::strlen(account)),
+                                       account, nullptr, nullptr, &item) == noErr)
+        SecKeychainItemModifyAttributesAndData(item, nullptr, UInt32(std::strlen(passPhrase)), passPhrase);
+    if (!item) return;
+    SecKeychainAttribute attributes[] = {
+        {kSecLabelItemAttr, UInt32(service.size()), service.data()},
+        {kSecDescriptionItemAttr, UInt32(sizeof kKeychainDescription - 1), const_cast<char*>(kKeychainDescription)},
+    };
+    SecKeychainAttributeList list{2, attributes};
+    SecKeychainItemModifyAttributesAndData(item, &list, 0, nullptr);
+    SecKeychainItemRelease(item);
 }
 
 bool IsOwnFile(const TFSSpec& spec) {
@@ -127,22 +158,59 @@ bool CCompressedImageReader::IsEncryptedImage(const TFSSpec& spec) {
 OSErr CCompressedImageReader::GetImagePass(const TFSSpec& spec, char* passPhrase) {
     CryptHdr header;
     if (OSErr err = GetCryptHdr(spec, &header)) return err;
-    if (GetKey(header.bytes + CryptHeader::kIdentifier, passPhrase)) return noErr;
-    LException::Throw(kSilentErr);
+    const unsigned char* identifier = header.bytes + CryptHeader::kIdentifier;
+    if (GetKey(identifier, passPhrase)) return noErr;
+    TCFString prompt = TCFString(kDocumentStrings, kPassPhrasePromptItem).PlugParams(spec.GetName());
+    TCFString typed;
+    bool remember = false;
+    // Without a keyring, remembering is not offered: a pass phrase is never
+    // kept anywhere else.
+    const bool keyring = SecKeychainGetStatus(nullptr, nullptr) == noErr;
+    CVerifyImagePassword verifier(spec);
+    OSStatus status = RunAuthenticateDialog(prompt, typed, keyring ? &remember : nullptr, &verifier, false);
+    if (status == userCanceledErr) LException::Throw(kSilentErr);
+    if (status != noErr) return OSErr(status);
+    typed.UTF8(kMaxPassPhrase, passPhrase);
+    unsigned char name[kMaxFileName + 2] = {};
+    spec.GetName().UTF8(kMaxFileName, reinterpret_cast<char*>(name + 1));
+    name[0] = UInt8(std::strlen(reinterpret_cast<char*>(name + 1)));
+    SetKey(identifier, passPhrase, name, remember);
+    return noErr;
 }
 
 bool CCompressedImageReader::GetKey(const unsigned char* identifier, char* passPhrase) {
-    if (!sPassItem.known || std::memcmp(sPassItem.identifier, identifier, 16) != 0) return false;
-    CopyPassPhrase(passPhrase, sPassItem.passPhrase);
-    return true;
-}
-
-void CCompressedImageReader::SetKey(const unsigned char* identifier, const char* passPhrase,
-                                    const unsigned char* /*fileName*/, bool /*remember*/) {
+    if (sPassItem.known && std::memcmp(sPassItem.identifier, identifier, 16) == 0) {
+        CopyPassPhrase(passPhrase, sPassItem.passPhrase);
+        return true;
+    }
+    char account[37];
+    GetIdentifierText(identifier, account);
+    UInt32 length = 0;
+    void* data = nullptr;
+    if (SecKeychainFindGenericPassword(nullptr, 0, nullptr, UInt32(std::strlen(account)), account, &length, &data,
+                                       nullptr) != noErr)
+        return false;
+    const size_t kept = std::min(size_t(length), size_t(kMaxPassPhrase));
+    std::memcpy(passPhrase, data, kept);
+    passPhrase[kept] = 0;
+    SecKeychainItemFreeContent(nullptr, data);
     CSSM_ClearMemory(sPassItem.passPhrase, sizeof sPassItem.passPhrase);
     std::memcpy(sPassItem.identifier, identifier, 16);
     CopyPassPhrase(sPassItem.passPhrase, passPhrase);
     sPassItem.known = true;
+    return true;
+}
+
+void CCompressedImageReader::SetKey(const unsigned char* identifier, const char* passPhrase,
+                                    const unsigned char* fileName, bool remember) {
+    CSSM_ClearMemory(sPassItem.passPhrase, sizeof sPassItem.passPhrase);
+    std::memcpy(sPassItem.identifier, identifier, 16);
+    CopyPassPhrase(sPassItem.passPhrase, passPhrase);
+    sPassItem.known = true;
+    if (!remember || !fileName) return;
+    char account[37];
+    GetIdentifierText(identifier, account);
+    RememberInKeychain(account, passPhrase, fileName);
 }
 
 void CCompressedImageReader::ForgetKey() {

@@ -1,7 +1,8 @@
 // 2048-byte blocks of a compressed, older compressed or encrypted disk
 // image, read through the program's own image file reader. Also the keeper
 // of image pass phrases: the last one used stays in memory for the run of
-// the program, so a second opening of the same image asks nothing.
+// the program, so a second opening of the same image asks nothing; one the
+// user chose to remember stays in the desktop's keyring.
 #pragma once
 
 #include "src/foundation/files/TFSSpec.h"
@@ -30,13 +31,18 @@ public:
     // 4096 bytes or its last 1276 bytes are no version 1 header.
     static OSErr GetCryptHdr(const TFSSpec& spec, CryptHdr* header);
     static bool IsEncryptedImage(const TFSSpec& spec);
-    // The pass phrase of an encrypted image (1024 bytes of room). A pass
-    // phrase not known in this run cannot be asked for: the user counts as
-    // having declined, and the silent code 1 is thrown.
+    // The pass phrase of an encrypted image (1024 bytes of room): the one
+    // known (GetKey), else the user's, checked on the image before the
+    // dialog closes. A cancel throws the silent code 1; -50 when nobody can
+    // be asked.
     static OSErr GetImagePass(const TFSSpec& spec, char* passPhrase);
-    // The pass phrase known for a 16-byte image identifier; false when none.
+    // The pass phrase known for a 16-byte image identifier, from this run or
+    // from the keyring (an item whose account is the identifier text);
+    // false when none.
     static bool GetKey(const unsigned char* identifier, char* passPhrase);
-    // Remembers the pass phrase of an image for this run of the program.
+    // Remembers the pass phrase of an image for this run of the program and,
+    // with remember, in the keyring under the file's name (a Pascal string,
+    // UTF-8).
     static void SetKey(const unsigned char* identifier, const char* passPhrase, const unsigned char* fileName,
                        bool remember);
     // Whether the image opens with that pass phrase.

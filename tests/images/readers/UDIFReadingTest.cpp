@@ -164,8 +164,8 @@ TEST_F(UDIFReadingTest, EncryptedImagesReadAfterTheirPassPhraseIsKnown) {
 
         CBigFile file(spec, true);
         file.OpenFork(fsRdPerm, false);
-        // Nobody can be asked: the user counts as having declined.
-        EXPECT_EQ(CodeOf([&] { CCompressedImageReader reader(file); }), kSilentErr);
+        // Nobody can be asked for the pass phrase.
+        EXPECT_EQ(CodeOf([&] { CCompressedImageReader reader(file); }), paramErr);
 
         CryptHdr header;
         ASSERT_EQ(CCompressedImageReader::GetCryptHdr(spec, &header), noErr);
