@@ -45,10 +45,10 @@ OSStatus LSCopyDisplayNameForURL(CFURLRef inURL, CFStringRef* outDisplayName);
 OSStatus LSCopyItemInfoForRef(const FSRef* inItemRef, LSRequestedInfo inWhichInfo,
                               LSItemInfoRecord* outItemInfo);
 
-// Opens a URL with the desktop's handler (xdg-open, started directly with the
-// URL as its one argument, never through a shell). A URL without a scheme is
-// refused with paramErr; a handler that cannot be started gives
-// kLSApplicationNotFoundErr. Does not wait for the handler. outLaunchedURL
-// must be null.
+// Opens a web page (an http or https URL) with the desktop's default handler
+// for its scheme, the URL its one argument, never through a shell. Other
+// URLs are refused with paramErr; no handler, or one that cannot be
+// started, gives kLSApplicationNotFoundErr. Does not wait for the handler.
+// outLaunchedURL must be null.
 inline constexpr OSStatus kLSApplicationNotFoundErr = -10814;
 OSStatus LSOpenCFURLRef(CFURLRef inURL, CFURLRef* outLaunchedURL);
