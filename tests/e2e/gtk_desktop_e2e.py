@@ -75,7 +75,7 @@ class MenuPlaces:
             entry = Gtk.MenuItem(label=menu_title)
             menu = Gtk.Menu()
             for label, item_command in items:
-                widget = Gtk.SeparatorMenuItem() if label == "-" else Gtk.CheckMenuItem(label=label)
+                widget = Gtk.SeparatorMenuItem() if label == "-" else Gtk.MenuItem(label=label)
                 menu.append(widget)
                 if menu_title == title and item_command == command:
                     item = widget

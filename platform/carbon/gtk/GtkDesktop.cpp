@@ -125,14 +125,11 @@ GtkDesktop::Shown* GtkDesktop::Find(GtkWidget* widget) {
 GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
     WindowClass windowClass = window->windowClass;
     GtkWidget* top = gtk_window_new(windowClass == kHelpWindowClass ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
-    WindowRef parent = nullptr;
+    WindowRef parent = AttachedParentOf(window);
     if (IsSheetClass(windowClass)) {
-        GetSheetWindowParent(window, &parent);
-        if (!parent) parent = window->parent;
         gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
         gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_DIALOG);
     } else if (windowClass == kDrawerWindowClass) {
-        parent = GetDrawerParent(window);
         gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
         gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_UTILITY);
     } else if (IsDialogClass(windowClass)) {
@@ -165,6 +162,7 @@ GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), this);
     g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), this);
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(top, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(top, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(top, "focus-in-event", G_CALLBACK(OnFocus), this);
@@ -301,7 +299,37 @@ void GtkDesktop::ApplyCursor() {
         if (GdkWindow* gdkWindow = gtk_widget_get_window(shown.area)) gdk_window_set_cursor(gdkWindow, fGdkCursor);
 }
 
+// The window a sheet or drawer hangs on; null for any other.
+WindowRef GtkDesktop::AttachedParentOf(WindowRef window) const {
+    if (window->windowClass == kDrawerWindowClass) return GetDrawerParent(window);
+    if (!IsSheetClass(window->windowClass)) return nullptr;
+    WindowRef parent = nullptr;
+    GetSheetWindowParent(window, &parent);
+    return parent ? parent : window->parent;
+}
+
 // --- GTK's side
+
+// The user moved a window on the desktop: its sheets and drawers go along.
+// The model is not told, as it keeps its own places.
+gboolean GtkDesktop::OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    Shown* shown = desktop->Find(top);
+    if (!shown) return FALSE;
+    int dx = event->x - shown->x, dy = event->y - shown->y;
+    bool moved = shown->placed && (dx || dy);
+    shown->placed = true;
+    shown->x = event->x;
+    shown->y = event->y;
+    if (!moved) return FALSE;
+    for (auto& [window, other] : desktop->fShown) {
+        if (desktop->AttachedParentOf(window) != shown->window) continue;
+        int x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(other.top), &x, &y);
+        gtk_window_move(GTK_WINDOW(other.top), x + dx, y + dy);
+    }
+    return FALSE;
+}
 
 gboolean GtkDesktop::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
     Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);

@@ -44,6 +44,9 @@ private:
         GtkWidget* top;
         GtkWidget* box;
         GtkWidget* area;
+        // Where the desktop last put the top-level, once it has said.
+        bool placed = false;
+        int x = 0, y = 0;
     };
 
     Shown& MakeShown(WindowRef window);
@@ -51,9 +54,11 @@ private:
     void FitToModel(const Shown& shown);
     void ApplyCursor();
     Shown* Find(GtkWidget* widget);
+    WindowRef AttachedParentOf(WindowRef window) const;
 
     static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer self);
     static void OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpointer self);
+    static gboolean OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpointer self);
     static gboolean OnDelete(GtkWidget* top, GdkEvent* event, gpointer self);
     static gboolean OnButton(GtkWidget* area, GdkEventButton* event, gpointer self);
     static gboolean OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self);

@@ -31,6 +31,8 @@ bool IsSeparator(const MenuItemRecord& item) {
 
 bool IsSubmenu(const MenuItemRecord& item) { return item.key == hMenuCmd; }
 
+bool IsMarked(const MenuItemRecord& item) { return !IsSubmenu(item) && item.mark != noMark; }
+
 // A click in the model's menu bar: the program brings its menus up to date
 // and asks MenuSelect, which answers the choice queued, if any. The button
 // is up by now, as it is when a GTK menu item fires.
@@ -65,17 +67,19 @@ GtkMenuBarMirror::GtkMenuBarMirror() : fBar(gtk_menu_bar_new()) {
 
 GtkMenuBarMirror::~GtkMenuBarMirror() { g_object_unref(fBar); }
 
-// The menus' ids and items in order, with the submenu each leads to: what
-// the bar's widgets are built from.
+// The menus' ids and items in order, with the submenu each leads to and
+// whether each is marked (a marked item is a check item, others are plain):
+// what the bar's widgets are built from.
 std::vector<long> GtkMenuBarMirror::Shape() const {
     std::vector<long> shape;
     std::vector<MenuRef> pending(carbon_internal::BarMenus().begin(), carbon_internal::BarMenus().end());
+    pending.push_back(GetMenuHandle(kApplicationMenuID));
     for (size_t i = 0; i < pending.size() && i < 256; ++i) {
         MenuRef menu = pending[i];
         shape.push_back(long(reinterpret_cast<intptr_t>(menu)));
         shape.push_back(menu->id);
         for (const MenuItemRecord& item : menu->items) {
-            shape.push_back(IsSeparator(item) ? -1 : IsSubmenu(item) ? -2 - item.mark : 0);
+            shape.push_back(IsSeparator(item) ? -1 : IsSubmenu(item) ? -2 - item.mark : IsMarked(item));
             if (IsSubmenu(item))
                 if (MenuRef sub = GetMenuHandle(item.mark)) pending.push_back(sub);
         }
@@ -91,6 +95,10 @@ void GtkMenuBarMirror::Rebuild() {
     for (MenuRef menu : carbon_internal::BarMenus()) {
         GtkWidget* title = gtk_menu_item_new_with_label(UTF8Of(menu->title).c_str());
         GtkWidget* submenu = BuildMenu(menu, 0);
+        if (menu == carbon_internal::BarMenus().front()) {
+            gtk_menu_shell_append(GTK_MENU_SHELL(submenu), gtk_separator_menu_item_new());
+            BuildMenu(GetMenuHandle(kApplicationMenuID), 0, submenu);
+        }
         g_signal_connect(submenu, "show", G_CALLBACK(OnMenuShown), this);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), submenu);
         gtk_widget_set_sensitive(title, menu->enabled);
@@ -100,15 +108,17 @@ void GtkMenuBarMirror::Rebuild() {
     fShape = Shape();
 }
 
-GtkWidget* GtkMenuBarMirror::BuildMenu(MenuRef menu, int depth) {
-    GtkWidget* shell = gtk_menu_new();
+GtkWidget* GtkMenuBarMirror::BuildMenu(MenuRef menu, int depth, GtkWidget* shell) {
+    if (!shell) shell = gtk_menu_new();
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItemRecord& record = menu->items[i];
         if (IsSeparator(record)) {
             gtk_menu_shell_append(GTK_MENU_SHELL(shell), gtk_separator_menu_item_new());
             continue;
         }
-        GtkWidget* item = gtk_check_menu_item_new_with_label(UTF8Of(record.text).c_str());
+        std::string text = UTF8Of(record.text);
+        GtkWidget* item = IsMarked(record) ? gtk_check_menu_item_new_with_label(text.c_str())
+                                           : gtk_menu_item_new_with_label(text.c_str());
         MenuItemIndex index = MenuItemIndex(i + 1);
         if (IsSubmenu(record)) {
             MenuRef sub = GetMenuHandle(record.mark);
@@ -133,10 +143,10 @@ void GtkMenuBarMirror::SyncItem(const ItemMirror& mirror) {
     if (text != gtk_menu_item_get_label(item)) gtk_menu_item_set_label(item, text.c_str());
     bool enabled = record->enabled && menu->enabled;
     if (bool(gtk_widget_get_sensitive(mirror.widget)) != enabled) gtk_widget_set_sensitive(mirror.widget, enabled);
-    bool marked = !IsSubmenu(*record) && record->mark != noMark;
+    // A check item changing its state fires as if chosen; that is not a choice.
     fSyncing = true;
-    if (bool(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) != marked)
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), marked);
+    if (GTK_IS_CHECK_MENU_ITEM(item) && !gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)))
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
     fSyncing = false;
     GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
     if (GTK_IS_ACCEL_LABEL(label) && !IsSubmenu(*record)) {

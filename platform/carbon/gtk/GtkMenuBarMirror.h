@@ -3,7 +3,9 @@
 // chosen item goes to the model as a click in its menu bar that the next
 // MenuSelect answers, so the program decides as it does for any menu choice;
 // command keys show as Ctrl accelerators but reach the model as keys (MenuKey
-// then finds them in every window). Main thread only.
+// then finds them in every window). The application menu's items (the
+// program's preferences, quitting) close the first menu, as the application
+// menu is the first one where it stands on its own. Main thread only.
 #pragma once
 
 #include "carbon/menus/Menus.h"
@@ -32,7 +34,8 @@ private:
     };
 
     void Rebuild();
-    GtkWidget* BuildMenu(MenuRef menu, int depth);
+    // The menu's items appended to shell, or to a new menu when shell is null.
+    GtkWidget* BuildMenu(MenuRef menu, int depth, GtkWidget* shell = nullptr);
     void SyncItem(const ItemMirror& mirror);
     std::vector<long> Shape() const;
 
