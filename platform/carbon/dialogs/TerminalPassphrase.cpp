@@ -51,8 +51,10 @@ bool TerminalPassphrase::IsAvailable() {
 OSStatus TerminalPassphrase::Ask(const std::string& prompt, std::string& answer) {
     answer.clear();
     if (!IsAvailable()) return paramErr;
-    WriteAll(prompt + " ");
+    // Echo goes off (and what was typed ahead is dropped) before the prompt
+    // shows, so nothing typed for it is ever echoed.
     StNoEcho quiet;
+    WriteAll(prompt + " ");
     for (;;) {
         char c = 0;
         ssize_t n = read(STDIN_FILENO, &c, 1);
