@@ -22,6 +22,7 @@ PROBE = None
 UNDER_XVFB = "KAVOR_E2E_XVFB"
 SCREEN = "-screen 0 1280x800x24"
 SIMULATION_COMMAND = 25030
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_lsan.supp")
 RECORDER_MENU = 130
 
 
@@ -144,9 +145,19 @@ def measure_menu(python, menus, title, command):
     return places["title"], places["item"]
 
 
+def with_library_leaks_suppressed(env):
+    """The sanitizer build's leak check leaves GTK's own keepings alone. The
+    accessibility bridge stays off: its leaks come with stacks too short to
+    name the library."""
+    options = [env["LSAN_OPTIONS"]] if env.get("LSAN_OPTIONS") else []
+    env["LSAN_OPTIONS"] = ":".join(options + ["suppressions=" + SUPPRESSIONS])
+    env["NO_AT_BRIDGE"] = "1"
+
+
 class OnDesktop(ScriptHelpers, PrivateHome):
     def setUp(self):
         super().setUp()
+        with_library_leaks_suppressed(self.env)
         if os.environ.get(UNDER_XVFB) != "1":
             self.skipTest("xvfb-run is not installed: no X server to show windows on")
         self.need("xdotool", "xprop", "import", "compare")
@@ -275,6 +286,7 @@ class HeadlessFallbackTest(ScriptHelpers, PrivateHome):
     def test_without_a_display_the_program_runs_headless(self):
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             self.env.pop(name, None)
+        with_library_leaks_suppressed(self.env)
         self.start("--no-scan")
         self.run_ok("make", "files-and-folders")
         self.run_ok("quit", "--saving", "no")
