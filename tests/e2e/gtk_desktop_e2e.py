@@ -185,6 +185,19 @@ class OnDesktop(ScriptHelpers, PrivateHome):
         self.assertEqual(taken.returncode, 0, taken.stderr)
         return path
 
+    def settled_snapshot(self, window, name):
+        """The window once two pictures of it in a row agree: what the
+        program drew last has reached the screen."""
+        previous = self.snapshot(window, "settling.png")
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            current = self.snapshot(window, name)
+            if self.differing_pixels(previous, current) == 0:
+                return current
+            shutil.copy(current, previous)
+        self.fail("the window never settled")
+
     def differing_pixels(self, first, second):
         compared = run("compare", "-metric", "AE", first, second, os.path.join(self.home, "diff.png"))
         self.assertIn(compared.returncode, (0, 1), compared.stderr)
@@ -197,6 +210,10 @@ class OnDesktop(ScriptHelpers, PrivateHome):
                 return
             time.sleep(0.1)
         self.fail(what)
+
+    def shown_windows(self):
+        """How many of the program's windows are mapped, open menus among them."""
+        return len(run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split())
 
     def main_window(self):
         self.start()
@@ -218,8 +235,9 @@ class DesktopTest(OnDesktop):
         title_place, item_place = measure_menu(python, menus, title, SIMULATION_COMMAND)
         x, y, _, _ = self.geometry(window)
         title_x, title_y = x + title_place[0], y + title_place[1]
+        shown_before = self.shown_windows()
         self.assertEqual(run("xdotool", "mousemove", str(title_x), str(title_y), "click", "1").returncode, 0)
-        time.sleep(0.5)  # the menu maps before the next click can land in it
+        self.wait_until(lambda: self.shown_windows() > shown_before, "the menu did not open")
         item_x, item_y = title_x + item_place[0], title_y + item_place[1]
         self.assertEqual(run("xdotool", "mousemove", str(item_x), str(item_y), "click", "1").returncode, 0)
         self.wait_until(lambda: self.run_ok("get", "simulation-mode").strip() == "true",
@@ -231,7 +249,7 @@ class DesktopTest(OnDesktop):
         self.need("xorriso")
         window = self.main_window()
         self.run_ok("make", "files-and-folders")
-        before = self.snapshot(window, "before.png")
+        before = self.settled_snapshot(window, "before.png")
         folder = self.make_folder()
         self.run_ok("add", folder)
         self.wait_until(lambda: self.differing_pixels(before, self.snapshot(window, "after.png")) > 0,
