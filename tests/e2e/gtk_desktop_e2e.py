@@ -270,14 +270,14 @@ class DesktopTest(OnDesktop):
         try:
             window = self.find_window("Kavor probe")
             width, height = (int(n) for n in run("identify", "-format", "%w %h", stored).stdout.split())
-            time.sleep(0.5)  # the first drawing of the mapped window
-            # The content fills the window below its menu bar.
-            _, _, _, window_height = self.geometry(window)
-            shown = self.snapshot(window, "shown.png", "%dx%d+0+%d" % (width, height, window_height - height))
             flat = os.path.join(self.home, "stored-flat.png")
             self.assertEqual(run("convert", stored, "-background", "white", "-flatten", "-alpha", "off",
                                  flat).returncode, 0)
-            self.assertEqual(self.differing_pixels(flat, shown), 0)
+            # The content fills the window below its menu bar.
+            _, _, _, window_height = self.geometry(window)
+            crop = "%dx%d+0+%d" % (width, height, window_height - height)
+            self.wait_until(lambda: self.differing_pixels(flat, self.snapshot(window, "shown.png", crop)) == 0,
+                            "the window's pixels never matched its backing store")
         finally:
             probe.terminate()
             _, err = probe.communicate(timeout=PATIENCE)
