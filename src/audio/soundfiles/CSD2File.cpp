@@ -43,7 +43,7 @@ void ReadText(short id, Str255 text) {
     long size = ResourceSize(h);
     long length = size > 0 ? std::min<long>(UInt8((*h)[0]), size - 1) : 0;
     text[0] = UInt8(length);
-    std::memcpy(text + 1, *h + 1, size_t(length));
+    if (length > 0) std::memcpy(text + 1, *h + 1, size_t(length));
     ReleaseResource(h);
 }
 
