@@ -209,7 +209,8 @@ TEST_F(ScriptingTest, PartsNotInThisProgramAreRefused) {
     EXPECT_EQ(Send(mount), paramErr);
     AppleEvent compare = NewEvent('ZAv3', 'CmpF');
     EXPECT_EQ(Send(compare), paramErr);
-    EXPECT_EQ(SendSuite('addS'), paramErr);
+    // Sound regions are read before anything else: none given is a missing parameter.
+    EXPECT_EQ(SendSuite('addS'), errAEDescNotFound);
 }
 
 TEST_F(ScriptingTest, AnOpenApplicationEventMaySetTheServerModeFlagOfScripts) {

@@ -14,6 +14,7 @@
 #include "src/disc/CHybridDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
+#include "src/disc/UDisc.h"
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
@@ -45,6 +46,10 @@ constexpr short kVolumeTitleItem = 94;
 constexpr short kEmptyDiscItem = 2;
 constexpr short kStatusStrings = 8104;
 constexpr short kAudioDiscType = 6;
+// Sound regions of a sound editor, in their two lengths.
+constexpr DescType kGyreFlavorType = 'gyAu';
+constexpr long kGyreFlavorSize = 666;
+constexpr long kOldGyreFlavorSize = 154;
 constexpr short kHybridDiscType = 3;
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
@@ -291,9 +296,7 @@ void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
     bool hasPath = GetOptionalStringParameter(event, 'Path', path);
     bool hasTitle = GetOptionalStringParameter(event, 'KvIt', title);
     event->FailMoreRequiredParams();
-    // Audio tracks need the audio disc, which this program does not have.
-    if (asAudio) Fail(paramErr);
-    if (hasPath) CheckDiscPath(path);
+    if (hasPath && !asAudio) CheckDiscPath(path);
     std::vector<TFSSpec> list;
     for (long item = 1; item <= files->GetNumItems(); ++item) {
         FSRef ref;
@@ -308,9 +311,18 @@ void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
         return;
     }
     for (const TFSSpec& file : list) {
-        AddFile(file, hasPath, path);
+        if (asAudio)
+            AddAudioFile(file);
+        else
+            AddFile(file, hasPath, path);
         fDocument->RefreshContentsPane(false, true);
     }
+}
+
+// A refused file has been named to the user already.
+void CDiscAE::AddAudioFile(const TFSSpec& file) {
+    fDocument->SetDiscType(kAudioDiscType);
+    if (!UDisc::AddAudioTrack(RequireDisc(), file, 32000, nullptr, nullptr)) Fail(paramErr);
 }
 
 void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) {
@@ -335,9 +347,23 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
     FailOSErr(disc->ChooseData(&item, nullptr));
 }
 
-void CDiscAE::DoAddEventGyre(CAppleEvent*, AEDesc*) {
+void CDiscAE::DoAddEventGyre(CAppleEvent* event, AEDesc*) {
     FailIfWriting();
-    Fail(paramErr);
+    std::unique_ptr<CArray> items;
+    long size = kGyreFlavorSize;
+    try {
+        items.reset(event->ExtractFromDescList(keyDirectObject, kGyreFlavorType, size));
+    } catch (const LException&) {
+        size = kOldGyreFlavorSize;
+        items.reset(event->ExtractFromDescList(keyDirectObject, kGyreFlavorType, size));
+    }
+    fDocument->SetDiscType(kAudioDiscType);
+    std::vector<UInt8> item(static_cast<size_t>(size));
+    for (long n = 1; n <= items->GetNumItems(); ++n) {
+        items->GetArrayItem(item.data(), n);
+        UDisc::AddGyreDragFlavor(RequireDisc(), item.data(), size, n);
+    }
+    fDocument->RefreshContentsPane(false, true);
 }
 
 void CDiscAE::FillWriteOptions(CAppleEvent* event, tWriteOptions& options) {

@@ -103,6 +103,8 @@ private:
     static void NameRoot(CISOBuilder* builder, const TCFString& name);
     static void MarkNewRoot(CISOBuilder* builder);
     void AddFile(const TFSSpec& file, bool hasPath, const TCFString& path);
+    // Appended as an audio track, the disc made an audio CD first.
+    void AddAudioFile(const TFSSpec& file);
     void FillWriteOptions(CAppleEvent* event, tWriteOptions& options);
 
     CRiduDORURDoc* fDocument;
