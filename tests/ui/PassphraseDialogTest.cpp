@@ -80,6 +80,7 @@ protected:
     }
     void TearDown() override {
         fApplication.reset();
+        IconServicesTestingUseXDGDataFolders();
         SetInteractionObserver(nullptr);
         SetInteractionPolicy(nullptr);
         CloseResFile(fResources);
