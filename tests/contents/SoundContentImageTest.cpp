@@ -10,9 +10,17 @@
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/UDisc.h"
 #include "src/images/CImageFileRecorder.h"
+#include "src/images/formats/CSd2MarkersArray.h"
 #include "src/images/formats/CSd2RegionDataArray.h"
+#include "src/foundation/files/CResFile.h"
+#include "base/MacMemory.h"
+#include "src/foundation/core/Fail.h"
+#include "tests/support/FailureCode.h"
+#include "resources/Resources.h"
 
 #include <fstream>
+#include <functional>
+#include <tuple>
 #include <sstream>
 
 namespace {
@@ -172,6 +180,101 @@ TEST_F(SoundContentImageTest, ABinImageWithItsCueSheetAddsItsTracks) {
     Run("sox -t raw -r 44100 -c 2 -e signed -b 16 -B copy.Sd2f -t raw -e signed -b 16 -L copy.raw");
     std::string copy = Read("copy.raw");
     EXPECT_TRUE(copy.substr(0, a.size() + pregap.size() + b.size()) == a + pregap + b);
+}
+
+// The image as a disc of two tracks left it, changed in its resources.
+class AudioImageEditTest : public SoundContentImageTest {
+protected:
+    void SetUp() override {
+        SoundContentImageTest::SetUp();
+        MakeSound("a.aiff", 4.3, 440);
+        MakeSound("b.aiff", 4.1, 660);
+        CAudioDisc disc;
+        for (const char* name : {"a.aiff", "b.aiff"})
+            ASSERT_NE(UDisc::AddAudioTrack(&disc, TFSSpec(Path(name).c_str()), 32000, nullptr, nullptr), nullptr);
+        disc.NthTrack(1)->SetISRC(reinterpret_cast<const unsigned char*>("\x0dUSABC05000012"));
+        disc.SetUPC(reinterpret_cast<const unsigned char*>("\x0c" "012345678901"));
+        ASSERT_EQ(SaveImage(disc, "base.Sd2f"), 0);
+    }
+    // A copy of the image, its resource fork edited.
+    TFSSpec Edited(const std::string& name, const std::function<void()>& edit) {
+        Run("cp base.Sd2f " + name + " && cp ._base.Sd2f ._" + name);
+        TFSSpec image(Path(name).c_str());
+        CResFile fork;
+        fork.Specify(image);
+        fork.Open(fsRdWrPerm);
+        fork.MakeCurrent();
+        edit();
+        UpdateResFile(fork.GetRefNum());
+        fork.DoClose(true);
+        return image;
+    }
+    static void Replace(ResType type, short id, const std::string& bytes) {
+        if (Handle old = Get1Resource(type, id)) RemoveResource(old);
+        if (bytes.empty()) return;
+        Handle data = nullptr;
+        ASSERT_EQ(PtrToHand(bytes.data(), &data, long(bytes.size())), noErr);
+        AddResource(data, type, id, nullptr);
+    }
+};
+
+TEST_F(AudioImageEditTest, TheImageDecidesWhatItsTracksBecome) {
+    // Without its disc record a file is a plain sound.
+    CAudioDisc plain;
+    TFSSpec bare = Edited("bare.sd2f", [] { Replace('KAid', 0, ""); });
+    EXPECT_FALSE(UDisc::IsAudioDiscImage(bare, nullptr));
+    ASSERT_NE(UDisc::AddAudioTrack(&plain, bare, 32000, nullptr, nullptr), nullptr);
+    EXPECT_EQ(plain.GetNumTracks(), 1);
+    EXPECT_EQ(dynamic_cast<CAudioDiscImageTrack*>(plain.NthTrack(1)->GetTrackData()), nullptr);
+
+    // Mono or 48000 Hz images are refused whole, the user told already.
+    for (auto [name, id, value] : {std::tuple{"mono.Sd2f", short(1002), "\x01" "1"},
+                                   std::tuple{"fast.Sd2f", short(1001), "\x05" "48000"}}) {
+        SCOPED_TRACE(name);
+        CAudioDisc disc;
+        TFSSpec image = Edited(name, [&] { Replace('STR ', id, value); });
+        EXPECT_EQ(CodeOf([&] { UDisc::AddAudioTrack(&disc, image, 32000, nullptr, nullptr); }), kSilentErr);
+        EXPECT_EQ(disc.GetNumTracks(), 0);
+        EXPECT_TRUE(fAlerts.AnyTextContains("not 16-bit stereo sound at 44100 Hz"));
+    }
+
+    // An "Index 1" marker 11760 frames into a region starts its track there.
+    CSd2RegionDataArray regions(TFSSpec(Path("base.Sd2f").c_str()));
+    SDII_RegionRec second;
+    ASSERT_TRUE(regions.GetRegionFromID(&second, 2));
+    TFSSpec indexed = Edited("indexed.Sd2f", [&] {
+        CSd2MarkersArray markers;
+        SDII_MarkerInfo marker;
+        marker.position = second.start + 11760;
+        marker.type = 1;
+        std::memcpy(marker.name, "\x07Index 1", 8);
+        markers.PutMarker(&marker);
+        markers.WriteToCurrResFile();
+    });
+    CAudioDisc disc;
+    unsigned char upc[16];
+    disc.SetUPC(reinterpret_cast<const unsigned char*>("\x0d" "0123456789012"));
+    ASSERT_NE(UDisc::AddAudioTrack(&disc, indexed, 32000, nullptr, nullptr), nullptr);
+    ASSERT_EQ(disc.GetNumTracks(), 2);
+    EXPECT_EQ(disc.NthTrack(1)->GetTrackPause(), 150);
+    EXPECT_EQ(disc.NthTrack(2)->GetTrackPause(), 20);
+    EXPECT_TRUE(disc.NthTrack(2)->HasPregapData());
+    EXPECT_EQ(disc.NthTrack(2)->GetNumSectors(), (second.end - second.start) / 588 - 20);
+    // A 13-character ISRC and a 12-digit UPC are not taken: the disc keeps
+    // its own code.
+    unsigned char isrc[16];
+    disc.NthTrack(1)->GetISRC(isrc);
+    EXPECT_EQ(isrc[0], 0);
+    disc.GetUPC(upc);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(upc + 1), upc[0]), "0123456789012");
+
+    // An image with no UPC clears the disc's.
+    TFSSpec noCode = Edited("nocode.Sd2f", [] { Replace('KAid', 0, std::string(14, '\0')); });
+    CAudioDisc cleared;
+    cleared.SetUPC(reinterpret_cast<const unsigned char*>("\x0d" "0123456789012"));
+    ASSERT_NE(UDisc::AddAudioTrack(&cleared, noCode, 32000, nullptr, nullptr), nullptr);
+    cleared.GetUPC(upc);
+    EXPECT_EQ(upc[0], 0);
 }
 
 } // namespace
