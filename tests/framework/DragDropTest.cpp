@@ -300,6 +300,12 @@ TEST_F(FileDropTest, AnHFSAreaTakesURLAndPromiseItemsAsFiles) {
     EXPECT_EQ(DropNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "a.txt"}));
 }
 
+TEST_F(FileDropTest, FilesFromTheDesktopAsURLsAloneAreTaken) {
+    AddURL(1, URL("a.txt"));
+    AddURL(2, URL("b.txt"));
+    EXPECT_EQ(DropNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 TEST_F(FileDropTest, AnItemThatCannotBeReadIsLeftOut) {
     std::string withZero = URL("a.txt");
     withZero.insert(8, 1, '\0');

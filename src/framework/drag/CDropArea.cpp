@@ -155,8 +155,11 @@ bool CDropArea::ItemIsAcceptable(DragRef drag, ItemReference item) {
     FlavorFlags flags = 0;
     for (short i = 0; i < fFlavorCount; ++i) {
         if (GetFlavorFlags(drag, item, fFlavors[i], &flags) == noErr) return true;
+        // Files from the desktop come as file URLs: an area that takes files
+        // takes them too, as the drop itself does.
         if (fFlavors[i] == kDragFlavorTypeHFS &&
-            GetFlavorFlags(drag, item, kDragFlavorTypePromiseHFS, &flags) == noErr)
+            (GetFlavorFlags(drag, item, kDragFlavorTypePromiseHFS, &flags) == noErr ||
+             GetFlavorFlags(drag, item, typeFileURL, &flags) == noErr))
             return true;
     }
     return false;
