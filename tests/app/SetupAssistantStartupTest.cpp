@@ -87,14 +87,17 @@ TEST_F(SetupAssistantStartupTest, TheAssistantRunsOncePerVersionUnlessNobodyCanA
         ASSERT_GT(version, 0u);
         const unsigned long stored[] = {0, version, version + 1};
         gPrefs->SetLastSetupAssistantRunVersion(stored[c.storedBefore]);
-        if (c.chord)
+        if (c.chord) {
             for (UInt16 key : {CRiduDORURApp::kControlKey, CRiduDORURApp::kCommandKey, CRiduDORURApp::kOptionKey})
                 KeyboardSetKeyDown(key, true);
+        }
         application.CreateDocument();
         KeyboardReleaseAllKeys();
         EXPECT_NE(gDoc, nullptr);
         EXPECT_EQ(application.runs, c.runs ? std::vector<bool>{true} : std::vector<bool>{});
-        if (c.runs) EXPECT_EQ(application.storedWhileRunning, 0u);
+        if (c.runs) {
+            EXPECT_EQ(application.storedWhileRunning, 0u);
+        }
         EXPECT_EQ(gPrefs->GetLastSetupAssistantRunVersion(), c.runs ? version : stored[c.storedBefore]);
     }
 }

@@ -88,6 +88,9 @@ protected:
         fApplication = std::make_unique<CRiduDORURApp>();
         fApplication->IRiduDORURApp();
         KeyboardReleaseAllKeys();
+        // This version has run its setup assistant in this home, as on every
+        // start but the first: the first document comes without it.
+        gPrefs->SetLastSetupAssistantRunVersion(GetAppVersionNumber());
         return *fApplication;
     }
 
