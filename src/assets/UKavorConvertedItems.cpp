@@ -129,15 +129,17 @@ TFSSpec UseFolderPicked(const TFSSpec& picked) {
 
 } // namespace
 
+// The boot volume's root is the system's, not the user's: there the
+// Documents folder is the only place, and without it there is none.
 TFSSpec UKavorConvertedItems::GetDefaultConvertedItemsFolder(short volume) {
-    short foundVolume = 0;
-    long foundFolder = 0;
     TFSSpec parent;
-    if ((volume == 0 || volume == kOnSystemDisk) &&
-        FindFolder(kOnAppropriateDisk, kDocumentsFolderType, kCreateFolder, &foundVolume, &foundFolder) == noErr) {
+    if (volume == 0 || volume == kOnSystemDisk) {
+        short foundVolume = 0;
+        long foundFolder = 0;
+        FailOSErr(FindFolder(kOnAppropriateDisk, kDocumentsFolderType, kCreateFolder, &foundVolume, &foundFolder));
         parent = TFSSpec(foundVolume, (unsigned long)foundFolder);
     } else {
-        parent = TFSSpec(volume == 0 ? short(kOnSystemDisk) : volume, fsRtDirID);
+        parent = TFSSpec(volume, fsRtDirID);
     }
     return MakeFolderIn(parent, FolderName());
 }

@@ -21,8 +21,9 @@ public:
     static constexpr short kStringsID = 8103;
     enum : short { kFolderNameItem = 3, kNotWritableItem = 14 };
 
-    // In the user's Documents folder on the boot volume (else the volume's
-    // root), made when missing; a file of that name is stepped around.
+    // In the user's Documents folder for the boot volume (failing without
+    // one), at the root of any other volume; made when missing, stepping
+    // around a file of that name.
     static TFSSpec GetDefaultConvertedItemsFolder(short volume);
     // The folder in use: the preferred one (made when missing) unless it is
     // gone to the Trash or cannot be had, then the default.
