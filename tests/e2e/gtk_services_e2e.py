@@ -30,7 +30,7 @@ from gi.repository import Gdk, GLib, Gtk
 uri = GLib.filename_to_uri(sys.argv[1], None)
 window = Gtk.Window(title="kavor-drag-source")
 window.set_default_size(160, 160)
-window.move(0, 0)
+window.move(0, 620)
 box = Gtk.EventBox()
 box.add(Gtk.Label(label="DIR"))
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new("text/uri-list", 0, 0)],
@@ -142,12 +142,17 @@ class Desktop(unittest.TestCase):
 
     def image_equals(self, folder):
         image = os.path.join(self.home, "out.iso")
-        self.kavorctl("save-image", image)
+        # A drop reaches the disc on one of the loop's next passes; until then
+        # the disc is empty and cannot be saved.
+        wait_until(lambda: subprocess.run([KAVORCTL, "save-image", image], env=self.env, capture_output=True,
+                                          timeout=PATIENCE).returncode == 0, "the disc saved as an image")
         out = os.path.join(self.home, "OUT")
         extract = subprocess.run(["xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", out],
                                  capture_output=True, text=True, timeout=PATIENCE)
         self.assertEqual(extract.returncode, 0, extract.stderr)
-        diff = subprocess.run(["diff", "-r", folder, os.path.join(out, os.path.basename(folder))],
+        # One folder on an empty disc becomes its root; the Mac side's desktop
+        # files stand hidden beside its items.
+        diff = subprocess.run(["diff", "-r", "-x", "Desktop DB", "-x", "Desktop DF", folder, out],
                               capture_output=True, text=True, timeout=PATIENCE)
         self.assertEqual(diff.returncode, 0, diff.stdout + diff.stderr)
 
@@ -217,7 +222,7 @@ class ServicesTest(Desktop):
 
 
 class ClipboardTest(Desktop):
-    def test_copy_in_the_data_pane_gives_the_listing_and_pasted_text_names_an_item(self):
+    def test_copy_in_the_data_pane_gives_the_listing_and_pasted_text_names_the_disc(self):
         folder = self.make_folder()
         self.start_kavor()
         window = self.document_window()
@@ -234,15 +239,19 @@ class ClipboardTest(Desktop):
 
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="PASTED", env=self.env, text=True,
                        timeout=PATIENCE, check=True)
-        # The folder's name, selected, opens for editing on Return.
+        # The first row, the disc, selected, opens its name for editing on
+        # Return; the name is the volume's.
         self.xdotool("windowfocus", "--sync", window)
-        self.xdotool("key", "Return")
+        self.xdotool("key", "Down", "Return")
         self.xdotool("key", "ctrl+a", "ctrl+v", "Return")
         image = os.path.join(self.home, "out.iso")
-        self.kavorctl("save-image", image)
-        names = subprocess.run(["xorriso", "-indev", image, "-ls", "/"], capture_output=True, text=True,
-                               timeout=PATIENCE)
-        self.assertIn("PASTED", names.stdout, names.stdout + names.stderr)
+
+        def volume_named():
+            self.kavorctl("save-image", image)
+            described = subprocess.run(["xorriso", "-indev", image, "-pvd_info"], capture_output=True, text=True,
+                                       timeout=PATIENCE)
+            return "'PASTED'" in described.stdout + described.stderr
+        wait_until(volume_named, "the disc named by the pasted text")
         self.quit_kavor()
 
 
