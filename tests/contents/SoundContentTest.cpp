@@ -7,6 +7,7 @@
 #include "files/folders/Folders.h"
 #include "src/audio/soundfiles/CSoundFile.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/contents/sound/CEmptyAudioTrack.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
@@ -121,6 +122,16 @@ TEST(SoundSectors, SectorsSilencesAndMonoFollowTheSound) {
         const size_t rest = out.size() - lead - stereo;
         EXPECT_EQ(out.substr(lead + stereo), std::string(rest, '\0'));
     }
+}
+
+TEST(SoundSectors, AnEmptyTrackIsFiveSecondsOfSilence) {
+    CEmptyAudioTrack empty;
+    ASSERT_EQ(empty.GetNumSectors(), 300);
+    std::string out(300 * 2352, '\x55');
+    EXPECT_EQ(empty.ReadFirstSectors(out.data(), 300), noErr);
+    EXPECT_EQ(out, std::string(out.size(), '\0'));
+    EXPECT_FALSE(empty.RequiresFSSpec(TFSSpec()));
+    EXPECT_EQ(empty.GetMarkers(8, nullptr), 0);
 }
 
 TEST(SoundSectors, OffsetsAreClampedAndMarkersBecomeSectors) {
