@@ -221,6 +221,21 @@ class ServicesTest(Desktop):
         self.assertNotIn("[  SKIPPED ]", out)
 
 
+    def test_a_put_file_dialog_answers_what_is_typed_in_the_desktops_file_chooser(self):
+        target = os.path.join(self.home, "saved.iso")
+        self.env["KAVOR_DESKTOP_SAVE_AS"] = target
+        run = self.spawn(TEST_PLATFORM_CARBON, "--gtest_filter=GtkFileDialogsTest.*")
+        chooser = self.find_window("^Save Image$")
+        self.xdotool("windowfocus", "--sync", chooser)
+        # The name field has the focus, its proposed name selected.
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", target)
+        self.xdotool("key", "Return")
+        out, err = run.communicate(timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, out + err)
+        self.assertNotIn("[  SKIPPED ]", out)
+
+
 class ClipboardTest(Desktop):
     def test_copy_in_the_data_pane_gives_the_listing_and_pasted_text_names_the_disc(self):
         folder = self.make_folder()
