@@ -140,4 +140,27 @@ TEST_F(PlugInInstaller, TheScriptHandsAwkwardNamesOnAsAbsoluteArgumentsOnly) {
     EXPECT_FALSE(fs::exists(Path("shown/pwned")));
 }
 
+// The service menu's command line as KDE runs it: the desktop entry's
+// escapes undone, then its quoting, which is the shell's; %F becomes the
+// selected files, absolute paths.
+TEST_F(PlugInInstaller, TheServiceMenuHandsTheFilesOnAsArgumentsOnly) {
+    UKavorThisCMP::Install();
+    fs::create_directories(Path("bin"));
+    WriteFile("bin/kavorctl", "#!/bin/sh\n[ \"$1\" = status ] && exit 0\nfor a do printf '[%s]\\n' \"$a\"; done\n");
+    fs::permissions(Path("bin/kavorctl"), fs::perms(0755));
+    std::string entry = ReadFile("data/" + std::string(kServiceMenu));
+    size_t at = entry.find("\nExec=");
+    ASSERT_NE(at, std::string::npos) << entry;
+    std::string exec = entry.substr(at + 6, entry.find('\n', at + 6) - at - 6);
+    std::string command;
+    for (size_t i = 0; i < exec.size(); ++i)
+        command += exec[i] == '\\' && i + 1 < exec.size() && exec[i + 1] == '\\' ? exec[++i] : exec[i];
+    at = command.find("%F");
+    ASSERT_NE(at, std::string::npos) << command;
+    command.replace(at, 2, "'" + Path("-x file") + "' '" + Path("$(touch pwned)") + "'");
+    std::string out = Run("cd '" + Path() + "' && PATH='" + Path("bin") + ":/usr/bin:/bin' " + command);
+    EXPECT_EQ(out, "[add]\n[--]\n[" + Path("-x file") + "]\n[" + Path("$(touch pwned)") + "]\n");
+    EXPECT_FALSE(fs::exists(Path("pwned")));
+}
+
 } // namespace
