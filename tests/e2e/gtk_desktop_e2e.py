@@ -167,9 +167,11 @@ class OnDesktop(ScriptHelpers, PrivateHome):
             f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % os.path.join(self.home, "disc.bin"))
 
     def find_window(self, name):
+        """The largest shown window of that name: the main window rather
+        than a drawer beside it."""
         found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", name)
         self.assertEqual(found.returncode, 0, found.stderr)
-        return found.stdout.split()[0]
+        return max(found.stdout.split(), key=lambda window: self.geometry(window)[2] * self.geometry(window)[3])
 
     def geometry(self, window):
         shown = run("xdotool", "getwindowgeometry", "--shell", window)

@@ -15,7 +15,7 @@
 #include "carbon/windows/WindowRecord.h"
 
 #include "appleevents/AEDataModel.h"
-#include "corefoundation/CFString.h"
+#include "corefoundation/CFInternal.h"
 
 #include <algorithm>
 #include <string>
@@ -43,13 +43,11 @@ bool IsDialogClass(WindowClass c) {
 
 bool IsSheetClass(WindowClass c) { return c == kSheetWindowClass || c == kSheetAlertWindowClass; }
 
+// A document window without a title of its own goes by the program's name;
+// sheets, drawers and tags stay nameless, as they hang on their window.
 std::string TitleOf(WindowRef window) {
-    if (!window->title) return {};
-    CFIndex length = CFStringGetLength(window->title);
-    std::string buffer(size_t(length) * 4 + 1, '\0');
-    if (!CFStringGetCString(window->title, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8)) return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
+    std::string title = CFStringToUTF8(window->title);
+    return title.empty() && window->windowClass == kDocumentWindowClass ? "Kavor" : title;
 }
 
 Point GlobalOf(WindowRef window, double x, double y) {
@@ -145,8 +143,7 @@ GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
     // answers it with a beep.
     if (parent && fShown.count(parent)) gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(fShown[parent].top));
     gtk_window_set_resizable(GTK_WINDOW(top), (window->attributes & kWindowResizableAttribute) != 0);
-    std::string title = TitleOf(window);
-    gtk_window_set_title(GTK_WINDOW(top), title.empty() ? "Kavor" : title.c_str());
+    gtk_window_set_title(GTK_WINDOW(top), TitleOf(window).c_str());
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* area = gtk_drawing_area_new();
@@ -234,13 +231,13 @@ void GtkDesktop::WindowResized(WindowRef window) {
 void GtkDesktop::WindowRetitled(WindowRef window) {
     auto it = fShown.find(window);
     if (it == fShown.end()) return;
-    std::string title = TitleOf(window);
-    gtk_window_set_title(GTK_WINDOW(it->second.top), title.empty() ? "Kavor" : title.c_str());
+    gtk_window_set_title(GTK_WINDOW(it->second.top), TitleOf(window).c_str());
 }
 
 void GtkDesktop::WindowDisposed(WindowRef window) {
     auto it = fShown.find(window);
     if (it == fShown.end()) return;
+    if (window == fFront) fFront = nullptr;
     if (window == fMenuHolder) {
         gtk_container_remove(GTK_CONTAINER(it->second.box), fMenuBar->Widget());
         fMenuHolder = nullptr;
@@ -262,6 +259,18 @@ void GtkDesktop::LoopPassing() {
     for (auto& [window, shown] : fShown)
         if (window->visible) gtk_widget_queue_draw(shown.area);
     ApplyCursor();
+    RaiseFront();
+}
+
+// The program brought a window to the front (its Window menu, a new
+// document): the desktop raises it too. What the user raised on the desktop
+// reaches the model as a click, which selects the window there.
+void GtkDesktop::RaiseFront() {
+    WindowRef front = FrontNonFloatingWindow();
+    if (front == fFront) return;
+    fFront = front;
+    auto it = fShown.find(front);
+    if (it != fShown.end()) gtk_window_present(GTK_WINDOW(it->second.top));
 }
 
 void GtkDesktop::InputWanted() {

@@ -53,6 +53,7 @@ private:
     void PlaceMenuBar();
     void FitToModel(const Shown& shown);
     void ApplyCursor();
+    void RaiseFront();
     Shown* Find(GtkWidget* widget);
     WindowRef AttachedParentOf(WindowRef window) const;
 
@@ -70,6 +71,8 @@ private:
     std::map<WindowRef, Shown> fShown;
     std::unique_ptr<GtkMenuBarMirror> fMenuBar;
     WindowRef fMenuHolder = nullptr;
+    // The model's front window as the desktop last raised it.
+    WindowRef fFront = nullptr;
     bool fMenuBarChanged = true;
     // While the model takes a size from GTK, GTK is not told it back.
     WindowRef fSizingFromGtk = nullptr;

@@ -5,7 +5,7 @@
 #include "carbon/menus/MenuRecord.h"
 #include "carbon/windows/Screens.h"
 
-#include "corefoundation/CFString.h"
+#include "corefoundation/CFInternal.h"
 
 #include <cctype>
 #include <string>
@@ -15,17 +15,8 @@ namespace {
 // Submenus lead to submenus; a loop among them must end somewhere.
 constexpr int kDeepestSubmenu = 8;
 
-std::string UTF8Of(CFStringRef text) {
-    if (!text) return {};
-    CFIndex length = CFStringGetLength(text);
-    std::string buffer(size_t(length) * 4 + 1, '\0');
-    if (!CFStringGetCString(text, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8)) return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
 bool IsSeparator(const MenuItemRecord& item) {
-    std::string text = UTF8Of(item.text);
+    std::string text = CFStringToUTF8(item.text);
     return text == "-" || (text.empty() && item.command == 0);
 }
 
@@ -93,7 +84,7 @@ void GtkMenuBarMirror::Rebuild() {
     g_list_free(children);
     fItems.clear();
     for (MenuRef menu : carbon_internal::BarMenus()) {
-        GtkWidget* title = gtk_menu_item_new_with_label(UTF8Of(menu->title).c_str());
+        GtkWidget* title = gtk_menu_item_new_with_label(CFStringToUTF8(menu->title).c_str());
         GtkWidget* submenu = BuildMenu(menu, 0);
         if (menu == carbon_internal::BarMenus().front()) {
             gtk_menu_shell_append(GTK_MENU_SHELL(submenu), gtk_separator_menu_item_new());
@@ -116,7 +107,7 @@ GtkWidget* GtkMenuBarMirror::BuildMenu(MenuRef menu, int depth, GtkWidget* shell
             gtk_menu_shell_append(GTK_MENU_SHELL(shell), gtk_separator_menu_item_new());
             continue;
         }
-        std::string text = UTF8Of(record.text);
+        std::string text = CFStringToUTF8(record.text);
         GtkWidget* item = IsMarked(record) ? gtk_check_menu_item_new_with_label(text.c_str())
                                            : gtk_menu_item_new_with_label(text.c_str());
         MenuItemIndex index = MenuItemIndex(i + 1);
@@ -139,7 +130,7 @@ void GtkMenuBarMirror::SyncItem(const ItemMirror& mirror) {
     const MenuItemRecord* record = menu ? carbon_internal::ItemOf(menu, mirror.index) : nullptr;
     if (!record) return;
     GtkMenuItem* item = GTK_MENU_ITEM(mirror.widget);
-    std::string text = UTF8Of(record->text);
+    std::string text = CFStringToUTF8(record->text);
     if (text != gtk_menu_item_get_label(item)) gtk_menu_item_set_label(item, text.c_str());
     bool enabled = record->enabled && menu->enabled;
     if (bool(gtk_widget_get_sensitive(mirror.widget)) != enabled) gtk_widget_set_sensitive(mirror.widget, enabled);
@@ -168,7 +159,7 @@ void GtkMenuBarMirror::Sync() {
     GList* titles = gtk_container_get_children(GTK_CONTAINER(fBar));
     for (GList* title = titles; title && index < carbon_internal::BarMenus().size(); title = title->next, ++index) {
         MenuRef menu = carbon_internal::BarMenus()[index];
-        std::string text = UTF8Of(menu->title);
+        std::string text = CFStringToUTF8(menu->title);
         GtkMenuItem* item = GTK_MENU_ITEM(title->data);
         if (text != gtk_menu_item_get_label(item)) gtk_menu_item_set_label(item, text.c_str());
         if (bool(gtk_widget_get_sensitive(GTK_WIDGET(item))) != menu->enabled)
