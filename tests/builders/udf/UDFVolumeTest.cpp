@@ -5,6 +5,7 @@
 #include "builders/udf/UDFTestSupport.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/udf/CUDFBuilder.h"
+#include "src/foundation/core/LException.h"
 #include "tests/builders/hfs/MacForks.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,16 @@ TEST_F(UDFVolumeTest, LargeFileIsSplitOverConsecutiveExtents) {
     EXPECT_EQ(a[0], "[[1073739776, " + std::to_string(b) + "], [1073739776, " + std::to_string(b + 0x7FFFF) +
                         "], [4096, " + std::to_string(b + 0xFFFFE) + "]]");
     EXPECT_EQ(a[2], "2147483648");
+
+    // More descriptors than one file entry's sector holds: refused, not
+    // written past the sector.
+    builder.GetRoot()->GetNodePtr(1)->dataLength = Int64(300LL << 30);
+    try {
+        builder.PrepareToBuild();
+        ADD_FAILURE() << "a 300 GiB file was laid out";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), paramErr);
+    }
 }
 
 // Joliet joins the ISO side only when it is allowed and some name needs it.
