@@ -3,6 +3,7 @@
 #include "src/images/CImageFileRecorder.h"
 
 #include "base/MacErrors.h"
+#include "security/Keychain.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscWriteThread.h"
@@ -272,7 +273,9 @@ CBigFile* CImageFileRecorder::MakeImageFile(CDisc* disc, const TFSSpec& working,
         TCFString prompt = TCFString(kDocumentStrings, kNewPassphraseItem).PlugParams(disc->GetImageFileName());
         // An image asked to be encrypted is never written in the clear: any
         // answer but a pass phrase ends the write, a cancel silently.
-        OSStatus status = RunNewPasswordDialog(prompt, passphrase, &remember);
+        // Remembering is offered only where a keyring can keep it.
+        const bool keyring = SecKeychainGetStatus(nullptr, nullptr) == noErr;
+        OSStatus status = RunNewPasswordDialog(prompt, passphrase, keyring ? &remember : nullptr);
         if (status == userCanceledErr) LException::Throw(kSilentErr);
         if (status != noErr) LException::Throw(status);
         passphrase.UTF8(kMaxPassphraseBytes, secret);

@@ -10,6 +10,7 @@
 #include "src/images/formats/CEncryptedFile.h"
 #include "support/FailureCode.h"
 #include "resources/ResourceForkCodec.h"
+#include "security/Keychain.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDataAudio.h"
 #include "src/foundation/files/UFSSpec.h"
@@ -126,6 +127,8 @@ TEST_P(StoredFormTest, ThePublicReadersAndOursExpandTheSameVolume) {
     ASSERT_EQ(fImageUser.fPassphraseRequests.size(), encrypted ? 1u : 0u);
     if (encrypted) {
         EXPECT_TRUE(fImageUser.fPassphraseRequests[0].isNew);
+        // Only a keyring that answers can keep the pass phrase.
+        EXPECT_EQ(fImageUser.fPassphraseRequests[0].offersRemember, SecKeychainGetStatus(nullptr, nullptr) == noErr);
     }
 
     std::string image = c.name, out;
