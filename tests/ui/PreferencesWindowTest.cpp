@@ -156,6 +156,16 @@ TEST_F(PreferencesWindowTest, TheConvertedItemsFolderIsShownAndChosen) {
               (fHome / "other" / "Kavor Converted Items").string());
 }
 
+TEST_F(PreferencesWindowTest, AFolderInTheTrashGivesWayToTheDefaultAndThePreferenceFollows) {
+    const std::filesystem::path trashed = fHome / ".local/share/Trash/files/Kavor Converted Items";
+    std::filesystem::create_directories(trashed);
+    fPrefs.convertedItems = std::make_unique<TFSSpec>(trashed.c_str());
+    KavorPrefsDialog& window = Window();
+    EXPECT_EQ(Text(View(window, 'Ppth').GetStaticText()), DefaultConvertedItems().string());
+    ASSERT_NE(fPrefs.convertedItems, nullptr);
+    EXPECT_EQ(Text(fPrefs.convertedItems->GetFullPath(kCFURLPOSIXPathStyle)), DefaultConvertedItems().string());
+}
+
 // The folder in use is gone, and the home can hold no folder: a file stands
 // where the Documents folder would be.
 TEST_F(PreferencesWindowTest, AChoiceThatLeavesNoFolderReadsAsSuch) {
