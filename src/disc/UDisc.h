@@ -10,7 +10,9 @@
 
 class CAddAudioTrackResult;
 class CCDDATrack;
+class CDataISO9660;
 class CDisc;
+class CISOBuilder;
 class CTrack;
 class TFSSpec;
 
@@ -43,6 +45,16 @@ public:
     static bool TrackDataIsOnAudioCD(CTrack* track);
     static bool DiscReferencesAudioCD(CDisc* disc, unsigned long discID);
     static void UpdateTrackTitles(CDisc* disc);
+
+    // ---- what a disc holds. With mustExist a null disc raises 'nilP' and a
+    // missing object -50; without it both answer null.
+
+    // The ISO 9660 data of an ISO 9660 disc's data track.
+    static CDataISO9660* GetISOData(CDisc* disc, bool mustExist);
+    // That data's builder, else the builder of a files-and-folders content.
+    static CISOBuilder* GetISOBuilder(CDisc* disc, bool mustExist);
+    // An audio CD's name, else the volume name of its ISO builder.
+    static TCFString GetDiscNameForDisplay(CDisc* disc);
 
     // ---- audio disc images: a Sound Designer II file with the program's
     // disc record, or a bin image with its cue sheet.

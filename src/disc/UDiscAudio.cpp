@@ -1,10 +1,14 @@
-// Adding audio tracks to a disc from sound files and dragged regions.
+// Adding audio tracks to a disc from sound files and dragged regions; what
+// a disc holds.
 #include "src/disc/UDisc.h"
 
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
 #include "src/builders/hfs/UHFS.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/disc/CAddAudioTrackResult.h"
 #include "src/disc/CCDDATrack.h"
@@ -168,4 +172,52 @@ void UDisc::ConsolidateAudioPauses(CDisc*) {}
 
 void UDisc::UpdateTrackTitles(CDisc* disc) {
     for (short i = 1; i <= disc->GetNumTracks(); ++i) disc->NthTrack(i)->GetTrackData()->SetTrackTitle(nullptr);
+}
+
+namespace {
+
+constexpr short kISO9660DiscType = 2;
+
+// A missing object is an error only when the caller needs it.
+template <typename T> T* Insisting(T* found, bool mustExist) {
+    if (!found && mustExist) LException::Throw(paramErr);
+    return found;
+}
+
+} // namespace
+
+CDataISO9660* UDisc::GetISOData(CDisc* disc, bool mustExist) {
+    if (!disc) {
+        if (mustExist) LException::Throw(kNilObjectErr);
+        return nullptr;
+    }
+    CDataISO9660* data = nullptr;
+    if (disc->GetDiscType() == kISO9660DiscType) data = dynamic_cast<CDataISO9660*>(disc->GetDataTrackData());
+    return Insisting(data, mustExist);
+}
+
+CISOBuilder* UDisc::GetISOBuilder(CDisc* disc, bool mustExist) {
+    if (!disc) {
+        if (mustExist) LException::Throw(kNilObjectErr);
+        return nullptr;
+    }
+    CISOBuilder* builder = nullptr;
+    if (CDataISO9660* data = GetISOData(disc, false)) builder = data->GetBuilder();
+    // A disc that can have no data track (an audio CD) has no builder.
+    if (!builder) {
+        try {
+            if (auto* files = dynamic_cast<CDataFilesNFolders*>(disc->GetDataTrackData()))
+                builder = files->GetBuilder();
+        } catch (const LException& e) {
+            if (e.GetErrorCode() != paramErr) throw;
+        }
+    }
+    return Insisting(builder, mustExist);
+}
+
+TCFString UDisc::GetDiscNameForDisplay(CDisc* disc) {
+    if (!disc) return TCFString();
+    if (disc->GetDiscType() == CDisc::kAudioDiscType) return disc->GetDiscName();
+    CISOBuilder* builder = GetISOBuilder(disc, false);
+    return builder && builder->GetRoot() ? builder->GetVolumeName() : TCFString();
 }

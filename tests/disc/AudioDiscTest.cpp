@@ -8,6 +8,8 @@
 #include "resources/Resources.h"
 #include "src/disc/CAddAudioTrackResult.h"
 #include "src/disc/CAudioDisc.h"
+#include "src/disc/CISO9660Disc.h"
+#include "src/foundation/core/Fail.h"
 #include "src/disc/UDisc.h"
 #include "src/disc/USoundFile.h"
 #include "src/foundation/files/TFSSpec.h"
@@ -104,6 +106,20 @@ TEST_F(AudioDiscTest, SubtypesAndDescriptions) {
     disc->GetDataDescription(name, info, nullptr);
     EXPECT_EQ(Utf8(name), "untitled");
     EXPECT_EQ(Utf8(info), "3 tracks");
+}
+
+TEST_F(AudioDiscTest, AccessorsReachTheISODataOrSayWhyNot) {
+    CISO9660Disc iso;
+    EXPECT_NE(UDisc::GetISOData(&iso, true), nullptr);
+    CAudioDisc audio;
+    audio.SetCDTextInfo(0, 0, TCFString("Album"));
+    EXPECT_EQ(UDisc::GetISOData(&audio, false), nullptr);
+    EXPECT_EQ(UDisc::GetISOBuilder(&audio, false), nullptr);
+    EXPECT_EQ(CodeOf([&] { UDisc::GetISOData(&audio, true); }), paramErr);
+    EXPECT_EQ(CodeOf([&] { UDisc::GetISOBuilder(nullptr, true); }), kNilObjectErr);
+    EXPECT_EQ(UDisc::GetISOData(nullptr, false), nullptr);
+    EXPECT_EQ(Utf8(UDisc::GetDiscNameForDisplay(&audio)), "Album");
+    EXPECT_EQ(audio.GetNumTracks(), 0);
 }
 
 TEST(SoundSectorBytes, EverySampleIsSwapped) {
