@@ -6,7 +6,9 @@
 #include "base/MacErrors.h"
 #include "carbon/HeadlessPresenter.h"
 #include "resources/Resources.h"
+#include "src/contents/sound/CAudioDiscImageTrack.h"
 #include "src/disc/CAddAudioTrackResult.h"
+#include "src/disc/UTrackData.h"
 #include "src/disc/CAudioDisc.h"
 #include "src/disc/CISO9660Disc.h"
 #include "src/foundation/core/Fail.h"
@@ -120,6 +122,14 @@ TEST_F(AudioDiscTest, AccessorsReachTheISODataOrSayWhyNot) {
     EXPECT_EQ(UDisc::GetISOData(nullptr, false), nullptr);
     EXPECT_EQ(Utf8(UDisc::GetDiscNameForDisplay(&audio)), "Album");
     EXPECT_EQ(audio.GetNumTracks(), 0);
+}
+
+TEST(SoundContentCodes, SoundContentsAreMadeAndNamedByTheirCodes) {
+    for (short code : {9, 17, 18}) {
+        std::unique_ptr<CTrackData> content(UTrackData::CreateTrackData(code));
+        ASSERT_NE(dynamic_cast<CDataSound*>(content.get()), nullptr) << code;
+        EXPECT_EQ(UTrackData::GetTrackDataType(content.get()), code == 17 ? 9 : code) << code;
+    }
 }
 
 TEST(SoundSectorBytes, EverySampleIsSwapped) {
