@@ -386,6 +386,8 @@ bool MmcSimDisc::CloseSession(bool final, UInt8 format, UInt32 runOut) {
 bool MmcSimDisc::Blank(bool full) {
     fSessions.clear();
     fCDText.clear();
+    fCatalog.clear();
+    fSubBlockSize = 0;
     if (full && ::truncate(fPath.c_str(), 0) != 0 && errno != ENOENT) return false;
     return SaveLayout();
 }
