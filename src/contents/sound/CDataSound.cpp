@@ -19,11 +19,8 @@
 #include "src/framework/navigation/UNavigation.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -78,10 +75,10 @@ std::string PosixPath(const TFSSpec& spec);
 // A folder inside the given one, never the folder itself.
 bool LiesInside(const std::string& path, const TFSSpec& folder) {
     if (!folder.IsValid()) return false;
-    char resolvedRoot[PATH_MAX], resolvedPath[PATH_MAX];
-    if (!realpath(PosixPath(folder).c_str(), resolvedRoot) || !realpath(path.c_str(), resolvedPath)) return false;
-    std::string base(resolvedRoot), inner(resolvedPath);
-    return inner.size() > base.size() + 1 && inner.compare(0, base.size(), base) == 0 && inner[base.size()] == '/';
+    std::string base = PosixPath(folder);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return !base.empty() && path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 &&
+           path[base.size()] == '/';
 }
 
 // The program's own folders a converted file is kept in: the temporary
@@ -390,11 +387,12 @@ OSErr CDataSound::CleanupQTConverted() {
     if (!fSoundFile) return noErr;
     const TFSSpec spec = fSoundFile->GetFSSpec();
     fSoundFile->Close();
-    const std::string path = PosixPath(spec);
-    const std::string folder = path.substr(0, path.find_last_of('/'));
-    OSErr err = unlink(path.c_str()) == 0 ? noErr : OSErr(fnfErr);
-    // rmdir takes an empty folder only; folders not the program's own stay.
-    if (IsOwnFolder(folder, spec.GetVolume())) err = rmdir(folder.c_str()) == 0 ? noErr : OSErr(fBsyErr);
+    const FSRef file = spec.GetFSRef();
+    const FSRef folder = spec.GetParentFSRef();
+    const std::string folderPath = PosixPath(TFSSpec(folder));
+    OSErr err = FSDeleteObject(&file);
+    // A folder goes only when empty, and only one of the program's own.
+    if (IsOwnFolder(folderPath, spec.GetVolume())) err = FSDeleteObject(&folder);
     fConverted = false;
     return err;
 }
