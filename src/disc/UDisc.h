@@ -28,9 +28,9 @@ public:
     // ---- audio tracks. index is the 1-based place of the first new track;
     // 32000 appends. A disc takes at most 99 tracks.
 
-    // Replaces each folder (when asked) by what it holds, each folder once;
-    // true when the list was one audio CD. Audio CD volumes are not known
-    // here, so none is expanded.
+    // Replaces each audio CD volume by its tracks and each folder (when
+    // asked) by what it holds, each folder once; true when the list was one
+    // audio CD.
     static bool ExpandAudioFSSpecList(std::vector<TFSSpec>& items, bool expandFolders);
     // The first new track, or null; a refusal is recorded in result, or
     // reported when there is none.
