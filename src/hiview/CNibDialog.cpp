@@ -5,6 +5,7 @@
 #include "carbon/windows/Screens.h"
 #include "carbon/windows/WindowTransitions.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/system/UEvents.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/hiview/CEditTextFilterAttachment.h"
 #include "src/hiview/CPaneHIView.h"
@@ -86,6 +87,21 @@ CHIViewPane* CNibDialog::FindHIViewPaneByID(OSType signature, SInt32 id) const {
 }
 
 bool CNibDialog::Validate() { return ValidateSubviews(FindContentHIView()); }
+
+void CNibDialog::DoKeyDown(char theChar, Byte keyCode, EventRecord* event) {
+    constexpr char kReturnChar = 13, kEnterChar = 3;
+    constexpr Byte kEscapeKeyCode = 0x35;
+    ControlRef button = nullptr;
+    if (theChar == kReturnChar || theChar == kEnterChar)
+        GetWindowDefaultButton(fMacWindow, &button);
+    else if (keyCode == kEscapeKeyCode || (event && UEvents::IsCancelEvent(event)))
+        GetWindowCancelButton(fMacWindow, &button);
+    if (button && IsControlVisible(button) && IsControlActive(button)) {
+        CHIView(button).SimulateClick(0);
+        return;
+    }
+    CDialog::DoKeyDown(theChar, keyCode, event);
+}
 
 void CNibDialog::SetDefaultHIButton(const CHIView& button) { FailOSErr(SetWindowDefaultButton(fMacWindow, button)); }
 

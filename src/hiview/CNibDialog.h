@@ -47,6 +47,9 @@ public:
     // view tree, refuses its text.
     bool Validate() override;
     bool IsNibWindow() const override { return true; }
+    // Return and Enter click the window's default button, Escape and
+    // Command-period its cancel button, when it has them.
+    void DoKeyDown(char theChar, Byte keyCode, EventRecord* event) override;
 
     // Views that must exist; failures are thrown.
     virtual void SetDefaultHIButton(const CHIView& button);

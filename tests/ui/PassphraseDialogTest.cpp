@@ -32,6 +32,8 @@ namespace {
 constexpr OSType kOK = 'ok  ';
 constexpr OSType kCancel = 'not!';
 constexpr UInt16 kTabKey = 0x30;
+constexpr UInt16 kReturnKey = 0x24;
+constexpr UInt16 kEscapeKey = 0x35;
 constexpr short kMessages = 8101;
 
 // Types into the dialog itself, as a user at the screen would.
@@ -143,7 +145,7 @@ TEST_F(PassphraseDialog, OkGivesWhatWasTypedAndTheKeyringChoiceOnceTheVerifierAg
                    promptShown = UTF8(View('Ppwp').GetStaticText()) == "Which one?";
                    if (c.tickRemember) View('Pkcn').SetValue(1);
                },
-               Click(kOK)});
+               Press(kReturnKey)});
         EXPECT_EQ(RunAuthenticateDialog(TCFString("Which one?"), passphrase, &remember,
                                         c.withVerifier ? &verifier : nullptr, false),
                   noErr)
@@ -160,7 +162,7 @@ TEST_F(PassphraseDialog, ARefusedPassPhraseKeepsTheDialogAndCancelLeavesTheCalle
     TCFString passphrase("before");
     bool remember = true;
     bool stillUp = false;
-    Steps({Type("open SESAME"), Click(kOK), [&] { stillUp = Front() != nullptr; }, Click(kCancel)});
+    Steps({Type("open SESAME"), Click(kOK), [&] { stillUp = Front() != nullptr; }, Press(kEscapeKey)});
     EXPECT_EQ(RunAuthenticateDialog(TCFString("Which one?"), passphrase, &remember, &verifier, false),
               userCanceledErr);
     EXPECT_TRUE(stillUp);
