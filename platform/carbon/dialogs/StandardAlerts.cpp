@@ -2,8 +2,12 @@
 
 #include "base/Clock.h"
 #include "base/MacErrors.h"
+#include "carbon/dialogs/AlertFace.h"
 #include "carbon/dialogs/DialogRecord.h"
+#include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
+#include "carbon/processes/Sound.h"
+#include "carbon/windows/PresenterObserver.h"
 #include "carbon/windows/Sheets.h"
 #include "corefoundation/CFBase.h"
 
@@ -91,6 +95,17 @@ DialogItemIndex StandardKeyAnswer(DialogRef alert, const EventRecord& event) {
     return 0;
 }
 
+// A click on one of the shown alert's buttons chooses it. The alert is
+// modal: a click on any other window is answered with a beep.
+DialogItemIndex StandardClickAnswer(DialogRef alert, const EventRecord& event) {
+    if (event.what != mouseDown || !alert->window.port) return 0;
+    const Rect& bounds = alert->window.bounds;
+    Point local{short(event.where.v - bounds.top), short(event.where.h - bounds.left)};
+    bool inside = local.v >= 0 && local.h >= 0 && event.where.v < bounds.bottom && event.where.h < bounds.right;
+    if (!inside) SysBeep(1);
+    return inside ? carbon_internal::AlertButtonAt(alert, local) : 0;
+}
+
 // The alert before a user who has not answered: its events, one null event
 // a tick while the queue is empty.
 DialogItemIndex RunOnEvents(DialogRef alert, ModalFilterUPP filter) {
@@ -100,6 +115,8 @@ DialogItemIndex RunOnEvents(DialogRef alert, ModalFilterUPP filter) {
         DialogItemIndex hit = 0;
         if (filter && filter(alert, &event, &hit) && IsButton(alert, hit)) return hit;
         hit = StandardKeyAnswer(alert, event);
+        if (IsButton(alert, hit)) return hit;
+        hit = StandardClickAnswer(alert, event);
         if (IsButton(alert, hit)) return hit;
         if (!real) CurrentClock().Sleep(kTickNanos);
     }
@@ -122,9 +139,12 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
 
 OSStatus RunStandardAlert(DialogRef inAlert, ModalFilterUPP filterProc, DialogItemIndex* outItemHit) {
     if (!inAlert || !inAlert->isStandardAlert || inAlert->window.isSheet) return paramErr;
-    inAlert->window.visible = true;
+    // A presenter with a display shows the alert as a window of its own.
+    if (carbon_internal::CurrentPresenterObserver()) carbon_internal::GiveAlertFace(inAlert, nullptr);
+    ShowHide(&inAlert->window, true);
     DialogItemIndex answer = CurrentInteractionPolicy().AnswerAlert(inAlert->request);
     if (!IsButton(inAlert, answer)) answer = RunOnEvents(inAlert, filterProc);
+    ShowHide(&inAlert->window, false);
     carbon_internal::ReportAlert(inAlert->request, answer);
     if (outItemHit) *outItemHit = answer;
     DisposeDialog(inAlert);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <thread>
 #include <vector>
 
 struct OpaqueEventLoopRef {};
@@ -41,6 +42,9 @@ std::atomic<bool> sWoken{false};
 // The end of the present wait in monotonic nanos; the source dispatches when
 // it has passed so that a blocking iteration returns.
 std::int64_t sWaitEnd = LLONG_MAX;
+// The thread that runs the loop: the only one that may pass the display's
+// input on.
+std::atomic<std::thread::id> sLoopThread{};
 
 std::int64_t Now() { return CurrentClock().MonotonicNanos(); }
 
@@ -98,6 +102,7 @@ gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
 GSourceFuncs sFuncs = {Prepare, Check, Dispatch, nullptr, nullptr, nullptr};
 
 void AttachSource() {
+    sLoopThread.store(std::this_thread::get_id());
     static GSource* source = [] {
         GSource* s = g_source_new(&sFuncs, sizeof(GSource));
         g_source_set_name(s, "event loop timers");
@@ -155,6 +160,11 @@ void Iterate(std::int64_t waitEnd, bool block) {
 namespace carbon_internal {
 
 void WakeEventLoop() { g_main_context_wakeup(nullptr); }
+
+void LetDisplayIn() {
+    if (!CurrentPresenterObserver() || std::this_thread::get_id() != sLoopThread.load()) return;
+    g_main_context_iteration(nullptr, FALSE);
+}
 
 void EndEventLoopWait() {
     sWoken.store(true);

@@ -26,6 +26,11 @@ using HighLevelEventSource = bool (*)(EventRecord* event, bool remove);
 void SetHighLevelEventSource(HighLevelEventSource source);
 // Makes the event loop look at its queue again; any thread.
 void WakeEventLoop();
+// With a display, on the loop's thread: one pass of the main context
+// without waiting, so that the desktop's input reaches the queue and its
+// windows paint. Loops that wait without the event loop (a modal sheet's)
+// reach the user this way; headless it does nothing.
+void LetDisplayIn();
 // Ends the event loop's present (or next) wait with a null event; any thread.
 void EndEventLoopWait();
 

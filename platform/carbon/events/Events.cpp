@@ -213,7 +213,11 @@ EventModifiers CurrentModifiers() {
 
 } // namespace carbon_internal
 
-Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) { return TakeEvent(eventMask, theEvent, true); }
+Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) {
+    if (TakeEvent(eventMask, theEvent, true)) return true;
+    carbon_internal::LetDisplayIn();
+    return TakeEvent(eventMask, theEvent, true);
+}
 
 Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
     // Compositing windows draw what waits to be drawn: a program that asks

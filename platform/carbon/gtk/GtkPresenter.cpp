@@ -1,5 +1,6 @@
 #include "carbon/gtk/GtkPresenter.h"
 
+#include "carbon/dialogs/DesktopPolicy.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/gtk/GtkDesktop.h"
 #include "carbon/gtk/GtkScreens.h"
@@ -36,6 +37,7 @@ bool GtkPresenter::Start() {
     GtkScreens::Follow(gdk_display_get_default());
     TakeDoubleClickTime();
     GtkServices::Install();
+    DesktopPolicy::Install();
     gRunning = true;
     return true;
 }

@@ -1,10 +1,12 @@
 #include "carbon/windows/Sheets.h"
 
 #include "base/MacErrors.h"
+#include "carbon/dialogs/AlertFace.h"
 #include "carbon/dialogs/DialogRecord.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/hiview/ViewRecord.h"
 #include "carbon/windows/MacWindows.h"
+#include "carbon/windows/PresenterObserver.h"
 #include "carbon/windows/WindowRecord.h"
 
 namespace {
@@ -51,8 +53,12 @@ OSStatus ShowSheetWindow(WindowRef inSheet, WindowRef inParentWindow) {
     if (!inSheet || !inSheet->isSheet) return kErrInvalidWindowRef;
     inSheet->parent = inParentWindow;
     carbon_internal::AttachSheet(inSheet, inParentWindow);
-    ShowHide(inSheet, true);
     DialogRef dialog = inSheet->dialog;
+    // A presenter with a display shows a standard sheet below its parent's
+    // title bar.
+    if (dialog && dialog->isStandardAlert && carbon_internal::CurrentPresenterObserver())
+        carbon_internal::GiveAlertFace(dialog, inParentWindow);
+    ShowHide(inSheet, true);
     if (!dialog || !dialog->isStandardAlert) return noErr;
     DialogItemIndex answer = CurrentInteractionPolicy().AnswerAlert(dialog->request);
     if (dialog->request.HasButton(answer)) Choose(dialog, answer);

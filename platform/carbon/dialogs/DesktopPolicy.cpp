@@ -1,0 +1,6 @@
+#include "carbon/dialogs/DesktopPolicy.h"
+
+void DesktopPolicy::Install() {
+    static DesktopPolicy sDesktop;
+    SetInteractionPolicy(&sDesktop);
+}
