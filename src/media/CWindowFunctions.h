@@ -1,0 +1,8 @@
+// Window functions over a phase in [-pi, pi], zero outside, for the tapered
+// sinc kernels of the resamplers.
+#pragma once
+
+class CWindowFunctions {
+public:
+    static double HannWindow(double phase);
+};
