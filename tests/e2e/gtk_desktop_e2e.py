@@ -8,6 +8,7 @@ without xdotool and ImageMagick, the cases are skipped.
 Usage: gtk_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PROBE [unittest args]"""
 import json
 import os
+import plistlib
 import re
 import shutil
 import subprocess
@@ -24,6 +25,10 @@ SCREEN = "-screen 0 1280x800x24"
 SIMULATION_COMMAND = 25030
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_lsan.supp")
 RECORDER_MENU = 130
+BUNDLE_ID = "com.kavor.Kavor"
+# Where an alert's buttons sit: this far in from its right and bottom edges
+# lies the default button, whatever its title.
+ALERT_DEFAULT_BUTTON_INSET = (50, 30)
 
 
 def run(*words, **options):
@@ -165,6 +170,10 @@ class OnDesktop(ScriptHelpers, PrivateHome):
         os.makedirs(folder)
         with open(os.path.join(folder, "mmcsim.conf"), "w") as f:
             f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % os.path.join(self.home, "disc.bin"))
+        # A user is there to answer, so a first start would open the setup
+        # assistant: this home has run it already.
+        with open(os.path.join(folder, BUNDLE_ID + ".plist"), "wb") as f:
+            plistlib.dump({"last setup assistant run version": 0xFFFFFFFF}, f)
 
     def find_window(self, name):
         """The largest shown window of that name: the main window rather
@@ -284,6 +293,72 @@ class DesktopTest(OnDesktop):
             probe.terminate()
             _, err = probe.communicate(timeout=PATIENCE)
         self.assertEqual(probe.returncode, 0, err)
+
+
+class DesktopAlertTest(OnDesktop):
+    """Alerts and sheets wait on the desktop for the user, who answers them
+    with the mouse and keys; closing the main window quits."""
+
+    def kavorctl_in_background(self, *words):
+        return subprocess.Popen([base.KAVORCTL] + list(words), env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def answered(self, request):
+        _, err = request.communicate(timeout=base.PATIENCE)
+        return request.returncode, err
+
+    def type_into(self, window, key):
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", window, "key", key).returncode, 0)
+
+    def assert_gone(self, name):
+        self.wait_until(lambda: not run("xdotool", "search", "--onlyvisible", "--name", name).stdout.strip(),
+                        "the window %r stayed" % name)
+
+    def test_an_alert_waits_as_a_window_until_its_button_is_clicked(self):
+        self.main_window()
+        self.run_ok("make", "files-and-folders")
+        image = os.path.join(self.home, "empty.iso")
+        request = self.kavorctl_in_background("save-image", image)
+        alert = self.find_window("nothing to write")
+        self.assertIsNone(request.poll(), "the request waits for the user")
+        x, y, width, height = self.geometry(alert)
+        inset_x, inset_y = ALERT_DEFAULT_BUTTON_INSET
+        self.assertEqual(run("xdotool", "mousemove", str(x + width - inset_x), str(y + height - inset_y),
+                             "click", "1").returncode, 0)
+        code, err = self.answered(request)
+        self.assertNotEqual(code, 0, "an empty disc makes no image")
+        self.assertFalse(os.path.exists(image))
+        self.assert_gone("nothing to write")
+        self.assertIsNone(self.program.poll(), "the program runs on")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertIn("There is nothing to write: add items to the disc first. -> OK", err)
+
+    def test_the_save_sheet_takes_escape_to_cancel_the_quit_and_d_to_quit_without_saving(self):
+        self.main_window()
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", self.make_folder())
+        answers = (("Escape", "Cancel"), ("d", "Don't Save"))
+        for key, button in answers:
+            with self.subTest(key=key):
+                request = self.kavorctl_in_background("quit", "--saving", "ask")
+                sheet = self.find_window("^Save the ")
+                self.type_into(sheet, key)
+                code, _ = self.answered(request)
+                self.assertEqual(code == 0, button == "Don't Save")
+                self.assert_gone("^Save the ")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertIn("-> Cancel", err)
+        self.assertIn("-> Don't Save", err)
+
+    def test_closing_the_main_window_quits_with_exit_0(self):
+        window = self.main_window()
+        self.type_into(window, "ctrl+w")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("without being asked", err)
 
 
 class DesktopEntryTest(ScriptHelpers, unittest.TestCase):
