@@ -1,5 +1,7 @@
 #include "src/audio/soundfiles/CSoundFile.h"
 
+#include "src/audio/mp3/CMPEGAudioFile.h"
+#include "src/audio/mp3/UMP3.h"
 #include "src/audio/soundfiles/CAIFFFile.h"
 #include "src/audio/soundfiles/CSD2File.h"
 #include "src/contents/bincue/CBinSoundFile.h"
@@ -33,6 +35,7 @@ CSoundFile* NewReaderFor(const TFSSpec& spec) {
     if (type == 0) type = TypeFromNameAndContent(spec);
     if (type == 'AIFF' || type == 'AIFC') return new CAIFFFile;
     if (type == 'Sd2f') return new CSD2File;
+    if (UMP3::IsMP3File(spec, type)) return new CMPEGAudioFile;
     if (CBinSoundFile::IsValidBinSoundFile(spec)) return new CBinSoundFile(0);
     LException::Throw(paramErr);
 }

@@ -19,8 +19,8 @@ public:
     ~CSoundFile() override;
 
     // A new, opened reader for the file, owned by the caller: by its type,
-    // AIFF and AIFF-C, a whole Sound Designer II file, or the audio track of
-    // a bin image. -50 when no reader takes the file; open and parse errors
+    // AIFF and AIFF-C, a whole Sound Designer II file, an MP3 file (by its
+    // suffix or type), or the audio track of a bin image. -50 when no reader takes the file; open and parse errors
     // pass on unchanged and the reader is deleted.
     static CSoundFile* OpenSoundFile(const TFSSpec& spec);
 
