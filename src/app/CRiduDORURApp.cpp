@@ -21,6 +21,9 @@
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
 #include "src/app/scripting/KavorSuite.h"
+#include "src/audio/mp3/TMP3_MPEGFileReader.h"
+#include "src/audio/mp3/TMP3_StringList.h"
+#include "src/audio/mp3/TMP3_TagInformation.h"
 #include "src/disc/CDisc.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
@@ -247,6 +250,12 @@ void CRiduDORURApp::IRiduDORURApp() {
     UDevices::Init(true, true);
     InitNameTransformer(static_cast<unsigned long>(-1));
     CRecorder::cPreferDAO = true;
+    // The MP3 tags' genre names and the MP3 reader's messages, loaded when
+    // first asked for.
+    if (!TMP3_TagInformation::sV1GenreStringList)
+        TMP3_TagInformation::sV1GenreStringList = new TMP3_StringList(28322, false, true);
+    if (!TMP3_MPEGFileReader::sErrorList)
+        TMP3_MPEGFileReader::sErrorList = new TMP3_StringList(7602, false, true);
     CheckSystem();
     LocateApplication();
     cMaxSleepTime = kStartupMaxSleep;
