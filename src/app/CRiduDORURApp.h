@@ -115,8 +115,11 @@ public:
     // Whether Shift held at start kept the recorders from being searched.
     bool RecorderSearchSkipped() const { return fRecorderSearchSkipped; }
     // Ends the event loop after the present event; closing the one
-    // document quits the program this way.
-    void StopRunning() { fRunning = false; }
+    // document quits the program this way, so the run ends as a quit.
+    void StopRunning() {
+        fRunning = false;
+        fQuitAccepted = true;
+    }
 
     bool IsOpeningDocuments() const { return fOpeningDocuments; }
     void SetOpeningDocuments(bool opening) { fOpeningDocuments = opening; }

@@ -52,6 +52,7 @@ TEST_F(DocumentTest, ClosingTheDocumentQuits) {
     EXPECT_TRUE(document.Close(false));
     EXPECT_EQ(gDoc, nullptr);
     EXPECT_FALSE(fApplication->IsRunning());
+    EXPECT_TRUE(fApplication->QuitAccepted()) << "the run ends as a quit, not as a failure";
     EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps);
 }
 
