@@ -27,6 +27,10 @@ constexpr long kWorkBufferBytes = 4096;
 constexpr long kAncillaryBytes = 8192;
 constexpr long kShortestCutFrame = 13;
 constexpr long kTailPiece = 128;
+// An MP3 stream inside a movie: the movie data box's first bytes hold the
+// first sync.
+constexpr long kSmallestMovieData = 1024;
+constexpr long kMovieSyncSearchEnd = 71;
 // Frames after which the decoder's synthesis window is back where it began.
 constexpr long kDecoderTurnFrames = 8;
 
@@ -109,6 +113,8 @@ int TMP3_MPEGFileReader::StartChecked(bool layerIIIOnly) {
         haveLast = n == 128;
     }
     int status = ReadID3v2Tag(length);
+    if (status == 0 && mQuickTimeSupport)
+        EnterQuickTimeMovie(length);
     if (status == 0)
         status = FindFirstHeader();
     if (status == 0)
@@ -156,6 +162,35 @@ int TMP3_MPEGFileReader::ReadID3v2Tag(long fileLength) {
     }
     mStream.FlushData(size);
     return 0;
+}
+
+void TMP3_MPEGFileReader::EnterQuickTimeMovie(long& fileLength) {
+    if (mStream.RequestData(8, false, false) < 8)
+        return;
+    const UInt8* first = mStream.DerefUChars(0);
+    if ((first[0] == 0xFF && first[1] >= 0xE0) || std::memcmp(first + 4, "moov", 4) != 0)
+        return;
+    for (long at = 0; at + 8 <= 8 * mInitialBufferSize;) {
+        UInt8 box[kMovieSyncSearchEnd + 2];
+        if (mStream.ReadUncached(box, at, 8, false) != 8)
+            return;
+        long size = long(UInt32(box[0]) << 24 | UInt32(box[1]) << 16 | UInt32(box[2]) << 8 | box[3]);
+        if (size < 8 || at + size > fileLength)
+            return;
+        if (std::memcmp(box + 4, "mdat", 4) == 0 && size > kSmallestMovieData) {
+            long got = mStream.ReadUncached(box, at, sizeof box, false);
+            for (long i = 8; i <= kMovieSyncSearchEnd && i + 1 < got; ++i) {
+                if (box[i] == 0xFF && box[i + 1] >= 0xE0) {
+                    mStream.Seek(at + i);
+                    mStream.CutFromEOF(fileLength - (at + size));
+                    fileLength = at + size;
+                    return;
+                }
+            }
+            return;
+        }
+        at += size;
+    }
 }
 
 int TMP3_MPEGFileReader::FindFirstHeader() {

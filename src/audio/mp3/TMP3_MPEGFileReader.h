@@ -82,6 +82,9 @@ private:
 
     int StartChecked(bool layerIIIOnly);
     int ReadID3v2Tag(long fileLength);
+    // Moves the window to the stream in a movie's data box and ends it with
+    // the box; fileLength follows.
+    void EnterQuickTimeMovie(long& fileLength);
     int FindFirstHeader();
     int CheckFirstFrame(bool layerIIIOnly);
     int CreateDecoder();

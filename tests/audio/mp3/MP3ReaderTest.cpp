@@ -176,6 +176,30 @@ TEST_F(MP3Reader, TagsAndTextBeforeTheAudioChangeNoSample) {
     }
 }
 
+TEST_F(MP3Reader, AStreamInAMoviesDataBoxIsFoundWhenAsked) {
+    std::string frames = ReadAll(Encode("plain.mp3", "-t -b 128 --resample 48")).substr(0, 20 * kFrameBytes);
+    auto box = [](const char* type, const std::string& payload) {
+        UInt32 size = UInt32(payload.size() + 8);
+        std::string header = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+        return header + type + payload;
+    };
+    std::string path = fRoot + "/movie.mov";
+    WriteAll(path, box("moov", std::string(8, '\0')) + box("mdat", "junk bytes" + frames) +
+                       box("free", std::string(200, 'f')));
+    for (bool movies : {true, false}) {
+        SCOPED_TRACE(movies);
+        CBigFile file(TFSSpec(path.c_str()), false);
+        file.Open(fsRdPerm);
+        TMP3_MPEGFileReader reader(&file, true, 32768, 4096, 8, false);
+        reader.SetHackedSupportForQTEncapsulation(movies);
+        // Without the walk the box after the stream is a damaged frame.
+        ASSERT_EQ(reader.Start(true), movies ? 0 : TMP3_MPEGFileReader::kLostSync);
+        if (movies) {
+            EXPECT_EQ(reader.GetAudioFrameCount(), 20 * 1152);
+        }
+    }
+}
+
 TEST_F(MP3Reader, FilesOf2GiBAreRefused) {
     std::string path = Encode("big.mp3", "-b 128", 0.5);
     Run("truncate -s 2G '" + path + "'");
