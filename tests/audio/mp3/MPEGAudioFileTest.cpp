@@ -1,6 +1,7 @@
 // MP3 files opened as sound files: format, big-endian bytes equal to
 // mpg123's decoding, title and artist from the tags, and the refusals.
 #include "resources/Resources.h"
+#include "src/audio/mp3/CAudioFileFilter.h"
 #include "src/audio/mp3/CMPEGAudioFile.h"
 #include "src/audio/mp3/TMP3_StringList.h"
 #include "src/audio/mp3/UMP3.h"
@@ -106,6 +107,20 @@ TEST_F(MPEGAudioFile, MP3FilesAreKnownBySuffixOrType) {
     EXPECT_TRUE(UMP3::IsMP3File(TFSSpec((fRoot + "/x.Mp3").c_str()), 'TEXT'));
     EXPECT_TRUE(UMP3::IsMP3File(TFSSpec((fRoot + "/x").c_str()), 'Mpeg'));
     EXPECT_FALSE(UMP3::IsMP3File(TFSSpec((fRoot + "/x").c_str()), 'TEXT'));
+
+    struct Case {
+        const char* name;
+        OSType type;
+        bool accepted;
+    };
+    const Case cases[] = {{"a", 'AIFF', true}, {"b", 'trak', true},    {"c.cdda", 'TEXT', true},
+                          {"d.MP3", 0, true},  {"e", 'MPG3', true},    {"f.wav", 'WAVE', false}};
+    CAudioFileFilter filter;
+    for (const Case& c : cases) {
+        FInfo info{};
+        info.fdType = c.type;
+        EXPECT_EQ(filter.FileAccepted(TFSSpec((fRoot + "/" + c.name).c_str()), info), c.accepted) << c.name;
+    }
 }
 
 }  // namespace
