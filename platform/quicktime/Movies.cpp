@@ -87,7 +87,12 @@ OSType MediaTypeOf(const AVCodecParameters* parameters) {
 
 } // namespace
 
-OSErr EnterMovies() { return Answer(noErr); }
+OSErr EnterMovies() {
+    // Once: a component taken out later stays out.
+    static std::once_flag registered;
+    std::call_once(registered, RegisterMovieComponents);
+    return Answer(noErr);
+}
 OSErr GetMoviesError() { return sMoviesError; }
 
 OSErr OpenMovieFile(const FSSpec* fileSpec, short* resRefNum, SInt8 /*permission*/) {

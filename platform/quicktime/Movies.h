@@ -36,7 +36,8 @@ enum : short { progressOpExportMovie = 8 };
 using MovieProgressProcPtr = OSErr (*)(Movie movie, short message, short whatOperation, Fixed percentDone,
                                        long refcon);
 
-// The movie libraries are always present here.
+// The movie libraries are always present here; the first call registers
+// the movie components.
 OSErr EnterMovies();
 OSErr GetMoviesError();
 

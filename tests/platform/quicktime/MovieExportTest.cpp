@@ -36,7 +36,7 @@ protected:
     MovieExportTest() : ScratchFolderTest("kavor-movies") {}
 
     void TearDown() override {
-        ResetComponentRegistry();
+        RegisterMovieComponents();
         ScratchFolderTest::TearDown();
     }
 
@@ -79,6 +79,7 @@ protected:
     }
 
     ComponentInstance Exporter(OSType format = 'twos', SInt16 bits = 16) {
+        EXPECT_EQ(EnterMovies(), noErr);
         ComponentDescription want{'spit', 'AIFF', 'soun', canMovieExportFiles, canMovieExportFiles};
         ComponentInstance exporter = OpenComponent(FindNextComponent(nullptr, &want));
         EXPECT_NE(exporter, nullptr);
@@ -217,6 +218,7 @@ TEST_F(MovieExportTest, NotAMovie) {
 }
 
 TEST_F(MovieExportTest, RegistryHoldsExporterAndOggImporter) {
+    ASSERT_EQ(EnterMovies(), noErr);
     ComponentDescription exporter{'spit', 'AIFF', 'soun', canMovieExportFiles, canMovieExportFiles};
     ComponentDescription ogg{'eat ', 'OggS', 'soun', 0, 0};
     ASSERT_NE(FindNextComponent(nullptr, &exporter), nullptr);
@@ -225,6 +227,6 @@ TEST_F(MovieExportTest, RegistryHoldsExporterAndOggImporter) {
     EXPECT_EQ(FindNextComponent(importer, &ogg), nullptr);
     EXPECT_EQ(UnregisterComponent(importer), noErr);
     EXPECT_EQ(FindNextComponent(nullptr, &ogg), nullptr);
-    ComponentDescription writesNothing{'spit', 'AIFF', 'soun', 0, canMovieExportFiles};
-    EXPECT_EQ(FindNextComponent(nullptr, &writesNothing), nullptr);
+    RegisterMovieComponents();
+    EXPECT_NE(FindNextComponent(nullptr, &ogg), nullptr);
 }

@@ -1,0 +1,53 @@
+// Sound that none of the sound-file readers takes, from any media file with a
+// sound track, becomes an AIFF file of 16-bit stereo at 44100 Hz in the
+// temporary-items folder of the disk-cache volume, and then an audio-file
+// content marked as converted.
+#pragma once
+
+#include "base/MacTypes.h"
+#include "quicktime/Components.h"
+#include "quicktime/Movies.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
+
+class CDataSound;
+class CProgressIndicator;
+class CTrack;
+class CTrackData;
+
+class UQTAudioConverter {
+public:
+    // The progress texts and the note of a refused Ogg file.
+    static constexpr short kStringsID = 8103;
+    enum : short { kProgressTextItem = 1 };
+    static constexpr short kOggMessagesID = 202, kOggRefusedItem = 60;
+
+    // A new movie the caller disposes of; a status is thrown.
+    static Movie OpenMovie(const TFSSpec& file);
+    static bool MovieHasSound(Movie movie);
+    static bool MovieHasMediaTrack(Movie movie, OSType type);
+    // Null when there is no AIFF sound exporter.
+    static ComponentInstance OpenMovieExportComponent();
+    // Exports the sound to target, reporting to progress (may be null); a
+    // stop there ends it with -2019.
+    static void ExportMovie(Movie movie, const TFSSpec& target, const TCFString& name, unsigned char asFloat,
+                            CProgressIndicator* progress = nullptr);
+    static OSErr MovieProgressProc(Movie movie, short message, short operation, Fixed percent, long refcon);
+    // The converted content, or null; hadSound tells whether the file had a
+    // sound track.
+    static CDataSound* ConvertFile(const TFSSpec& file, bool* hadSound, CProgressIndicator* progress = nullptr);
+    static TCFString ConvertedFileName(const TCFString& name);
+    // Throws -48 when the converted file is already there.
+    static void GetConvertedTargetSpec(const TFSSpec& source, TFSSpec& target);
+    static bool IsQTConverted(CTrackData* content);
+    // True when the file is Ogg and nothing here imports Ogg; tell shows why.
+    static bool BlockAttemptsOnFilesWithNoConverter(const TFSSpec& file, bool tell);
+    // Needs the QuickTime sound content and track extraction, which are not
+    // built: null for every track.
+    static CDataSound* ConvertQTToAIFF(CTrack* track, CProgressIndicator* progress);
+};
+
+class UQTVCDConverter {
+public:
+    static bool FileNeedsMuxing(const TFSSpec& file);
+};
