@@ -26,9 +26,11 @@ SIMULATION_COMMAND = 25030
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_lsan.supp")
 RECORDER_MENU = 130
 BUNDLE_ID = "com.kavor.Kavor"
-# Where an alert's buttons sit: this far in from its right and bottom edges
-# lies the default button, whatever its title.
+# Where an alert's buttons sit, whatever their titles: this far in from its
+# right and bottom edges lies the default button, from its left and bottom
+# edges the third button.
 ALERT_DEFAULT_BUTTON_INSET = (50, 30)
+ALERT_OTHER_BUTTON_INSET = (50, 30)
 
 
 def run(*words, **options):
@@ -335,16 +337,24 @@ class DesktopAlertTest(OnDesktop):
         self.assertEqual(code, 0, err)
         self.assertIn("There is nothing to write: add items to the disc first. -> OK", err)
 
-    def test_the_save_sheet_takes_escape_to_cancel_the_quit_and_d_to_quit_without_saving(self):
+    def test_the_save_sheet_takes_escape_to_cancel_the_quit_and_a_click_on_dont_save_to_quit(self):
         self.main_window()
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", self.make_folder())
-        answers = (("Escape", "Cancel"), ("d", "Don't Save"))
-        for key, button in answers:
-            with self.subTest(key=key):
+
+        def escape(sheet):
+            self.type_into(sheet, "Escape")
+
+        def click_the_other_button(sheet):
+            # The third button of an alert sits at its left edge.
+            x, y, _, height = self.geometry(sheet)
+            self.assertEqual(run("xdotool", "mousemove", str(x + ALERT_OTHER_BUTTON_INSET[0]),
+                                 str(y + height - ALERT_OTHER_BUTTON_INSET[1]), "click", "1").returncode, 0)
+
+        for answer, button in ((escape, "Cancel"), (click_the_other_button, "Don't Save")):
+            with self.subTest(button=button):
                 request = self.kavorctl_in_background("quit", "--saving", "ask")
-                sheet = self.find_window("^Save the ")
-                self.type_into(sheet, key)
+                answer(self.find_window("^Save the "))
                 code, _ = self.answered(request)
                 self.assertEqual(code == 0, button == "Don't Save")
                 self.assert_gone("^Save the ")

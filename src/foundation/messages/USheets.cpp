@@ -4,6 +4,8 @@
 #include "base/MacErrors.h"
 #include "carbon/dialogs/Dialogs.h"
 #include "carbon/events/Events.h"
+#include "carbon/processes/Sound.h"
+#include "carbon/windows/MacWindows.h"
 #include "carbon/windows/Sheets.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/LXThread.h"
@@ -35,6 +37,26 @@ void TypeKey(DialogRef dialog, const tKeyMapping* mapping, const EventRecord& ev
     if (!mapping || c == 0) return;
     for (DialogItemIndex position = 1; position <= 3; ++position) {
         if (mapping->key[position] == KeyOf(c)) return Click(dialog, position);
+    }
+}
+
+// A click on the sheet's button chooses it; a click on any other window is
+// answered with a beep, the sheet being modal.
+void ClickAt(DialogRef dialog, WindowRef sheet, Point global) {
+    Rect bounds;
+    if (GetWindowBounds(sheet, kWindowContentRgn, &bounds) != noErr) return;
+    bool inside = global.v >= bounds.top && global.v < bounds.bottom && global.h >= bounds.left &&
+                  global.h < bounds.right;
+    if (!inside) return SysBeep(1);
+    Point local{short(global.v - bounds.top), short(global.h - bounds.left)};
+    for (DialogItemIndex item = 1; item <= CountDITL(dialog); ++item) {
+        DialogItemType kind = 0;
+        Handle handle = nullptr;
+        Rect box;
+        GetDialogItem(dialog, item, &kind, &handle, &box);
+        if (kind == kButtonDialogItem && local.v >= box.top && local.v < box.bottom && local.h >= box.left &&
+            local.h < box.right)
+            return Click(dialog, item);
     }
 }
 
@@ -75,13 +97,17 @@ short USheets::RunModalSheetWindow(WindowRef sheet, const tKeyMapping* mapping, 
     if (status != noErr) LException::Throw(status);
     UInt32 command = 0;
     while (!GetSheetWindowChosenCommand(sheet, &command)) {
-        // The workers run meanwhile; the sheet takes the keys typed.
+        // The workers run meanwhile; the sheet takes the keys typed and,
+        // shown on a screen, the clicks.
         LXThreadYield();
         EventRecord event{};
-        if (GetNextEvent(keyDownMask | autoKeyMask, &event))
-            TypeKey(dialog, mapping, event);
-        else
+        EventMask taken = keyDownMask | autoKeyMask | (GetWindowPort(sheet) ? mDownMask : 0);
+        if (!GetNextEvent(taken, &event))
             UEvents::Wait(1);
+        else if (event.what == mouseDown)
+            ClickAt(dialog, sheet, event.where);
+        else
+            TypeKey(dialog, mapping, event);
     }
     HideSheetWindow(sheet);
     DisposeDialog(dialog);
