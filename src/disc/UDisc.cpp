@@ -5,6 +5,7 @@
 #include "src/disc/CBinCueDisc.h"
 #include "src/disc/CCDROMDisc.h"
 #include "src/disc/CDVDDisc.h"
+#include "src/disc/CMP3Disc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CISO9660Disc.h"
@@ -52,6 +53,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CFilesNFoldersDisc;
     case 14:
         return new CDVDDisc;
+    case 16:
+        return new CMP3Disc;
     case 19:
         return new CBinCueDisc;
     default:

@@ -18,6 +18,7 @@
 #include "src/builders/hfs/UBootDriver.h"
 #include "src/builders/iso/tISOVolumeRef.h"
 #include "src/builders/iso/tLayoutInfo.h"
+#include "src/disc/UMP3Disc.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/messages/UMessenger.h"
@@ -358,6 +359,7 @@ void CHFSBuilder::PrepareToBuild() {
     fLongestName = info.longestName;
     // HFS names are counted in the Mac Roman bytes they are stored in.
     if (!fMacOSExtended && LongestHFSName(root) > CCatalogFileHFSStd::kMaxNameLength) FailForHFSLimits();
+    if (fMP3Disc) UMP3Disc::FixupMP3Extensions(*this);
     if (fHybrid) {
         SetNaming(kNamingMac);
         SortForHFS();
