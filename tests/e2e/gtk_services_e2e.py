@@ -5,6 +5,7 @@ program, copy and paste through the CLIPBOARD, and GTK's print dialog.
 Usage: gtk_services_e2e.py KAVOR KAVORCTL TEST_PLATFORM_CARBON [unittest args]
 Runs itself again under xvfb-run when it has no display of its own."""
 import os
+import plistlib
 import shutil
 import stat
 import subprocess
@@ -74,6 +75,12 @@ class Desktop(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                         XDG_RUNTIME_DIR=self.runtime, GTK_USE_PORTAL="0", NO_AT_BRIDGE="1")
+        # A user is there to answer, so a first start would open the setup
+        # assistant: this home has run it already.
+        preferences = os.path.join(self.home, "config", "Kavor")
+        os.makedirs(preferences, mode=0o700)
+        with open(os.path.join(preferences, "com.kavor.Kavor.plist"), "wb") as f:
+            plistlib.dump({"last setup assistant run version": 0xFFFFFFFF}, f)
         # Under AddressSanitizer: GTK's own allocations held until exit.
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_services_lsan.supp")
         self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
