@@ -65,12 +65,21 @@ TEST_F(DocumentTest, TheCurrentTypeAgainChangesNothing) {
 TEST_F(DocumentTest, RefusedTypesLeaveTheCurrentDisc) {
     CRiduDORURDoc& document = StartWithDocument();
     CDisc* data = document.GetDisc();
-    for (short discType : {20, 6, 15, 18, 1, 3, 14}) {
+    for (short discType : {20, 6, 15, 18, 1, 3}) {
         EXPECT_EQ(CodeOf([&] { document.SetDiscType(discType); }), paramErr) << discType;
         EXPECT_EQ(document.GetDisc(), data) << discType;
         EXPECT_EQ(document.GetDiscType(), 13) << discType;
         EXPECT_EQ(document.GetKeptDisc(discType), nullptr) << discType;
     }
+}
+
+// A DVD holds its files on the same data pane as a files-and-folders disc.
+TEST_F(DocumentTest, TheDVDTypeShowsADVDDisc) {
+    CRiduDORURDoc& document = StartWithDocument();
+    document.SetDiscType(14);
+    EXPECT_EQ(document.GetDiscType(), 14);
+    ASSERT_NE(document.GetDisc(), nullptr);
+    EXPECT_EQ(document.GetDisc()->GetDiscType(), 14);
 }
 
 // A type that NewDisc does not know shows the data disc.

@@ -115,10 +115,11 @@ TEST_F(BinCueDiscTest, WithoutAFileTheUsersCancelledChoiceIsASilentFailure) {
     EXPECT_EQ(FailureOf([&] { content.SelectData(); }), 1);
 }
 
-TEST_F(BinCueDiscTest, AudioTracksAndNewDataTracksAreRefused) {
+TEST_F(BinCueDiscTest, AudioTracksJoinTheDataTrackAndNewDataTracksAreRefused) {
     MakeBinCue("mixed", {{"MODE1/2352", 2352, 300}, {"AUDIO", 2352, 300}});
     CBinCueDisc disc;
-    EXPECT_EQ(Choose(disc, "mixed.cue"), paramErr);
+    EXPECT_EQ(Choose(disc, "mixed.cue"), noErr);
+    EXPECT_EQ(disc.GetNumTracks(), 2);
     EXPECT_EQ(FailureOf([&] { disc.CreateNewDataTrack(); }), paramErr);
 }
 

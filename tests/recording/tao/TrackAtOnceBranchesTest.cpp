@@ -16,6 +16,13 @@ using namespace contentstest;
 
 class TrackAtOnceBranchesTest : public ContentsTest {
 protected:
+    void SetUp() override {
+        ContentsTest::SetUp();
+        // The drive's fastest speed: closing the session takes the drive
+        // time in proportion.
+        fTypedPrefs.fCDSpeed = 40;
+    }
+
     void TearDown() override {
         fRecorder.Stop();
         ContentsTest::TearDown();
