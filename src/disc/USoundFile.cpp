@@ -1,6 +1,6 @@
 #include "src/disc/USoundFile.h"
 
-#include "src/audio/soundfiles/CAIFFFile.h"
+#include "src/audio/soundfiles/CSoundFile.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
@@ -18,18 +18,8 @@ void USoundFile::SwapSectorFrames(char* buffer, long sectors) {
 
 OSType USoundFile::GetFileType(const TFSSpec& file) {
     if (OSType type = file.GetFileType()) return type;
-    TCFString name = file.GetName().Lowercase();
-    if (!name.HasSuffix(TCFString(".cdda")) && !name.HasSuffix(TCFString(".aif")) &&
-        !name.HasSuffix(TCFString(".aiff")))
-        return 0;
+    if (!CSoundFile::HasAIFFSuffix(file)) return 0;
+    // The tracks of a mounted audio CD read as AIFF files but are the disc's.
     if (UHFS::GetFSID(file.GetVolume()) == kAudioCDFileSystem) return 'trak';
-    try {
-        CAIFFFile aiff;
-        aiff.Specify(file);
-        aiff.Open(fsRdPerm);
-        aiff.Close();
-        return 'AIFF';
-    } catch (...) {
-        return 0;
-    }
+    return CSoundFile::TypeFromNameAndContent(file);
 }

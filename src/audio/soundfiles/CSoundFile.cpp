@@ -12,13 +12,26 @@
 
 namespace {
 
-// An untyped file (one from a Linux disk, say) is typed by its suffix, and
-// an AIFF suffix is believed only when the content parses as AIFF.
-OSType TypeFromNameAndContent(const TFSSpec& spec) {
-    TCFString name = spec.GetName().Capitalize();
-    bool aiffName = name.HasSuffix(TCFString(".AIF")) || name.HasSuffix(TCFString(".AIFF")) ||
-                    name.HasSuffix(TCFString(".CDDA"));
-    if (!aiffName) return 0;
+CSoundFile* NewReaderFor(const TFSSpec& spec) {
+    OSType type = spec.GetFileType();
+    if (type == 0) type = CSoundFile::TypeFromNameAndContent(spec);
+    if (type == 'AIFF' || type == 'AIFC') return new CAIFFFile;
+    if (type == 'Sd2f') return new CSD2File;
+    if (UMP3::IsMP3File(spec, type)) return new CMPEGAudioFile;
+    if (CBinSoundFile::IsValidBinSoundFile(spec)) return new CBinSoundFile(0);
+    LException::Throw(paramErr);
+}
+
+} // namespace
+
+bool CSoundFile::HasAIFFSuffix(const TFSSpec& spec) {
+    TCFString name = spec.GetName();
+    return name.HasSuffix(TCFString(".aif")) || name.HasSuffix(TCFString(".aiff")) ||
+           name.HasSuffix(TCFString(".cdda"));
+}
+
+OSType CSoundFile::TypeFromNameAndContent(const TFSSpec& spec) {
+    if (!HasAIFFSuffix(spec)) return 0;
     try {
         CAIFFFile file;
         file.Specify(spec);
@@ -29,18 +42,6 @@ OSType TypeFromNameAndContent(const TFSSpec& spec) {
         return 0;
     }
 }
-
-CSoundFile* NewReaderFor(const TFSSpec& spec) {
-    OSType type = spec.GetFileType();
-    if (type == 0) type = TypeFromNameAndContent(spec);
-    if (type == 'AIFF' || type == 'AIFC') return new CAIFFFile;
-    if (type == 'Sd2f') return new CSD2File;
-    if (UMP3::IsMP3File(spec, type)) return new CMPEGAudioFile;
-    if (CBinSoundFile::IsValidBinSoundFile(spec)) return new CBinSoundFile(0);
-    LException::Throw(paramErr);
-}
-
-} // namespace
 
 CSoundFile::CSoundFile() : CBigFile(true, true) {}
 

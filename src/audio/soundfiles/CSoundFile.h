@@ -23,6 +23,11 @@ public:
     // suffix or type), or the audio track of a bin image. -50 when no reader takes the file; open and parse errors
     // pass on unchanged and the reader is deleted.
     static CSoundFile* OpenSoundFile(const TFSSpec& spec);
+    // An untyped file (one from a Linux disk, say) is typed by its suffix:
+    // ".aif", ".aiff" or ".cdda" in any case, believed only when the content
+    // parses as AIFF. 0 when it is no AIFF file.
+    static bool HasAIFFSuffix(const TFSSpec& spec);
+    static OSType TypeFromNameAndContent(const TFSSpec& spec);
 
     // Opens the data fork, then parses the sound.
     void Open(signed char permission) override;
