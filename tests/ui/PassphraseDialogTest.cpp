@@ -6,7 +6,7 @@
 #include "src/ui/passphrase/PassphraseDialogs.h"
 
 #include "tests/platform/carbon/ModelFixture.h"
-#include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/platform/carbon/PassphraseAnswers.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/LoopApplication.h"
@@ -260,24 +260,9 @@ TEST_F(PassphraseDialog, BothDialogsMatchTheirPictures) {
     }
 }
 
-// A user who answers from the program's side, as in a run without windows:
-// the same checks apply, and a refused answer is asked again.
-class AnsweringUser : public ScriptedPolicy {
-public:
-    OSStatus AnswerPassphrase(const PassphraseRequest& request, std::string& passphrase, bool& remember) override {
-        requests.push_back(request);
-        if (answers.empty()) return userCanceledErr;
-        passphrase = answers.front();
-        answers.erase(answers.begin());
-        remember = true;
-        return noErr;
-    }
-    std::vector<std::string> answers;
-    std::vector<PassphraseRequest> requests;
-};
 
 TEST_F(PassphraseDialog, AnAnswerGivenForTheUserPassesTheVerifierOrIsAskedAgain) {
-    AnsweringUser user;
+    PassphraseAnswers user;
     user.answers = {"wrong", "open sesame"};
     SetInteractionPolicy(&user);
     OneWord verifier("open sesame");

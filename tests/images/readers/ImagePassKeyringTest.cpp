@@ -3,7 +3,7 @@
 // the desktop's keyring where another reader finds it and the next run
 // needs no question. The keyring runs in a private session of its own.
 #include "tests/images/udif/ImageTestSupport.h"
-#include "tests/platform/carbon/ScriptedPolicy.h"
+#include "tests/platform/carbon/PassphraseAnswers.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/SecretServiceSession.h"
 
@@ -25,20 +25,6 @@ namespace {
 
 constexpr char kPassPhrase[] = "keyring pass phrase";
 
-// Answers each question with the next of its answers, choosing to remember.
-class ImageOwner : public ScriptedPolicy {
-public:
-    OSStatus AnswerPassphrase(const PassphraseRequest& request, std::string& passphrase, bool& remember) override {
-        requests.push_back(request);
-        if (answers.empty()) return userCanceledErr;
-        passphrase = answers.front();
-        answers.erase(answers.begin());
-        remember = true;
-        return noErr;
-    }
-    std::vector<std::string> answers;
-    std::vector<PassphraseRequest> requests;
-};
 
 class ImagePass : public ImageTest {
 protected:
@@ -82,7 +68,7 @@ protected:
         return text;
     }
 
-    ImageOwner fOwner;
+    PassphraseAnswers fOwner;
     short fResources = -1;
 };
 
