@@ -210,7 +210,11 @@ protected:
         return image;
     }
     static void Replace(ResType type, short id, const std::string& bytes) {
-        if (Handle old = Get1Resource(type, id)) RemoveResource(old);
+        // A removed resource's handle is the caller's to dispose of.
+        if (Handle old = Get1Resource(type, id)) {
+            RemoveResource(old);
+            DisposeHandle(old);
+        }
         if (bytes.empty()) return;
         Handle data = nullptr;
         ASSERT_EQ(PtrToHand(bytes.data(), &data, long(bytes.size())), noErr);

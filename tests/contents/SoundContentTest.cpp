@@ -274,7 +274,6 @@ TEST_F(SoundContentTest, TheRecordKeepsPauseTitleAndRegion) {
             TCFString title(c.title.c_str());
             content.SetTrackTitle(&title);
             CKavorSaver saver(document);
-            saver.CreateTempFile(document.GetVolume());
             content.Save(saver, 1);
             EXPECT_EQ(saver.GetTrackConfigurationSize(1), CDataSound::kRecordSize);
             saver.ExchangeFiles();
