@@ -29,8 +29,15 @@ set(KAVOR_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
 
 function(kavor_test_setup name)
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    KAVOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KAVOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The source and build folders reach the tests through one generated file
+  # (tests/support/TestPaths.h): on the command line they would make every test
+  # compile differ between checkouts and miss the compiler cache.
+  if(NOT TARGET kavor_test_paths)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/TestPaths.cpp.in ${PROJECT_BINARY_DIR}/generated/TestPaths.cpp @ONLY)
+    add_library(kavor_test_paths STATIC ${PROJECT_BINARY_DIR}/generated/TestPaths.cpp)
+    target_include_directories(kavor_test_paths PUBLIC ${PROJECT_SOURCE_DIR})
+  endif()
+  target_link_libraries(${name} PRIVATE kavor_test_paths)
   target_compile_options(${name} PRIVATE ${KAVOR_TEST_COMPILE_OPTIONS})
 endfunction()
 

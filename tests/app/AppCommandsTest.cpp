@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(AppCommands, TheAboutBoxShowsTheNameAndTheVersion) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/app/golden/about-box.png", dump, "2%");
+    golden::Comparison result = golden::Compare(kavortest::SourceDir() + "/tests/app/golden/about-box.png", dump, "2%");
     std::filesystem::remove(dump);
     EXPECT_EQ(result.status, 0) << result.differingPixels;
 }

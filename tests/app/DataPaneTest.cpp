@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(DataPaneTest, PicturesOfTheFileList) {
             GTEST_SKIP() << "ImageMagick's convert is not installed";
         }
         std::filesystem::remove(dump);
-        golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/app/golden", c.golden);
+        golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/app/golden", c.golden);
     }
 }
 

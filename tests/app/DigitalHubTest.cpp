@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         for (const char* folder : {"data", "data/applications", "bin"})
             mkdir(Path(folder).c_str(), 0700);
         WriteFile("data/applications/kavor.desktop",
-                  ReadWhole(KAVOR_SOURCE_DIR "/resources/desktop/kavor.desktop"));
+                  ReadWhole(kavortest::SourceDir() + "/resources/desktop/kavor.desktop"));
         for (const char* other : {"other-burner", "old-burner", "browser"})
             WriteFile(std::string("data/applications/") + other + ".desktop",
                       std::string("[Desktop Entry]\nType=Application\nName=") + other + "\nExec=true\n");
@@ -101,7 +102,7 @@ TEST_F(DigitalHubTest, AMissingListIsMade) {
 }
 
 TEST(DesktopEntry, PassesTheValidator) {
-    std::string entry = KAVOR_SOURCE_DIR "/resources/desktop/kavor.desktop";
+    std::string entry = kavortest::SourceDir() + "/resources/desktop/kavor.desktop";
     int status = -1;
     std::string out = RunCommand("desktop-file-validate '" + entry + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << out;

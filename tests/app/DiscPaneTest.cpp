@@ -34,6 +34,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ class DiscPaneTest : public panes::PanesTest {
 protected:
     void SetUp() override {
         PanesTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fWindow = Window(kWidth, kHeight);
         // The container sits below a strip of the window, as under the tabs.
         fContainer = new CRiduDORURPane;
@@ -130,7 +131,7 @@ protected:
         fWindow->Update();
         std::filesystem::path dump = std::filesystem::temp_directory_path() / ("kavor-" + name);
         ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fWindow->GetMacWindow(), dump.c_str()), noErr);
-        golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", name);
+        golden::ExpectMatches(dump, kavortest::SourceDir() + "/tests/app/golden", name);
     }
 
     static constexpr short kWidth = 420;

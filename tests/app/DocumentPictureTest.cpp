@@ -3,6 +3,7 @@
 #include "tests/support/GoldenPicture.h"
 
 #include <cstdlib>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ TEST_F(DocumentTest, PictureOfTheMainWindowWithAnEmptyDataDisc) {
     StartWithDocument({CRiduDORURApp::kShiftKey});
     ASSERT_EQ(gRecorder, nullptr);
     std::filesystem::path dump = DumpMainWindow("main-window-data");
-    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", "main-window-data.png");
+    golden::ExpectMatches(dump, kavortest::SourceDir() + "/tests/app/golden", "main-window-data.png");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(FormatsDrawerTest, PictureOfTheMainWindowWithTheDrawerOpen) {
     std::filesystem::path picture =
         std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
     ASSERT_TRUE(ComposeScreen({MainWindow(), Drawer().GetMacWindow()}, picture));
-    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/app/golden", name, 400);
+    golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/app/golden", name, 400);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(LaunchTest, SwitchesHoldTheirKeysUntilStartUpHasReadThem) {
 
 TEST(LaunchTest, TheFailureLineNamesTheCodeAndItsText) {
     short resources = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &resources), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &resources), noErr);
     EXPECT_EQ(ULaunch::FailureLine(resNotFound, ""),
               "kavor: error -192: A resource that Kavor needs is missing. Please reinstall Kavor.");
     EXPECT_EQ(ULaunch::FailureLine(resNotFound, "no cursor"), "kavor: error -192: no cursor");

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 class PrefsTest : public ScratchFolderTest {
 protected:
@@ -34,7 +35,7 @@ protected:
         fHadConfig = old != nullptr;
         fOldConfig = old ? old : "";
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
     }
 
     void TearDown() override {
@@ -118,7 +119,7 @@ protected:
     // Runs the reader of the preferences folder that the end-to-end run uses
     // too; its report.
     std::string RunPrefReader(int expectedStatus = 0) const {
-        return Run("python3 '" KAVOR_SOURCE_DIR "/tests/app/pref_reader.py' '" + PrefsFolder() + "'",
+        return Run(std::string("python3 '") + kavortest::SourceDir() + "/tests/app/pref_reader.py' '" + PrefsFolder() + "'",
                    expectedStatus);
     }
 

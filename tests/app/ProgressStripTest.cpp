@@ -7,6 +7,7 @@
 #include "src/ui/progress/CThermometerPane.h"
 
 #include <cstdlib>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST_F(ProgressStrip, AWriteWithAStageLineLooksAsTheGoldenShows) {
     HIViewRender(HIViewGetRoot(MainWindow()));
 
     std::filesystem::path dump = DumpMainWindow("progress-strip-" + std::to_string(getpid()));
-    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", "main-window-progress.png", 0, "");
+    golden::ExpectMatches(dump, kavortest::SourceDir() + "/tests/app/golden", "main-window-progress.png", 0, "");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "tests/support/TestPaths.h"
 
 using namespace scripting;
 
@@ -270,5 +271,5 @@ TEST_F(ScriptingTest, PictureOfTheMainWindowAfterAScriptAddedAFolder) {
     PutText(&add, 'KvIt', u"HOLIDAY_2024");
     ASSERT_EQ(Send(add), noErr);
     std::filesystem::path dump = DumpMainWindow("main-window-after-add");
-    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/app/golden", "main-window-after-add.png");
+    golden::ExpectMatches(dump, kavortest::SourceDir() + "/tests/app/golden", "main-window-after-add.png");
 }

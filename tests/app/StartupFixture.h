@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 class StartupTest : public ModelTest {
 protected:
@@ -43,7 +44,7 @@ protected:
         setenv("HOME", fHome.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (fHome / "run").c_str(), 1);
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fRefusing);
         gServerMode = false;
         URecorder::Reset();

@@ -16,6 +16,7 @@
 #include "tests/platform/carbon/ModelFixture.h"
 
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ class TCLMessengerAlerts : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fPolicy);
         gInBackground = false;
         fApplication = std::make_unique<MessengerApplication>();

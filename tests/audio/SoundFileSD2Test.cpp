@@ -3,6 +3,7 @@
 #include "tests/audio/SoundFileFixture.h"
 
 #include <filesystem>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(SD2FileTest, ReadsARegionAndItsName) {
     file->SetSoundMark(0);
     EXPECT_EQ(file->GetMark(), Int64(4000));
 
-    ASSERT_GT(OpenApplicationResFile(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc"), 0);
+    ASSERT_GT(OpenApplicationResFile((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str()), 0);
     TCFString name, kind;
     file->GetDescription(name, kind);
     EXPECT_EQ(name, TCFString("Third"));

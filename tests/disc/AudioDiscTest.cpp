@@ -23,13 +23,14 @@
 
 #include <algorithm>
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 class AudioDiscTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         char pattern[] = "/tmp/kavor-audiodisc-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fFolder = pattern;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ std::string BuildToMemory(CISOBuilder& builder) {
 class DVDDiscTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         char pattern[] = "/tmp/kavor-dvd-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fDir = pattern;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(DataDiscs, ACDROMDiscOfRawSectorsCannotBeVerified) {
 class DataDiscTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
     }
     void TearDown() override { CloseResFile(fResources); }
 
@@ -341,7 +342,7 @@ TEST_F(WriteCheckTest, CDExtraAsksBeforeWritingDataAfterAudio) {
 TEST_F(WriteCheckTest, TheDesktopDatabaseIsCopiedOnlyWhenAsked) {
     for (bool copy : {false, true}) {
         CFilesNFoldersDisc disc;
-        TFSSpec folder(KAVOR_SOURCE_DIR "/tests/disc");
+        TFSSpec folder((kavortest::SourceDir() + "/tests/disc").c_str());
         ASSERT_EQ(disc.ChooseData(&folder, nullptr), noErr);
         disc.SetCopyDesktopDB(copy);
         EXPECT_EQ(disc.GetCopyDesktopDB(), copy);

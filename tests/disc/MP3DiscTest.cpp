@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ struct FileNames : CISODirVisitor {
 class MP3DiscTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         char pattern[] = "/tmp/kavor-mp3disc-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fDir = pattern;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(ErrorAlertTest, MissingAlertResourcesNameTheErrorOnStderr) {
 
 TEST(ErrorAlert, TheBundlesAlertsShowTheTextAndTheCode) {
     short refNum = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &refNum), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &refNum), noErr);
     RecordingAlerts alerts;
     SetInteractionObserver(&alerts);
     ErrorAlert(-43, nullptr, 0);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace arraypanes {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(ArrayPaneTest, ActiveAndInactiveSelectionsAndTheInsertionBarLookAsTheGold
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/framework/golden/array-panes.png", dump);
+    golden::Comparison result = golden::Compare(kavortest::SourceDir() + "/tests/framework/golden/array-panes.png", dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");
     EXPECT_EQ(result.status, 0);

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         sFolder = pattern;
         std::ofstream(sFolder / "menus.rez", std::ios::binary) << MenuSource();
-        std::string command = "'" KAVOR_BINARY_DIR "/tools/rezc/rezc' -o '" +
+        std::string command = std::string("'") + kavortest::BinaryDir() + "/tools/rezc/rezc' -o '" +
                               (sFolder / "menus.rsrc").string() + "' '" + (sFolder / "menus.rez").string() +
                               "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

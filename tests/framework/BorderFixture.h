@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 class BorderWindowTest : public ModelTest {
 protected:
@@ -93,7 +94,7 @@ protected:
             std::filesystem::remove(dump);
             GTEST_SKIP() << "ImageMagick's compare is not installed";
         }
-        std::string goldenPath = KAVOR_SOURCE_DIR "/tests/framework/golden/" + name + ".png";
+        std::string goldenPath = kavortest::SourceDir() + "/tests/framework/golden/" + name + ".png";
         EXPECT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
         golden::Comparison result = golden::Compare(goldenPath, dump, "2%");
         if (getenv("KAVOR_KEEP_PICTURES")) std::filesystem::copy_file(dump, "/tmp/" + name + ".png",

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(BorderDrawing, AShadowedBorderLooksAsTheGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string goldenPath = KAVOR_SOURCE_DIR "/tests/framework/golden/shadowed-border.png";
+    std::string goldenPath = kavortest::SourceDir() + "/tests/framework/golden/shadowed-border.png";
     ASSERT_TRUE(std::filesystem::exists(goldenPath));
     golden::Comparison result = golden::Compare(goldenPath, dump, "2%");
     std::filesystem::remove(dump);

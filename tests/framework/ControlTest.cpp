@@ -31,6 +31,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         sFolder = pattern;
         std::ofstream(sFolder + "/controls.rez", std::ios::binary) << kSource;
-        std::string command = "'" KAVOR_BINARY_DIR "/tools/rezc/rezc' -o '" + sFolder + "/controls.rsrc' '" +
+        std::string command = std::string("'") + kavortest::BinaryDir() + "/tools/rezc/rezc' -o '" + sFolder + "/controls.rsrc' '" +
                               sFolder + "/controls.rez'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -655,7 +656,7 @@ TEST_F(IconPaneTest, MissingIconFails) {
 TEST_F(IconPaneTest, GalleryOfControlsLooksAsTheGoldenShows) {
     // The pop-up's own pictures are the bundle's.
     short bundle = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &bundle), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &bundle), noErr);
     CWindow* w = Window(280, 140);
     auto* button = new CButton;
     button->INewButton(80, 20, 10, 10, "Burn", true, pushButProc, w, &fRecorder, 0, 0, 1);
@@ -693,7 +694,7 @@ TEST_F(IconPaneTest, GalleryOfControlsLooksAsTheGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/framework/golden/controls-gallery.png", dump);
+    golden::Comparison result = golden::Compare(kavortest::SourceDir() + "/tests/framework/golden/controls-gallery.png", dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");
     EXPECT_EQ(result.status, 0);

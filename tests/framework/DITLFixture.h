@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace ditl {
 
@@ -133,7 +134,7 @@ class DITLTest : public panes::PanesTest {
 protected:
     void SetUp() override {
         PanesTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fBundle), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fBundle), noErr);
         fResources = std::make_unique<TempResourceFile>();
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);

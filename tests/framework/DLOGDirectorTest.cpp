@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ protected:
         ModelTest::SetUp();
         // The scroll bars' templates are the bundle's; the dialogs', a file's
         // above it.
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fBundle), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fBundle), noErr);
         fResources = std::make_unique<TempResourceFile>();
         fDesktop = std::make_unique<CDesktop>();
         gDesktop = fDesktop.get();

@@ -24,6 +24,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -712,7 +713,7 @@ TEST_F(Desktop, AnUpdateDrawsOnlyTheInvalidPartAsTheGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string goldenPath = KAVOR_SOURCE_DIR "/tests/framework/golden/partly-updated-window.png";
+    std::string goldenPath = kavortest::SourceDir() + "/tests/framework/golden/partly-updated-window.png";
     golden::Comparison result = golden::Compare(goldenPath, dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");

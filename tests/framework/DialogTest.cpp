@@ -39,6 +39,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ class DialogRun : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         fApplication = std::make_unique<LoopApplication>();

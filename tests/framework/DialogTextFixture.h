@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace dialogtext {
 
@@ -38,7 +39,7 @@ class DialogTextFixture : public panes::PanesTest {
 protected:
     void SetUp() override {
         PanesTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         fWindow = Window(300, 200);

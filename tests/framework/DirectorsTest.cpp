@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ class DirectorsTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<ApplicationWithoutClipboard>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         CDirector::cTaskWindow = nullptr;

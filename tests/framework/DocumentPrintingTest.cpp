@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class DocumentPrintingTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<CApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         fDocument = new CDocument(false);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         AEResetManagerForTesting();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<CApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         SetInteractionPolicy(&fUser);

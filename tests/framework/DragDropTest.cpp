@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class DragDropTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<CApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         fDirector = new CDirector(fApplication.get());

@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ class NavigationDialogs : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<TestApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         fFolder = fs::temp_directory_path() / ("kavor-navdialogs-" + std::to_string(::getpid()));

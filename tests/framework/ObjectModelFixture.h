@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace objectmodel {
 
@@ -177,7 +178,7 @@ inline std::string DescText(const AEDesc& desc) {
 class ObjectModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         AEResetManagerForTesting();
         ASSERT_EQ(AEObjectInit(), noErr);
         InstallHandlers();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_F(Pane, NestedPanesWithADisabledOneGreyedAsTheGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string goldenPath = KAVOR_SOURCE_DIR "/tests/framework/golden/nested-panes-disabled.png";
+    std::string goldenPath = kavortest::SourceDir() + "/tests/framework/golden/nested-panes-disabled.png";
     if (getenv("KAVOR_KEEP_PANES_PNG")) std::filesystem::copy_file(dump, getenv("KAVOR_KEEP_PANES_PNG"),
                                                                   std::filesystem::copy_options::overwrite_existing);
     golden::Comparison result = golden::Compare(goldenPath, dump);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace popups {
 
@@ -98,7 +99,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         sFolder = pattern;
         std::ofstream(sFolder + "/popups.rez", std::ios::binary) << kMenuSource;
-        std::string command = "'" KAVOR_BINARY_DIR "/tools/rezc/rezc' -o '" + sFolder + "/popups.rsrc' '" +
+        std::string command = std::string("'") + kavortest::BinaryDir() + "/tools/rezc/rezc' -o '" + sFolder + "/popups.rsrc' '" +
                               sFolder + "/popups.rez'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -106,7 +107,7 @@ protected:
 
     void SetUp() override {
         panes::PanesTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fBundle), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fBundle), noErr);
         ASSERT_EQ(OpenResourceFileAtPath((sFolder + "/popups.rsrc").c_str(), 1, &fMenus), noErr);
         fWindow = Window();
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace popups {
 namespace {
@@ -275,7 +276,7 @@ TEST_F(PopupMenuTest, ArrowPopupsDrawTheLargeOrTheSmallArrowAndGreyWhenInactive)
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
     golden::Comparison result =
-        golden::Compare(std::string(KAVOR_SOURCE_DIR "/tests/framework/golden/") + name, dump);
+        golden::Compare(std::string(kavortest::SourceDir() + "/tests/framework/golden/") + name, dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");
 }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -394,7 +395,7 @@ TEST_F(PanoramaPrintTest, SixA4PagesOfTheContentsThenThePanoramaIsBackWhereItWas
                                    std::filesystem::copy_options::overwrite_existing);
     if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick's compare is not installed";
     golden::Comparison result =
-        golden::Compare(KAVOR_SOURCE_DIR "/tests/framework/golden/print-panorama-page4.png", Path("page4.png"), "2%");
+        golden::Compare(kavortest::SourceDir() + "/tests/framework/golden/print-panorama-page4.png", Path("page4.png"), "2%");
     EXPECT_EQ(result.differingPixels, "0");
     EXPECT_EQ(result.status, 0);
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -414,7 +415,7 @@ void ExpectGolden(CWindow* window, const char* name) {
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
     golden::Comparison result =
-        golden::Compare(std::string(KAVOR_SOURCE_DIR "/tests/framework/golden/") + name, dump);
+        golden::Compare(std::string(kavortest::SourceDir() + "/tests/framework/golden/") + name, dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0") << name;
     EXPECT_EQ(result.status, 0) << name;
@@ -436,7 +437,7 @@ TEST_F(ScrollPaneTest, ActiveAndInactiveScrollPanePictures) {
 // resources gets live bars and a size box drawing 'SICN' 200.
 TEST_F(ScrollPaneTest, TheBundlesTemplateAndSmallGrowIconServeAScrollPane) {
     short bundle = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &bundle), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &bundle), noErr);
     Handle barTemplate = GetResource('CNTL', CScrollBar::kTemplateID);
     ASSERT_NE(barTemplate, nullptr);
     EXPECT_EQ(ReadBE16(*barTemplate + 16), 386);

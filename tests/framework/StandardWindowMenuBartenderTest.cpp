@@ -13,6 +13,7 @@
 #include "tests/platform/carbon/ModelFixture.h"
 
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class StandardWindowMenuBartender : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<TestApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         gBartender->AddStandardWindowMenu(0);

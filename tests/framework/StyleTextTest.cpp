@@ -21,6 +21,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ TEST_F(StyleText, StyledTextAsTheGoldenShows) {
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
     golden::Comparison result =
-        golden::Compare(KAVOR_SOURCE_DIR "/tests/framework/golden/styled-text.png", dump);
+        golden::Compare(kavortest::SourceDir() + "/tests/framework/golden/styled-text.png", dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");
     EXPECT_EQ(result.status, 0);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(TabsControlGolden, ATabbedDialogWithFieldsLooksAsTheGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    golden::Comparison result = golden::Compare(KAVOR_SOURCE_DIR "/tests/framework/golden/tabbed-dialog.png", dump);
+    golden::Comparison result = golden::Compare(kavortest::SourceDir() + "/tests/framework/golden/tabbed-dialog.png", dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");
     EXPECT_EQ(result.status, 0);

@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace textpanes {
 
@@ -38,7 +39,7 @@ class TextPaneTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<CApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         CDirector::cTaskWindow = nullptr;

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         gInBackground = false;
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fApplication = std::make_unique<TestApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         SetInteractionObserver(&fAlerts);

@@ -10,12 +10,13 @@
 #include "carbon/HeadlessPresenter.h"
 #include "resources/Resources.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "tests/support/TestPaths.h"
 
 class NameFieldTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         fBeeps = HeadlessPresenter::BeepCount();

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class FSDropTargetTest : public GalleryTest {
 protected:
     void SetUp() override {
         IconServicesTestingSetDataFolders({});
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         GalleryTest::SetUp();
         SetAutomaticControlDragTrackingEnabledForWindow(fWindow, true);
         fView = View('FSdt', 1);

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace gallery {
 
@@ -62,7 +63,7 @@ protected:
         gallery::RegisterClasses();
         // The file well is registered by the dialog that uses it, not at start.
         HIViewFSDropTarget::RegisterClass();
-        nibtest::InstallNib(KAVOR_SOURCE_DIR "/tests/fixtures/gallery.xml", gallery::kNib);
+        nibtest::InstallNib(kavortest::SourceDir() + "/tests/fixtures/gallery.xml", gallery::kNib);
         IBNibRef nib = nullptr;
         ASSERT_EQ(CreateNibReference(CFSTR("Gallery"), &nib), noErr);
         OSStatus status = CreateWindowFromNib(nib, CFSTR("Gallery"), &fWindow);
@@ -116,7 +117,7 @@ protected:
         fs::remove(window);
         if (getenv("KAVOR_KEEP_PICTURES"))
             fs::copy_file(picture, fs::path("/tmp") / name, fs::copy_options::overwrite_existing);
-        const std::string golden = std::string(KAVOR_SOURCE_DIR "/tests/hiview/golden/") + name;
+        const std::string golden = std::string(kavortest::SourceDir() + "/tests/hiview/golden/") + name;
         const bool haveGolden = fs::exists(golden);
         golden::Comparison result;
         if (haveGolden) result = golden::Compare(golden, picture, "2%");

@@ -5,6 +5,7 @@
 
 #include "carbon/icons/IconServicesTesting.h"
 #include "resources/Resources.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ class WholeGalleryTest : public GalleryTest {
 protected:
     void SetUp() override {
         IconServicesTestingSetDataFolders({});
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         GalleryTest::SetUp();
     }
     void TearDown() override {

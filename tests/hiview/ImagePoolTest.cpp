@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,8 @@ namespace {
 
 // Two committed pictures of different sizes, so a test can tell which file
 // an image came from.
-const fs::path kSmall = KAVOR_SOURCE_DIR "/resources/images/Z6Help.active.png";    // 24 x 24
-const fs::path kLarge = KAVOR_SOURCE_DIR "/resources/images/Z6Record.active.png";  // 48 x 48
+const fs::path kSmall = kavortest::SourceDir() + "/resources/images/Z6Help.active.png";    // 24 x 24
+const fs::path kLarge = kavortest::SourceDir() + "/resources/images/Z6Record.active.png";  // 48 x 48
 
 fs::path BundleResources() {
     CFURLRef url = CFBundleCopyResourcesDirectoryURL(CFBundleGetMainBundle());

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(NibDrawer, PictureOfANibDialogWithItsDrawerOpen) {
     std::filesystem::path picture =
         std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
     ASSERT_TRUE(ComposeScreen({parent, fDrawer}, picture));
-    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/hiview/golden", name, 400);
+    golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/hiview/golden", name, 400);
 }
 
 } // namespace

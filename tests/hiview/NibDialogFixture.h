@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace nibtest {
 
@@ -47,7 +48,7 @@ inline void InstallNib(const std::filesystem::path& source, const std::string& n
 }
 
 inline void InstallTestNib() {
-    InstallNib(std::string(KAVOR_SOURCE_DIR) + "/tests/fixtures/windows/good/NibDialogs.xml", kNib);
+    InstallNib(kavortest::SourceDir() + "/tests/fixtures/windows/good/NibDialogs.xml", kNib);
 }
 
 class NibDialogTest : public panes::PanesTest {
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         PanesTest::SetUp();
         InstallTestNib();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
     }

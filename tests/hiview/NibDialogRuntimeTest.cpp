@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(NibRuntime, LoadingFailuresAreThrownWithThePlatformsStatus) {
 
 TEST_F(NibRuntime, ANibIsReadOnceHoweverManyWindowsAreMadeFromIt) {
     std::string name = "NibOnce" + std::to_string(getpid());
-    nibtest::InstallNib(std::string(KAVOR_SOURCE_DIR) + "/tests/fixtures/windows/good/NibDialogs.xml", name);
+    nibtest::InstallNib(kavortest::SourceDir() + "/tests/fixtures/windows/good/NibDialogs.xml", name);
     WindowRef first = UIBCarbonRuntime::CreateWindowFromNib(TCFString(name.c_str()), TCFString("Settings"));
     std::filesystem::remove(nibtest::BundleWindows() / (name + ".xml"));
     WindowRef second = UIBCarbonRuntime::CreateWindowFromNib(TCFString(name.c_str()), TCFString("Settings"));

@@ -12,11 +12,12 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 inline void ExpectWindowLooksLike(WindowRef window, const char* name) {
     HIViewRender(HIViewGetRoot(window));
     std::filesystem::path picture =
         std::filesystem::temp_directory_path() / ("kavor-" + std::to_string(getpid()) + name);
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/hiview/golden", name);
+    golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/hiview/golden", name);
 }

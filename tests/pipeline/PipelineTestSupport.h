@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace pipetest {
 
@@ -275,7 +276,7 @@ protected:
     static void SetUpTestSuite() { LXThread::Init(); }
 
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         gPrefs = &fPrefs;

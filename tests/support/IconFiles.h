@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace iconfiles {
 
@@ -189,7 +190,7 @@ inline std::vector<UInt32> OverWhite(const std::string& pngPath, int side) {
 }
 
 inline std::string BundleIcon(const std::string& name, int side) {
-    return std::string(KAVOR_BINARY_DIR) + "/bundle/Resources/icons/" + name + "-" + std::to_string(side) + ".png";
+    return kavortest::BinaryDir() + "/bundle/Resources/icons/" + name + "-" + std::to_string(side) + ".png";
 }
 
 } // namespace iconfiles

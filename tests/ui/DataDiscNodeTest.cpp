@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
 
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         fManager = std::make_unique<CISOBuilderManager>(nullptr, &fBuilder);
         for (const char* folder : {"Disc", "Disc/Sub", "Disc/Sub/Deep", "Disc/Empty", "Loose"})
             ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0);

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace filelist {
 
@@ -77,7 +78,7 @@ protected:
         ScratchFolderTest::SetUp();
         ResetModel();
         SetCurrentClock(&fClock);
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources),
                   noErr);
         StartOver();
         for (const char* folder : {"Disc", "Disc/Sub", "Disc/Sub/Deep", "Disc/Empty", "Many"})

@@ -31,6 +31,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
 
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources),
                   noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);

@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ protected:
         ModelTest::SetUp();
         // Icons from the bundle only, the same on every machine.
         IconServicesTestingSetDataFolders({});
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         fApplication = std::make_unique<InfoLoop>();
@@ -247,7 +248,7 @@ TEST_F(ItemInfoTest, TheSheetOfAFolderLooksAsItsGolden) {
     HIViewRender(HIViewGetRoot(window));
     std::filesystem::path picture = fFolder / "info-sheet.png";
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/ui/golden", "info-sheet.png");
+    golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/ui/golden", "info-sheet.png");
 }
 
 TEST_F(ItemInfoTest, ANodeThatCannotBeReadIsThrown) {

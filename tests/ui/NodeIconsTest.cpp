@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 using namespace iconfiles;
 
@@ -332,7 +333,7 @@ TEST_F(NodeIconsTest, NodeIconsPicture) {
     if (getenv("KAVOR_KEEP_PICTURES"))
         std::filesystem::copy_file(picture, "/tmp/node-icons.png", std::filesystem::copy_options::overwrite_existing);
     if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick's compare is missing";
-    const std::string goldenPath = KAVOR_SOURCE_DIR "/tests/ui/golden/node-icons.png";
+    const std::string goldenPath = kavortest::SourceDir() + "/tests/ui/golden/node-icons.png";
     ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
     golden::Comparison result = golden::Compare(goldenPath, picture, "2%");
     std::filesystem::remove(picture);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
     void SetUp() override {
         ModelTest::SetUp();
         IconServicesTestingSetDataFolders({});
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
         SetApplicationInFront(true);
@@ -246,7 +247,7 @@ TEST_F(PassphraseDialog, BothDialogsMatchTheirPictures) {
                    HIViewRender(HIViewGetRoot(window));
                    std::string picture = std::string(::testing::TempDir()) + name;
                    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-                   golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/ui/golden", name);
+                   golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/ui/golden", name);
                },
                Click(kCancel)});
         TCFString passphrase;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string UTF8(const TCFString& text) {
 class TerminalUser : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         ASSERT_EQ(openpty(&fMaster, &fSlave, nullptr, nullptr, nullptr), 0);
         fSavedIn = dup(STDIN_FILENO);
         fSavedErr = dup(STDERR_FILENO);

@@ -22,6 +22,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 // The settings the window and the assistant keep, in memory.
 class PreferencesInMemory : public CPreferences {
@@ -101,7 +102,7 @@ protected:
             if (was) fSavedEnvironment[name] = was;
         }
         SetHome(fHome);
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fBeeps);
         fApplication = std::make_unique<LoopApplication>();

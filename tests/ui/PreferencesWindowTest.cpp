@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(PreferencesWindowTest, TheWindowLooksAsItsGolden) {
         HIViewRender(HIViewGetRoot(macWindow));
         std::filesystem::path picture = fHome / tab.golden;
         ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(macWindow, picture.c_str()), noErr);
-        golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/ui/golden", tab.golden);
+        golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/ui/golden", tab.golden);
     }
 }
 

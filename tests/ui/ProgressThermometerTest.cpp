@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -223,5 +224,5 @@ TEST_F(ThermometerPane, AStripWithAStageLineLooksAsTheGoldenShows) {
     std::filesystem::path dump =
         std::filesystem::temp_directory_path() / ("kavor-progress-strip-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(fStrip->GetMacWindow(), dump.c_str()), noErr);
-    golden::ExpectMatches(dump, KAVOR_SOURCE_DIR "/tests/ui/golden", "progress-strip.png", 0, "");
+    golden::ExpectMatches(dump, kavortest::SourceDir() + "/tests/ui/golden", "progress-strip.png", 0, "");
 }

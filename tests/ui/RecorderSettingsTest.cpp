@@ -39,6 +39,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ protected:
 
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         fApplication = std::make_unique<SheetLoop>();
         fApplication->IApplication(50, 102400, 102400, 102400);
@@ -580,7 +581,7 @@ TEST_F(RecorderSettingsTest, TheSheetLooksAsItsGolden) {
     HIViewRender(HIViewGetRoot(window));
     std::filesystem::path picture = fFolder / "recorder-settings.png";
     ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-    golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/ui/golden", "recorder-settings.png");
+    golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/ui/golden", "recorder-settings.png");
 }
 
 // --- Recorders

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ protected:
         // and whose programs are there.
         std::filesystem::create_directories(fHome / ".local/share/applications");
         std::filesystem::create_directories(fHome / "bin");
-        std::filesystem::copy_file(KAVOR_SOURCE_DIR "/resources/desktop/kavor.desktop",
+        std::filesystem::copy_file(kavortest::SourceDir() + "/resources/desktop/kavor.desktop",
                                    fHome / ".local/share/applications/kavor.desktop");
         std::ofstream(fHome / "bin/kavor") << "#!/bin/sh\n";
         chmod((fHome / "bin/kavor").c_str(), 0700);
@@ -252,7 +253,7 @@ TEST_F(KavorAssistantTest, ThePanelsLookAsTheirGoldens) {
         const std::string name = "setup-assistant-" + std::to_string(panel) + ".png";
         std::filesystem::path picture = fHome / name;
         ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(window, picture.c_str()), noErr);
-        golden::ExpectMatches(picture, KAVOR_SOURCE_DIR "/tests/ui/golden", name);
+        golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/ui/golden", name);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -425,7 +426,7 @@ TEST_F(ISODialogTest, TheThreeCardsLookAsTheirGoldens) {
     ASSERT_EQ(pictures.size(), 3u);
     const char* names[] = {"iso-dialog-tree.png", "iso-dialog-layout.png", "iso-dialog-settings.png"};
     for (size_t n = 0; n < pictures.size(); ++n)
-        golden::ExpectMatches(pictures[n], KAVOR_SOURCE_DIR "/tests/ui/golden", names[n]);
+        golden::ExpectMatches(pictures[n], kavortest::SourceDir() + "/tests/ui/golden", names[n]);
 }
 
 } // namespace

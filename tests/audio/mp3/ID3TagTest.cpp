@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ Bytes Tag(int version, const std::vector<Bytes>& frames, UInt8 flags = 0, size_t
 class ID3Tag : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &sResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &sResources), noErr);
         TMP3_TagInformation::sV1GenreStringList = new TMP3_StringList(28322, false, true);
     }
     static void TearDownTestSuite() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(MP3Reader, TagsReadAsMutagenListsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         std::string path = Encode("tagged.mp3", "-b 128", 1.0);
-        Run(std::string("/usr/bin/python3 '") + KAVOR_SOURCE_DIR "/tests/audio/mp3/tag_mp3.py' '" + path + "' " +
+        Run(std::string("/usr/bin/python3 '") + kavortest::SourceDir() + "/tests/audio/mp3/tag_mp3.py' '" + path + "' " +
             c.version + " '" + c.title + "' 'The Artist'");
         std::string listing = Run("mid3v2 -l '" + path + "'");
         auto field = [&](const std::string& id) {

@@ -9,13 +9,14 @@
 #include "tests/support/FailureCode.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 class MPEGAudioFile : public MP3Fixture {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &sResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &sResources), noErr);
         TMP3_MPEGFileReader::sErrorList = new TMP3_StringList(7602, false, true);
     }
     static void TearDownTestSuite() {
@@ -64,7 +65,7 @@ TEST_F(MPEGAudioFile, BytesAreMpg123sInBigEndianOrder) {
 }
 
 TEST_F(MPEGAudioFile, TitleAndArtistComeFromTheTags) {
-    std::string tool = std::string("/usr/bin/python3 '") + KAVOR_SOURCE_DIR "/tests/audio/mp3/tag_mp3.py' ";
+    std::string tool = std::string("/usr/bin/python3 '") + kavortest::SourceDir() + "/tests/audio/mp3/tag_mp3.py' ";
     std::string both = Encode("Both.mp3", "-b 128", 0.5);
     Run(tool + "'" + both + "' 3 'New Title' ''");
     Run(tool + "'" + both + "' 1 'Old Title' 'Old Artist'");

@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ protected:
 
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionObserver(&fShown);
     }
     void TearDown() override {

@@ -16,11 +16,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(KAVOR_BINARY_DIR) + "/tests/builders/iso/kavor_isomaker";
-const std::string kHFSTool = std::string(KAVOR_BINARY_DIR) + "/tests/builders/hybrid/kavor_hfsmaker";
+const std::string kTool = kavortest::BinaryDir() + "/tests/builders/iso/kavor_isomaker";
+const std::string kHFSTool = kavortest::BinaryDir() + "/tests/builders/hybrid/kavor_hfsmaker";
 
 class IsoToolsTest : public ScratchFolderTest {
 protected:

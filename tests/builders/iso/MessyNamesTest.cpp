@@ -18,10 +18,11 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(KAVOR_BINARY_DIR) + "/tests/builders/iso/kavor_isomaker";
+const std::string kTool = kavortest::BinaryDir() + "/tests/builders/iso/kavor_isomaker";
 
 const std::string kDecomposed = "cafe\xCC\x81.txt"; // e + U+0301
 const std::string kComposed = "caf\xC3\xA9.txt";    // U+00E9

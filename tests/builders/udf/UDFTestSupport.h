@@ -8,13 +8,14 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace udftest {
 
 // The walk's answers to the expressions (over its summary s), one a line;
 // the walk finding a fault fails the test.
 inline std::vector<std::string> Walk(const std::string& image, const std::vector<std::string>& questions) {
-    std::string command = std::string("python3 '") + UDF_WALK_SCRIPT + "' '" + image + "'";
+    std::string command = std::string("python3 '") + kavortest::SourceDir() + "/tests/builders/udf/udf_walk.py' '" + image + "'";
     for (const std::string& q : questions)
         command += " \"" + q + "\"";
     int status = -1;

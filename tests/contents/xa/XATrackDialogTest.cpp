@@ -33,6 +33,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class XADialogTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources),
                   noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);

@@ -6,6 +6,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/system/UApplicationInfo.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(CursorTest, PingPongRunsTheFramesBackDown) {
 
 TEST(BundleCursor, TheBusyCursorHasFourFrames) {
     short refNum = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &refNum), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &refNum), noErr);
     CACurs busy;
     busy.IACurs(128, false);
     CloseResFile(refNum);

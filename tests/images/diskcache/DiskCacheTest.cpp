@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ protected:
         ImageTest::SetUp();
         fOldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
         setenv("TMPDIR", Path().c_str(), 1);
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources), noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fShown);
         fVolume = Spec("").GetVolume();

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(TransportMessage, EventsAndRepliesReadBackAsWritten) {
 }
 
 TEST(TransportMessage, TheProtocolPageExampleIsWhatTheWriterMakes) {
-    std::ifstream page(KAVOR_SOURCE_DIR "/platform/appleevents/ProtocolPage.md");
+    std::ifstream page(kavortest::SourceDir() + "/platform/appleevents/ProtocolPage.md");
     ASSERT_TRUE(page);
     std::string line;
     while (std::getline(page, line) && line != "## Example") {}

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ TEST_F(ControlManagerTest, ClassicControlsLookAsTheirGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/") + name;
+    std::string goldenPath = std::string(kavortest::SourceDir() + "/tests/platform/carbon/golden/") + name;
     ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
     golden::Comparison result = golden::Compare(goldenPath, dump, "2%");
     std::filesystem::remove(dump);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
 
     void CompileAndOpen(const std::string& source) {
         std::ofstream(fFolder / "g.rez", std::ios::binary) << source;
-        std::string command = std::string("'") + KAVOR_REZC + "' -o '" + (fFolder / "g.rsrc").string() +
+        std::string command = std::string("'") + kavortest::BinaryDir() + "/tools/rezc/rezc' -o '" + (fFolder / "g.rsrc").string() +
                               "' '" + (fFolder / "g.rez").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         ASSERT_EQ(OpenResourceFileAtPath((fFolder / "g.rsrc").c_str(), 1, &fRefNum), noErr);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     // Compiles the source; the exit status, rezc's messages in output.
     int Compile(const std::string& source, std::string* output = nullptr) {
         std::ofstream(fFolder / "menus.rez", std::ios::binary) << source;
-        std::string command = std::string("'") + KAVOR_REZC + "' -o '" + (fFolder / "menus.rsrc").string() + "' '" +
+        std::string command = std::string("'") + kavortest::BinaryDir() + "/tools/rezc/rezc' -o '" + (fFolder / "menus.rsrc").string() + "' '" +
                               (fFolder / "menus.rez").string() + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[512] = {};

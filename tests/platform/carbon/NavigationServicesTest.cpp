@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ void CustomEvents(NavEventCallbackMessage selector, NavCBRecPtr cb, void* data) 
 
 TEST_F(NavigationServices, TheCustomAreaTakesItsItemsWaitingEventsAndAClickOnItsCheckBox) {
     short bundle = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &bundle), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &bundle), noErr);
     CustomArea area;
     area.items = GetResource('DITL', 3010);
     ASSERT_NE(area.items, nullptr);

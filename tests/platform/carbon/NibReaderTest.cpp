@@ -8,6 +8,7 @@
 #include "carbon/nib/IBCarbonRuntime.h"
 
 #include <filesystem>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(NibReaderTest, AFileIsReadOnceAndARefusedOneIsReadAgain) {
 TEST_F(NibReaderTest, EveryShippedDescriptionAndGoodFixtureIsAccepted) {
     std::vector<std::filesystem::path> files;
     for (const char* folder : {"/resources/windows", "/tests/fixtures/windows/good"})
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(KAVOR_SOURCE_DIR) + folder))
+        for (const auto& entry : std::filesystem::directory_iterator(kavortest::SourceDir() + folder))
             if (entry.path().extension() == ".xml") files.push_back(entry.path());
     EXPECT_FALSE(files.empty());
     int n = 0;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 class NibTestBundle {
 public:
@@ -41,7 +42,7 @@ public:
     NibTestBundle& operator=(const NibTestBundle&) = delete;
 
     static std::string FixturePath(const std::string& relative) {
-        return std::string(KAVOR_SOURCE_DIR) + "/tests/fixtures/windows/" + relative;
+        return kavortest::SourceDir() + "/tests/fixtures/windows/" + relative;
     }
 
     // tests/fixtures/windows/<relative> as the nib <name>; answers the path

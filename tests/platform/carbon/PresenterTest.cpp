@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(Presenter, APaintedWindowDumpsAsItsGolden) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string goldenPath = KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/painted-window.png";
+    std::string goldenPath = kavortest::SourceDir() + "/tests/platform/carbon/golden/painted-window.png";
     golden::Comparison result = golden::Compare(goldenPath, dump);
     std::filesystem::remove(dump);
     EXPECT_EQ(result.differingPixels, "0");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(StandardViewPictures, EachViewActiveAndGreyedLooksAsItsGoldenShows) {
             std::filesystem::remove(dump);
             GTEST_SKIP() << "ImageMagick's compare is not installed";
         }
-        std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/") + c.golden;
+        std::string goldenPath = std::string(kavortest::SourceDir() + "/tests/platform/carbon/golden/") + c.golden;
         ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
         golden::Comparison result = golden::Compare(goldenPath, dump, "2%");
         std::filesystem::remove(dump);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(TextEditStyles, AStyledRecordLooksAsItsGoldenShows) {
         std::filesystem::remove(dump);
         GTEST_SKIP() << "ImageMagick's compare is not installed";
     }
-    std::string goldenPath = std::string(KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/") + name;
+    std::string goldenPath = std::string(kavortest::SourceDir() + "/tests/platform/carbon/golden/") + name;
     ASSERT_TRUE(std::filesystem::exists(goldenPath)) << goldenPath;
     golden::Comparison result = golden::Compare(goldenPath, dump, "2%");
     std::filesystem::remove(dump);

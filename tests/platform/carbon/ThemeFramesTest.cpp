@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(ThemeFrames, EveryKindDrawsAsItsGolden) {
               CAIRO_STATUS_SUCCESS);
     if (!golden::HaveCompare()) GTEST_SKIP() << "ImageMagick's compare is not installed";
     golden::Comparison result =
-        golden::Compare(KAVOR_SOURCE_DIR "/tests/platform/carbon/golden/theme-frames.png", picture);
+        golden::Compare(kavortest::SourceDir() + "/tests/platform/carbon/golden/theme-frames.png", picture);
     EXPECT_EQ(result.status, 0) << result.differingPixels;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(CFBundle, MainBundleIsTheBuildTreeBundle) {
     EXPECT_EQ(main, CFBundleGetMainBundle());
     CFHolder<CFURLRef> url(CFBundleCopyBundleURL(main));
     char expected[4096];
-    ASSERT_NE(realpath(KAVOR_BINARY_DIR "/bundle", expected), nullptr);
+    ASSERT_NE(realpath((kavortest::BinaryDir() + "/bundle").c_str(), expected), nullptr);
     EXPECT_EQ(Path(url), expected);
     EXPECT_TRUE(CFURLHasDirectoryPath(url));
     CFHolder<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(main));

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include "tests/support/TestPaths.h"
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kavor-res-XXXXXX").string();
@@ -61,7 +62,7 @@ void WriteFork(const std::string& path, const ResourceForkModel& model) {
 
 std::string PythonListing(const std::string& path) {
     std::string command = std::string("python3 '") +
-                          KAVOR_SOURCE_DIR "/tests/platform/resources/read_rsrc.py' '" + path + "' 2>&1";
+                          kavortest::SourceDir() + "/tests/platform/resources/read_rsrc.py' '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "<python3 did not start>";

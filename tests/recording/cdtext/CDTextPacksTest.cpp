@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(CDTextPacksTest, ThePublicCDTextLibraryReadsOurPacks) {
     group.SetTitle(2, Text("Second song, a title longer than one pack"));
     group.SetArtist(1, Text("Caf\xC3\xA9"));
     group.SetArtist(2, Text("Caf\xC3\xA9"));
-    std::string out = Run(std::string(CDTEXT_DECODE) + " '" + Save(Build(group)) + "'");
+    std::string out = Run(kavortest::BinaryDir() + "/tests/recording/cdtext/cdtext_decode '" + Save(Build(group)) + "'");
     for (const char* line : {"9 T 0 Album", "9 P 0 Artist", "9 T 1 First song",
                              "9 T 2 Second song, a title longer than one pack", "9 P 1 Caf\xC3\xA9",
                              "9 P 2 Caf\xC3\xA9"})

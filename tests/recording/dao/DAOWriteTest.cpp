@@ -14,6 +14,7 @@
 
 #include <regex>
 #include <set>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ protected:
     }
 
     void CheckCDText(CMMCDrive* drive) {
-        std::string out = RunCommand(std::string(CDTEXT_DECODE) + " '" + Path("disc.cdt") + "' 2>&1");
+        std::string out = RunCommand(kavortest::BinaryDir() + "/tests/recording/cdtext/cdtext_decode '" + Path("disc.cdt") + "' 2>&1");
         for (const char* line : {"9 T 0 Album", "9 P 0 Artist", "9 T 1 First song", "9 T 2 Second song"})
             EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << out;
         CCueInfo cue;
@@ -243,7 +244,7 @@ TEST_F(DAOWriteTest, ADriveRefusingSessionAtOnceIsWrittenRawWithItsSubchannel) {
     std::string error;
     ASSERT_TRUE(fRecorder2.Sim().ExportSubchannel(Path("disc.sub"), &error)) << error;
     int status = -1;
-    std::string out = RunCommand("python3 '" SUBCODE_DECODER "' '" + Path("disc.sub") + "' 96 " +
+    std::string out = RunCommand("python3 '" + kavortest::SourceDir() + "/tests/recording/dao/subcode_toc.py' '" + Path("disc.sub") + "' 96 " +
                                      std::to_string(kMmcSimAtipLeadInStart) + " 2>&1",
                                  &status);
     ASSERT_EQ(status, 0) << out;

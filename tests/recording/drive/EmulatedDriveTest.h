@@ -24,11 +24,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 class EmulatedDriveTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fRefNum), 0);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fRefNum), 0);
         std::string pattern = (std::filesystem::temp_directory_path() / "kavor-drive-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         fFolder = pattern;

@@ -6,11 +6,12 @@
 #include "resources/Resources.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 class BundleResourceFile : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fRefNum), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fRefNum), noErr);
     }
     void TearDown() override {
         if (fRefNum > 0)

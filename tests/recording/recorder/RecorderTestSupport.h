@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 class TestRecorder : public CRecorder {
 public:
@@ -95,7 +96,7 @@ public:
 class RecorderTest : public EmulatedRecorderTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources),
                   noErr);
         SetInteractionObserver(&fAlerts);
     }

@@ -7,6 +7,7 @@
 #include "src/disc/CDiscWriteThread.h"
 
 #include <cstring>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
     static void SetUpTestSuite() { LXThread::Init(); }
 
     void SetUp() override {
-        ASSERT_EQ(OpenResourceFileAtPath(KAVOR_BINARY_DIR "/bundle/Resources/Kavor.rsrc", 1, &fResources),
+        ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1, &fResources),
                   noErr);
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace rezctest {
 
@@ -69,7 +70,7 @@ protected:
         return path;
     }
     ToolRun Compile(const std::vector<fs::path>& sources, const std::string& extraArguments = "") {
-        std::string command = Quoted(KAVOR_REZC) + " -o " + Quoted(Output().string());
+        std::string command = Quoted(kavortest::BinaryDir() + "/tools/rezc/rezc") + " -o " + Quoted(Output().string());
         if (!extraArguments.empty())
             command += " " + extraArguments;
         for (const fs::path& source : sources)

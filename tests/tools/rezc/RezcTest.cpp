@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST_F(Rezc, MissingSourceAndBadArguments) {
     ToolRun missing = Compile({fFolder / "none.rez"});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.output.find("none.rez: error: cannot be read"), std::string::npos) << missing.output;
-    EXPECT_EQ(Shell(Quoted(KAVOR_REZC)).exitCode, 2);
+    EXPECT_EQ(Shell(Quoted(kavortest::BinaryDir() + "/tools/rezc/rezc")).exitCode, 2);
 }
 
 // The run's process id is known before rezc starts, so a link can wait under
@@ -312,7 +313,7 @@ TEST_F(Rezc, ALinkPlantedInTheOutputFolderIsNeverFollowed) {
         char byte;
         close(go[1]);
         if (read(go[0], &byte, 1) == 1)
-            execl(KAVOR_REZC, "rezc", "-o", output.c_str(), sourcePath.c_str(), static_cast<char*>(nullptr));
+            execl((kavortest::BinaryDir() + "/tools/rezc/rezc").c_str(), "rezc", "-o", output.c_str(), sourcePath.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(go[0]);
@@ -343,7 +344,7 @@ TEST_F(Rezc, ALinkPlantedInTheOutputFolderIsNeverFollowed) {
 
 // ---- the bundle's own resource file ----
 
-const fs::path kBundleFile = fs::path(KAVOR_BINARY_DIR) / "bundle" / "Resources" / "Kavor.rsrc";
+const fs::path kBundleFile = fs::path(kavortest::BinaryDir()) / "bundle" / "Resources" / "Kavor.rsrc";
 
 ResourceForkModel BundleResources() {
     std::vector<UInt8> bytes = ReadBytes(kBundleFile);
