@@ -1,14 +1,17 @@
 // Track-at-once branches of the MMC recorder on the emulated drive that the
 // folder writes do not reach: the 2056-byte sectors a drive will not keep as
-// such, and a rewritable disc closed for good.
+// such, a rewritable disc closed for good, and long operations that never end.
 #include "tests/contents/ContentsTestSupport.h"
 #include "tests/support/EmulatedCDRecorder.h"
 
 #include "src/disc/CDiscWriteThread.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"
+#include "src/recording/mmc/UMMC.h"
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -82,6 +85,67 @@ TEST_F(TrackAtOnceBranchesTest, AClosedRewritableDiscIsSentMultiSessionOne) {
         disc.DoneWriting();
         EXPECT_EQ(drive->GetSavedWritePage().MultiSession(), c.multiSession);
         fRecorder.Stop();
+        RunCommand("rm -f '" + Path("medium") + "'*");
+    }
+}
+
+// Once the blank or close command is in, the drive answers every TEST UNIT
+// READY with "operation in progress", and each time it is asked a helper moves
+// the virtual clock on by `step`. The program polls once a real second and
+// must give up exactly when its deadline has passed: the number of polls tells
+// the deadline it kept.
+TEST_F(TrackAtOnceBranchesTest, APolledBlankOrCloseThatNeverEndsGivesUpAtItsDeadline) {
+    struct Case {
+        UInt8 opcode;
+        std::int64_t stepMinutes;
+        size_t polls;
+    } cases[] = {
+        {0xA1, 61, 2}, // blank: two hours
+        {0x5B, 3, 2},  // close: five minutes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opcode " << int(c.opcode));
+        VirtualClock clock;
+        SetCurrentClock(&clock);
+        CMMCDrive* drive = fRecorder.Start(MmcSimMedium::CDRW, Path("medium"), &clock);
+        ASSERT_NE(drive, nullptr);
+        ASSERT_TRUE(drive->IsMMCATAPI());
+        MmcSimDrive& sim = fRecorder.Sim();
+        std::string error;
+        // The blank disc has no session to close: the drive takes the close as started.
+        ASSERT_TRUE(sim.Faults().AddRule("fail 0x5B sense 02/04/07 times 1", &error)) << error;
+        sim.ClearCommandLog();
+
+        std::atomic<bool> done{false};
+        std::atomic<size_t> polls{0};
+        std::thread mover([&] {
+            bool started = false;
+            size_t seen = 0;
+            while (!done) {
+                for (const auto& cdb : sim.CommandLog()) {
+                    if (cdb[0] == c.opcode && !started) {
+                        started = true;
+                        EXPECT_TRUE(sim.Faults().AddRule("fail 0x00 sense 02/04/07", nullptr));
+                    } else if (cdb[0] == 0x00 && started) {
+                        ++polls;
+                    }
+                }
+                sim.ClearCommandLog();
+                for (; seen < polls; ++seen) clock.Advance(c.stepMinutes * 60 * 1000000000LL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        short result;
+        {
+            StAcquireDevice held(drive->GetDeviceRef(), true);
+            result = c.opcode == 0xA1 ? drive->Blank(1, 0) : drive->SendCloseSessionCommand();
+        }
+        done = true;
+        mover.join();
+        EXPECT_EQ(result, UMMC::kTimedOutErr);
+        EXPECT_EQ(polls, c.polls);
+        fRecorder.Stop();
+        SetCurrentClock(nullptr);
         RunCommand("rm -f '" + Path("medium") + "'*");
     }
 }
