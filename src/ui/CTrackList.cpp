@@ -11,11 +11,15 @@ CTrackList::~CTrackList() {
 void CTrackList::ITrackList(CView* enclosure, CBureaucrat* supervisor, short width, short height,
                             short hPlace, short vPlace, SizingOption hSizing, SizingOption vSizing) {
     IDraggableArrayPane(enclosure, supervisor, width, height, hPlace, vPlace, hSizing, vSizing);
-    fCatcher = new CArrayPaneCatcher;
+    fCatcher = NewCatcher();
     fCatcher->IArrayPaneCatcher(this);
     const OSType flavors[] = {kCellFlavor, kFilesFlavor, kFileURLFlavor};
     fCatcher->AcceptFlavors(flavors, 3);
     SetDefaults(0, kRowHeight);
+}
+
+CArrayPaneCatcher* CTrackList::NewCatcher() {
+    return new CArrayPaneCatcher;
 }
 
 // In a modal dialog the menu bar is off; the list brings back the Edit menu

@@ -28,6 +28,10 @@ public:
 
     CArrayPaneCatcher* GetCatcher() const { return fCatcher; }
 
+protected:
+    // The list's drop area, made once by ITrackList.
+    virtual CArrayPaneCatcher* NewCatcher();
+
 private:
     CArrayPaneCatcher* fCatcher = nullptr;
 };
