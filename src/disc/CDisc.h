@@ -105,6 +105,8 @@ public:
     virtual void SetDiscName(const TCFString& name) { fDiscName = name; }
     virtual TCFString GetDiscName() { return fDiscName; }
     virtual short GetNumTracks();
+    // The tracks in order, as lists show and reorder them; the disc keeps it.
+    CVoidPtrArray* GetTrackArray() const { return fTracks; }
     virtual CTrack* NthTrack(short index);
     virtual short GetNumAudioTracks();
     virtual Boolean IsMode1SingleTrack();
