@@ -21,7 +21,8 @@ class CDisc;
 class CPane;
 class CWindow;
 class TFSSpec;
-class CDataContent;
+class CDataSound;
+class CTrackData;
 
 class KavorAudioInfoDialog : public CNibDialogDirector {
 public:
@@ -63,8 +64,11 @@ public:
 private:
     // The content of the current track; null when the disc has no such
     // track.
-    CDataContent* CurrentContent() const;
+    CTrackData* CurrentContent() const;
+    void ShowSource(CTrackData* content);
+    void SaveConvertedSound(CDataSound* sound);
     CHIView& View(OSType signature);
+    // Clicks the button, or beeps when it cannot be pressed now.
     void PressButton(OSType signature);
 
     CDisc* fDisc = nullptr;
