@@ -9,6 +9,7 @@
 
 #include "src/ui/CTrackList.h"
 
+class CDropData;
 class CPopupMenu;
 class CTrack;
 
@@ -78,6 +79,7 @@ public:
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     bool PaneInterceptsDrag(Point where, short modifiers) override;
     void DoClick(Point hitPt, short modifiers, long when) override;
+    void IEHandleClick(Point where, short modifiers, long when) override;
     ThemeFontID GetIEThemeFontID() override;
     void PrepareInlineEdit(Point cell, LongPt* position) override;
     TCFString GetIEItemTitle(Point cell) override;
@@ -94,9 +96,17 @@ protected:
     virtual void DrawEmptyTable();
 
 private:
+    class CCatcher;
+
+    CCatcher* Catcher() const;
     static void LoadIcons();
     void DrawKindIcon(CTrack* track, const Rect& iconRect);
     void RefreshPlayerIcon();
+    // The row (from 0) under a point in QuickDraw coordinates, and the
+    // point's x in the list's own coordinates; false off the rows.
+    bool RowUnder(Point qdPt, short* row, short* x);
+    void PopUpPauses(short row);
+    CDropData* ReadTrackList(DragRef drag, ItemReference item, Size size);
 
     short fPlayerRow = 0;
     bool fDetailedTime = false;
