@@ -6,7 +6,9 @@ has none (folder, application-x-executable, text-x-generic, media-optical),
 and the file tree's icon suites: 7001 folder, 7002 file, 7003 application,
 7004 volume, and 7006 to 7008 the invisible folder, file and application; the data
 disc list's markers: 7005 the arrow before an item's own name, 7009 an item
-of an imported session, 7010 its check mark, 7011 a name Joliet cannot hold.
+of an imported session, 7010 its check mark, 7011 a name Joliet cannot hold;
+the audio track list's suites: 7600 a sound file, 7601 an AIFF file, 7602 a
+track of an audio CD, 7603 the mark of the playing track.
 Each at 16 and 32 pixels, named NAME-SIZE.png. Run from anywhere:
 
     python3 tools/draw-icons.py
@@ -83,6 +85,29 @@ rectangle 14.5,11 17.5,21
 rectangle 14.5,23 17.5,26
 """
 
+SOUND_FILE = DOCUMENT.split("stroke '#9A9A9A'")[0] + """
+stroke '#2F5F8F' stroke-width 1.5 fill none
+line 19,12 19,24 line 19,12 24,14
+stroke none fill '#2F5F8F'
+ellipse 15.5,24 3.5,2.8 0,360
+"""
+
+AIFF_FILE = DOCUMENT.split("stroke '#9A9A9A'")[0] + """
+stroke '#2E7D5B' stroke-width 1.5 fill none
+polyline 9,20 11,14 13,25 15,11 17,23 19,16 21,21 24,19
+"""
+
+CD_TRACK = CD + """
+stroke none fill '#2F5F8F'
+rectangle 22,3 24,15
+ellipse 20,15 3.5,2.8 0,360
+"""
+
+PLAYING = """
+stroke '#1E5E1E' stroke-width 1.5 fill '#3FB23F'
+polygon 7,4 28,16 7,28
+"""
+
 ICONS = {
     "folder": (FOLDER, 1.0),
     "application-x-executable": (APPLICATION, 1.0),
@@ -99,6 +124,10 @@ ICONS = {
     "7009": (OLD_SESSION, 1.0),
     "7010": (CHECK, 1.0),
     "7011": (ATTENTION, 1.0),
+    "7600": (SOUND_FILE, 1.0),
+    "7601": (AIFF_FILE, 1.0),
+    "7602": (CD_TRACK, 1.0),
+    "7603": (PLAYING, 1.0),
 }
 
 

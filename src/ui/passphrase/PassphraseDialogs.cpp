@@ -29,7 +29,7 @@ constexpr long kOKCommand = 100;
 constexpr long kInteractionTimeOut = -2;
 constexpr long kMaxPromptBytes = 4096;
 // The terminal's second question for a new pass phrase.
-constexpr short kAgainItem = 54;
+constexpr short kAgainItem = 55;
 
 // Pass phrases are wiped before their memory is let go.
 void Wipe(std::string& text) {
