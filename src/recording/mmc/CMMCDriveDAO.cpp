@@ -3,6 +3,7 @@
 // the CD-Text of the lead-in as R-W sub-channel. When the drive refuses
 // that, raw: the host sends every block from the start of the lead-in to the
 // end of the lead-out with the sub-channel the generators make.
+#include "src/recording/PauseForDrive.h"
 #include "src/recording/mmc/CMMCDrive.h"
 
 #include "src/recording/cdtext/CDTextGroup.h"
@@ -296,14 +297,14 @@ short CMMCDrive::DAOWriteLeadOut(CDisc*) {
 
 short CMMCDrive::DAOStopWriteSimulation() {
     SetProgressText(kStoppingItem);
-    LXThreadSleep(10000);
+    PauseForDrive(10000);
     TestUnitReady();
     unsigned char cdb[10] = {0x35};
     if (UDevices::SendCmd(fDevice, cdb, sizeof cdb, kLongOperationTicks, fSyncMode) == kCheckCondition)
         GetSenseData();
     TestUnitReady();
     ResetSimulationMode();
-    LXThreadSleep(2000);
+    PauseForDrive(2000);
     fDataWritten = false;
     return 0;
 }

@@ -3,6 +3,7 @@
 // flush that closes a track, the closing of the session and blanking.
 // Drives on ATAPI-like buses get the long commands with the immediate bit
 // and are polled once a second until they are done.
+#include "src/recording/PauseForDrive.h"
 #include "src/recording/mmc/CMMCDrive.h"
 
 #include "src/recording/devices/UDevices.h"
@@ -264,7 +265,7 @@ short CMMCDrive::PollUntilFinal(UInt32 started, long ticks, Boolean cancellable,
     for (;;) {
         if (cancellable && fCancelled) return 1;
         if (long(TickCount() - started) >= ticks) return UMMC::kTimedOutErr;
-        LXThreadSleep(kPollMilliseconds);
+        PauseForDrive(kPollMilliseconds);
         short code = command();
         if (OperationIsComplete(code)) return code;
     }

@@ -9,9 +9,7 @@
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/mmc/UMMC.h"
 
-#include <atomic>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -89,61 +87,41 @@ TEST_F(TrackAtOnceBranchesTest, AClosedRewritableDiscIsSentMultiSessionOne) {
     }
 }
 
-// Once the blank or close command is in, the drive answers every TEST UNIT
-// READY with "operation in progress", and each time it is asked a helper moves
-// the virtual clock on by `step`. The program polls once a real second and
-// must give up exactly when its deadline has passed: the number of polls tells
-// the deadline it kept.
+// A drive that answers every TEST UNIT READY with "operation in progress":
+// a blank or close polled once a second gives up when its own deadline has
+// passed on the clock, not before and not much after.
 TEST_F(TrackAtOnceBranchesTest, APolledBlankOrCloseThatNeverEndsGivesUpAtItsDeadline) {
     struct Case {
-        UInt8 opcode;
-        std::int64_t stepMinutes;
-        size_t polls;
+        const char* what;
+        long deadlineTicks;
     } cases[] = {
-        {0xA1, 61, 2}, // blank: two hours
-        {0x5B, 3, 2},  // close: five minutes
+        {"blank", 2 * 60 * 60 * 60},
+        {"close", 5 * 60 * 60},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "opcode " << int(c.opcode));
+        SCOPED_TRACE(c.what);
         VirtualClock clock;
         SetCurrentClock(&clock);
         CMMCDrive* drive = fRecorder.Start(MmcSimMedium::CDRW, Path("medium"), &clock);
         ASSERT_NE(drive, nullptr);
         ASSERT_TRUE(drive->IsMMCATAPI());
-        MmcSimDrive& sim = fRecorder.Sim();
         std::string error;
+        ASSERT_TRUE(fRecorder.Sim().Faults().AddRule("fail 0x00 sense 02/04/07", &error)) << error;
         // The blank disc has no session to close: the drive takes the close as started.
-        ASSERT_TRUE(sim.Faults().AddRule("fail 0x5B sense 02/04/07 times 1", &error)) << error;
-        sim.ClearCommandLog();
+        ASSERT_TRUE(fRecorder.Sim().Faults().AddRule("fail 0x5B sense 02/04/07 times 1", &error)) << error;
 
-        std::atomic<bool> done{false};
-        std::atomic<size_t> polls{0};
-        std::thread mover([&] {
-            bool started = false;
-            size_t seen = 0;
-            while (!done) {
-                for (const auto& cdb : sim.CommandLog()) {
-                    if (cdb[0] == c.opcode && !started) {
-                        started = true;
-                        EXPECT_TRUE(sim.Faults().AddRule("fail 0x00 sense 02/04/07", nullptr));
-                    } else if (cdb[0] == 0x00 && started) {
-                        ++polls;
-                    }
-                }
-                sim.ClearCommandLog();
-                for (; seen < polls; ++seen) clock.Advance(c.stepMinutes * 60 * 1000000000LL);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        UInt32 started = TickCount();
         short result;
         {
             StAcquireDevice held(drive->GetDeviceRef(), true);
-            result = c.opcode == 0xA1 ? drive->Blank(1, 0) : drive->SendCloseSessionCommand();
+            result = std::string(c.what) == "blank" ? drive->Blank(1, 0) : drive->SendCloseSessionCommand();
         }
-        done = true;
-        mover.join();
+        long waited = long(TickCount() - started);
         EXPECT_EQ(result, UMMC::kTimedOutErr);
-        EXPECT_EQ(polls, c.polls);
+        // Up to ten seconds go first to waiting out the busy drive before the
+        // command is sent.
+        EXPECT_GE(waited, c.deadlineTicks);
+        EXPECT_LE(waited, c.deadlineTicks + 15 * 60);
         fRecorder.Stop();
         SetCurrentClock(nullptr);
         RunCommand("rm -f '" + Path("medium") + "'*");
