@@ -62,6 +62,15 @@ public:
     void Busy() { fResult.taskStatus = kSCSITaskStatus_BUSY; }
     bool Failed() const { return fResult.taskStatus != kSCSITaskStatus_GOOD; }
     const SCSIResult& Result() const { return fResult; }
+    // Answers through handler as the command with another block (one
+    // operation code standing for another), the host's buffer unchanged.
+    template <class Handler> void RunAs(const UInt8* cdb, UInt8 cdbLength, Handler handler) {
+        SCSICommand other = fCommand;
+        std::copy(cdb, cdb + cdbLength, other.cdb);
+        other.cdbLength = cdbLength;
+        MmcSimCommand command(other, fResult);
+        handler(command);
+    }
 
 private:
     const SCSICommand& fCommand;

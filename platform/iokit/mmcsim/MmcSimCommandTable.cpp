@@ -12,4 +12,5 @@ MmcSimCommandTable::MmcSimCommandTable() {
     RegisterPerformanceCommands(*this);
     RegisterWriteCommands(*this);
     RegisterDiscAtOnceCommands(*this);
+    RegisterDVDCommands(*this);
 }

@@ -38,6 +38,9 @@ void RegisterDiscInfoCommands(MmcSimCommandTable& table);
 void RegisterPerformanceCommands(MmcSimCommandTable& table);
 void RegisterWriteCommands(MmcSimCommandTable& table);
 void RegisterDiscAtOnceCommands(MmcSimCommandTable& table);
+// The DVD commands; registered last, as some of them pass CD media on to
+// the handlers registered before.
+void RegisterDVDCommands(MmcSimCommandTable& table);
 // A WRITE(10) of a disc written at once; false when the page is not set for one.
 bool MmcSimWriteAtOnce(MmcSimDrive& drive, MmcSimCommand& command);
 // Records the disc written at once; false when none is being written.

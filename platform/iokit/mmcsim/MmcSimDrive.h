@@ -6,6 +6,7 @@
 
 #include "base/Clock.h"
 #include "iokit/SCSIChannel.h"
+#include "iokit/mmcsim/MmcSimDVD.h"
 #include "iokit/mmcsim/MmcSimDisc.h"
 #include "iokit/mmcsim/MmcSimFaults.h"
 
@@ -128,6 +129,7 @@ public:
             std::vector<UInt8> symbols;
             std::vector<UInt8> subchannel;
         } dao;
+        MmcSimDVDState dvd;
     };
     State& GetState() { return fState; }
     Clock& GetClock() { return fClock ? *fClock : CurrentClock(); }
