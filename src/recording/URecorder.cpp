@@ -1,5 +1,7 @@
 #include "src/recording/URecorder.h"
 
+#include "src/recording/dvd/CMtFujiRecorder.h"
+#include "src/recording/dvd/CPioneerDVDRecorder.h"
 #include "src/recording/mmc/CMMC3Drive.h"
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/CRecorder.h"
@@ -171,7 +173,10 @@ CRecorder* URecorder::CreateRecorder(DeviceRef device, tDriveID& id) {
         switch (id.BaseFamily()) {
         case kMMCFamily: recorder = new CMMCDrive; break;
         case kMMC3Family: recorder = new CMMC3Drive; break;
-        default: return nullptr; // the DVD and vendor recorders of families 22, 24 and 27 are not built
+        case kDVDFamily: recorder = new CDVDRecorder; break;
+        case kPioneerDVDFamily: recorder = new CPioneerDVDRecorder; break;
+        case kMtFujiFamily: recorder = new CMtFujiRecorder; break;
+        default: return nullptr;
         }
         bool described = false;
         if (id.IsMMCDescription()) {
