@@ -89,8 +89,10 @@ protected:
     static void SoundCallBackProc(SndChannelPtr channel, SndCommand* command);
 
     void ResetBuffers();
+    void WaitForFirstBuffer();
+    void WaitForChannelIdle();
     void WaitForThreadSuspended();
-    void MoveBy(long sectors);
+    void EndPlayerThread();
 
     CSoundData* fData = nullptr;
     bool fOwnsData = false;
@@ -99,7 +101,7 @@ protected:
     std::atomic<bool> fAllRead{false};
     std::atomic<long> fPosition{0};
     long fFillPosition = 0;
-    unsigned long fBufferSize = kMaxBufferSectors;
+    std::atomic<unsigned long> fBufferSize{kMaxBufferSectors};
 
     ExtSoundHeader* fHeaders[kBufferCount] = {};
     tSoundBuffer* fBuffers[kBufferCount] = {};
