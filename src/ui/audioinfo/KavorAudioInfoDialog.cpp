@@ -189,15 +189,18 @@ void KavorAudioInfoDialog::DoKeyDown(char theChar, unsigned char keyCode, EventR
     }
 }
 
+// Enter is taken here too: the window would make it the sheet's OK before
+// the dialog's own keys hear it, and it is the quick way on to the next
+// title.
 OSStatus KavorAudioInfoDialog::HandleKeyDown(EventHandlerCallRef, EventRef event) {
     TCarbonEvent key(event);
     UInt32 modifiers = 0;
     char theChar = 0;
     key.GetParameter(kEventParamKeyModifiers, &modifiers);
     key.GetParameter(kEventParamKeyMacCharCodes, typeChar, sizeof theChar, &theChar);
-    if (!(modifiers & cmdKey) || (theChar != kLeftArrowChar && theChar != kRightArrowChar))
-        return eventNotHandledErr;
-    PressButton(theChar == kRightArrowChar ? '---R' : 'L---');
+    const bool commandArrow = (modifiers & cmdKey) && (theChar == kLeftArrowChar || theChar == kRightArrowChar);
+    if (!commandArrow && theChar != kEnterChar) return eventNotHandledErr;
+    PressButton(theChar == kLeftArrowChar ? 'L---' : '---R');
     return noErr;
 }
 

@@ -44,7 +44,8 @@ public:
     void IKavorAudioInfoDialog(CDisc* disc, short track, CPane* pane, short tab);
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
     void DoKeyDown(char theChar, unsigned char keyCode, EventRecord* event) override;
-    // The edit fields' raw key downs: Command with an arrow steps tracks.
+    // The edit fields' raw key downs: Command with an arrow, and Enter,
+    // step tracks; every other key is the field's.
     OSStatus HandleKeyDown(EventHandlerCallRef callRef, EventRef event);
 
     // Out of range, or texts that do not validate, beep and stay.

@@ -325,4 +325,16 @@ TEST_F(AudioInfoTest, TheTrackTabLooksAsItsGolden) {
     golden::ExpectMatches(picture, kavortest::SourceDir() + "/tests/ui/golden", "audio-info.png");
 }
 
+// Enter steps on, as the next button does; Return is the sheet's OK.
+TEST_F(AudioInfoTest, EnterInAFieldStepsOnAndReturnEndsTheSheet) {
+    AddFiles({"A.aiff", "B.aiff"});
+    std::string shown;
+    Run(1, {Type('Ttit', "First"), KeyIn('Ttit', kVK_ANSI_KeypadEnter, 0), [&] { shown = SheetTitle(); },
+            Type('Ttit', "Second"), KeyIn('Ttit', kVK_Return, 0)});
+    EXPECT_EQ(shown, "Track 2");
+    EXPECT_EQ(TrackName(1), "First");
+    EXPECT_EQ(TrackName(2), "Second");
+    EXPECT_FALSE(fApplication->ranDry) << "Return ended the sheet itself";
+}
+
 } // namespace
