@@ -21,7 +21,9 @@ class PulseSoundOutput : public SoundOutput {
 public:
     ~PulseSoundOutput() override { Close(); }
 
-    bool Play(const UInt8* bytes, long count, const SoundFormat& format, const std::atomic<bool>&) override {
+    bool Play(const UInt8* bytes, long count, const SoundFormat& format,
+              const std::atomic<bool>& interrupted) override {
+        if (interrupted.load()) return false;
         if (!fStream || !(format == fFormat)) Open(format);
         if (fStream) {
             int error = 0;

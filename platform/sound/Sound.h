@@ -92,8 +92,10 @@ OSErr SndNewChannel(SndChannelPtr* channel, short synth, long init, SndCallBackU
 OSErr SndDisposeChannel(SndChannelPtr channel, Boolean quietNow);
 // Queues a command behind the others (queueFull with noWait when 128 wait).
 OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noWait);
-// Carries out quiet, flush, pause and resume at once. Called from another
-// thread, quiet and flush return once the channel's thread has finished the
-// command or callback in progress, so nothing of the old queue runs after.
+// Carries out quiet, flush, pause and resume at once. Quiet stops the sound
+// and what was queued before it plays nothing. Flush drops the queue as well
+// and, called from another thread, returns once the channel's thread has
+// finished the command or callback in progress, so nothing of the old queue
+// runs after it.
 OSErr SndDoImmediate(SndChannelPtr channel, const SndCommand* command);
 OSErr SndChannelStatus(SndChannelPtr channel, short length, SCStatus* status);

@@ -1,7 +1,9 @@
 // Each channel runs its commands in order on a thread of its own, the way a
 // sound device works through its queue: buffers play, callbacks call the
 // program, and a pause holds the queue. quiet, flush, pause and resume are
-// carried out at once by the caller.
+// carried out at once by the caller. After quiet or flush nothing plays
+// until the next command is queued: the buffers still in the queue or in
+// progress then pass silently, so a stop never waits for them to sound.
 #include "base/MacErrors.h"
 #include "sound/MemorySoundOutput.h"
 #include "sound/Sound.h"
@@ -90,7 +92,6 @@ void SndChannel::Run() {
         SndCommand command = queue.front();
         queue.pop_front();
         inProgress = true;
-        interrupted.store(false);
         held.unlock();
         Execute(command);
         held.lock();
@@ -106,7 +107,7 @@ void SndChannel::Execute(SndCommand& command) {
         const UInt8* samples = header->samplePtr ? reinterpret_cast<const UInt8*>(header->samplePtr)
                                                  : header->sampleArea;
         SoundFormat format{int(header->numChannels), int(header->sampleSize), header->sampleRate >> 16};
-        output->Play(samples, SampleBytes(*header), format, interrupted);
+        if (!interrupted.load()) output->Play(samples, SampleBytes(*header), format, interrupted);
     } else if (command.cmd == callBackCmd) {
         output->Record(command.cmd, command.param1, command.param2);
         if (routine) routine(this, &command);
@@ -181,6 +182,7 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noW
         channel->idle.wait(held, [&] { return channel->queue.size() < kQueueCapacity || channel->closing; });
     }
     if (channel->closing) return badChannel;
+    channel->interrupted.store(false);
     channel->queue.push_back(*command);
     channel->wake.notify_all();
     return noErr;
@@ -193,10 +195,11 @@ OSErr SndDoImmediate(SndChannelPtr channel, const SndCommand* command) {
     case quietCmd:
         channel->interrupted.store(true);
         channel->output->Interrupt();
-        channel->WaitForIdle(held);
         break;
     case flushCmd:
         channel->queue.clear();
+        channel->interrupted.store(true);
+        channel->output->Interrupt();
         channel->WaitForIdle(held);
         channel->output->Flush();
         break;

@@ -186,7 +186,7 @@ Boolean CCDSoundPlayer::DonePlaying() {
 }
 
 void CCDSoundPlayer::StartPlaying() {
-    if (!fData || !fChannel || fPlaying.load()) return;
+    if (!fData || !fChannel || IsPlaying()) return;
     if (fPaused.load()) {
         ResumePlaying();
         return;
