@@ -333,6 +333,13 @@ bool CXAudioTrackList::PaneInterceptsDrag(Point where, short) {
     return ZoneAt(x) != Zone::kRow;
 }
 
+bool CXAudioTrackList::DoDrag(EventRecord* event, Point hitPt) {
+    if (!PaneInterceptsDrag(hitPt, event ? short(event->modifiers) : 0)) return CTrackList::DoDrag(event, hitPt);
+    fDragBegun = false;
+    CancelSelectChore();
+    return false;
+}
+
 void CXAudioTrackList::DoClick(Point hitPt, short modifiers, long when) {
     short row = -1, x = 0;
     if (RowUnder(hitPt, &row, &x)) {

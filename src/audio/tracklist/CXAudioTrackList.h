@@ -78,6 +78,9 @@ public:
     void DrawCell(Point cell, Rect* frame) override;
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
     bool PaneInterceptsDrag(Point where, short modifiers) override;
+    // A press on the play button or the pause pop-up is left to the click,
+    // which decides by the selection as it was before the press.
+    bool DoDrag(EventRecord* event, Point hitPt) override;
     void DoClick(Point hitPt, short modifiers, long when) override;
     void IEHandleClick(Point where, short modifiers, long when) override;
     ThemeFontID GetIEThemeFontID() override;
