@@ -209,16 +209,25 @@ void ReadDiscInformation(MmcSimDrive& drive, MmcSimCommand& command) {
         reply[7] = UInt8((reply[7] & 0xFC) | MmcSimBackgroundFormatStatus(drive));
 }
 
-// A DVD-RAM is one track over its whole capacity, written or not.
+// A DVD-RAM is one track over its whole capacity, written or not; on a
+// blank DVD the first track is the one still to be written.
 void ReadTrackInformation(MmcSimDrive& drive, MmcSimCommand& command) {
     const UInt8* cdb = command.CDB();
     bool firstTrack = (cdb[1] & 0x03) == 1 && ReadBE32(cdb + 2) == 1;
+    const MmcSimDisc& disc = drive.GetState().disc;
+    if (firstTrack && !disc.IsCD() && disc.IsBlank() && Medium(drive) != MmcSimMedium::DVDRAM) {
+        UInt8 invisible[10];
+        std::copy(cdb, cdb + 10, invisible);
+        WriteBE32(invisible + 2, 0xFF);
+        command.RunAs(invisible, sizeof invisible,
+                      [&drive](MmcSimCommand& asked) { sTrackInformation(drive, asked); });
+        return;
+    }
     if (Medium(drive) != MmcSimMedium::DVDRAM || !firstTrack) {
         sTrackInformation(drive, command);
         return;
     }
     if (!drive.CheckReady(command)) return;
-    const MmcSimDisc& disc = drive.GetState().disc;
     UInt8 reply[36] = {};
     WriteBE16(reply, sizeof reply - 2);
     reply[2] = reply[3] = 1;

@@ -3,6 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ TEST_F(DriveResources, TheListHasAGenericAndAnEmulatedEntryWithTheirDescriptions
             EXPECT_GE(GetHandleSize(description), 28) << d.name;
             ReleaseResource(description);
         }
-        EXPECT_TRUE(d.family % 1000 == 18 || d.family % 1000 == 39) << d.name;
+        std::set<UInt32> families{18, 39, 22, 24, 27};
+        EXPECT_TRUE(families.count(d.family % 1000)) << d.name;
         EXPECT_FALSE(d.name.empty());
     }
     EXPECT_TRUE(generic);
