@@ -249,6 +249,19 @@ TEST_F(AudioInfoTest, SteppingPastEitherEndBeepsAndStays) {
     }
 }
 
+// A click on the tab (1 the disc, 2 the track).
+std::function<void()> ClickTab(ControlPartCode tab) {
+    return [=] { HIViewSimulateClick(SheetView('Tabs').Get(), tab, 0, nullptr); };
+}
+
+TEST_F(AudioInfoTest, TheDiscTabHidesTheStepButtonsAndNamesTheDisc) {
+    AddFiles({"A.aiff", "B.aiff"});
+    std::vector<std::string> shown;
+    auto note = [&] { shown.push_back(SheetTitle() + (SheetView('---R').IsVisible() ? " +steps" : "")); };
+    Run(1, {ClickTab(1), note, ClickTab(2), note, Press('not!')});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Audio Disc", "Track 1 +steps"}));
+}
+
 TEST_F(AudioInfoTest, TitlesAndArtistsBecomeCDTextAndTrackTitles) {
     AddFiles({"A.aiff", "B.aiff"});
     std::string shownAfterNext;
