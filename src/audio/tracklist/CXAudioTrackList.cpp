@@ -52,7 +52,7 @@ constexpr short kPopupTextSize = 10;
 constexpr long kBusyCursorDelay = 80;
 // Command-arrows.
 constexpr Byte kLeftArrowKey = 123, kRightArrowKey = 124;
-constexpr short kFlushLeft = -2, kCentred = 1;
+constexpr short kFlushRight = -1, kFlushLeft = -2, kCentred = 1;
 constexpr ThemeFontID kTextFont = kThemeSmallSystemFont;
 constexpr ThemeFontID kTitleFont = kThemeSmallEmphasizedSystemFont;
 
@@ -142,7 +142,7 @@ TCFString CXAudioTrackList::PauseText(long sectors, bool detailed) {
         TCFString time = SectorsToTime(sectors, true);
         text = time.Substring(3, time.Length() - 3);
     } else if (sectors >= kShownAsTwoPointOneFirst && sectors <= kShownAsTwoPointOneLast) {
-        text = TCFString::Double(double(sectors) / kSectorsPerSecond, "%.1f");
+        text = TCFString::Double(sectors / kSectorsPerSecond + 0.1, "%.1f");
     } else {
         long tenths = std::min<long>((sectors % kSectorsPerSecond * 10 + 37) / kSectorsPerSecond, 9);
         text = TCFString::Int(sectors / kSectorsPerSecond);
@@ -250,8 +250,11 @@ void CXAudioTrackList::DrawCell(Point cell, Rect* frame) {
     const CFDrawContext left = CFDrawContext(kTextFont, state).SetJustification(kFlushLeft);
     const long baseline = frame->top + kBaseline;
     const short x = frame->left;
-    CFDraw::DrawString(TCFString::Int(short(cell.v + 1)), left, x + kNumberX, baseline, 0, truncEnd);
-    CFDraw::DrawString(PauseText(track->GetTrackPause(), fDetailedTime), left,
+    // The number and the short pause end at their x, leaving the pause's
+    // pop-up zone to it; the detailed pause starts the zone.
+    const CFDrawContext right = CFDrawContext(kTextFont, state).SetJustification(kFlushRight);
+    CFDraw::DrawString(TCFString::Int(short(cell.v + 1)), right, x + kNumberX, baseline, 0, truncEnd);
+    CFDraw::DrawString(PauseText(track->GetTrackPause(), fDetailedTime), fDetailedTime ? left : right,
                        x + (fDetailedTime ? kDetailedPauseX : kPauseX), baseline, 0, truncEnd);
     if (cell.v + 1 == fPlayerRow) {
         Rect mark{short(frame->top + kIconTop), short(x + kPlayLeft), short(frame->top + kIconTop + kIconSize),

@@ -134,7 +134,7 @@ TEST_F(AudioTrackListTest, TracksDraggedByTheirTitlesMoveToWhereTheyAreDropped) 
     const Case cases[] = {
         {"the first to the end", {0}, 2, 0.8, {"Noon", "Evening", "Morning"}, {2}},
         {"the last to the top", {2}, 0, 0.2, {"Evening", "Morning", "Noon"}, {0}},
-        {"two together", {0, 2}, 1, 0.2, {"Morning", "Evening", "Noon"}, {0, 1}},
+        {"two to the end, together", {0, 1}, 2, 0.8, {"Evening", "Morning", "Noon"}, {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
