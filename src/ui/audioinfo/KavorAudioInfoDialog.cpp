@@ -63,6 +63,7 @@ void KavorAudioInfoDialog::DoKavorAudioInfoDialog(CDisc* disc, short track, CPan
 }
 
 void KavorAudioInfoDialog::IKavorAudioInfoDialog(CDisc* disc, short track, CPane* pane, short tab) {
+    if (!disc) Fail(paramErr);
     fDisc = disc;
     fTrack = track;
     fPane = pane;
