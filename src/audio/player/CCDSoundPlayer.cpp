@@ -400,6 +400,7 @@ void CCDSoundPlayer::FetchNextFrame(char* sectorArea) {
 }
 
 void CCDSoundPlayer::QueueFrameBuffer(short index) {
+    std::lock_guard<std::mutex> lock(fQueueLock);
     if (!fPlaying.load()) return;
     ExtSoundHeader* header = fHeaders[index];
     char* area = reinterpret_cast<char*>(header->sampleArea);

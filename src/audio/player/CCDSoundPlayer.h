@@ -109,6 +109,9 @@ protected:
     SndCallBackUPP fCallBack = nullptr;
     ComponentRecord* fComponent = nullptr;
     std::atomic<CPlayerThread*> fThread{nullptr};
+    // Starting queues the headers while the callbacks of the first ones may
+    // already re-queue theirs: taking a sector and queuing it go together.
+    std::mutex fQueueLock;
 
     std::vector<CVUMeter*> fMeters;
     std::mutex fMeterLock; // the meters' accumulated state, shared with the callback

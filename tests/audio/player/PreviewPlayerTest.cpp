@@ -59,6 +59,21 @@ TEST_F(PlayerTest, PlaysFromAPositionInTheTrack) {
     EXPECT_EQ(fOutput.Samples(), expected);
 }
 
+// An output that never waits: the first callbacks come while starting still
+// queues the other headers. One fill holds the whole track, so the reader
+// cannot fall behind.
+TEST_F(PlayerTest, PlaysInOrderWhenTheOutputTakesSoundAtOnce) {
+    for (int round = 0; round < 5; ++round) {
+        ProbePlayer& player = PlayerOn(20);
+        fOutput.Clear();
+        player.StartPlaying();
+        ASSERT_TRUE(Eventually([&] { return !player.IsPlaying() && !player.ChannelBusy(); }));
+        std::vector<UInt8> expected = PatternSectors(0, 20);
+        expected.resize(expected.size() + kSector, 0);
+        ASSERT_EQ(fOutput.Samples(), expected) << "round " << round;
+    }
+}
+
 TEST_F(PlayerTest, StoppingSilencesFlushesAndWaitsForTheChannel) {
     ProbePlayer& player = PlayerOn(500);
     fOutput.Hold();
