@@ -167,10 +167,14 @@ TEST_F(ScriptingTest, MakingAKindSwitchesTheDiscAndAnswersTheDiscObject) {
     AEDisposeDesc(&token);
     AEDisposeDesc(&answer);
     // Kinds whose disc is not in this program are refused.
+    AppleEvent copy = NewEvent(kAECoreSuite, kAECreateElement);
+    PutCode(&copy, keyAEObjectClass, typeType, 'dCPY');
+    EXPECT_EQ(Send(copy), paramErr);
+    EXPECT_EQ(document.GetDiscType(), 13);
     AppleEvent audio = NewEvent(kAECoreSuite, kAECreateElement);
     PutCode(&audio, keyAEObjectClass, typeType, 'dCDA');
-    EXPECT_EQ(Send(audio), paramErr);
-    EXPECT_EQ(document.GetDiscType(), 13);
+    EXPECT_EQ(Send(audio), noErr);
+    EXPECT_EQ(document.GetDiscType(), 6);
 }
 
 TEST_F(ScriptingTest, TheDiscIsTheApplicationsOneDiscElement) {
@@ -200,10 +204,12 @@ TEST_F(ScriptingTest, PartsNotInThisProgramAreRefused) {
     StartWithDocument();
     std::string file = (fHome / "a.aiff").string();
     std::ofstream(file) << "a";
+    // A file that holds no sound is refused as a track.
     AppleEvent audio = NewEvent('ZAv3', 'addD');
     PutFiles(&audio, keyAEFile, {file});
     PutCode(&audio, 'audF', typeEnumerated, 'kAsA');
     EXPECT_EQ(Send(audio), paramErr);
+    EXPECT_EQ(gDoc->GetDisc()->GetNumTracks(), 0);
     AppleEvent mount = NewEvent('ZAv3', 'mntI');
     PutFiles(&mount, keyDirectObject, {file});
     EXPECT_EQ(Send(mount), paramErr);

@@ -8,6 +8,7 @@
 #include "src/app/MediaAssetTodo.h"
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5UIController.h"
+#include "src/app/controllers/CZ5UIControllerAudio.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerMP3.h"
@@ -146,10 +147,11 @@ CRiduDORURDoc::CRiduDORURDoc() : CDocument(false) {
     fMediaAssetTodo = NewMediaAssetTodoList();
 }
 
-// The audio, copy and video families have no controller in this program
-// yet: their disc types are refused when chosen.
+// The copy and video families have no controller in this program yet:
+// their disc types are refused when chosen.
 void CRiduDORURDoc::MakeControllers() {
     fDataController = new CZ5UIControllerData(this);
+    fAudioController = new CZ5UIControllerAudio(this);
     fOtherController = new CZ5UIControllerOther(this);
     fDVDController = new CZ5UIControllerDVD(this);
     fMP3Controller = new CZ5UIControllerMP3(this);
@@ -158,10 +160,12 @@ void CRiduDORURDoc::MakeControllers() {
 void CRiduDORURDoc::DeleteControllers() {
     fController = nullptr;
     delete fDataController;
+    delete fAudioController;
     delete fOtherController;
     delete fDVDController;
     delete fMP3Controller;
     fDataController = nullptr;
+    fAudioController = nullptr;
     fOtherController = nullptr;
     fDVDController = nullptr;
     fMP3Controller = nullptr;

@@ -7,8 +7,8 @@
 // the first time its type is shown and kept while the user switches, so
 // that coming back finds the same disc with its contents.
 //
-// What the program does not have yet (the audio disc, image mounting, some
-// write targets) stands here and answers -50 (paramErr).
+// What the program does not have yet (image mounting, some write targets)
+// stands here and answers -50 (paramErr).
 #pragma once
 
 #include "base/MacTypes.h"
@@ -192,7 +192,7 @@ private:
     Intake SortByName(const TFSSpec& spec, OSType type);
     short DiscTypeForImage(const TFSSpec& spec, OSType type) const;
     short DiscTypeForVolume(const TFSSpec& volume) const;
-    void TakeAudioFile();
+    void TakeAudioFile(const TFSSpec& spec);
     void SortVideoFile(const TFSSpec& spec);
     void TakeItem(const TFSSpec& spec, long more);
     void SwitchToType(short discType);

@@ -3,17 +3,20 @@
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "src/app/CKavorPrefs.h"
+#include "src/app/controllers/CZ5AudioPane.h"
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5DVDPane.h"
 #include "src/app/controllers/CZ5DataPane.h"
 #include "src/app/controllers/CZ5MP3Pane.h"
 #include "src/app/controllers/CZ5UIController.h"
+#include "src/app/controllers/CZ5UIControllerAudio.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerMP3.h"
 #include "src/app/controllers/CZ5UIControllerOther.h"
 #include "src/app/discpanes/CDiscPane.h"
 #include "src/app/discpanes/CRiduDORURPane.h"
+#include "src/app/document/CDataDiscReference.h"
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/UDisc.h"
@@ -68,11 +71,12 @@ CDiscPane* CRiduDORURDoc::CreateDiscPane(short discType) {
     return CDiscPane::NewDiscPane(discType, fKavorPane, this, &box);
 }
 
-// The audio, copy and video families have no controller in this program:
-// null for them.
+// The copy and video families have no controller in this program: null for
+// them.
 CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
     switch (discType) {
     case 6:
+        return fAudioController;
     case 15:
     case 18:
         return nullptr;
@@ -212,12 +216,19 @@ void CRiduDORURDoc::SetDiscSubtype(long subtype) {
     fFillIndicatorDirty = true;
 }
 
-// The subtypes that refer to a second disc (8, 9 and 12) belong to the audio
-// and video types, which are refused before they become current; every
-// other subtype keeps its reference.
+// An enhanced audio CD (8) writes the data disc as its second session right
+// after its audio; a mixed-mode one (9) holds it as its first track. The
+// video type, which refers to the DVD disc (12), is refused before it
+// becomes current; every other subtype keeps its reference.
 void CRiduDORURDoc::UpdateDiscReference() {
     if (!fDisc) return;
     switch (fDisc->GetDiscSubtype()) {
+    case 8:
+        fDisc->SetDiscReference(new CDataDiscReference(this, kDataDiscType), true);
+        break;
+    case 9:
+        fDisc->SetDiscReference(new CDataDiscReference(this, kDataDiscType), false);
+        break;
     case 6:
     case 10:
     case 11:
@@ -273,13 +284,21 @@ CZ5MP3Pane* CRiduDORURDoc::CreateZ5MP3Pane() {
     });
 }
 
-// The audio and copy families have no pane in this program.
-CZ5AudioPane* CRiduDORURDoc::CreateZ5AudioPane() { return nullptr; }
+CZ5AudioPane* CRiduDORURDoc::CreateZ5AudioPane() {
+    return MakeContentPane<CZ5AudioPane>(fAudioController,
+                                         [this](CZ5AudioPane* pane, CZ5UIController* controller) {
+        pane->IZ5AudioPane(this, fContentArea, controller, 10, 10, 0, 0, sizELASTIC, sizELASTIC);
+    });
+}
+
+// The copy family has no pane in this program.
 
 CZ5CopyPane* CRiduDORURDoc::CreateZ5CopyPane() { return nullptr; }
 
 CZ5ContentPane* CRiduDORURDoc::CreateNewContentPane(short discType) {
     switch (discType) {
+    case 6:
+        return CreateZ5AudioPane();
     case 13:
         return CreateZ5DataPane();
     case 14:

@@ -16,6 +16,7 @@
 #include "src/disc/UDisc.h"
 #include "src/disc/images/UDiscImage.h"
 #include "src/disc/images/tDiscImageDescription.h"
+#include "src/audio/mp3/UMP3.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -153,6 +154,7 @@ constexpr short kXADiscType = 5;
 constexpr short kCDIDiscType = 7;
 constexpr short kBinCueDiscType = 19;
 constexpr short kVideoDiscType = 18;
+constexpr short kMP3DiscType = 16;
 constexpr short kHFSDiscType = 1;
 // Sound regions dragged from sound editors, in their two forms.
 constexpr OSType kVerisaDragFlavor = OSType('T') << 24 | OSType('G') << 16 | OSType('H') << 8 | 0xAA;
@@ -189,6 +191,8 @@ void CRiduDORURDoc::OpenFile(const TFSSpec& spec) {
 // Only the first item of a request carries how many follow it, so that a
 // drop of several folders makes one volume to hold them.
 void CRiduDORURDoc::OpenFiles(std::vector<TFSSpec>& list) {
+    if (UDisc::ExpandAudioFSSpecList(list, false) && fDisc && fDisc->CalcDiscSize(false, false) == 0)
+        SwitchToType(kAudioDiscType);
     long count = long(list.size());
     for (long i = 0; i < count; ++i)
         OpenFileFSSpec(&list[size_t(i)], i == 0 ? count - 1 : 0);
@@ -205,7 +209,7 @@ void CRiduDORURDoc::OpenFileFSSpec(const TFSSpec* spec, long more) {
     case Intake::kTaken:
         return;
     case Intake::kAudio:
-        TakeAudioFile();
+        TakeAudioFile(*spec);
         return;
     case Intake::kVideo:
         SortVideoFile(*spec);
@@ -271,11 +275,10 @@ short CRiduDORURDoc::DiscTypeForImage(const TFSSpec& spec, OSType type) const {
     return fDiscType == kXADiscType ? kXADiscType : kCDROMDiscType;
 }
 
-// Disc images and bin/cue pairs go to the disc at once; anything else is an
-// MPEG film for a video disc or is looked at as a film that may need to be
-// converted. The MP3 reader is not part of this program, so no file of an
-// unknown type counts as audio.
-CRiduDORURDoc::Intake CRiduDORURDoc::SortByName(const TFSSpec& spec, OSType /*type*/) {
+// Disc images and bin/cue pairs go to the disc at once; an MP3 file is
+// audio; anything else is an MPEG film for a video disc or is looked at as a
+// film that may need to be converted.
+CRiduDORURDoc::Intake CRiduDORURDoc::SortByName(const TFSSpec& spec, OSType type) {
     TCFString suffix = spec.GetName().Suffix();
     if (IsDiskImageExtension(suffix) || suffix == TCFString(".cue") || suffix == TCFString(".bin")) {
         SwitchToType(IsDiskImageExtension(suffix) ? kCDROMDiscType : kBinCueDiscType);
@@ -283,14 +286,21 @@ CRiduDORURDoc::Intake CRiduDORURDoc::SortByName(const TFSSpec& spec, OSType /*ty
         RefreshContentsPane(false, true);
         return Intake::kTaken;
     }
+    // An MP3 disc keeps its MP3 files as files.
+    bool film = fDiscType == kVideoDiscType && (type == 'MPEG' || type == 'MPG ');
+    if (!film && fDiscType != kMP3DiscType && UMP3::IsMP3File(spec, type)) return Intake::kAudio;
     return Intake::kVideo;
 }
 
-// Audio tracks are made by the audio disc, which this program does not have
-// yet: switching to it refuses with -50.
-void CRiduDORURDoc::TakeAudioFile() {
+// A refused file has been named to the user already.
+void CRiduDORURDoc::TakeAudioFile(const TFSSpec& spec) {
     SwitchToType(kAudioDiscType);
-    Fail(paramErr);
+    if (spec.GetFileType() == 'trak') {
+        UMessenger::RequestInteraction(true, -2);
+        UpdateAllWindows();
+    }
+    UDisc::AddAudioTrack(fDisc, spec, 32000, nullptr, nullptr);
+    RefreshContentsPane(false, true);
 }
 
 // An MPEG film belongs on a video disc; other files go on a data disc, an

@@ -32,7 +32,6 @@ constexpr AEKeyword kServerModeParam = 'srVR';
 constexpr long kEjectCommand = 25036;
 constexpr long kScriptCloseTrayCommand = 25074;
 constexpr long kPreferencesCommand = 25035;
-constexpr short kAudioDiscType = 6;
 
 // The disc object's class as an element of the application.
 constexpr DescType kDiscElement = CDiscAE::kDiscClass;
@@ -200,8 +199,6 @@ void CRiduDORURApp::DoCreateElementEvent(CAppleEvent* event, AEDesc* result) {
     if (!gDoc) CreateDocument();
     if (!gDoc) Fail(kNoNewDocumentErr);
     if (gDoc->IsWriting()) Fail(kBusyErr);
-    // The audio disc is not in this program.
-    if (discType == kAudioDiscType) Fail(paramErr);
     gDoc->SetDiscType(discType);
     gDoc->DoClearDisc();
     DocumentDisc(kNoDocumentErr)->MakeSelfSpecifier(result);
