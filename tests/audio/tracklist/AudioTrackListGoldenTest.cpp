@@ -1,5 +1,6 @@
 // How the track list looks: three tracks (an AIFF file, another sound file
-// and a track of an audio CD), the second selected, the third playing.
+// and a track of an audio CD), the second selected, the third playing. The
+// mark was drawn on the first row before, and has left it.
 #include "tests/audio/tracklist/AudioTrackListFixture.h"
 
 #include "tests/support/GoldenPicture.h"
@@ -18,6 +19,8 @@ TEST_F(AudioTrackListTest, ThreeTracksOneSelectedOnePlayingLookAsTheGoldenShows)
     CXAudioTrackList* list = List(window, ThreeTracks());
     list->SetCustomHilite(true);
     SelectRows(list, {1});
+    list->SetPlayerIcon(1);
+    for (int i = 0; i < 5; ++i) fApplication->Process1Event();
     list->SetPlayerIcon(3);
     for (int i = 0; i < 5; ++i) fApplication->Process1Event();
 
