@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,20 @@ OSErr PathOfTarget(const FSSpec& spec, std::string& folder, std::string& name) {
     if (OSErr err = PathOfExisting(folderSpec, folder)) return err;
     name = UTF8Name(spec.name);
     return name.empty() || name.find('/') != std::string::npos ? bdNamErr : noErr;
+}
+
+// The written file's type and creator, as the Finder shows them.
+OSErr SetFinderType(const FSSpec& spec, OSType fileType, OSType creator) {
+    FSRef file;
+    FSCatalogInfo info{};
+    if (OSErr err = FSpMakeFSRef(&spec, &file)) return err;
+    if (OSErr err = FSGetCatalogInfo(&file, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr)) return err;
+    FileInfo finder;
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    finder.fileType = fileType;
+    finder.fileCreator = creator;
+    std::memcpy(info.finderInfo, &finder, sizeof finder);
+    return FSSetCatalogInfo(&file, kFSCatInfoFinderInfo, &info);
 }
 
 OSType MediaTypeOf(const AVCodecParameters* parameters) {
@@ -287,8 +302,8 @@ private:
 
 } // namespace
 
-OSErr ConvertMovieToFile(Movie movie, Track onlyTrack, FSSpec* outputFile, OSType, OSType, ScriptCode, short*, long,
-                         ComponentInstance exporter) {
+OSErr ConvertMovieToFile(Movie movie, Track onlyTrack, FSSpec* outputFile, OSType fileType, OSType creator,
+                         ScriptCode, short*, long, ComponentInstance exporter) {
     if (!movie) return Answer(invalidMovie);
     if (!outputFile || !exporter || exporter->description.componentType != 'spit') return Answer(paramErr);
     int stream = -1;
@@ -306,5 +321,6 @@ OSErr ConvertMovieToFile(Movie movie, Track onlyTrack, FSSpec* outputFile, OSTyp
     OSErr err = SoundExport(movie, stream, *exporter, writer).Run();
     if (!err) err = writer.Finish(folder + "/" + name);
     if (err) writer.Abandon();
+    if (!err) err = SetFinderType(*outputFile, fileType, creator);
     return Answer(err);
 }

@@ -173,6 +173,15 @@ bool UKavorConvertedItems::GetConvertedItemsFolder(TFSSpec& folder) {
     }
 }
 
+TFSSpec UKavorConvertedItems::GetItemSpec(const TCFString& name, short /*volume*/) {
+    const TFSSpec folder = GetConvertedItemsFolder(short(0));
+    return TFSSpec(folder.GetVolume(), folder.GetNodeID(), name);
+}
+
+TFSSpec UKavorConvertedItems::GetUniqueItemSpec(const TCFString& name, short volume) {
+    return UFSSpec::MakeUniqueName(GetItemSpec(name, volume));
+}
+
 void UKavorConvertedItems::Change() {
     for (;;) {
         TFSSpec picked;

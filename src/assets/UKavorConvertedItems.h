@@ -30,6 +30,10 @@ public:
     static TFSSpec GetConvertedItemsFolder(short volume);
     // False when no usable folder could be found, with folder untouched.
     static bool GetConvertedItemsFolder(TFSSpec& folder);
+    // The item of that name in the folder, there or not; the unique form
+    // steps around a taken name ("name[1].ext").
+    static TFSSpec GetItemSpec(const TCFString& name, short volume);
+    static TFSSpec GetUniqueItemSpec(const TCFString& name, short volume);
     // The user picks a folder; a folder of the converted-items name is used
     // as it is, any other gets such a folder inside. Cancelling changes
     // nothing.

@@ -5,6 +5,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
+#include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/contents/bincue/CCueInfo.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/disc/CTrack.h"
@@ -50,9 +51,14 @@ void CDisc::SaveDiscConfig(CKavorSaver& saver) {
 void CDisc::Save(CKavorSaver& saver) {
     SaveDiscConfig(saver);
     SaveCDTextData(saver);
+    // Saving moves converted files to where they are kept: found first.
+    CTrackData* converted = nullptr;
+    for (short i = 1; i <= GetNumTracks() && !converted; ++i)
+        if (UQTAudioConverter::IsQTConverted(NthTrack(i)->GetTrackData())) converted = NthTrack(i)->GetTrackData();
     for (short i = 1; i <= GetNumTracks(); ++i)
         NthTrack(i)->GetTrackData()->Save(saver, i);
     SaveDiscName(saver);
+    if (converted) UQTAudioConverter::TellUserAboutKavorConvertedItemsFolder(converted);
     fChanged = false;
 }
 

@@ -1,19 +1,31 @@
 #include "src/audio/quicktime/UQTAudioConverter.h"
 
+#include "base/Clock.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "carbon/processes/Sound.h"
+#include "files/MoreFilesExtras.h"
 #include "quicktime/MovieExport.h"
+#include "src/assets/UKavorConvertedItems.h"
+#include "src/audio/soundfiles/CSoundFile.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/CPreferences.h"
+#include "src/framework/core/CApplication.h"
+#include "src/framework/navigation/UNavigation.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/ui/progress/CProgressDLOG.h"
+#include "src/ui/sessions/StSessionNote.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -25,6 +37,8 @@ const TCFString& DotAif() {
 constexpr SInt32 kSilent = 1;
 constexpr OSErr kStoppedExport = progressProcAborted;
 constexpr OSErr kUnexpectedThrow = 9011;
+constexpr long kCopyBufferBytes = 0x20000;
+constexpr long kProgressTotal = 1000;
 
 struct MovieDeleter {
     void operator()(MovieRecord* movie) const { DisposeMovie(movie); }
@@ -39,13 +53,106 @@ void ThrowIf(OSErr err) {
     if (err != noErr) LException::Throw(err);
 }
 
+std::string PosixPath(const TFSSpec& spec) {
+    char path[4096];
+    spec.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path, path);
+    return path;
+}
+
 // Whether the file begins with 'OggS'; a file that cannot be read is not Ogg.
 bool StartsLikeOgg(const TFSSpec& file) {
-    char path[4096];
-    file.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path, path);
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(path, "rb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(PosixPath(file).c_str(), "rb"), std::fclose);
     char magic[4];
     return in && std::fread(magic, 1, 4, in.get()) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+}
+
+void UpdateWindows() {
+    if (gDesktop) gDesktop->UpdateWindows();
+}
+
+TCFString ProgressText(const TCFString& name) {
+    return TCFString(UQTAudioConverter::kStringsID, UQTAudioConverter::kProgressTextItem).PlugParams(name);
+}
+
+std::unique_ptr<CProgressDLOG> ShowProgressDialog(const TCFString& name) {
+    auto dialog = std::make_unique<CProgressDLOG>();
+    dialog->IProgressDLOG(UQTAudioConverter::kProgressDialogID, true, false);
+    dialog->SetString(ProgressText(name));
+    dialog->SetTotalToDo(kProgressTotal);
+    dialog->ShowProgressDLOG(false);
+    return dialog;
+}
+
+// The plain window shown while a converted file is saved; it stays up at
+// least kSavingDialogTicks from its start, also when the save fails.
+class StSavingDialog {
+public:
+    explicit StSavingDialog(bool show) : fStart(TickCount()) {
+        if (show) fNote = std::make_unique<StSessionNote>(UQTAudioConverter::kSavingDialogID);
+    }
+    ~StSavingDialog() {
+        if (!fNote) return;
+        for (UInt32 shown = TickCount() - fStart; shown < UQTAudioConverter::kSavingDialogTicks;
+             shown = TickCount() - fStart)
+            Delay(UQTAudioConverter::kSavingDialogTicks - shown, nullptr);
+    }
+    StSavingDialog(const StSavingDialog&) = delete;
+    StSavingDialog& operator=(const StSavingDialog&) = delete;
+
+private:
+    UInt32 fStart;
+    std::unique_ptr<StSessionNote> fNote;
+};
+
+// The classic form of a folder: its own id and no name.
+FSSpec FolderSpec(const TFSSpec& folder) {
+    FSSpec spec{};
+    spec.vRefNum = folder.GetVolume();
+    spec.parID = SInt32(folder.GetNodeID());
+    return spec;
+}
+
+// The staged file becomes the target: an existing target swaps contents
+// with it, so the old file is let go only when the new one is in place.
+void ReplaceWithStaged(const TFSSpec& staged, const TFSSpec& target) {
+    FSRef stagedRef = staged.GetFSRef();
+    FSRef existing;
+    if (target.GetFSRef(existing)) {
+        ThrowIf(FSExchangeObjects(&stagedRef, &existing));
+        UFSSpec::Delete(staged, false);
+        return;
+    }
+    UFSSpec::Rename(staged, target.GetName());
+}
+
+// Moves (on one volume) or copies the file beside the target under a
+// staging name first: a failed copy leaves the target as it was.
+void PlaceFile(const TFSSpec& source, const TFSSpec& target) {
+    const FSRef folderRef = target.GetParentFSRef();
+    const TFSSpec staged = UFSSpec::MakeUniqueName(TFSSpec(folderRef, TCFString("Saving.tmp")));
+    Str255 stagedName;
+    staged.GetName().PString(stagedName, 31);
+    FSSpec from = source.GetFSSpec();
+    FSSpec into = FolderSpec(TFSSpec(folderRef));
+    OSErr err = source.GetVolume() == target.GetVolume() ? FSpMoveRenameCompat(&from, &into, stagedName)
+                                                          : OSErr(diffVolErr);
+    const bool moved = err == noErr;
+    if (err == diffVolErr) err = FSpFileCopy(&from, &into, stagedName, nullptr, kCopyBufferBytes, true);
+    ThrowIf(err);
+    try {
+        ReplaceWithStaged(staged, target);
+    } catch (const LException&) {
+        if (moved) {
+            FSSpec back = staged.GetFSSpec();
+            FSSpec home = FolderSpec(TFSSpec(source.GetParentFSRef()));
+            Str255 sourceName;
+            source.GetName().PString(sourceName, 31);
+            FSpMoveRenameCompat(&back, &home, sourceName);
+        } else if (staged.Exists()) {
+            UFSSpec::Delete(staged, false);
+        }
+        throw;
+    }
 }
 
 } // namespace
@@ -123,17 +230,24 @@ void UQTAudioConverter::ExportMovie(Movie movie, const TFSSpec& target, const TC
     DisposeHandle(description);
     ThrowIf(described);
 
-    if (progress) {
-        progress->SetString(name);
-        progress->SetTotalToDo(1000);
+    std::unique_ptr<CProgressDLOG> dialog;
+    if (!progress && gApplication) {
+        dialog = ShowProgressDialog(name);
+        progress = dialog.get();
+    } else if (progress) {
+        progress->SetString(ProgressText(name));
+        progress->SetTotalToDo(kProgressTotal);
     }
     SetMovieProgressProc(movie, MovieProgressProc, long(progress));
+    UpdateWindows();
     FSSpec out = target.GetFSSpec();
     const OSErr err = ConvertMovieToFile(movie, nullptr, &out, 'AIFF', 'TVOD', 0, nullptr, 0, exporter.get());
     SetMovieProgressProc(movie, nullptr, 0);
     // The export writes beside the target and renames only when complete, so
     // a failure leaves nothing to delete.
     ThrowIf(err);
+    // A classic file record holds 31 characters of a longer name.
+    if (!target.Exists()) UFSSpec::Rename(TFSSpec(out), target.GetName());
 }
 
 TCFString UQTAudioConverter::ConvertedFileName(const TCFString& name) {
@@ -183,6 +297,57 @@ CDataSound* UQTAudioConverter::ConvertFile(const TFSSpec& file, bool* hadSound, 
 bool UQTAudioConverter::IsQTConverted(CTrackData* content) {
     auto* sound = dynamic_cast<CDataSound*>(content);
     return sound && sound->IsQTConverted();
+}
+
+void UQTAudioConverter::DoSaveAsQTConverted(CTrackData* content) {
+    auto* sound = dynamic_cast<CDataSound*>(content);
+    if (!sound || !sound->IsQTConverted() || !sound->GetSoundFile()) {
+        SysBeep(7);
+        return;
+    }
+    TFSSpec chosen;
+    const TCFString name = sound->GetSoundFile()->GetFSSpec().GetName();
+    if (!UNavigation::AskSaveFile(TCFString(kStringsID, kSavePromptItem), name, 'AIFF', chosen, nullptr,
+                                  kSaveDialogFlags))
+        return;
+    SaveFileFromDiskCache(*sound, chosen, true);
+}
+
+void UQTAudioConverter::SaveFileFromDiskCache(CDataSound& content, const TFSSpec& target, bool withDialog) {
+    CSoundFile* file = content.GetSoundFile();
+    if (!file) LException::Throw(paramErr);
+    StSpinCursor busy;
+    StSavingDialog dialog(withDialog);
+    UpdateWindows();
+    const TFSSpec source = file->GetFSSpec();
+    file->Close();
+    try {
+        PlaceFile(source, target);
+    } catch (const LException&) {
+        file->Open(fsRdPerm);
+        throw;
+    }
+    // The copy left behind in the temporary folder goes with the
+    // temporary status.
+    content.CleanupQTConverted();
+    file->Specify(target);
+    file->Open(fsRdPerm);
+}
+
+void UQTAudioConverter::MoveQTConvertedItemToConvertedItemsFolder(CDataSound& content) {
+    CSoundFile* file = content.GetSoundFile();
+    if (!file) return;
+    const TFSSpec source = file->GetFSSpec();
+    SaveFileFromDiskCache(content, UKavorConvertedItems::GetUniqueItemSpec(source.GetName(), source.GetVolume()),
+                          false);
+}
+
+void UQTAudioConverter::TellUserAboutKavorConvertedItemsFolder(CTrackData* content) {
+    auto* sound = dynamic_cast<CDataSound*>(content);
+    if (!sound || !sound->GetSoundFile()) return;
+    const TCFString path(PosixPath(sound->GetSoundFile()->GetFSSpec()).c_str(), kCFStringEncodingUTF8);
+    UMessenger::ParamText(TCFString(), path, TCFString(), TCFString());
+    UMessenger::PostMessage(kStringsID, kKeptWhereItem);
 }
 
 bool UQTAudioConverter::BlockAttemptsOnFilesWithNoConverter(const TFSSpec& file, bool tell) {

@@ -7,6 +7,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/audio/soundfiles/CSoundFile.h"
 #include "src/audio/extraction/AudioFades.h"
+#include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/audio/soundfiles/CSD2Region.h"
 #include "src/contents/bincue/CBinSoundFile.h"
 #include "src/contents/UMissingImage.h"
@@ -387,10 +388,11 @@ OSErr CDataSound::CleanupQTConverted() {
     if (!fSoundFile) return noErr;
     const TFSSpec spec = fSoundFile->GetFSSpec();
     fSoundFile->Close();
-    const FSRef file = spec.GetFSRef();
+    // A file saved away from the temporary folder is no longer there.
+    FSRef file;
+    OSErr err = spec.GetFSRef(file) ? FSDeleteObject(&file) : OSErr(fnfErr);
     const FSRef folder = spec.GetParentFSRef();
     const std::string folderPath = PosixPath(TFSSpec(folder));
-    OSErr err = FSDeleteObject(&file);
     // A folder goes only when empty, and only one of the program's own.
     if (IsOwnFolder(folderPath, spec.GetVolume())) err = FSDeleteObject(&folder);
     fConverted = false;
@@ -409,6 +411,9 @@ void* CDataSound::GetTrackIconRef() { return nullptr; }
 // ---- the document record
 
 void CDataSound::Save(CKavorSaver& saver, short track) {
+    // A converted file is kept with the program's converted items, not in
+    // the temporary folder that is emptied.
+    if (IsQTConverted()) UQTAudioConverter::MoveQTConvertedItemToConvertedItemsFolder(*this);
     UInt8 record[kRecordSize] = {};
     if (fSoundFile) {
         fSoundFile->UpdateFileInfo();
