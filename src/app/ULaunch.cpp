@@ -57,7 +57,8 @@ OSErr MakeFileList(const std::vector<std::string>& files, AEDescList* list) {
 bool ULaunch::ParseArguments(const std::vector<std::string>& words, tLaunchOptions& options, std::string& error) {
     options = tLaunchOptions();
     bool optionsEnded = false;
-    for (const std::string& word : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
             options.files.push_back(word);
         } else if (word == "--") {
@@ -68,6 +69,12 @@ bool ULaunch::ParseArguments(const std::vector<std::string>& words, tLaunchOptio
             options.server = true;
         } else if (word == "--no-scan") {
             options.noScan = true;
+        } else if (word == "--answers") {
+            if (i + 1 == words.size()) {
+                error = "--answers needs a file";
+                return false;
+            }
+            options.answersFile = words[++i];
         } else {
             error = "unknown option " + word;
             return false;
@@ -77,8 +84,9 @@ bool ULaunch::ParseArguments(const std::vector<std::string>& words, tLaunchOptio
 }
 
 const char* ULaunch::Usage() {
-    return "usage: kavor [--headless] [--server] [--no-scan] [--] [FILE...]\n"
+    return "usage: kavor [--headless] [--server] [--no-scan] [--answers FILE] [--] [FILE...]\n"
            "  --headless  run without windows even when a display is there\n"
+           "  --answers   answer alerts in turn with the item numbers of FILE, one a line\n"
            "  --server    start in server mode, as if S and M were held\n"
            "  --no-scan   do not look for recorders, as if Shift were held\n";
 }

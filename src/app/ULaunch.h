@@ -1,7 +1,8 @@
 // How the program was launched, and what the launch hands to start-up. The
 // command line stands for what a desktop would give: --server holds S and M
 // (server mode), --no-scan holds Shift (no recorder search), --headless runs
-// without windows even on a desktop, and the remaining words are files to open. Start-up
+// without windows even on a desktop, --answers FILE answers the run's alerts
+// from the file, and the remaining words are files to open. Start-up
 // reads the keys as held; the files arrive as an open-documents event, or the
 // program opens itself with an open-application event when there are none.
 #pragma once
@@ -17,6 +18,8 @@ struct tLaunchOptions {
     bool headless = false;
     bool server = false;
     bool noScan = false;
+    // Empty: alerts are refused (headless) or left to the user (desktop).
+    std::string answersFile;
     std::vector<std::string> files;
 };
 

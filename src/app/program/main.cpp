@@ -8,6 +8,7 @@
 #include "appleevents/SecondLaunch.h"
 #include "appleevents/TransportClient.h"
 #include "appleevents/TransportServer.h"
+#include "carbon/dialogs/AnswerQueuePolicy.h"
 #include "carbon/gtk/GtkPresenter.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/ULaunch.h"
@@ -67,5 +68,11 @@ int main(int argc, char** argv) {
     // On a desktop the windows show there; without a display the program
     // runs as it does with --headless.
     if (!options.headless) GtkPresenter::Start();
+    // A scripted run's answers come before any user's.
+    static AnswerQueuePolicy answers;
+    if (!options.answersFile.empty()) {
+        if (!answers.Load(options.answersFile, error)) return Report("kavor: " + error);
+        SetInteractionPolicy(&answers);
+    }
     return RunApplication(options);
 }
