@@ -2,6 +2,7 @@
 
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/processes/Sound.h"
+#include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/audio/soundfiles/CSoundFile.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/disc/CDisc.h"
@@ -244,7 +245,7 @@ void KavorAudioInfoDialog::DoSaveAsQTConverted() {
     const bool namedAfterFile =
         file && fDisc->NthTrack(fTrack)->GetTrackName().CompareTo(file->GetTrackTitle(), 0) == 0;
     try {
-        SaveConvertedSound(sound);
+        UQTAudioConverter::DoSaveAsQTConverted(sound);
         if (namedAfterFile && (file = sound->GetSoundFile())) {
             View('Ttit').SetEditText(file->GetTrackTitle());
             SaveTrackAndDiscInfo();
@@ -258,11 +259,6 @@ void KavorAudioInfoDialog::DoSaveAsQTConverted() {
     UDisc::UpdateTrackTitles(fDisc);
 }
 
-// Saving the converted sound as a file of the user's choice is the
-// converter's; it is not built yet.
-void KavorAudioInfoDialog::SaveConvertedSound(CDataSound*) {
-    Fail(paramErr);
-}
 
 void DisplayPath(TFSSpec const& file, CHIView& view) {
     TCFString path;

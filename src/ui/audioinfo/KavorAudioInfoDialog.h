@@ -21,7 +21,6 @@ class CDisc;
 class CPane;
 class CWindow;
 class TFSSpec;
-class CDataSound;
 class CTrackData;
 
 class KavorAudioInfoDialog : public CNibDialogDirector {
@@ -67,7 +66,6 @@ private:
     // track.
     CTrackData* CurrentContent() const;
     void ShowSource(CTrackData* content);
-    void SaveConvertedSound(CDataSound* sound);
     CHIView& View(OSType signature);
     // Clicks the button, or beeps when it cannot be pressed now.
     void PressButton(OSType signature);

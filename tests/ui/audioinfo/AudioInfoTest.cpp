@@ -61,6 +61,17 @@ std::string SheetTitle() {
     return text;
 }
 
+// The user answers a save dialog with the path, or cancels without one.
+class SavingUser : public ScriptedPolicy {
+public:
+    OSStatus AnswerSaveFile(const SaveFileRequest&, std::string& path, bool&) override {
+        if (savePath.empty()) return userCanceledErr;
+        path = savePath;
+        return noErr;
+    }
+    std::string savePath;
+};
+
 class AudioInfoTest : public ModelTest {
 protected:
     void SetUp() override {
@@ -155,7 +166,7 @@ protected:
     std::string CDText(short track, long kind) { return Utf8(fDisc->GetCDTextInfo(track, kind)); }
 
     short fResources = -1;
-    ScriptedPolicy fUser;
+    SavingUser fUser;
     AlertRecorder fAlerts;
     std::unique_ptr<LoopApplication> fApplication;
     std::filesystem::path fFolder;
@@ -310,18 +321,40 @@ TEST_F(AudioInfoTest, PlainArrowsInAFieldStayInTheField) {
     EXPECT_EQ(shown, "Track 1");
 }
 
-TEST_F(AudioInfoTest, SavingAConvertedSoundIsRefusedUntilTheConverterCanSaveIt) {
+TEST_F(AudioInfoTest, SavingWithoutASoundFileTrackBeeps) {
     auto empty = Opened(1);
     const UInt32 beeps = HeadlessPresenter::BeepCount();
     empty->DoSaveAsQTConverted();
-    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1) << "no sound-file content to save";
-    empty.reset();
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+}
 
-    AddFiles({"Plain.aiff"});
-    AddConverted("Converted.aiff");
-    Run(2, {Type('Ttit', "Renamed"), Press('TsvA'), Press('not!')});
-    EXPECT_FALSE(fAlerts.shown.empty());
-    EXPECT_EQ(TrackName(2), "Renamed") << "the texts are saved before the converter is asked";
+// A track still named after its converted file follows the file to its new
+// name; a title the user gave stays.
+TEST_F(AudioInfoTest, SavingAConvertedSoundRenamesATrackNamedAfterItsFile) {
+    struct Case {
+        const char* typed;
+        const char* savedAs;
+        const char* name;
+    } cases[] = {
+        {nullptr, "Kept.aiff", "Kept"},
+        {"My title", "Other.aiff", "My title"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savedAs);
+        fDisc = std::make_unique<CAudioDisc>();
+        AddConverted((std::string("From ") + c.savedAs).c_str());
+        fUser.savePath = (fFolder / c.savedAs).string();
+        std::deque<std::function<void()>> steps;
+        if (c.typed) steps.push_back(Type('Ttit', c.typed));
+        steps.push_back(Press('TsvA'));
+        std::string shown;
+        steps.push_back([&] { shown = Utf8(SheetView('Ttit').GetEditText()); });
+        steps.push_back(Press('not!'));
+        Run(1, std::move(steps));
+        EXPECT_EQ(shown, c.name);
+        EXPECT_EQ(TrackName(1), c.name);
+        EXPECT_TRUE(std::filesystem::exists(fFolder / c.savedAs));
+    }
 }
 
 // A converted track shows no path, so the sheet is the same on every machine.
