@@ -4,6 +4,7 @@
 // bar and menus following the selection, and the preview player's skip and
 // scan rules across tracks (on a player that only keeps its position).
 #include "carbon/processes/Sound.h"
+#include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5AudioPane.h"
 #include "src/app/controllers/CZ5UIControllerAudio.h"
 #include "src/audio/player/CTrackPlayer.h"
@@ -270,6 +271,31 @@ TEST_F(AudioControllerTest, TheBottomBarAndTheMenusFollowTheSelection) {
     Audio().DoCommand(25079);
     EXPECT_TRUE(Alerted(247, 31));
     EXPECT_EQ(Disc().GetNumTracks(), 2);
+}
+
+// The drawer's CD-Text box shows and sets the preference; the disc's name
+// typed in the title row becomes its CD-Text and shows there.
+TEST_F(AudioControllerTest, TheCDTextBoxKeepsThePreferenceAndTheTitleRowRenamesTheDisc) {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    ASSERT_NE(prefs, nullptr);
+    for (bool on : {true, false}) {
+        prefs->SetWriteCDText(on);
+        gDoc->UpdateFormatsDrawer();
+        CHIView box = gDoc->GetFormatsDrawerItem('CDTX', 0, true);
+        EXPECT_EQ(box.GetValue(), on ? 1 : 0);
+        box.SetValue(on ? 0 : 1);
+        HICommand command{};
+        command.commandID = 'CDTX';
+        EXPECT_EQ(Audio().ProcessHICommand(command, nullptr, nullptr), noErr);
+        EXPECT_EQ(bool(prefs->GetWriteCDText()), !on);
+    }
+
+    TCFString typed("The Band - First Album");
+    EXPECT_EQ(Pane().CommitInlineEditData(typed, nullptr, true), noErr);
+    EXPECT_EQ(Utf8(Disc().GetCDTextInfo(0, 0)), "First Album");
+    EXPECT_EQ(Utf8(Disc().GetCDTextInfo(0, 1)), "The Band");
+    ASSERT_FALSE(Pane().GetDiscNameView().IsNull());
+    EXPECT_EQ(Utf8(Pane().GetDiscNameView().GetStaticText()), "The Band - First Album");
 }
 
 TEST(ExtractedTrackName, KnownSoundSuffixesGiveWayToAif) {

@@ -108,7 +108,7 @@ TEST_P(DocumentPreferredType, StartsOnThePreferredTypeOrOnData) {
 
 INSTANTIATE_TEST_SUITE_P(Types, DocumentPreferredType,
                          ::testing::Values(PreferredCase{13, 13}, PreferredCase{2, 2}, PreferredCase{19, 19},
-                                           PreferredCase{6, 13}, PreferredCase{1, 13}, PreferredCase{8, 13},
+                                           PreferredCase{6, 6}, PreferredCase{1, 13}, PreferredCase{8, 13},
                                            PreferredCase{20, 13}));
 
 TEST_F(DocumentTest, ATabBringsBackTheTypeLastShownOnIt) {
