@@ -1,8 +1,8 @@
 // The sheet in which the user reads and edits the titles of an audio disc and
 // of its tracks: disc title and artist on the disc tab; on the track tab the
 // track's title and artist with its kind, length and source, and for a track
-// converted into the converted-items folder a button that saves the converted
-// sound as a file of the user's choice. Previous and next (buttons, arrow
+// whose sound was converted from another kind of file a button that saves the
+// converted sound where the user chooses. Previous and next (buttons, arrow
 // keys, Command-arrows in the edit fields) step through the tracks, saving
 // the texts on the way. The texts become the disc's CD-Text, the tracks'
 // titles and, for tracks read from an audio CD, the entries of the CD-title
