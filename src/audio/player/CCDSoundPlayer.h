@@ -31,7 +31,9 @@ public:
     static constexpr int kBufferCount = 4;
     static constexpr unsigned long kMaxBufferSectors = 20;
 
-    // Positions count sectors; owns: the player deletes the source.
+    // Positions count sectors; owns: the player deletes the source. A
+    // subclass stops the player in its own destructor: the reader thread and
+    // the channel's callback call virtual operations until then.
     CCDSoundPlayer(CSoundData* data, unsigned char owns, ComponentRecord* component);
     CCDSoundPlayer(const CCDSoundPlayer&) = delete;
     CCDSoundPlayer& operator=(const CCDSoundPlayer&) = delete;

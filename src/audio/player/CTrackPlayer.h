@@ -9,6 +9,7 @@ class CTrackPlayer : public CCDSoundPlayer {
 public:
     // Null track: no sound until SetTrack; null component: the default output.
     CTrackPlayer(CTrack* track, ComponentRecord* component);
+    ~CTrackPlayer() override;
 
     // Stops, and plays the track's sound from now on (nothing for null).
     virtual void SetTrack(CTrack* track);

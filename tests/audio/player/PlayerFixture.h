@@ -68,6 +68,7 @@ private:
 class ProbePlayer : public CTrackPlayer {
 public:
     using CTrackPlayer::CTrackPlayer;
+    ~ProbePlayer() override { StopPlaying(); }
     bool AllRead() const { return fAllRead.load(); }
     bool ChannelBusy() {
         SCStatus status{};
