@@ -298,6 +298,48 @@ TEST_F(AudioControllerTest, TheCDTextBoxKeepsThePreferenceAndTheTitleRowRenamesT
     EXPECT_EQ(Utf8(Pane().GetDiscNameView().GetStaticText()), "The Band - First Album");
 }
 
+// Play, pause and stop on the real player, playing into memory: the buttons
+// and the list's mark follow it.
+TEST_F(AudioControllerTest, PlayPauseAndStopSwitchTheButtonsAndTheMark) {
+    for (const char* name : {"a.aiff", "b.aiff"})
+        UDisc::AddAudioTrack(&Disc(), MakeSound(fHome / name).c_str(), 32000, nullptr, nullptr);
+    auto visible = [](OSType id) { return gDoc->GetKavor6Control(id).IsVisible(); };
+    // The output stalls, so that the short sound cannot end meanwhile.
+    fOutput.Hold();
+    Select({1});
+    Audio().DoCommand(CZ5UIControllerAudio::kPlayCommand);
+    ASSERT_NE(Audio().GetPlayer(), nullptr);
+    EXPECT_EQ(Audio().GetPlayerTrackNumber(), 2);
+    EXPECT_TRUE(visible('6Pau'));
+    EXPECT_FALSE(visible('6Ply'));
+    EXPECT_EQ(List().GetPlayerRow(), 2);
+    // The periodic task's look at the player.
+    Audio().AdjustPlayerButtons(false);
+
+    EventRecord space{keyDown, ' ', 0, Point{0, 0}, 0};
+    Audio().DoKeyDown(' ', 0x31, &space);
+    EXPECT_TRUE(Audio().GetPlayer()->IsPaused());
+    EXPECT_EQ(List().GetPlayerRow(), 0);
+    Audio().AdjustPlayerButtons(false);
+    EXPECT_TRUE(visible('6Ply'));
+
+    // Play again resumes the paused track while its row is selected.
+    Audio().DoCommand(CZ5UIControllerAudio::kPlayPauseCommand);
+    EXPECT_FALSE(Audio().GetPlayer()->IsPaused());
+    EXPECT_EQ(Audio().GetPlayerTrackNumber(), 2);
+    Audio().DoCommand(CZ5UIControllerAudio::kStopCommand);
+    EXPECT_FALSE(Audio().GetPlayer()->IsPlaying());
+    EXPECT_EQ(List().GetPlayerRow(), 0);
+
+    // Another disc type stops and drops the player.
+    Audio().DoCommand(CZ5UIControllerAudio::kPlayCommand);
+    gDoc->SetDiscType(13);
+    gDoc->SetDiscType(kAudioType);
+    EXPECT_EQ(Audio().GetPlayer(), nullptr);
+    EXPECT_FALSE(Audio().IsPlaying());
+    fOutput.Release();
+}
+
 TEST(ExtractedTrackName, KnownSoundSuffixesGiveWayToAif) {
     const struct {
         const char* title;
