@@ -51,6 +51,18 @@ TEST(LaunchTest, ArgumentsGiveSwitchesAndFiles) {
     }
 }
 
+// A scripted run names its answers file; the option needs the file.
+TEST(LaunchTest, AnswersTakeTheNextWordAsTheirFile) {
+    tLaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(ULaunch::ParseArguments({"--answers", "--odd name", "--headless", "a.kvr"}, options, error));
+    EXPECT_EQ(options.answersFile, "--odd name");
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.files, std::vector<std::string>{"a.kvr"});
+    EXPECT_FALSE(ULaunch::ParseArguments({"--headless", "--answers"}, options, error));
+    EXPECT_NE(error.find("--answers"), std::string::npos);
+}
+
 bool KeyDown(UInt16 code) {
     KeyMap keys;
     GetKeys(keys);
