@@ -180,13 +180,12 @@ void CZ5UIControllerAudio::ProviderChanged(CCollaborator* provider, ChangeReason
         else if (reason == kTableChanged && !fSelectionChanging)
             AdjustButtons();
     } else if (fWatchedTracks && provider == static_cast<CCollaborator*>(fWatchedTracks)) {
-        if (reason == CArray::kGoingAway) {
-            fWatchedTracks = nullptr;
-        } else if (reason == CArray::kMoved) {
+        if (reason == CArray::kGoingAway) fWatchedTracks = nullptr;
+        if (reason == CArray::kMoved) {
             if (CDisc* disc = GetDisc()) disc->SetChanged(true);
             MarkSummaryDirty();
+            return;
         }
-        return;
     }
     CZ5UIController::ProviderChanged(provider, reason, info);
 }
