@@ -25,6 +25,7 @@
 #include "tests/support/Utf8.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,31 @@ TEST_F(AudioControllerTest, AFolderDroppedOnTheListAddsItsSoundsSortedAtTheDropR
     EXPECT_EQ(SelectedRows(), (std::vector<short>{1, 2, 3}));
     EXPECT_TRUE(fAlerts.shown.empty());
     EXPECT_TRUE(Audio().IsSummaryDirty() || !Utf8(Pane().GetSummaryCaption()->GetDescriptor()).empty());
+}
+
+// Files that hold no sound are named once per drop: one by its name, some
+// by their count, all in a message of their own.
+TEST_F(AudioControllerTest, RefusedFilesAreReportedOncePerDrop) {
+    MakeSound(fHome / "good.aiff");
+    for (const char* name : {"x.txt", "y.txt"}) std::ofstream(fHome / name) << "no sound";
+    auto spec = [this](const char* name) { return TFSSpec((fHome / name).c_str()); };
+    const struct {
+        std::vector<const char*> files;
+        short item;
+        std::string parameter;
+    } cases[] = {{{"good.aiff", "x.txt"}, 61, "x.txt"}, {{"good.aiff", "x.txt", "y.txt"}, 62, "2"},
+                 {{"x.txt", "y.txt"}, 63, ""}};
+    for (const auto& c : cases) {
+        fAlerts.shown.clear();
+        std::vector<TFSSpec> files;
+        for (const char* name : c.files) files.push_back(spec(name));
+        Drop(files, 0);
+        ASSERT_EQ(fAlerts.shown.size(), 1u) << c.item;
+        std::string expected = Utf8(TCFString(202, c.item));
+        size_t at = expected.find("^1");
+        if (at != std::string::npos) expected.replace(at, 2, c.parameter);
+        EXPECT_EQ(fAlerts.shown[0].texts.empty() ? "" : fAlerts.shown[0].texts[0], expected) << c.item;
+    }
 }
 
 TEST_F(AudioControllerTest, AHundredAndTwentyFilesMakeNinetyNineTracksWithOneBeepAndOneMessage) {
