@@ -38,7 +38,7 @@ constexpr unsigned long kAddFilesFlags = 165;
 constexpr long kMostFilesChosen = 99;
 constexpr short kTooManyTracksItem = 17;
 constexpr short kOneRejectedItem = 61, kSomeRejectedItem = 62, kAllRejectedItem = 63;
-constexpr short kMissingTitlesItem = 30, kMissingExtractionItem = 31;
+constexpr short kMissingTitlesItem = 30;
 } // namespace
 
 // Button updates wait while rows are selected one by one.
