@@ -8,6 +8,7 @@
 #include "src/assets/UKavorConvertedItems.h"
 #include "src/audio/soundfiles/CSoundFile.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
@@ -325,4 +326,22 @@ TEST_F(QTAudioConverterTest, SaveAsAsksOnlyForConvertedContents) {
     EXPECT_EQ(fUser.asked[0].title, "Save the converted sound as:");
     EXPECT_TRUE(Exists("Mine.aif"));
     EXPECT_FALSE(content->IsQTConverted());
+}
+
+// Saving a document moves its converted files away from the temporary folder
+// and tells the user where they are kept, once.
+TEST_F(QTAudioConverterTest, SavingTheDocumentKeepsItsConvertedFiles) {
+    TestDisc disc;
+    std::unique_ptr<CDataSound> content = Converted("Kept.m4a");
+    ASSERT_NE(content, nullptr);
+    CDataSound* sound = content.get();
+    disc.AddTrack(new CCDDATrack(content.release()), 32000);
+    {
+        CKavorSaver saver(TFSSpec(Path("Disc.kavor").c_str()));
+        disc.Save(saver);
+    }
+    EXPECT_EQ(PathOf(sound->GetSoundFile()->GetFSSpec()), Path("Converted Items/Kept.aif"));
+    EXPECT_FALSE(sound->IsQTConverted());
+    ASSERT_EQ(fAlerts.shown.size(), 1u);
+    EXPECT_NE(fAlerts.shown[0].texts[0].find(Path("Converted Items/Kept.aif")), std::string::npos);
 }
