@@ -178,7 +178,8 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noW
     }
     std::unique_lock<std::mutex> held(channel->lock);
     if (channel->queue.size() >= kQueueCapacity) {
-        if (noWait) return queueFull;
+        // The channel's own thread (a callback) would wait for itself.
+        if (noWait || std::this_thread::get_id() == channel->thread.get_id()) return queueFull;
         channel->idle.wait(held, [&] { return channel->queue.size() < kQueueCapacity || channel->closing; });
     }
     if (channel->closing) return badChannel;

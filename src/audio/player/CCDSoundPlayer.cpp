@@ -102,11 +102,12 @@ void CCDSoundPlayer::AllocateSoundStuff() {
 }
 
 void CCDSoundPlayer::ReleaseSoundStuff() {
-    // The channel goes first: its callback reads the headers and buffers.
+    // The channel and the reader go first: they use the headers and buffers.
     if (fChannel) SndDisposeChannel(fChannel, false);
     fChannel = nullptr;
     if (fCallBack) DisposeSndCallBackUPP(fCallBack);
     fCallBack = nullptr;
+    EndPlayerThread();
     for (auto& header : fHeaders) {
         if (header) DisposePtr(reinterpret_cast<Ptr>(header));
         header = nullptr;
@@ -117,7 +118,6 @@ void CCDSoundPlayer::ReleaseSoundStuff() {
     }
     for (CVUMeter* meter : fMeters)
         meter->ResetVUMeter();
-    EndPlayerThread();
 }
 
 // The thread may be ending by itself: under the critical lock it either has
