@@ -46,6 +46,8 @@ void CMMC3Drive::CheckRecorderCapabilities() {
     fDVDBurnProof = false;
     fSetCDSpeedUsable = true;
     fSpeedIndex = 0;
+    // The speeds of another medium are asked for afresh.
+    fWriteSpeeds.Clear();
 
     fProfiles.Clear();
     UMMC3::GetProfileList(fDevice, fProfiles);

@@ -124,7 +124,7 @@ protected:
     // The disc information of a DVD-ROM: a complete disc of one session.
     static void BuildDVDROMDiscInfo(tDiscInformationBlock& block);
 
-    tProfileList fProfiles;
+    tProfileList fProfiles{};
     Boolean fDVDMinusRWriter = false;
     Boolean fDDCDWriter = false;
     Boolean fDVDPlusRWWriter = false;
@@ -135,6 +135,6 @@ protected:
     Boolean fReadDVDWithRead10 = false;
     Boolean fCDBurnProof = false;
     Boolean fDVDBurnProof = false;
-    tWriteSpeedData fWriteSpeeds;
+    tWriteSpeedData fWriteSpeeds{};
     SInt32 fSpeedIndex = 0;
 };

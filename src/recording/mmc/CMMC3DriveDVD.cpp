@@ -6,6 +6,7 @@
 // no player takes the half-written disc for a volume.
 #include "src/recording/mmc/CMMC3Drive.h"
 
+#include "src/recording/PauseForDrive.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/UMMC.h"
 #include "src/recording/mmc/UMMC3.h"
@@ -18,7 +19,6 @@
 #include "src/disc/UCacheSupport.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/CProgressIndicator.h"
-#include "src/foundation/threads/LXThread.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 
 #include <chrono>
@@ -270,7 +270,7 @@ short CMMC3Drive::DVDPlusRWFormat(Boolean waitForFormat, Boolean clearStart) {
     if (!waitForFormat) return 0;
     tDiscInformationBlock info;
     while (UMMC::ReadDiscInformation(fDevice, info) == 0 && info.BackgroundFormatStatus() == 2)
-        LXThreadSleep(5000);
+        PauseForDrive(5000);
     return 0;
 }
 
