@@ -1,7 +1,9 @@
 // A blank medium in a drive of the emulated recorder, found by the device
 // scan, whose plain MMC recorder is the current one once the disc has spun
-// up. Stop leaves no device behind for the next test. Under a virtual clock
-// the disc spins up as soon as the test asks for it.
+// up. Stop leaves no device behind for the next test. The drive runs on a
+// virtual clock (the test's own, or else one the recorder installs until
+// Stop, starting at the real date): the disc spins up as soon as the test asks
+// for it and the drive's long operations take no real time.
 #pragma once
 
 #include "tests/foundation/threads/ThreadTestSupport.h"
@@ -27,6 +29,13 @@ public:
     // after an eject.
     CMMCDrive* Start(MmcSimMedium medium, const std::string& mediumPath, VirtualClock* clock = nullptr,
                      const std::vector<std::string>& nextMedia = {}) {
+        if (!clock) {
+            if (!fOwnClock) {
+                fOwnClock = std::make_unique<VirtualClock>(SystemClock().WallNanos());
+                SetCurrentClock(fOwnClock.get());
+            }
+            clock = fOwnClock.get();
+        }
         MmcSimConfig config;
         config.medium = medium;
         config.mediumPath = mediumPath;
@@ -52,11 +61,18 @@ public:
         EXPECT_NE(drive, nullptr);
         if (!drive) return nullptr;
         gRecorder = drive;
-        EXPECT_TRUE(threadtest::WaitUntil([&] {
-            if (clock) clock->Advance(kMmcSimSpinUpNanos);
-            return drive->TestUnitReady() == 0;
-        })) << "the disc never spun up";
+        fClock = clock;
+        EXPECT_TRUE(SpinUp()) << "the disc never spun up";
         return drive;
+    }
+
+    // Waits, moving the clock on, until the disc in the drive is ready.
+    bool SpinUp() {
+        auto* drive = dynamic_cast<CMMCDrive*>(fDrive.get());
+        return drive && threadtest::WaitUntil([&] {
+            fClock->Advance(kMmcSimSpinUpNanos);
+            return drive->TestUnitReady() == 0;
+        });
     }
 
     void Stop() {
@@ -65,6 +81,15 @@ public:
         IORegistrySetSource(std::make_shared<FixedRegistry>(nullptr));
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         URecorder::Reset();
+        if (fOwnClock) {
+            SetCurrentClock(nullptr);
+            fOwnClock.reset();
+            fClock = nullptr;
+        }
+    }
+
+    ~EmulatedCDRecorder() {
+        if (fOwnClock) SetCurrentClock(nullptr);
     }
 
     MmcSimDrive& Sim() { return *fSim; }
@@ -77,4 +102,6 @@ private:
 
     std::shared_ptr<MmcSimDrive> fSim;
     std::unique_ptr<CRecorder> fDrive;
+    std::unique_ptr<VirtualClock> fOwnClock;
+    VirtualClock* fClock = nullptr;
 };

@@ -166,7 +166,7 @@ TEST_F(HardDiskCacheWriteTest, CopiesFollowOneAnotherOnTheStackOfBlankMedia) {
             disc.PrepareToWriteAgain();
             ASSERT_EQ(drive->Eject(), kUnitNoMedium);
             drive->CloseTray();
-            ASSERT_TRUE(threadtest::WaitUntil([&] { return drive->TestUnitReady() == kUnitReady; }));
+            ASSERT_TRUE(fRecorder.SpinUp());
         }
         EXPECT_EQ(WriteCopy(drive, disc), 0) << "copy " << copy + 1;
         EXPECT_TRUE(NoThreadLeft());
