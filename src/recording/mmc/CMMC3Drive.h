@@ -65,8 +65,10 @@ public:
     short TattooDisc(long start, long end, char* image, long length) override;
 
     // ---- unit control
-    // A DVD+RW formatting in the background is stopped before it comes out.
+    // A DVD+RW formatting in the background is stopped before it comes out,
+    // whether the eject is waited for or not.
     short EjectSynchronous() override;
+    short Eject() override;
     void SetupProgressTimer(short requestedSpeed, Boolean isDVD) override;
 
     // ---- DVD writing (CMMC3DriveDVD.cpp)
@@ -112,6 +114,7 @@ protected:
     short ClearWrittenStart(CTrack* track);
     // The status of a DVD+RW's background format; 0 when it cannot be read.
     UInt8 BackgroundFormatStatus();
+    void StopFormatBeforeEject();
     void RestoreStreamingDefaults();
     // The reader of track 1 started at the task level, with the volumes
     // flushed and the disc cached; false when cancelled.

@@ -289,13 +289,22 @@ UInt8 CMMC3Drive::BackgroundFormatStatus() {
     return UMMC::ReadDiscInformation(fDevice, info) == 0 ? info.BackgroundFormatStatus() : 0;
 }
 
-short CMMC3Drive::EjectSynchronous() {
+void CMMC3Drive::StopFormatBeforeEject() {
     if (fDVDPlusRWWriter && GetMediaType() == kMediaDVDPlusR && BackgroundFormatStatus() == 2 &&
         UDevices::AcquireDevice(fDevice, true) == 0) {
         DVDPlusRWStopBackgroundFormat();
         UDevices::ReleaseDevice(fDevice, true);
     }
+}
+
+short CMMC3Drive::EjectSynchronous() {
+    StopFormatBeforeEject();
     return CMMCDrive::EjectSynchronous();
+}
+
+short CMMC3Drive::Eject() {
+    StopFormatBeforeEject();
+    return CMMCDrive::Eject();
 }
 
 // ---- DVD-RAM

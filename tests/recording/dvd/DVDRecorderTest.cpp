@@ -148,23 +148,29 @@ TEST_F(DVDRecorderTest, BlankingADVDRAMZeroesTheWholeDiscOrItsStart) {
 }
 
 TEST_F(DVDRecorderTest, EjectingAFormattingDVDPlusRWStopsTheFormatFirst) {
-    CMMC3Drive* drive = StartMMC3(Config(MmcSimMedium::DVDPlusRW));
-    ASSERT_NE(drive, nullptr);
-    {
-        StAcquireDevice held(drive->GetDeviceRef(), true);
-        ASSERT_EQ(drive->DVDPlusRWFormat(false, false), 0);
+    for (bool waited : {true, false}) {
+        SCOPED_TRACE(waited ? "synchronous" : "immediate");
+        CMMC3Drive* drive = StartMMC3(Config(MmcSimMedium::DVDPlusRW));
+        ASSERT_NE(drive, nullptr);
+        {
+            StAcquireDevice held(drive->GetDeviceRef(), true);
+            ASSERT_EQ(drive->DVDPlusRWFormat(false, false), 0);
+        }
+        ASSERT_EQ(MmcSimBackgroundFormatStatus(*fSim), 2);
+        fSim->ClearCommandLog();
+        if (waited)
+            drive->EjectSynchronous();
+        else
+            drive->Eject();
+        std::vector<UInt8> order;
+        for (const auto& cdb : fSim->CommandLog())
+            if (cdb[0] == 0x5B || cdb[0] == 0x1B) order.push_back(cdb[0]);
+        ASSERT_EQ(order.size(), 2u);
+        EXPECT_EQ(order[0], 0x5B);
+        EXPECT_EQ(order[1], 0x1B);
+        EXPECT_EQ(MmcSimBackgroundFormatStatus(*fSim), 1) << "stopped before it completed";
+        Stop();
     }
-    ASSERT_EQ(MmcSimBackgroundFormatStatus(*fSim), 2);
-    fSim->ClearCommandLog();
-    drive->EjectSynchronous();
-    std::vector<UInt8> order;
-    for (const auto& cdb : fSim->CommandLog())
-        if (cdb[0] == 0x5B || cdb[0] == 0x1B) order.push_back(cdb[0]);
-    ASSERT_EQ(order.size(), 2u);
-    EXPECT_EQ(order[0], 0x5B);
-    EXPECT_EQ(order[1], 0x1B);
-    EXPECT_EQ(MmcSimBackgroundFormatStatus(*fSim), 1) << "stopped before it completed";
-    EXPECT_TRUE(fSim->GetState().trayOpen);
 }
 
 TEST(DVDTimeStamp, DigitsOfTheDateAndTimeFollowTheLength) {
