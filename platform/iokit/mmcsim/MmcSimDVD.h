@@ -32,6 +32,15 @@ struct MmcSimDVDState {
         UInt32 offset, lengthField, bytes;
     };
     std::vector<BufferWrite> bufferWrites;
+
+    // What belonged to the disc that came out; the drive's own settings stay.
+    void ForgetMedium() {
+        reserved = 0;
+        timeStamp.clear();
+        preWrite.clear();
+        formatStarted = -1;
+        formatStatus = 0;
+    }
 };
 
 // The phases of a background format on the drive's clock: started for

@@ -237,6 +237,7 @@ void MmcSimDrive::LoadNextMedium() {
     std::string error;
     if (!next.Load(path, fStackMedium, fStackCapacity, &error)) next = MmcSimDisc();
     fState.disc = next;
+    fState.dvd.ForgetMedium();
 }
 
 std::vector<std::string> MmcSimDrive::WaitingMedia() {
