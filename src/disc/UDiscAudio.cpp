@@ -14,6 +14,8 @@
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/USoundFile.h"
+#include "src/audio/quicktime/UQTAudioConverter.h"
+#include "src/foundation/system/UEvents.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
@@ -112,9 +114,22 @@ CCDDATrack* UDisc::AddAudioTrack(CDisc* disc, const TFSSpec& file, long index, l
         return nullptr;
     }
     OSType type = USoundFile::GetFileType(file);
-    // No converter is installed, so no file kind is held back for want of one.
+    if (type != 'trak' && UQTAudioConverter::BlockAttemptsOnFilesWithNoConverter(file, result == nullptr)) {
+        if (result) result->AddRejectedFile(file, CAddAudioTrackResult::kNoConverter);
+        return nullptr;
+    }
     if (IsAudioDiscImage(file, &type)) return AddAudioDiscImageTracks(disc, file, index, added);
     std::unique_ptr<CDataSound> content = SoundContentFor(file, type);
+    if (!content && type != 'trak' && type != 'dvc!' && !UEvents::OptionKeyIsDown()) {
+        // What no sound-file reader takes may still be converted: a WAV, an
+        // AAC or FLAC file, a movie's sound. A cancelled conversion ends
+        // quietly.
+        try {
+            content.reset(UQTAudioConverter::ConvertFile(file, nullptr));
+        } catch (const LException& e) {
+            if (e.GetErrorCode() == kSilentErr) return nullptr;
+        }
+    }
     if (!content) {
         if (result) {
             result->AddRejectedFile(file, CAddAudioTrackResult::kNotSound);

@@ -6,7 +6,9 @@
 #include "base/MacErrors.h"
 #include "carbon/HeadlessPresenter.h"
 #include "resources/Resources.h"
+#include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
+#include "src/contents/sound/CDataSound.h"
 #include "src/disc/CAddAudioTrackResult.h"
 #include "src/disc/UTrackData.h"
 #include "src/disc/CAudioDisc.h"
@@ -170,6 +172,32 @@ TEST_F(AudioDiscTest, AFullDiscRefusesTheNextFile) {
     EXPECT_EQ(reason, CAddAudioTrackResult::kDiscFull);
     EXPECT_TRUE(rejected == file);
     EXPECT_EQ(disc.GetNumTracks(), 99);
+}
+
+// A WAV file no sound-file reader takes is converted and added; a text file
+// is refused as not sound.
+TEST_F(AudioDiscTest, WhatNoReaderTakesIsConvertedOrRefused) {
+    RunCommand("sox -n -r 48000 -c 1 -b 16 '" + Path("tone.wav") + "' synth 0.5 sine 440 && echo text > '" +
+               Path("notes.txt") + "'");
+    CAudioDisc disc;
+    CAddAudioTrackResult result;
+    long added = 0;
+    CCDDATrack* track = UDisc::AddAudioTrack(&disc, TFSSpec(Path("tone.wav").c_str()), 32000, &added, &result);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(UQTAudioConverter::IsQTConverted(track->GetTrackData()));
+    // Half a second at 44.1 kHz.
+    EXPECT_EQ(track->GetNumSectors(), 38);
+
+    TFSSpec text(Path("notes.txt").c_str());
+    EXPECT_EQ(UDisc::AddAudioTrack(&disc, text, 32000, nullptr, &result), nullptr);
+    TFSSpec rejected;
+    long reason = 0;
+    ASSERT_TRUE(result.LastRejectedFile(rejected, reason));
+    EXPECT_EQ(reason, CAddAudioTrackResult::kNotSound);
+    EXPECT_EQ(disc.GetNumTracks(), 1);
+    // The converted copy goes with its content.
+    EXPECT_EQ(static_cast<CDataSound*>(track->GetTrackData())->CleanupQTConverted(), noErr);
 }
 
 TEST_F(AudioDiscTest, FolderExpansionEntersEachFolderOnce) {

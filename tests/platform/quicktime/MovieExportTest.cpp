@@ -120,8 +120,9 @@ protected:
         return Run("ffmpeg -nostdin -loglevel error -i '" + Path(name) + "' -f s16be -ac 2 -ar 44100 -");
     }
 
+    // The AppleDouble partners that hold the files' type and creator do not count.
     bool OnlyExpectedFiles(std::initializer_list<const char*> names) {
-        return Run("ls -A '" + fRoot + "' | wc -l") == std::to_string(names.size()) + "\n";
+        return Run("ls -A '" + fRoot + "' | grep -v '^\\._' | wc -l") == std::to_string(names.size()) + "\n";
     }
 };
 
