@@ -38,15 +38,15 @@ class AudioDiscTest(ScriptHelpers, PrivateHome):
         return done.stdout
 
     def make_sources(self):
-        """Three sounds of different lengths: two AIFF files of CD sound made
-        by two tools, and an MP3 made from a third sound."""
+        """Three sounds of different lengths: an AIFF file of CD sound, a WAV
+        file that the program converts as it adds it, and an MP3."""
         a = os.path.join(self.home, "a.aiff")
-        b = os.path.join(self.home, "b.aiff")
+        b = os.path.join(self.home, "b.wav")
         mp3_source = os.path.join(self.home, "c-source.wav")
         c = os.path.join(self.home, "c.mp3")
         self.tool("sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", a, "synth", "1.3", "sine", "440", "sine", "660")
         self.tool("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=300:duration=2.1:sample_rate=44100",
-                  "-ac", "2", "-c:a", "pcm_s16be", b)
+                  "-ac", "2", "-c:a", "pcm_s16le", b)
         self.tool("sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", mp3_source, "synth", "1.7", "sine", "500")
         self.tool("lame", "--quiet", "-b", "192", mp3_source, c)
         return a, b, c
