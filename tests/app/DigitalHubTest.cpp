@@ -1,7 +1,7 @@
 // The desktop's choice for blank discs, read back by the desktop's own
 // tool, the desktop entry checked by the desktop's validator, and the main
 // window's refresh on request.
-#include "src/app/hub/UKavorDigitalHub.h"
+#include "src/assets/UKavorDigitalHub.h"
 #include "src/app/hub/UKavorGUI.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/ScratchFolderTest.h"

@@ -4,11 +4,11 @@
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/processes/Sound.h"
 #include "corefoundation/CFURL.h"
-#include "files/DefaultHandlers.h"
 #include "files/LaunchServices.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/TCFType.h"
+#include "src/assets/UKavorDigitalHub.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
 
 bool KavorSetupAssistant::sRunning = false;
@@ -16,11 +16,6 @@ bool KavorSetupAssistant::sRunning = false;
 namespace {
 
 constexpr short kSecondStartBeep = 7;
-
-void SetDefaultHandler(const char* contentType) {
-    LSSetDefaultRoleHandlerForContentType(TCFString(contentType).StringRef(), kLSRolesAll,
-                                          TCFString(KavorSetupAssistant::kDesktopFile).StringRef());
-}
 
 } // namespace
 
@@ -51,8 +46,8 @@ bool KavorSetupAssistant::LeavingPanel(long index, bool forward) {
 // Whether the desktop took the choice is not the assistant's concern.
 void KavorSetupAssistant::SetBlankDiscHandlers() {
     try {
-        if (IsChecked(3, 'Chk1')) SetDefaultHandler(kBlankCD);
-        if (IsChecked(3, 'Chk2')) SetDefaultHandler(kBlankDVD);
+        if (IsChecked(3, 'Chk1')) UKavorDigitalHub::SetKavorAsDefaultCDHandler();
+        if (IsChecked(3, 'Chk2')) UKavorDigitalHub::SetKavorAsDefaultDVDHandler();
     } catch (const LException&) {
     }
 }

@@ -13,12 +13,6 @@ public:
     // The texts of the assistant: item 5 is the web page's address.
     static constexpr short kStringsID = 8122;
     enum : short { kWebPageItem = 5 };
-    // The desktop's content types of blank discs and the program's desktop
-    // file, which becomes their handler.
-    static constexpr const char* kBlankCD = "x-content/blank-cd";
-    static constexpr const char* kBlankDVD = "x-content/blank-dvd";
-    static constexpr const char* kDesktopFile = "kavor.desktop";
-
     // False, after a beep, while an assistant runs already; otherwise whether
     // every panel was completed. Where nobody can answer, it fails with -50
     // and shows nothing.

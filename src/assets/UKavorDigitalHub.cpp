@@ -1,4 +1,4 @@
-#include "src/app/hub/UKavorDigitalHub.h"
+#include "src/assets/UKavorDigitalHub.h"
 
 #include "files/DefaultHandlers.h"
 #include "src/foundation/text/TCFString.h"
