@@ -45,7 +45,11 @@ TEST_F(CEncryptedFileTest, OneByteTakesABlockAndTheHeader) {
     EXPECT_EQ(ReadBE32(h + 1264), 1u);
     EXPECT_EQ(ReadBE32(h + 1268), UInt32('cdsa'));
     EXPECT_EQ(ReadBE32(h + 1272), UInt32('encr'));
-    EXPECT_NE(file[0], 0x5A) << "stored encrypted";
+    // A random key makes the first byte alone match once in 256 runs: the
+    // whole block is what must differ from the plain one.
+    std::vector<uint8_t> plainBlock(4096, 0);
+    plainBlock[0] = 0x5A;
+    EXPECT_NE(std::vector<uint8_t>(file.begin(), file.begin() + 4096), plainBlock) << "stored encrypted";
 
     CEncryptedFile back(Spec("one.img"), kPass);
     back.OpenFork(fsRdPerm, false);
