@@ -48,7 +48,10 @@ short TitleFontHeight() {
 CZ5AudioPane::~CZ5AudioPane() {
     // An edit still open goes with the view it edits.
     if (IsInlineEditing()) TearDownInlineEdit();
-    if (!fDiscNameView.IsNull()) fDiscNameView.RemoveFromSuperview();
+    // The name view goes with the reference its creation gave us (and its
+    // in-place editing with it), unless its window already took it along.
+    if (!fDiscNameView.IsNull() && !fDiscNameView.GetSuperview().IsNull()) DisposeControl(fDiscNameView.Get());
+    fDiscNameView = CHIView();
 }
 
 void CZ5AudioPane::IZ5AudioPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
