@@ -38,6 +38,7 @@
 #include <string>
 #include <unistd.h>
 #include "tests/support/TestPaths.h"
+#include "tests/support/ParentWindow.h"
 
 namespace {
 
@@ -127,17 +128,7 @@ protected:
     }
 
     // A shown document window for the sheet to hang on.
-    CWindow* ParentWindow() {
-        auto* director = new CDirector(fApplication.get());
-        WindowRef macWindow = nullptr;
-        Rect bounds{50, 100, 450, 600};
-        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &macWindow);
-        auto* window = new CWindow;
-        window->IWindowFromRef(macWindow, false, gDesktop, director);
-        director->SetWindow(window);
-        window->Select();
-        return window;
-    }
+    CWindow* ParentWindow() { return testwindows::ShownParentWindow(fApplication.get(), 500); }
 
     bool Run(long& index, std::deque<std::function<void()>> steps) {
         fApplication->steps = std::move(steps);

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/TestPaths.h"
+#include "tests/support/ParentWindow.h"
 
 namespace writesheets {
 
@@ -175,17 +176,7 @@ protected:
     }
 
     // A shown document window for the sheets to hang on.
-    CWindow* ParentWindow() {
-        auto* director = new CDirector(fApplication.get());
-        WindowRef macWindow = nullptr;
-        Rect bounds{50, 100, 450, 600};
-        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &macWindow);
-        auto* window = new CWindow;
-        window->IWindowFromRef(macWindow, false, gDesktop, director);
-        director->SetWindow(window);
-        window->Select();
-        return window;
-    }
+    CWindow* ParentWindow() { return testwindows::ShownParentWindow(fApplication.get(), 500); }
 
     TimedRecorder* UseRecorder(std::vector<TimedRecorder::Phase> phases) {
         fRecorder = std::make_unique<TimedRecorder>();

@@ -28,6 +28,7 @@
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Utf8.h"
+#include "tests/support/ParentWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -132,17 +133,7 @@ protected:
     }
 
     // A shown document window for the sheet to hang on.
-    CWindow* ParentWindow() {
-        auto* director = new CDirector(fApplication.get());
-        WindowRef macWindow = nullptr;
-        Rect bounds{50, 100, 450, 700};
-        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &macWindow);
-        auto* window = new CWindow;
-        window->IWindowFromRef(macWindow, false, gDesktop, director);
-        director->SetWindow(window);
-        window->Select();
-        return window;
-    }
+    CWindow* ParentWindow() { return testwindows::ShownParentWindow(fApplication.get(), 600); }
     void Run(short track, std::deque<std::function<void()>> steps) {
         fApplication->steps = std::move(steps);
         KavorAudioInfoDialog::DoKavorAudioInfoDialog(fDisc.get(), track, nullptr, KavorAudioInfoDialog::kTrackTab,
