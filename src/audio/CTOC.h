@@ -88,6 +88,15 @@ public:
     static constexpr long kRecordHeaderSize = 6;
     static constexpr long kRecordEntrySize = 12;
 
+protected:
+    // For tables built from other forms of a drive's TOC.
+    void AppendTrack(UInt8 adrControl, UInt8 track, UInt8 session, SInt32 start) {
+        if (fNumTracks < kMaxTracks) AddTrack(adrControl, track, session, start);
+    }
+    void SetTrackLength(short n, long length) { fTracks[n - 1].length = SInt32(length); }
+    void SetTrackSession(short n, UInt8 session) { fTracks[n - 1].session = session; }
+    void SetNumSessions(short count) { fNumSessions = count; }
+
 private:
     static constexpr UInt8 kDataTrackBit = 0x04;
 
