@@ -1,5 +1,6 @@
 #include "src/recording/devices/KavorDriverCalls.h"
 
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/foundation/core/Fail.h"
 #include "src/recording/devices/TDrive.h"
 #include "src/recording/devices/TDriver.h"
@@ -16,6 +17,15 @@ TDriver SourceDriverOf(DeviceRef device) {
 }
 
 } // namespace
+
+void KavorDriverSwitchTime(DeviceRef device, bool enable) {
+    TDriver driver = SourceDriverOf(device);
+    if (!driver.IsEmpty()) UCDDriverPool::Quiescence(driver, !enable);
+}
+
+void KavorDriverEnableMounting(DeviceRef device, bool enable) {
+    KavorDriverSwitchTime(device, enable);
+}
 
 bool KavorDriverUnmount(DeviceRef device) {
     TDriver driver = SourceDriverOf(device);

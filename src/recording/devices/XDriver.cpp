@@ -234,7 +234,8 @@ OSStatus XDriver::ReadISRC(unsigned char track, char* out) {
 OSStatus XDriver::RawRead(char* buffer, long first, long count, long sectorSize) {
     if (!OpenDeviceFile()) return ioErr;
     OSStatus status = ioErr;
-    if (!fPlainReads) status = UXDriver::ReadCD(fDeviceFile, buffer, first, count, sectorSize);
+    // Only 2048-byte reads know that the CD read fails here.
+    if (!fPlainReads || sectorSize != 2048) status = UXDriver::ReadCD(fDeviceFile, buffer, first, count, sectorSize);
     if (sectorSize == 2048 && (fPlainReads || status != noErr)) {
         status = UXDriver::BlockRead(fDeviceFile, buffer, first * 4, count * 4);
         if (status == noErr) fPlainReads = true;
