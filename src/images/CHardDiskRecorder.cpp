@@ -5,6 +5,8 @@
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscWriteThread.h"
 #include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CProgressIndicator.h"
@@ -15,6 +17,8 @@
 #include "src/recording/devices/UDevices.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,19 @@ constexpr long kMinBlocksPerWrite = 64;
 constexpr int kTransferTries = 4;
 constexpr short kCheckCondition = 2;
 constexpr short kNotReadyKey = 2;
+
+// The file the disc is read from, when its track has one (a disc image).
+std::vector<std::string> SourcePaths(CDisc* disc) {
+    std::vector<std::string> paths;
+    CTrackData* content = disc->NthTrack(1)->GetTrackData();
+    TFSSpec spec;
+    if (!content || !content->GetFSSpec(spec)) return paths;
+    TCFString path = spec.GetFullPath(kCFURLPOSIXPathStyle);
+    std::vector<char> text(size_t(path.Length()) * 3 + 1);
+    path.UTF8(long(text.size()) - 1, text.data());
+    paths.push_back(text.data());
+    return paths;
+}
 
 } // namespace
 
@@ -84,6 +101,7 @@ short CHardDiskRecorder::WriteToHardDisk(CDisc* disc, DeviceRef, unsigned char, 
     }
     fFailed = fPrepared = fAcquired = false;
     if (fDevice == 0) FindDVDRAM();
+    UHardDisk::RefuseSystemDisk(fDevice, SourcePaths(disc));
     if (fDeviceBlockSize != 512 && fDeviceBlockSize != 2048) LException::Throw(kParamErr);
     long capacity = fDeviceBlockSize == 512 ? fDeviceSize / 4 : fDeviceSize;
     if (disc->CalcDiscSize(false, false) > capacity) LException::Throw(kDiskFull);

@@ -14,8 +14,7 @@
 #include "src/recording/devices/DeviceTypes.h"
 
 #include <string>
-
-class TDriver;
+#include <vector>
 
 // The marker record, 450 bytes at the start of the last 2 KB block, the rest
 // of that block zero; big-endian on the disk.
@@ -54,13 +53,27 @@ public:
     static void PrepareToWrite(DeviceRef device, bool& prepared);
     static bool WarnBeforeWritingDVDRAM(DeviceRef device);
     static void DoneWriting(DeviceRef device, bool eject);
+    // Going to sleep nothing is needed: the kernel's driver does not write on
+    // its own. Waking, it forgets what it cached of the disk, which the
+    // write changed behind its back.
     static void Sleep(DeviceRef device, unsigned char sleep);
-    static void UnmountAllVolumes(TDriver& driver);
-    static void EjectAllDrives(TDriver& driver);
+    // The system's whole-disk name of the device ("sdb"); empty for a device
+    // the system has no block device of (an emulated one).
+    static std::string WholeDiskName(DeviceRef device);
+    // Refuses (message and the silent code 1) a disk that holds the root
+    // file system, the program, one of the paths (the disc's source) or a
+    // swap area: writing it block for block would pull the system's own
+    // files from under it.
+    static void RefuseSystemDisk(DeviceRef device, const std::vector<std::string>& paths);
+    static void UnmountAllVolumes(const std::string& disk);
+    static void EjectAllDrives(DeviceRef device, const std::string& disk);
+
+    // Volumes listed and unmounted at most.
+    static constexpr int kMaxVolumes = 30;
 
 private:
     static void ConfirmAndUnmount(DeviceRef device, bool& prepared);
 };
 
-// The names of up to 30 mounted volumes of the driver, joined by ", ".
-std::string MakeVolumeList(TDriver& driver);
+// The names of up to 30 mounted volumes of the disk, joined by ", ".
+std::string MakeVolumeList(const std::string& disk);
