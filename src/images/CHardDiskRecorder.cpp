@@ -16,6 +16,7 @@
 #include "src/recording/UHardDisk.h"
 #include "src/recording/devices/UDevices.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,14 +178,19 @@ short CHardDiskRecorder::WriteDisc(CDisc* disc, unsigned char closeDisc, unsigne
 
 short CHardDiskRecorder::SetupTrack(CTrack* track) {
     fNextBlock = 0;
+    fTrackSectors = track->GetNumSectors();
     return CRecorder::SetupTrack(track);
 }
 
+// The empty sectors a write adds after a short track are no part of the
+// disc's image: they would only reach past the size the medium was checked
+// against.
 short CHardDiskRecorder::Write(char* buffer, long count, short) {
     LXThreadYield();
-    long blocks = fDeviceBlockSize == 512 ? count * 4 : count;
-    short status = ReadWriteHardDisk(buffer, blocks, fNextBlock, fDeviceBlockSize, true);
-    fNextBlock += blocks;
+    long perSector = fDeviceBlockSize == 512 ? 4 : 1;
+    long sectors = std::min(count, std::max(0L, fTrackSectors - fNextBlock / perSector));
+    short status = ReadWriteHardDisk(buffer, sectors * perSector, fNextBlock, fDeviceBlockSize, true);
+    fNextBlock += sectors * perSector;
     return BurnCancelled() ? 2 : status;
 }
 

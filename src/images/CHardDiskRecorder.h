@@ -51,6 +51,7 @@ private:
     bool fPrepared = false;
     bool fAcquired = false;
     long fNextBlock = 0;
+    long fTrackSectors = 0;
     long fDeviceSize = 0;
     long fDeviceBlockSize = 2048;
 };

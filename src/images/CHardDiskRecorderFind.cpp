@@ -34,6 +34,18 @@ bool ReadProfiles(DeviceRef device, UInt16* current, bool* canWriteDVDRAM) {
     return true;
 }
 
+// The length of the medium's track 1, the whole medium on a DVD-RAM; 0 when
+// the drive does not tell.
+unsigned long FirstTrackSize(DeviceRef device) {
+    unsigned char cdb[10] = {0x52, 0x01, 0, 0, 0, 1, 0, 0, 36, 0};
+    UInt8 reply[36] = {};
+    long received = 0;
+    if (UDevices::GetReply(device, sizeof reply, reinterpret_cast<char*>(reply), cdb, sizeof cdb, &received) != 0 ||
+        received < 28)
+        return 0;
+    return ReadBE32(reply + 24);
+}
+
 } // namespace
 
 void CHardDiskRecorder::FindDVDRAM() {
@@ -47,11 +59,8 @@ void CHardDiskRecorder::FindDVDRAM() {
         if (!ReadProfiles(info.Device(), &profile, &canWrite)) continue;
         if (!canWrite && profile != kDVDRAMProfile) continue;
         sawDrive = true;
-        unsigned long blocks = 0;
-        unsigned short blockSize = 0;
-        if (profile != kDVDRAMProfile || UDevices::ReadCapacity(info.Device(), &blocks, &blockSize, 0) != 0 ||
-            blocks == 0)
-            continue;
+        unsigned long blocks = profile == kDVDRAMProfile ? FirstTrackSize(info.Device()) : 0;
+        if (blocks == 0) continue;
         SetTarget(info.Device(), 2048, long(blocks));
         return;
     }

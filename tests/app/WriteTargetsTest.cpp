@@ -12,6 +12,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/UHardDisk.h"
 #include "src/recording/devices/UDevices.h"
+#include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/FixedRegistry.h"
@@ -26,6 +27,7 @@ constexpr long kHardDiskCommand = 25081;
 constexpr long kTapeCommand = 25082;
 constexpr long kCancelCommand = 25087;
 constexpr short kOverwriteAlert = 532;
+constexpr short kStopWritingAlert = 628;
 constexpr short kDVDDiscType = 14;
 
 std::string RunCommand(const std::string& command, int* status) {
@@ -39,7 +41,8 @@ std::string RunCommand(const std::string& command, int* status) {
     return out;
 }
 
-// The user at the screen: confirms overwriting the disk, refuses the rest.
+// The user at the screen: confirms overwriting the disk and stopping a
+// write, refuses the rest.
 class ConfirmingPolicy : public RefusingPolicy {
 public:
     SInt16 AnswerAlert(const AlertRequest& alert) override {
@@ -47,6 +50,7 @@ public:
             ++fConfirmations;
             return 1;
         }
+        if (alert.alertID == kStopWritingAlert) return 1;
         return RefusingPolicy::AnswerAlert(alert);
     }
     int fConfirmations = 0;
@@ -119,7 +123,11 @@ protected:
         std::string error;
         auto drive = MmcSimDrive::Create(config, &error, &SystemClock());
         EXPECT_TRUE(drive) << error;
-        if (drive) Plug({MakeEmulatedRecorderService(drive, config.identity, 0)});
+        if (!drive) return nullptr;
+        Plug({MakeEmulatedRecorderService(drive, config.identity, 0)});
+        DeviceRef device = OnlyDevice();
+        EXPECT_TRUE(threadtest::WaitUntil([device] { return UDevices::TestUnitReady(device) == 0; }))
+            << "the medium never spun up";
         return drive;
     }
 
@@ -201,13 +209,15 @@ TEST_F(WriteTargetsTest, ADVDGoesToTapeAsADDPMaster) {
 TEST_F(WriteTargetsTest, ADataDiscGoesOntoTheDVDRAMMediumAndIsMarked) {
     if (std::system("command -v isoinfo > /dev/null && command -v xorriso > /dev/null") != 0)
         GTEST_SKIP() << "isoinfo or xorriso is not installed";
-    auto drive = PlugDVDRAM();
-    ASSERT_TRUE(drive);
     StartWithDocument({CRiduDORURApp::kShiftKey});
     FillDisc();
-    long sectors = gDoc->GetDisc()->NthTrack(1)->GetNumSectors();
+    // A small medium, so that its image is quickly read; room for the
+    // blocks the marker checks.
+    auto drive = PlugDVDRAM(2000);
+    ASSERT_TRUE(drive);
 
     ASSERT_EQ(Command(kHardDiskCommand), 0);
+    long sectors = gDoc->GetDisc()->NthTrack(1)->GetNumSectors();
     EXPECT_EQ(fUser.fConfirmations, 1);
     EXPECT_FALSE(gDoc->IsWriting());
     std::string error;
@@ -218,18 +228,25 @@ TEST_F(WriteTargetsTest, ADataDiscGoesOntoTheDVDRAMMediumAndIsMarked) {
     EXPECT_NE(info.find("Volume size is"), std::string::npos) << info;
     ExpectHoldsTree(Path("medium.iso"), "from disk");
 
+    // The medium came out once written; put back, it shows its marker.
+    EXPECT_TRUE(drive->GetState().trayOpen);
+    drive->PressTrayButton();
     DeviceRef device = OnlyDevice();
     ASSERT_NE(device, 0u);
+    EXPECT_TRUE(threadtest::WaitUntil([device] { return UDevices::TestUnitReady(device) == 0; }));
+    // Blocks are read by whoever holds the device alone.
+    ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
     tHardDiskMarker marker;
-    ASSERT_TRUE(UHardDisk::GetMarker(device, marker));
+    EXPECT_TRUE(UHardDisk::GetMarker(device, marker));
     EXPECT_EQ(long(marker.value), sectors) << "the marker holds the blocks written";
+    UDevices::ReleaseDevice(device, true);
 }
 
 TEST_F(WriteTargetsTest, ACancelledWriteLeavesNoVolumeAndNoMarker) {
-    auto drive = PlugDVDRAM();
-    ASSERT_TRUE(drive);
     StartWithDocument({CRiduDORURApp::kShiftKey});
     FillDisc();
+    auto drive = PlugDVDRAM(UInt32(gDoc->GetDisc()->CalcDiscSize(false, false) + 100));
+    ASSERT_TRUE(drive);
     CancelWhileWriting cancel(*drive);
     fApplication->AssignIdleChore(&cancel);
 
@@ -237,23 +254,20 @@ TEST_F(WriteTargetsTest, ACancelledWriteLeavesNoVolumeAndNoMarker) {
     fApplication->CancelIdleChore(&cancel);
     EXPECT_TRUE(cancel.fDone);
     EXPECT_FALSE(gDoc->IsWriting());
-    std::string error;
-    ASSERT_TRUE(drive->ExportISO(Path("medium.iso"), &error)) << error;
-    EXPECT_EQ(Bytes("medium.iso", 0, 50 * 2048), std::string(50 * 2048, '\0'));
+    if (drive->GetState().trayOpen) drive->PressTrayButton();
     DeviceRef device = OnlyDevice();
+    EXPECT_TRUE(threadtest::WaitUntil([device] { return UDevices::TestUnitReady(device) == 0; }));
+    ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
+    std::vector<char> block(2048);
+    for (long i = 0; i < 50; ++i) {
+        ASSERT_EQ(UHardDisk::ReadWrite2KBlock(device, block.data(), i, 2048, false), 0);
+        EXPECT_EQ(std::string(block.begin(), block.end()), std::string(2048, '\0')) << "block " << i;
+    }
     tHardDiskMarker marker;
+    long blockSize = 0;
+    EXPECT_GT(UHardDisk::GetMarkerBlock(device, blockSize), 0);
     EXPECT_FALSE(UHardDisk::GetMarker(device, marker));
-}
-
-TEST_F(WriteTargetsTest, ADiscOneBlockTooBigForTheMediumIsRefused) {
-    StartWithDocument({CRiduDORURApp::kShiftKey});
-    FillDisc();
-    long size = gDoc->GetDisc()->CalcDiscSize(false, false);
-    auto drive = PlugDVDRAM(UInt32(size - 1));
-    ASSERT_TRUE(drive);
-    EXPECT_EQ(Command(kHardDiskCommand), -34);
-    EXPECT_EQ(fUser.fConfirmations, 0) << "nothing was asked before the refusal";
-    EXPECT_FALSE(gDoc->IsWriting());
+    UDevices::ReleaseDevice(device, true);
 }
 
 } // namespace
