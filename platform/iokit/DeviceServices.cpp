@@ -23,7 +23,7 @@ IORegistryObject* MakeDeviceService(const DeviceDescription& description,
     auto* service = new IORegistryObject(description.path, kIOSCSIPeripheralDeviceNubClass, bus);
     bus->Release(); // the service holds its parent
     service->numberProperties[kIOPropertySCSIPeripheralDeviceType] = description.peripheralType;
-    if (description.peripheralType == 5)
+    if (description.peripheralType == 5 || description.peripheralType == 0 || description.peripheralType == 7)
         service->stringProperties[kIOPropertySCSITaskDeviceCategory] = kIOPropertySCSITaskAuthoringDevice;
     service->stringProperties["Vendor Identification"] = description.vendor;
     service->stringProperties["Product Identification"] = description.model;

@@ -31,7 +31,9 @@ struct DeviceDescription {
 // and serial number, stable across rescans and restarts.
 std::vector<UInt8> DeviceInstanceIdentifier(const DeviceDescription& description);
 
-// A new service (retained once, for the caller). Peripheral type 5 marks it
-// an authoring device.
+// A new service (retained once, for the caller). Peripheral types 5 (CD and
+// DVD), 0 (disk) and 7 (optical memory) mark it a device the authoring
+// interface reaches: block devices are read and written with the same
+// commands.
 IORegistryObject* MakeDeviceService(const DeviceDescription& description,
                                     std::shared_ptr<SCSIDeviceBackend> backend);

@@ -1,10 +1,12 @@
 // The emulated recorders named in the settings file "mmcsim.conf" of the
 // program's preferences folder ($XDG_CONFIG_HOME/Kavor, else ~/.config/Kavor).
-// Each appears in the registry like a drive, on a bus of its own.
+// Each appears in the registry like a drive, on a bus of its own; so do the
+// emulated disks and tape drives of the file.
 #pragma once
 
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
+#include "iokit/mmcsim/MmcSimPeripheral.h"
 
 #include <string>
 #include <vector>
@@ -22,10 +24,13 @@ public:
     void CopyServices(std::vector<io_object_t>& services) const;
 
 private:
-    std::vector<std::shared_ptr<MmcSimDrive>> fDrives;
+    std::vector<std::shared_ptr<SCSIDeviceBackend>> fDrives;
     std::vector<MmcSimConfig> fConfigs;
 };
 
 // The service of an emulated drive; `index` makes its registry path.
 IORegistryObject* MakeEmulatedRecorderService(const std::shared_ptr<MmcSimDrive>& drive,
                                               const MmcSimIdentity& identity, int index);
+// The service of an emulated disk or tape drive.
+IORegistryObject* MakeEmulatedPeripheralService(const std::shared_ptr<MmcSimPeripheral>& device,
+                                                const MmcSimIdentity& identity, int index);

@@ -2,6 +2,7 @@
 
 #include "iokit/DeviceServices.h"
 #include "iokit/SgDevice.h"
+#include "iokit/BlockStorage.h"
 #include "iokit/UdevBlockStorage.h"
 
 #include <cstdlib>
@@ -38,6 +39,23 @@ std::string ChildNode(udev* context, udev_device* parent, const char* subsystem,
         }
         udev_device_unref(child);
     }
+    udev_enumerate_unref(children);
+    return node;
+}
+
+// The whole-disk block node under a SCSI disk.
+std::string DiskNode(udev* context, udev_device* parent) {
+    std::string node;
+    udev_enumerate* children = udev_enumerate_new(context);
+    udev_enumerate_add_match_parent(children, parent);
+    udev_enumerate_add_match_subsystem(children, "block");
+    udev_enumerate_add_match_property(children, "DEVTYPE", "disk");
+    udev_enumerate_scan_devices(children);
+    if (udev_list_entry* entry = udev_enumerate_get_list_entry(children))
+        if (udev_device* child = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry))) {
+            if (const char* devnode = udev_device_get_devnode(child)) node = devnode;
+            udev_device_unref(child);
+        }
     udev_enumerate_unref(children);
     return node;
 }
@@ -99,20 +117,26 @@ void UdevRegistrySource::CopyServices(std::vector<io_object_t>& services) {
         udev_device* device = udev_device_new_from_syspath(fUdev, udev_list_entry_get_name(entry));
         if (!device) continue;
         int type = std::atoi(Attribute(device, "type").c_str());
-        if (type == 5 || type == 1) {
+        // CD and DVD drives, tapes, and disks (direct access, optical memory).
+        if (type == 5 || type == 1 || type == 0 || type == 7) {
             DeviceDescription description;
             description.path = std::string("udev:") + udev_device_get_syspath(device);
             description.peripheralType = type;
             description.vendor = Attribute(device, "vendor");
             description.model = Attribute(device, "model");
             description.revision = Attribute(device, "rev");
-            // Recorders are driven through their sr node; tapes through sg.
+            // Recorders are driven through their sr node; tapes and disks through sg.
             std::string node = type == 5 ? ChildNode(fUdev, device, "block", &description.serial) : "";
             if (node.empty()) node = ChildNode(fUdev, device, "scsi_generic", &description.serial);
             if (description.serial.empty()) description.serial = description.path;
             FindBus(device, description);
             if (!node.empty()) {
                 IORegistryObject* service = MakeDeviceService(description, std::make_shared<SgDevice>(node));
+                if (type == 0 || type == 7) {
+                    // The disk's block node, where its volumes and partitions are.
+                    std::string disk = DiskNode(fUdev, device);
+                    if (!disk.empty()) service->stringProperties[kIOBSDNameKey] = disk.substr(disk.rfind('/') + 1);
+                }
                 if (type == 5) {
                     std::string syspath = udev_device_get_syspath(device);
                     service->listChildren = [syspath](IORegistryObject& self, std::vector<io_object_t>& drivers) {

@@ -1,6 +1,6 @@
-// Drives as udev knows them: SCSI devices of peripheral type 5 (CD/DVD) and 1
-// (tape), with their bus, identity and device node, and udev's monitor as the
-// source of change reports.
+// Drives as udev knows them: SCSI devices of peripheral type 5 (CD/DVD), 1
+// (tape), 0 and 7 (disks), with their bus, identity and device node, and
+// udev's monitor as the source of change reports.
 #pragma once
 
 #include "iokit/IORegistry.h"

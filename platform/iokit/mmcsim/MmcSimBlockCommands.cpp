@@ -13,7 +13,9 @@ constexpr UInt32 kUserDataSize = 2048;
 
 void ReadCapacity(MmcSimDrive& drive, MmcSimCommand& command) {
     if (!drive.CheckReady(command)) return;
-    UInt32 end = drive.GetState().disc.RecordedEnd();
+    const MmcSimDisc& disc = drive.GetState().disc;
+    // A DVD-RAM is formatted over its whole capacity, written or not.
+    UInt32 end = disc.Medium() == MmcSimMedium::DVDRAM ? disc.Capacity() : disc.RecordedEnd();
     UInt8 data[8];
     WriteBE32(data, end ? end - 1 : 0);
     WriteBE32(data + 4, kUserDataSize);

@@ -47,6 +47,10 @@ struct MmcSimCapabilities {
 };
 
 struct MmcSimConfig {
+    // 5 a recorder; 0 a disk and 1 a tape drive (MmcSimPeripheral.h).
+    int peripheralType = 5;
+    // A disk's block size; 0 takes 512.
+    UInt32 blockSize = 0;
     MmcSimIdentity identity;
     MmcSimCapabilities capabilities;
     std::string mediumPath;

@@ -103,6 +103,13 @@ bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::strin
         }
         (key == "session at once" ? config.capabilities.sessionAtOnce : config.capabilities.highQualityAudio) =
             value == "yes";
+    } else if (key == "block size" && config.peripheralType == 0) {
+        unsigned long size = 0;
+        if (!ParseNumber(value, 10, 1, 65535, &size)) {
+            *error = "bad block size \"" + value + "\"";
+            return false;
+        }
+        config.blockSize = UInt32(size);
     } else if (key == "fault") {
         config.faultRules.push_back(value);
     } else {
@@ -125,14 +132,15 @@ bool MmcSimReadSettings(const std::string& text, const std::string& folder,
         line = Trim(line);
         if (line.empty() || line[0] == '#') continue;
         std::string reason;
-        if (line == "[recorder]") {
+        if (line == "[recorder]" || line == "[disk]" || line == "[tape]") {
             configs->emplace_back();
+            configs->back().peripheralType = line == "[recorder]" ? 5 : line == "[disk]" ? 0 : 1;
             inSection = true;
             continue;
         }
         std::size_t equals = line.find('=');
         if (!inSection || equals == std::string::npos)
-            reason = inSection ? "expected key = value" : "setting outside a [recorder] section";
+            reason = inSection ? "expected key = value" : "setting outside a section";
         else
             ApplySetting(configs->back(), Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), folder,
                          &reason);
@@ -142,8 +150,8 @@ bool MmcSimReadSettings(const std::string& text, const std::string& folder,
         }
     }
     for (const MmcSimConfig& config : *configs)
-        if (config.mediumPath.empty() && config.medium != MmcSimMedium::None) {
-            *error = "a recorder without a medium file";
+        if (config.mediumPath.empty() && (config.medium != MmcSimMedium::None || config.peripheralType != 5)) {
+            *error = "a device without a medium file";
             return false;
         }
     return true;

@@ -14,6 +14,10 @@
 //   next medium = <path>                       (a blank medium loaded when the
 //                                               tray closes after an eject; one
 //                                               line each, in loading order)
+// A [disk] or [tape] section makes an emulated disk or tape drive instead
+// (MmcSimDisk.h, MmcSimTape.h): medium (its file), capacity (a disk's blocks),
+// block size = <bytes> (a disk's, 512 unless set), vendor, product, revision,
+// serial and fault lines as above.
 // A relative medium path is taken from the settings file's folder.
 #pragma once
 

@@ -344,6 +344,8 @@ private:
     void EjectForCheck();
     void SaveAsImage(CDisc* disc, TFSSpec& file, bool internal);
     void UndoImageSave(CDisc* disc, long menuBarState);
+    // The frame of a write to a tape or a hard disk.
+    void WriteToDevice(bool tape);
     void CleanConvertedItems();
 
 protected:

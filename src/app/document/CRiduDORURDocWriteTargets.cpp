@@ -1,7 +1,7 @@
-// Writing somewhere else than to a recorder: the disc as an image file, and
-// the image disc that carries a compressed or encrypted data disc. Tapes,
-// hard disks, the network and mounting images are refused until the program
-// has their recorders.
+// Writing somewhere else than to a recorder: the disc as an image file, to a
+// tape or a hard disk, and the image disc that carries a compressed or
+// encrypted data disc. The network and mounting images are refused until
+// the program has their recorders.
 #include "src/app/document/CRiduDORURDoc.h"
 
 #include "base/MacErrors.h"
@@ -12,6 +12,7 @@
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/UDisc.h"
+#include "src/assets/UKavorConvertedItems.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
@@ -20,7 +21,9 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/hiview/StDisableInlineEditing.h"
+#include "src/images/CHardDiskRecorder.h"
 #include "src/images/CImageFileRecorder.h"
+#include "src/images/CTapeRecorder.h"
 #include "src/ui/progress/CThermometerPane.h"
 
 #include <memory>
@@ -149,6 +152,64 @@ void CRiduDORURDoc::DoMountDiscImage() { Fail(paramErr); }
 
 void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* /*remote*/) { Fail(paramErr); }
 
-void CRiduDORURDoc::DoWriteToTape(DeviceRef& /*device*/, unsigned char /*flag*/) { Fail(paramErr); }
+void CRiduDORURDoc::DoWriteToTape(DeviceRef& /*device*/, unsigned char /*flag*/) { WriteToDevice(true); }
 
-void CRiduDORURDoc::DoWriteToSCSIDisk(DeviceRef& /*device*/, unsigned char /*flag*/) { Fail(paramErr); }
+void CRiduDORURDoc::DoWriteToSCSIDisk(DeviceRef& /*device*/, unsigned char /*flag*/) { WriteToDevice(false); }
+
+// The tape's and the hard disk's write differ in little: only the tape
+// sounds when done and cleans the converted items, as a hard disk written
+// from them may still be read back.
+void CRiduDORURDoc::WriteToDevice(bool tape) {
+    if (!HasSectors(fDisc)) return;
+    CDisc* disc = fDisc;
+    long menuBarState = gBartender ? gBartender->SetMenuBarState(0) : 0;
+    StDropAreaSuppressDrops noDrops;
+    StDisableInlineEditing noInlineEditing;
+    fCancelRequested = false;
+    std::unique_ptr<CTapeRecorder> tapeRecorder;
+    std::unique_ptr<CHardDiskRecorder> diskRecorder;
+    try {
+        DeactivatePanesForWriting();
+        DisableUIForWriting();
+        UFSSpec::FlushAllVolumes();
+        if (tape)
+            tapeRecorder = std::make_unique<CTapeRecorder>();
+        else
+            diskRecorder = std::make_unique<CHardDiskRecorder>();
+        disc->PrepareToWrite();
+        RefreshContentsPane(false, true);
+        if (gDesktop) gDesktop->UpdateWindows();
+        DeleteWriteProgress();
+        fProgress = CreateZ5ThermometerPane();
+        fProgress->SetIndString(kProgress, kProgressImage);
+        DeviceRef none = 0;
+        bool failed;
+        if (tape) {
+            tapeRecorder->WriteToTape(disc, none, 0, fProgress);
+            failed = tapeRecorder->Failed();
+        } else {
+            diskRecorder->WriteToHardDisk(disc, none, 0, fProgress);
+            failed = diskRecorder->Failed();
+        }
+        if (failed) LException::Throw(kSilentErr);
+    } catch (...) {
+        DeactivateCancelBurnButton();
+        tapeRecorder.reset();
+        diskRecorder.reset();
+        UndoImageSave(disc, menuBarState);
+        if (tape) UKavorConvertedItems::CleanConvertedItemsFolder(1);
+        throw;
+    }
+    if (tape) PlayBING();
+    tapeRecorder.reset();
+    diskRecorder.reset();
+    fWriting = false;
+    if (fProgressArea) fProgressArea->Hide();
+    if (gBartender) gBartender->SetMenuBarState(menuBarState);
+    disc->DoneWriting();
+    RefreshContentsPane(false, false);
+    DeleteWriteProgress();
+    if (!tape) DeactivateCancelBurnButton();
+    DoneWriting();
+    if (tape) UKavorConvertedItems::CleanConvertedItemsFolder(1);
+}
