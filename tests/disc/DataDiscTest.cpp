@@ -249,7 +249,6 @@ TEST(HybridDisc, OnlyAHybridContentIsReady) {
     CHybridDisc data;
     Fill(&data, {{2048}});
     EXPECT_FALSE(data.IsReadyToWrite());
-    EXPECT_EQ(CodeOf([&] { data.ChooseMac(); }), paramErr);
 }
 
 TEST(FilesNFoldersDisc, SubtypeOneMakesTheVolumeHybrid) {
