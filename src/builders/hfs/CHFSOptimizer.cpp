@@ -213,7 +213,6 @@ void CHFSOptimizer::CreateLayout() {
     tHFSTreeInfo info;
     GetInfo(info, nullptr, kBlock);
     if (fProgress) {
-        fProgress->WaitUntilStringWasVisible();
         fProgress->SetTotalToDo(info.folders + 2 * info.files);
         fProgress->SetIndString(kProgressStrings, kOrderItem);
     }
