@@ -5,6 +5,7 @@
 #include "builders/iso/IsoImageWriter.h"
 #include "files/volumes/FSVolumeDevice.h"
 #include "files/volumes/FSVolumeTable.h"
+#include "src/builders/hfs/CHFSBuilder.h"
 #include "src/builders/hfs/CHybridBuilder.h"
 #include "src/builders/hfs/CMacVolume.h"
 #include "src/builders/iso/CISOBuilder.h"
@@ -299,6 +300,57 @@ TEST_F(MacVolumeContentTest, AHybridImageSharesTheMacVolumesFiles) {
     Hfs("humount");
     EXPECT_NE(mac.find("shared.txt"), std::string::npos) << mac;
     EXPECT_NE(mac.find("big.bin"), std::string::npos) << mac;
+}
+
+// A copied HFS Plus volume: the ISO record of a shared file points where the
+// volume's own catalog places the file on its device.
+TEST_F(MacVolumeContentTest, ACopiedVolumeSharesFilesWhereItsCatalogPlacesThem) {
+    if (!MountScratchVolume()) return;
+    RunCommand("mkdir -p '" + Path("vol/Docs") + "'");
+    std::string shared(50000, 0);
+    for (size_t i = 0; i < shared.size(); ++i) shared[i] = char('A' + i % 19);
+    Write("vol/Docs/shared.txt", shared);
+    Write("vol/other.bin", std::string(20000, 'o'));
+    CHFSBuilder plus;
+    plus.SetFileSystemType(CHFSBuilder::kHFSPlus);
+    plus.SetCreatePartitionMap(false);
+    ASSERT_EQ(isotest::AddFolder(plus, Path("vol"), "PlusVol"), noErr);
+    isotest::WriteImage(plus, Path("plus.img"));
+    FSTestingSetVolumeDevice(fVolume, Path("plus.img").c_str());
+    FSTestingSetVolumeSignature(fVolume, 0x482B);
+
+    fRecorder.fFree = 400000;
+    gRecorder = &fRecorder;
+    CDataHybrid hybrid;
+    hybrid.GetMacPart()->GetOptions().optimize = 0;
+    ASSERT_TRUE(hybrid.GetMacPart()->UseVolume(fVolume, false));
+    hybrid.NewMacVolume();
+    ASSERT_EQ(hybrid.GetMacPart()->GetOptimizeOption(), 0);
+    hybrid.GetISOPart()->GetBuilder()->SetNaming(CISOBuilder::kNamingJoliet);
+    TFSSpec sharedFile(Path("vol/Docs/shared.txt").c_str());
+    ASSERT_EQ(hybrid.UseISOFSSpec(&sharedFile, nullptr), noErr);
+    hybrid.PrepareToWrite(nullptr);
+
+    hybrid.GetBuilder()->SetData(hybrid.GetMacPart()->GetVolume(), hybrid.GetISOPart()->GetBuilder());
+    int fd = open(Path("hybrid.iso").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    isotest::FileSectorizer sectorizer(fd, 2048);
+    ASSERT_EQ(hybrid.GetBuilder()->Build(&sectorizer), noErr);
+    sectorizer.Finish();
+    close(fd);
+    const std::string image = Read("hybrid.iso");
+    const std::string quoted = "'" + Path("hybrid.iso") + "'";
+    Run("xorriso -osirrox on -indev " + quoted + " -extract /shared.txt '" + Path("back.txt") + "'");
+    EXPECT_EQ(Read("back.txt") == shared, true);
+    const std::string find = Run("xorriso -indev " + quoted + " -find /shared.txt -exec report_lba --");
+    const size_t at = find.find("File data lba:");
+    ASSERT_NE(at, std::string::npos) << find;
+    std::istringstream fields(find.substr(find.find(':', at) + 1));
+    std::string ignored, lba;
+    fields >> ignored >> ignored >> lba;
+    EXPECT_GE(std::stol(lba), hybrid.GetISOPart()->GetNumSectors());
+    const std::string listing = Run("fls -r -o " + std::to_string(hybrid.GetISOPart()->GetNumSectors() * 4) + " " + quoted);
+    EXPECT_NE(listing.find("shared.txt"), std::string::npos) << listing;
 }
 
 } // namespace
