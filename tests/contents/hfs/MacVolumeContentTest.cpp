@@ -11,7 +11,10 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
+#include "src/contents/hfs/CSelectVolumeDLOG.h"
 #include "src/contents/hfs/CVolList.h"
+#include "src/framework/views/CControl.h"
+#include "src/framework/windows/CWindow.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/files/CResFile.h"
@@ -300,6 +303,55 @@ TEST_F(MacVolumeContentTest, AHybridImageSharesTheMacVolumesFiles) {
     Hfs("humount");
     EXPECT_NE(mac.find("shared.txt"), std::string::npos) << mac;
     EXPECT_NE(mac.find("big.bin"), std::string::npos) << mac;
+}
+
+// Dialog 1002 headless: the lock freezes the optimise box, a double click on
+// an unusable volume tells why and keeps the dialog, auto-start files in a
+// folder, of a folder or of 12 characters are refused.
+TEST_F(MacVolumeContentTest, TheVolumeDialogTellsWhyAndRefusesAutoStartFiles) {
+    if (!MountScratchVolume()) return;
+    RunCommand("mkdir -p '" + Path("vol/Folder") + "'");
+    Write("vol/Folder/inner", "x");
+    Write("vol/Twelve chars", "x");
+    Write("vol/Start", "x");
+    CDataHFSVolume content;
+    content.GetOptions().optimize = 0;
+    content.GetOptions().optimizeLock = tVolumeOptions::kForceOptimize;
+    bool checked = false;
+    fApplication->steps.push_back([&] {
+        CWindow* front = CWindow::FromMacWindow(FrontWindow());
+        auto* dialog = front ? dynamic_cast<CSelectVolumeDLOG*>(front->GetDirector()) : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetOptimizeBox()->GetValue(), 1);
+        EXPECT_FALSE(dialog->GetOptimizeBox()->GetWantsClicks());
+        CVolList* list = dialog->GetList();
+        long unusable = 0;
+        for (long row = 1; row <= list->GetNumRows() && !unusable; ++row)
+            if (list->GetRow(row).reasons) unusable = row;
+        ASSERT_NE(unusable, 0);
+        list->SelectCell(Point{short(unusable - 1), 0}, false, false);
+        const size_t before = fAlerts.shown.size();
+        dialog->DoCommand(CSelectVolumeDLOG::kDoubleClickCommand);
+        EXPECT_EQ(fAlerts.shown.size(), before + 1);
+        EXPECT_EQ(CWindow::FromMacWindow(FrontWindow()), front);
+
+        struct Case {
+            const char* path;
+            const char* why;
+        } cases[] = {{"vol/Folder", "A folder"}, {"vol/Folder/inner", "at the top"}, {"vol/Twelve chars", "11 characters"}};
+        for (const Case& c : cases) {
+            dialog->SetAutoStartSpec(TFSSpec(Path(c.path).c_str()));
+            EXPECT_NE(LastAlert().find(c.why), std::string::npos) << c.path << ": " << LastAlert();
+            EXPECT_EQ(dialog->GetAutoStartBox()->GetValue(), 0) << c.path;
+            EXPECT_TRUE(dialog->GetAutoStartName().IsEmpty()) << c.path;
+        }
+        dialog->SetAutoStartSpec(TFSSpec(Path("vol/Start").c_str()));
+        EXPECT_EQ(dialog->GetAutoStartBox()->GetValue(), 1);
+        EXPECT_EQ(Utf8(dialog->GetAutoStartName()), "Start");
+        checked = true;
+    });
+    EXPECT_FALSE(content.DoSelectDLOG());
+    EXPECT_TRUE(checked);
 }
 
 // A copied HFS Plus volume: the ISO record of a shared file points where the
