@@ -9,6 +9,8 @@
 #include "src/framework/controls/CButton.h"
 #include "src/framework/dialogs/CDialog.h"
 #include "src/framework/dialogs/StStaticTextAsControls.h"
+#include "src/framework/drag/CDropData.h"
+#include "src/framework/drag/CDropPane.h"
 #include "src/framework/navigation/UNavigation.h"
 #include "src/framework/views/CControl.h"
 #include "src/framework/views/CScrollPane.h"
@@ -33,6 +35,13 @@ void CSelectVolumeDLOG::ISelectVolumeDLOG(CDirectorOwner* owner) {
     fBootable = FailNILRes(dynamic_cast<CControl*>(FindViewByID(kBootableItem)));
     fAutoStart = FailNILRes(dynamic_cast<CControl*>(FindViewByID(kAutoStartItem)));
     fName = FailNILRes(dynamic_cast<CControl*>(FindViewByID(kNameItem)));
+    // Dropped files set the auto-start file; a click chooses one.
+    if ((fDrop = dynamic_cast<CDropPane*>(FindViewByID(kChooseItem)))) {
+        const OSType flavors[] = {'hfs '};
+        fDrop->AcceptFlavors(flavors, 1);
+        fDrop->SetClickCmd(kChooseCommand);
+        CPaneBorderAppearance::SetAppearanceBorder(fDrop, CPaneBorderAppearance::kListBoxBorder);
+    }
     auto* frame = FailNILRes(dynamic_cast<CPane*>(FindViewByID(kListItem)));
     CPaneBorderAppearance::SetAppearanceBorder(frame, CPaneBorderAppearance::kListBoxBorder);
     CWindow* window = fWindow;
@@ -103,6 +112,11 @@ void CSelectVolumeDLOG::AdjustButtons() {
 void CSelectVolumeDLOG::ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) {
     if (provider == fList && reason == CTable::kSelectionChanged) {
         AdjustButtons();
+        return;
+    }
+    if (fDrop && provider == fDrop && reason == CPaneCatcher::kDropChange) {
+        auto* drop = static_cast<CDropData*>(info);
+        if (drop && drop->flavor == CDropData::kFilesFlavor && !drop->files.empty()) SetAutoStartSpec(drop->files[0]);
         return;
     }
     if (provider == fOptimize && reason == CControl::kValueChanged) {

@@ -9,6 +9,7 @@
 
 class CButton;
 class CControl;
+class CDropPane;
 class CVolList;
 
 class CSelectVolumeDLOG : public CDLOGDirector {
@@ -65,4 +66,5 @@ private:
     CControl* fBootable = nullptr;
     CControl* fAutoStart = nullptr;
     CControl* fName = nullptr;
+    CDropPane* fDrop = nullptr;
 };

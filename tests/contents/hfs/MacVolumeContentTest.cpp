@@ -19,6 +19,7 @@
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
+#include "src/framework/drag/CDropPane.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/progress/CProgressBar.h"
 #include "tests/contents/ContentsTestSupport.h"
@@ -49,6 +50,7 @@ protected:
     static CView* ProgressPanes(const char* name) {
         if (std::strcmp(name, "CProgressBar") == 0) return new CProgressBar;
         if (std::strcmp(name, "CCaption") == 0) return new CCaption;
+        if (std::strcmp(name, "CDropPane") == 0) return new CDropPane;
         return nullptr;
     }
     void TearDown() override {
