@@ -307,6 +307,46 @@ TEST_F(MacVolumeContentTest, AHybridImageSharesTheMacVolumesFiles) {
     EXPECT_NE(mac.find("big.bin"), std::string::npos) << mac;
 }
 
+// The parts are kept as tracks + 1000 and + 2000; reopened, the Mac part
+// names its volume again and an unchanged ISO part stays unchanged.
+TEST_F(MacVolumeContentTest, AHybridKeepsItsPartsAsTwoTracks) {
+    if (!MountScratchVolume()) return;
+    Write("vol/file.txt", "x");
+    Write("readme.txt", "iso side\n");
+    HFSScratchVolume();
+    CDataHybrid hybrid;
+    EXPECT_EQ(hybrid.GetMacPart()->GetOptions().optimizeLock, tVolumeOptions::kForceOptimize);
+    TFSSpec root(fVolume, fsRtDirID), readme(Path("readme.txt").c_str());
+    ASSERT_EQ(hybrid.UseFSSpec(&root, nullptr), noErr);
+    ASSERT_EQ(hybrid.UseISOFSSpec(&readme, nullptr), noErr);
+    CDataHFSVolume empty;
+    empty.GetOptions().optimize = 2;
+    {
+        CKavorSaver saver(TFSSpec(Path("Disc.kavor").c_str()));
+        hybrid.Save(saver, 1);
+        empty.Save(saver, 5);
+        saver.ExchangeFiles();
+    }
+    EXPECT_FALSE(hybrid.WasChanged());
+    CResFile file;
+    file.SetResolveAlias(false);
+    file.Specify(TFSSpec(Path("Disc.kavor").c_str()));
+    file.Open(1);
+    CKavorSaver reader(&file, false);
+    EXPECT_EQ(reader.GetTrackConfigurationSize(1 + CDataHybrid::kMacTrackOffset), tVolumeOptions::kRecordSize);
+    CDataHybrid back;
+    ASSERT_TRUE(back.Open(reader, 1));
+    ASSERT_NE(back.GetMacPart()->GetVolume(), nullptr);
+    EXPECT_EQ(back.GetMacPart()->GetVolume()->GetVRefNum(), fVolume);
+    EXPECT_FALSE(back.GetISOPart()->WasChanged());
+    EXPECT_EQ(back.GetISOPart()->GetNumSectors(), hybrid.GetISOPart()->GetNumSectors());
+    // A record without a volume is ignored: the options stay a new content's.
+    CDataHFSVolume none;
+    EXPECT_TRUE(none.Open(reader, 5));
+    EXPECT_EQ(none.GetVolume(), nullptr);
+    EXPECT_EQ(none.GetOptimizeOption(), 1);
+}
+
 // Dialog 1002 headless: the lock freezes the optimise box, a double click on
 // an unusable volume tells why and keeps the dialog, auto-start files in a
 // folder, of a folder or of 12 characters are refused.
