@@ -61,7 +61,8 @@ public:
     CDataISO9660* GetISOPart() const { return fISO; }
     CHybridBuilder* GetBuilder() const { return fBuilder; }
 
-private:
+protected:
+    // The builder is given both parts before it builds or caches.
     void HandBuilderItsParts();
 
     CDataHFSVolume* fMac = nullptr;
