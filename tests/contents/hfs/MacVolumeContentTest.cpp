@@ -6,6 +6,7 @@
 #include "files/volumes/FSVolumeDevice.h"
 #include "files/volumes/FSVolumeTable.h"
 #include "src/builders/hfs/CHFSBuilder.h"
+#include "src/builders/hfs/CHFSResolver.h"
 #include "src/builders/hfs/CHybridBuilder.h"
 #include "src/builders/hfs/CMacVolume.h"
 #include "src/builders/iso/CISOBuilder.h"
@@ -345,6 +346,49 @@ TEST_F(MacVolumeContentTest, AHybridKeepsItsPartsAsTwoTracks) {
     EXPECT_TRUE(none.Open(reader, 5));
     EXPECT_EQ(none.GetVolume(), nullptr);
     EXPECT_EQ(none.GetOptimizeOption(), 1);
+}
+
+// The plain resolver places a fork where the volume's catalog on its device
+// says; a fork in several extents has no one place and is reported.
+TEST_F(MacVolumeContentTest, TheResolverReadsForkPlacesFromTheVolumesCatalog) {
+    if (!MountScratchVolume()) return;
+    Run("truncate -s 1600K '" + Path("frag.img") + "'");
+    Hfs("hformat -l Frag '" + Path("frag.img") + "'");
+    Write("block.bin", std::string(102400, 'b'));
+    Write("vol/big.bin", std::string(307200, 'g'));
+    Write("vol/f1.bin", std::string(102400, 'b'));
+    Write("big.bin", std::string(307200, 'g'));
+    Hfs("hmount '" + Path("frag.img") + "'");
+    // Every other file of a full volume deleted: a large file fills the holes.
+    for (int i = 1; i <= 15; ++i) {
+        int status = 0;
+        RunCommand("HOME='" + fRoot + "' hcopy -r '" + Path("block.bin") + "' :f" + std::to_string(i) + ".bin 2>&1",
+                   &status);
+        if (status != 0) break;
+    }
+    for (int i : {2, 4, 6, 8, 10}) Hfs("hdel :f" + std::to_string(i) + ".bin");
+    Hfs("hcopy -r '" + Path("big.bin") + "' :big.bin");
+    Hfs("humount");
+    FSTestingSetVolumeDevice(fVolume, Path("frag.img").c_str());
+    FSTestingSetVolumeSignature(fVolume, 0x4244);
+
+    CHFSResolver resolver(fVolume, 0, 1000, 10, TCFString("Frag"));
+    long sector = 0;
+    Int64 length = 0;
+    // f1.bin is the first file: allocation block 48 of 512 bytes.
+    EXPECT_EQ(resolver.GetDataForkInfo(fsRtDirID, reinterpret_cast<const unsigned char*>("\006f1.bin"), &sector,
+                                       &length),
+              noErr);
+    EXPECT_EQ(sector, 48 / 4 + 10);
+    EXPECT_EQ(length.Value(), 102400);
+    try {
+        resolver.GetDataForkInfo(fsRtDirID, reinterpret_cast<const unsigned char*>("\007big.bin"), &sector, &length);
+        ADD_FAILURE() << "a fragmented fork was placed";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), 1);
+    }
+    EXPECT_NE(LastAlert().find("big.bin"), std::string::npos) << LastAlert();
+    EXPECT_NE(LastAlert().find("-50"), std::string::npos) << LastAlert();
 }
 
 // Dialog 1002 headless: the lock freezes the optimise box, a double click on
