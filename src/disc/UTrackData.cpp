@@ -3,6 +3,8 @@
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/contents/CDataUDF.h"
+#include "src/contents/hfs/CDataHFSVolume.h"
+#include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
@@ -21,8 +23,12 @@ CTrackData* UTrackData::CreateTrackData(short code) {
     switch (code) {
     case 1:
         return new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
+    case 3:
+        return new CDataHybrid;
     case 6:
         return new CDataImage;
+    case 7:
+        return new CDataHFSVolume;
     case 8:
         return new CDataISO9660(0);
     case 9:
@@ -42,7 +48,9 @@ CTrackData* UTrackData::CreateTrackData(short code) {
 short UTrackData::GetTrackDataType(CTrackData* content) {
     if (!content) LException::Throw(paramErr);
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
+    if (typeid(*content) == typeid(CDataHybrid)) return 3;
     if (typeid(*content) == typeid(CDataImage)) return 6;
+    if (typeid(*content) == typeid(CDataHFSVolume)) return 7;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
     if (typeid(*content) == typeid(CDataUDF)) return 15;
