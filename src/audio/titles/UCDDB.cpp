@@ -285,8 +285,21 @@ void UCDDB::ExtractTitles(CTitles& titles, CddbObject disc) {
     titles.Save(false);
 }
 
+namespace {
+// The callbacks name the dialog of one command: they go with it.
+struct StCallbacks {
+    bool installed = false;
+    ~StCallbacks() {
+        if (!installed) return;
+        CddbSetCommandProgressCallback(nullptr, 0);
+        CddbSetSynchronousIdleCallback(nullptr, 0);
+    }
+};
+} // namespace
+
 short UCDDB::GetTitles(CTitles* titles) {
     std::unique_ptr<CProgressDLOG> dialog(new CProgressDLOG);
+    StCallbacks callbacks;
     try {
         dialog->IProgressDLOG(kProgressDialog, true, false);
         dialog->SetTotalToDo(-1);
@@ -294,6 +307,7 @@ short UCDDB::GetTitles(CTitles* titles) {
         dialog->EnableStopButton(true);
         dialog->ShowProgressDLOG(true);
         if (!CDDBSetup()) return -1;
+        callbacks.installed = true;
         CDDBInstallCallBacks(dialog.get());
         CddbObject disc = nullptr;
         if (CDDBGetDiscData(dialog.get(), titles->GetTOC(), disc) == 0 && disc) {
