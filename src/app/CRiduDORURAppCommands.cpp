@@ -14,6 +14,7 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/TDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
 #include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
@@ -65,11 +66,16 @@ constexpr OSStatus kSilentError = 1;
 }
 
 // Whether every volume of the device is unmounted; otherwise the first that
-// stays. The system's disk arbitration, which would list a device's
-// volumes and unmount them, is not there yet: no device shows a volume.
-bool unmountedAllVols(DeviceRef /*device*/, short* vRefNum) {
+// stays.
+bool unmountedAllVols(DeviceRef device, short* vRefNum) {
     *vRefNum = 0;
-    return true;
+    TDriver driver;
+    driver.GetDeviceDriver(device);
+    short volumes[10];
+    long count = driver.GetDriverVolumes(volumes, 10);
+    if (count == 0 || driver.UnmountAll()) return true;
+    *vRefNum = volumes[0];
+    return false;
 }
 
 // The unit is asked first: a tray without a disc ejects nothing. A disc

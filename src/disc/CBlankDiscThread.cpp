@@ -10,6 +10,7 @@
 #include "src/framework/core/CApplication.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/DriveVolumes.h"
+#include "src/recording/devices/KavorDriverCalls.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/ui/progress/CProgressDLOG.h"
 
@@ -119,12 +120,13 @@ short CBlankDiscThread::UnitStatus() {
     return status;
 }
 
-// The drive's volumes are to be unmounted here before its disc is erased.
-// Until the drive calls that unmount them exist, a disc with a mounted volume
-// is not erased at all: erasing it would pull the blocks from under the file
-// system.
+// The drive's volumes are unmounted before its disc is erased; a volume that
+// stays mounted keeps the disc from being erased at all, since erasing it
+// would pull the blocks from under the file system.
 void CBlankDiscThread::UnmountDriveVolumes() {
-    if (gRecorder->IsDriveless() || !DriveHasMountedVolumes(gRecorder)) return;
+    if (gRecorder->IsDriveless()) return;
+    KavorDriverUnmount(gRecorder->GetDeviceRef());
+    if (!DriveHasMountedVolumes(gRecorder)) return;
     UMessenger::PostMessage(kWriteStrings, kDeviceBusyItem);
     LException::Throw(1);
 }

@@ -6,6 +6,7 @@
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/CRecorderSearcher.h"
+#include "src/recording/devices/KavorDriverCalls.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/recording/devices/UDeviceList.h"
 #include "src/recording/devices/UDevices.h"
@@ -245,6 +246,9 @@ void URecorder::FindRecorder() {
     }
     CRecorderSearcher searcher(UDeviceList::FindDeviceRef(previous));
     UDeviceList::FindNextDevice(searcher, true);
+    // The disc left in the drive given up is not held there by this program.
+    if (previous != UDevices::SafeInvalidDeviceRef() && (!gRecorder || gRecorder->GetDeviceRef() != previous))
+        KavorDriverEjectUnmountedDrives(previous);
     if (gRecorder && !HasSourceDriver(gRecorder->GetDeviceRef()) && gRecorder->TestUnitReady() != kUnitNoMedium)
         gRecorder->StartUnit();
 }

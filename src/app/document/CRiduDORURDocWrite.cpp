@@ -11,6 +11,7 @@
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
 #include "src/recording/devices/DriveVolumes.h"
+#include "src/recording/devices/KavorDriverCalls.h"
 #include "src/app/document/StLeaseAudioTracks.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/disc/CDisc.h"
@@ -266,7 +267,15 @@ void CRiduDORURDoc::RunWrite(WriteRun& run) {
     fNeedsBlankDisc = run.disc->RequiresBlankMedia() || run.serverWrite || run.disc->GetNumCopies() > 1;
     if (gACurs) gACurs->StartSpinning(kPrepareCursorTicks);
     if (!PrepareToWrite(run.serverWrite)) LException::Throw(kSilentErr);
-    if (!fRecorderAcquired) AcquireRecorder(true);
+    // The system lets go of the drive only once its volumes are unmounted.
+    if (!fRecorderAcquired) {
+        run.volumesUnmounted |= KavorDriverUnmount(gRecorder->GetDeviceRef());
+        AcquireRecorder(false);
+    }
+    if (!fRecorderAcquired) {
+        run.volumesUnmounted |= KavorDriverUnmount(gRecorder->GetDeviceRef());
+        AcquireRecorder(true);
+    }
     gRecorder->MediumRemoval(1);
 
     PrepareWrittenDisc(run);

@@ -1,6 +1,6 @@
 // Whether a volume of the recorder's disc is mounted on the system. Writing
 // or erasing over a mounted volume would pull its blocks from under the file
-// system, and nothing here can unmount it yet.
+// system.
 #pragma once
 
 class CRecorder;

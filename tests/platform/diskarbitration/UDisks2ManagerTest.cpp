@@ -1,0 +1,109 @@
+// The udisks2 manager against a scripted udisks2 on a private system bus
+// (python3-dbusmock): which calls it makes, and what it makes of the answers.
+#include "base/MacErrors.h"
+#include "diskarbitration/DAVolumeManager.h"
+#include "diskarbitration/DiskNames.h"
+#include "tests/support/ScratchFolderTest.h"
+
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// A disk the system has, so that the manager knows its name.
+std::string SomeBlockDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/block", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos) return name;
+    }
+    return {};
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+class UDisks2Manager : public ScratchFolderTest {
+protected:
+    UDisks2Manager() : ScratchFolderTest("kavor-udisks2") {}
+
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        int status = 0;
+        RunCommand(std::string(kPython) + " -c 'import dbusmock' 2>/dev/null && command -v dbus-daemon gdbus >/dev/null",
+                   &status);
+        if (status != 0) GTEST_SKIP() << "python3-dbusmock, dbus-daemon or gdbus missing";
+        fDisk = SomeBlockDevice();
+        if (fDisk.empty()) GTEST_SKIP() << "no block device to name";
+        std::string out = RunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+        std::istringstream lines(out);
+        std::getline(lines, fAddress);
+        lines >> fBusPid;
+        if (fAddress.empty() || fBusPid <= 0) GTEST_SKIP() << "no private bus";
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", fAddress.c_str(), 1);
+        WriteFile("udisks2.py", Template());
+        fMockPid = Spawn({kPython, "-m", "dbusmock", "--system", "-l", Path("calls.log"), "--template",
+                          Path("udisks2.py")});
+        RunCommand("gdbus wait --system --timeout 20 org.freedesktop.UDisks2", &status);
+        ASSERT_EQ(status, 0) << "the scripted udisks2 did not come up";
+    }
+
+    void TearDown() override {
+        if (fMockPid > 0) {
+            ::kill(fMockPid, SIGTERM);
+            ::waitpid(fMockPid, nullptr, 0);
+        }
+        if (fBusPid > 0) ::kill(fBusPid, SIGTERM);
+        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        ScratchFolderTest::TearDown();
+    }
+
+    std::string Template() const {
+        return "import dbus\nimport dbusmock\n"
+               "BUS_NAME = 'org.freedesktop.UDisks2'\n"
+               "MAIN_OBJ = '/org/freedesktop/UDisks2/Manager'\n"
+               "MAIN_IFACE = 'org.freedesktop.UDisks2.Manager'\n"
+               "SYSTEM_BUS = True\n"
+               "def load(mock, parameters):\n"
+               "    mock.AddProperty(MAIN_IFACE, 'Version', '2.9.4')\n"
+               "    block = '/org/freedesktop/UDisks2/block_devices/" + fDisk + "'\n"
+               "    drive = '/org/freedesktop/UDisks2/drives/Scripted'\n"
+               "    mock.AddObject(block, 'org.freedesktop.UDisks2.Filesystem', {}, [\n"
+               "        ('Mount', 'a{sv}', 's', \"ret = '/media/scripted/VOLUME'\"),\n"
+               "        ('Unmount', 'a{sv}', '', '')])\n"
+               "    dbusmock.get_object(block).AddProperties('org.freedesktop.UDisks2.Block',\n"
+               "        {'Drive': dbus.ObjectPath(drive)})\n"
+               "    mock.AddObject(drive, 'org.freedesktop.UDisks2.Drive', {}, [('Eject', 'a{sv}', '', '')])\n";
+    }
+
+    std::string Calls() { return ReadFile("calls.log"); }
+
+    std::string fDisk, fAddress;
+    pid_t fBusPid = -1, fMockPid = -1;
+};
+
+TEST_F(UDisks2Manager, MountsAndEjectsThroughTheDaemon) {
+    std::unique_ptr<DAVolumeManager> manager = DAMakeUDisks2Manager();
+    ASSERT_TRUE(manager) << "udisks2 answers on the bus";
+    std::string point;
+    ASSERT_EQ(manager->Mount(fDisk, point), noErr);
+    EXPECT_EQ(point, "/media/scripted/VOLUME");
+    EXPECT_EQ(manager->Eject(fDisk), noErr);
+    std::string calls = Calls();
+    EXPECT_NE(calls.find("Mount"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("Eject"), std::string::npos) << calls;
+    EXPECT_EQ(manager->Mount("nosuchdisk0", point), ioErr) << "an object the daemon lacks";
+}
+
+} // namespace
