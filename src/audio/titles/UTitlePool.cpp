@@ -12,6 +12,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/recording/cdtext/CDTextGroup.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -112,15 +113,17 @@ void UAudioCDTitles::CheckDiscTitle(unsigned long discID) {
     cExpirationTicks = TickCount() + kAskAgainTicks;
 }
 
+// One read of as much as a reply can hold: a drive layer that fits a
+// reply's length to a short buffer cannot tell the whole length through a
+// 4-byte probe.
 bool UAudioCDTitles::GetCDText(unsigned long discID) {
     TDriver drive = UCDDriverPool::DriverFromDiscID(discID);
     if (drive.IsEmpty()) return false;
-    char header[4] = {};
-    if (drive.GetCDText(header, sizeof header) != 0) return false;
-    SInt16 total = SInt16(ReadBE16(reinterpret_cast<UInt8*>(header)) + 2);
+    constexpr long kMaxReply = 65535;
+    std::vector<char> data(kMaxReply, 0);
+    if (drive.GetCDText(data.data(), kMaxReply) != 0) return false;
+    long total = std::min<long>(ReadBE16(reinterpret_cast<UInt8*>(data.data())) + 2, kMaxReply);
     if (total <= 4) return false;
-    std::vector<char> data(static_cast<size_t>(total));
-    if (drive.GetCDText(data.data(), total) != 0) return false;
     CDTextGroup group(data.data() + 4, total - 4);
     for (short i = 0; i <= group.GetNumTracks(); ++i) {
         UTitlePool::SetTrackArtist(discID, i, group.GetArtist(i));

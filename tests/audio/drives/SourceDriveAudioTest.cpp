@@ -111,3 +111,85 @@ TEST_F(SourceDriveAudio, TheDriveKnowsItsDiscAndReadsTheWAVsSamples) {
 }
 
 } // namespace
+
+#include "src/audio/drives/UCDDriverPool.h"
+#include "src/recording/cdtext/CDTextGroup.h"
+#include "tests/support/FakeRegistrySource.h"
+#include "src/audio/titles/UTitlePool.h"
+#include "src/foundation/messages/CMessenger.h"
+
+namespace {
+
+// Counts the questions and answers none of them.
+class CountingMessenger : public CMessenger {
+public:
+    CountingMessenger() : CMessenger(128, 128) {}
+    bool RequestInteraction(unsigned char, long) override {
+        ++asked;
+        return false;
+    }
+    int asked = 0;
+};
+
+std::string U(const TCFString& text) {
+    char out[256];
+    text.UTF8(sizeof out - 1, out);
+    return out;
+}
+
+TEST_F(SourceDriveAudio, TheDrivePoolFindsTheDiscAndItsCDTextNamesIt) {
+    // The disc's CD-Text as the program writes it.
+    CDTextGroup written(short(2));
+    written.SetTitle(0, TCFString("Kavor"));
+    written.SetArtist(0, TCFString("Owner"));
+    std::vector<UInt8> bytes(2 * CDTextBlock::kBlockBytes);
+    long length = written.BuildCDTextGroup(bytes.data());
+    std::string layout = "session 1 final 0\ntrack 1 0 300 0 1\ntrack 2 300 150 0 1\n";
+    for (long at = 0; at + 18 <= length; at += 18) {
+        layout += "cdtext ";
+        for (long i = 0; i < 18; ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", bytes[size_t(at + i)]);
+            layout += hex;
+        }
+        layout += "\n";
+    }
+    WriteFile("medium.bin", std::string(450 * 2352, '\0'));
+    WriteFile("medium.bin.layout", layout);
+    fDrive = MakeDrive(MmcSimMedium::CDR);
+    fClock.Advance(2 * kMmcSimSpinUpNanos);
+    auto registry = std::make_shared<FakeRegistrySource>();
+    registry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
+    IORegistrySetSource(registry);
+
+    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::InitPool(true);
+    ASSERT_GE(UCDDriverPool::NumDrivers(), 1);
+    CCDDriver* driver = nullptr;
+    unsigned long id = 0;
+    for (short i = 0; i < UCDDriverPool::NumDrivers() && !id; ++i) {
+        driver = UCDDriverPool::NthDriver(i);
+        id = UCDDriverPool::DiscIDFromDriver(driver->GetDriver());
+    }
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(UCDDriverPool::CDDriverFromDiscID(id), driver);
+    EXPECT_EQ(UCDDriverPool::CDDriverFromDiscID(0), nullptr);
+    long start = 0, stop = 0;
+    ASSERT_TRUE(UCDDriverPool::GetTrackStartStop(id, 2, start, stop));
+    EXPECT_EQ(start, 300);
+    EXPECT_EQ(stop, 450);
+    EXPECT_FALSE(UCDDriverPool::GetTrackStartStop(id, 3, start, stop));
+
+    CountingMessenger user;
+    UTitlePool::DisposeForTesting();
+    UAudioCDTitles::ResetForTesting();
+    UAudioCDTitles::CheckDiscTitle(id);
+    EXPECT_EQ(user.asked, 0) << "a disc with CD-Text is never asked about";
+    EXPECT_EQ(U(UTitlePool::GetDiscTitle(id)), "Kavor");
+    EXPECT_EQ(U(UTitlePool::GetDiscArtist(id)), "Owner");
+    UTitlePool::DisposeForTesting();
+    UCDDriverPool::DisposePoolForTesting();
+    IORegistrySetSource(std::make_shared<FakeRegistrySource>());
+}
+
+} // namespace
