@@ -415,10 +415,10 @@ CDDB_EXPORT CddbControl_SetClientInfo(CddbObject control, const char*, const cha
     return 0;
 }
 
+// The server is read anew by every command, so a server set later is used
+// without starting over.
 CDDB_EXPORT CddbControl_Initialize(CddbObject control, int32_t, int32_t) {
-    Settings settings;
-    if (!As<Control>(control)) return kBadArgument;
-    return ReadSettings(settings) ? 0 : kNotConfigured;
+    return As<Control>(control) ? 0 : kBadArgument;
 }
 
 CDDB_EXPORT CddbControl_GetOptions(CddbObject control, CddbObject* options) {
