@@ -193,3 +193,47 @@ TEST_F(SourceDriveAudio, TheDrivePoolFindsTheDiscAndItsCDTextNamesIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SourceDriveAudio, ThePreferredDriveIsFoundAgainByItsRecord) {
+    WriteFile("medium.bin", std::string(450 * 2352, '\0'));
+    WriteFile("medium.bin.layout", "session 1 final 0\ntrack 1 0 450 0 1\n");
+    fDrive = MakeDrive(MmcSimMedium::CDR);
+    auto registry = std::make_shared<FakeRegistrySource>();
+    registry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
+    IORegistrySetSource(registry);
+    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::InitPool(true);
+    ASSERT_EQ(UCDDriverPool::NumDrivers(), 1);
+
+    TDriver drive;
+    tCDDriverIdentification record;
+    UCDDriverPool::GetPreferredDriverInfo(drive, record);
+    EXPECT_FALSE(drive.IsEmpty());
+    EXPECT_GT(record.deviceDescription[0], 0);
+    EXPECT_EQ(UCDDriverPool::FindDriver(drive, record), 0);
+
+    // Without the drive, its record alone finds it; a record of nothing finds none.
+    TDriver none;
+    EXPECT_EQ(UCDDriverPool::FindDriver(none, record), 0);
+    tCDDriverIdentification typeOnly;
+    std::memcpy(typeOnly.deviceType, record.deviceType, sizeof record.deviceType);
+    EXPECT_EQ(UCDDriverPool::FindDriver(none, typeOnly), record.deviceType[0] ? 0 : -1);
+    tCDDriverIdentification empty;
+    EXPECT_EQ(UCDDriverPool::FindDriver(none, empty), -1);
+    tCDDriverIdentification other;
+    other.deviceDescription[0] = 5;
+    std::memcpy(other.deviceDescription + 1, "Other", 5);
+    EXPECT_EQ(UCDDriverPool::FindDriver(none, other), -1);
+
+    // A drive gone since the last refresh leaves the pool.
+    registry->UnplugAll();
+    UCDDriverPool::InitPool(true);
+    EXPECT_EQ(UCDDriverPool::NumDrivers(), 0);
+    EXPECT_EQ(UCDDriverPool::NthDriver(0), nullptr);
+    UCDDriverPool::DisposePoolForTesting();
+    IORegistrySetSource(std::make_shared<FakeRegistrySource>());
+}
+
+} // namespace
