@@ -279,10 +279,10 @@ bool CCIDBRemote::ReadAlbum(const Bytes& file, const UInt8 hash[16], Bytes& albu
     if (!found) return false;
     UInt64 offset = entries[size_t(at)].offset;
     if (BE32At(file, offset) != kAlbum || offset + 8 > file.size()) return false;
+    // A record reaches no further than the file.
     UInt64 size = BE32At(file, offset + 4);
-    album.assign(size_t(std::max<UInt64>(size, kRecordHead)), 0);
-    UInt64 present = std::min<UInt64>(size, file.size() - offset);
-    std::memcpy(album.data(), file.data() + offset, size_t(present));
+    if (size < kRecordHead || offset + size > file.size()) return false;
+    album.assign(file.begin() + long(offset), file.begin() + long(offset + size));
     return true;
 }
 

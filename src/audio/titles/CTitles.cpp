@@ -89,8 +89,10 @@ short CTitles::Read() {
     return status;
 }
 
+// Titles without a table of contents have no key in the title file: they
+// stay changed until a table is set.
 void CTitles::Save(bool report) {
-    if (!fChanged) return;
+    if (!fChanged || !fTOC) return;
     try {
         short status = CCIDBRemote::PutTitles(*this);
         if (status != 0) LException::Throw(status);

@@ -4,11 +4,28 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "kits/CDDBCarbonLib.h"
+#include "src/foundation/text/TCFString.h"
 
+class CProgressDLOG;
 class CTOC;
+class CTitles;
 
 class UCDDB {
 public:
+    // Looks the disc up and copies what the service knows into the titles,
+    // which then go to the local title file. 0 when the look-up ran (whether
+    // or not something was found), -1 when the service cannot be used, else
+    // the code of a failure that was shown.
+    static short GetTitles(CTitles* titles);
+
+    // The dialog of a look-up and its strings.
+    static constexpr short kProgressDialog = 7208;
+    static constexpr short kMessages = 251;
+    // Preference keys of the program's client id and tag at the service.
+    static constexpr char kClientIDKey[] = "CDDBClientID";
+    static constexpr char kClientTagKey[] = "CDDBClientTag";
+
     // The service's 32-bit disc id: digit sums of the track starts, the
     // length of session 1 in seconds and its track count.
     static unsigned long GetCDDBID(CTOC& toc);
@@ -19,4 +36,20 @@ public:
 
 private:
     static long cddb_sum(int n);
+    static bool CDDBSetup();
+    static bool CDDBInitialize();
+    static CddbStatus CDDBRegisterUser();
+    static void CDDBInstallCallBacks(CProgressDLOG* dialog);
+    static CddbStatus CDDBGetDiscData(CProgressDLOG* dialog, CTOC* toc, CddbObject& disc);
+    static void ExtractTitles(CTitles& titles, CddbObject disc);
+    static CddbStatus GenreIDToGenreName(const char* id, TCFString& name);
+    static void CDDBCommandProgressCallback(int32_t, int32_t code, int32_t, int32_t, intptr_t dialog);
+    static void CDDBSynchronousIdleCallback(intptr_t dialog);
+    // Shows a failure unless it is one the program never reports.
+    static void Alert(CddbStatus status);
+    static bool IsQuiet(CddbStatus status);
+
+    static CddbObject cCDDBControl;
+    static bool cCDDBIsInitialized;
+    static long cLastProgressCode;
 };

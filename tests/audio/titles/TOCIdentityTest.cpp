@@ -190,3 +190,39 @@ TEST_F(TOCRecordTest, RecordsThatDoNotAddUpAreRefused) {
 }
 
 } // namespace
+
+#include "src/disc/CAudioDisc.h"
+#include "src/foundation/collections/CArray.h"
+
+namespace {
+
+TEST_F(TOCRecordTest, TheDiscsTOCListGoesAndComesBackInOrder) {
+    CAudioDisc disc;
+    auto* list = new CArray(sizeof(CTOC), 3);
+    CTOC first = MakeTOC({0, 15000}, 30000);
+    CTOC second = MakeTOC({0}, 20000);
+    list->Add(&first);
+    list->Add(&second);
+    disc.SetTocList(list);
+    {
+        CKavorSaver saver(Doc());
+        disc.Save(saver);
+        saver.ExchangeFiles();
+    }
+    auto file = Open();
+    CKavorSaver reader(file.get(), true);
+    CAudioDisc reopened;
+    reopened.Open(reader);
+    ASSERT_NE(reopened.GetTocList(), nullptr);
+    ASSERT_EQ(reopened.GetTocList()->GetNumItems(), 2);
+    CTOC back;
+    reopened.GetTocList()->GetArrayItem(&back, 2);
+    EXPECT_EQ(back.GetDiscID(), second.GetDiscID());
+    EXPECT_EQ(back.NumTracks(), 1);
+    reopened.GetTocList()->GetArrayItem(&back, 1);
+    EXPECT_TRUE(back == first);
+    disc.DisposeTocList();
+    reopened.DisposeTocList();
+}
+
+} // namespace

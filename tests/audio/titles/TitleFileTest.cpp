@@ -240,3 +240,24 @@ TEST_F(TitleFileTest, HashesKeepTrackNumbersApart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TitleFileTest, AnAlbumThatClaimsToRunPastTheFileIsNotRead) {
+    CTOC toc = AudioCD({0, 15000}, 30000);
+    {
+        CTitles titles(toc.GetDiscID(), 0);
+        titles.SetTOC(&toc);
+        titles.SetDiscTitle(TCFString("Blue"));
+        titles.Save(false);
+    }
+    std::vector<UInt8> file = Bytes(File());
+    WriteBE32(&file[24], 0xFFFFFF00);
+    Put(File(), file);
+    CTitles titles(toc.GetDiscID(), 0);
+    titles.SetTOC(&toc);
+    EXPECT_EQ(CCIDBRemote::GetTitles(titles), -12345);
+    EXPECT_EQ(U(titles.GetDiscTitle()), "Audio CD");
+}
+
+} // namespace

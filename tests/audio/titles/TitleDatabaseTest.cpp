@@ -1,0 +1,264 @@
+#include "tests/ui/ProgressFixture.h"
+
+#include "base/Endian.h"
+#include "src/audio/CTOC.h"
+#include "src/audio/titles/CDDBBinding.h"
+#include "src/audio/titles/CTitles.h"
+#include "src/audio/titles/UCDDB.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A CDDB server on the loopback: each request gets the reply its handler
+// gives (an empty reply leaves the connection open until the test ends).
+class FakeCDDBServer {
+public:
+    using Handler = std::function<std::string(const std::string& request)>;
+
+    explicit FakeCDDBServer(Handler handler) : fHandler(std::move(handler)) {
+        fListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        getsockname(fListener, reinterpret_cast<sockaddr*>(&address), &size);
+        fPort = ntohs(address.sin_port);
+        listen(fListener, 8);
+        fThread = std::thread([this] { Serve(); });
+    }
+    ~FakeCDDBServer() {
+        shutdown(fListener, SHUT_RDWR);
+        close(fListener);
+        fThread.join();
+        for (int fd : fOpen)
+            close(fd);
+    }
+    int Port() const { return fPort; }
+    std::vector<std::string> Requests() {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fRequests;
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            int fd = accept(fListener, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, size_t(n));
+            }
+            size_t head = request.find("\r\n\r\n");
+            size_t length = request.find("Content-Length: ");
+            if (head != std::string::npos && length != std::string::npos) {
+                size_t want = head + 4 + size_t(atol(request.c_str() + length + 16));
+                while (request.size() < want) {
+                    ssize_t n = read(fd, buffer, sizeof buffer);
+                    if (n <= 0) break;
+                    request.append(buffer, size_t(n));
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                fRequests.push_back(request);
+            }
+            std::string body = fHandler(request);
+            if (body.empty()) {
+                fOpen.push_back(fd);
+                continue;
+            }
+            std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+            (void)!write(fd, reply.data(), reply.size());
+            close(fd);
+        }
+    }
+
+    Handler fHandler;
+    int fListener = -1;
+    int fPort = 0;
+    std::thread fThread;
+    std::mutex fMutex;
+    std::vector<std::string> fRequests;
+    std::vector<int> fOpen;
+};
+
+CTOC AudioCD(int tracks) {
+    std::vector<char> reply = {0, 0, 1, 1};
+    auto add = [&](UInt8 point, long sector) {
+        long a = sector + 150;
+        char d[11] = {1, 0x10, 0, char(point), 0, 0, 0, 0, char(a / 4500), char(a / 75 % 60), char(a % 75)};
+        reply.insert(reply.end(), d, d + 11);
+    };
+    for (int t = 1; t <= tracks; ++t)
+        add(UInt8(t), (t - 1) * 15000);
+    add(0xA2, tracks * 15000);
+    WriteBE16(reinterpret_cast<UInt8*>(reply.data()), UInt16(reply.size() - 2));
+    CTOC toc;
+    toc.InitializeFromDeviceTOC(reply.data(), long(reply.size()), true, -1);
+    return toc;
+}
+
+std::string Entry(int tracks) {
+    std::string out = "210 rock 12345678 CD database entry follows\r\n# xmcd\r\nDTITLE=Ann / Blue\r\nDYEAR=1999\r\n";
+    for (int i = 0; i < tracks; ++i)
+        out += "TTITLE" + std::to_string(i) + "=Song " + std::to_string(i + 1) + "\r\n";
+    return out + ".\r\n";
+}
+
+std::string U(const TCFString& text) {
+    char out[512];
+    text.UTF8(sizeof out - 1, out);
+    return out;
+}
+
+class TitleDatabaseTest : public progress::ProgressTest {
+protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        char pattern[] = "/tmp/kavor-cddb-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        fDir = pattern;
+        const char* old = getenv("XDG_CONFIG_HOME");
+        fOld = old ? old : "";
+        setenv("XDG_CONFIG_HOME", fDir.c_str(), 1);
+        fs::create_directories(fDir / "Kavor");
+    }
+    void TearDown() override {
+        if (fOld.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", fOld.c_str(), 1);
+        fs::remove_all(fDir);
+        ProgressTest::TearDown();
+    }
+    void UseServer(int port) {
+        std::ofstream(fDir / "Kavor" / "titles.conf") << "# the test's server\nserver = 127.0.0.1:" << port
+                                                        << "\ntimeout = 5\n";
+    }
+    bool Shown(short item) {
+        std::string text = U(TCFString(UCDDB::kMessages, item));
+        for (const AlertRequest& alert : fAlerts.shown)
+            for (const std::string& t : alert.texts)
+                if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    fs::path fDir;
+    std::string fOld;
+};
+
+TEST_F(TitleDatabaseTest, AnExactMatchFillsTheDiscsTracksOnly) {
+    FakeCDDBServer server([](const std::string& request) {
+        if (request.find("cmd=cddb+query") != std::string::npos) return std::string("200 rock 12345678 Ann / Blue\r\n");
+        return Entry(14);
+    });
+    UseServer(server.Port());
+    CTOC toc = AudioCD(12);
+    CTitles titles(toc.GetDiscID(), 0);
+    titles.SetTOC(&toc);
+    EXPECT_EQ(UCDDB::GetTitles(&titles), 0);
+    EXPECT_EQ(U(titles.GetDiscTitle()), "Blue");
+    EXPECT_EQ(U(titles.GetDiscArtist()), "Ann");
+    EXPECT_EQ(titles.GetDiscYear(), 1999u);
+    EXPECT_EQ(U(titles.GetDiscGenreID()), "rock");
+    EXPECT_EQ(U(titles.GetTrackTitle(12)), "Song 12");
+    EXPECT_EQ(titles.GetLastIndex(), 12);
+    EXPECT_TRUE(titles.HasCustomTitles());
+    EXPECT_FALSE(titles.IsChanged());
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    char id[16];
+    std::snprintf(id, sizeof id, "%08lx", UCDDB::GetCDDBID(toc));
+    EXPECT_NE(requests[0].find(std::string("cmd=cddb+query+") + id + "+12+150+15150+"), std::string::npos)
+        << requests[0];
+    EXPECT_NE(requests[1].find("cmd=cddb+read+rock+12345678"), std::string::npos) << requests[1];
+    EXPECT_TRUE(fs::exists(fDir / "CD Info.cidb"));
+}
+
+TEST_F(TitleDatabaseTest, NothingFoundAndNoServerAreToldAndEndQuietly) {
+    struct Case {
+        const char* what;
+        std::string reply;
+        short message;
+    };
+    for (const Case& c : std::vector<Case>{{"not known", "202 No match for disc ID 12345678.\r\n", 8},
+                                           {"server error", "", 6}}) {
+        fAlerts.shown.clear();
+        std::unique_ptr<FakeCDDBServer> server;
+        if (!c.reply.empty()) {
+            server = std::make_unique<FakeCDDBServer>([&](const std::string&) { return c.reply; });
+            UseServer(server->Port());
+        } else {
+            // A port that was just free: nothing listens there.
+            int port;
+            {
+                FakeCDDBServer gone([](const std::string&) { return std::string("x"); });
+                port = gone.Port();
+            }
+            UseServer(port);
+        }
+        CTOC toc = AudioCD(2);
+        CTitles titles(toc.GetDiscID(), 0);
+        titles.SetTOC(&toc);
+        EXPECT_EQ(UCDDB::GetTitles(&titles), 0) << c.what;
+        EXPECT_TRUE(Shown(c.message)) << c.what;
+        EXPECT_EQ(U(titles.GetDiscTitle()), "Audio CD") << c.what;
+        EXPECT_FALSE(titles.IsChanged()) << c.what;
+    }
+}
+
+TEST_F(TitleDatabaseTest, WithoutAServerNothingIsAsked) {
+    CTOC toc = AudioCD(2);
+    CTitles titles(toc.GetDiscID(), 0);
+    titles.SetTOC(&toc);
+    fs::remove(fDir / "Kavor" / "titles.conf");
+    EXPECT_EQ(UCDDB::GetTitles(&titles), 0);
+    EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+// The library's idle time reaches the caller while a command waits; a
+// cancel from there ends the command with the status the program never reports.
+CddbObject sControl = nullptr;
+int sIdleCalls = 0;
+void CancelOnThirdIdle(intptr_t) {
+    if (++sIdleCalls == 3) {
+        int32_t result;
+        CddbControl_Cancel(sControl, &result);
+    }
+}
+
+TEST_F(TitleDatabaseTest, ACancelFromTheIdleTimeEndsAWaitingCommand) {
+    FakeCDDBServer server([](const std::string&) { return std::string(); });
+    std::ofstream(fDir / "Kavor" / "titles.conf") << "server = 127.0.0.1:" << server.Port() << "\ntimeout = 600\n";
+    ASSERT_EQ(CDDBMachInit(), noErr);
+    ASSERT_EQ(CddbMacInitialize(&sControl, 0), 0);
+    CddbSetSynchronousIdleCallback(&CancelOnThirdIdle, 0);
+    int32_t kind = 0;
+    EXPECT_EQ(CddbControl_LookupMediaByToc(sControl, "150 15150 30150", 0, &kind), CDDBCarbonLib::kCancelled);
+    EXPECT_EQ(sIdleCalls, 3);
+    CddbSetSynchronousIdleCallback(nullptr, 0);
+    CddbReleaseObject(sControl);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+} // namespace
