@@ -17,6 +17,7 @@ public:
     static OSErr Item(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder, FSItem& item);
 
 private:
-    static bool ShortForm(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder, FSItem& item);
+    static bool ShortForm(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder,
+                          FSItem& item);
     static OSErr Root(SInt16 vRefNum, const unsigned char* name, FSItem& folder, FSItem& item);
 };

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr std::int64_t kClockSeconds = 1700000000;  // 2023-11-14 22:13:20 UTC
-constexpr time_t kTreeSeconds = 1600000000;         // every item's dates
+constexpr std::int64_t kClockSeconds = 1700000000; // 2023-11-14 22:13:20 UTC
+constexpr time_t kTreeSeconds = 1600000000;        // every item's dates
 
 std::uint64_t Fnv1a(const std::string& bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -90,8 +90,8 @@ protected:
 
         FSRef typed;
         WriteFile("tree/Source/typed.rsrc", "data fork");
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path("tree/Source/typed.rsrc").c_str()), &typed,
-                                nullptr),
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path("tree/Source/typed.rsrc").c_str()),
+                                &typed, nullptr),
                   noErr);
         FSCatalogInfo info{};
         FileInfo finder{'TEXT', 'kvTs', kHasBeenInited, {5, 6}, 0};
@@ -112,7 +112,8 @@ protected:
         for (size_t start = 0; start < list.size();) {
             size_t end = list.find('\0', start);
             std::string item = list.substr(start, end - start);
-            ASSERT_EQ(utimensat(AT_FDCWD, Path("tree/" + item).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << item;
+            ASSERT_EQ(utimensat(AT_FDCWD, Path("tree/" + item).c_str(), times, AT_SYMLINK_NOFOLLOW), 0)
+                << item;
             start = end + 1;
         }
     }

@@ -148,7 +148,8 @@ TEST_F(FolderScanTest, ListingsAgreeWithEachItemsOwnCatalogInformation) {
             names.push_back(NameOf(itemNames[i]));
             SCOPED_TRACE(names.back());
             FSCatalogInfo own;
-            ASSERT_EQ(FSGetCatalogInfo(&refs[i], kFSCatInfoGettableInfo, &own, nullptr, nullptr, nullptr), noErr);
+            ASSERT_EQ(FSGetCatalogInfo(&refs[i], kFSCatInfoGettableInfo, &own, nullptr, nullptr, nullptr),
+                      noErr);
             // Counting a folder's items reads it, which may move its access date.
             own.accessDate = listed[i].accessDate;
             EXPECT_EQ(std::memcmp(&own, &listed[i], sizeof own), 0);

@@ -36,7 +36,8 @@ public:
     static constexpr long kCapacity = 512;
 
     FileSectorizer(int fd, short sectorSize)
-        : CSectorizer(nullptr, kCapacity, sectorSize), fFD(fd), fStorage(size_t(kCapacity) * 2352) {
+        : CSectorizer(nullptr, kCapacity, sectorSize), fFD(fd),
+          fStorage(size_t(kCapacity) * size_t(sectorSize)) {
         fBuffer = fStorage.data();
     }
 
