@@ -1,7 +1,15 @@
 # Shared by the throughput benchmarks: the generated tree, a timer and a
-# ratio. Expects $work, $files and $total_mb; leaves the tree in $work/tree,
-# its size in $bytes, and the tree read once, so every contender finds it in
-# the cache.
+# ratio. Expects $files, $total_mb and $place ("disk" or "tmpfs"); makes
+# $work (on /dev/shm for tmpfs, else in $TMPDIR or /tmp, removed on exit),
+# leaves the tree in $work/tree, its size in $bytes, and the tree read once,
+# so every contender finds it in the cache.
+
+case "$place" in
+  tmpfs) work=$(mktemp -d /dev/shm/kavor-bench-XXXXXX) ;;
+  disk) work=$(mktemp -d) ;;
+  *) echo "place must be disk or tmpfs" >&2; exit 2 ;;
+esac
+trap 'rm -rf "$work"' EXIT
 
 # The tree: 100 folders of equal share, file sizes spread around the mean.
 mean=$((total_mb * 1024 * 1024 / files))
@@ -21,11 +29,23 @@ for i in range(files):
 PY
 bytes=$(du -sb "$work/tree" | cut -f1)
 
-seconds() { # command... ; prints elapsed seconds, keeps peak KiB in $work/peak
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-  read -r elapsed peak < "$work/time"
+# The machine is shared and its timings vary: every contender runs $runs
+# times (3 unless RUNS says otherwise) and counts with its median.
+runs=${RUNS:-3}
+seconds() { # output command... ; prints the median elapsed seconds, keeps the largest peak KiB in
+  # $work/peak; output (a file the command makes, or -) is removed before each run and at the end
+  local output=$1 all=() peak=0 elapsed kib
+  shift
+  for ((run = 0; run < runs; ++run)); do
+    [[ $output == - ]] || rm -f "$output"
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
+    read -r elapsed kib < "$work/time"
+    all+=("$elapsed")
+    ((kib > peak)) && peak=$kib
+  done
+  [[ $output == - ]] || rm -f "$output"
   echo "$peak" > "$work/peak"
-  echo "$elapsed"
+  printf '%s\n' "${all[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
 }
 
 # One reading first, so that every contender finds the tree in the cache.
@@ -33,3 +53,4 @@ sync
 find "$work/tree" -type f -exec cat {} + > /dev/null
 
 ratio() { echo "scale=2; $1 / $2" | bc; }
+smaller() { if (($(echo "$1 < $2" | bc))); then echo "$1"; else echo "$2"; fi; }

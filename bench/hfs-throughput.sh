@@ -3,30 +3,26 @@
 # Joliet image, an HFS Plus image and an ISO + HFS Plus hybrid with Kavor,
 # and the same hybrid with `xorriso -as mkisofs -J -hfsplus`; prints each
 # one's time, the Mac builds' speed against Kavor's plain ISO build and the
-# hybrid's against xorriso's, and Kavor's peak memory.
-# Usage: bench/hfs-throughput.sh [BUILD_DIR] [FILES] [TOTAL_MB]
+# hybrid's against xorriso's, and Kavor's peak memory (median times).
+# Usage: bench/hfs-throughput.sh [BUILD_DIR] [FILES] [TOTAL_MB] [disk|tmpfs]
 set -euo pipefail
 build=${1:-build}
 files=${2:-20000}
 total_mb=${3:-500}
+place=${4:-disk}
 isomaker="$build/tests/builders/iso/kavor_isomaker"
 hfsmaker="$build/tests/builders/hybrid/kavor_hfsmaker"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/common.sh"
-iso_s=$(seconds "$isomaker" "$work/tree" "$work/out.img" BENCH)
-rm -f "$work/out.img"
-hfsplus_s=$(seconds "$hfsmaker" -type 3 "$work/tree" "$work/out.img" BENCH)
+out="$work/out.img"
+iso_s=$(seconds "$out" "$isomaker" "$work/tree" "$out" BENCH)
+hfsplus_s=$(seconds "$out" "$hfsmaker" -type 3 "$work/tree" "$out" BENCH)
 hfsplus_peak=$(cat "$work/peak")
-rm -f "$work/out.img"
-hybrid_s=$(seconds "$hfsmaker" -type 4 "$work/tree" "$work/out.img" BENCH)
+hybrid_s=$(seconds "$out" "$hfsmaker" -type 4 "$work/tree" "$out" BENCH)
 hybrid_peak=$(cat "$work/peak")
-rm -f "$work/out.img"
-xorriso_s=$(seconds xorriso -as mkisofs -J -hfsplus -o "$work/out.img" "$work/tree")
-rm -f "$work/out.img"
+xorriso_s=$(seconds "$out" xorriso -as mkisofs -J -hfsplus -o "$out" "$work/tree")
 
-echo "tree: $files files, $((bytes / 1048576)) MiB"
+echo "tree: $files files, $((bytes / 1048576)) MiB, on $place; median of $runs runs"
 echo "kavor iso: ${iso_s}s  kavor hfs+: ${hfsplus_s}s  kavor hybrid: ${hybrid_s}s  xorriso hybrid: ${xorriso_s}s"
 echo "kavor hfs+ speed vs kavor iso:    $(ratio "$iso_s" "$hfsplus_s") (goal 0.8)"
 echo "kavor hybrid speed vs kavor iso:  $(ratio "$iso_s" "$hybrid_s") (goal 0.8)"

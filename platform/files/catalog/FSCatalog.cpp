@@ -24,6 +24,12 @@ OSErr MissingItem(int err) {
     return err == ENOENT || err == ENOTDIR || err == ELOOP ? fnfErr : FSStatusFromErrno(err);
 }
 
+// Whether an item lies on the volume's mount rather than on one above or
+// below it.
+bool OnVolume(const FSVolume& volume, const FSStat& st) {
+    return st.hasMountID ? st.mountID == volume.mountID : st.dev == volume.dev;
+}
+
 bool CrossesMount(const FSItem& folder, const FSStat& st) {
     if (!st.IsDirectory()) return false;
     return st.hasMountID ? st.mountID != folder.volume.mountID : st.dev != folder.volume.dev;
@@ -100,12 +106,9 @@ OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
 }
 
 OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
-    FSItem root;
-    if (OSErr err = VolumeRoot(vRefNum, root)) return err;
-    if (nodeID == FSNodeRegistry::kRootID) {
-        item = root;
-        return noErr;
-    }
+    if (nodeID == FSNodeRegistry::kRootID) return VolumeRoot(vRefNum, item);
+    FSVolume volume;
+    if (!FSVolumeTable::Shared().ByRefNum(vRefNum, volume)) return nsvErr;
     FSNodeRegistry& registry = FSNodeRegistry::Shared();
     FSNodeRegistry::Node node;
     if (!registry.Find(vRefNum, nodeID, node)) return fnfErr;
@@ -117,17 +120,24 @@ OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
         names.push_back(above.name);
         parent = above.parentID;
     }
-    item.volume = root.volume;
+    item.volume = volume;
     item.nodeID = nodeID;
     item.parentID = node.parentID;
     item.name = node.name;
-    item.path = root.path;
+    item.path = volume.mountPoint;
     for (auto name = names.rbegin(); name != names.rend(); ++name)
         item.path = (item.path == "/" ? "/" : item.path + "/") + *name;
-    if (int err = FSStat::Of(item.path, false, item.st)) return MissingItem(err);
-    if (item.st.dev != node.dev || item.st.ino != node.ino || (node.birth && item.st.Birth() != node.birth))
-        return fnfErr;
-    return noErr;
+    int err = FSStat::Of(item.path, false, item.st);
+    bool same = !err && item.st.dev == node.dev && item.st.ino == node.ino &&
+                (!node.birth || item.st.Birth() == node.birth);
+    // The item itself, found on the volume's own mount, shows that the volume
+    // is still there; only a miss needs the root asked, to tell a volume that
+    // went away from an item that did.
+    if (same && OnVolume(volume, item.st)) return noErr;
+    FSItem root;
+    if (OSErr rootErr = VolumeRoot(vRefNum, root)) return rootErr;
+    if (err) return MissingItem(err);
+    return fnfErr;
 }
 
 OSErr FSCatalog::ResolveFolder(const FSRef* ref, FSItem& folder) {
@@ -138,6 +148,11 @@ OSErr FSCatalog::ResolveFolder(const FSRef* ref, FSItem& folder) {
 OSErr FSCatalog::Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item) {
     FSStat st;
     if (int err = FSStat::Of(path, false, st)) return MissingItem(err);
+    return StatedChild(folder, name, path, st, item);
+}
+
+OSErr FSCatalog::StatedChild(const FSItem& folder, const std::string& name, const std::string& path,
+                             const FSStat& st, FSItem& item) {
     if (CrossesMount(folder, st)) {
         FSVolume other;
         if (FSVolumeTable::Shared().ForItem(path, st, other) && other.mountPoint == path)
@@ -187,7 +202,7 @@ OSErr FSCatalog::LookupChild(const FSItem& folder, const std::string& name, FSIt
     int err = FSStat::Of(folder.ChildPath(name), false, st);
     if (!folder.volume.caseInsensitive) {
         if (err) return MissingItem(err);
-        return Child(folder, name, folder.ChildPath(name), item);
+        return StatedChild(folder, name, folder.ChildPath(name), st, item);
     }
     if (err && err != ENOENT) return MissingItem(err);
     if (err) st = FSStat(); // any item whose name matches

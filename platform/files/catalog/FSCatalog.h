@@ -38,6 +38,9 @@ public:
 
 private:
     static OSErr Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item);
+    // As Child, with the item's statx already made.
+    static OSErr StatedChild(const FSItem& folder, const std::string& name, const std::string& path,
+                             const FSStat& st, FSItem& item);
     static OSErr StoredName(const FSItem& folder, const std::string& name, const FSStat& st,
                             std::string& stored, bool& found);
 };

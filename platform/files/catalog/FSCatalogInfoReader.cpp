@@ -3,6 +3,7 @@
 #include "files/forks/FSAppleDouble.h"
 #include "files/forks/FSFinderInfo.h"
 #include "files/forks/FSForkTable.h"
+#include "files/catalog/FSFolderListing.h"
 #include "files/catalog/FSNameCodec.h"
 
 #include <cstring>
@@ -37,26 +38,16 @@ FSStat::Time FSCatalogInfoReader::TimeOf(const UTCDateTime& date) {
     return time;
 }
 
-bool FSCatalogInfoReader::IsListed(int folderFd, const char* name) {
-    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) return false;
-    if (!FSAppleDouble::IsPartnerName(name)) return true;
-    struct stat st;
-    return fstatat(folderFd, name + 2, &st, AT_SYMLINK_NOFOLLOW) != 0;
-}
-
 UInt32 FSCatalogInfoReader::Valence(const FSItem& folder) {
-    DIR* dir = opendir(folder.path.c_str());
-    if (!dir) return 0;
-    UInt32 count = 0;
-    while (dirent* entry = readdir(dir))
-        if (IsListed(dirfd(dir), entry->d_name)) ++count;
-    closedir(dir);
-    return count;
+    FSFolderListing listing;
+    if (listing.Read(folder.path) != 0) return 0;
+    return UInt32(listing.Items().size());
 }
 
-OSErr FSCatalogInfoReader::FillFinderInfo(const FSItem& item, FSCatalogInfo& info) {
-    UInt8 disk[32];
-    if (OSErr err = FSAppleDouble::ReadFinderInfo(item.MetadataPath(), disk)) return err;
+OSErr FSCatalogInfoReader::FillFinderInfo(const FSItem& item, FSCatalogInfo& info, bool hasPartner) {
+    UInt8 disk[32] = {};
+    if (hasPartner)
+        if (OSErr err = FSAppleDouble::ReadFinderInfo(item.MetadataPath(), disk)) return err;
     FSFinderInfo::ToHost(item.st.IsDirectory(), disk, info.finderInfo, info.extFinderInfo);
     if (item.st.IsSymlink()) {
         FileInfo fileInfo;
@@ -69,7 +60,8 @@ OSErr FSCatalogInfoReader::FillFinderInfo(const FSItem& item, FSCatalogInfo& inf
     return noErr;
 }
 
-OSErr FSCatalogInfoReader::Fill(const FSItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogInfo& info) {
+OSErr FSCatalogInfoReader::Fill(const FSItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogInfo& info,
+                                bool hasPartner) {
     std::memset(&info, 0, sizeof info);
     const FSStat& st = item.st;
     if (whichInfo & kFSCatInfoNodeFlags) {
@@ -86,11 +78,11 @@ OSErr FSCatalogInfoReader::Fill(const FSItem& item, FSCatalogInfoBitmap whichInf
     FSPermissionInfo permissions{st.uid, st.gid, 0, 0, UInt16(st.mode), 0};
     std::memcpy(info.permissions, &permissions, sizeof permissions);
     if (whichInfo & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))
-        if (OSErr err = FillFinderInfo(item, info)) return err;
+        if (OSErr err = FillFinderInfo(item, info, hasPartner)) return err;
     if (st.IsRegular()) {
         info.dataLogicalSize = st.size;
         info.dataPhysicalSize = st.blocks * 512;
-        if (whichInfo & kFSCatInfoRsrcSizes) {
+        if ((whichInfo & kFSCatInfoRsrcSizes) && hasPartner) {
             if (OSErr err = FSAppleDouble::ResourceForkSize(item.MetadataPath(), info.rsrcLogicalSize))
                 return err;
             info.rsrcPhysicalSize = RoundUp(info.rsrcLogicalSize, 512);

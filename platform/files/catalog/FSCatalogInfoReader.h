@@ -8,16 +8,16 @@
 
 class FSCatalogInfoReader {
 public:
-    static OSErr Fill(const FSItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogInfo& info);
+    // hasPartner false: the caller knows the item has no AppleDouble partner
+    // (from a listing of its folder), so none is looked for.
+    static OSErr Fill(const FSItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogInfo& info,
+                      bool hasPartner = true);
     static void Name(const FSItem& item, HFSUniStr255& name);
     static void Spec(const FSItem& item, FSSpec& spec);
     static UTCDateTime DateOf(const FSStat::Time& time);
     static FSStat::Time TimeOf(const UTCDateTime& date);
-    // The items of a folder as listings show them: not ".", "..", nor the
-    // AppleDouble partner of an item that is there.
-    static bool IsListed(int folderFd, const char* name);
 
 private:
-    static OSErr FillFinderInfo(const FSItem& item, FSCatalogInfo& info);
+    static OSErr FillFinderInfo(const FSItem& item, FSCatalogInfo& info, bool hasPartner);
     static UInt32 Valence(const FSItem& folder);
 };

@@ -4,6 +4,7 @@
 #include "files/catalog/FSCatalogInfoReader.h"
 #include "files/catalog/FSNameCodec.h"
 
+#include <cerrno>
 #include <cstring>
 
 OSErr FSClassicLookup::Folder(SInt16 vRefNum, long dirID, FSItem& folder) {
@@ -18,6 +19,7 @@ OSErr FSClassicLookup::Folder(SInt16 vRefNum, long dirID, FSItem& folder) {
 OSErr FSClassicLookup::Item(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder,
                             FSItem& item) {
     if (dirID == long(fsRtParID)) return Root(vRefNum, name, folder, item);
+    if (name && name[0] != 0 && ShortForm(vRefNum, dirID, name, folder, item)) return noErr;
     if (OSErr err = Folder(vRefNum, dirID, folder)) return err;
     if (!name || name[0] == 0) {
         item = folder;
@@ -30,6 +32,32 @@ OSErr FSClassicLookup::Item(SInt16 vRefNum, long dirID, const unsigned char* nam
         item.parentID == folder.nodeID && !item.IsRoot())
         return noErr;
     return fnfErr;
+}
+
+// A short form found through its node id: the item, verified on disk, shows
+// that its folder is there, so only the name as spelled needs a look, and
+// only to make sure that no item really has that name (which would win).
+// False sends the caller the long way: an id that is not in that folder, a
+// volume that ignores case, or a real item of that name.
+bool FSClassicLookup::ShortForm(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder,
+                                FSItem& item) {
+    UInt32 shortID = FSNameCodec::ShortNameNodeID(name);
+    if (shortID == 0) return false;
+    UInt32 folderID = dirID == 0 ? 2 : UInt32(dirID);
+    FSItem found;
+    if (FSCatalog::ResolveID(FSCatalog::VolumeOrDefault(vRefNum), shortID, found) != noErr) return false;
+    if (found.parentID != folderID || found.IsRoot() || found.volume.caseInsensitive) return false;
+    std::string literal = FSNameCodec::FromMacRoman(name);
+    if (FSNameCodec::CheckNewName(literal) == noErr) {
+        std::string folderPath = found.path.substr(0, found.path.size() - found.name.size());
+        FSStat st;
+        if (FSStat::Of(folderPath + literal, false, st) != ENOENT) return false;
+    }
+    folder = FSItem();
+    folder.volume = found.volume;
+    folder.nodeID = folderID;
+    item = found;
+    return true;
 }
 
 // The root folder is the item of the parent of roots named by the volume's

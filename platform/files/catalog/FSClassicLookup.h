@@ -12,9 +12,12 @@ public:
     static OSErr Folder(SInt16 vRefNum, long dirID, FSItem& folder);
     // The item called name in that folder; an empty or null name is the
     // folder itself. fnfErr when only the folder exists. In the parent of
-    // roots (1) the volume's name names its root folder.
+    // roots (1) the volume's name names its root folder. An item found by
+    // its short form leaves only the volume and id of folder filled in.
     static OSErr Item(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder, FSItem& item);
 
 private:
+    static bool ShortForm(SInt16 vRefNum, long dirID, const unsigned char* name, FSItem& folder,
+                          FSItem& item);
     static OSErr Root(SInt16 vRefNum, const unsigned char* name, FSItem& folder, FSItem& item);
 };

@@ -2,15 +2,14 @@
 // keeps them, without the AppleDouble partners of items that are there.
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
+#include "files/catalog/FSFolderListing.h"
 #include "files/FSPosixStatus.h"
 #include "files/Files.h"
 
-#include <cerrno>
-#include <dirent.h>
-
 struct OpaqueFSIterator {
     FSItem folder;
-    DIR* dir = nullptr;
+    FSFolderListing listing;
+    size_t next = 0;
 };
 
 OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* iterator) {
@@ -20,10 +19,8 @@ OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* i
     if (iteratorFlags != kFSIterateFlat) return errFSBadIteratorFlags;
     auto* it = new OpaqueFSIterator;
     OSErr err = FSCatalog::ResolveFolder(container, it->folder);
-    if (!err) {
-        it->dir = opendir(it->folder.path.c_str());
-        if (!it->dir) err = FSStatusFromErrno(errno);
-    }
+    if (!err)
+        if (int readErr = it->listing.Read(it->folder.path)) err = FSStatusFromErrno(readErr);
     if (err) {
         delete it;
         return err;
@@ -34,7 +31,6 @@ OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* i
 
 OSErr FSCloseIterator(FSIterator iterator) {
     if (!iterator) return errFSIteratorNotFound;
-    closedir(iterator->dir);
     delete iterator;
     return noErr;
 }
@@ -47,19 +43,20 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
     if (!iterator) return errFSIteratorNotFound;
     if (maximumObjects == 0) return errFSBadItemCount;
     ItemCount count = 0;
+    const std::vector<std::string>& listed = iterator->listing.Items();
     while (count < maximumObjects) {
-        errno = 0;
-        dirent* entry = readdir(iterator->dir);
-        if (!entry) {
+        if (iterator->next >= listed.size()) {
             if (actualObjects) *actualObjects = count;
-            return errno ? FSStatusFromErrno(errno) : errFSNoMoreItems;
+            return errFSNoMoreItems;
         }
-        if (!FSCatalogInfoReader::IsListed(dirfd(iterator->dir), entry->d_name)) continue;
+        const std::string& name = listed[iterator->next++];
         FSItem item;
-        std::string name = entry->d_name;
         OSErr err = FSCatalog::ExactChild(iterator->folder, name, item);
         if (err == fnfErr) continue; // gone since the folder was read
-        if (!err && catalogInfos) err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count]);
+        // The listing tells which items have an AppleDouble partner.
+        if (!err && catalogInfos)
+            err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count],
+                                            iterator->listing.HasPartner(name));
         // An item that is there but cannot be read is no end of the folder:
         // the items before it stay counted, and the next call goes on after it.
         if (err) {

@@ -22,6 +22,8 @@ namespace {
 
 using ForkPtr = std::shared_ptr<FSForkControlBlock>;
 
+constexpr UInt64 kSequentialReadSize = 1 << 20;
+
 ForkPtr FindFork(FSIORefNum refNum) {
     return refNum > 0 ? FSForkTable::Shared().Find(refNum) : nullptr;
 }
@@ -46,7 +48,10 @@ OSErr OpenDataFork(const FSItem& item, SInt8 permission, FSForkControlBlock& for
             close(fd);
             return notAFileErr;
         }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // O_NONBLOCK is the only status flag the open set.
+        fcntl(fd, F_SETFL, 0);
+        // Big files are mostly read from start to end: ask for a wider read-ahead.
+        if (!write && st.size >= kSequentialReadSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         fork.fd = fd;
         fork.canWrite = write;
         return noErr;

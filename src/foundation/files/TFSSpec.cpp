@@ -135,12 +135,18 @@ void TFSSpec::Set(short volume, UInt32 directory, const TCFString& name) {
 void TFSSpec::InitFromFSRef(const FSRef& ref) {
     FSCatalogInfo info;
     HFSUniStr255 name;
-    if (OSErr err = FSGetCatalogInfo(&ref, kIdentityInfo, &info, &name, nullptr, nullptr))
+    FSRef parent;
+    if (OSErr err = FSGetCatalogInfo(&ref, kIdentityInfo, &info, &name, nullptr, &parent))
         LException::Throw(err);
-    if (IsFolderInfo(info))
+    if (IsFolderInfo(info)) {
         Set(info.volume, info.nodeID, TCFString());
-    else
-        Set(info.volume, info.parentDirID, NameOf(name));
+        return;
+    }
+    Set(info.volume, info.parentDirID, NameOf(name));
+    // The file's folder comes with the answer: opening the file later need
+    // not look for the folder again.
+    fParentRef = parent;
+    fParentRefValid = true;
 }
 
 void TFSSpec::InitFromParentRefAndName(const FSRef& parent, const TCFString& name) {

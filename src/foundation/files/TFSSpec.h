@@ -4,7 +4,8 @@
 // the folder's own id, empty name); an existing folder is always brought into
 // the folder form, the root of a volume being (volume, 2, empty).
 //
-// The reference keeps the FSRef of its directory once it has needed it. That
+// The reference keeps the FSRef of its directory once it has needed it (a file
+// reference made from an FSRef has it from the start). That
 // cache is dropped whenever the volume or directory changes; a copy made by
 // the copy constructor starts without it, an assignment takes it along.
 // A TFSSpec belongs to one thread at a time: const calls fill the cache.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -102,4 +103,70 @@ TEST_F(FolderScanTest, AnItemThatCannotBeReadIsAFailureNotTheEnd) {
     Listing listing = List(Ref(relative));
     EXPECT_EQ(listing.failures, std::vector<OSErr>{bdNamErr});
     EXPECT_EQ(listing.names.size(), 6u);
+}
+
+// A listing tells the AppleDouble partners from what it read of the folder:
+// each item's catalog information is what the item's own call answers, the
+// partner of an item is left out, and a "._" name without its item (or with
+// one that is itself such a name) is an item.
+TEST_F(FolderScanTest, ListingsAgreeWithEachItemsOwnCatalogInformation) {
+    ASSERT_EQ(mkdir(Path("mixed").c_str(), 0755), 0);
+    WriteFile("mixed/plain", "plain");
+    WriteFile("mixed/typed", "typed data");
+    ASSERT_EQ(mkdir(Path("mixed/folder").c_str(), 0755), 0);
+    WriteFile("mixed/folder/inside", "i");
+    ASSERT_EQ(symlink("plain", Path("mixed/link").c_str()), 0);
+    WriteFile("mixed/._orphan", "not an AppleDouble file");
+    WriteFile("mixed/._._orphan", "nor this");
+    for (const char* name : {"mixed/typed", "mixed/folder", "mixed/link"}) {
+        FSRef ref = Ref(name);
+        FSCatalogInfo info{};
+        FileInfo finder{'TEXT', 'kvTs', kHasBeenInited, {3, 4}, 0};
+        std::memcpy(info.finderInfo, &finder, sizeof finder);
+        ASSERT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info), noErr) << name;
+    }
+    FSRef typed = Ref("mixed/typed");
+    HFSUniStr255 resourceName;
+    FSGetResourceForkName(&resourceName);
+    FSIORefNum fork = 0;
+    ASSERT_EQ(FSOpenFork(&typed, resourceName.length, resourceName.unicode, fsRdWrPerm, &fork), noErr);
+    ASSERT_EQ(FSWriteFork(fork, fsFromStart, 0, 9, "resources", nullptr), noErr);
+    FSCloseFork(fork);
+
+    FSIterator iterator;
+    FSRef folder = Ref("mixed");
+    ASSERT_EQ(FSOpenIterator(&folder, kFSIterateFlat, &iterator), noErr);
+    std::vector<std::string> names;
+    for (;;) {
+        ItemCount count = 0;
+        FSCatalogInfo listed[3];
+        FSRef refs[3];
+        HFSUniStr255 itemNames[3];
+        OSErr err = FSGetCatalogInfoBulk(iterator, 3, &count, nullptr, kFSCatInfoGettableInfo, listed, refs,
+                                         nullptr, itemNames);
+        for (ItemCount i = 0; i < count; ++i) {
+            names.push_back(NameOf(itemNames[i]));
+            SCOPED_TRACE(names.back());
+            FSCatalogInfo own;
+            ASSERT_EQ(FSGetCatalogInfo(&refs[i], kFSCatInfoGettableInfo, &own, nullptr, nullptr, nullptr),
+                      noErr);
+            // Counting a folder's items reads it, which may move its access date.
+            own.accessDate = listed[i].accessDate;
+            EXPECT_EQ(std::memcmp(&own, &listed[i], sizeof own), 0);
+            FileInfo finder;
+            std::memcpy(&finder, listed[i].finderInfo, sizeof finder);
+            if (names.back() == "typed") {
+                EXPECT_EQ(listed[i].rsrcLogicalSize, 9u);
+                EXPECT_EQ(finder.fileCreator, OSType('kvTs'));
+            }
+            if (names.back() == "folder") {
+                EXPECT_EQ(listed[i].valence, 1u);
+            }
+        }
+        if (err == errFSNoMoreItems) break;
+        ASSERT_EQ(err, noErr);
+    }
+    FSCloseIterator(iterator);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"._orphan", "folder", "link", "plain", "typed"}));
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +59,33 @@ TEST_F(SpecTest, LongNamesGetShortFormsThatLeadBackToTheItem) {
     FSRef back;
     ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
     EXPECT_EQ(FSCompareFSRefs(&back, &ref), noErr);
+}
+
+// A short form leads to its item only in the item's own folder, and an item
+// that really has the short form as its name comes first.
+TEST_F(SpecTest, ShortFormsGiveWayToRealNamesAndStayInTheirFolder) {
+    std::string longName = "Another name longer than thirty-one bytes.txt";
+    WriteFile(longName, "long");
+    ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0755), 0);
+    FSRef ref = Ref(longName);
+    FSSpec spec;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    FSCatalogInfo elsewhere = InfoOf(Ref("elsewhere"));
+    FSSpec moved = spec;
+    moved.parID = SInt32(elsewhere.nodeID);
+    FSRef found;
+    EXPECT_EQ(FSpMakeFSRef(&moved, &found), fnfErr);
+
+    WriteFile(Pascal(spec.name), "literal");
+    ASSERT_EQ(FSpMakeFSRef(&spec, &found), noErr);
+    EXPECT_EQ(InfoOf(found).dataLogicalSize, 7u) << "the item called by the short form itself";
+    unlink(Path(Pascal(spec.name)).c_str());
+    ASSERT_EQ(FSpMakeFSRef(&spec, &found), noErr);
+    EXPECT_EQ(FSCompareFSRefs(&found, &ref), noErr);
+
+    // Once the item is gone, its short form finds nothing.
+    unlink(Path(longName).c_str());
+    EXPECT_EQ(FSpMakeFSRef(&spec, &found), fnfErr);
 }
 
 TEST_F(SpecTest, MacRomanNamesMeetTheirUTF8Files) {

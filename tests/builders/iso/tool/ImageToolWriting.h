@@ -8,6 +8,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/images/sectors/CSectorizer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -24,30 +25,72 @@ namespace imagetool {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Writes whole sectors at the end of what was written, leaving runs of zero
-// sectors as holes so that huge sparse sources stay cheap.
+// Writes whole sectors at the end of what was written, in large writes: the
+// sectors of small items gather in one buffer, which goes out when full.
+// Runs of zero blocks are left as holes, so that huge sparse sources stay
+// cheap.
 class FileSectorizer : public CSectorizer {
 public:
-    static constexpr long kCapacity = 64;
+    // Sectors in the buffer: 1 MiB of 2048-byte sectors, which is also the
+    // most one read of a file asks for.
+    static constexpr long kCapacity = 512;
 
     FileSectorizer(int fd, short sectorSize)
-        : CSectorizer(nullptr, kCapacity, sectorSize), fFD(fd), fStorage(size_t(kCapacity) * 2352) {
+        : CSectorizer(nullptr, kCapacity, sectorSize), fFD(fd),
+          fStorage(size_t(kCapacity) * size_t(sectorSize)) {
         fBuffer = fStorage.data();
     }
 
-    // Gives the file the length written, holes included.
+    // Writes what is left and gives the file the length written, holes
+    // included.
     void Finish() {
+        Flush();
         if (ftruncate(fFD, off_t(fOffset)) != 0) ThrowErrno("setting the image's length");
     }
 
 protected:
-    void OutputSectors(char* data, long count) override {
+    // The sectors stay where they are; the rest of the buffer takes the next.
+    void OutputSectors(char*, long count) override {
         size_t bytes = size_t(count) * size_t(fSectorSize);
-        bool zero = true;
-        for (size_t i = 0; i < bytes && zero; ++i)
-            zero = data[i] == 0;
-        for (size_t done = 0; !zero && done < bytes;) {
-            ssize_t n = pwrite(fFD, data + done, bytes - done, off_t(fOffset + done));
+        fPending += bytes;
+        fBuffer += bytes;
+        fCapacity -= count;
+        if (fCapacity == 0) Flush();
+    }
+
+private:
+    static constexpr size_t kHoleBlock = 64 * 1024;
+
+    static bool IsZero(const char* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i)
+            if (data[i] != 0) return false;
+        return true;
+    }
+
+    void Flush() {
+        const char* data = fStorage.data();
+        size_t start = 0;
+        while (start < fPending) {
+            size_t end = start;
+            // One write for each run of blocks that are not all zeros.
+            while (end < fPending) {
+                size_t block = std::min(kHoleBlock, fPending - end);
+                if (IsZero(data + end, block)) break;
+                end += block;
+            }
+            WriteAt(data + start, end - start, fOffset + start);
+            if (end == start) end += std::min(kHoleBlock, fPending - end);
+            start = end;
+        }
+        fOffset += fPending;
+        fPending = 0;
+        fBuffer = fStorage.data();
+        fCapacity = kCapacity;
+    }
+
+    void WriteAt(const char* data, size_t bytes, unsigned long long offset) {
+        for (size_t done = 0; done < bytes;) {
+            ssize_t n = pwrite(fFD, data + done, bytes - done, off_t(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 if (n == 0) errno = EIO;
@@ -55,12 +98,11 @@ protected:
             }
             done += size_t(n);
         }
-        fOffset += bytes;
     }
 
-private:
     int fFD;
     std::vector<char> fStorage;
+    size_t fPending = 0;
     unsigned long long fOffset = 0;
 };
 
