@@ -73,17 +73,20 @@ void CDataSoundQT::GetDescription(TCFString& name, TCFString& kind, TCFString* e
     name = kind = TCFString();
     if (extra) *extra = TCFString();
     if (!fFile) return;
-    const TCFString title = GetCDTextInfo(0);
-    name = title.IsEmpty() ? fFile->GetFSSpec().GetName() : title;
+    name = fTitle.IsEmpty() ? fFile->GetFSSpec().GetName() : fTitle;
     // The platform names no kinds of its own.
     kind = TCFString(kKindStrings, kMovieSoundKindItem);
 }
 
+void CDataSoundQT::SetCDTextInfo(long index, const TCFString& text) {
+    CDataAudio::SetCDTextInfo(index, text);
+    if (index == 0) fTitle = text;
+}
+
 void CDataSoundQT::SetTrackTitle(const TCFString* title) {
-    const TCFString current = GetCDTextInfo(0);
     if (title) {
-        if (title->CompareTo(current, 0) != 0) SetCDTextInfo(0, *title);
-    } else if (fFile && current.IsEmpty()) {
+        if (title->CompareTo(fTitle, 0) != 0) SetCDTextInfo(0, *title);
+    } else if (fFile && fTitle.IsEmpty()) {
         SetCDTextInfo(0, fFile->GetFSSpec().GetName());
     }
 }
@@ -138,7 +141,7 @@ void CDataSoundQT::Save(CKavorSaver& saver, short track) {
     }
     WriteBE32(record + kPauseAt, UInt32(GetTrackPause() + 1));
     HFSUniStr255 title;
-    GetCDTextInfo(0).HFSUniStr(title);
+    fTitle.HFSUniStr(title);
     WriteBE16(record + kTitleAt, title.length);
     for (UInt16 i = 0; i < title.length; ++i) WriteBE16(record + kTitleAt + 2 + 2 * i, title.unicode[i]);
     saver.SaveTrackConfiguration(track, record, kRecordSize);

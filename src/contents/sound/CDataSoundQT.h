@@ -34,6 +34,7 @@ public:
     Boolean Open(CKavorSaver& saver, short track) override;
     void Save(CKavorSaver& saver, short track) override;
     void* GetTrackIconRef() override;
+    void SetCDTextInfo(long index, const TCFString& text) override;
 
     void SeekTo(long sector) override;
     short GetMarkers(short, unsigned long*) override { return 0; }
@@ -48,4 +49,6 @@ private:
 
     std::unique_ptr<CBigFile> fFile;
     std::unique_ptr<CQTSoundConverter> fConverter;
+    // CD-Text entry 0 as set, without the fallback to the description.
+    TCFString fTitle;
 };

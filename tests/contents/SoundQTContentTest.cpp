@@ -1,0 +1,298 @@
+// The movie-sound content over movies made at test time by ffmpeg: sizes
+// from the sound track and its edit list, samples compared with ffmpeg's own
+// decoding, seeking, refusals, compressed movie atoms and the document
+// record.
+#include "tests/contents/ContentsTestSupport.h"
+
+#include "base/Endian.h"
+#include "carbon/processes/Components.h"
+#include "quicktime/Components.h"
+#include "src/contents/sound/CDataSoundQT.h"
+#include "src/disc/CKavorSaver.h"
+#include "src/disc/UTrackData.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/CResFile.h"
+#include "tests/support/TestPaths.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using contentstest::ContentsTest;
+
+constexpr long kSector = 2352;
+
+// The movies every test reads, made once: two sines, one a channel, in
+// several codecs, rates and lengths, with ffmpeg's own decoding of each to
+// 16-bit stereo 44100 Hz beside it ("NAME.raw").
+struct MovieFixture {
+    std::string name;
+    double seconds;
+    std::string options;
+};
+const MovieFixture kMovies[] = {
+    {"pcm.mov", 2.5, "-c:a pcm_s16be -ar 44100"},
+    {"aac.m4a", 2.5, "-c:a aac -ar 44100"},
+    {"mono.mov", 2.5, "-ac 1 -c:a pcm_s16le -ar 22050"},
+    {"alac.m4a", 1.2, "-c:a alac -ar 48000"},
+    {"short.mov", 0.4, "-c:a aac -ar 32000"},
+};
+
+// Movies made from pcm.mov by editing their movie atom.
+struct EditedMovie {
+    const char* name;
+    const char* job;
+};
+const EditedMovie kEdited[] = {
+    {"edit-one.mov", "edits 1.0:0.5:1"},
+    // A short second entry is a stray: the first plays.
+    {"edit-stray.mov", "edits 1.0:0.5:1 0.05:2.0:1"},
+    {"edit-two.mov", "edits 1.0:0.5:1 0.2:2.0:1"},
+    // A second entry that does not lie after the first.
+    {"edit-back.mov", "edits 1.0:0.5:1 0.05:1.0:1"},
+    {"edit-rate.mov", "edits 0.5:1.0:1.01"},
+    {"fast.mov", "edits 1.0:0.5:1.05"},
+    {"packed.mov", "edits 1.0:0.5:1"},
+};
+
+class SoundQTContentTest : public ContentsTest {
+protected:
+    static void SetUpTestSuite() {
+        ContentsTest::SetUpTestSuite();
+        if (!RunCommand("for t in ffmpeg ffprobe python3; do command -v $t >/dev/null || echo $t; done").empty())
+            return;
+        char pattern[] = "/tmp/kavor-movies-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        sMovies = pattern;
+        // One ffmpeg run writes every movie, another decodes them all.
+        std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=2.5 -f lavfi "
+                           "-i sine=frequency=660:duration=2.5 -f lavfi -i testsrc=duration=1:size=64x48 "
+                           "-filter_complex '[0][1]amerge=inputs=2,asplit=7[m0][m1][m2][m3][m4][t0][t1]'";
+        std::string decode = "ffmpeg -nostdin -loglevel error -y";
+        std::string outputs;
+        int i = 0;
+        for (const MovieFixture& movie : kMovies) {
+            char length[32];
+            std::snprintf(length, sizeof length, "%.3f", movie.seconds);
+            make += " -map '[m" + std::to_string(i) + "]' -t " + length + " " + movie.options + " '" +
+                    sMovies + "/" + movie.name + "'";
+            decode += " -i '" + sMovies + "/" + movie.name + "'";
+            outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 -ac 2 '" + sMovies + "/" + movie.name +
+                       ".raw'";
+            ++i;
+        }
+        make += " -map 2:v -c:v mjpeg '" + sMovies + "/video.mov'";
+        make += " -map '[t0]' -map '[t1]' -t 1 -c:a pcm_s16be '" + sMovies + "/twice.mov'";
+        RunCommand(make);
+        RunCommand(decode + outputs);
+        // The edited movies, in one run of the atom editor.
+        std::string edit = "python3 '" + kavortest::SourceDir() + "/tests/support/movie_atoms.py'";
+        for (const EditedMovie& movie : kEdited)
+            edit += std::string(" '") + sMovies + "/pcm.mov' '" + sMovies + "/" + movie.name + "' " + movie.job + " +";
+        edit += " '" + sMovies + "/packed.mov' '" + sMovies + "/packed.mov' compress zlib";
+        RunCommand(edit);
+    }
+    static void TearDownTestSuite() {
+        if (!sMovies.empty()) RunCommand("rm -rf '" + sMovies + "'");
+        sMovies.clear();
+        ContentsTest::TearDownTestSuite();
+    }
+
+    void SetUp() override {
+        ContentsTest::SetUp();
+        if (sMovies.empty()) GTEST_SKIP() << "ffmpeg, ffprobe or python3 is missing";
+    }
+    void TearDown() override {
+        RegisterMovieComponents();
+        ContentsTest::TearDown();
+    }
+
+    // A movie of the fixture, copied into the test's folder under name.
+    void Take(const std::string& movie, const std::string& name) {
+        RunCommand("cp '" + sMovies + "/" + movie + "' '" + Path(name) + "'");
+        ASSERT_EQ(access(Path(name).c_str(), R_OK), 0) << movie;
+    }
+    static std::string Reference(const std::string& movie) {
+        return RunCommand("cat '" + sMovies + "/" + movie + ".raw'");
+    }
+    std::unique_ptr<CDataSoundQT> Content(const std::string& name) {
+        auto content = std::make_unique<CDataSoundQT>();
+        const TFSSpec file = Spec(name);
+        content->UseFSSpec(&file, nullptr);
+        return content;
+    }
+    // The code UseFSSpec throws, 0 when it takes the file.
+    SInt32 Refusal(const std::string& name) {
+        try {
+            Content(name);
+        } catch (const LException& e) {
+            return e.GetErrorCode();
+        }
+        return 0;
+    }
+
+    static std::string ReadAll(CDataSoundQT& content) {
+        std::string out(size_t(content.GetNumSectors()) * kSector, '\x55');
+        EXPECT_EQ(content.ReadFirstSectors(out.data(), content.GetNumSectors()), noErr);
+        return out;
+    }
+    static double ProbedSeconds(const std::string& movie) {
+        return std::stod(RunCommand("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" +
+                                    sMovies + "/" + movie + "'"));
+    }
+
+    static std::string sMovies;
+
+    // The root mean square of the difference of two 16-bit big-endian
+    // streams over their common length, as a fraction of full scale.
+    static double RmsDifference(const std::string& a, const std::string& b) {
+        const size_t samples = std::min(a.size(), b.size()) / 2;
+        double sum = 0;
+        for (size_t i = 0; i < samples; ++i) {
+            const auto* x = reinterpret_cast<const UInt8*>(a.data() + 2 * i);
+            const auto* y = reinterpret_cast<const UInt8*>(b.data() + 2 * i);
+            const double d = double(SInt16(ReadBE16(x))) - double(SInt16(ReadBE16(y)));
+            sum += d * d;
+        }
+        return samples ? std::sqrt(sum / double(samples)) / 32768.0 : 1.0;
+    }
+};
+
+std::string SoundQTContentTest::sMovies;
+
+TEST_F(SoundQTContentTest, SizeAndSamplesFollowTheSoundTrack) {
+    for (const MovieFixture& movie : kMovies) {
+        SCOPED_TRACE(movie.name);
+        Take(movie.name, movie.name);
+        auto content = Content(movie.name);
+        const SInt64 bytes = content->GetConverter()->GetDataSize().Value();
+        // Whole frames of the sound track's length.
+        const std::string theirs = Reference(movie.name);
+        EXPECT_EQ(bytes, std::llround(movie.seconds * 176400));
+        EXPECT_EQ(content->GetNumSectors(), (bytes + kSector - 1) / kSector);
+        const std::string ours = ReadAll(*content);
+        // A decoder that starts at the first packet played lacks the one
+        // before it for its first frame; the rest is ffmpeg's sound.
+        EXPECT_LT(RmsDifference(ours, theirs), 0.02);
+        constexpr size_t kFirstFrames = 2048 * 4;
+        EXPECT_LT(RmsDifference(ours.substr(kFirstFrames), theirs.substr(kFirstFrames)), 0.001);
+        // Past the sound the last sector is silence.
+        EXPECT_EQ(ours.find_first_not_of('\0', size_t(bytes)), std::string::npos);
+        if (movie.seconds == 2.5) EXPECT_EQ(content->GetNumSectors(), 188);
+    }
+    // The length ffprobe gives a movie with an edit list.
+    EXPECT_EQ(Content("aac.m4a")->GetConverter()->GetDataSize(), Int64(std::llround(ProbedSeconds("aac.m4a") * 176400)));
+}
+
+TEST_F(SoundQTContentTest, SeekingRestartsAtTheWholeSecond) {
+    Take("pcm.mov", "pcm.mov");
+    auto content = Content("pcm.mov");
+    const std::string whole = ReadAll(*content);
+    ASSERT_EQ(whole.size(), 188u * kSector);
+    for (long sector : {75L, 80L, 0L, 187L, 80L}) {
+        SCOPED_TRACE(sector);
+        content->SeekTo(sector);
+        const long count = std::min(10L, 188 - sector);
+        std::string part(size_t(count) * kSector, '\x55');
+        EXPECT_EQ(content->ReadSectors(part.data(), count), noErr);
+        EXPECT_TRUE(part == whole.substr(size_t(sector) * kSector, part.size()));
+    }
+    // At the end there is nothing more to read.
+    content->SeekTo(188);
+    char sector[kSector];
+    EXPECT_EQ(content->ReadSectors(sector, 1), paramErr);
+}
+
+TEST_F(SoundQTContentTest, EditListsChooseThePartThatPlays) {
+    const std::string source = Reference("pcm.mov");
+    struct Case {
+        std::string movie;
+        long playedBytes; // 0: refused
+        long startBytes;
+    } cases[] = {
+        {"edit-one.mov", 176400, 88200}, {"edit-stray.mov", 176400, 88200}, {"edit-two.mov", 0, 0},
+        {"edit-back.mov", 0, 0},         {"edit-rate.mov", 88200, 176400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie);
+        Take(c.movie, c.movie);
+        if (c.playedBytes == 0) {
+            EXPECT_EQ(Refusal(c.movie), 1);
+            continue;
+        }
+        auto content = Content(c.movie);
+        EXPECT_EQ(content->GetConverter()->GetDataSize(), Int64(c.playedBytes));
+        EXPECT_TRUE(ReadAll(*content).substr(0, size_t(c.playedBytes)) ==
+                    source.substr(size_t(c.startBytes), size_t(c.playedBytes)));
+    }
+    EXPECT_TRUE(fAlerts.Shown().empty());
+}
+
+TEST_F(SoundQTContentTest, AnotherRateIsAskedAbout) {
+    Take("fast.mov", "fast.mov");
+    // The default answer leaves the file out.
+    EXPECT_EQ(Refusal("fast.mov"), 1);
+    ASSERT_EQ(fAlerts.Shown().size(), 1u);
+    EXPECT_EQ(fAlerts.Shown()[0].alertID, CQTSoundConverter::kRateAlert);
+    EXPECT_TRUE(fAlerts.AnyTextContains("“fast.mov”"));
+    EXPECT_TRUE(fAlerts.AnyTextContains("1.050"));
+    fUser.QueueAnswer(1);
+    EXPECT_EQ(Content("fast.mov")->GetConverter()->GetDataSize(), Int64(176400));
+}
+
+TEST_F(SoundQTContentTest, FilesWithoutOnePlayableSoundAreRefused) {
+    Take("pcm.mov", "bought.M4P");
+    Take("video.mov", "video.mov");
+    Take("twice.mov", "twice.mov");
+    WriteFile("text.mov", "not a movie at all");
+    EXPECT_EQ(Refusal("bought.M4P"), 1);
+    EXPECT_EQ(Refusal("video.mov"), -2009);
+    EXPECT_EQ(Refusal("twice.mov"), 1);
+    EXPECT_NE(Refusal("text.mov"), 0);
+}
+
+TEST_F(SoundQTContentTest, ACompressedMovieAtomIsReadThroughItsDecompressor) {
+    Take("packed.mov", "packed.mov");
+    EXPECT_EQ(Content("packed.mov")->GetConverter()->GetDataSize(), Int64(176400));
+    // Without the decompressor the atom stays compressed, its edit list is
+    // not found, and a sound track in pieces is refused.
+    ComponentDescription zlib{'dcom', 'zlib', 0, 0, 0};
+    ASSERT_EQ(UnregisterComponent(FindNextComponent(nullptr, &zlib)), noErr);
+    EXPECT_EQ(Refusal("packed.mov"), 1);
+}
+
+TEST_F(SoundQTContentTest, TheDocumentRecordReopensTheTrack) {
+    Take("short.mov", "song.mov");
+    const TFSSpec file = Spec("song.mov");
+    const TFSSpec document(Path("doc").c_str());
+    {
+        std::unique_ptr<CTrackData> content(UTrackData::CreateTrackData(19));
+        content->UseFSSpec(&file, nullptr);
+        EXPECT_EQ(UTrackData::GetTrackDataType(content.get()), 19);
+        content->SetTrackTitle(nullptr);
+        content->SetTrackPause(2);
+        CKavorSaver saver(document);
+        content->Save(saver, 1);
+        EXPECT_EQ(saver.GetTrackConfigurationSize(1), CDataSoundQT::kRecordSize);
+        saver.ExchangeFiles();
+    }
+    CResFile resources;
+    resources.Specify(document);
+    resources.Open(fsRdPerm);
+    CKavorSaver reader(&resources, false);
+    CDataSoundQT reopened;
+    EXPECT_TRUE(reopened.Open(reader, 1));
+    EXPECT_TRUE(reopened.RequiresFSSpec(file));
+    EXPECT_EQ(reopened.GetTrackPause(), 5);
+    EXPECT_EQ(Utf8(reopened.GetCDTextInfo(0)), "song.mov");
+    EXPECT_EQ(reopened.GetNumSectors(), 30);
+    TCFString name, kind;
+    reopened.GetDescription(name, kind, nullptr);
+    EXPECT_EQ(Utf8(name), "song.mov");
+    EXPECT_FALSE(kind.IsEmpty());
+    EXPECT_FALSE(reopened.WasChanged());
+    resources.DoClose(false);
+}
+
+} // namespace
