@@ -56,6 +56,9 @@ bool UDisc::ConvertQTAudioTracks(CDisc* disc, CProgressIndicator* indicator) {
         CTrackData* replaced = track->GetTrackData();
         std::unique_ptr<CDataSound> converted(UQTAudioConverter::ConvertQTToAIFF(track, indicator));
         if (!converted) LException::Throw(paramErr);
+        // The track keeps the pause and the CD-Text the user gave it.
+        converted->SetTrackPause(replaced->GetTrackPause());
+        for (long item = 0; item < 2; ++item) converted->SetCDTextInfo(item, replaced->GetCDTextInfo(item));
         track->SetTrackData(converted.get());
         converted.release();
         delete replaced;

@@ -8,10 +8,15 @@
 #include "carbon/processes/Components.h"
 #include "quicktime/Components.h"
 #include "src/contents/sound/CDataSoundQT.h"
+#include "src/contents/sound/CDataSound.h"
+#include "src/disc/CAudioDisc.h"
+#include "src/disc/CCDDATrack.h"
 #include "src/disc/CKavorSaver.h"
+#include "src/disc/UDisc.h"
 #include "src/disc/UTrackData.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
+#include "tests/support/FailureCode.h"
 #include "tests/support/TestPaths.h"
 
 #include <cmath>
@@ -293,6 +298,55 @@ TEST_F(SoundQTContentTest, TheDocumentRecordReopensTheTrack) {
     EXPECT_FALSE(kind.IsEmpty());
     EXPECT_FALSE(reopened.WasChanged());
     resources.DoClose(false);
+}
+
+TEST_F(SoundQTContentTest, BeforeAWriteMovieSoundBecomesAIFFFiles) {
+    Take("pcm.mov", "first.mov");
+    Take("alac.m4a", "second.m4a");
+    CAudioDisc disc;
+    const char* movies[] = {"first.mov", "second.m4a"};
+    for (const char* movie : movies) {
+        auto* track = new CCDDATrack(Content(movie).release());
+        disc.AddTrack(track, 32000);
+    }
+    TCFString title("Sine");
+    disc.NthTrack(2)->GetTrackData()->SetTrackTitle(&title);
+    disc.NthTrack(2)->GetTrackData()->SetTrackPause(75);
+    const std::string before = ReadAll(*dynamic_cast<CDataSoundQT*>(disc.NthTrack(1)->GetTrackData()));
+    ASSERT_TRUE(UDisc::NeedsToConvertQTAudioTracks(&disc));
+
+    ASSERT_TRUE(UDisc::ConvertQTAudioTracks(&disc, nullptr));
+    EXPECT_FALSE(UDisc::NeedsToConvertQTAudioTracks(&disc));
+    EXPECT_FALSE(UDisc::ConvertQTAudioTracks(&disc, nullptr));
+    const long sectors[] = {188, 90};
+    for (short i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* sound = dynamic_cast<CDataSound*>(disc.NthTrack(i)->GetTrackData());
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(sound->IsQTConverted());
+        EXPECT_EQ(sound->GetNumSectors(), sectors[i - 1]);
+        AudioSpec spec;
+        sound->GetAudioSpec(&spec);
+        char path[1024];
+        spec.file.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path, path);
+        const std::string file = std::string(" '") + path + "'";
+        EXPECT_EQ(RunCommand("soxi -c" + file + "; soxi -b" + file + "; soxi -r" + file), "2\n16\n44100\n");
+    }
+    EXPECT_EQ(Utf8(disc.NthTrack(2)->GetTrackData()->GetCDTextInfo(0)), "Sine");
+    EXPECT_EQ(disc.NthTrack(2)->GetTrackData()->GetTrackPause(), 75);
+    // The converted file holds what the movie's track gave.
+    auto* first = dynamic_cast<CDataSound*>(disc.NthTrack(1)->GetTrackData());
+    first->SetFadeIn(false);
+    first->SetFadeOut(false);
+    std::string after(before.size(), '\x55');
+    first->ReadFirstSectors(after.data(), 188);
+    EXPECT_TRUE(after == before);
+    // A content of another length does not take a track's place.
+    CDataSoundQT other;
+    Take("short.mov", "other.mov");
+    const TFSSpec otherFile = Spec("other.mov");
+    other.UseFSSpec(&otherFile, nullptr);
+    EXPECT_EQ(CodeOf([&] { disc.NthTrack(1)->SetTrackData(&other); }), paramErr);
 }
 
 } // namespace
