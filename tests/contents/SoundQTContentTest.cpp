@@ -5,8 +5,10 @@
 #include "tests/contents/ContentsTestSupport.h"
 
 #include "base/Endian.h"
+#include "base/MacMemory.h"
 #include "carbon/processes/Components.h"
 #include "quicktime/Components.h"
+#include "quicktime/Movies.h"
 #include "src/contents/sound/CDataSoundQT.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/disc/CAudioDisc.h"
@@ -15,9 +17,12 @@
 #include "src/disc/UDisc.h"
 #include "src/disc/UTrackData.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/CResFile.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/TestPaths.h"
+
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -298,6 +303,101 @@ TEST_F(SoundQTContentTest, TheDocumentRecordReopensTheTrack) {
     EXPECT_FALSE(kind.IsEmpty());
     EXPECT_FALSE(reopened.WasChanged());
     resources.DoClose(false);
+}
+
+// Movie atoms built by hand: a size word, a type, a body.
+std::string Word(UInt32 value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+std::string Atom(const char* type, const std::string& body, UInt32 sizeOverride = 0) {
+    return Word(sizeOverride ? sizeOverride : UInt32(8 + body.size())) + type + body;
+}
+std::string SoundTrack(const std::string& elst, UInt32 trakSize = 0) {
+    const std::string hdlr = Atom("hdlr", Word(0) + "mhlr" + "soun" + std::string(12, '\0'));
+    return Atom("trak", Atom("tkhd", std::string(84, '\0')) + Atom("edts", elst) + Atom("mdia", hdlr), trakSize);
+}
+std::string EditList(UInt32 count, int entries) {
+    std::string body = Word(0) + Word(count);
+    for (int i = 0; i < entries; ++i) body += Word(600) + Word(0) + Word(0x10000);
+    return Atom("elst", body);
+}
+
+Handle HandleOf(const std::string& bytes) {
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+TEST_F(SoundQTContentTest, MovieAtomsAreReadOnlyWithinTheirBounds) {
+    // Edit lists of damaged movies: each atom must lie inside its parent and
+    // the file.
+    struct Case {
+        const char* name;
+        std::string file;
+        bool found;
+    } cases[] = {
+        {"whole", Atom("moov", SoundTrack(EditList(1, 1))), true},
+        {"moov past the file", Atom("moov", SoundTrack(EditList(1, 1)), 0x7FFFFFF0), false},
+        {"trak past the moov", Atom("moov", SoundTrack(EditList(1, 1), 0x10000)), false},
+        {"elst short of its entries", Atom("moov", SoundTrack(EditList(2, 1))), false},
+        {"three entries", Atom("moov", SoundTrack(EditList(3, 3))), false},
+        {"a damaged track before a good one",
+         Atom("moov", SoundTrack(EditList(2, 1)) + SoundTrack(EditList(1, 1))), true},
+        {"cut inside the elst", Atom("moov", SoundTrack(EditList(1, 1))).substr(0, 120), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("crafted.mov", std::string(12, '\0') + c.file);
+        CBigFile file(Spec("crafted.mov"), false);
+        short count = 0;
+        EditListType entries{};
+        EXPECT_EQ(ParseEditList(&file, &count, &entries), c.found);
+        if (c.found) EXPECT_EQ(entries.entries[0].trackDuration, 600);
+    }
+
+    // A compressed movie atom is replaced only by what its sizes promise.
+    EnterMovies();
+    const std::string inner = Atom("moov", SoundTrack(EditList(1, 1)));
+    std::string packed(compressBound(uLong(inner.size())), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(inner.data()), uLong(inner.size())),
+              Z_OK);
+    packed.resize(packedSize);
+    auto compressed = [&](UInt32 plainSize, UInt32 cmvdSize) {
+        const std::string cmvd = Word(cmvdSize) + "cmvd" + Word(plainSize) + packed;
+        return Atom("moov", Atom("cmov", Atom("dcom", "zlib") + cmvd));
+    };
+    const UInt32 exact = UInt32(12 + packed.size());
+    struct Packed {
+        const char* name;
+        std::string atom;
+        bool replaced;
+    } packedCases[] = {
+        {"exact", compressed(UInt32(inner.size()), exact), true},
+        {"cmvd past the handle", compressed(UInt32(inner.size()), exact + 100), false},
+        {"more than the cap", compressed(65u << 20, exact), false},
+        {"longer than it unpacks", compressed(UInt32(inner.size()) + 4, exact), false},
+        {"shorter than it unpacks", compressed(UInt32(inner.size()) - 4, exact), false},
+    };
+    for (const Packed& c : packedCases) {
+        SCOPED_TRACE(c.name);
+        Handle h = DecompressMovie(HandleOf(c.atom));
+        const std::string out(*h, size_t(GetHandleSize(h)));
+        EXPECT_EQ(out == inner, c.replaced);
+        if (!c.replaced) EXPECT_EQ(out.size(), c.atom.size());
+        DisposeHandle(h);
+    }
+
+    // The word search stops at the buffer's end, even when asked for more.
+    const std::string tail = "xxxxmoo";
+    long offset = 0;
+    UInt32 size = 0;
+    EXPECT_FALSE(Find(reinterpret_cast<const UInt8*>(tail.data()), long(tail.size()), 'moov', 0, 4096, &offset, &size));
+    const std::string odd = "xyzwvmoov";
+    ASSERT_TRUE(Find(reinterpret_cast<const UInt8*>(odd.data()), long(odd.size()), 'moov', 0, 9, &offset, &size));
+    EXPECT_EQ(offset, 5);
+    EXPECT_EQ(size, 0x797A7776u);
 }
 
 TEST_F(SoundQTContentTest, BeforeAWriteMovieSoundBecomesAIFFFiles) {
