@@ -152,6 +152,9 @@ OSErr MovieImportFile(ComponentInstance ci, const FSSpec* theFile, Movie theMovi
     auto sound = std::make_shared<ImportedSound>();
     if (OSErr err = ReadSound(Reader(resource.data(), resource.size()), *sound)) return AnswerMovies(err);
 
+    // An empty movie takes the sound's own time scale, so that the track
+    // lasts exactly as long as its media.
+    if (theMovie->tracks.empty()) theMovie->timeScale = TimeScale(sound->sampleRate);
     TrackRecord& track = theMovie->tracks.emplace_back();
     track.id = UInt32(theMovie->tracks.size());
     track.media.type = SoundMediaType;

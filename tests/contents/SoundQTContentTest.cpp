@@ -9,6 +9,8 @@
 #include "carbon/processes/Components.h"
 #include "quicktime/Components.h"
 #include "quicktime/Movies.h"
+#include "resources/ResourceForkFiles.h"
+#include "resources/Resources.h"
 #include "src/contents/sound/CDataSoundQT.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/disc/CAudioDisc.h"
@@ -78,7 +80,7 @@ protected:
         // One ffmpeg run writes every movie, another decodes them all.
         std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=2.5 -f lavfi "
                            "-i sine=frequency=660:duration=2.5 -f lavfi -i testsrc=duration=1:size=64x48 "
-                           "-filter_complex '[0][1]amerge=inputs=2,asplit=7[m0][m1][m2][m3][m4][t0][t1]'";
+                           "-filter_complex '[0][1]amerge=inputs=2,asplit=8[m0][m1][m2][m3][m4][t0][t1][i0]'";
         std::string decode = "ffmpeg -nostdin -loglevel error -y";
         std::string outputs;
         int i = 0;
@@ -94,6 +96,10 @@ protected:
         }
         make += " -map 2:v -c:v mjpeg '" + sMovies + "/video.mov'";
         make += " -map '[t0]' -map '[t1]' -t 1 -c:a pcm_s16be '" + sMovies + "/twice.mov'";
+        // IMA 4:1 sound for a System 7 sound file.
+        make += " -map '[i0]' -t 1 -ac 1 -ar 22050 -c:a adpcm_ima_qt '" + sMovies + "/ima.aifc'";
+        decode += " -i '" + sMovies + "/ima.aifc'";
+        outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 -ac 2 '" + sMovies + "/ima.aifc.raw'";
         RunCommand(make);
         RunCommand(decode + outputs);
         // The edited movies, in one run of the atom editor.
@@ -398,6 +404,84 @@ TEST_F(SoundQTContentTest, MovieAtomsAreReadOnlyWithinTheirBounds) {
     ASSERT_TRUE(Find(reinterpret_cast<const UInt8*>(odd.data()), long(odd.size()), 'moov', 0, 9, &offset, &size));
     EXPECT_EQ(offset, 5);
     EXPECT_EQ(size, 0x797A7776u);
+}
+
+// A 'snd ' resource of format 1 with one buffer command, and a sound header
+// of the kind encode names (0 standard, 0xFF extended, 0xFE compressed).
+std::string SoundResource(UInt8 encode, short channels, UInt32 rate, UInt32 frames, OSType format,
+                          short compression, const std::string& data) {
+    std::string r = std::string("\0\1\0\1\0\5", 6) + Word(0x80) + std::string("\0\1\x80\x51\0\0", 6) + Word(20);
+    r += Word(0);
+    if (encode == 0) {
+        r += Word(frames) + Word(rate << 16) + Word(0) + Word(0) + char(encode) + char(60);
+        return r + data;
+    }
+    r += Word(UInt32(channels)) + Word(rate << 16) + Word(0) + Word(0) + char(encode) + char(60) + Word(frames);
+    r += std::string("\x40\x0D\xAC\x44\0\0\0\0\0\0", 10) + Word(0); // 22050 as an 80-bit number
+    if (encode == 0xFF) {
+        r += Word(0) + Word(0) + std::string("\0\x10\0\0", 4) + Word(0) + Word(0) + Word(0);
+    } else {
+        r += Word(format) + Word(0) + Word(0) + Word(0);
+        r += std::string{char(compression >> 8), char(compression)} + std::string("\0\0\0\0\0\x10", 6);
+    }
+    return r + data;
+}
+
+TEST_F(SoundQTContentTest, SystemSevenSoundFilesAreImported) {
+    // The sound data of ffmpeg's IMA 4:1 file, and bytes for MACE 3:1 and
+    // 8-bit sound, whose meaning ffmpeg gives from files written here.
+    const std::string aifc = RunCommand("cat '" + sMovies + "/ima.aifc'");
+    const size_t ssnd = aifc.find("SSND");
+    ASSERT_NE(ssnd, std::string::npos);
+    const std::string ima = aifc.substr(ssnd + 16, (ReadBE32(reinterpret_cast<const UInt8*>(&aifc[ssnd + 4])) - 8) / 34 * 34);
+    std::string bytes(4000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919 + i / 3) % 251);
+    const std::string comm = std::string("\0\1", 2) + Word(2000) +
+                             std::string("\0\x08\x40\x0D\xAC\x44\0\0\0\0\0\0", 12) + "MAC3" + std::string(2, '\0');
+    const std::string ssndChunk = "SSND" + Word(UInt32(8 + bytes.size())) + Word(0) + Word(0) + bytes;
+    const std::string form = "AIFC" + std::string("COMM") + Word(UInt32(comm.size())) + comm + ssndChunk;
+    WriteFile("mace.aifc", "FORM" + Word(UInt32(form.size())) + form);
+    const std::string fmt = Word(0x10000000) + std::string("\x01\0\x01\0\x22\x56\0\0\x22\x56\0\0\x01\0\x08\0", 16);
+    const std::string riff = "WAVEfmt " + fmt + "data" + std::string(4, '\0') + bytes;
+    std::string wav = "RIFF" + riff;
+    auto little = [](UInt32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    wav.replace(4, 0, little(UInt32(riff.size())));
+    wav.replace(wav.find("fmt ") + 4, 4, little(16));
+    wav.replace(wav.find("data") + 4, 4, little(UInt32(bytes.size())));
+    WriteFile("eight.wav", wav);
+    RunCommand("ffmpeg -nostdin -loglevel error -i '" + Path("mace.aifc") + "' -i '" + Path("eight.wav") +
+               "' -map 0:a -f s16be -ar 44100 -ac 2 '" + Path("mace.raw") + "' -map 1:a -f s16be -ar 44100 -ac 2 '" +
+               Path("eight.raw") + "'");
+    const std::string stereo = Reference("pcm.mov").substr(0, 44100 * 4 / 2);
+
+    struct Case {
+        const char* name;
+        std::string resource;
+        std::string expected;
+    } cases[] = {
+        {"ima", SoundResource(0xFE, 1, 22050, UInt32(ima.size() / 34), 'ima4', -1, ima), Reference("ima.aifc")},
+        {"mace", SoundResource(0xFE, 1, 22050, 2000, 'MAC3', 3, bytes), RunCommand("cat '" + Path("mace.raw") + "'")},
+        {"eight", SoundResource(0, 1, 22050, UInt32(bytes.size()), 0, 0, bytes),
+         RunCommand("cat '" + Path("eight.raw") + "'")},
+        // More frames than the resource holds: what is there plays.
+        {"stereo", SoundResource(0xFF, 2, 44100, 44100, 0, 0, stereo), stereo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".snd";
+        FSSpec spec = Spec(name).GetFSSpec();
+        FSpCreateResFile(&spec, 'ZAv3', 'sfil', 0);
+        const short fork = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_NE(fork, -1);
+        AddResource(HandleOf(c.resource), 'snd ', 8000, reinterpret_cast<ConstStr255Param>("\0"));
+        CloseResFile(fork);
+        // The sound lies in the resource fork: the data fork stays empty.
+        ASSERT_EQ(access(Path(name).c_str(), R_OK), 0);
+        auto content = Content(name);
+        EXPECT_EQ(content->GetConverter()->GetDataSize(), Int64(c.expected.size()));
+        const std::string ours = ReadAll(*content);
+        EXPECT_LT(RmsDifference(ours, c.expected), 0.001);
+    }
 }
 
 TEST_F(SoundQTContentTest, BeforeAWriteMovieSoundBecomesAIFFFiles) {
