@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -488,7 +489,8 @@ TEST_F(SoundQTContentTest, BeforeAWriteMovieSoundBecomesAIFFFiles) {
     Take("pcm.mov", "first.mov");
     Take("alac.m4a", "second.m4a");
     CAudioDisc disc;
-    const char* movies[] = {"first.mov", "second.m4a"};
+    // The same movie twice gets a file for each track.
+    const char* movies[] = {"first.mov", "second.m4a", "first.mov"};
     for (const char* movie : movies) {
         auto* track = new CCDDATrack(Content(movie).release());
         disc.AddTrack(track, 32000);
@@ -502,8 +504,9 @@ TEST_F(SoundQTContentTest, BeforeAWriteMovieSoundBecomesAIFFFiles) {
     ASSERT_TRUE(UDisc::ConvertQTAudioTracks(&disc, nullptr));
     EXPECT_FALSE(UDisc::NeedsToConvertQTAudioTracks(&disc));
     EXPECT_FALSE(UDisc::ConvertQTAudioTracks(&disc, nullptr));
-    const long sectors[] = {188, 90};
-    for (short i = 1; i <= 2; ++i) {
+    const long sectors[] = {188, 90, 188};
+    std::set<std::string> files;
+    for (short i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         auto* sound = dynamic_cast<CDataSound*>(disc.NthTrack(i)->GetTrackData());
         ASSERT_NE(sound, nullptr);
@@ -515,7 +518,9 @@ TEST_F(SoundQTContentTest, BeforeAWriteMovieSoundBecomesAIFFFiles) {
         spec.file.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path, path);
         const std::string file = std::string(" '") + path + "'";
         EXPECT_EQ(RunCommand("soxi -c" + file + "; soxi -b" + file + "; soxi -r" + file), "2\n16\n44100\n");
+        files.insert(path);
     }
+    EXPECT_EQ(files.size(), 3u);
     EXPECT_EQ(Utf8(disc.NthTrack(2)->GetTrackData()->GetCDTextInfo(0)), "Sine");
     EXPECT_EQ(disc.NthTrack(2)->GetTrackData()->GetTrackPause(), 75);
     // The converted file holds what the movie's track gave.

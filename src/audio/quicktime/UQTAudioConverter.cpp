@@ -416,7 +416,13 @@ CDataSound* UQTAudioConverter::ConvertQTToAIFF(CTrack* track, CProgressIndicator
     TFSSpec source;
     if (!movieSound || !movieSound->GetFSSpec(source)) return nullptr;
     TFSSpec target;
-    GetConvertedTargetSpec(source, target);
+    try {
+        GetConvertedTargetSpec(source, target);
+    } catch (const LException& e) {
+        // One movie may sound on several tracks, each converted for itself.
+        if (e.GetErrorCode() != dupFNErr) throw;
+        target = UFSSpec::MakeUniqueName(target);
+    }
     ExtractToAIFF(*movieSound, target, progress);
     auto content = std::make_unique<CDataSound>(true);
     ThrowIf(content->UseFSSpec(&target, nullptr));
