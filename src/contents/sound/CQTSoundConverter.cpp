@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -29,18 +30,20 @@ constexpr long kEditEntryWords = 3;
 
 SoundComponentData sOutputFormat;
 SoundConverterFillBufferDataUPP sFillBufferDataUPP = nullptr;
-bool sStaticsAreInitialised = false;
+std::once_flag sStaticsAreInitialised;
 
 Boolean SoundConverterFillBufferDataProc(SoundComponentDataPtr* data, void* refCon) {
     return static_cast<CQTSoundConverter*>(refCon)->FillInputBuffer(data);
 }
 
+// Once: a converter made again on the reader thread after a failed one
+// finds them set.
 void InitializeStatics() {
-    if (sStaticsAreInitialised) return;
-    sOutputFormat = SoundComponentData{0, 'twos', 2, 16, UnsignedFixed(CQTSoundConverter::kSamplesPerSecond) << 16,
-                                       0, nullptr, 0};
-    sFillBufferDataUPP = NewSoundConverterFillBufferDataUPP(SoundConverterFillBufferDataProc);
-    sStaticsAreInitialised = true;
+    std::call_once(sStaticsAreInitialised, [] {
+        sOutputFormat = SoundComponentData{
+            0, 'twos', 2, 16, UnsignedFixed(CQTSoundConverter::kSamplesPerSecond) << 16, 0, nullptr, 0};
+        sFillBufferDataUPP = NewSoundConverterFillBufferDataUPP(SoundConverterFillBufferDataProc);
+    });
 }
 
 UInt32 WordAt(const UInt8* buffer, long offset) { return ReadBE32(buffer + offset); }
