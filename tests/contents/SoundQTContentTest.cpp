@@ -269,6 +269,23 @@ TEST_F(SoundQTContentTest, FilesWithoutOnePlayableSoundAreRefused) {
     EXPECT_NE(Refusal("text.mov"), 0);
 }
 
+TEST_F(SoundQTContentTest, DamagedSoundAndForeignNamesStillPlay) {
+    // A name in decomposed form, as other systems write it.
+    const std::string decomposed = "Cafe\xCC\x81 \xE2\x80\x93 live.mov";
+    Take("pcm.mov", decomposed);
+    EXPECT_EQ(Content(decomposed)->GetNumSectors(), 188);
+    // Garbage in the middle of the sound data: what decodes plays, the rest
+    // is silence or noise, and the track keeps its length.
+    Take("aac.m4a", "damaged.m4a");
+    RunCommand("printf '%4000s' | tr ' ' '\\377' | dd of='" + Path("damaged.m4a") +
+               "' bs=1 seek=30000 conv=notrunc 2>/dev/null");
+    auto content = Content("damaged.m4a");
+    ASSERT_EQ(content->GetNumSectors(), 188);
+    std::string sound(188 * kSector, '\0');
+    EXPECT_EQ(content->ReadFirstSectors(sound.data(), 188), noErr);
+    EXPECT_LT(RmsDifference(sound.substr(8192, 40000), Reference("aac.m4a").substr(8192, 40000)), 0.001);
+}
+
 TEST_F(SoundQTContentTest, ACompressedMovieAtomIsReadThroughItsDecompressor) {
     Take("packed.mov", "packed.mov");
     EXPECT_EQ(Content("packed.mov")->GetConverter()->GetDataSize(), Int64(176400));
