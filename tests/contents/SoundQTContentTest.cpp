@@ -326,6 +326,22 @@ TEST_F(SoundQTContentTest, TheDocumentRecordReopensTheTrack) {
     EXPECT_EQ(Utf8(name), "song.mov");
     EXPECT_FALSE(kind.IsEmpty());
     EXPECT_FALSE(reopened.WasChanged());
+
+    // Without its movie the track asks: skipped, or the opening stopped.
+    ASSERT_EQ(unlink(Path("song.mov").c_str()), 0);
+    struct Missing {
+        SInt16 answer;
+        bool stopped;
+    } answers[] = {{2, false}, {3, true}};
+    for (const Missing& m : answers) {
+        SCOPED_TRACE(m.answer);
+        CKavorSaver again(&resources, false);
+        fUser.QueueAnswer(m.answer);
+        CDataSoundQT missing;
+        EXPECT_EQ(CodeOf([&] { missing.Open(again, 1); }), 1);
+        EXPECT_EQ(again.GetStopOpening(), m.stopped);
+        EXPECT_EQ(fAlerts.Shown().back().alertID, 601);
+    }
     resources.DoClose(false);
 }
 
