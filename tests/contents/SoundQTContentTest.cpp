@@ -43,6 +43,7 @@ struct MovieFixture {
     std::string name;
     double seconds;
     std::string options;
+    bool videoFirst = false;
 };
 const MovieFixture kMovies[] = {
     {"pcm.mov", 2.5, "-c:a pcm_s16be -ar 44100"},
@@ -50,6 +51,8 @@ const MovieFixture kMovies[] = {
     {"mono.mov", 2.5, "-ac 1 -c:a pcm_s16le -ar 22050"},
     {"alac.m4a", 1.2, "-c:a alac -ar 48000"},
     {"short.mov", 0.4, "-c:a aac -ar 32000"},
+    // Atoms after a video track's need not start on a 4-byte boundary.
+    {"film.mp4", 2.5, "-c:v mjpeg -c:a aac -ar 44100", true},
 };
 
 // Movies made from pcm.mov by editing their movie atom.
@@ -81,13 +84,14 @@ protected:
         // One ffmpeg run writes every movie, another decodes them all.
         std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=2.5 -f lavfi "
                            "-i sine=frequency=660:duration=2.5 -f lavfi -i testsrc=duration=1:size=64x48 "
-                           "-filter_complex '[0][1]amerge=inputs=2,asplit=8[m0][m1][m2][m3][m4][t0][t1][i0]'";
+                           "-filter_complex '[0][1]amerge=inputs=2,asplit=9[m0][m1][m2][m3][m4][m5][t0][t1][i0]'";
         std::string decode = "ffmpeg -nostdin -loglevel error -y";
         std::string outputs;
         int i = 0;
         for (const MovieFixture& movie : kMovies) {
             char length[32];
             std::snprintf(length, sizeof length, "%.3f", movie.seconds);
+            if (movie.videoFirst) make += " -map 2:v";
             make += " -map '[m" + std::to_string(i) + "]' -t " + length + " " + movie.options + " '" +
                     sMovies + "/" + movie.name + "'";
             decode += " -i '" + sMovies + "/" + movie.name + "'";
