@@ -200,7 +200,9 @@ TEST_F(SoundQTContentTest, SizeAndSamplesFollowTheSoundTrack) {
         EXPECT_LT(RmsDifference(ours.substr(kFirstFrames), theirs.substr(kFirstFrames)), 0.001);
         // Past the sound the last sector is silence.
         EXPECT_EQ(ours.find_first_not_of('\0', size_t(bytes)), std::string::npos);
-        if (movie.seconds == 2.5) EXPECT_EQ(content->GetNumSectors(), 188);
+        if (movie.seconds == 2.5) {
+            EXPECT_EQ(content->GetNumSectors(), 188);
+        }
     }
     // The length ffprobe gives a movie with an edit list.
     EXPECT_EQ(Content("aac.m4a")->GetConverter()->GetDataSize(), Int64(std::llround(ProbedSeconds("aac.m4a") * 176400)));
@@ -396,7 +398,9 @@ TEST_F(SoundQTContentTest, MovieAtomsAreReadOnlyWithinTheirBounds) {
         short count = 0;
         EditListType entries{};
         EXPECT_EQ(ParseEditList(&file, &count, &entries), c.found);
-        if (c.found) EXPECT_EQ(entries.entries[0].trackDuration, 600);
+        if (c.found) {
+            EXPECT_EQ(entries.entries[0].trackDuration, 600);
+        }
     }
 
     // A compressed movie atom is replaced only by what its sizes promise.
@@ -429,7 +433,9 @@ TEST_F(SoundQTContentTest, MovieAtomsAreReadOnlyWithinTheirBounds) {
         Handle h = DecompressMovie(HandleOf(c.atom));
         const std::string out(*h, size_t(GetHandleSize(h)));
         EXPECT_EQ(out == inner, c.replaced);
-        if (!c.replaced) EXPECT_EQ(out.size(), c.atom.size());
+        if (!c.replaced) {
+            EXPECT_EQ(out.size(), c.atom.size());
+        }
         DisposeHandle(h);
     }
 
