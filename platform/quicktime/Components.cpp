@@ -10,6 +10,8 @@ namespace {
 const ComponentDescription kMovieComponents[] = {
     {'spit', 'AIFF', 'soun', canMovieExportFiles, 0},
     {'eat ', 'OggS', 'soun', 0, 0},
+    {'eat ', 'sfil', 'soun', 0, 0},
+    {'dcom', 'zlib', 'appl', 0, 0},
 };
 
 } // namespace
@@ -35,4 +37,14 @@ OSErr CloseComponent(ComponentInstance instance) {
     if (!instance) return badComponentInstance;
     delete instance;
     return noErr;
+}
+
+OSErr OpenADefaultComponent(OSType componentType, OSType componentSubType, ComponentInstance* ci) {
+    if (!ci) return paramErr;
+    *ci = nullptr;
+    ComponentDescription looking{componentType, componentSubType, 0, 0, 0};
+    Component found = FindNextComponent(nullptr, &looking);
+    if (!found) return invalidComponentID;
+    *ci = OpenComponent(found);
+    return *ci ? OSErr(noErr) : OSErr(invalidComponentID);
 }

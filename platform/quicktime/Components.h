@@ -1,7 +1,8 @@
 // The movie components over the Component Manager's registry: the sound
 // exporter to AIFF ('spit' 'AIFF' 'soun') and the Ogg importer ('eat ' 'OggS'
-// 'soun'), both present because FFmpeg reads and writes them. EnterMovies
-// registers them.
+// 'soun'), both present because FFmpeg reads and writes them; the importer of
+// System 7 sound files ('eat ' 'sfil'); the zlib data decompressor ('dcom'
+// 'zlib'). EnterMovies registers them.
 #pragma once
 
 #include "base/MacTypes.h"
@@ -10,7 +11,7 @@
 struct ComponentInstanceRecord;
 using ComponentInstance = ComponentInstanceRecord*;
 
-enum : OSErr { badComponentInstance = -2147, badComponentSelector = -2148 };
+enum : OSErr { invalidComponentID = -3000, badComponentInstance = -2147, badComponentSelector = -2148 };
 // The exporter can write files.
 inline constexpr UInt32 canMovieExportFiles = 1u << 4;
 
@@ -18,3 +19,6 @@ inline constexpr UInt32 canMovieExportFiles = 1u << 4;
 void RegisterMovieComponents();
 ComponentInstance OpenComponent(Component component);
 OSErr CloseComponent(ComponentInstance instance);
+// An instance of the first component of that type and subtype (any maker);
+// invalidComponentID when there is none.
+OSErr OpenADefaultComponent(OSType componentType, OSType componentSubType, ComponentInstance* ci);

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "corefoundation/CFString.h"
 #include "quicktime/AIFFStreamWriter.h"
+#include "quicktime/MovieRecords.h"
 #include "quicktime/MovieExportInstance.h"
 
 extern "C" {
@@ -20,31 +21,19 @@ extern "C" {
 #include <string>
 #include <vector>
 
-struct MediaRecord {
-    OSType type;
-};
-
-struct TrackRecord {
-    int stream;
-    MediaRecord media;
-};
-
-struct MovieRecord {
-    AVFormatContext* format = nullptr;
-    std::vector<TrackRecord> tracks;
-    MovieProgressProcPtr progress = nullptr;
-    long refcon = 0;
-    ~MovieRecord() { avformat_close_input(&format); }
-};
+MovieRecord::~MovieRecord() {
+    tracks.clear();
+    avformat_close_input(&format);
+    avformat_close_input(&mediaFormat);
+}
 
 namespace {
 
-thread_local OSErr sMoviesError = noErr;
 std::mutex sFilesLock;
 std::map<short, std::string> sOpenFiles;
 short sNextFile = 1;
 
-OSErr Answer(OSErr err) { return sMoviesError = err; }
+OSErr Answer(OSErr err) { return AnswerMovies(err); }
 
 std::string PathOfRef(const FSRef& ref) {
     std::vector<UInt8> path(4096);
@@ -108,7 +97,13 @@ OSErr EnterMovies() {
     std::call_once(registered, RegisterMovieComponents);
     return Answer(noErr);
 }
-OSErr GetMoviesError() { return sMoviesError; }
+OSErr GetMoviesError() { return AnswerMovies(0, false); }
+
+OSErr AnswerMovies(OSErr err, bool set) {
+    thread_local OSErr last = noErr;
+    if (set) last = err;
+    return last;
+}
 
 OSErr OpenMovieFile(const FSSpec* fileSpec, short* resRefNum, SInt8 /*permission*/) {
     if (!fileSpec || !resRefNum) return Answer(paramErr);
@@ -139,8 +134,15 @@ OSErr NewMovieFromFile(Movie* movie, short resRefNum, short*, StringPtr, short, 
     auto record = std::make_unique<MovieRecord>();
     if (avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Answer(invalidMovie);
     if (avformat_find_stream_info(record->format, nullptr) < 0) return Answer(invalidMovie);
-    for (unsigned i = 0; i < record->format->nb_streams; ++i)
-        record->tracks.push_back({int(i), {MediaTypeOf(record->format->streams[i]->codecpar)}});
+    record->path = path;
+    for (unsigned i = 0; i < record->format->nb_streams; ++i) {
+        TrackRecord& track = record->tracks.emplace_back();
+        track.stream = int(i);
+        track.media.type = MediaTypeOf(record->format->streams[i]->codecpar);
+        track.media.movie = record.get();
+        track.media.stream = int(i);
+    }
+    ReadMovieTimes(*record);
     *movie = record.release();
     return Answer(noErr);
 }

@@ -14,6 +14,7 @@ class CDataHFSVolume;
 class CDataISO9660;
 class CDisc;
 class CISOBuilder;
+class CProgressIndicator;
 class CTrack;
 class TFSSpec;
 
@@ -66,6 +67,14 @@ public:
     static CCDDATrack* AddAudioDiscImageTracks(CDisc* disc, const TFSSpec& file, long index, long* added);
     static CCDDATrack* AppendAudioRegion(CDisc* disc, const TFSSpec& file, long regionID, long index,
                                          bool fromImage);
+
+    // ---- movie sound: tracks whose content decodes a movie's sound as the
+    // disc is written, with no backing store yet.
+    static bool NeedsToConvertQTAudioTracks(CDisc* disc);
+    // Each such track gets an AIFF content of the same length in its place;
+    // -34 before anything is converted when the disk-cache volume lacks the
+    // room. True when there was any.
+    static bool ConvertQTAudioTracks(CDisc* disc, CProgressIndicator* indicator);
 
 private:
     static bool IsKnownDiscType(short code);

@@ -9,6 +9,7 @@
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/contents/sound/CDataSoundQT.h"
 #include "src/contents/xa/CDataXAImage.h"
 #include "src/disc/CTrackData.h"
 #include "src/foundation/core/LException.h"
@@ -40,6 +41,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataUDF;
     case 18:
         return new CAudioDiscImageTrack;
+    case 19:
+        return new CDataSoundQT;
     default:
         LException::Throw(paramErr);
     }
@@ -56,5 +59,6 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataUDF)) return 15;
     if (typeid(*content) == typeid(CDataSound)) return 9;
     if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;
+    if (typeid(*content) == typeid(CDataSoundQT)) return 19;
     LException::Throw(paramErr);
 }

@@ -9,6 +9,11 @@
 #include "src/app/scripting/CDiscAE.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/sound/CDataSound.h"
+#include "src/contents/sound/CDataSoundQT.h"
+#include "src/disc/CAudioDisc.h"
+#include "src/disc/CCDDATrack.h"
+#include "src/disc/UDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
@@ -541,6 +546,44 @@ TEST_F(WriteCommandTest, AHundredTracksAreRefusedAloudOnlyWhenInteractiveAndNoth
         EXPECT_TRUE(Commands(*drive, kWrite10).empty());
         EXPECT_FALSE(document.IsWriting());
     }
+    document.Swap(own);
+}
+
+TEST_F(WriteCommandTest, MovieSoundIsConvertedBeforeTheAudioDiscIsWritten) {
+    if (system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is missing";
+    ASSERT_EQ(system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=4.5 -ac 2 -c:a aac '" +
+                      Path("tone.m4a") + "'").c_str()),
+              0);
+    std::shared_ptr<MmcSimDrive> drive = PlugRecorder();
+    ASSERT_TRUE(drive);
+    auto& document = StartWithDocumentOf<DiscSwappingDocument>({CRiduDORURApp::kShiftKey});
+    FindRecorder(document);
+    CAudioDisc disc;
+    auto* movie = new CDataSoundQT;
+    const TFSSpec file(Path("tone.m4a").c_str());
+    movie->UseFSSpec(&file, nullptr);
+    disc.AddTrack(new CCDDATrack(movie), 32000);
+    CDisc* own = document.Swap(&disc);
+    tWriteOptions options;
+    std::memset(&options, 0, sizeof options);
+    try {
+        document.WriteCD(&options);
+    } catch (const LException& e) {
+        // The window still shows the data pane of the disc swapped out,
+        // which finds no data track here once the write is over: what was
+        // written is checked below.
+        EXPECT_EQ(e.GetErrorCode(), paramErr);
+    }
+
+    // The track now plays an AIFF file of the same length.
+    EXPECT_FALSE(UDisc::NeedsToConvertQTAudioTracks(&disc));
+    auto* converted = dynamic_cast<CDataSound*>(disc.NthTrack(1)->GetTrackData());
+    ASSERT_NE(converted, nullptr);
+    EXPECT_TRUE(converted->IsQTConverted());
+    EXPECT_EQ(converted->GetNumSectors(), 338);
+    std::string error;
+    ASSERT_TRUE(drive->ExportBinCue(Path("written.bin"), Path("written.cue"), &error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(Path("written.bin")), 338u * 2352);
     document.Swap(own);
 }
 

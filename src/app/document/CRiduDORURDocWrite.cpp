@@ -20,9 +20,11 @@
 #include "src/disc/CFilesNFoldersDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/tWriteOptions.h"
+#include "src/disc/UDisc.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CACurs.h"
+#include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/CError.h"
@@ -55,6 +57,7 @@ constexpr short kStages = 8117;
 constexpr short kStageSecondDisc = 28;
 constexpr short kStageCopy = 29;
 constexpr short kStageJoin = 30;
+constexpr short kStageConvertingSound = 34;
 constexpr short kProgress = 204;
 constexpr short kProgressPreparing = 9;
 constexpr short kProgressEjecting = 21;
@@ -292,6 +295,21 @@ void CRiduDORURDoc::PrepareWrittenDisc(WriteRun& run) {
     bool canUseDAO = false;
     CRecorder::cPreferDAO = true;
     CRecorder::cPreferDAO = UseDAO(run.disc, canUseDAO);
+
+    // Sound only the movie libraries decode is converted to files before the
+    // disc is measured and written.
+    if (UDisc::NeedsToConvertQTAudioTracks(run.disc)) {
+        MakeProgressDisplayReady(run.options.pane);
+        CProgressIndicator* pane = run.options.pane ? run.options.pane : fProgress;
+        pane->SetPrefixString(TCFString(kStages, kStageConvertingSound));
+        {
+            CThreadSafeProgressIndicator indicator(pane);
+            UDisc::ConvertQTAudioTracks(run.disc, &indicator);
+        }
+        pane->SetPrefixString(TCFString());
+        pane->SetTotalToDo(100);
+        pane->SetIndString(kProgress, kProgressPreparing);
+    }
 
     if (run.disc->AdjustTrackPauses(true)) {
         RefreshContentsPane(false, true);

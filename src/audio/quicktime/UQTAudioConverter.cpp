@@ -8,7 +8,11 @@
 #include "quicktime/MovieExport.h"
 #include "src/assets/UKavorConvertedItems.h"
 #include "src/audio/soundfiles/CSoundFile.h"
+#include "src/audio/soundfiles/UAIFFWriter.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/contents/sound/CDataSoundQT.h"
+#include "src/disc/CTrack.h"
+#include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
@@ -22,10 +26,12 @@
 #include "src/ui/progress/CProgressDLOG.h"
 #include "src/ui/sessions/StSessionNote.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -364,6 +370,63 @@ bool UQTAudioConverter::BlockAttemptsOnFilesWithNoConverter(const TFSSpec& file,
     return true;
 }
 
-CDataSound* UQTAudioConverter::ConvertQTToAIFF(CTrack*, CProgressIndicator*) { return nullptr; }
+// The content's sectors as they would be written, into an AIFF file at
+// target, 75 at a time; a failure or a cancel removes the file.
+void UQTAudioConverter::ExtractToAIFF(CDataSoundQT& content, const TFSSpec& target, CProgressIndicator* progress) {
+    constexpr long kSector = CDataAudio::kAudioSectorSize;
+    constexpr long kBlock = 75;
+    const long sectors = content.GetNumSectors();
+    CBigFile file(true, true);
+    file.Specify(target);
+    bool created = false;
+    try {
+        file.CreateNew('ZAv3', 'AIFF');
+        created = true;
+        file.Open(fsRdWrPerm);
+        file.SetMark(0);
+        WriteAIFFHeader(file, sectors);
+        std::vector<char> buffer(size_t(kBlock * kSector));
+        for (long done = 0; done < sectors;) {
+            const long count = std::min(kBlock, sectors - done);
+            const OSErr err =
+                done == 0 ? content.ReadFirstSectors(buffer.data(), count) : content.ReadSectors(buffer.data(), count);
+            if (err) LException::Throw(err);
+            file.WriteSome(buffer.data(), count * kSector);
+            done += count;
+            if (progress) {
+                progress->UpdateProgress(count);
+                progress->CheckCancelCondition();
+            }
+        }
+        content.DoneWriting();
+        file.Close();
+    } catch (...) {
+        content.DoneWriting();
+        try {
+            file.Close();
+            if (created) file.ThrowOut();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+CDataSound* UQTAudioConverter::ConvertQTToAIFF(CTrack* track, CProgressIndicator* progress) {
+    auto* movieSound = track ? dynamic_cast<CDataSoundQT*>(track->GetTrackData()) : nullptr;
+    TFSSpec source;
+    if (!movieSound || !movieSound->GetFSSpec(source)) return nullptr;
+    TFSSpec target;
+    try {
+        GetConvertedTargetSpec(source, target);
+    } catch (const LException& e) {
+        // One movie may sound on several tracks, each converted for itself.
+        if (e.GetErrorCode() != dupFNErr) throw;
+        target = UFSSpec::MakeUniqueName(target);
+    }
+    ExtractToAIFF(*movieSound, target, progress);
+    auto content = std::make_unique<CDataSound>(true);
+    ThrowIf(content->UseFSSpec(&target, nullptr));
+    return content.release();
+}
 
 bool UQTVCDConverter::FileNeedsMuxing(const TFSSpec& file) { return file.GetFileType() == 'RTVC'; }

@@ -11,6 +11,7 @@
 #include "src/foundation/text/TCFString.h"
 
 class CDataSound;
+class CDataSoundQT;
 class CProgressIndicator;
 class CTrack;
 class CTrackData;
@@ -61,9 +62,14 @@ public:
     static void TellUserAboutKavorConvertedItemsFolder(CTrackData* content);
     // True when the file is Ogg and nothing here imports Ogg; tell shows why.
     static bool BlockAttemptsOnFilesWithNoConverter(const TFSSpec& file, bool tell);
-    // Needs the QuickTime sound content and track extraction, which are not
-    // built: null for every track.
+    // The sound of a track whose content is a movie's sound, as an AIFF file
+    // of the same sectors in the temporary-items folder, and a converted
+    // content on it; null for any other track. Failures and a cancel are
+    // thrown, with no file left.
     static CDataSound* ConvertQTToAIFF(CTrack* track, CProgressIndicator* progress);
+
+private:
+    static void ExtractToAIFF(CDataSoundQT& content, const TFSSpec& target, CProgressIndicator* progress);
 };
 
 class UQTVCDConverter {
