@@ -192,7 +192,9 @@ bool CDataMPEG::FindSequenceHeader() {
             }
             if (!HasSync(sector.data()) || !HasPackStart(sector.data())) break;
             const char* payload = sector.data() + kPayloadOffset;
-            for (long at = 0; at + 8 <= kPayloadSize; at += 2) {
+            // Any byte offset: an MPEG-2 stream's headers are not all of
+            // even length.
+            for (long at = 0; at + 8 <= kPayloadSize; ++at) {
                 if (ReadBE32(payload + at) != kSequenceHeader) continue;
                 fPAL = (ReadBE32(payload + at + 4) & 0xFFFFFF00) == kPALPictureSize;
                 found = true;
