@@ -36,8 +36,11 @@ OSErr CCDROMDisc::ChooseData(const TFSSpec* file, void*) {
         if (gApplication) gApplication->OpenDocument(spec);
         LException::Throw(kSilentErr);
     }
-    if (kind == tDiscImageDescription::kVideoCDImage || kind == tDiscImageDescription::kSuperVideoCDImage)
-        return OSErr(OpenVCDImage(image.release()));
+    // The number of MPEG tracks OpenVCDImage answers is no error.
+    if (kind == tDiscImageDescription::kVideoCDImage || kind == tDiscImageDescription::kSuperVideoCDImage) {
+        OpenVCDImage(image.release());
+        return noErr;
+    }
     OpenSingleTrackImage(image.release(), description);
     return noErr;
 }

@@ -250,7 +250,7 @@ TEST_F(VCDImageTest, TheCDROMDiscOpensAVideoCDImageAsItsTracks) {
     WriteFile("disc.bin", sImage);
     std::unique_ptr<CDisc> disc(UDisc::NewDisc(4));
     TFSSpec file = Spec("disc.bin");
-    EXPECT_EQ(disc->ChooseData(&file, nullptr), 3) << "the MPEG tracks";
+    EXPECT_EQ(disc->ChooseData(&file, nullptr), noErr);
     ASSERT_EQ(disc->GetNumTracks(), 4);
     for (short t = 1; t <= 4; ++t) {
         EXPECT_EQ(UTrackData::GetTrackDataType(disc->NthTrack(t)->GetTrackData()), 10) << t;
