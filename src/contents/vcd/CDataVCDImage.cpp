@@ -24,9 +24,9 @@ constexpr long kDescriptorSector = 16;
 constexpr long kRootRecord = 156;
 constexpr long kMinRecord = 34;
 constexpr long kTrackPregap = 150;
-// An MPEG file's extent starts after its track's front margin; the track
-// ends with a rear margin the file does not cover.
+// An MPEG track begins and ends with margins of empty sectors.
 constexpr long kFrontMargin = 30, kMargins = 75;
+constexpr UInt32 kPackStart = 0x000001BA;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -147,6 +147,15 @@ short CDataVCDImage::GetMPEGDir(long* extent, char* buffer, const unsigned char*
     return result == kNoVolume ? kNoVolume : kNoFolder;
 }
 
+// Most images name the whole track, margins included, as the MPEG file;
+// others name only the stream, which then begins with a pack.
+bool CDataVCDImage::ExtentHoldsMargins(long location) {
+    if (location < 0 || location >= long(fLength / kRawSize)) return false;
+    std::vector<char> sector(kRawSize);
+    ReadBlocks(location, 1, sector.data());
+    return ReadBE32(sector.data() + kUserData) != kPackStart;
+}
+
 short CDataVCDImage::GetAVInfo(std::vector<tAVTrack>& list) {
     std::vector<char> buffer(kRawSize);
     long extent = 0;
@@ -167,11 +176,16 @@ short CDataVCDImage::GetAVInfo(std::vector<tAVTrack>& list) {
         std::memcpy(name + 1, record + 33, record[32]);
         if (!IsAVTrackName(name, short(list.size() + 1))) return false;
         const long location = long(ReadBE32(record + 6));
-        if (location < kFrontMargin) {
+        const long blocks = long(ReadBE32(record + 14) / kBlock);
+        tAVTrack track{location, blocks, {0}};
+        if (!ExtentHoldsMargins(location)) {
+            track.start = location - kFrontMargin;
+            track.sectors = blocks + kMargins;
+        }
+        if (track.start < 0) {
             damaged = true;
             return true;
         }
-        tAVTrack track{location - kFrontMargin, long(ReadBE32(record + 14) / kBlock) + kMargins, {0}};
         track.name[0] = std::min<UInt8>(record[32], 31);
         std::memcpy(track.name + 1, record + 33, track.name[0]);
         list.push_back(track);

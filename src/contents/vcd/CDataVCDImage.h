@@ -50,6 +50,7 @@ private:
     // Calls visit with each record of the folder at extent but the first two
     // (the folder and its parent); stops when visit answers true. A record
     // that does not fit its sector gives kNoVolume.
+    bool ExtentHoldsMargins(long location);
     template <typename Visit> short WalkFolder(long extent, char* buffer, Visit visit);
 
     Str31 fName = {0};

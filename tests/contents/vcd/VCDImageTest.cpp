@@ -134,12 +134,12 @@ TEST_F(VCDImageTest, AnImageIsCutIntoItsDataTrackAndOneTrackForEachMPEGFile) {
         ASSERT_EQ(tracks.size(), 3u) << c.name;
         EXPECT_FALSE(content->IsSVCD());
         EXPECT_EQ(Utf8(content->GetStoredName()), "VIDEOCD");
-        // Each MPEG file's extent begins 30 sectors into its track's
-        // sectors here, and the tracks are 150 sectors apart.
+        // Each MPEG file's extent is its whole track here, margins
+        // included, and the tracks are 150 sectors apart.
         std::vector<long> starts;
         for (auto& track : tracks)
             starts.push_back(long(track->GetOffset() - c.offset) / 2352);
-        EXPECT_EQ(starts, (std::vector<long>{sIndex[1] - 30, sIndex[2] - 30, sIndex[3] - 30})) << c.name;
+        EXPECT_EQ(starts, (std::vector<long>{sIndex[1], sIndex[2], sIndex[3]})) << c.name;
         EXPECT_EQ(content->GetNumSectors(), starts[0] - 150);
         EXPECT_EQ(tracks[0]->GetNumSectors(), starts[1] - starts[0] - 150);
         EXPECT_EQ(tracks[1]->GetNumSectors(), starts[2] - starts[1] - 150);
@@ -176,6 +176,24 @@ TEST_F(VCDImageTest, TheLastTrackGainsTwoSectorsWhenTheImageGoesOn) {
     std::vector<std::unique_ptr<CDataVCDImage>> shorterTracks;
     ASSERT_EQ(Split(*shorter, shorterTracks), 0);
     EXPECT_EQ(shorterTracks[2]->GetNumSectors(), withMargins - 10);
+}
+
+TEST_F(VCDImageTest, AnExtentOfTheStreamAloneGetsItsMarginsAround) {
+    // The first file named by where its stream begins and by the stream's
+    // own length.
+    std::string image = sImage;
+    const size_t record = image.find("AVSEQ01.DAT") - 33;
+    WriteBE32(image.data() + record + 6, ReadBE32(image.data() + record + 6) + 30);
+    WriteBE32(image.data() + record + 14, ReadBE32(image.data() + record + 14) - 75 * 2048);
+    auto plain = Use("plain.bin", sImage), streamOnly = Use("stream.bin", image);
+    ASSERT_TRUE(plain && streamOnly);
+    std::vector<std::unique_ptr<CDataVCDImage>> expected, tracks;
+    ASSERT_EQ(Split(*plain, expected), 0);
+    ASSERT_EQ(Split(*streamOnly, tracks), 0);
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0]->GetOffset(), expected[0]->GetOffset());
+    EXPECT_EQ(tracks[0]->GetNumSectors(), expected[0]->GetNumSectors());
+    EXPECT_EQ(streamOnly->GetNumSectors(), plain->GetNumSectors());
 }
 
 TEST_F(VCDImageTest, TrackNumbersMustRunWithoutAGap) {
