@@ -38,6 +38,47 @@ def scramble(data):
     return bytes(out)
 
 
+def msf(text):
+    minutes, seconds, frames = (int(part) for part in text.split(":"))
+    return (minutes * 60 + seconds) * 75 + frames
+
+
+def text_msf(sectors):
+    return "%02d:%02d:%02d" % (sectors // 4500, sectors // 75 % 60, sectors % 75)
+
+
+def with_gaps_in_file(cue_path):
+    """The bin/cue pair again with every PREGAP written into the bin as empty
+    sectors under INDEX 00, so that a sector's place in the file is its
+    address: the Video CD reader takes a cue sheet's gaps that way only."""
+    folder = os.path.dirname(cue_path)
+    lines = open(cue_path).read().splitlines()
+    source = open(os.path.join(folder, lines[0].split('"')[1]), "rb").read()
+    out_bin, out_cue, taken, gap = bytearray(), ['FILE "gapped.bin" BINARY'], 0, 0
+    for line in lines[1:]:
+        words = line.split()
+        if words[0] == "PREGAP":
+            gap = msf(words[1])
+        elif words[0] == "INDEX" and words[1] == "01":
+            at = msf(words[2])
+            out_bin += source[taken * RAW:at * RAW]
+            taken = at
+            if gap:
+                out_cue.append("    INDEX 00 " + text_msf(len(out_bin) // RAW))
+                out_bin += bytes(gap * RAW)
+                gap = 0
+            out_cue.append("    INDEX 01 " + text_msf(len(out_bin) // RAW))
+        else:
+            out_cue.append(line)
+    out_bin += source[taken * RAW:]
+    with open(os.path.join(folder, "gapped.bin"), "wb") as f:
+        f.write(out_bin)
+    path = os.path.join(folder, "gapped.cue")
+    with open(path, "w") as f:
+        f.write("\n".join(out_cue) + "\n")
+    return path
+
+
 class VideoCDImageTest(EmulatedDisc):
     def make_streams(self):
         streams = []
@@ -52,7 +93,13 @@ class VideoCDImageTest(EmulatedDisc):
         return streams
 
     def make_image(self, streams):
-        made = run("vcdimager", "-t", "vcd2", "-c", "made.cue", "-b", "made.bin", *streams, cwd=self.home)
+        # A file beside the Video CD's own makes the data track longer than
+        # the shortest track a recorder writes, which it would pad.
+        extra = os.path.join(self.home, "extra.dat")
+        with open(extra, "wb") as f:
+            f.write(os.urandom(200000))
+        made = run("vcdimager", "-t", "vcd2", "--add-file=%s,EXTRA.DAT" % extra, "-c", "made.cue", "-b", "made.bin",
+                   *streams, cwd=self.home)
         self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
         with open(os.path.join(self.home, "made.bin"), "rb") as f:
             return f.read()
@@ -62,7 +109,7 @@ class VideoCDImageTest(EmulatedDisc):
         with open(path, "wb") as f:
             f.write(image)
         self.write("cd-rom", path)
-        cue = self.export("export.cue")
+        cue = with_gaps_in_file(self.export("export.cue"))
         info = run("vcd-info", "--no-banner", "--cue-file", cue)
         self.assertEqual(info.returncode, 0, info.stdout + info.stderr)
         rip = os.path.join(self.home, "rip")
