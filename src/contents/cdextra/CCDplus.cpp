@@ -277,6 +277,9 @@ void CCDplus::CreateFromQuAC() {
             AddFile(cdplus, Name(name), CreateLYRICS(short(i), t));
         }
     }
+    // The MIDI data is the music's, the same in every language: the first
+    // language's is taken.
+    if (!fCountries.empty()) fReader->SetCountry(1);
     for (short t = 1; t <= tracks; ++t) {
         char name[16];
         std::snprintf(name, sizeof name, "TRACK%02d.MID", t % 100);

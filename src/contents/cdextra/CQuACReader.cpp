@@ -381,14 +381,13 @@ Handle CQuACReader::GetLyrics(unsigned short track, unsigned long* time) {
     const long left = long(fLyrics.size()) - fLyricCursor;
     if (left <= 0) return nullptr;
     const UInt8* record = fLyrics.data() + fLyricCursor;
-    // A record must hold its own fields and end inside the block.
-    if (left < kLyricRecord) Fail();
-    const UInt32 size = ReadBE32(record);
-    if (size < UInt32(kLyricRecord) || size > UInt32(left)) Fail();
-    if (ReadBE32(record + 4) != 'llrc') {
+    if (left < kHeader || ReadBE32(record + 4) != 'llrc') {
         fLyricCursor = long(fLyrics.size());
         return nullptr;
     }
+    // A record must hold its own fields and end inside the block.
+    const UInt32 size = ReadBE32(record);
+    if (left < kLyricRecord || size < UInt32(kLyricRecord) || size > UInt32(left)) Fail();
     if (time) *time = ReadBE32(record + 8);
     return CopyRange(ReadBE32(record + 12), record[16]);
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes album content files ('quac' atom trees) for the tests.
 
-usage: make_quac.py OUT KIND
+usage: make_quac.py FOLDER KIND...
 
-KIND: album (two languages, long title, lyrics, MIDI, genres), zero-size,
+Writes FOLDER/KIND.quac for each KIND: album (two languages, long title, lyrics, MIDI, genres), zero-size,
 lang-outside, short-lyric, bad-code, many-languages.
 """
 import struct
@@ -25,30 +25,26 @@ class Box:
 
 def size(node):
     if isinstance(node, Leaf):
-        return 16
+        return 16 + len(node.data)
     return 8 + sum(size(child) for child in node.children)
 
 
 def build(root):
-    """Atoms first, then the data of every leaf; returns the file bytes."""
+    """Each leaf's data right after its 16-byte header; the file bytes."""
     positions, leaves = {}, []
 
     def place(node, at):
         positions[id(node)] = at
         if isinstance(node, Leaf):
             leaves.append(node)
-            return at + 16
+            return at + size(node)
         at += 8
         for child in node.children:
             at = place(child, at)
         return at
 
-    end = place(root, 0)
-    blob, offsets = bytearray(), {}
-    for leaf in leaves:
-        offsets[id(leaf)] = end + len(blob)
-        blob += leaf.data
-    total = end + len(blob)
+    total = place(root, 0)
+    offsets = {id(leaf): positions[id(leaf)] + 16 for leaf in leaves}
     out = bytearray(total)
 
     def write(node):
@@ -57,15 +53,14 @@ def build(root):
             if node.raw is not None:
                 out[at:at + 16] = node.raw(positions, offsets, total)
             else:
-                out[at:at + 16] = struct.pack('>I4sII', 16, node.kind, offsets[id(node)], len(node.data))
+                out[at:at + 16] = struct.pack('>I4sII', size(node), node.kind, offsets[id(node)], len(node.data))
+            out[at + 16:at + size(node)] = node.data
             return
-        grown = total if node is root else size(node)
-        out[at:at + 8] = struct.pack('>I4s', grown, node.kind)
+        out[at:at + 8] = struct.pack('>I4s', size(node), node.kind)
         for child in node.children:
             write(child)
 
     write(root)
-    out[end:] = blob
     return bytes(out)
 
 
@@ -122,5 +117,6 @@ def album(kind):
 
 
 if __name__ == '__main__':
-    with open(sys.argv[1], 'wb') as f:
-        f.write(album(sys.argv[2]))
+    for kind in sys.argv[2:]:
+        with open('%s/%s.quac' % (sys.argv[1], kind), 'wb') as f:
+            f.write(album(kind))
