@@ -53,10 +53,29 @@ public:
     // is the item, or a folder named after the CD Extra folder.
     static CISOBuilder* CreateNewISOBuilder(const TFSSpec* spec);
 
+    // ---- pictures
+    // PICTURES holds the album's jacket, and each still its picture; a
+    // jacket without a still of a pair gets the stock still.
+    bool CheckPictureIntegrity();
+    // name: the picture's, changed in place to the still's.
+    void AddMPEGIfMissing(std::string& name, char first, char second, short resourceBase);
+
+    // ---- the CD Extra folder of a Mac volume
+    // Makes the CD Extra folder of the album file's volume from the file.
+    static void ProcessQuacFile(const TFSSpec& file);
+    // The tree's root and its folders' memory files into the volume's CD
+    // Extra folder.
+    static void DumpToVolume(CISOBuilder* builder, short volume);
+    static std::vector<TFSSpec> FindQuACFiles(short volume);
+
     // The codes of INFO.CDP's languages, as file names use them.
     static std::string CodeText(const char code[2]) { return std::string(code, 2); }
 
 private:
+    bool HasPicture(const std::string& name);
+    static void LoopBuilder(CISOBuilder& builder, const TFSSpec& folder, UInt32 dir, bool top);
+    static void FileToHFS(const TFSSpec& folder, const struct tISONode& node);
+    static TFSSpec MyCreateDirectory(const TFSSpec& parent, const TCFString& name);
     void AddFile(UInt32 dir, const TCFString& name, Handle data);
     void AppendText(std::vector<UInt8>& packets, UInt16& count, UInt8 id, Handle text);
     static void AppendPacket(std::vector<UInt8>& packets, UInt16& count, UInt8 id, const UInt8* data, size_t length);
@@ -71,6 +90,10 @@ private:
     long fPictureIndex = 0;
     bool fReadyToWrite = true;
 };
+
+// Whether the system's time zone lies between 4 hours west and 3 hours east
+// of Greenwich: then stills are made for PAL players.
+bool Europe();
 
 // Milliseconds as minutes, seconds and frames (75 a second) in BCD.
 void Milliseconds2BCD(long milliseconds, unsigned char* out);
