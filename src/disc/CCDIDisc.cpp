@@ -1,6 +1,8 @@
 #include "src/disc/CCDIDisc.h"
 
 #include "base/MacErrors.h"
+#include "src/contents/vcd/CDataCDIImage.h"
+#include "src/disc/CCDITrack.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/UDataDiscText.h"
 #include "src/foundation/core/LException.h"
@@ -9,8 +11,7 @@ CCDIDisc::CCDIDisc() : CDisc(4, 7, false) {}
 
 CCDIDisc::~CCDIDisc() = default;
 
-// The CD-i image content is not part of this program yet.
-CTrack* CCDIDisc::CreateNewDataTrack() { LException::Throw(paramErr); }
+CTrack* CCDIDisc::CreateNewDataTrack() { return new CCDITrack(new CDataCDIImage); }
 
 void CCDIDisc::GetDescription(TCFString& title, TCFString& text) {
     UDataDiscText::Describe(*this, CTrack::kCDI, UDataDiscText::kNoCDIDataItem, UDataDiscText::kCDITitleItem, title,

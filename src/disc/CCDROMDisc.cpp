@@ -2,10 +2,12 @@
 
 #include "base/MacErrors.h"
 #include "src/contents/image/CDataImage.h"
+#include "src/contents/vcd/CDataVCDImage.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
 #include "src/disc/images/UDiscImage.h"
+#include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
@@ -13,6 +15,7 @@
 #include "src/framework/core/CApplication.h"
 
 #include <memory>
+#include <vector>
 
 CCDROMDisc::CCDROMDisc() : CDisc(1, 4, true) {}
 
@@ -33,15 +36,36 @@ OSErr CCDROMDisc::ChooseData(const TFSSpec* file, void*) {
         if (gApplication) gApplication->OpenDocument(spec);
         LException::Throw(kSilentErr);
     }
-    if (kind == tDiscImageDescription::kVideoCDImage || kind == tDiscImageDescription::kSuperVideoCDImage)
-        return OSErr(OpenVCDImage(image.release()));
+    // The number of MPEG tracks OpenVCDImage answers is no error.
+    if (kind == tDiscImageDescription::kVideoCDImage || kind == tDiscImageDescription::kSuperVideoCDImage) {
+        OpenVCDImage(image.release());
+        return noErr;
+    }
     OpenSingleTrackImage(image.release(), description);
     return noErr;
 }
 
 long CCDROMDisc::OpenVCDImage(CBigFile* file) {
-    delete file;
-    LException::Throw(paramErr);
+    std::unique_ptr<CBigFile> owned(file);
+    DisposeTracks();
+    fVideoCD = false;
+    long tracks = 0;
+    try {
+        auto* content = new CDataVCDImage;
+        AddTrack(new CXATrack(content), 1);
+        content->UseFile(owned.release());
+        std::unique_ptr<CVoidPtrArray> list(content->GetAVTracks());
+        std::vector<std::unique_ptr<CDataVCDImage>> parts;
+        for (long i = 1; i <= list->GetNumItems(); ++i)
+            parts.emplace_back(static_cast<CDataVCDImage*>(list->NthItem(i)));
+        for (auto& part : parts)
+            AddTrack(new CXATrack(part.release()), short(++tracks + 1));
+    } catch (...) {
+        DisposeTracks();
+        throw;
+    }
+    fVideoCD = true;
+    return tracks;
 }
 
 void CCDROMDisc::OpenSingleTrackImage(CBigFile* file, const tDiscImageDescription& description) {

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/disc/CAudioDisc.h"
 #include "src/disc/CBinCueDisc.h"
+#include "src/disc/CCDIDisc.h"
 #include "src/disc/CCDROMDisc.h"
 #include "src/disc/CDVDDisc.h"
 #include "src/disc/CMP3Disc.h"
@@ -55,6 +56,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CAudioDisc;
     case 5:
         return new CXADisc;
+    case 7:
+        return new CCDIDisc;
     case 13:
         return new CFilesNFoldersDisc;
     case 14:

@@ -10,6 +10,10 @@
 #include "src/contents/sound/CAudioDiscImageTrack.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/contents/sound/CDataSoundQT.h"
+#include "src/contents/vcd/CDataCDIImage.h"
+#include "src/contents/vcd/CDataMPEG.h"
+#include "src/contents/vcd/CDataVCD.h"
+#include "src/contents/vcd/CDataVCDImage.h"
 #include "src/contents/xa/CDataXAImage.h"
 #include "src/disc/CTrackData.h"
 #include "src/foundation/core/LException.h"
@@ -24,6 +28,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
     switch (code) {
     case 1:
         return new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
+    case 2:
+        return new CDataCDIImage;
     case 3:
         return new CDataHybrid;
     case 6:
@@ -35,8 +41,12 @@ CTrackData* UTrackData::CreateTrackData(short code) {
     case 9:
     case 17:
         return new CDataSound(false);
+    case 10:
+        return new CDataVCDImage;
     case 11:
         return new CDataXAImage;
+    case 13:
+        return new CDataMPEG;
     case 15:
         return new CDataUDF;
     case 18:
@@ -51,11 +61,15 @@ CTrackData* UTrackData::CreateTrackData(short code) {
 short UTrackData::GetTrackDataType(CTrackData* content) {
     if (!content) LException::Throw(paramErr);
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
+    if (typeid(*content) == typeid(CDataCDIImage)) return 2;
     if (typeid(*content) == typeid(CDataHybrid)) return 3;
     if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataHFSVolume)) return 7;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
+    if (typeid(*content) == typeid(CDataVCDImage)) return 10;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
+    if (typeid(*content) == typeid(CDataVCD)) return 12;
+    if (typeid(*content) == typeid(CDataMPEG)) return 13;
     if (typeid(*content) == typeid(CDataUDF)) return 15;
     if (typeid(*content) == typeid(CDataSound)) return 9;
     if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;

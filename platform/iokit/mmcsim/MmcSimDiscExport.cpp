@@ -83,9 +83,12 @@ std::string MmcSimDiscExport::CueSheet(const std::string& binName, const std::st
                     << "\n";
             if (track.isrc.size() == 12) cue << "    ISRC " << track.isrc << "\n";
             UInt32 held = track.start - FileStart(track);
-            // The pregap a drive writes by itself is not in the file.
-            if (!held && previous && previous->session == track.session && track.start > previous->End())
-                cue << "    PREGAP " << Msf(track.start - previous->End()) << "\n";
+            // The pregap a drive writes by itself is not in the file, nor are
+            // the run-out blocks after the previous track's data: both lie
+            // between the file's sectors.
+            const UInt32 fileEnd = previous ? previous->start + previous->length : 0;
+            if (!held && previous && previous->session == track.session && track.start > fileEnd)
+                cue << "    PREGAP " << Msf(track.start - fileEnd) << "\n";
             if (held) cue << "    INDEX 00 " << Msf(offset) << "\n";
             cue << "    INDEX 01 " << Msf(offset + held) << "\n";
             offset += held + track.length;

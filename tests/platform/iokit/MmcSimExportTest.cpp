@@ -149,7 +149,9 @@ TEST_F(MmcSimExportTest, BinCueOfRawSectorsThatBchunkSplitsIntoTracks) {
 
     std::string cue = ReadFile("disc.cue");
     EXPECT_NE(cue.find("FILE \"disc.bin\" BINARY"), std::string::npos) << cue;
-    EXPECT_NE(cue.find("TRACK 02 AUDIO\n    PREGAP 00:03:00"), std::string::npos) << cue;
+    // The data track's two run-out blocks are not in the bin: the gap the
+    // sheet names holds them as well as the pause.
+    EXPECT_NE(cue.find("TRACK 02 AUDIO\n    PREGAP 00:03:02"), std::string::npos) << cue;
 
     int status = -1;
     std::string out = RunCommand("cd '" + Path() + "' && bchunk -w disc.bin disc.cue track 2>&1", &status);
