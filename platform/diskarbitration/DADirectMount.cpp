@@ -21,7 +21,14 @@ bool ProbeVolume(const std::string& device, std::string& type, std::string& labe
     if (!probe) return false;
     blkid_probe_enable_superblocks(probe, 1);
     blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
-    bool found = blkid_do_safeprobe(probe) == 0;
+    int result = blkid_do_safeprobe(probe);
+    // A hybrid disc holds two volumes; the first signature found wins, as a
+    // drive would mount the ISO 9660 side of it.
+    if (result == -2) {
+        blkid_reset_probe(probe);
+        result = blkid_do_probe(probe);
+    }
+    bool found = result == 0;
     const char* value = nullptr;
     if (found && blkid_probe_lookup_value(probe, "TYPE", &value, nullptr) == 0) type = value;
     if (found && blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0) label = value;
