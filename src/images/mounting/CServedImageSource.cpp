@@ -3,7 +3,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/CSegmentedFile.h"
-#include "src/images/formats/CCompressedFile.h"
+#include "src/images/formats/CEncryptedFile.h"
 #include "src/images/readers/CReader.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ CServedImageSource::~CServedImageSource() {
 }
 
 bool CServedImageSource::IsNeededFor(CBigFile* file, const tDiscImageDescription& description) {
-    if (dynamic_cast<CCompressedFile*>(file) || dynamic_cast<CSegmentedFile*>(file)) return true;
+    if (dynamic_cast<CEncryptedFile*>(file) || dynamic_cast<CSegmentedFile*>(file)) return true;
     return !IsWholeFileSource(description);
 }
 

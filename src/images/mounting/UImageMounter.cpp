@@ -10,6 +10,7 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/formats/CCompressedFile.h"
+#include "src/images/formats/CEncryptedFile.h"
 #include "src/images/mounting/CServedImageSource.h"
 #include "src/images/mounting/CSoftPartition.h"
 #include "src/images/readers/CCompressedImageReader.h"
@@ -39,28 +40,38 @@ std::string PosixPath(const TFSSpec& spec) {
     LException::Throw(status, TCFString(text.c_str(), kCFStringEncodingUTF8));
 }
 
-// The image opened for reading as the program reads it: in pieces,
-// compressed or encrypted, or plain.
+// The image opened for reading as the program reads it: in pieces, or
+// decoded when it is compressed or encrypted (its pass phrase then known),
+// or plain.
 std::unique_ptr<CBigFile> OpenImage(const TFSSpec& spec) {
     std::unique_ptr<CBigFile> file;
-    if (CSegmentedFile::IsSegmentedFileName(spec.GetName()))
+    if (CSegmentedFile::IsSegmentedFileName(spec.GetName())) {
         file = std::make_unique<CSegmentedFile>(spec);
-    else if (CCompressedFile::IsValidCompressedFile(spec, nullptr, nullptr))
-        file = std::make_unique<CCompressedFile>(spec, 0, nullptr);
-    else
-        file = std::make_unique<CBigFile>(spec, true);
-    file->Open(fsRdPerm);
-    return file;
-}
-
-// An encrypted image opens only with its pass phrase known: from this run,
-// the keyring, or the user.
-void LearnPassPhrase(const TFSSpec& spec) {
-    if (!CCompressedImageReader::IsEncryptedImage(spec)) return;
+        file->Open(fsRdPerm);
+        return file;
+    }
     char phrase[1024] = {};
-    OSErr err = CCompressedImageReader::GetImagePass(spec, phrase);
+    const bool encrypted = CCompressedImageReader::IsEncryptedImage(spec);
+    if (encrypted) {
+        OSErr err = CCompressedImageReader::GetImagePass(spec, phrase);
+        if (err != noErr) std::memset(phrase, 0, sizeof phrase);
+        FailOSErr(err);
+    }
+    const char* secret = encrypted ? phrase : nullptr;
+    try {
+        if (CCompressedFile::IsValidCompressedFile(spec, nullptr, secret))
+            file = std::make_unique<CCompressedFile>(spec, 1, secret);
+        else if (encrypted)
+            file = std::make_unique<CEncryptedFile>(spec, secret);
+        else
+            file = std::make_unique<CBigFile>(spec, true);
+    } catch (...) {
+        std::memset(phrase, 0, sizeof phrase);
+        throw;
+    }
     std::memset(phrase, 0, sizeof phrase);
-    FailOSErr(err);
+    file->OpenFork(fsRdPerm, false);
+    return file;
 }
 
 void CheckAttachable() {
@@ -79,7 +90,6 @@ short VolumeOfMountPoint(const std::string& mountPoint) {
 } // namespace
 
 void UImageMounter::InspectAndMount(TFSSpec& spec) {
-    LearnPassPhrase(spec);
     tDiscImageDescription description;
     bool found = false;
     {
@@ -114,29 +124,32 @@ OSErr UImageMounter::MountXWithExecutable(TFSSpec& spec, long /*flags*/, long /*
     const std::string path = PosixPath(spec);
     if (path.empty() || path.size() > kMaxPath || path[0] != '/') Fail(paramErr);
     CheckAttachable();
-    LearnPassPhrase(spec);
 
-    std::unique_ptr<CBigFile> file = OpenImage(spec);
-    tDiscImageDescription description;
-    const bool found = UDiscImage::DetectDiscImageType(file.get(), description);
-    // A Mac volume inside a partition map is mounted where it begins; a
-    // hybrid's ISO 9660 volume begins at the start.
     UInt64 offset = 0;
-    if (found && !description.isoFound && !description.udfFound && description.partitionStart > 0)
-        offset = UInt64(description.partitionStart) * 512;
-    std::unique_ptr<DAImageSource> source;
-    if (found ? CServedImageSource::IsNeededFor(file.get(), description)
-              : dynamic_cast<CCompressedFile*>(file.get()) || dynamic_cast<CSegmentedFile*>(file.get())) {
-        if (!found) description = tDiscImageDescription();
-        source = std::make_unique<CServedImageSource>(std::move(file), description);
-    } else {
-        file->Close();
-    }
+    std::unique_ptr<DAImageSource> source = ServedSource(spec, &offset);
     DAAttachedImage attached;
     std::string error;
     if (OSStatus status = DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, attached, error))
         ThrowWithText(status, error);
     return noErr;
+}
+
+std::unique_ptr<DAImageSource> UImageMounter::ServedSource(const TFSSpec& spec, UInt64* offset) {
+    std::unique_ptr<CBigFile> file = OpenImage(spec);
+    tDiscImageDescription description;
+    const bool found = UDiscImage::DetectDiscImageType(file.get(), description);
+    // A Mac volume inside a partition map is mounted where it begins; a
+    // hybrid's ISO 9660 volume begins at the start.
+    *offset = 0;
+    if (found && !description.isoFound && !description.udfFound && description.partitionStart > 0)
+        *offset = UInt64(description.partitionStart) * 512;
+    const bool readable = dynamic_cast<CEncryptedFile*>(file.get()) || dynamic_cast<CSegmentedFile*>(file.get());
+    if (found ? !CServedImageSource::IsNeededFor(file.get(), description) : !readable) {
+        file->Close();
+        return nullptr;
+    }
+    if (!found) description = tDiscImageDescription();
+    return std::make_unique<CServedImageSource>(std::move(file), description);
 }
 
 OSStatus UImageMounter::CheckKextLoader(char*) {

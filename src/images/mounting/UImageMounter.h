@@ -9,7 +9,10 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "diskarbitration/DAImageSource.h"
 #include "src/foundation/text/TCFString.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -34,6 +37,10 @@ public:
     // Attaches and mounts the image read-only; throws with a message that
     // says why when it cannot.
     static OSErr MountXWithExecutable(TFSSpec& spec, long flags, long blockSize);
+
+    // What the kernel reads in place of the image, when it cannot read the
+    // file itself (null when it can); offset gets where the volume begins.
+    static std::unique_ptr<DAImageSource> ServedSource(const TFSSpec& spec, UInt64* offset);
 
     // Whether images can be attached here (udisks2 answers, or the program
     // runs as root): 0, or an error whose text LastCheckText() holds. A path
