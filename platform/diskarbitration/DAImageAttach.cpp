@@ -4,6 +4,7 @@
 #include "diskarbitration/DADirectMount.h"
 #include "diskarbitration/DALoopDevices.h"
 #include "diskarbitration/DAServedImageFile.h"
+#include "diskarbitration/DAUDisks2Images.h"
 
 #include <cerrno>
 #include <cstring>
@@ -59,7 +60,7 @@ std::string BaseName(const std::string& path) {
 } // namespace
 
 OSStatus DAImageAttach::CheckAvailable(std::string& why) {
-    if (geteuid() == 0) return noErr;
+    if (UDisks2() || geteuid() == 0) return noErr;
     why = "disc images can be attached only by the system's disk service (udisks2), which does not answer "
           "here, "
           "or when the program runs as root";
@@ -93,17 +94,11 @@ OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique
         StopServing(imagePath);
         return error == ENOENT ? fnfErr : permErr;
     }
-    std::string device;
-    int loopFd = -1;
-    OSStatus status = DALoopDevices::Attach(fd, offset, size, device, loopFd, errorText);
+    std::string device, mountPoint;
+    OSStatus status = UDisks2() ? AttachThroughUDisks2(*UDisks2(), fd, offset, size, device, mountPoint, errorText)
+                                : AttachDirectly(fd, offset, size, device, mountPoint, errorText);
     close(fd);
-    std::string mountPoint;
-    if (status == noErr) status = DADirectMount::MountReadOnly(device, mountPoint, errorText);
-    // Autoclear frees the device once its descriptor closes, unless the
-    // mount holds it.
-    if (loopFd >= 0) close(loopFd);
     if (status != noErr) {
-        if (!device.empty()) DALoopDevices::Detach(device);
         StopServing(imagePath);
         return status;
     }
@@ -125,6 +120,12 @@ std::vector<DAAttachedImage> DAImageAttach::Attached() {
 OSStatus DAImageAttach::Eject(const std::string& imagePath, std::string& errorText) {
     for (const DAAttachedImage& image : Attached()) {
         if (image.imagePath != imagePath) continue;
+        if (DAUDisks2Images* udisks2 = UDisks2()) {
+            if (!DADirectMount::MountPointsOf(image.device).empty())
+                if (OSStatus status = udisks2->Unmount(image.device, errorText); status != noErr) return status;
+            if (OSStatus status = udisks2->Delete(image.device, errorText); status != noErr) return status;
+            continue;
+        }
         for (const std::string& point : DADirectMount::MountPointsOf(image.device))
             if (OSStatus status = DADirectMount::Unmount(point, errorText); status != noErr) return status;
         if (OSStatus status = DALoopDevices::Detach(image.device); status != noErr) {

@@ -24,3 +24,17 @@ inline constexpr const char* kIOBSDNameKey = "BSD Name";
 inline constexpr const char* kIOMediaSizeKey = "Size";
 inline constexpr const char* kIOMediaPreferredBlockSizeKey = "Preferred Block Size";
 inline constexpr const char* kIOMediaTypeKey = "Type";
+inline constexpr const char* kIOMediaTOCKey = "TOC";
+
+// The node between a CD or DVD drive and its block-storage driver; setting
+// its "TrayState" to true opens the tray.
+inline constexpr const char* kIOCompactDiscServicesClass = "IOCompactDiscServices";
+inline constexpr const char* kIODVDServicesClass = "IODVDServices";
+inline constexpr const char* kIOTrayStateKey = "TrayState";
+
+// The drive's identity as the block-storage layer describes it (the keys of
+// its "Device Characteristics" dictionary, flattened with a "/").
+inline constexpr const char* kIOPropertyDeviceCharacteristicsKey = "Device Characteristics";
+inline constexpr const char* kIOPropertyVendorNameKey = "Device Characteristics/Vendor Name";
+inline constexpr const char* kIOPropertyProductNameKey = "Device Characteristics/Product Name";
+inline constexpr const char* kIOPropertyProductRevisionLevelKey = "Device Characteristics/Product Revision Level";

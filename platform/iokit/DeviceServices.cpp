@@ -1,5 +1,7 @@
 #include "iokit/DeviceServices.h"
 
+#include "iokit/BlockStorage.h"
+
 #include <sha1.h>
 
 std::vector<UInt8> DeviceInstanceIdentifier(const DeviceDescription& description) {
@@ -26,6 +28,9 @@ IORegistryObject* MakeDeviceService(const DeviceDescription& description,
     service->stringProperties["Vendor Identification"] = description.vendor;
     service->stringProperties["Product Identification"] = description.model;
     service->stringProperties["Product Revision Level"] = description.revision;
+    service->stringProperties[kIOPropertyVendorNameKey] = description.vendor;
+    service->stringProperties[kIOPropertyProductNameKey] = description.model;
+    service->stringProperties[kIOPropertyProductRevisionLevelKey] = description.revision;
     service->dataProperties[kIOPropertySCSITaskUserClientInstanceGUID] =
         DeviceInstanceIdentifier(description);
     service->backend = std::move(backend);

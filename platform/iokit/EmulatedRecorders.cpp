@@ -1,6 +1,7 @@
 #include "iokit/EmulatedRecorders.h"
 
 #include "iokit/DeviceServices.h"
+#include "iokit/EmulatedBlockStorage.h"
 #include "iokit/mmcsim/MmcSimSettings.h"
 
 #include <cstdio>
@@ -54,5 +55,7 @@ IORegistryObject* MakeEmulatedRecorderService(const std::shared_ptr<MmcSimDrive>
     description.model = identity.product;
     description.revision = identity.revision;
     description.serial = identity.serial.empty() ? description.path : identity.serial;
-    return MakeDeviceService(description, drive);
+    IORegistryObject* service = MakeDeviceService(description, drive);
+    AttachEmulatedBlockStorage(*service, drive, drive->GetState().capabilities.profiles, index);
+    return service;
 }

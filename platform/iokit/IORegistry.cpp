@@ -105,6 +105,12 @@ bool IOObjectIsEqualTo(io_object_t a, io_object_t b) {
     return left && right && left->Path() == right->Path();
 }
 
+IOReturn IORegistryEntrySetBoolProperty(io_registry_entry_t entry, const char* key, bool value) {
+    IORegistryObject* self = AsEntry(entry);
+    if (!self || !self->setBoolProperty) return kIOReturnUnsupported;
+    return self->setBoolProperty(key, value);
+}
+
 bool IOObjectConformsTo(io_object_t object, const char* className) {
     IORegistryObject* entry = AsEntry(object);
     if (!entry) return false;

@@ -59,6 +59,9 @@ public:
     // comes and goes while the program runs, so children are listed when
     // asked for: each is new, retained for the caller, with this as parent.
     std::function<void(IORegistryObject& self, std::vector<io_object_t>& children)> listChildren;
+    // The few properties a client may set act on the device at once (the
+    // tray state opens or closes a tray); absent where none can be set.
+    std::function<IOReturn(const std::string& key, bool value)> setBoolProperty;
 
 private:
     std::string fPath;
@@ -114,6 +117,8 @@ IOReturn IOServiceWaitQuiet(io_service_t service, const mach_timespec_t* waitTim
 bool IORegistryEntryGetDataProperty(io_registry_entry_t entry, const char* key, std::vector<UInt8>& value);
 bool IORegistryEntryGetNumberProperty(io_registry_entry_t entry, const char* key, SInt64& value);
 bool IORegistryEntryGetStringProperty(io_registry_entry_t entry, const char* key, std::string& value);
+// kIOReturnUnsupported where the entry takes no such property.
+IOReturn IORegistryEntrySetBoolProperty(io_registry_entry_t entry, const char* key, bool value);
 // The backend of a device service, or null.
 std::shared_ptr<SCSIDeviceBackend> IOServiceGetBackend(io_service_t service);
 

@@ -2,7 +2,12 @@
 
 #include "iokit/BlockStorage.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <libudev.h>
 #include <memory>
 
@@ -77,6 +82,16 @@ void ListMedium(const std::string& diskSyspath, IORegistryObject& driver, std::v
     media.push_back(medium);
 }
 
+// Opens or closes the drive's tray.
+IOReturn SetTray(const std::string& node, const std::string& key, bool open) {
+    if (key != kIOTrayStateKey) return kIOReturnUnsupported;
+    int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? kIOReturnNotPrivileged : kIOReturnNoDevice;
+    int rc = ::ioctl(fd, open ? CDROMEJECT : CDROMCLOSETRAY, 0);
+    ::close(fd);
+    return rc == 0 ? kIOReturnSuccess : kIOReturnNotPermitted;
+}
+
 IORegistryObject* MakeDriver(udev_device* disk, IORegistryObject& parent) {
     std::string syspath = udev_device_get_syspath(disk);
     const char* className =
@@ -87,6 +102,28 @@ IORegistryObject* MakeDriver(udev_device* disk, IORegistryObject& parent) {
         ListMedium(syspath, self, media);
     };
     return driver;
+}
+
+
+// The drive's CD or DVD services, which hold the tray, with the driver below.
+IORegistryObject* MakeServices(udev_device* disk, IORegistryObject& parent) {
+    std::string syspath = udev_device_get_syspath(disk);
+    const char* node = udev_device_get_devnode(disk);
+    auto* services = new IORegistryObject("udev:" + syspath + "#services",
+                                          HasProperty(disk, "ID_CDROM_DVD") ? kIODVDServicesClass
+                                                                             : kIOCompactDiscServicesClass,
+                                          &parent);
+    if (node)
+        services->setBoolProperty = [path = std::string(node)](const std::string& key, bool value) {
+            return SetTray(path, key, value);
+        };
+    services->listChildren = [syspath](IORegistryObject& self, std::vector<io_object_t>& drivers) {
+        UdevPtr<udev> context(udev_new());
+        if (!context) return;
+        UdevPtr<udev_device> disk(udev_device_new_from_syspath(context.get(), syspath.c_str()));
+        if (disk) drivers.push_back(MakeDriver(disk.get(), self));
+    };
+    return services;
 }
 
 } // namespace
@@ -105,6 +142,6 @@ void UdevListBlockStorage(const std::string& scsiDeviceSyspath, IORegistryObject
     udev_list_entry* entry;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(scan.get())) {
         UdevPtr<udev_device> disk(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
-        if (disk) drivers.push_back(MakeDriver(disk.get(), parent));
+        if (disk) drivers.push_back(MakeServices(disk.get(), parent));
     }
 }

@@ -1,6 +1,16 @@
 #include "CTOC.h"
 
 #include "base/Endian.h"
+#include "base/MacErrors.h"
+#include "base/MacMemory.h"
+#include "resources/Resources.h"
+#include "src/audio/titles/CCDRemote.h"
+#include "src/audio/titles/UCDDB.h"
+#include "src/disc/CKavorSaver.h"
+#include "src/foundation/core/LException.h"
+
+#include <cstring>
+#include <vector>
 #include "src/foundation/text/MSF.h"
 
 namespace {
@@ -167,4 +177,49 @@ short CTOC::FindTrack(long sector, long* offset) const {
     if (found && offset)
         *offset = sector - Track(found).start;
     return found;
+}
+
+unsigned long CTOC::GetDiscID() const { return CCDRemote::GetDiscID(*this); }
+
+bool CTOC::operator==(const CTOC& other) const {
+    return UCDDB::GetCDDBID(const_cast<CTOC&>(*this)) == UCDDB::GetCDDBID(const_cast<CTOC&>(other));
+}
+
+void CTOC::Save(CKavorSaver& saver, short id) const {
+    std::vector<UInt8> record(size_t(kRecordHeaderSize + kRecordEntrySize * fNumTracks), 0);
+    WriteBE16(record.data(), UInt16(fNumTracks));
+    WriteBE16(record.data() + 2, UInt16(fNumSessions));
+    record[4] = fDiscType;
+    for (short n = 1; n <= fNumTracks; ++n) {
+        UInt8* e = record.data() + kRecordHeaderSize + kRecordEntrySize * (n - 1);
+        const tTOCTrackEntry& t = Track(n);
+        e[0] = t.adrControl;
+        e[1] = t.track;
+        e[2] = t.session;
+        e[3] = 0;
+        WriteBE32(e + 4, UInt32(t.start));
+        WriteBE32(e + 8, UInt32(t.length));
+    }
+    saver.SaveConfiguration(kRecordType, id, record.data(), long(record.size()));
+}
+
+bool CTOC::Restore(CKavorSaver& saver, short id) {
+    Handle h = saver.GetConfigurationResource(kRecordType, id, false);
+    if (!h) return false;
+    long size = GetHandleSize(h);
+    std::vector<UInt8> record(static_cast<size_t>(size));
+    if (size > 0) std::memcpy(record.data(), *h, size_t(size));
+    ReleaseResource(h);
+    const UInt8* r = record.data();
+    long count = size >= kRecordHeaderSize ? SInt16(ReadBE16(r)) : -1;
+    if (count < 0 || count > kMaxTracks || size < kRecordHeaderSize + kRecordEntrySize * count)
+        LException::Throw(paramErr);
+    fNumTracks = short(count);
+    fNumSessions = SInt16(ReadBE16(r + 2));
+    fDiscType = r[4];
+    for (short n = 1; n <= fNumTracks; ++n) {
+        const UInt8* e = r + kRecordHeaderSize + kRecordEntrySize * (n - 1);
+        fTracks[n - 1] = {e[0], e[1], e[2], 0, SInt32(ReadBE32(e + 4)), SInt32(ReadBE32(e + 8))};
+    }
+    return true;
 }

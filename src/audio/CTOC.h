@@ -9,6 +9,8 @@
 
 #include "base/MacTypes.h"
 
+class CKavorSaver;
+
 // One track: ADR and control as the drive reports it (bit 2 set for data),
 // the track number (plain, not BCD), the session, a zero byte, the start
 // sector (0 at 00:02:00) and the length in sectors.
@@ -71,6 +73,29 @@ public:
     // The track holding sector (or whose pregap does), 0 when none; offset
     // from the track's start, negative in a pregap.
     short FindTrack(long sector, long* offset) const;
+
+    // The identity of an audio CD that keys titles, drives and segments.
+    unsigned long GetDiscID() const;
+    // Equal when the title database would take both for the same disc.
+    bool operator==(const CTOC& other) const;
+
+    // The 'TOC ' record with that id in the document. Restore answers false,
+    // changing nothing, when the record is missing; a record whose count or
+    // length does not add up is refused with -50.
+    void Save(CKavorSaver& saver, short id) const;
+    bool Restore(CKavorSaver& saver, short id);
+    static constexpr unsigned long kRecordType = 'TOC ';
+    static constexpr long kRecordHeaderSize = 6;
+    static constexpr long kRecordEntrySize = 12;
+
+protected:
+    // For tables built from other forms of a drive's TOC.
+    void AppendTrack(UInt8 adrControl, UInt8 track, UInt8 session, SInt32 start) {
+        if (fNumTracks < kMaxTracks) AddTrack(adrControl, track, session, start);
+    }
+    void SetTrackLength(short n, long length) { fTracks[n - 1].length = SInt32(length); }
+    void SetTrackSession(short n, UInt8 session) { fTracks[n - 1].session = session; }
+    void SetNumSessions(short count) { fNumSessions = count; }
 
 private:
     static constexpr UInt8 kDataTrackBit = 0x04;

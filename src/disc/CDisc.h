@@ -171,6 +171,8 @@ private:
     void JoinAudioTracks(short i, long before, long minPause);
     void ReadDiscName(CKavorSaver& saver);
     void SaveDiscName(CKavorSaver& saver);
+    void SaveTocList(CKavorSaver& saver);
+    void OpenTocList(CKavorSaver& saver);
     void SaveCDTextList(CKavorSaver& saver, long index);
     void OpenCDTextList(CKavorSaver& saver, short id, short first);
     void ShowDiscTooBig(long needed, long free);

@@ -5,6 +5,8 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
+#include "src/audio/CTOC.h"
+#include "src/foundation/collections/CArray.h"
 #include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/contents/bincue/CCueInfo.h"
 #include "src/disc/CKavorSaver.h"
@@ -57,9 +59,29 @@ void CDisc::Save(CKavorSaver& saver) {
         if (UQTAudioConverter::IsQTConverted(NthTrack(i)->GetTrackData())) converted = NthTrack(i)->GetTrackData();
     for (short i = 1; i <= GetNumTracks(); ++i)
         NthTrack(i)->GetTrackData()->Save(saver, i);
+    SaveTocList(saver);
     SaveDiscName(saver);
     if (converted) UQTAudioConverter::TellUserAboutKavorConvertedItemsFolder(converted);
     fChanged = false;
+}
+
+// The list holds whole tables, so each is copied out before it is saved.
+void CDisc::SaveTocList(CKavorSaver& saver) {
+    if (!fTocList) return;
+    for (long i = 1; i <= fTocList->GetNumItems(); ++i) {
+        CTOC toc;
+        fTocList->GetArrayItem(&toc, i);
+        toc.Save(saver, short(i));
+    }
+}
+
+void CDisc::OpenTocList(CKavorSaver& saver) {
+    for (short id = 1;; ++id) {
+        CTOC toc;
+        if (!toc.Restore(saver, id)) return;
+        if (!fTocList) fTocList = new CArray(sizeof(CTOC), 3);
+        fTocList->Add(&toc);
+    }
 }
 
 void CDisc::SaveDiscName(CKavorSaver& saver) {
@@ -107,6 +129,7 @@ void CDisc::Open(CKavorSaver& saver) {
         OpenTrack(saver, n);
     if (GetDiscType() != kAudioDiscType && (GetNumTracks() == 0 || CalcDiscSize(false, false) == 0))
         LException::Throw(kSilentErr);
+    OpenTocList(saver);
     ReadDiscName(saver);
     OpenCDTextData(saver, 0);
     fChanged = GetNumTracks() != saved;

@@ -4,6 +4,7 @@ MmcSimCommandTable::MmcSimCommandTable() {
     RegisterUnitCommands(*this);
     RegisterBlockCommands(*this);
     RegisterReadCDCommand(*this);
+    RegisterSubChannelCommands(*this);
     RegisterModeCommands(*this);
     RegisterEventCommands(*this);
     RegisterConfigurationCommands(*this);

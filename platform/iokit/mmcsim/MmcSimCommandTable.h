@@ -30,6 +30,7 @@ private:
 void RegisterUnitCommands(MmcSimCommandTable& table);
 void RegisterBlockCommands(MmcSimCommandTable& table);
 void RegisterReadCDCommand(MmcSimCommandTable& table);
+void RegisterSubChannelCommands(MmcSimCommandTable& table);
 void RegisterModeCommands(MmcSimCommandTable& table);
 void RegisterEventCommands(MmcSimCommandTable& table);
 void RegisterConfigurationCommands(MmcSimCommandTable& table);

@@ -1,12 +1,14 @@
 // READ CD: the user data of data sectors, with or without the mode 2
-// subheader, or whole 2352-byte sectors as the disc carries them (audio
-// sectors are always whole). Sub-channel data and the other header and error
-// fields are not offered.
+// subheader (all 2336 bytes of a mode 2 sector when the host expects mode 2),
+// or whole 2352-byte sectors as the disc carries them (audio sectors are
+// always whole), these with the raw P-W sub-channel when asked. The other
+// header and error field selections are not offered.
 #include "base/Endian.h"
 #include "iokit/mmcsim/MmcSimCommand.h"
 #include "iokit/mmcsim/MmcSimCommandTable.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "iokit/mmcsim/MmcSimRawSector.h"
+#include "iokit/mmcsim/MmcSimSubChannel.h"
 
 #include <vector>
 
@@ -16,6 +18,8 @@ constexpr UInt32 kUserDataSize = 2048;
 constexpr UInt8 kUserDataFlags = 0x10, kSubheaderFlags = 0x50, kWholeSectorFlags = 0xF8;
 constexpr UInt32 kSyncAndHeaderSize = 16, kSubheaderSize = 8, kForm2DataSize = 2324;
 constexpr UInt8 kForm2Bit = 0x20;
+constexpr UInt8 kExpectMode2 = 3;
+constexpr UInt32 kMode2DataSize = 2336;
 
 // A mode 2 sector's subheader and user data; a mode 1 sector has no
 // subheader, so only its user data comes.
@@ -32,7 +36,7 @@ bool AppendSubheaderAndData(UInt8 blockType, const UInt8* written, UInt32 block,
 
 // One sector in the form the flags ask for, put after `data`; false with the
 // sense set.
-bool ReadSector(const MmcSimDisc& disc, const MmcSimTrack& track, UInt32 block, UInt8 flags,
+bool ReadSector(const MmcSimDisc& disc, const MmcSimTrack& track, UInt32 block, UInt8 flags, UInt8 expected,
                 std::vector<UInt8>& data, MmcSimCommand& command) {
     std::vector<UInt8> written(kMmcSimRawSectorSize, 0);
     UInt8 blockType = disc.IsCD() ? track.blockType : UInt8(kMmcSimMode1);
@@ -42,9 +46,15 @@ bool ReadSector(const MmcSimDisc& disc, const MmcSimTrack& track, UInt32 block, 
         return false;
     }
     bool done;
-    if (track.audio || flags == kWholeSectorFlags) {
+    if (expected == kExpectMode2 && track.audio) {
+        done = false;
+    } else if (track.audio || flags == kWholeSectorFlags) {
         data.resize(data.size() + kMmcSimRawSectorSize);
         done = MmcSimMakeRawSector(blockType, written.data(), block, data.data() + data.size() - kMmcSimRawSectorSize);
+    } else if (expected == kExpectMode2) {
+        UInt8 raw[kMmcSimRawSectorSize];
+        done = MmcSimMakeRawSector(blockType, written.data(), block, raw) && raw[15] == 2;
+        if (done) data.insert(data.end(), raw + kSyncAndHeaderSize, raw + kSyncAndHeaderSize + kMode2DataSize);
     } else if (flags == kSubheaderFlags) {
         done = AppendSubheaderAndData(blockType, written.data(), block, data);
     } else {
@@ -62,7 +72,10 @@ void ReadCD(MmcSimDrive& drive, MmcSimCommand& command) {
     UInt32 first = ReadBE32(cdb + 2);
     UInt32 count = (UInt32(cdb[6]) << 16) | (UInt32(cdb[7]) << 8) | cdb[8];
     UInt8 flags = cdb[9];
-    if ((flags != kUserDataFlags && flags != kSubheaderFlags && flags != kWholeSectorFlags) || cdb[10] != 0) {
+    UInt8 expected = (cdb[1] >> 2) & 7;
+    bool rawSubChannel = cdb[10] == 1;
+    if ((flags != kUserDataFlags && flags != kSubheaderFlags && flags != kWholeSectorFlags) ||
+        (cdb[10] != 0 && !(rawSubChannel && flags == kWholeSectorFlags))) {
         command.Fail(kSenseInvalidFieldInCDB);
         return;
     }
@@ -79,7 +92,11 @@ void ReadCD(MmcSimDrive& drive, MmcSimCommand& command) {
             command.Fail(kSenseBlockOutOfRange);
             return;
         }
-        if (!ReadSector(disc, *track, block, flags, data, command)) return;
+        if (!ReadSector(disc, *track, block, flags, expected, data, command)) return;
+        if (rawSubChannel) {
+            data.resize(data.size() + kMmcSimSubChannelSize);
+            MmcSimMakeSubChannel(*track, block, data.data() + data.size() - kMmcSimSubChannelSize);
+        }
     }
     command.Reply(data.data(), data.size(), data.size());
 }

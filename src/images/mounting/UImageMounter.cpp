@@ -129,8 +129,10 @@ OSErr UImageMounter::MountXWithExecutable(TFSSpec& spec, long /*flags*/, long /*
     std::unique_ptr<DAImageSource> source = ServedSource(spec, &offset);
     DAAttachedImage attached;
     std::string error;
-    if (OSStatus status = DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, attached, error))
-        ThrowWithText(status, error);
+    OSStatus status = DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, attached, error);
+    // The user refused the system's request for rights: nothing more to say.
+    if (status == kAuthorizationCanceled) LException::Throw(kSilentErr);
+    if (status != noErr) ThrowWithText(status, error);
     return noErr;
 }
 
