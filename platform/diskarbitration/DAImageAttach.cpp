@@ -57,6 +57,36 @@ std::string BaseName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+// udisks2 when it answers (asked once), else null.
+DAUDisks2Images* UDisks2() {
+    static std::unique_ptr<DAUDisks2Images> udisks2 = DAUDisks2Images::Connect();
+    return udisks2.get();
+}
+
+OSStatus AttachThroughUDisks2(DAUDisks2Images& udisks2, int fd, UInt64 offset, UInt64 size, std::string& device,
+                              std::string& mountPoint, std::string& errorText) {
+    OSStatus status = udisks2.Attach(fd, offset, size, device, errorText);
+    if (status != noErr) return status;
+    status = udisks2.Mount(device, mountPoint, errorText);
+    if (status != noErr) {
+        std::string ignored;
+        udisks2.Delete(device, ignored);
+    }
+    return status;
+}
+
+OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
+                        std::string& errorText) {
+    int loopFd = -1;
+    OSStatus status = DALoopDevices::Attach(fd, offset, size, device, loopFd, errorText);
+    if (status == noErr) status = DADirectMount::MountReadOnly(device, mountPoint, errorText);
+    // Autoclear frees the device once its descriptor closes, unless the
+    // mount holds it.
+    if (loopFd >= 0) close(loopFd);
+    if (status != noErr && !device.empty()) DALoopDevices::Detach(device);
+    return status;
+}
+
 } // namespace
 
 OSStatus DAImageAttach::CheckAvailable(std::string& why) {
