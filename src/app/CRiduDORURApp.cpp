@@ -38,6 +38,8 @@
 #include "src/framework/core/SystemInfo.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/images/mounting/CSoftPartition.h"
+#include "src/images/mounting/UImageMounter.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 #include "src/framework/text/CAbstractText.h"
 #include "src/framework/views/CScrollPane.h"
@@ -518,6 +520,9 @@ bool CRiduDORURApp::Quit() {
 // The default writer is stored before the preferences are saved, and the
 // framework's own clean-up, which flushes the named preferences, comes last.
 void CRiduDORURApp::Exit() {
+    DestroyScratchPartitions();
+    // An image the program serves cannot outlive it.
+    UImageMounter::EjectServedImages();
     if (CKavorPrefs* prefs = CKavorPrefs::Current()) {
         if (gRecorder && !gRecorder->IsDriveless()) prefs->SetDefaultWriter(gRecorder->GetDeviceRef());
         prefs->SaveToDisk(false);
@@ -526,6 +531,20 @@ void CRiduDORURApp::Exit() {
     fAboutBox = nullptr;
     UCGImagePool::Flush();
     CApplication::Exit();
+}
+
+// The scratch partitions, last first, each after asking.
+void CRiduDORURApp::DestroyScratchPartitions() {
+    if (!fScratchPartitions) return;
+    while (fScratchPartitions->GetNumItems() > 0) {
+        auto* partition = static_cast<CSoftPartition*>(fScratchPartitions->LastItem());
+        fScratchPartitions->Remove(partition);
+        try {
+            partition->Destroy(true);
+        } catch (const LException&) {
+        }
+        delete partition;
+    }
 }
 
 // --- Server mode

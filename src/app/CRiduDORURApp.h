@@ -172,6 +172,7 @@ protected:
     void NameApplication();
     void FindRecorders();
     void SetUpTattooItem();
+    void DestroyScratchPartitions();
 
     CVoidPtrArray* fScratchPartitions = nullptr;
     bool fHotPlugPending = false;
@@ -216,3 +217,12 @@ extern CursHandle gPopupMenuCurs;
 void GetAppVersion();
 // The version of 'vers' 1 as a number that grows with each release.
 unsigned long GetAppVersionNumber();
+
+class CSoftPartition;
+class TFSSpec;
+// A new scratch partition, made with the user's settings; failures (a
+// cancelled sheet among them) are thrown and leave nothing.
+CSoftPartition* CreateMacPartition();
+// Mounts the image (or one the user chooses, without one); its volume stays
+// mounted.
+void MountImageFile(TFSSpec* file);

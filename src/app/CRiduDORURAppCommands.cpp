@@ -13,11 +13,14 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/images/mounting/CSoftPartition.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
 #include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
+
+#include <memory>
 
 namespace {
 
@@ -111,7 +114,9 @@ void CRiduDORURApp::DoCommand(long command) {
     case kHelpCommand: DoHelp(); break;
     case kRecorderInfoCommand: DoRecorderInfo(); break;
     case kNewPartitionCommand:
-    case kMountImageCommand:
+        if (CSoftPartition* partition = CreateMacPartition()) fScratchPartitions->Add(partition);
+        break;
+    case kMountImageCommand: MountImageFile(nullptr); break;
     case kDiscInfoCommand:
     case kEraseCommand:
     case kDiscLabelCommand: RefuseNotBuilt();
@@ -230,4 +235,26 @@ void CRiduDORURApp::DoCompare() {
 
 void CRiduDORURApp::DoHelp() {
     RefuseNotBuilt();
+}
+
+// --- Disc images
+
+CSoftPartition* CreateMacPartition() {
+    auto partition = std::make_unique<CSoftPartition>();
+    partition->Create();
+    return partition.release();
+}
+
+void MountImageFile(TFSSpec* file) {
+    // No window takes clicks while the image is looked at and mounted.
+    const bool deactivated = gDesktop && gDesktop->IsActive();
+    if (deactivated) gDesktop->Deactivate();
+    try {
+        CSoftPartition partition;
+        partition.OpenImage(file);
+    } catch (...) {
+        if (deactivated) gDesktop->Activate();
+        throw;
+    }
+    if (deactivated) gDesktop->Activate();
 }

@@ -273,8 +273,17 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
 }
 
 TEST_F(AppCommands, CommandsWhoseDialogsAreNotBuiltRefuseWithParamErr) {
-    for (long command : {8201L, 25028L, 25029L, 25031L, 25042L, 25078L, 25092L})
+    for (long command : {8201L, 25031L, 25042L, 25078L, 25092L})
         EXPECT_EQ(CodeOf(*fApplication, command), paramErr) << command;
+}
+
+// Nobody answers the scratch partition's sheet or the image chooser: the
+// first ends with the silent code, the second as if cancelled, and neither
+// leaves anything behind.
+TEST_F(AppCommands, TheScratchPartitionAndMountCommandsEndQuietlyWhenNobodyAnswers) {
+    EXPECT_EQ(CodeOf(*fApplication, 25028), 1);
+    EXPECT_EQ(CodeOf(*fApplication, 25029), noErr);
+    EXPECT_EQ(FrontWindow(), nullptr);
 }
 
 // The recorder information is the recorder settings sheet, which nobody

@@ -11,6 +11,7 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
+#include "tests/support/ScratchFolderTest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -210,9 +211,11 @@ TEST_F(ScriptingTest, PartsNotInThisProgramAreRefused) {
     PutCode(&audio, 'audF', typeEnumerated, 'kAsA');
     EXPECT_EQ(Send(audio), paramErr);
     EXPECT_EQ(gDoc->GetDisc()->GetNumTracks(), 0);
+    // A file that holds no volume is not mounted.
     AppleEvent mount = NewEvent('ZAv3', 'mntI');
     PutFiles(&mount, keyDirectObject, {file});
-    EXPECT_EQ(Send(mount), paramErr);
+    EXPECT_NE(Send(mount), noErr);
+    EXPECT_EQ(RunCommand("losetup -n -j '" + file + "'"), "");
     AppleEvent compare = NewEvent('ZAv3', 'CmpF');
     EXPECT_EQ(Send(compare), paramErr);
     // Sound regions are read before anything else: none given is a missing parameter.

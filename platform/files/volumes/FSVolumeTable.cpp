@@ -166,11 +166,15 @@ FSVolumeTable::Entry* FSVolumeTable::FindLocked(SInt16 vRefNum) {
     return nullptr;
 }
 
-FSVolumeTable::Entry* FSVolumeTable::FindByMountLocked(UInt64 mountID) {
+// The kernel gives the id of an unmounted volume to a later mount: before
+// the table is read again, an entry whose mount point does not hold the item
+// may be one whose volume went away.
+FSVolumeTable::Entry* FSVolumeTable::FindByMountLocked(UInt64 mountID, const std::string& path) {
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 || !fLoaded) RefreshLocked();
         for (Entry& e : fEntries)
-            if (e.volume.mounted && e.volume.mountID == mountID) return &e;
+            if (e.volume.mounted && e.volume.mountID == mountID && (pass == 1 || IsUnder(path, e.volume.mountPoint)))
+                return &e;
     }
     return nullptr;
 }
@@ -202,7 +206,7 @@ bool FSVolumeTable::ByRefNum(SInt16 vRefNum, FSVolume& out) {
 
 bool FSVolumeTable::ForItem(const std::string& path, const FSStat& st, FSVolume& out) {
     std::lock_guard lock(fMutex);
-    Entry* e = st.hasMountID ? FindByMountLocked(st.mountID) : FindByPrefixLocked(path, st.dev);
+    Entry* e = st.hasMountID ? FindByMountLocked(st.mountID, path) : FindByPrefixLocked(path, st.dev);
     if (!e) return false;
     out = e->volume;
     return true;

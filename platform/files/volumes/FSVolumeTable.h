@@ -40,7 +40,7 @@ private:
     FSVolumeTable() = default;
     void RefreshLocked();
     Entry* FindLocked(SInt16 vRefNum);
-    Entry* FindByMountLocked(UInt64 mountID);
+    Entry* FindByMountLocked(UInt64 mountID, const std::string& path);
     Entry* FindByPrefixLocked(const std::string& path, dev_t dev);
 
     struct Entry {

@@ -11,6 +11,7 @@
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
 #include "src/disc/UDisc.h"
 #include "src/assets/UKavorConvertedItems.h"
 #include "src/foundation/core/Fail.h"
@@ -21,9 +22,11 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/hiview/StDisableInlineEditing.h"
+#include "src/app/CRiduDORURApp.h"
 #include "src/images/CHardDiskRecorder.h"
 #include "src/images/CImageFileRecorder.h"
 #include "src/images/CTapeRecorder.h"
+#include "src/images/mounting/CSoftPartition.h"
 #include "src/ui/progress/CThermometerPane.h"
 
 #include <memory>
@@ -148,7 +151,27 @@ void CRiduDORURDoc::CleanConvertedItems() {
     fConvertedItems.clear();
 }
 
-void CRiduDORURDoc::DoMountDiscImage() { Fail(paramErr); }
+constexpr short kCDROMDiscType = 4;
+
+// The image a CD-ROM disc reads from is mounted; without one the user
+// chooses an image, which a CD-ROM disc then takes as its data too.
+void CRiduDORURDoc::DoMountDiscImage() {
+    CDisc* disc = GetDisc();
+    const bool cdrom = disc && disc->GetDiscType() == kCDROMDiscType;
+    if (cdrom) {
+        for (short index = 1; index <= disc->GetNumTracks(); ++index) {
+            CTrack* track = disc->NthTrack(index);
+            if (track->GetTrackType() == CTrack::kCDDA) continue;
+            TFSSpec file;
+            if (track->GetTrackData() && track->GetTrackData()->GetFSSpec(file)) return MountImageFile(&file);
+            break;
+        }
+    }
+    CSoftPartition partition;
+    partition.OpenImage(nullptr);
+    TFSSpec chosen;
+    if (cdrom && partition.GetFSSpec(chosen)) OpenFileFSSpec(&chosen, 0);
+}
 
 void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* /*remote*/) { Fail(paramErr); }
 

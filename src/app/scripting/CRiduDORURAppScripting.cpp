@@ -108,9 +108,13 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return DoCommand(kScriptCloseTrayCommand);
         case 'CmpF':
             return DoCompareEvent(event, result);
-        case 'mntI':
-            // Mounting disc images is not in this program.
-            Fail(paramErr);
+        case 'mntI': {
+            FSRef image{};
+            event->GetRequiredParamPtr(keyDirectObject, typeFSRef, sizeof image, &image);
+            event->FailMoreRequiredParams();
+            TFSSpec spec(image);
+            return MountImageFile(&spec);
+        }
         case 'RDsc':
         case 'EndB':
         case 'addD':

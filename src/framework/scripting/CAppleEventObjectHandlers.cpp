@@ -39,11 +39,11 @@ template <typename Body> OSErr Guarded(Body body) {
     return noErr;
 }
 
-// The code's text as the reply's 'errs', at most 255 characters; failing to
-// put it is of no consequence.
-void PutErrorText(AppleEvent* reply, OSErr code) {
+// The failure's own message, else the code's text, as the reply's 'errs', at
+// most 255 characters; failing to put it is of no consequence.
+void PutErrorText(AppleEvent* reply, OSErr code, const TCFString& message) {
     try {
-        TCFString text = GetErrorMsgText(code, 0);
+        TCFString text = message.IsEmpty() ? GetErrorMsgText(code, 0) : message;
         if (text.IsEmpty()) return;
         Str255 counted;
         text.PString(counted, 255);
@@ -103,13 +103,19 @@ OSErr CAppleEventObject::GenericHandler(const AppleEvent* event, AppleEvent* rep
     CAppleEvent* wrapped = nullptr;
     AEDesc result;
     AEInitializeDesc(&result);
+    TCFString message;
     OSErr code = Guarded([&] {
-        wrapped = PackageEvent(event, reply, refCon);
-        dispatcher(wrapped, &result);
-        if (result.descriptorType != typeNull && wantsReply)
-            FailOSErr(AEPutParamDesc(reply, keyDirectObject, &result));
+        try {
+            wrapped = PackageEvent(event, reply, refCon);
+            dispatcher(wrapped, &result);
+            if (result.descriptorType != typeNull && wantsReply)
+                FailOSErr(AEPutParamDesc(reply, keyDirectObject, &result));
+        } catch (const LException& e) {
+            message = e.GetMessage();
+            throw;
+        }
     });
-    if (code != noErr && wantsReply) PutErrorText(reply, code);
+    if (code != noErr && wantsReply) PutErrorText(reply, code, message);
     Guarded([&] {
         AEDisposeDesc(&result);
         delete wrapped;

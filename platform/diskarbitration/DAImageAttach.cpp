@@ -1,0 +1,180 @@
+#include "diskarbitration/DAImageAttach.h"
+
+#include "base/MacErrors.h"
+#include "diskarbitration/DADirectMount.h"
+#include "diskarbitration/DALoopDevices.h"
+#include "diskarbitration/DAServedImageFile.h"
+#include "diskarbitration/DAUDisks2Images.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+// The files this program serves, by the path of the image they stand for.
+std::mutex gServedLock;
+std::map<std::string, std::unique_ptr<DAServedImageFile>>& ServedImages() {
+    static std::map<std::string, std::unique_ptr<DAServedImageFile>> served;
+    return served;
+}
+
+std::string StripDeleted(std::string path) {
+    static const std::string kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() &&
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        path.resize(path.size() - kDeleted.size());
+    return path;
+}
+
+// The image a loop device's backing file stands for: the file itself, or
+// the image whose served file it is; empty for a served file of another run.
+std::string ImageOfBackingFile(const std::string& backing) {
+    std::string path = StripDeleted(backing);
+    if (!DAServedImageFile::IsServedPath(path)) return path;
+    std::lock_guard<std::mutex> lock(gServedLock);
+    for (const auto& [image, served] : ServedImages())
+        if (served->FilePath() == path) return image;
+    return std::string();
+}
+
+void StopServing(const std::string& imagePath) {
+    std::unique_ptr<DAServedImageFile> served;
+    {
+        std::lock_guard<std::mutex> lock(gServedLock);
+        auto found = ServedImages().find(imagePath);
+        if (found == ServedImages().end()) return;
+        served = std::move(found->second);
+        ServedImages().erase(found);
+    }
+    served->Stop();
+}
+
+std::string BaseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// udisks2 when it answers (asked once), else null.
+DAUDisks2Images* UDisks2() {
+    static std::unique_ptr<DAUDisks2Images> udisks2 = DAUDisks2Images::Connect();
+    return udisks2.get();
+}
+
+OSStatus AttachThroughUDisks2(DAUDisks2Images& udisks2, int fd, UInt64 offset, UInt64 size, std::string& device,
+                              std::string& mountPoint, std::string& errorText) {
+    OSStatus status = udisks2.Attach(fd, offset, size, device, errorText);
+    if (status != noErr) return status;
+    status = udisks2.Mount(device, mountPoint, errorText);
+    if (status != noErr) {
+        std::string ignored;
+        udisks2.Delete(device, ignored);
+    }
+    return status;
+}
+
+OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
+                        std::string& errorText) {
+    int loopFd = -1;
+    OSStatus status = DALoopDevices::Attach(fd, offset, size, device, loopFd, errorText);
+    if (status == noErr) status = DADirectMount::MountReadOnly(device, mountPoint, errorText);
+    // Autoclear frees the device once its descriptor closes, unless the
+    // mount holds it.
+    if (loopFd >= 0) close(loopFd);
+    if (status != noErr && !device.empty()) DALoopDevices::Detach(device);
+    return status;
+}
+
+} // namespace
+
+OSStatus DAImageAttach::CheckAvailable(std::string& why) {
+    if (UDisks2() || geteuid() == 0) return noErr;
+    why = "disc images can be attached only by the system's disk service (udisks2), which does not answer "
+          "here, "
+          "or when the program runs as root";
+    return permErr;
+}
+
+OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique_ptr<DAImageSource> source,
+                                       UInt64 offset, UInt64 size, DAAttachedImage& attached,
+                                       std::string& errorText) {
+    if (imagePath.empty() || imagePath[0] != '/') {
+        errorText = "the image path is not absolute";
+        return paramErr;
+    }
+    if (OSStatus status = CheckAvailable(errorText); status != noErr) return status;
+    std::string file = imagePath;
+    if (source) {
+        StopServing(imagePath);
+        auto served = std::make_unique<DAServedImageFile>(std::move(source), BaseName(imagePath));
+        if (OSStatus status = served->Start(); status != noErr) {
+            errorText = served->ErrorText();
+            return status;
+        }
+        file = served->FilePath();
+        std::lock_guard<std::mutex> lock(gServedLock);
+        ServedImages()[imagePath] = std::move(served);
+    }
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        errorText = "cannot open " + file + ": " + std::strerror(error);
+        StopServing(imagePath);
+        return error == ENOENT ? fnfErr : permErr;
+    }
+    std::string device, mountPoint;
+    OSStatus status = UDisks2() ? AttachThroughUDisks2(*UDisks2(), fd, offset, size, device, mountPoint, errorText)
+                                : AttachDirectly(fd, offset, size, device, mountPoint, errorText);
+    close(fd);
+    if (status != noErr) {
+        StopServing(imagePath);
+        return status;
+    }
+    attached = {imagePath, device, mountPoint};
+    return noErr;
+}
+
+std::vector<DAAttachedImage> DAImageAttach::Attached() {
+    std::vector<DAAttachedImage> images;
+    for (const DALoopDevice& loop : DALoopDevices::List()) {
+        std::string image = ImageOfBackingFile(loop.backingFile);
+        if (image.empty()) continue;
+        std::vector<std::string> points = DADirectMount::MountPointsOf(loop.device);
+        images.push_back({image, loop.device, points.empty() ? std::string() : points.front()});
+    }
+    return images;
+}
+
+OSStatus DAImageAttach::Eject(const std::string& imagePath, std::string& errorText) {
+    for (const DAAttachedImage& image : Attached()) {
+        if (image.imagePath != imagePath) continue;
+        if (DAUDisks2Images* udisks2 = UDisks2()) {
+            if (!DADirectMount::MountPointsOf(image.device).empty())
+                if (OSStatus status = udisks2->Unmount(image.device, errorText); status != noErr) return status;
+            if (OSStatus status = udisks2->Delete(image.device, errorText); status != noErr) return status;
+            continue;
+        }
+        for (const std::string& point : DADirectMount::MountPointsOf(image.device))
+            if (OSStatus status = DADirectMount::Unmount(point, errorText); status != noErr) return status;
+        if (OSStatus status = DALoopDevices::Detach(image.device); status != noErr) {
+            errorText = "cannot detach " + image.device;
+            return status;
+        }
+    }
+    StopServing(imagePath);
+    return noErr;
+}
+
+void DAImageAttach::EjectServed() {
+    std::vector<std::string> images;
+    {
+        std::lock_guard<std::mutex> lock(gServedLock);
+        for (const auto& entry : ServedImages())
+            images.push_back(entry.first);
+    }
+    std::string ignored;
+    for (const std::string& image : images)
+        Eject(image, ignored);
+}

@@ -1,0 +1,138 @@
+// Images attached as read-only loop devices and mounted, as root: a plain
+// file, and one served from memory through FUSE. The kernel here mounts
+// ext2, so the images are ext2 volumes made by mkfs.ext2.
+#include "base/MacErrors.h"
+#include "diskarbitration/DAImageAttach.h"
+#include "diskarbitration/DAServedImageFile.h"
+#include "tests/support/ScratchFolderTest.h"
+
+#include <unistd.h>
+
+namespace {
+
+class MemorySource : public DAImageSource {
+public:
+    explicit MemorySource(std::string bytes) : fBytes(std::move(bytes)) {}
+    UInt64 Length() override { return fBytes.size(); }
+    bool Read(UInt64 offset, size_t count, char* out) override {
+        if (fFailReads) return false;
+        std::memcpy(out, fBytes.data() + offset, count);
+        return true;
+    }
+    bool fFailReads = false;
+
+private:
+    std::string fBytes;
+};
+
+class ImageAttachTest : public ScratchFolderTest {
+protected:
+    ImageAttachTest() : ScratchFolderTest("kavor-attach") {}
+
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "attaching images without udisks2 needs root";
+        if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
+        if (RunCommand("command -v mkfs.ext2 losetup findmnt").empty())
+            GTEST_SKIP() << "no e2fsprogs or util-linux";
+        // The served files live in the runtime folder: a private one.
+        mkdir(Path("run").c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+        Run("truncate -s 4M '" + Path("vol.img") + "' && mkfs.ext2 -q -L Kavor\\ Test '" + Path("vol.img") +
+            "'");
+        Run("debugfs -w -R 'write /etc/hostname hello' '" + Path("vol.img") + "'");
+    }
+
+    void TearDown() override {
+        DAImageAttach::EjectServed();
+        ScratchFolderTest::TearDown();
+    }
+
+    std::string LoopsOf(const std::string& file) {
+        return RunCommand("losetup -n -O NAME,RO -j '" + file + "' | tr -s ' '");
+    }
+};
+
+TEST_F(ImageAttachTest, APlainImageIsOneReadOnlyLoopDeviceWithItsVolumeMountedUntilEjected) {
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, attached, error), noErr) << error;
+    EXPECT_EQ(attached.imagePath, Path("vol.img"));
+    std::string loops = LoopsOf(Path("vol.img"));
+    EXPECT_EQ(loops, attached.device + " 1\n");
+    EXPECT_EQ(Run("findmnt -n -o SOURCE,OPTIONS --target '" + attached.mountPoint + "' | cut -d, -f1"),
+              attached.device + " ro\n");
+    EXPECT_EQ(Run("cat '" + attached.mountPoint + "/hello'"), RunCommand("cat /etc/hostname"));
+    EXPECT_NE(attached.mountPoint.find("Kavor Test"), std::string::npos);
+
+    std::vector<DAAttachedImage> all = DAImageAttach::Attached();
+    auto found =
+        std::find_if(all.begin(), all.end(), [&](auto& a) { return a.imagePath == Path("vol.img"); });
+    ASSERT_NE(found, all.end());
+    EXPECT_EQ(found->mountPoint, attached.mountPoint);
+
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+    EXPECT_EQ(LoopsOf(Path("vol.img")), "");
+    EXPECT_EQ(RunCommand("findmnt -n '" + attached.mountPoint + "'"), "");
+}
+
+TEST_F(ImageAttachTest, AServedImageReadsAsTheSourceAndStopsWithTheEject) {
+    std::string bytes = ReadFile("vol.img");
+    WriteFile("packed.dmg", "not the volume");
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("packed.dmg"), std::make_unique<MemorySource>(bytes), 0, 0,
+                                            attached, error),
+              noErr)
+        << error;
+    // The device reads the served bytes, not the file on disk.
+    EXPECT_EQ(Run("cmp '" + attached.device + "' '" + Path("vol.img") + "' && echo same"), "same\n");
+    EXPECT_EQ(Run("cat '" + attached.mountPoint + "/hello'"), RunCommand("cat /etc/hostname"));
+    std::vector<DAAttachedImage> all = DAImageAttach::Attached();
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [&](auto& a) { return a.imagePath == Path("packed.dmg"); }), 1);
+    EXPECT_NE(RunCommand("findmnt -n -t fuse.kavor-image"), "");
+
+    ASSERT_EQ(DAImageAttach::Eject(Path("packed.dmg"), error), noErr) << error;
+    EXPECT_EQ(RunCommand("findmnt -n '" + attached.mountPoint + "'"), "");
+    EXPECT_EQ(RunCommand("findmnt -n -o TARGET -t fuse.kavor-image | grep '" + Path("run") + "'"), "");
+    all = DAImageAttach::Attached();
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [&](auto& a) { return a.imagePath == Path("packed.dmg"); }), 0);
+}
+
+TEST_F(ImageAttachTest, AVolumeThatCannotBeMountedLeavesNothingAttachedOrServed) {
+    WriteFile("blank.img", std::string(1 << 20, '\0'));
+    for (bool served : {false, true}) {
+        DAAttachedImage attached;
+        std::string error;
+        std::unique_ptr<DAImageSource> source;
+        if (served) source = std::make_unique<MemorySource>(std::string(1 << 20, '\0'));
+        EXPECT_EQ(DAImageAttach::AttachAndMount(Path("blank.img"), std::move(source), 0, 0, attached, error),
+                  ioErr);
+        EXPECT_NE(error.find("no volume"), std::string::npos) << error;
+        EXPECT_EQ(LoopsOf(Path("blank.img")), "");
+        EXPECT_EQ(RunCommand("findmnt -n -o TARGET -t fuse.kavor-image | grep '" + Path("run") + "'"), "");
+    }
+    std::string error;
+    DAAttachedImage attached;
+    EXPECT_EQ(DAImageAttach::AttachAndMount("relative.img", nullptr, 0, 0, attached, error), paramErr);
+}
+
+TEST_F(ImageAttachTest, AServedFileAnswersReadErrorsAsInputOutputErrors) {
+    auto source = std::make_unique<MemorySource>(std::string(8192, 'x'));
+    MemorySource* raw = source.get();
+    DAServedImageFile served(std::move(source), "a/b");
+    ASSERT_EQ(served.Start(), noErr) << served.ErrorText();
+    EXPECT_EQ(served.FilePath(), served.MountPoint() + "/image");
+    EXPECT_EQ(Run("stat -c '%s %a' '" + served.FilePath() + "'"), "8192 400\n");
+    EXPECT_EQ(Run("stat -c %a '" + served.MountPoint() + "/..'"), "700\n");
+    raw->fFailReads = true;
+    EXPECT_NE(Run("dd if='" + served.FilePath() + "' iflag=direct bs=4096 count=1 of=/dev/null", 1)
+                  .find("Input/output error"),
+              std::string::npos);
+    served.Stop();
+    EXPECT_EQ(RunCommand("findmnt -n '" + served.MountPoint() + "'"), "");
+}
+
+} // namespace
