@@ -80,8 +80,17 @@ TEST(UdevBlockStorage, ADiskBelowADeviceBecomesADriverWithItsWholeMedium) {
     if (name.empty()) GTEST_SKIP() << "no disk with a parent device";
     auto* service = new IORegistryObject("udev:" + device, kIOSCSIPeripheralDeviceNubClass, nullptr);
     std::vector<io_object_t> drivers;
-    UdevListBlockStorage(device, *service, drivers);
-    ASSERT_FALSE(drivers.empty());
+    std::vector<io_object_t> tray;
+    UdevListBlockStorage(device, *service, tray);
+    ASSERT_FALSE(tray.empty());
+    // The CD or DVD services that hold the tray come first, the driver below.
+    EXPECT_TRUE(IOObjectConformsTo(tray[0], kIOCompactDiscServicesClass) ||
+                IOObjectConformsTo(tray[0], kIODVDServicesClass));
+    io_iterator_t below = nullptr;
+    ASSERT_EQ(IORegistryEntryGetChildIterator(tray[0], kIOServicePlane, &below), kIOReturnSuccess);
+    drivers.push_back(IOIteratorNext(below));
+    IOObjectRelease(below);
+    ASSERT_NE(drivers[0], nullptr);
     EXPECT_TRUE(IOObjectConformsTo(drivers[0], kIOBlockStorageDriverClass));
     io_iterator_t media = nullptr;
     ASSERT_EQ(IORegistryEntryGetChildIterator(drivers[0], kIOServicePlane, &media), kIOReturnSuccess);
@@ -104,6 +113,8 @@ TEST(UdevBlockStorage, ADiskBelowADeviceBecomesADriverWithItsWholeMedium) {
     IOObjectRelease(media);
     for (io_object_t driver : drivers)
         IOObjectRelease(driver);
+    for (io_object_t node : tray)
+        IOObjectRelease(node);
     std::vector<io_object_t> none;
     UdevListBlockStorage("/sys/devices/no-such-device", *service, none);
     EXPECT_TRUE(none.empty());

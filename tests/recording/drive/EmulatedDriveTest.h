@@ -79,6 +79,9 @@ protected:
         std::vector<io_object_t> services;
         for (std::size_t i = 0; i < fDrives.size(); ++i) {
             IORegistryObject* service = MakeEmulatedRecorderService(fDrives[i], fConfigs[i].identity, int(i));
+            // An emulated drive shows its own block storage; these tests
+            // give each drive the storage they describe, or none.
+            service->listChildren = nullptr;
             if (auto below = fBlockStorage.find(i); below != fBlockStorage.end())
                 AttachFakeChildren(*service, below->second);
             services.push_back(service);

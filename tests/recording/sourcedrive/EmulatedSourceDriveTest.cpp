@@ -229,3 +229,24 @@ TEST(SourceDriveDescription, EmptyHandlesAnswerWithoutFailing) {
 }
 
 } // namespace
+
+namespace {
+
+// Replies that claim more than they carry, or carry less than asked.
+TEST_F(EmulatedSourceDrive, RepliesStayInsideTheirBuffers) {
+    std::string big = "FFFF0101" + std::string(200, 'A');
+    MakeWrittenDisc({"reply 0x43 " + big, "short 0x42 12"});
+    std::vector<char> text(64 + 16, 0x55);
+    ASSERT_EQ(fDriver.GetCDText(text.data(), 64), 0);
+    EXPECT_EQ(ReadBE16(text.data()), 62u) << "the length field is cut to what arrived";
+    EXPECT_EQ(std::vector<char>(text.begin() + 64, text.end()), std::vector<char>(16, 0x55));
+
+    char mcn[14];
+    std::memset(mcn, 0x33, sizeof mcn);
+    EXPECT_EQ(fDriver.ReadMCN(mcn), -36) << "a short sub-channel reply is no catalogue number";
+    EXPECT_EQ(mcn[0], 0x33);
+    char isrc[13];
+    EXPECT_EQ(fDriver.ReadISRC(1, isrc), -36);
+}
+
+} // namespace
