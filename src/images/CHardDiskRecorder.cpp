@@ -114,6 +114,7 @@ short CHardDiskRecorder::WriteToHardDisk(CDisc* disc, DeviceRef, unsigned char, 
         options.drivelessWrite = true;
         result = CDiscWriteThread::WriteDisc(disc, options);
         if (result != 0 || WriteWasCancelled() || !fPrepared) fFailed = true;
+        if (fFailed) Unwrite();
         if (!fFailed) {
             PlayHardDiskBING();
             UMessenger::PostMessage(kHardDiskMessages, kDoneItem);
@@ -122,6 +123,12 @@ short CHardDiskRecorder::WriteToHardDisk(CDisc* disc, DeviceRef, unsigned char, 
         Finish();
     } catch (...) {
         fFailed = true;
+        // A write stopped from outside may have ended its thread before the
+        // thread could clean up after itself.
+        try {
+            Unwrite();
+        } catch (...) {
+        }
         if (fPrepared && pane) pane->SetIndString(kStatusStrings, kEjectingItem);
         try {
             Finish();
@@ -130,6 +137,13 @@ short CHardDiskRecorder::WriteToHardDisk(CDisc* disc, DeviceRef, unsigned char, 
         throw;
     }
     return result;
+}
+
+// What a failed write leaves: no marker, and a start that mounts as nothing.
+void CHardDiskRecorder::Unwrite() {
+    if (!fAcquired) return;
+    UHardDisk::UnMark(fDevice);
+    UHardDisk::EraseFirstSectors(fDevice);
 }
 
 // The driver takes the medium back (and ejects it when it was prepared);

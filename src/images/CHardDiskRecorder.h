@@ -45,6 +45,7 @@ public:
 
 private:
     void Finish();
+    void Unwrite();
 
     CRecorder* fPreviousRecorder = nullptr;
     bool fFailed = false;

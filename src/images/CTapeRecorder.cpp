@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -43,6 +44,22 @@ constexpr unsigned long kDataStart = 0x30000;
 constexpr int kDescriptionWidth = 48;
 
 void FillSpaces(char* bytes, long length) { std::memset(bytes, ' ', size_t(length)); }
+
+// Labels are ASCII: a character outside it becomes "?". At most width
+// characters.
+std::string LabelText(const TCFString& text, size_t width) {
+    std::vector<char> utf8(size_t(text.Length()) * 4 + 1);
+    text.UTF8(long(utf8.size()) - 1, utf8.data());
+    std::string out;
+    for (const char* at = utf8.data(); *at && out.size() < width; ++at) {
+        auto byte = UInt8(*at);
+        if (byte < 0x80)
+            out += byte >= 0x20 ? char(byte) : ' ';
+        else if ((byte & 0xC0) != 0x80)
+            out += '?';
+    }
+    return out;
+}
 
 } // namespace
 
@@ -255,9 +272,7 @@ void CTapeRecorder::MakeDDPID(char* records, const TCFString& description, short
     FillSpaces(records, kDDPRecords * kDDPRecordSize);
     char* identifier = records;
     SetTapeLabelTextField(identifier, 1, 8, "DDV 1.00");
-    char text[kDescriptionWidth + 1] = {};
-    description.CString(kDescriptionWidth, text);
-    SetTapeLabelTextField(identifier, 39, 86, text);
+    SetTapeLabelTextField(identifier, 39, 86, LabelText(description, kDescriptionWidth).c_str());
     SetTapeLabelTextField(identifier, 88, 98, "DV1010IB00V");
     SetTapeLabelTextField(identifier, 99, 100, regionCode != 0 ? "01" : "00");
     char region[3];

@@ -80,7 +80,8 @@ void UHardDisk::Mark(DeviceRef device, unsigned long value, const unsigned char*
     if (name) std::memcpy(marker.name, name, size_t(name[0]) + 1);
     std::vector<char> block(k2KBlock, 0);
     for (int i = 0; i < 3; ++i) {
-        // A block that cannot be read is checked as what the buffer holds.
+        // A block that cannot be read is checked as zeros.
+        std::fill(block.begin(), block.end(), 0);
         ReadWrite2KBlock(device, block.data(), kChecked[i], blockSize, false);
         marker.checksums[i] = BlockCheckSum(block.data());
     }

@@ -12,6 +12,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/UHardDisk.h"
 #include "src/recording/devices/UDevices.h"
+#include "src/ui/progress/CThermometerPane.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
@@ -56,16 +57,17 @@ public:
     int fConfirmations = 0;
 };
 
-// The user's Stop click, once, as soon as the medium is being written.
+// The user's click on the progress strip's own Stop button, once, as soon
+// as the medium is being written.
 class CancelWhileWriting : public CChore {
 public:
     explicit CancelWhileWriting(MmcSimDrive& drive) : fDrive(drive) {}
     void Perform(long*) override {
-        if (fDone || !gDoc || !gDoc->IsWriting()) return;
+        if (fDone || !gDoc || !gDoc->IsWriting() || !gDoc->GetWriteProgress()) return;
         for (const auto& cdb : fDrive.CommandLog())
             if (cdb[0] == 0x2A) {
                 fDone = true;
-                gDoc->DoCommand(kCancelCommand);
+                gDoc->GetWriteProgress()->Cancel();
                 return;
             }
     }
@@ -120,6 +122,9 @@ protected:
         config.medium = MmcSimMedium::DVDRAM;
         config.mediumPath = Path("dvdram.bin");
         config.capacity = capacity;
+        // Each test's drive is a device of its own to the scan.
+        static int drives = 0;
+        config.identity.serial = "dvd-ram " + std::to_string(++drives);
         std::string error;
         auto drive = MmcSimDrive::Create(config, &error, &SystemClock());
         EXPECT_TRUE(drive) << error;
@@ -243,6 +248,10 @@ TEST_F(WriteTargetsTest, ADataDiscGoesOntoTheDVDRAMMediumAndIsMarked) {
 }
 
 TEST_F(WriteTargetsTest, ACancelledWriteLeavesNoVolumeAndNoMarker) {
+    // Enough data that the Stop comes while it is being written.
+    std::ofstream big(Path("Tree/big.bin"), std::ios::binary);
+    for (int i = 0; i < (64 << 20) / 4096; ++i) big << std::string(4096, char('a' + i % 26));
+    big.close();
     StartWithDocument({CRiduDORURApp::kShiftKey});
     FillDisc();
     auto drive = PlugDVDRAM(UInt32(gDoc->GetDisc()->CalcDiscSize(false, false) + 100));
@@ -268,6 +277,17 @@ TEST_F(WriteTargetsTest, ACancelledWriteLeavesNoVolumeAndNoMarker) {
     EXPECT_GT(UHardDisk::GetMarkerBlock(device, blockSize), 0);
     EXPECT_FALSE(UHardDisk::GetMarker(device, marker));
     UDevices::ReleaseDevice(device, true);
+}
+
+TEST_F(WriteTargetsTest, ADiscOneBlockTooBigForTheMediumIsRefused) {
+    StartWithDocument({CRiduDORURApp::kShiftKey});
+    FillDisc();
+    long size = gDoc->GetDisc()->CalcDiscSize(false, false);
+    auto drive = PlugDVDRAM(UInt32(size - 1));
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(Command(kHardDiskCommand), -34);
+    EXPECT_EQ(fUser.fConfirmations, 0) << "nothing was asked before the refusal";
+    EXPECT_FALSE(gDoc->IsWriting());
 }
 
 } // namespace

@@ -46,13 +46,16 @@ void Read10(MmcSimDrive& drive, MmcSimCommand& command) {
     UInt32 count = ReadBE16(cdb + 7);
     if (count == 0) return;
     MmcSimDisc& disc = drive.GetState().disc;
-    if (UInt64(first) + count > 0xFFFFFFFFu || !CheckReadable(disc, first, count, command)) return;
+    // A DVD-RAM is formatted whole: blocks never written read as zeros.
+    bool formatted = disc.Medium() == MmcSimMedium::DVDRAM && UInt64(first) + count <= disc.Capacity();
+    if (UInt64(first) + count > 0xFFFFFFFFu || (!formatted && !CheckReadable(disc, first, count, command))) return;
     if (drive.Faults().IsUnreadable(first, count)) {
         command.Fail(kSenseUnrecoveredRead);
         return;
     }
     std::vector<UInt8> data(std::size_t(count) * kUserDataSize);
-    if (!disc.ReadBlocks(first, count, kUserDataSize, data.data())) {
+    UInt32 recorded = formatted ? std::min(count, disc.RecordedEnd() > first ? disc.RecordedEnd() - first : 0) : count;
+    if (recorded && !disc.ReadBlocks(first, recorded, kUserDataSize, data.data())) {
         command.Fail(kSenseUnrecoveredRead);
         return;
     }
