@@ -237,3 +237,41 @@ TEST_F(SourceDriveAudio, ThePreferredDriveIsFoundAgainByItsRecord) {
 }
 
 } // namespace
+
+namespace {
+
+// Two discs of the same length but other tracks: the second is seen.
+TEST_F(SourceDriveAudio, ANewDiscOfTheOldLengthIsSeen) {
+    WriteFile("medium.bin", std::string(450 * 2352, '\0'));
+    WriteFile("medium.bin.layout", "session 1 final 0\ntrack 1 0 300 0 1\ntrack 2 300 150 0 1\n");
+    WriteFile("other.bin", std::string(450 * 2352, '\0'));
+    WriteFile("other.bin.layout", "session 1 final 0\ntrack 1 0 200 0 1\ntrack 2 200 250 0 1\n");
+    MmcSimConfig config;
+    config.mediumPath = Path("medium.bin");
+    config.medium = MmcSimMedium::CDR;
+    config.nextMedia = {Path("other.bin")};
+    std::string error;
+    fDrive = MmcSimDrive::Create(config, &error, &fClock);
+    ASSERT_TRUE(fDrive) << error;
+    fClock.Advance(2 * kMmcSimSpinUpNanos);
+    fService = MakeEmulatedRecorderService(fDrive, MmcSimIdentity{}, 0);
+    io_object_t object = UXDriver::GetDriverChildOf(fService);
+    ASSERT_TRUE(object);
+    fDriver.Adopt(new XDriver(object));
+    IOObjectRelease(object);
+
+    CCDDriver driver(fDriver);
+    ASSERT_TRUE(driver.CheckCD());
+    EXPECT_EQ(driver.GetTOC()->TrackStart(2), 300);
+    unsigned long first = driver.GetDiscID();
+    fDrive->PressTrayButton();
+    fDrive->PressTrayButton();
+    fClock.Advance(2 * kMmcSimSpinUpNanos);
+    EXPECT_TRUE(driver.CheckCD());
+    EXPECT_EQ(driver.GetTOC()->TrackStart(2), 200);
+    EXPECT_EQ(driver.GetTOC()->DiscSize(), 450);
+    // The identity of the disc counts only the lead-out: both discs share it.
+    EXPECT_EQ(driver.GetDiscID(), first);
+}
+
+} // namespace

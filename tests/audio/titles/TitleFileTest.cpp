@@ -261,3 +261,68 @@ TEST_F(TitleFileTest, AnAlbumThatClaimsToRunPastTheFileIsNotRead) {
 }
 
 } // namespace
+
+#include "base/MacMemory.h"
+#include "resources/ResourceForkFiles.h"
+#include "src/audio/titles/CCDRemote.h"
+#include "src/foundation/files/TFSSpec.h"
+
+namespace {
+
+// A string list: a count, then length-prefixed strings.
+std::vector<UInt8> StringList(const std::vector<std::string>& items) {
+    std::vector<UInt8> out = {UInt8(items.size() >> 8), UInt8(items.size())};
+    for (const std::string& item : items) {
+        out.push_back(UInt8(item.size()));
+        out.insert(out.end(), item.begin(), item.end());
+    }
+    return out;
+}
+
+void Add(const std::vector<UInt8>& bytes, ResType type, short id) {
+    Handle h = NewHandle(Size(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    AddResource(h, type, id, reinterpret_cast<const unsigned char*>("\x00"));
+}
+
+TEST_F(TitleFileTest, TheCDRemoteFileNamesListedDiscs) {
+    CTOC toc = AudioCD({0, 4500, 9000, 13500, 18000, 22500}, 27000);
+    unsigned long id = toc.GetDiscID();
+    {
+        CTitles titles(id, 0);
+        EXPECT_EQ(CCDRemote::GetTitles(titles), 1) << "no file";
+    }
+    EXPECT_EQ(CCDRemote::GetRemoteModDate(), 0u);
+
+    TFSSpec spec((fDir / "CD Remote Programs").c_str());
+    FSSpec file = spec.GetFSSpec();
+    FSpCreateResFile(&file, 'ZAv3', 'pref', 0);
+    ASSERT_EQ(ResError(), noErr);
+    short previous = CurResFile();
+    short ref = FSpOpenResFile(&file, 3);
+    ASSERT_GT(ref, 0);
+    std::vector<UInt8> index = {0, 0, 0, 2, 0, 0, 0, 1, 0, 7};
+    index.insert(index.end(), {UInt8(id >> 24), UInt8(id >> 16), UInt8(id >> 8), UInt8(id), 0, 9});
+    Add(index, 'IndX', 128);
+    Add(StringList({"A", "B", "C"}), 'STR#', 9);
+    Add({0, 2, 0, 0x03, 0, 0x05}, 'ProG', 9);
+    Add(StringList({"Disc artist", "One", "Two"}), 'ART#', 9);
+    CloseResFile(ref);
+    UseResFile(previous);
+
+    CTitles titles(id, 0);
+    EXPECT_EQ(CCDRemote::GetTitles(titles), 0);
+    EXPECT_EQ(U(titles.GetDiscTitle()), "A");
+    EXPECT_EQ(U(titles.GetTrackTitle(3)), "B");
+    EXPECT_EQ(U(titles.GetTrackTitle(5)), "C");
+    EXPECT_EQ(U(titles.GetTrackTitle(4)), "Track  4");
+    EXPECT_EQ(U(titles.GetDiscArtist()), "Disc artist");
+    EXPECT_EQ(U(titles.GetTrackArtist(2)), "Two");
+    EXPECT_TRUE(titles.GetTrackArtist(3).IsEmpty());
+    EXPECT_NE(CCDRemote::GetRemoteModDate(), 0u);
+
+    CTitles unknown(0x01000000, 0);
+    EXPECT_EQ(CCDRemote::GetTitles(unknown), -12345);
+}
+
+} // namespace
