@@ -1,3 +1,4 @@
+#include "src/ui/outline/CTrianglePane.h"
 #include "src/app/NewByName.h"
 
 #include "src/app/discpanes/CIconSuitePane.h"
@@ -58,6 +59,7 @@ constexpr tPaneClass kPaneClasses[] = {
     {"CListCaption", &Make<CListCaption>},
     {"CCaption", &Make<CCaption>},
     {"CDropPane", &Make<CDropPane>},
+    {"CTrianglePane", &Make<CTrianglePane>},
     {"CIconSuitePane", &Make<CIconSuitePane>},
     {"CEditTextControl", &Make<CEditTextControl>},
 };

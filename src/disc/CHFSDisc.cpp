@@ -1,5 +1,7 @@
 #include "src/disc/CHFSDisc.h"
 
+#include "src/contents/hfs/CDataHFSVolume.h"
+#include "src/disc/CCDROMTrack.h"
 #include "base/MacErrors.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/UDataDiscText.h"
@@ -9,9 +11,7 @@ CHFSDisc::CHFSDisc() : CDisc(1, 1, true) {}
 
 CHFSDisc::~CHFSDisc() = default;
 
-// The HFS volume content is not part of this program yet: there is no
-// track to make.
-CTrack* CHFSDisc::CreateNewDataTrack() { LException::Throw(paramErr); }
+CTrack* CHFSDisc::CreateNewDataTrack() { return new CCDROMTrack(new CDataHFSVolume); }
 
 void CHFSDisc::GetDescription(TCFString& title, TCFString& text) {
     UDataDiscText::Describe(*this, CTrack::kCDROM, UDataDiscText::kNoDataItem, UDataDiscText::kHFSTitleItem, title,

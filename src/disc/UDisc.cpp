@@ -9,6 +9,8 @@
 #include "src/disc/CMP3Disc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CFilesNFoldersDisc.h"
+#include "src/disc/CHFSDisc.h"
+#include "src/disc/CHybridDisc.h"
 #include "src/disc/CISO9660Disc.h"
 #include "src/disc/CXADisc.h"
 #include "src/foundation/core/LException.h"
@@ -42,8 +44,12 @@ bool UDisc::IsKnownDiscType(short code) {
 CDisc* UDisc::NewDisc(short code) {
     if (!IsKnownDiscType(code)) return nullptr;
     switch (code) {
+    case 1:
+        return new CHFSDisc;
     case 2:
         return new CISO9660Disc;
+    case 3:
+        return new CHybridDisc;
     case 4:
         return new CCDROMDisc;
     case 6:

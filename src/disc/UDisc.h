@@ -10,6 +10,7 @@
 
 class CAddAudioTrackResult;
 class CCDDATrack;
+class CDataHFSVolume;
 class CDataISO9660;
 class CDisc;
 class CISOBuilder;
@@ -51,6 +52,9 @@ public:
 
     // The ISO 9660 data of an ISO 9660 disc's data track.
     static CDataISO9660* GetISOData(CDisc* disc, bool mustExist);
+    // The Mac volume content of an HFS disc, or the Mac part of a hybrid or
+    // CD Extra disc's hybrid content; always insists.
+    static CDataHFSVolume* GetHFSVolumeData(CDisc* disc);
     // That data's builder, else the builder of a files-and-folders content.
     static CISOBuilder* GetISOBuilder(CDisc* disc, bool mustExist);
     // An audio CD's name, else the volume name of its ISO builder.

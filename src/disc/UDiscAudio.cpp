@@ -8,6 +8,8 @@
 #include "src/builders/hfs/UHFS.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/hfs/CDataHFSVolume.h"
+#include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/disc/CAddAudioTrackResult.h"
@@ -193,6 +195,9 @@ namespace {
 
 constexpr short kISO9660DiscType = 2;
 
+// Hybrid and CD Extra discs hold their volumes in a hybrid content.
+bool IsHybridDiscType(short type) { return type == 3 || type == 10; }
+
 // A missing object is an error only when the caller needs it.
 template <typename T> T* Insisting(T* found, bool mustExist) {
     if (!found && mustExist) LException::Throw(paramErr);
@@ -208,7 +213,18 @@ CDataISO9660* UDisc::GetISOData(CDisc* disc, bool mustExist) {
     }
     CDataISO9660* data = nullptr;
     if (disc->GetDiscType() == kISO9660DiscType) data = dynamic_cast<CDataISO9660*>(disc->GetDataTrackData());
+    if (IsHybridDiscType(disc->GetDiscType()))
+        if (auto* hybrid = dynamic_cast<CDataHybrid*>(disc->GetDataTrackData())) data = hybrid->GetISOPart();
     return Insisting(data, mustExist);
+}
+
+CDataHFSVolume* UDisc::GetHFSVolumeData(CDisc* disc) {
+    if (!disc) LException::Throw(kNilObjectErr);
+    CDataHFSVolume* data = nullptr;
+    if (disc->GetDiscType() == 1) data = dynamic_cast<CDataHFSVolume*>(disc->GetDataTrackData());
+    if (IsHybridDiscType(disc->GetDiscType()))
+        if (auto* hybrid = dynamic_cast<CDataHybrid*>(disc->GetDataTrackData())) data = hybrid->GetMacPart();
+    return Insisting(data, true);
 }
 
 CISOBuilder* UDisc::GetISOBuilder(CDisc* disc, bool mustExist) {

@@ -3,6 +3,8 @@
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/contents/CDataUDF.h"
+#include "src/contents/hfs/CDataHFSVolume.h"
+#include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
@@ -27,8 +29,12 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
     case 2:
         return new CDataCDIImage;
+    case 3:
+        return new CDataHybrid;
     case 6:
         return new CDataImage;
+    case 7:
+        return new CDataHFSVolume;
     case 8:
         return new CDataISO9660(0);
     case 9:
@@ -53,7 +59,9 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (!content) LException::Throw(paramErr);
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
     if (typeid(*content) == typeid(CDataCDIImage)) return 2;
+    if (typeid(*content) == typeid(CDataHybrid)) return 3;
     if (typeid(*content) == typeid(CDataImage)) return 6;
+    if (typeid(*content) == typeid(CDataHFSVolume)) return 7;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
     if (typeid(*content) == typeid(CDataVCDImage)) return 10;
     if (typeid(*content) == typeid(CDataXAImage)) return 11;

@@ -295,6 +295,8 @@ bool KavorctlVerbs::MakeValue(const KavorctlDictionary::Property& property, cons
     case typeSInt32:
     case typeSInt16:
         return KavorctlValue::MakeValue("long", text, value, error);
+    case 'file':
+        return KavorctlValue::MakeValue("furl", text, value, error);
     default:
         return KavorctlValue::MakeValue("text", text, value, error);
     }

@@ -1,5 +1,6 @@
 #include "files/volumes/FSVolumeDevice.h"
 
+#include "files/volumes/FSMountInfo.h"
 #include "files/volumes/FSVolumeTable.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 struct FSVolumeDevice {
     int fd = -1;
     UInt64 size = 0;
+    dev_t rdev = 0; // 0 for a file standing in for a device
 };
 
 namespace {
@@ -63,7 +65,7 @@ OSErr FSOpenVolumeDevice(FSVolumeRefNum vRefNum, FSVolumeDevice** device) {
         close(fd);
         return paramErr;
     }
-    *device = new FSVolumeDevice{fd, size};
+    *device = new FSVolumeDevice{fd, size, S_ISBLK(st.st_mode) ? st.st_rdev : 0};
     return noErr;
 }
 
@@ -90,6 +92,13 @@ void FSCloseVolumeDevice(FSVolumeDevice* device) {
     if (!device) return;
     close(device->fd);
     delete device;
+}
+
+bool FSVolumeDeviceMountedWritable(const FSVolumeDevice* device) {
+    if (!device || !device->rdev) return false;
+    for (const FSMountEntry& mount : FSMountInfo::ReadSelf())
+        if (mount.dev == device->rdev && !mount.HasOption("ro")) return true;
+    return false;
 }
 
 void FSTestingSetVolumeDevice(FSVolumeRefNum vRefNum, const char* path) {

@@ -15,7 +15,20 @@ OSErr FSReadVolumeDevice(FSVolumeDevice* device, UInt64 offset, ByteCount count,
 // The device's size in bytes.
 UInt64 FSGetVolumeDeviceSize(const FSVolumeDevice* device);
 void FSCloseVolumeDevice(FSVolumeDevice* device);
+// Whether a mount of this process's mount table reads and writes the device
+// (a file standing in for a device is never mounted).
+bool FSVolumeDeviceMountedWritable(const FSVolumeDevice* device);
+
+// Where an open fork lies on its volume's device, read from the HFS or HFS
+// Plus catalog on the device: its start in 512-byte blocks from the volume's
+// allocation block 0, and its logical length. paramErr for a volume that is neither, or a fork in more than one
+// extent (it has no one place); fnfErr when the catalog lacks the file.
+OSErr FSGetForkDevicePlace(FSIORefNum forkRefNum, UInt32* first512Block, SInt64* length);
 
 // Testing aid (the program never calls it): the volume's device is the file
 // at path, a volume image; an empty path undoes it.
 void FSTestingSetVolumeDevice(FSVolumeRefNum vRefNum, const char* path);
+// Testing aid (the program never calls it): the volume reports itself as
+// HFS ('BD') or HFS Plus ('H+') with file-system id 0, as a Mac volume does,
+// since the machine may mount neither; signature 0 undoes it.
+void FSTestingSetVolumeSignature(FSVolumeRefNum vRefNum, UInt16 signature);

@@ -3,6 +3,7 @@
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
 #include "files/forks/FSForkTable.h"
+#include "files/volumes/FSVolumeFormatTesting.h"
 #include "files/volumes/FSVolumeTable.h"
 
 #include <climits>
@@ -36,6 +37,7 @@ const char* DeviceNameOf(const FSVolume& volume) {
 } // namespace
 
 UInt16 FSVolumeInfoReader::Signature(const FSVolume& volume) {
+    if (UInt16 testing = 0; FSTestingVolumeSignature(volume.vRefNum, testing)) return testing;
     if (volume.fsType == "hfs") return kHFSSigWord;
     if (volume.fsType == "iso9660") return kISO9660SigWord;
     if (kAudioCDTypes.count(volume.fsType)) return kAudioCDSigWord;
@@ -43,6 +45,7 @@ UInt16 FSVolumeInfoReader::Signature(const FSVolume& volume) {
 }
 
 UInt16 FSVolumeInfoReader::FileSystemID(const FSVolume& volume) {
+    if (UInt16 testing = 0; FSTestingVolumeSignature(volume.vRefNum, testing)) return 0;
     if (volume.fsType == "hfs" || volume.fsType == "hfsplus") return 0;
     auto upper = [](char c) { return UInt16(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
     const std::string& type = volume.fsType;

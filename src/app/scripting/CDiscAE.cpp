@@ -1,3 +1,6 @@
+#include "src/builders/hfs/CMacVolume.h"
+#include "src/contents/hfs/CDataHFSVolume.h"
+#include "src/contents/hfs/CDataHybrid.h"
 #include "src/app/scripting/CDiscAE.h"
 
 #include "appleevents/AERegistry.h"
@@ -617,11 +620,46 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         return CreateLongDesc(typeSInt32, RequireDisc()->GetNumTracks(), result);
     case 'DRsi':
         return CreateLongDesc(typeSInt32, RequireDisc()->CalcDiscSize(true, true), result);
+    case 'Auto':
+        return CreateUnicodeStringDesc(UDisc::GetHFSVolumeData(RequireDisc())->GetAutoStartFile(), result);
+    case 'Boot':
+        return CreateBooleanDesc(UDisc::GetHFSVolumeData(RequireDisc())->IsBootable(), result);
+    case 'Opti': {
+        const unsigned char option = UDisc::GetHFSVolumeData(RequireDisc())->GetOptimizeOption();
+        if (option > 1) Fail(paramErr);
+        return CreateBooleanDesc(option == 1, result);
+    }
+    case 'Volu':
+        return GetMacVolumeDesc(result);
     default:
         // The disc-label description, the Mac volume's settings and the SCSI
         // copy's source belong to contents this program does not have.
         Fail(paramErr);
     }
+}
+
+// A Mac part changed by script is checked again as the hybrid's Mac part.
+void CDiscAE::NotifyHybridData() {
+    CDisc* disc = RequireDisc();
+    if (disc->GetDiscType() != 3 && disc->GetDiscType() != 10) return;
+    if (auto* hybrid = dynamic_cast<CDataHybrid*>(disc->GetDataTrackData())) hybrid->NewMacVolume();
+}
+
+void CDiscAE::GetMacVolumeDesc(AEDesc* result) {
+    CMacVolume* volume = UDisc::GetHFSVolumeData(RequireDisc())->GetVolume();
+    if (!volume) Fail(paramErr);
+    const FSSpec spec = TFSSpec(volume->GetVRefNum(), fsRtDirID).GetFSSpec();
+    FailOSErr(AECreateDesc(typeFSS, &spec, sizeof spec, result));
+}
+
+// The disc takes the root of the volume that holds the item as its data.
+void CDiscAE::SetMacVolume(const AEDesc* data) {
+    TFSSpec item;
+    if (!GetDescTFSSpec(data, item)) Fail(paramErr);
+    CDisc* disc = RequireDisc();
+    UDisc::GetHFSVolumeData(disc);
+    TFSSpec root(item.GetVolume(), fsRtDirID);
+    FailOSErr(disc->ChooseData(&root, nullptr));
 }
 
 void CDiscAE::GetWriteSpeedDesc(AEDesc* result) {
@@ -699,6 +737,17 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     }
     case 'pVFo':
         return fDocument->SetDiscSubtype(ValueOf(kVideoSubtypes, GetDescEnum(data)));
+    case 'Auto':
+        UDisc::GetHFSVolumeData(RequireDisc())->SetAutoStartFile(GetDescTCFString(data));
+        return NotifyHybridData();
+    case 'Boot':
+        UDisc::GetHFSVolumeData(RequireDisc())->SetBootable(GetDescBoolean(data));
+        return NotifyHybridData();
+    case 'Opti':
+        UDisc::GetHFSVolumeData(RequireDisc())->SetOptimizeOption(GetDescBoolean(data) ? 1 : 0);
+        return NotifyHybridData();
+    case 'Volu':
+        return SetMacVolume(data);
     case 'pMen':
         KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
         return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer | UKavorGUI::kFillIndicator);

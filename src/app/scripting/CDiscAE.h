@@ -88,6 +88,9 @@ private:
     struct ISOContent;
     ISOContent FindISOContent() const;
     ISOContent RequireISOContent() const;
+    void NotifyHybridData();
+    void GetMacVolumeDesc(AEDesc* result);
+    void SetMacVolume(const AEDesc* data);
     CISOBuilder* ISOBuilder() const;
     CISOBuilder* RequireISOBuilder() const;
     void FailIfWriting() const;

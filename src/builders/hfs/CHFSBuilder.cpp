@@ -17,6 +17,7 @@
 #include "src/builders/hfs/StHFSNameSwitcher.h"
 #include "src/builders/hfs/UBootDriver.h"
 #include "src/builders/iso/tISOVolumeRef.h"
+#include "src/foundation/collections/CArray.h"
 #include "src/builders/iso/tLayoutInfo.h"
 #include "src/disc/UMP3Disc.h"
 #include "src/foundation/messages/CProgressIndicator.h"
@@ -252,7 +253,19 @@ void CHFSBuilder::FixupCatalogIDs() {
         }
         previous = id;
     }
-    fNextCatalogID = next;
+    // Items of other volumes than the first may repeat its IDs: they are
+    // numbered afresh above every ID in use.
+    root->StreamLineCatalogIDs(FirstVolumeRef(), next);
+    fNextCatalogID = next + 1;
+}
+
+short CHFSBuilder::FirstVolumeRef() {
+    CArray volumes(sizeof(tISOVolumeRef), 4);
+    GetVolumeRefs(volumes);
+    if (volumes.GetNumItems() < 1) return 0;
+    tISOVolumeRef first{};
+    volumes.GetArrayItem(&first, 1);
+    return first.vRefNum;
 }
 
 void CHFSBuilder::CreateCatalogFile() {

@@ -37,6 +37,8 @@ public:
     void DoneBuilding() override;
 
     virtual void FixupCatalogIDs();
+    // The volume of the first volume reference of the tree; 0 without one.
+    short FirstVolumeRef();
     virtual long CalcNumAllocationBlocks(long blockSize, tISOTreeInfo* info);
     virtual long GetNum512Blocks(long blockSize, long* blocks, tISOTreeInfo* info);
     virtual long GetAllocationBlocksize() { return fBlockSize; }

@@ -5,7 +5,10 @@
 
 #include "src/builders/CBBArray.h"
 
+class CCatalogFile;
 class CHFSDir;
+class CHFSRootDir;
+class CProgressIndicator;
 
 struct tHFSLayoutItem {
     CHFSDir* folder; // null for a run of empty allocation blocks
@@ -24,4 +27,10 @@ public:
     tHFSLayoutItem GetItem(long index) const;
     // By ascending position, files of equal position in the order added.
     void SortByPosition();
+    // Every file of the tree, in order of position.
+    void CreateLayout(CHFSRootDir* root, long count, CProgressIndicator* progress);
+    // Places each file's forks in the catalog, one after the other from
+    // allocation block start; answers the first block after the last fork.
+    // A failure of the catalog (-43 for a file it lacks) is thrown.
+    long ApplyLayout(CCatalogFile* catalog, long start, long blockSize);
 };

@@ -3,9 +3,11 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "files/volumes/FSVolumeDevice.h"
+#include "src/builders/hfs/CHFSResolver.h"
 #include "src/builders/hfs/UBootDriver.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>
@@ -36,6 +38,9 @@ CMacVolume::CMacVolume(short volume) : fVolume(volume) {
     std::memset(fTrailer, 0, sizeof fTrailer);
     fVolumeName = UHFS::GetVolName(volume);
     FailOSErr(FSOpenVolumeDevice(volume, &fDevice));
+    UInt16 attributes = 0;
+    if (UHFS::LocalGetVolumeInfo(volume, nullptr, nullptr, nullptr, nullptr, &attributes) == noErr)
+        fReadOnly = (attributes & (UHFS::kHardwareLocked | UHFS::kSoftwareLocked)) != 0;
     try {
         ReadVolumeHeader();
     } catch (...) {
@@ -126,7 +131,39 @@ const unsigned char* CMacVolume::GetPartitionMapTag() {
     return kPartitionTag;
 }
 
+OSErr CMacVolume::Mount(unsigned char) {
+    if (!fUnmounted) return noErr;
+    // Nothing here unmounts a volume yet, so there is nothing to mount.
+    return paramErr;
+}
+
+OSErr CMacVolume::Unmount(unsigned char) {
+    UHFS::FlushAllVolumes();
+    if (fUnmounted || !fCanUnmount) return noErr;
+    // Unmounting goes through the program's drive layer, which is not here.
+    return paramErr;
+}
+
+void CMacVolume::GetFSRef(FSRef& ref) {
+    std::memset(&ref, 0, sizeof ref);
+    if (fVolume == 0) return;
+    FSGetVolumeInfo(fVolume, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, &ref);
+}
+
+CHFSResolver* CMacVolume::CreateResolver(long firstSector) {
+    const long block0 = (fPadBlocks + fFirstAllocationBlock) / 4 + long(fBootCode.totalSectors) + firstSector;
+    return new CHFSResolver(fVolume, firstSector, GetNumSectors(), block0, fVolumeName);
+}
+
+void CMacVolume::CheckDeviceNotWritable() {
+    if (fUnmounted || !FSVolumeDeviceMountedWritable(fDevice)) return;
+    UMessenger::ParamText(TCFString(), fVolumeName, TCFString(), TCFString());
+    UMessenger::PostMessage(kRefusalMessages, kMountedWritableItem);
+    Fail(paramErr);
+}
+
 void CMacVolume::PrepareToBuild() {
+    CheckDeviceNotWritable();
     ReadVolumeHeader();
     ReadVolumeTrailer();
     fBlocksToCopy = GetNum512Blocks();
@@ -184,6 +221,7 @@ void CMacVolume::CopyDeviceBlocks(CSectorizer* sectorizer, long block, long coun
 // the header as prepared, the blocks between from the device, the trailer.
 OSErr CMacVolume::Build(CSectorizer* sectorizer) {
     if (fBlocksToCopy < 5) return paramErr;
+    CheckDeviceNotWritable();
     sectorizer->SetProgressIndicator(fProgress);
     fProgress = nullptr;
     if (fCreatePartitionMap) BuildPartitionMap(sectorizer);

@@ -3,6 +3,13 @@
 // the map elsewhere (a hybrid puts it into the ISO system area) and, when
 // bootable, by boot code. The copy marks the volume cleanly unmounted and,
 // unless it is bootable, clears the boot blocks' signature.
+//
+// A copy read from a device that is mounted writable could change under the
+// reader and tear, so preparation and building refuse such a device (-50,
+// with a message naming the volume): the volume must be unmounted by the
+// copier or mounted read-only. Unmounting and mounting again need the
+// program's drive layer, which is not here yet; until then Unmount and Mount
+// of a volume that is still mounted answer -50.
 #pragma once
 
 #include "src/builders/CBuilder.h"
@@ -10,7 +17,9 @@
 #include "src/builders/hfs/tBootCode.h"
 #include "src/foundation/text/TCFString.h"
 
+struct FSRef;
 struct FSVolumeDevice;
+class CHFSResolver;
 
 class CMacVolume : public CBuilder {
 public:
@@ -42,6 +51,21 @@ public:
     virtual OSErr SetAutoStartFile(const TCFString& name);
     virtual TCFString GetAutoStartFile() { return fAutoStartFile; }
     virtual bool IsPrepared() { return false; }
+    // Mounts again what this copier unmounted; with finderTime, waits for
+    // the system to notice. Answers the status.
+    virtual OSErr Mount(unsigned char finderTime);
+    // Unmounts the volume for the copy unless it is unmounted already or
+    // may not be unmounted. Answers the status.
+    virtual OSErr Unmount(unsigned char finderTime);
+    virtual bool IsMounted() { return !fUnmounted; }
+    // The volume is locked against writing.
+    virtual bool IsReadOnly() { return fReadOnly; }
+    virtual bool CanUnmount() { return fCanUnmount; }
+    // The volume's root folder; all zero for volume 0.
+    virtual void GetFSRef(FSRef& ref);
+    // Where the forks of this volume's files lie once it follows firstSector
+    // sectors of another volume on the disc; owned by the caller.
+    virtual CHFSResolver* CreateResolver(long firstSector);
     // The map of an image in which this volume follows start sectors of
     // another (the ISO part of a hybrid) into area (18,432 bytes); the copy
     // then writes no map of its own. Runs after preparation.
@@ -52,12 +76,21 @@ public:
 
     // Zero blocks that put allocation block 0 on a 2048-byte sector.
     static long CalcPadBlocks(long firstAllocationBlock) { return (4 - firstAllocationBlock % 4) % 4; }
+    long GetPadBlocks() const { return fPadBlocks; }
+    long GetFirstAllocationBlock() const { return fFirstAllocationBlock; }
+    long GetBootCodeSectors() const { return long(fBootCode.totalSectors); }
+    bool IsHFSPlus() const { return fHFSPlus; }
+    // The message (string list 208) that refuses a copy of a volume whose
+    // device is mounted writable.
+    static constexpr short kRefusalMessages = 208, kMountedWritableItem = 19;
 
 protected:
     void ReadVolumeHeader();
     void ReadVolumeTrailer();
     void ReadBlocks(long block, long count, void* buffer);
     void CopyDeviceBlocks(CSectorizer* sectorizer, long block, long count);
+    // Refuses, with the message, to read a device that is mounted writable.
+    void CheckDeviceNotWritable();
 
     short fVolume;
     FSVolumeDevice* fDevice = nullptr;
@@ -75,5 +108,8 @@ protected:
     UInt8 fHeader[kHeaderSize];
     UInt8 fTrailer[kTrailerSize];
     bool fHFSPlus = false;
+    bool fUnmounted = false;
+    bool fReadOnly = false;
+    bool fCanUnmount = true;
     TCFString fVolumeName;
 };

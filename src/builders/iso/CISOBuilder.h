@@ -21,6 +21,7 @@
 #include "src/builders/iso/tPathTableInfo.h"
 #include "src/foundation/text/TCFString.h"
 
+class CHFSResolver;
 class CArray;
 class CISODirVisitor;
 class CISOLayout;
@@ -171,6 +172,10 @@ public:
     virtual CISOLayout* CreateLayout();
     virtual void DoneBuilding();
     virtual bool HasMacReferences();
+    // Points the files that lie on the Mac volume of a hybrid at that
+    // volume's copy of their data, and counts the Mac volume's sectors into
+    // this volume's space. Whether there were such files.
+    virtual bool ResolveSharedData(CHFSResolver& resolver);
     virtual unsigned char GetRegionCode();
     virtual void SetRegionCode(unsigned char code);
     virtual void Dump(short fileRef);

@@ -25,6 +25,7 @@
 #include <vector>
 
 class CArray;
+class CHFSResolver;
 class CISODirVisitor;
 class CISOLayout;
 class CISORootDir;
@@ -144,6 +145,10 @@ public:
     virtual void SetCacheRef(long index, long dataRef, long resourceRef);
     virtual void SetMacRefNum(short volume);
     virtual bool HasMacReferences();
+    // The real starts of this folder's (or the subtree's) common-data files
+    // from the Mac volume that holds them; resource forks only when asked.
+    virtual void ResolveSharedData(CHFSResolver& resolver, unsigned char withResources);
+    virtual void ResolveSharedDataAll(CHFSResolver& resolver, unsigned char withResources);
     virtual void Offset(long blockOffset);
 
     // ---- layout

@@ -1,0 +1,29 @@
+#include "files/volumes/FSVolumeFormatTesting.h"
+
+#include "files/volumes/FSVolumeDevice.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+std::mutex sMutex;
+std::map<SInt16, UInt16> sSignatures;
+
+} // namespace
+
+void FSTestingSetVolumeSignature(FSVolumeRefNum vRefNum, UInt16 signature) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    if (signature)
+        sSignatures[vRefNum] = signature;
+    else
+        sSignatures.erase(vRefNum);
+}
+
+bool FSTestingVolumeSignature(SInt16 vRefNum, UInt16& signature) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    auto found = sSignatures.find(vRefNum);
+    if (found == sSignatures.end()) return false;
+    signature = found->second;
+    return true;
+}
