@@ -246,4 +246,29 @@ TEST_F(AlbumFilesTest, TheFinishedFilesNameThePlacesOfTheirFiles) {
     EXPECT_GE(std::atoi(out.c_str() + 3), 9) << "INFO.CDP, two SUB_INFO files, lyrics, MIDI, jackets and stills";
 }
 
+TEST_F(AlbumFilesTest, DirectoriesPastSector75LeaveNoRoomForINFOCDP) {
+    const std::string album = MakeAlbum("album");
+    CQuACReader reader(Spec(album));
+    std::unique_ptr<CISOBuilder> builder(CCDplus::CreateNewISOBuilder(nullptr));
+    CCDplus files(builder.get(), &reader);
+    files.CreateFromQuAC();
+    // Each folder takes a directory sector of its own.
+    for (int i = 0; i < 80; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FOLDER%02d", i);
+        ASSERT_EQ(builder->AddDirectory(0, TCFString(name), nullptr, nullptr), noErr);
+    }
+    ASSERT_EQ(builder->CreateISONames(0, true), noErr);
+    builder->PrepareToBuild();
+    ASSERT_GT(builder->GetNumDirectorySectors(), 75);
+    int error = 0;
+    try {
+        files.FinishCDplusFirst();
+    } catch (const LException& e) {
+        error = int(e.GetErrorCode());
+    }
+    EXPECT_EQ(error, 1);
+    EXPECT_TRUE(fAlerts.AnyTextContains("INFO.CDP must start at sector 75"));
+}
+
 } // namespace
