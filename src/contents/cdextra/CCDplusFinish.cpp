@@ -88,7 +88,8 @@ void CCDplus::TouchCDPFiles() {
     fSubInfo.clear();
     const int languages = UInt8((*info)[32]);
     for (int i = 0; i < languages; ++i) {
-        if (48 + 10 * i + 2 > GetHandleSize(info)) Stop(kMessages, kNotInformationItem, Name("INFO.CDP"), Name("CDPLUS"));
+        // The record's place and size must fit the file too.
+        if (58 + 10 * i > GetHandleSize(info)) Stop(kMessages, kNotInformationItem, Name("INFO.CDP"), Name("CDPLUS"));
         std::array<char, 2> code{(*info)[48 + 10 * i], (*info)[49 + 10 * i]};
         const std::string name = "SUB_INFO." + CodeText(code.data());
         if (!LoadFileData(cdplus, Name(name))) Stop(kMessages, kMissingItem, Name(name), Name("CDPLUS"));
