@@ -60,6 +60,23 @@ public:
     // name: the picture's, changed in place to the still's.
     void AddMPEGIfMissing(std::string& name, char first, char second, short resourceBase);
 
+    // ---- finishing the files once the tree is laid out
+    // INFO.CDP and the SUB_INFO files of its languages, in memory.
+    void TouchCDPFiles();
+    // INFO.CDP as the first file, at sector 75 of the volume.
+    void DoPolishLayout();
+    void FinishCDplusFirst();
+    void FinishCDplusSecond();
+    // The places of the SUB_INFO, lyrics and MIDI files in INFO.CDP and
+    // the SUB_INFO packets.
+    void FinalizeCDPFiles();
+    // The places of the pictures and their stills in the picture packets.
+    void FinalizePictures();
+    void FinalizePicturePacket(UInt8* data, const char* digits);
+    void GetMPEGInfo(const std::string& name, unsigned char kind, char first, char second, UInt8* entry);
+    // The tree of the volume's CD Extra folder, checked and finished.
+    static void CheckCDPlusHierarchy(CISOBuilder* builder, short volume);
+
     // ---- the CD Extra folder of a Mac volume
     // Makes the CD Extra folder of the album file's volume from the file.
     static void ProcessQuacFile(const TFSSpec& file);
@@ -72,6 +89,12 @@ public:
     static std::string CodeText(const char code[2]) { return std::string(code, 2); }
 
 private:
+    // The file's data as a memory file of the tree (read from its disk file
+    // when it has none yet); null when the file is missing.
+    Handle LoadFileData(UInt32 dir, const TCFString& name);
+    // Each packet of a SUB_INFO file; throws when one leaves the data.
+    template <typename Visit> void WalkPackets(Handle file, const TCFString& name, Visit visit);
+    void PlaceOf(UInt32 dir, const std::string& name, UInt8* out);
     bool HasPicture(const std::string& name);
     static void LoopBuilder(CISOBuilder& builder, const TFSSpec& folder, UInt32 dir, bool top);
     static void FileToHFS(const TFSSpec& folder, const struct tISONode& node);

@@ -31,13 +31,14 @@ std::string Text(Handle h) {
 // A track of the tree a test made, written through the pipeline.
 class TreeContent : public CTrackData {
 public:
-    explicit TreeContent(CISOBuilder* builder) : fBuilder(builder) {}
+    // keepLayout: the tree was laid out by the test already.
+    explicit TreeContent(CISOBuilder* builder, bool keepLayout = false) : fBuilder(builder), fKeepLayout(keepLayout) {}
     OSErr UseFSSpec(const TFSSpec*, void*) override { return noErr; }
     Boolean RequiresFSSpec(const TFSSpec&) override { return false; }
     long GetNumSectors() override { return fBuilder->GetNumSectors(); }
     short GetSectorSize() override { return fBuilder->GetSectorSize(); }
     void PrepareToWrite(CProgressIndicator*) override {
-        fBuilder->CreateLayout();
+        if (!fKeepLayout) fBuilder->CreateLayout();
         fBuilder->PrepareToBuild();
     }
     void ReadChunk(CChunk* chunk) override {
@@ -49,6 +50,7 @@ public:
 
 private:
     CISOBuilder* fBuilder;
+    bool fKeepLayout;
 };
 
 class AlbumFilesTest : public ContentsTest {
@@ -66,10 +68,10 @@ protected:
         return kind + ".quac";
     }
     // The tree written as a 2048-byte image; isoinfo reads its files.
-    void WriteTree(CISOBuilder* builder, const std::string& name) {
+    void WriteTree(CISOBuilder* builder, const std::string& name, bool keepLayout = false) {
         fSessionRecorder.fSectors.clear();
-        ASSERT_EQ(builder->CreateISONames(0, true), noErr);
-        auto* content = new TreeContent(builder);
+        if (!keepLayout) ASSERT_EQ(builder->CreateISONames(0, true), noErr);
+        auto* content = new TreeContent(builder, keepLayout);
         pipetest::PipelineDisc disc;
         disc.AddTrack(new CXATrack(content), 32000);
         disc.PrepareToWrite();
@@ -81,7 +83,7 @@ protected:
         const std::string written = fSessionRecorder.Image(0, sectors);
         std::string image;
         for (size_t at = 0; at + size_t(size) <= written.size(); at += size_t(size))
-            image += written.substr(at + size_t(size) - 2048, 2048);
+            image += written.substr(at + (size == 2352 ? 24 : size_t(size) - 2048), 2048);
         WriteFile(name, image);
     }
     std::string Extract(const std::string& image, const std::string& path) {
@@ -217,6 +219,56 @@ TEST_F(AlbumFilesTest, TheInformationFilesOfTheAlbumAreMadeIntoTheTree) {
         EXPECT_EQ(lyrics.substr(50, 11), "Hello there");
         EXPECT_EQ(Extract("tree.iso", "/AUTORUN.INF;1"), "[autorun]\r\n");
     }
+}
+
+TEST_F(AlbumFilesTest, TheFinishedFilesNameThePlacesOfTheirFiles) {
+    const std::string album = MakeAlbum("album");
+    CQuACReader reader(Spec(album));
+    std::unique_ptr<CISOBuilder> builder(CCDplus::CreateNewISOBuilder(nullptr));
+    CCDplus files(builder.get(), &reader);
+    files.CreateFromQuAC();
+    files.CheckAUTORUN();
+    Handle jacket = NewHandleClear(5000);
+    ASSERT_EQ(builder->AddMemoryFile(files.GetPICTURESdir(), TCFString("JACKET01.00J"), jacket, true, nullptr), noErr);
+    ASSERT_TRUE(files.CheckPictureIntegrity());
+    ASSERT_EQ(builder->CreateISONames(0, true), noErr);
+    builder->PrepareToBuild();
+    files.FinishCDplusFirst();
+    builder->PrepareToBuild();
+    files.FinishCDplusSecond();
+    WriteTree(builder.get(), "finished.iso", true);
+    int status = 0;
+    const std::string out = RunCommand("python3 '" + kavortest::SourceDir() + "/tests/contents/cdextra/check_cdplus.py' '" +
+                                           Path("finished.iso") + "' 2>&1",
+                                       &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
+    EXPECT_GE(std::atoi(out.c_str() + 3), 9) << "INFO.CDP, two SUB_INFO files, lyrics, MIDI, jackets and stills";
+}
+
+TEST_F(AlbumFilesTest, DirectoriesPastSector75LeaveNoRoomForINFOCDP) {
+    const std::string album = MakeAlbum("album");
+    CQuACReader reader(Spec(album));
+    std::unique_ptr<CISOBuilder> builder(CCDplus::CreateNewISOBuilder(nullptr));
+    CCDplus files(builder.get(), &reader);
+    files.CreateFromQuAC();
+    // Each folder takes a directory sector of its own.
+    for (int i = 0; i < 80; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FOLDER%02d", i);
+        ASSERT_EQ(builder->AddDirectory(0, TCFString(name), nullptr, nullptr), noErr);
+    }
+    ASSERT_EQ(builder->CreateISONames(0, true), noErr);
+    builder->PrepareToBuild();
+    ASSERT_GT(builder->GetNumDirectorySectors(), 75);
+    int error = 0;
+    try {
+        files.FinishCDplusFirst();
+    } catch (const LException& e) {
+        error = int(e.GetErrorCode());
+    }
+    EXPECT_EQ(error, 1);
+    EXPECT_TRUE(fAlerts.AnyTextContains("INFO.CDP must start at sector 75"));
 }
 
 } // namespace

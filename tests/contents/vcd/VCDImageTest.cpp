@@ -98,7 +98,7 @@ protected:
     }
     bool Told(short item, const std::string& name) {
         const std::string texts[] = {"", "fewer than 300 sectors", "whole sectors", "", "no volume descriptor",
-                                     "no MPEGAV or MPEG2 folder", "no MPEG track", "", "cannot be read"};
+                                     "no MPEGAV or MPEG2 folder", "no MPEG track", "", "cannot be read: it is damaged"};
         return fAlerts.AnyTextContains(texts[item]) && fAlerts.AnyTextContains("“" + name + "”");
     }
 
