@@ -7,6 +7,8 @@
 #include "src/builders/hfs/UPartitionMap.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
+#include "src/hiview/CNibDialog.h"
+#include "src/hiview/CNibDialogDirector.h"
 #include "src/images/mounting/CSoftOptionsSheet.h"
 #include "src/images/mounting/CSoftPartition.h"
 #include "src/images/mounting/CVolumeSizeFilter.h"
@@ -119,6 +121,25 @@ TEST_F(ScratchPartitionTest, NamesAndSizesAreCheckedAsTheyAreTyped) {
     }
     // The warnings' texts are there.
     for (short item : {91, 92, 93}) EXPECT_FALSE(TCFString(8101, item).IsEmpty()) << item;
+}
+
+TEST_F(ScratchPartitionTest, TheOptionsSheetHasItsViewsAndNobodyAnsweringIsACancel) {
+    auto director = std::make_unique<CNibDialogDirector>();
+    director->INibDialogDirector(TCFString("Kavor"), TCFString("SoftOptions"), gApplication);
+    for (OSType id : {'VolN', 'Size', 'VolP', 'FmtP', 'okBt', 'siNV'})
+        EXPECT_FALSE(director->GetNibDialog()->FindHIViewByID(id, 0, false).IsNull()) << id;
+    director.reset();
+    RefusingPolicy nobody;
+    SetInteractionPolicy(&nobody);
+    TCFString name("Keep");
+    short volume = 0;
+    long size = 650;
+    unsigned long format = 'hfs+';
+    EXPECT_FALSE(CSoftOptionsSheet::RunSoftOptionsSheet(name, &volume, &size, &format, nullptr));
+    CSoftPartition partition;
+    EXPECT_EQ(CodeOf([&] { partition.Create(); }), 1);
+    SetInteractionPolicy(&fImageUser);
+    EXPECT_EQ(RunCommand("ls -A '" + Path("home") + "'"), "");
 }
 
 TEST_F(ScratchPartitionTest, AnHFSPlusPartitionIsAMapAndAnEmptyVolumeThatThePublicToolsRead) {
