@@ -3,8 +3,8 @@
 // images as root.
 #include "tests/images/mounting/MountingTestSupport.h"
 
-#include "diskarbitration/DAServedImageFile.h"
 #include "base/Endian.h"
+#include "diskarbitration/DAServedImageFile.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/files/UResource.h"
 #include "src/images/readers/CCompressedImageReader.h"
@@ -19,7 +19,8 @@ using namespace mounttest;
 // The 2048 user bytes of each raw sector.
 std::string UserData(const std::string& raw) {
     std::string data;
-    for (size_t at = 0; at + 2352 <= raw.size(); at += 2352) data.append(raw, at + 24, 2048);
+    for (size_t at = 0; at + 2352 <= raw.size(); at += 2352)
+        data.append(raw, at + 24, 2048);
     return data;
 }
 

@@ -92,13 +92,15 @@ TEST_F(ScratchPartitionTest, EachFileSystemHasItsArgumentsAfterTheImagePath) {
              {'ufs ', 8, "", {"-newfs"}},
          }) {
         SCOPED_TRACE(std::to_string(row.mib) + " MiB");
-        EXPECT_EQ(USoftPartitionFormat::Arguments(row.format, UInt64(row.mib) * 1048576 + map, TCFString(row.name)),
-                  row.arguments);
+        EXPECT_EQ(
+            USoftPartitionFormat::Arguments(row.format, UInt64(row.mib) * 1048576 + map, TCFString(row.name)),
+            row.arguments);
     }
     EXPECT_EQ(CodeOf([] { USoftPartitionFormat::Arguments('ext4', 1 << 30, TCFString()); }), paramErr);
     // What this system can make.
     std::vector<bool> offered;
-    for (short item = 1; item <= 5; ++item) offered.push_back(USoftPartitionFormat::IsOffered(USoftPartitionFormat::FormatOfItem(item)));
+    for (short item = 1; item <= 5; ++item)
+        offered.push_back(USoftPartitionFormat::IsOffered(USoftPartitionFormat::FormatOfItem(item)));
     EXPECT_EQ(offered, (std::vector<bool>{true, true, false, true, false}));
 }
 
@@ -108,19 +110,20 @@ TEST_F(ScratchPartitionTest, NamesAndSizesAreCheckedAsTheyAreTyped) {
         EXPECT_EQ(Utf8(CleanVolName(TCFString(typed, kCFStringEncodingUTF8))), clean) << typed;
     }
     for (auto [typed, item] : std::vector<std::pair<const char*, short>>{{"0", 92},
-                                                                          {"1", 0},
-                                                                          {"650", 0},
-                                                                          {"2097152", 0},
-                                                                          {"2097153", 93},
-                                                                          {"99999999999999999999", 93},
-                                                                          {"000650", 0},
-                                                                          {"abc", 91},
-                                                                          {"", 91},
-                                                                          {"-5", 91}}) {
+                                                                         {"1", 0},
+                                                                         {"650", 0},
+                                                                         {"2097152", 0},
+                                                                         {"2097153", 93},
+                                                                         {"99999999999999999999", 93},
+                                                                         {"000650", 0},
+                                                                         {"abc", 91},
+                                                                         {"", 91},
+                                                                         {"-5", 91}}) {
         EXPECT_EQ(CVolumeSizeFilter::WarningItem(TCFString(typed)), item) << typed;
     }
     // The warnings' texts are there.
-    for (short item : {91, 92, 93}) EXPECT_FALSE(TCFString(8101, item).IsEmpty()) << item;
+    for (short item : {91, 92, 93})
+        EXPECT_FALSE(TCFString(8101, item).IsEmpty()) << item;
 }
 
 TEST_F(ScratchPartitionTest, TheOptionsSheetHasItsViewsAndNobodyAnsweringIsACancel) {
@@ -184,9 +187,13 @@ TEST_F(ScratchPartitionTest, HFSAndMSDOSPartitionsAreMadeByTheSystemsTools) {
             ASSERT_EQ(Run("hmount '" + image + "' && hvol && humount", &out), 0) << out;
             EXPECT_NE(out.find("Old Disc"), std::string::npos) << out;
         } else {
-            ASSERT_EQ(Run("dd if='" + image + "' bs=512 skip=36 of=fat.img 2>/dev/null && fsck.vfat -n fat.img", &out), 0)
+            ASSERT_EQ(
+                Run("dd if='" + image + "' bs=512 skip=36 of=fat.img 2>/dev/null && fsck.vfat -n fat.img",
+                    &out),
+                0)
                 << out;
-            EXPECT_EQ(RunCommand("dd if='" + Path("fat.img") + "' bs=1 skip=43 count=11 2>/dev/null"), "OLD DISC   ");
+            EXPECT_EQ(RunCommand("dd if='" + Path("fat.img") + "' bs=1 skip=43 count=11 2>/dev/null"),
+                      "OLD DISC   ");
         }
         UFSSpec::Delete(TFSSpec(image.c_str()), false);
     }
