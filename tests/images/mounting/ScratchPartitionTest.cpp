@@ -275,6 +275,20 @@ TEST_F(ScratchPartitionTest, DestroyAsksThenDeletesAndKeepsWhatCannotBeEjected) 
     EXPECT_EQ(LoopsOf("ext2.img"), "");
 }
 
+TEST_F(ScratchPartitionTest, AnImageThatCannotBeDeletedIsReported) {
+    if (geteuid() != 0) GTEST_SKIP() << "a read-only folder for root needs a mount";
+    TestPartition partition("Stuck", 0, 1, 'hfs+');
+    const std::string image = MakeImage(partition);
+    const std::string folder = Path("home/Documents");
+    ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << strerror(errno);
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    fImageUser.QueueAnswer(1);
+    partition.Destroy(true);
+    umount2(folder.c_str(), MNT_DETACH);
+    EXPECT_TRUE(fAlerts.Showed(7513));
+    EXPECT_EQ(access(image.c_str(), F_OK), 0);
+}
+
 TEST_F(ScratchPartitionTest, ANewPartitionIsMountedOrRefusedWithNothingAttached) {
     if (std::string why = CannotAttach(); !why.empty()) GTEST_SKIP() << why;
     TestPartition partition("Fresh", 0, 16, 'hfs+');
