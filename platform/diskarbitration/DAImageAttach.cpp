@@ -63,8 +63,8 @@ DAUDisks2Images* UDisks2() {
     return udisks2.get();
 }
 
-OSStatus AttachThroughUDisks2(DAUDisks2Images& udisks2, int fd, UInt64 offset, UInt64 size, std::string& device,
-                              std::string& mountPoint, std::string& errorText) {
+OSStatus AttachThroughUDisks2(DAUDisks2Images& udisks2, int fd, UInt64 offset, UInt64 size,
+                              std::string& device, std::string& mountPoint, std::string& errorText) {
     OSStatus status = udisks2.Attach(fd, offset, size, device, errorText);
     if (status != noErr) return status;
     status = udisks2.Mount(device, mountPoint, errorText);
@@ -125,8 +125,9 @@ OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique
         return error == ENOENT ? fnfErr : permErr;
     }
     std::string device, mountPoint;
-    OSStatus status = UDisks2() ? AttachThroughUDisks2(*UDisks2(), fd, offset, size, device, mountPoint, errorText)
-                                : AttachDirectly(fd, offset, size, device, mountPoint, errorText);
+    OSStatus status = UDisks2()
+                          ? AttachThroughUDisks2(*UDisks2(), fd, offset, size, device, mountPoint, errorText)
+                          : AttachDirectly(fd, offset, size, device, mountPoint, errorText);
     close(fd);
     if (status != noErr) {
         StopServing(imagePath);
@@ -152,7 +153,8 @@ OSStatus DAImageAttach::Eject(const std::string& imagePath, std::string& errorTe
         if (image.imagePath != imagePath) continue;
         if (DAUDisks2Images* udisks2 = UDisks2()) {
             if (!DADirectMount::MountPointsOf(image.device).empty())
-                if (OSStatus status = udisks2->Unmount(image.device, errorText); status != noErr) return status;
+                if (OSStatus status = udisks2->Unmount(image.device, errorText); status != noErr)
+                    return status;
             if (OSStatus status = udisks2->Delete(image.device, errorText); status != noErr) return status;
             continue;
         }

@@ -118,6 +118,8 @@ OSStatus DAServedImageFile::Start() {
     char* argv[] = {program, option, values, nullptr};
     struct fuse_args args = FUSE_ARGS_INIT(3, argv);
     fFuse = fuse_new(&args, &operations, sizeof operations, this);
+    // The library copies the arguments it adds to.
+    fuse_opt_free_args(&args);
     if (!fFuse) return Refuse(ioErr, "FUSE is not available here");
     if (fuse_mount(fFuse, fMountPoint.c_str()) != 0) {
         fuse_destroy(fFuse);

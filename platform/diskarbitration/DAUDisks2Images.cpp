@@ -40,7 +40,9 @@ GVariant* Options(bool readOnly, UInt64 offset, UInt64 size) {
     return g_variant_builder_end(&builder);
 }
 
-GVariant* EmptyOptions() { return Options(false, 0, 0); }
+GVariant* EmptyOptions() {
+    return Options(false, 0, 0);
+}
 
 bool IsRefusal(const GError* error) {
     gchar* remote = g_dbus_error_get_remote_error(error);
@@ -66,8 +68,8 @@ std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
     }
     GVariant* reply = g_dbus_connection_call_sync(
         bus, kService, "/org/freedesktop/UDisks2/Manager", "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.freedesktop.UDisks2.Manager", "Version"), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-        nullptr, &error);
+        g_variant_new("(ss)", "org.freedesktop.UDisks2.Manager", "Version"), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        5000, nullptr, &error);
     if (!reply) {
         if (error) g_error_free(error);
         g_object_unref(bus);
@@ -77,10 +79,12 @@ std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
     return std::unique_ptr<DAUDisks2Images>(new DAUDisks2Images(bus));
 }
 
-DAUDisks2Images::~DAUDisks2Images() { g_object_unref(fBus); }
+DAUDisks2Images::~DAUDisks2Images() {
+    g_object_unref(fBus);
+}
 
-OSStatus DAUDisks2Images::Call(const std::string& path, const char* interface, const char* method, void* arguments,
-                               int fd, void** reply, std::string& errorText) {
+OSStatus DAUDisks2Images::Call(const std::string& path, const char* interface, const char* method,
+                               void* arguments, int fd, void** reply, std::string& errorText) {
     GUnixFDList* fds = nullptr;
     if (fd >= 0) {
         fds = g_unix_fd_list_new();
@@ -96,22 +100,26 @@ OSStatus DAUDisks2Images::Call(const std::string& path, const char* interface, c
         G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kCallTimeoutMs, fds, nullptr, nullptr, &error);
     if (fds) g_object_unref(fds);
     if (!answer) {
-        OSStatus status = error && IsRefusal(error) ? kAuthorizationRefused
+        OSStatus status = error && IsRefusal(error)            ? kAuthorizationRefused
                           : error && IsMissingInterface(error) ? paramErr
                                                                : ioErr;
         errorText = std::string("udisks2 refused ") + method + ": " + (error ? error->message : "no answer");
         if (error) g_error_free(error);
         return status;
     }
-    if (reply) *reply = answer;
-    else g_variant_unref(answer);
+    if (reply)
+        *reply = answer;
+    else
+        g_variant_unref(answer);
     return noErr;
 }
 
-OSStatus DAUDisks2Images::Attach(int file, UInt64 offset, UInt64 size, std::string& device, std::string& errorText) {
+OSStatus DAUDisks2Images::Attach(int file, UInt64 offset, UInt64 size, std::string& device,
+                                 std::string& errorText) {
     void* reply = nullptr;
-    OSStatus status = Call("/org/freedesktop/UDisks2/Manager", "org.freedesktop.UDisks2.Manager", "LoopSetup",
-                           g_variant_new("(h@a{sv})", 0, Options(true, offset, size)), file, &reply, errorText);
+    OSStatus status =
+        Call("/org/freedesktop/UDisks2/Manager", "org.freedesktop.UDisks2.Manager", "LoopSetup",
+             g_variant_new("(h@a{sv})", 0, Options(true, offset, size)), file, &reply, errorText);
     if (status != noErr) return status;
     const char* path = nullptr;
     g_variant_get(static_cast<GVariant*>(reply), "(&o)", &path);

@@ -172,6 +172,60 @@ class MainJobTest(ScriptHelpers, PrivateHome):
         self.assertRegex(volume, date)
 
 
+class MountTest(ScriptHelpers, PrivateHome):
+    """kavorctl mount on an image the program wrote: attached read-only and
+    mounted where the kernel reads ISO 9660, else refused with a clear error;
+    either way nothing stays attached once the image is ejected or refused."""
+
+    def loops_of(self, image):
+        run = subprocess.run(["losetup", "-n", "-O", "NAME,RO", "-j", image], capture_output=True, text=True,
+                             timeout=PATIENCE)
+        return run.stdout.split()
+
+    def test_a_written_image_mounts_read_only_or_is_refused_with_nothing_attached(self):
+        self.need("losetup", "xorriso", "findmnt")
+        if os.geteuid() != 0:
+            self.skipTest("attaching images without udisks2 needs root")
+        folder = self.make_folder()
+        image = os.path.join(self.home, "out.iso")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", folder)
+        self.run_ok("save-image", image)
+        mount = self.kavorctl("mount", image)
+        with open("/proc/filesystems") as f:
+            kernel_reads_iso = "iso9660" in f.read().split()
+        if not kernel_reads_iso:
+            self.assertNotEqual(mount.returncode, 0)
+            self.assertIn("iso9660", mount.stderr)
+            self.assertEqual(self.loops_of(image), [])
+        else:
+            self.assertEqual(mount.returncode, 0, mount.stderr)
+            loops = self.loops_of(image)
+            self.assertEqual(len(loops), 2, loops)
+            self.assertEqual(loops[1], "1")
+            out = os.path.join(self.home, "by-loop")
+            extract = subprocess.run(["xorriso", "-osirrox", "on", "-indev", loops[0], "-extract", "/", out],
+                                     capture_output=True, text=True, timeout=PATIENCE)
+            self.assertEqual(extract.returncode, 0, extract.stderr)
+            diff = subprocess.run(["diff", "-r", "-x", "Desktop DB", "-x", "Desktop DF", folder, out],
+                                  capture_output=True, text=True, timeout=PATIENCE)
+            self.assertEqual(diff.stdout + diff.stderr, "")
+            target = subprocess.run(["findmnt", "-n", "-o", "TARGET", loops[0]], capture_output=True, text=True,
+                                    timeout=PATIENCE).stdout.strip()
+            diff = subprocess.run(["diff", "-r", "-x", "Desktop DB", "-x", "Desktop DF", folder, target],
+                                  capture_output=True, text=True, timeout=PATIENCE)
+            self.assertEqual(diff.stdout + diff.stderr, "")
+            subprocess.run(["umount", target], timeout=PATIENCE)
+        self.run_ok("quit")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.loops_of(image), [])
+        served = subprocess.run(["findmnt", "-n", "-t", "fuse.kavor-image"], capture_output=True, text=True,
+                                timeout=PATIENCE).stdout
+        self.assertNotIn(self.runtime, served)
+
+
 class ScriptErrorTest(PrivateHome):
     def assert_fails(self, run, number):
         self.assertNotEqual(run.returncode, 0)

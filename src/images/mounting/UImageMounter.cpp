@@ -145,7 +145,8 @@ std::unique_ptr<DAImageSource> UImageMounter::ServedSource(const TFSSpec& spec, 
     *offset = 0;
     if (found && !description.isoFound && !description.udfFound && description.partitionStart > 0)
         *offset = UInt64(description.partitionStart) * 512;
-    const bool readable = dynamic_cast<CEncryptedFile*>(file.get()) || dynamic_cast<CSegmentedFile*>(file.get());
+    const bool readable =
+        dynamic_cast<CEncryptedFile*>(file.get()) || dynamic_cast<CSegmentedFile*>(file.get());
     if (found ? !CServedImageSource::IsNeededFor(file.get(), description) : !readable) {
         file->Close();
         return nullptr;

@@ -3,7 +3,10 @@
 // images as root.
 #include "tests/images/mounting/MountingTestSupport.h"
 
+#include "base/Endian.h"
 #include "diskarbitration/DAServedImageFile.h"
+#include "src/builders/iso/tISOBuilderConfiguration.h"
+#include "src/foundation/files/UResource.h"
 #include "src/images/readers/CCompressedImageReader.h"
 #include "support/FailureCode.h"
 
@@ -16,7 +19,8 @@ using namespace mounttest;
 // The 2048 user bytes of each raw sector.
 std::string UserData(const std::string& raw) {
     std::string data;
-    for (size_t at = 0; at + 2352 <= raw.size(); at += 2352) data.append(raw, at + 24, 2048);
+    for (size_t at = 0; at + 2352 <= raw.size(); at += 2352)
+        data.append(raw, at + 24, 2048);
     return data;
 }
 
@@ -116,6 +120,29 @@ TEST_F(ImageMountingTest, ScrambledImagesAndImagesWithAHeaderAreRefusedWithTheir
         EXPECT_TRUE(fAlerts.AnyTextContains(std::string("“") + c.name + "” " + c.says));
         EXPECT_EQ(LoopsOf(c.name), "");
     }
+}
+
+TEST_F(ImageMountingTest, AnImageThatContinuesASessionSaysSoAndIsMountedAnyway) {
+    Write("session.iso", PaddedTrack(MakeVolume(2048), 2048));
+    // The volume settings the image was made with, naming the session.
+    std::string config(tISOBuilderConfiguration::kBuilderSize, '\0');
+    auto* bytes = reinterpret_cast<UInt8*>(config.data());
+    WriteBE32(bytes, tISOBuilderConfiguration::kMagic);
+    WriteBE32(bytes + 4, 1);
+    UInt8* description = bytes + tISOBuilderConfiguration::kSessionOffset;
+    description[0] = 3;
+    std::memcpy(description + 1, "OLD", 3);
+    WriteBE16(description + 32, 1);
+    UResource::SaveAsResource(Spec("session.iso"), config.data(), long(config.size()), 'ICNF', 0, nullptr);
+    TFSSpec spec = Spec("session.iso");
+    const SInt32 code = CodeOf([&] { UImageMounter::InspectAndMount(spec); });
+    EXPECT_TRUE(fAlerts.AnyTextContains("“session.iso” continues the session “OLD”"));
+    // The mount went on: it either mounted or failed for its own reason.
+    EXPECT_NE(code, 1);
+    if (code == 0) {
+        EXPECT_EQ(UImageMounter::EjectImage(spec), noErr);
+    }
+    EXPECT_EQ(LoopsOf("session.iso"), "");
 }
 
 TEST_F(ImageMountingTest, AServedImageMountsIsFoundAndLeavesNothingOnceEjected) {

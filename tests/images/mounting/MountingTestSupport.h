@@ -7,9 +7,9 @@
 
 #include "diskarbitration/DAImageAttach.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
+#include "src/images/mounting/UImageMounter.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/progress/CProgressBar.h"
-#include "src/images/mounting/UImageMounter.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -38,8 +38,10 @@ protected:
     }
     void TearDown() override {
         UImageMounter::EjectServedImages();
-        if (fOldRuntime.empty()) unsetenv("XDG_RUNTIME_DIR");
-        else setenv("XDG_RUNTIME_DIR", fOldRuntime.c_str(), 1);
+        if (fOldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", fOldRuntime.c_str(), 1);
         UAddDITLItems::SetPaneFactory(fFactory);
         RecorderTest::TearDown();
     }
@@ -63,9 +65,10 @@ protected:
 
     // A small ext2 volume with two files, which this kernel mounts.
     std::string MakeExt2() {
-        EXPECT_EQ(Run("mkdir -p src/sub && echo hello > src/a.txt && head -c 70000 /dev/urandom > src/sub/b.bin && "
-                      "truncate -s 2M ext2.img && mkfs.ext2 -q -d src -L Staged ext2.img"),
-                  0);
+        EXPECT_EQ(
+            Run("mkdir -p src/sub && echo hello > src/a.txt && head -c 70000 /dev/urandom > src/sub/b.bin && "
+                "truncate -s 2M ext2.img && mkfs.ext2 -q -d src -L Staged ext2.img"),
+            0);
         return Read("ext2.img");
     }
 

@@ -7,6 +7,8 @@
 #include "src/builders/hfs/UPartitionMap.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
+#include "src/hiview/CNibDialog.h"
+#include "src/hiview/CNibDialogDirector.h"
 #include "src/images/mounting/CSoftOptionsSheet.h"
 #include "src/images/mounting/CSoftPartition.h"
 #include "src/images/mounting/CVolumeSizeFilter.h"
@@ -90,13 +92,15 @@ TEST_F(ScratchPartitionTest, EachFileSystemHasItsArgumentsAfterTheImagePath) {
              {'ufs ', 8, "", {"-newfs"}},
          }) {
         SCOPED_TRACE(std::to_string(row.mib) + " MiB");
-        EXPECT_EQ(USoftPartitionFormat::Arguments(row.format, UInt64(row.mib) * 1048576 + map, TCFString(row.name)),
-                  row.arguments);
+        EXPECT_EQ(
+            USoftPartitionFormat::Arguments(row.format, UInt64(row.mib) * 1048576 + map, TCFString(row.name)),
+            row.arguments);
     }
     EXPECT_EQ(CodeOf([] { USoftPartitionFormat::Arguments('ext4', 1 << 30, TCFString()); }), paramErr);
     // What this system can make.
     std::vector<bool> offered;
-    for (short item = 1; item <= 5; ++item) offered.push_back(USoftPartitionFormat::IsOffered(USoftPartitionFormat::FormatOfItem(item)));
+    for (short item = 1; item <= 5; ++item)
+        offered.push_back(USoftPartitionFormat::IsOffered(USoftPartitionFormat::FormatOfItem(item)));
     EXPECT_EQ(offered, (std::vector<bool>{true, true, false, true, false}));
 }
 
@@ -106,19 +110,39 @@ TEST_F(ScratchPartitionTest, NamesAndSizesAreCheckedAsTheyAreTyped) {
         EXPECT_EQ(Utf8(CleanVolName(TCFString(typed, kCFStringEncodingUTF8))), clean) << typed;
     }
     for (auto [typed, item] : std::vector<std::pair<const char*, short>>{{"0", 92},
-                                                                          {"1", 0},
-                                                                          {"650", 0},
-                                                                          {"2097152", 0},
-                                                                          {"2097153", 93},
-                                                                          {"99999999999999999999", 93},
-                                                                          {"000650", 0},
-                                                                          {"abc", 91},
-                                                                          {"", 91},
-                                                                          {"-5", 91}}) {
+                                                                         {"1", 0},
+                                                                         {"650", 0},
+                                                                         {"2097152", 0},
+                                                                         {"2097153", 93},
+                                                                         {"99999999999999999999", 93},
+                                                                         {"000650", 0},
+                                                                         {"abc", 91},
+                                                                         {"", 91},
+                                                                         {"-5", 91}}) {
         EXPECT_EQ(CVolumeSizeFilter::WarningItem(TCFString(typed)), item) << typed;
     }
     // The warnings' texts are there.
-    for (short item : {91, 92, 93}) EXPECT_FALSE(TCFString(8101, item).IsEmpty()) << item;
+    for (short item : {91, 92, 93})
+        EXPECT_FALSE(TCFString(8101, item).IsEmpty()) << item;
+}
+
+TEST_F(ScratchPartitionTest, TheOptionsSheetHasItsViewsAndNobodyAnsweringIsACancel) {
+    auto director = std::make_unique<CNibDialogDirector>();
+    director->INibDialogDirector(TCFString("Kavor"), TCFString("SoftOptions"), gApplication);
+    for (OSType id : {'VolN', 'Size', 'VolP', 'FmtP', 'okBt', 'siNV'})
+        EXPECT_FALSE(director->GetNibDialog()->FindHIViewByID(id, 0, false).IsNull()) << id;
+    director.reset();
+    RefusingPolicy nobody;
+    SetInteractionPolicy(&nobody);
+    TCFString name("Keep");
+    short volume = 0;
+    long size = 650;
+    unsigned long format = 'hfs+';
+    EXPECT_FALSE(CSoftOptionsSheet::RunSoftOptionsSheet(name, &volume, &size, &format, nullptr));
+    CSoftPartition partition;
+    EXPECT_EQ(CodeOf([&] { partition.Create(); }), 1);
+    SetInteractionPolicy(&fImageUser);
+    EXPECT_EQ(RunCommand("ls -A '" + Path("home") + "'"), "");
 }
 
 TEST_F(ScratchPartitionTest, AnHFSPlusPartitionIsAMapAndAnEmptyVolumeThatThePublicToolsRead) {
@@ -163,9 +187,13 @@ TEST_F(ScratchPartitionTest, HFSAndMSDOSPartitionsAreMadeByTheSystemsTools) {
             ASSERT_EQ(Run("hmount '" + image + "' && hvol && humount", &out), 0) << out;
             EXPECT_NE(out.find("Old Disc"), std::string::npos) << out;
         } else {
-            ASSERT_EQ(Run("dd if='" + image + "' bs=512 skip=36 of=fat.img 2>/dev/null && fsck.vfat -n fat.img", &out), 0)
+            ASSERT_EQ(
+                Run("dd if='" + image + "' bs=512 skip=36 of=fat.img 2>/dev/null && fsck.vfat -n fat.img",
+                    &out),
+                0)
                 << out;
-            EXPECT_EQ(RunCommand("dd if='" + Path("fat.img") + "' bs=1 skip=43 count=11 2>/dev/null"), "OLD DISC   ");
+            EXPECT_EQ(RunCommand("dd if='" + Path("fat.img") + "' bs=1 skip=43 count=11 2>/dev/null"),
+                      "OLD DISC   ");
         }
         UFSSpec::Delete(TFSSpec(image.c_str()), false);
     }
@@ -245,6 +273,20 @@ TEST_F(ScratchPartitionTest, DestroyAsksThenDeletesAndKeepsWhatCannotBeEjected) 
     mounted.Destroy(true);
     EXPECT_NE(access(Path("ext2.img").c_str(), F_OK), 0);
     EXPECT_EQ(LoopsOf("ext2.img"), "");
+}
+
+TEST_F(ScratchPartitionTest, AnImageThatCannotBeDeletedIsReported) {
+    if (geteuid() != 0) GTEST_SKIP() << "a read-only folder for root needs a mount";
+    TestPartition partition("Stuck", 0, 1, 'hfs+');
+    const std::string image = MakeImage(partition);
+    const std::string folder = Path("home/Documents");
+    ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << strerror(errno);
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    fImageUser.QueueAnswer(1);
+    partition.Destroy(true);
+    umount2(folder.c_str(), MNT_DETACH);
+    EXPECT_TRUE(fAlerts.Showed(7513));
+    EXPECT_EQ(access(image.c_str(), F_OK), 0);
 }
 
 TEST_F(ScratchPartitionTest, ANewPartitionIsMountedOrRefusedWithNothingAttached) {
