@@ -109,24 +109,14 @@ OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
     if (nodeID == FSNodeRegistry::kRootID) return VolumeRoot(vRefNum, item);
     FSVolume volume;
     if (!FSVolumeTable::Shared().ByRefNum(vRefNum, volume)) return nsvErr;
-    FSNodeRegistry& registry = FSNodeRegistry::Shared();
     FSNodeRegistry::Node node;
-    if (!registry.Find(vRefNum, nodeID, node)) return fnfErr;
-    std::vector<std::string> names{node.name};
-    UInt32 parent = node.parentID;
-    for (int depth = 0; parent != FSNodeRegistry::kRootID; ++depth) {
-        FSNodeRegistry::Node above;
-        if (depth > kMaxDepth || !registry.Find(vRefNum, parent, above)) return fnfErr;
-        names.push_back(above.name);
-        parent = above.parentID;
-    }
+    std::string below;
+    if (!FSNodeRegistry::Shared().FindWithPath(vRefNum, nodeID, kMaxDepth + 1, node, below)) return fnfErr;
     item.volume = volume;
     item.nodeID = nodeID;
     item.parentID = node.parentID;
     item.name = node.name;
-    item.path = volume.mountPoint;
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        item.path = (item.path == "/" ? "/" : item.path + "/") + *name;
+    item.path = volume.mountPoint == "/" ? "/" + below : volume.mountPoint + "/" + below;
     int err = FSStat::Of(item.path, false, item.st);
     bool same = !err && item.st.dev == node.dev && item.st.ino == node.ino &&
                 (!node.birth || item.st.Birth() == node.birth);

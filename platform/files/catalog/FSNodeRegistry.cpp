@@ -1,5 +1,7 @@
 #include "files/catalog/FSNodeRegistry.h"
 
+#include <vector>
+
 FSNodeRegistry& FSNodeRegistry::Shared() {
     static FSNodeRegistry* registry = new FSNodeRegistry;
     return *registry;
@@ -51,6 +53,29 @@ bool FSNodeRegistry::Find(SInt16 vRefNum, UInt32 nodeID, Node& out) {
     auto node = volume->second.nodes.find(nodeID);
     if (node == volume->second.nodes.end()) return false;
     out = node->second;
+    return true;
+}
+
+bool FSNodeRegistry::FindWithPath(SInt16 vRefNum, UInt32 nodeID, int maxDepth, Node& out, std::string& path) {
+    std::lock_guard lock(fMutex);
+    auto volume = fVolumes.find(vRefNum);
+    if (volume == fVolumes.end()) return false;
+    const auto& nodes = volume->second.nodes;
+    auto node = nodes.find(nodeID);
+    if (node == nodes.end()) return false;
+    std::vector<const std::string*> names{&node->second.name};
+    for (UInt32 parent = node->second.parentID; parent != kRootID;) {
+        auto above = nodes.find(parent);
+        if (int(names.size()) > maxDepth || above == nodes.end()) return false;
+        names.push_back(&above->second.name);
+        parent = above->second.parentID;
+    }
+    out = node->second;
+    path.clear();
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty()) path += '/';
+        path += **name;
+    }
     return true;
 }
 

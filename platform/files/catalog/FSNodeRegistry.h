@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <utility>
 
 class FSNodeRegistry {
@@ -39,6 +40,10 @@ public:
     UInt32 Register(SInt16 vRefNum, UInt32 parentID, const std::string& name, dev_t dev, ino_t ino,
                     UInt64 birth);
     bool Find(SInt16 vRefNum, UInt32 nodeID, Node& out);
+    // The node and its path below the volume's root ("a/b/name"), from the
+    // names of the node and the folders above it; false when one of them is
+    // unknown or the chain is deeper than maxDepth.
+    bool FindWithPath(SInt16 vRefNum, UInt32 nodeID, int maxDepth, Node& out, std::string& path);
     // The item's place changed (renamed or moved).
     void Move(SInt16 vRefNum, UInt32 nodeID, UInt32 newParentID, const std::string& newName);
     void Forget(SInt16 vRefNum, UInt32 nodeID);
@@ -52,7 +57,7 @@ private:
     FSNodeRegistry() = default;
 
     struct Volume {
-        std::map<UInt32, Node> nodes;
+        std::unordered_map<UInt32, Node> nodes;
         std::map<std::pair<dev_t, ino_t>, UInt32> ids;
         UInt32 nextID = kFirstID;
     };
