@@ -7,6 +7,7 @@
 #include "src/disc/CWriteTrackThread.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/CThreadController.h"
+#include "src/foundation/threads/StFreeThreadController.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
 
@@ -30,20 +31,6 @@ private:
     CTrackData* fContent;
 };
 
-// The copy's crew, killed with its threads when the copy is left early.
-class StCopyController {
-public:
-    StCopyController() : fController(new CThreadController(LXThread::Group::kFreeLevel)) {
-        fController->MakeDefaultController();
-    }
-    ~StCopyController() { fController->DeleteSelf(); }
-    StCopyController(const StCopyController&) = delete;
-    StCopyController& operator=(const StCopyController&) = delete;
-    CThreadController* Get() const { return fController; }
-
-private:
-    CThreadController* fController;
-};
 } // namespace
 
 void UTrackWriter::WriteTrack(CTrack& track, CBigFile& file, CProgressIndicator* progress) {
@@ -54,7 +41,7 @@ void UTrackWriter::WriteTrack(CTrack& track, CBigFile& file, CProgressIndicator*
     SetReadingStatus(track, progress);
     SInt32 killCode;
     {
-        StCopyController controller;
+        StFreeThreadController controller;
         auto* writer = new CWriteTrackThread(&track, &file, progress);
         auto* reader = new CTrackReader(&track);
         reader->Resume();

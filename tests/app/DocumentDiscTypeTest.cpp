@@ -65,7 +65,7 @@ TEST_F(DocumentTest, TheCurrentTypeAgainChangesNothing) {
 TEST_F(DocumentTest, RefusedTypesLeaveTheCurrentDisc) {
     CRiduDORURDoc& document = StartWithDocument();
     CDisc* data = document.GetDisc();
-    for (short discType : {20, 15, 18, 1, 3}) {
+    for (short discType : {20, 15, 18}) {
         EXPECT_EQ(CodeOf([&] { document.SetDiscType(discType); }), paramErr) << discType;
         EXPECT_EQ(document.GetDisc(), data) << discType;
         EXPECT_EQ(document.GetDiscType(), 13) << discType;
@@ -108,8 +108,9 @@ TEST_P(DocumentPreferredType, StartsOnThePreferredTypeOrOnData) {
 
 INSTANTIATE_TEST_SUITE_P(Types, DocumentPreferredType,
                          ::testing::Values(PreferredCase{13, 13}, PreferredCase{2, 2}, PreferredCase{19, 19},
-                                           PreferredCase{6, 6}, PreferredCase{1, 13}, PreferredCase{8, 13},
-                                           PreferredCase{20, 13}));
+                                           PreferredCase{6, 6}, PreferredCase{1, 1}, PreferredCase{8, 13},
+                                           // An unknown type stands for the first.
+                                           PreferredCase{20, 1}));
 
 TEST_F(DocumentTest, ATabBringsBackTheTypeLastShownOnIt) {
     CRiduDORURDoc& document = StartWithDocument();

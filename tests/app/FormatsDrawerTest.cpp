@@ -218,8 +218,8 @@ TEST_F(FormatsDrawerTest, ClicksOnFormatsAndTabsReachTheDisc) {
         {"Mac and PC", {}, 1, kAdvanced, "Dskt HStd"},
         {"ISO 9660", {}, 3, kAdvanced, ""},
         {"Mac only", {}, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
-        // A format the switch refuses for now leaves the drawer on the disc's own.
-        {"HFS volume", {}, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
+        {"HFS volume", {}, 5, kAdvanced, ""},
+        {"Mac only", {}, 0, kAdvanced, "Cmpr Encr Dskt HStd"},
         {nullptr, standardTab, 0, kStandard, "Cmpr Encr"},
     };
     for (const Step& step : steps) {

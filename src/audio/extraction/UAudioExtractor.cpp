@@ -16,6 +16,7 @@
 #include "src/foundation/text/UFormatting.h"
 #include "src/foundation/threads/CThread.h"
 #include "src/foundation/threads/CThreadController.h"
+#include "src/foundation/threads/StFreeThreadController.h"
 #include "src/framework/core/CApplication.h"
 
 #include <filesystem>
@@ -45,20 +46,6 @@ private:
     CProgressIndicator* fProgress;
 };
 
-// The crew of one extraction, ended with its threads on every path.
-class StExtractionController {
-public:
-    StExtractionController() : fController(new CThreadController(LXThread::Group::kFreeLevel)) {
-        fController->MakeDefaultController();
-    }
-    ~StExtractionController() { fController->DeleteSelf(); }
-    StExtractionController(const StExtractionController&) = delete;
-    StExtractionController& operator=(const StExtractionController&) = delete;
-    CThreadController* Get() const { return fController; }
-
-private:
-    CThreadController* fController;
-};
 
 void RemovePartialFile(const TFSSpec& target) {
     try {
@@ -77,7 +64,7 @@ void Run(CTrack* track, const TFSSpec& target, CProgressIndicator* progress) {
             TCFString(UAudioExtractor::kStrings, kProgressItem).PlugParams(TCFString(), target.GetName()));
     SInt32 killCode;
     {
-        StExtractionController controller;
+        StFreeThreadController controller;
         auto* writer = new CWriteAIFFThread(target, content->GetNumSectors(), progress);
         auto* reader = new CTrackReader(track);
         reader->Resume();

@@ -70,7 +70,9 @@ protected:
     // The tree written as a 2048-byte image; isoinfo reads its files.
     void WriteTree(CISOBuilder* builder, const std::string& name, bool keepLayout = false) {
         fSessionRecorder.fSectors.clear();
-        if (!keepLayout) ASSERT_EQ(builder->CreateISONames(0, true), noErr);
+        if (!keepLayout) {
+            ASSERT_EQ(builder->CreateISONames(0, true), noErr);
+        }
         auto* content = new TreeContent(builder, keepLayout);
         pipetest::PipelineDisc disc;
         disc.AddTrack(new CXATrack(content), 32000);
