@@ -98,8 +98,19 @@ OSStatus DALoopDevices::Detach(const std::string& device) {
     int result = ioctl(loop, LOOP_CLR_FD, 0);
     int error = errno;
     close(loop);
-    if (result == 0 || error == ENXIO) return noErr;
-    return ErrnoStatus(error);
+    if (result != 0 && error != ENXIO) return ErrnoStatus(error);
+    WaitUntilFree(device);
+    return noErr;
+}
+
+// While another program (a disk scanner, udev's prober) holds the device
+// open, the kernel only marks it to be freed at that program's close. Wait
+// a little for that, so an image ejected is no longer attached when Eject
+// returns and can be attached again at once.
+void DALoopDevices::WaitUntilFree(const std::string& device) {
+    const std::string backing = "/sys/block/" + device.substr(device.rfind('/') + 1) + "/loop/backing_file";
+    for (int tries = 0; tries < 200 && !ReadLine(backing).empty(); ++tries)
+        usleep(10 * 1000);
 }
 
 std::vector<DALoopDevice> DALoopDevices::List() {

@@ -22,10 +22,14 @@ public:
     // free a device that nothing mounted. noErr or an error with text.
     static OSStatus Attach(int file, UInt64 offset, UInt64 size, std::string& device, int& loopFd,
                            std::string& errorText);
-    // Unbinds the device; a device already free is no error.
+    // Unbinds the device and waits (up to two seconds) for a program that
+    // still holds it open to let go; a device already free is no error.
     static OSStatus Detach(const std::string& device);
     // Every bound loop device with its backing file.
     static std::vector<DALoopDevice> List();
     // Whether device is read-only.
     static bool IsReadOnly(const std::string& device);
+
+private:
+    static void WaitUntilFree(const std::string& device);
 };
