@@ -6,6 +6,7 @@
 #include "diskarbitration/DAServedImageFile.h"
 #include "tests/support/ScratchFolderTest.h"
 
+#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +20,8 @@ public:
         std::memcpy(out, fBytes.data() + offset, count);
         return true;
     }
-    bool fFailReads = false;
+    // Set by the test while the FUSE thread reads.
+    std::atomic<bool> fFailReads = false;
 
 private:
     std::string fBytes;
