@@ -61,7 +61,7 @@ function(kavor_test name dir)
   kavor_test_setup(${name})
   kavor_test_headers(${name})
   # Tests never touch the settings of the user who runs them.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 LABELS ${name}
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120 LABELS ${name}
     ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
 endfunction()
 
