@@ -48,10 +48,7 @@ std::vector<std::string> SourcePaths(CDisc* disc) {
     CTrackData* content = disc->NthTrack(1)->GetTrackData();
     TFSSpec spec;
     if (!content || !content->GetFSSpec(spec)) return paths;
-    TCFString path = spec.GetFullPath(kCFURLPOSIXPathStyle);
-    std::vector<char> text(size_t(path.Length()) * 3 + 1);
-    path.UTF8(long(text.size()) - 1, text.data());
-    paths.push_back(text.data());
+    paths.push_back(spec.GetPosixPath());
     return paths;
 }
 

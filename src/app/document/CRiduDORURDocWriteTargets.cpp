@@ -59,13 +59,6 @@ TFSSpec UniqueImageSpec(const TCFString& name) {
     return UFSSpec::MakeUniqueName(TFSSpec(volume, UInt32(folder), name));
 }
 
-std::string Utf8Path(const TFSSpec& file) {
-    TCFString path = file.GetFullPath(kCFURLPOSIXPathStyle);
-    std::vector<char> text(size_t(path.Length()) * 3 + 1);
-    path.UTF8(long(text.size()) - 1, text.data());
-    return text.data();
-}
-
 } // namespace
 
 void CRiduDORURDoc::DoSaveAsImage(TFSSpec& file, bool internal) { SaveAsImage(fDisc, file, internal); }
@@ -137,7 +130,7 @@ CDisc* CRiduDORURDoc::CreateCompressedAndEncrytedDiscImageDisc(CDisc* source) {
         }
         disc->SetDiscName(source->GetDiscName());
         disc->PrepareToWrite();
-        fConvertedItems.push_back(Utf8Path(file));
+        fConvertedItems.push_back(file.GetPosixPath());
     } catch (...) {
         disc.reset();
         UFSSpec::Delete(file, false);

@@ -107,10 +107,8 @@ OSErr UAudioExtractor::CheckVolumeFreeSpace(unsigned long bytes, TFSSpec* replac
     Int64 available = 0;
     if (replaced) {
         // Both forks of the file replaced: the data, and the resource fork beside it.
-        char path[4096];
-        replaced->GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path - 1, path);
         std::error_code error;
-        std::filesystem::path data(path);
+        std::filesystem::path data(replaced->GetPosixPath());
         Int64 dataSize = Int64(std::filesystem::file_size(data, error));
         if (!error) available += dataSize;
         Int64 forkSize = Int64(std::filesystem::file_size(data.parent_path() / ("._" + data.filename().string()), error));

@@ -59,15 +59,9 @@ void ThrowIf(OSErr err) {
     if (err != noErr) LException::Throw(err);
 }
 
-std::string PosixPath(const TFSSpec& spec) {
-    char path[4096];
-    spec.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path, path);
-    return path;
-}
-
 // Whether the file begins with 'OggS'; a file that cannot be read is not Ogg.
 bool StartsLikeOgg(const TFSSpec& file) {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(PosixPath(file).c_str(), "rb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.GetPosixPath().c_str(), "rb"), std::fclose);
     char magic[4];
     return in && std::fread(magic, 1, 4, in.get()) == 4 && std::memcmp(magic, "OggS", 4) == 0;
 }
@@ -351,7 +345,7 @@ void UQTAudioConverter::MoveQTConvertedItemToConvertedItemsFolder(CDataSound& co
 void UQTAudioConverter::TellUserAboutKavorConvertedItemsFolder(CTrackData* content) {
     auto* sound = dynamic_cast<CDataSound*>(content);
     if (!sound || !sound->GetSoundFile()) return;
-    const TCFString path(PosixPath(sound->GetSoundFile()->GetFSSpec()).c_str(), kCFStringEncodingUTF8);
+    const TCFString path = sound->GetSoundFile()->GetFSSpec().GetFullPath(kCFURLPOSIXPathStyle);
     UMessenger::ParamText(TCFString(), path, TCFString(), TCFString());
     UMessenger::PostMessage(kStringsID, kKeptWhereItem);
 }

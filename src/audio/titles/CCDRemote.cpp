@@ -64,8 +64,7 @@ std::string CCDRemote::GetRemotePath() {
     long folder;
     if (FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &volume, &folder) != noErr) return {};
     TFSSpec spec(volume, (unsigned long)folder);
-    char path[4096];
-    spec.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path - 1, path);
+    const std::string path = spec.GetPosixPath();
     char name[256];
     TCFString(kNameList, 1).UTF8(sizeof name - 1, name);
     if (!name[0]) return {};

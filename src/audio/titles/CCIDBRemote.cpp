@@ -190,9 +190,7 @@ std::string CCIDBRemote::GetRemotePath() {
     long folder;
     FailOSErr(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &volume, &folder));
     TFSSpec spec(volume, (unsigned long)folder);
-    char path[4096];
-    spec.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof path - 1, path);
-    return std::string(path) + "/" + kFileName;
+    return spec.GetPosixPath() + "/" + kFileName;
 }
 
 void CCIDBRemote::CTOCToTrackList(CTOC& toc, tTrackList& list) {

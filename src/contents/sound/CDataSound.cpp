@@ -71,12 +71,10 @@ template <typename Fade> void FadeBigEndian(char* buffer, long frames, Fade fade
     for (size_t i = 0; i < samples.size(); ++i) WriteBE16(bytes + 2 * i, UInt16(samples[i]));
 }
 
-std::string PosixPath(const TFSSpec& spec);
-
 // A folder inside the given one, never the folder itself.
 bool LiesInside(const std::string& path, const TFSSpec& folder) {
     if (!folder.IsValid()) return false;
-    std::string base = PosixPath(folder);
+    std::string base = folder.GetPosixPath();
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     return !base.empty() && path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 &&
            path[base.size()] == '/';
@@ -108,12 +106,6 @@ CSoundFile* OpenSoundFileRegion(const TFSSpec& file, long region) {
     sound->Specify(file);
     sound->Open(fsRdPerm);
     return sound.release();
-}
-
-std::string PosixPath(const TFSSpec& spec) {
-    char text[1024];
-    spec.GetFullPath(kCFURLPOSIXPathStyle).UTF8(sizeof text, text);
-    return text;
 }
 
 } // namespace
@@ -392,7 +384,7 @@ OSErr CDataSound::CleanupQTConverted() {
     FSRef file;
     OSErr err = spec.GetFSRef(file) ? FSDeleteObject(&file) : OSErr(fnfErr);
     const FSRef folder = spec.GetParentFSRef();
-    const std::string folderPath = PosixPath(TFSSpec(folder));
+    const std::string folderPath = TFSSpec(folder).GetPosixPath();
     // A folder goes only when empty, and only one of the program's own.
     if (IsOwnFolder(folderPath, spec.GetVolume())) err = FSDeleteObject(&folder);
     fConverted = false;

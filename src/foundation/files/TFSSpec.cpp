@@ -6,6 +6,7 @@
 #include "src/foundation/core/LException.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -326,6 +327,16 @@ TCFString TFSSpec::GetFullPath(CFURLPathStyle style) const {
     CFStringRef path = CFURLCopyFileSystemPath(url, style);
     CFRelease(url);
     return path ? TCFString::Adopt(path) : TCFString();
+}
+
+std::string TFSSpec::GetPosixPath() const {
+    CFURLRef url = CopyURL();
+    if (!url) return std::string();
+    char path[PATH_MAX];
+    const bool named =
+        CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path);
+    CFRelease(url);
+    return named ? std::string(path) : std::string();
 }
 
 OSType TFSSpec::GetFileType() const {

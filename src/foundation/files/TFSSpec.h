@@ -15,6 +15,8 @@
 #include "files/Files.h"
 #include "src/foundation/text/TCFString.h"
 
+#include <string>
+
 class TFSSpec {
 public:
     TFSSpec();
@@ -50,6 +52,9 @@ public:
     TCFString GetName() const;
     TCFString GetDisplayName() const;
     TCFString GetFullPath(CFURLPathStyle style) const;
+    // The path as the file system spells it, byte for byte (names need not
+    // be UTF-8 there); empty when the item cannot be named.
+    std::string GetPosixPath() const;
     OSType GetFileType() const;
     UTCDateTime GetModificationDate() const;
     bool IsValid() const { return fDirectory != 0; }

@@ -64,11 +64,8 @@ short StartupVolume() {
 }
 
 void MakeOwnerOnly(const TFSSpec& spec) {
-    TCFString path = spec.GetFullPath(kCFURLPOSIXPathStyle);
-    std::vector<char> text(size_t(path.Length()) * 3 + 1);
-    path.UTF8(long(text.size()) - 1, text.data());
     // The image holds the user's files: it stays the user's alone.
-    if (chmod(text.data(), 0600) != 0) Fail(permErr);
+    if (chmod(spec.GetPosixPath().c_str(), 0600) != 0) Fail(permErr);
 }
 
 } // namespace

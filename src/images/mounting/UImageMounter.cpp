@@ -28,14 +28,6 @@ TCFString& CheckText() {
     return text;
 }
 
-std::string PosixPath(const TFSSpec& spec) {
-    TCFString path = spec.GetFullPath(kCFURLPOSIXPathStyle);
-    std::string text(size_t(path.Length()) * 3 + 1, '\0');
-    path.UTF8(long(text.size()) - 1, text.data());
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
 [[noreturn]] void ThrowWithText(OSStatus status, const std::string& text) {
     LException::Throw(status, TCFString(text.c_str(), kCFStringEncodingUTF8));
 }
@@ -121,7 +113,7 @@ void UImageMounter::InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigne
 }
 
 OSErr UImageMounter::MountXWithExecutable(TFSSpec& spec, long /*flags*/, long /*blockSize*/) {
-    const std::string path = PosixPath(spec);
+    const std::string path = spec.GetPosixPath();
     if (path.empty() || path.size() > kMaxPath || path[0] != '/') Fail(paramErr);
     CheckAttachable();
 
@@ -177,7 +169,7 @@ OSErr UImageMounter::GetDriverVersion(unsigned long* version) {
 
 CFStringRef UImageMounter::ImageSpecToBSDName(TFSSpec& spec, short* vRefNum) {
     if (vRefNum) *vRefNum = 0;
-    const std::string path = PosixPath(spec);
+    const std::string path = spec.GetPosixPath();
     CFStringRef name = nullptr;
     for (const DAAttachedImage& image : DAImageAttach::Attached()) {
         if (image.imagePath != path) continue;
@@ -202,7 +194,7 @@ OSErr UImageMounter::GetAttachedImages(std::vector<TFSSpec>& images) {
 
 OSErr UImageMounter::EjectImage(TFSSpec& spec) {
     std::string error;
-    OSStatus status = DAImageAttach::Eject(PosixPath(spec), error);
+    OSStatus status = DAImageAttach::Eject(spec.GetPosixPath(), error);
     return OSErr(status);
 }
 
@@ -222,7 +214,7 @@ OSErr FullSpecToPath(short vRefNum, long dirID, const unsigned char* name, char*
     TCFString leaf = name && name[0] ? TCFString(name) : TCFString();
     TFSSpec spec(vRefNum, (unsigned long)dirID, leaf);
     if (!spec.IsValid()) return fnfErr;
-    const std::string text = PosixPath(spec);
+    const std::string text = spec.GetPosixPath();
     if (text.empty()) return fnfErr;
     if (text.size() >= 1024) return paramErr;
     std::memcpy(path, text.c_str(), text.size() + 1);

@@ -29,10 +29,6 @@ std::string Utf8(const TCFString& text, size_t maximum) {
     return out;
 }
 
-std::string PosixPath(const TFSSpec& spec) {
-    return Utf8(spec.GetFullPath(kCFURLPOSIXPathStyle), 4096);
-}
-
 // A FAT label: printable ASCII in capitals, at most 11 characters.
 std::string FATLabel(const std::string& name) {
     std::string label;
@@ -100,7 +96,7 @@ std::vector<std::string> USoftPartitionFormat::Arguments(OSType format, UInt64 i
 }
 
 void USoftPartitionFormat::Format(const TFSSpec& image, OSType format, long sizeMiB, const TCFString& name) {
-    const std::string path = PosixPath(image);
+    const std::string path = image.GetPosixPath();
     if (path.empty() || path[0] != '/' || sizeMiB < 1) Fail(paramErr);
     const UInt64 volumeBytes = UInt64(sizeMiB) * 1048576;
     const std::vector<std::string> contract =

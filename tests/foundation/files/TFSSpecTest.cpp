@@ -53,6 +53,24 @@ TEST_F(TFSSpecTest, AMissingFileInAnExistingFolder) {
     EXPECT_EQ(none.lowSeconds, 0u);
 }
 
+// Names on Linux need not be UTF-8: the path handed to system calls is the
+// file system's own bytes, for an existing item and for one inside its folder.
+TEST_F(TFSSpecTest, ThePosixPathIsTheNameAsTheFileSystemSpellsIt) {
+    const std::string folderName = "bad\xff folder";
+    MakeFolder(folderName);
+    WriteFile(folderName + "/e\xcc\x81t\xe9.iso", "x");
+    TFSSpec folder = Spec(folderName);
+    EXPECT_EQ(folder.GetPosixPath(), Path(folderName));
+    FSRef file{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path(folderName + "/e\xcc\x81t\xe9.iso").c_str()), &file,
+                            nullptr),
+              noErr);
+    EXPECT_EQ(TFSSpec(file).GetPosixPath(), Path(folderName + "/e\xcc\x81t\xe9.iso"));
+    TFSSpec missing = folder;
+    missing.SetName(TCFString("new.txt"));
+    EXPECT_EQ(missing.GetPosixPath(), Path(folderName + "/new.txt"));
+}
+
 TEST_F(TFSSpecTest, NormalisationTakesTheNameAsStored) {
     WriteFile("myfile", "x");
     TFSSpec folder = Spec();
