@@ -14,7 +14,8 @@ public:
     static void MakeRef(SInt16 vRefNum, UInt32 nodeID, FSRef& ref);
     static void MakeRef(const FSItem& item, FSRef& ref) { MakeRef(item.volume.vRefNum, item.nodeID, ref); }
     // errFSBadFSRef for a null or malformed reference, nsvErr when its volume
-    // is gone, fnfErr when its item is.
+    // is gone, fnfErr when its item is. A folder mounted over, or a volume
+    // mounted again at its place, leads to the item now at the same path.
     static OSErr Resolve(const FSRef* ref, FSItem& item);
     static OSErr ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item);
     // As Resolve, errFSNotAFolder (or dirNFErr for classic callers) when the
@@ -37,6 +38,7 @@ public:
     static SInt16 VolumeOrDefault(SInt16 vRefNum);
 
 private:
+    static OSErr Remounted(SInt16 vRefNum, UInt32 nodeID, FSItem& item);
     static OSErr Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item);
     // As Child, with the item's statx already made.
     static OSErr StatedChild(const FSItem& folder, const std::string& name, const std::string& path,
