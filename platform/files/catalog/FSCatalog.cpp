@@ -164,6 +164,30 @@ OSErr FSCatalog::Remounted(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
     return noErr;
 }
 
+bool FSCatalog::Locate(const FSRef* ref, FSItem& item, UInt64& birth) {
+    if (!ref || ReadBE32(ref->hidden) != kRefMagic) return false;
+    UInt32 nodeID = ReadBE32(ref->hidden + 6);
+    SInt16 vRefNum = SInt16(ReadBE16(ref->hidden + 4));
+    if (nodeID <= FSNodeRegistry::kRootID || !FSVolumeTable::Shared().ByRefNum(vRefNum, item.volume)) return false;
+    FSNodeRegistry::Node node;
+    std::string below;
+    if (!FSNodeRegistry::Shared().FindWithPath(vRefNum, nodeID, kMaxDepth + 1, node, below)) return false;
+    item.nodeID = nodeID;
+    item.parentID = node.parentID;
+    item.name = node.name;
+    item.path = item.volume.mountPoint == "/" ? "/" + below : item.volume.mountPoint + "/" + below;
+    item.st = FSStat();
+    item.st.dev = node.dev;
+    item.st.ino = node.ino;
+    birth = node.birth;
+    return true;
+}
+
+bool FSCatalog::IsItem(const FSItem& located, UInt64 birth, const FSStat& st) {
+    return st.dev == located.st.dev && st.ino == located.st.ino && (!birth || st.Birth() == birth) &&
+           OnVolume(located.volume, st);
+}
+
 OSErr FSCatalog::ResolveFolder(const FSRef* ref, FSItem& folder) {
     if (OSErr err = Resolve(ref, folder)) return err;
     return folder.st.IsDirectory() ? noErr : errFSNotAFolder;

@@ -18,6 +18,11 @@ public:
     // mounted again at its place, leads to the item now at the same path.
     static OSErr Resolve(const FSRef* ref, FSItem& item);
     static OSErr ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item);
+    // Where a reference's item was last seen, without a look at the disk:
+    // item.st holds only its device and inode. For callers that open the item
+    // and then check with IsItem that they opened that one.
+    static bool Locate(const FSRef* ref, FSItem& item, UInt64& birth);
+    static bool IsItem(const FSItem& located, UInt64 birth, const FSStat& st);
     // As Resolve, errFSNotAFolder (or dirNFErr for classic callers) when the
     // item is not a folder.
     static OSErr ResolveFolder(const FSRef* ref, FSItem& folder);
