@@ -233,10 +233,34 @@ UCollator* Collator(CFStringCompareFlags flags) {
     return collators[index];
 }
 
+bool IsASCII(const char16_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII text is its own key, but for its capitals when case is ignored: the
+// common case needs neither ICU nor copies.
+CFComparisonResult CompareASCII(const char16_t* a, size_t aLength, const char16_t* b, size_t bLength,
+                                bool ignoringCase) {
+    auto unit = [ignoringCase](char16_t c) { return ignoringCase && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (size_t i = 0; i < aLength && i < bLength; ++i) {
+        char16_t ca = unit(a[i]), cb = unit(b[i]);
+        if (ca != cb)
+            return ca < cb ? kCFCompareLessThan : kCFCompareGreaterThan;
+    }
+    if (aLength == bLength)
+        return kCFCompareEqualTo;
+    return aLength < bLength ? kCFCompareLessThan : kCFCompareGreaterThan;
+}
+
 CFComparisonResult CompareText(const char16_t* a, size_t aLength, const char16_t* b, size_t bLength,
                                CFStringCompareFlags flags) {
     CFComparisonResult result;
-    if (flags & kCFCompareLocalized) {
+    if (!(flags & (kCFCompareLocalized | kCFCompareNumerically)) && IsASCII(a, aLength) && IsASCII(b, bLength)) {
+        result = CompareASCII(a, aLength, b, bLength, (flags & kCFCompareCaseInsensitive) != 0);
+    } else if (flags & kCFCompareLocalized) {
         UCollator* collator = Collator(flags);
         UCollationResult r = collator ? ucol_strcoll(collator, reinterpret_cast<const UChar*>(a), int32_t(aLength),
                                                      reinterpret_cast<const UChar*>(b), int32_t(bLength))

@@ -97,6 +97,14 @@ OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
         FSVolumeTable::Shared().Refresh();
         return nsvErr;
     }
+    // The kernel gives a gone mount's id to a later one: another root there
+    // may be another volume.
+    FSNodeRegistry::Node known;
+    if (FSNodeRegistry::Shared().Find(vRefNum, FSNodeRegistry::kRootID, known) &&
+        (known.dev != root.st.dev || known.ino != root.st.ino)) {
+        FSVolumeTable::Shared().Refresh();
+        if (!FSVolumeTable::Shared().ByRefNum(vRefNum, root.volume)) return nsvErr;
+    }
     FSNodeRegistry::Shared().SetRoot(vRefNum, root.st.dev, root.st.ino);
     root.nodeID = FSNodeRegistry::kRootID;
     root.parentID = FSNodeRegistry::kRootParentID;
@@ -106,9 +114,12 @@ OSErr FSCatalog::VolumeRoot(SInt16 vRefNum, FSItem& root) {
 }
 
 OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
-    if (nodeID == FSNodeRegistry::kRootID) return VolumeRoot(vRefNum, item);
+    if (nodeID == FSNodeRegistry::kRootID) {
+        OSErr err = VolumeRoot(vRefNum, item);
+        return err == nsvErr ? Remounted(vRefNum, nodeID, item) : err;
+    }
     FSVolume volume;
-    if (!FSVolumeTable::Shared().ByRefNum(vRefNum, volume)) return nsvErr;
+    if (!FSVolumeTable::Shared().ByRefNum(vRefNum, volume)) return Remounted(vRefNum, nodeID, item);
     FSNodeRegistry::Node node;
     std::string below;
     if (!FSNodeRegistry::Shared().FindWithPath(vRefNum, nodeID, kMaxDepth + 1, node, below)) return fnfErr;
@@ -125,9 +136,56 @@ OSErr FSCatalog::ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
     // went away from an item that did.
     if (same && OnVolume(volume, item.st)) return noErr;
     FSItem root;
-    if (OSErr rootErr = VolumeRoot(vRefNum, root)) return rootErr;
+    if (OSErr rootErr = VolumeRoot(vRefNum, root))
+        return rootErr == nsvErr ? Remounted(vRefNum, nodeID, item) : rootErr;
     if (err) return MissingItem(err);
+    // Something was mounted over a folder on the item's way: the item is now
+    // the one seen at its place, on that mount.
+    if (!OnVolume(volume, item.st)) return FromPath(item.path, false, item);
     return fnfErr;
+}
+
+// A volume that went away may be back: the same file system mounted again at
+// the same place. Its items are then the ones at their old places there.
+OSErr FSCatalog::Remounted(SInt16 vRefNum, UInt32 nodeID, FSItem& item) {
+    FSVolume former;
+    if (!FSVolumeTable::Shared().Former(vRefNum, former)) return nsvErr;
+    std::string below;
+    FSNodeRegistry::Node node;
+    if (nodeID != FSNodeRegistry::kRootID &&
+        !FSNodeRegistry::Shared().FindWithPath(vRefNum, nodeID, kMaxDepth + 1, node, below))
+        return nsvErr;
+    std::string path = below.empty() ? former.mountPoint
+                                     : (former.mountPoint == "/" ? "/" : former.mountPoint + "/") + below;
+    FSItem found;
+    if (FromPath(path, false, found) != noErr) return nsvErr;
+    if (!FSVolumeTable::Shared().MountedAgain(vRefNum, found.volume.vRefNum)) return nsvErr;
+    item = found;
+    return noErr;
+}
+
+bool FSCatalog::Locate(const FSRef* ref, FSItem& item, UInt64& birth) {
+    if (!ref || ReadBE32(ref->hidden) != kRefMagic) return false;
+    UInt32 nodeID = ReadBE32(ref->hidden + 6);
+    SInt16 vRefNum = SInt16(ReadBE16(ref->hidden + 4));
+    if (nodeID <= FSNodeRegistry::kRootID || !FSVolumeTable::Shared().ByRefNum(vRefNum, item.volume)) return false;
+    FSNodeRegistry::Node node;
+    std::string below;
+    if (!FSNodeRegistry::Shared().FindWithPath(vRefNum, nodeID, kMaxDepth + 1, node, below)) return false;
+    item.nodeID = nodeID;
+    item.parentID = node.parentID;
+    item.name = node.name;
+    item.path = item.volume.mountPoint == "/" ? "/" + below : item.volume.mountPoint + "/" + below;
+    item.st = FSStat();
+    item.st.dev = node.dev;
+    item.st.ino = node.ino;
+    birth = node.birth;
+    return true;
+}
+
+bool FSCatalog::IsItem(const FSItem& located, UInt64 birth, const FSStat& st) {
+    return st.dev == located.st.dev && st.ino == located.st.ino && (!birth || st.Birth() == birth) &&
+           OnVolume(located.volume, st);
 }
 
 OSErr FSCatalog::ResolveFolder(const FSRef* ref, FSItem& folder) {

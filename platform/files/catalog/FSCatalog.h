@@ -14,9 +14,15 @@ public:
     static void MakeRef(SInt16 vRefNum, UInt32 nodeID, FSRef& ref);
     static void MakeRef(const FSItem& item, FSRef& ref) { MakeRef(item.volume.vRefNum, item.nodeID, ref); }
     // errFSBadFSRef for a null or malformed reference, nsvErr when its volume
-    // is gone, fnfErr when its item is.
+    // is gone, fnfErr when its item is. A folder mounted over, or a volume
+    // mounted again at its place, leads to the item now at the same path.
     static OSErr Resolve(const FSRef* ref, FSItem& item);
     static OSErr ResolveID(SInt16 vRefNum, UInt32 nodeID, FSItem& item);
+    // Where a reference's item was last seen, without a look at the disk:
+    // item.st holds only its device and inode. For callers that open the item
+    // and then check with IsItem that they opened that one.
+    static bool Locate(const FSRef* ref, FSItem& item, UInt64& birth);
+    static bool IsItem(const FSItem& located, UInt64 birth, const FSStat& st);
     // As Resolve, errFSNotAFolder (or dirNFErr for classic callers) when the
     // item is not a folder.
     static OSErr ResolveFolder(const FSRef* ref, FSItem& folder);
@@ -37,6 +43,7 @@ public:
     static SInt16 VolumeOrDefault(SInt16 vRefNum);
 
 private:
+    static OSErr Remounted(SInt16 vRefNum, UInt32 nodeID, FSItem& item);
     static OSErr Child(const FSItem& folder, const std::string& name, const std::string& path, FSItem& item);
     // As Child, with the item's statx already made.
     static OSErr StatedChild(const FSItem& folder, const std::string& name, const std::string& path,

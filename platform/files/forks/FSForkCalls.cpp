@@ -33,7 +33,7 @@ bool WantsWrite(SInt8 permission) {
     return access == fsWrPerm || access == fsRdWrPerm || access == fsRdWrShPerm;
 }
 
-OSErr OpenDataFork(const FSItem& item, SInt8 permission, FSForkControlBlock& fork) {
+OSErr OpenDataFork(const FSItem& item, SInt8 permission, FSForkControlBlock& fork, FSStat& st) {
     SInt8 mode = permission & 0x07;
     bool write = WantsWrite(permission) || mode == fsCurPerm;
     for (;;) {
@@ -43,7 +43,6 @@ OSErr OpenDataFork(const FSItem& item, SInt8 permission, FSForkControlBlock& for
             continue;
         }
         if (fd < 0) return errno == EACCES && write ? permErr : FSStatusFromErrno(errno);
-        FSStat st;
         if (FSStat::OfFd(fd, st) != 0 || !st.IsRegular() || st.ino != item.st.ino || st.dev != item.st.dev) {
             close(fd);
             return notAFileErr;
@@ -174,26 +173,56 @@ OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName) {
     return noErr;
 }
 
-OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
-                 FSIORefNum* forkRefNum) {
-    if (forkRefNum) *forkRefNum = 0;
-    FSItem item;
-    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
-    FSForkNames::Fork which = FSForkNames::Which(forkNameLength, forkName);
-    if (which == FSForkNames::kUnknown) return errFSForkNotFound;
-    if (!item.st.IsRegular()) return notAFileErr;
+namespace {
+
+ForkPtr NewFork(const FSItem& item, SInt8 permissions, bool resource) {
     auto fork = std::make_shared<FSForkControlBlock>();
     fork->vRefNum = item.volume.vRefNum;
     fork->nodeID = item.nodeID;
-    fork->resource = which == FSForkNames::kResource;
+    fork->resource = resource;
     fork->permission = permissions;
     fork->sharedWrite = (permissions & 0x07) == fsRdWrShPerm;
-    OSErr err = fork->resource ? CheckResourceForkAccess(item, permissions, *fork)
-                               : OpenDataFork(item, permissions, *fork);
-    if (err) return err;
+    return fork;
+}
+
+OSErr AddFork(const ForkPtr& fork, FSIORefNum* forkRefNum) {
     if (OSErr added = FSForkTable::Shared().Add(fork)) return added;
     if (forkRefNum) *forkRefNum = fork->refNum;
     return noErr;
+}
+
+// A data fork opened where its item was last seen, and checked on the open
+// file rather than looked at first: one look at the disk instead of two. Any
+// doubt sends the caller the long way, which finds the item again and gives
+// the error that fits.
+bool OpenDataForkInPlace(const FSRef* ref, SInt8 permissions, FSIORefNum* forkRefNum) {
+    FSItem item;
+    UInt64 birth = 0;
+    if (!FSCatalog::Locate(ref, item, birth)) return false;
+    ForkPtr fork = NewFork(item, permissions, false);
+    FSStat opened;
+    if (OpenDataFork(item, permissions, *fork, opened) != noErr || !FSCatalog::IsItem(item, birth, opened))
+        return false;
+    return AddFork(fork, forkRefNum) == noErr;
+}
+
+} // namespace
+
+OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
+                 FSIORefNum* forkRefNum) {
+    if (forkRefNum) *forkRefNum = 0;
+    FSForkNames::Fork which = FSForkNames::Which(forkNameLength, forkName);
+    if (which == FSForkNames::kData && OpenDataForkInPlace(ref, permissions, forkRefNum)) return noErr;
+    FSItem item;
+    if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
+    if (which == FSForkNames::kUnknown) return errFSForkNotFound;
+    if (!item.st.IsRegular()) return notAFileErr;
+    ForkPtr fork = NewFork(item, permissions, which == FSForkNames::kResource);
+    FSStat opened;
+    OSErr err = fork->resource ? CheckResourceForkAccess(item, permissions, *fork)
+                               : OpenDataFork(item, permissions, *fork, opened);
+    if (err) return err;
+    return AddFork(fork, forkRefNum);
 }
 
 OSErr FSCloseFork(FSIORefNum forkRefNum) {

@@ -140,11 +140,14 @@ void FSVolumeTable::RefreshLocked() {
         const FSMountEntry& mount = mounts[i];
         Entry* entry = nullptr;
         for (Entry& e : fEntries)
-            if (e.volume.mountID == mount.mountID && e.volume.mountPoint == mount.mountPoint) entry = &e;
+            if (e.volume.mountID == mount.mountID && e.volume.mountPoint == mount.mountPoint &&
+                e.root == mount.root && e.volume.source == mount.source)
+                entry = &e;
         if (!entry) {
             fEntries.push_back(Entry());
             entry = &fEntries.back();
             entry->volume.vRefNum = fNextRefNum--;
+            entry->root = mount.root;
             Describe(mount, entry->volume);
         }
         entry->volume.mounted = true;
@@ -202,6 +205,24 @@ bool FSVolumeTable::ByRefNum(SInt16 vRefNum, FSVolume& out) {
     if (!e || !e->volume.mounted) return false;
     out = e->volume;
     return true;
+}
+
+bool FSVolumeTable::Former(SInt16 vRefNum, FSVolume& out) {
+    std::lock_guard lock(fMutex);
+    Entry* e = FindLocked(vRefNum);
+    if (!e) return false;
+    out = e->volume;
+    return true;
+}
+
+bool FSVolumeTable::MountedAgain(SInt16 former, SInt16 refNum) {
+    std::lock_guard lock(fMutex);
+    Entry* then = FindLocked(former);
+    Entry* now = FindLocked(refNum);
+    if (!then || !now || then == now || !now->volume.mounted) return false;
+    const FSVolume &a = then->volume, &b = now->volume;
+    bool sameDevice = a.source == b.source || (!a.uuid.empty() && a.uuid == b.uuid);
+    return a.mountPoint == b.mountPoint && a.fsType == b.fsType && sameDevice && then->root == now->root;
 }
 
 bool FSVolumeTable::ForItem(const std::string& path, const FSStat& st, FSVolume& out) {

@@ -20,6 +20,12 @@ public:
     void Refresh();
 
     bool ByRefNum(SInt16 vRefNum, FSVolume& out);
+    // As ByRefNum, for a volume that went away too.
+    bool Former(SInt16 vRefNum, FSVolume& out);
+    // Whether the mounted volume refNum is the file system that former stood
+    // for, mounted again at its place: the same type, device (or UUID) and
+    // folder of it, at the same mount point.
+    bool MountedAgain(SInt16 former, SInt16 refNum);
     // The volume that holds an item, given its absolute path and its stat.
     bool ForItem(const std::string& path, const FSStat& st, FSVolume& out);
     // The index-th (from 1) listed volume, the system volume first.
@@ -45,6 +51,7 @@ private:
 
     struct Entry {
         FSVolume volume;
+        std::string root; // the folder of the file system mounted
         UInt32 writeCount = 0;
         int caseOverride = -1; // -1: none, else 0 or 1
         size_t order = 0;      // position in the last mount table read

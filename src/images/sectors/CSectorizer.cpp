@@ -11,6 +11,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/images/sectors/StForkReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,20 +126,18 @@ void CSectorizer::CopyDataFork(FSSpec* file, Int64 len, unsigned char realTime) 
 
 // A failure is told to the user once, naming the file, and then passed on.
 void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool realTime) {
-    TFSSpec fileSpec(*spec);
     try {
-        CBigFile file(fileSpec, false);
-        if (resourceFork)
-            file.OpenResFork(fsRdPerm);
-        else
-            file.Open(fsRdPerm);
+        FSRef ref;
+        FailOSErr(FSpMakeFSRef(spec, &ref));
+        StForkReader file(ref, resourceFork);
         if (len == Int64(0)) len = file.GetLength();
+        auto read = [&file](char* to, long n) { file.ReadSome(to, n); };
         if (realTime)
-            CopyRTFFile(file, len);
+            CopyWholeSectors(len, read);
         else
-            CopyFile(file, len);
+            CopyItem(len, read);
     } catch (const LException& e) {
-        ReportCopyFailure(fileSpec.GetName(), e.GetErrorCode(), resourceFork);
+        ReportCopyFailure(TFSSpec(*spec).GetName(), e.GetErrorCode(), resourceFork);
         throw;
     }
 }

@@ -8,11 +8,43 @@
 
 #include <cstring>
 #include <functional>
+#include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
 
 using TFSSpecTest = FileTest;
+
+// A folder bind-mounted over another for the life of the object (root only).
+class BindMount {
+public:
+    BindMount(const std::string& from, const std::string& onto) : fOnto(onto) {
+        fMounted = mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        fError = errno;
+    }
+    ~BindMount() { Unmount(); }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    void Unmount() {
+        if (fMounted) umount2(fOnto.c_str(), MNT_DETACH);
+        fMounted = false;
+    }
+    bool Mounted() const { return fMounted; }
+    const char* Error() const { return std::strerror(fError); }
+
+private:
+    std::string fOnto;
+    bool fMounted = false;
+    int fError = 0;
+};
+
+UInt64 DataSize(const TFSSpec& spec) {
+    FSRef ref = spec.GetFSRef();
+    FSCatalogInfo info;
+    if (FSGetCatalogInfo(&ref, kFSCatInfoDataSizes, &info, nullptr, nullptr, nullptr) != noErr) return 0;
+    return info.dataLogicalSize;
+}
 
 std::string PascalText(const unsigned char* p) {
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
@@ -142,6 +174,63 @@ TEST_F(TFSSpecTest, FromAClassicSpec) {
     missing.name[0] = 5;
     std::memcpy(missing.name + 1, "other", 5);
     EXPECT_EQ(Text(TFSSpec(missing).GetName()), "other");
+}
+
+} // namespace
+
+namespace {
+
+// A folder mounted over, or its disk mounted again, leaves a reference made
+// before naming the file now at the same place; a file renamed or removed is
+// missing as ever.
+TEST_F(TFSSpecTest, AReferenceOutlivesAMountOverItsFolder) {
+    MakeFolder("Photos");
+    MakeFolder("Card");
+    WriteFile("Photos/beach.jpg", "underneath");
+    WriteFile("Card/beach.jpg", "the card's own beach");
+    WriteFile("Card/dunes.jpg", "sand");
+    TFSSpec beach(Path("Photos/beach.jpg").c_str());
+    TFSSpec dunes(Path("Photos/dunes.jpg").c_str());
+    ASSERT_TRUE(beach.Exists());
+    ASSERT_FALSE(dunes.Exists());
+    BindMount card(Path("Card"), Path("Photos"));
+    if (!card.Mounted()) GTEST_SKIP() << "cannot bind-mount here (needs root): " << card.Error();
+    ASSERT_TRUE(beach.Exists());
+    EXPECT_EQ(DataSize(beach), 20u);
+    EXPECT_TRUE(dunes.Exists()) << "a name missing before is looked for in the folder now seen";
+
+    // Out and in again: the same folder of the same disk at the same place.
+    card.Unmount();
+    EXPECT_EQ(DataSize(beach), 10u);
+    BindMount again(Path("Card"), Path("Photos"));
+    ASSERT_TRUE(again.Mounted()) << again.Error();
+    TFSSpec onCard(Path("Photos/dunes.jpg").c_str());
+    again.Unmount();
+    BindMount back(Path("Card"), Path("Photos"));
+    ASSERT_TRUE(back.Mounted()) << back.Error();
+    EXPECT_TRUE(onCard.Exists()) << "the disk mounted again";
+
+    ASSERT_EQ(rename(Path("Card/dunes.jpg").c_str(), Path("Card/sand.jpg").c_str()), 0);
+    ASSERT_EQ(unlink(Path("Card/beach.jpg").c_str()), 0);
+    EXPECT_FALSE(onCard.Exists());
+    EXPECT_EQ(CodeOf([&] { beach.GetFSRef(); }), fnfErr);
+}
+
+// Another folder of the same disk mounted where one was is not that one again.
+TEST_F(TFSSpecTest, AnotherFolderMountedAtTheSamePlaceIsNotTheOldOne) {
+    MakeFolder("Photos");
+    MakeFolder("Card");
+    MakeFolder("Other");
+    WriteFile("Card/beach.jpg", "card");
+    WriteFile("Other/beach.jpg", "other");
+    BindMount card(Path("Card"), Path("Photos"));
+    if (!card.Mounted()) GTEST_SKIP() << "cannot bind-mount here (needs root): " << card.Error();
+    TFSSpec beach(Path("Photos/beach.jpg").c_str());
+    ASSERT_TRUE(beach.Exists());
+    card.Unmount();
+    BindMount other(Path("Other"), Path("Photos"));
+    ASSERT_TRUE(other.Mounted()) << other.Error();
+    EXPECT_FALSE(beach.Exists());
 }
 
 } // namespace

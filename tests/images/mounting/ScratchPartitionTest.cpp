@@ -282,9 +282,6 @@ TEST_F(ScratchPartitionTest, AnImageThatCannotBeDeletedIsReported) {
     const std::string folder = Path("home/Documents");
     ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << strerror(errno);
     ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
-    // The folder mounted over is a volume of its own now: the partition takes
-    // its image as it stands there.
-    partition.Adopt(TFSSpec(image.c_str()));
     fImageUser.QueueAnswer(1);
     partition.Destroy(true);
     umount2(folder.c_str(), MNT_DETACH);

@@ -37,6 +37,11 @@ TEST(CFStringCompare, OptionsTable) {
         {"Item 9", "item 10", kCFCompareLocalized | kCFCompareNumerically | kCFCompareCaseInsensitive,
          kCFCompareLessThan},
         {"ABC", "abc", kCFCompareCaseInsensitive | kCFCompareForcedOrdering, kCFCompareLessThan},
+        // Ignoring case lowers capitals: "[" (between the cases) sorts before "a".
+        {"[", "A", kCFCompareCaseInsensitive, kCFCompareLessThan},
+        {"_b", "_B", kCFCompareCaseInsensitive, kCFCompareEqualTo},
+        {"Abc", "abcd", kCFCompareCaseInsensitive | kCFCompareNonliteral, kCFCompareLessThan},
+        {"âª", "K", 0, kCFCompareGreaterThan},
     };
     for (const CompareCase& c : cases) {
         CFHolder<CFStringRef> a(MakeUTF8(c.a));

@@ -164,6 +164,12 @@ TEST_F(CatalogTest, ARefToAReplacedItemNoLongerAnswers) {
     EXPECT_EQ(FSGetCatalogInfo(&ref, 0, &info, nullptr, nullptr, nullptr), fnfErr);
     WriteFile("doc", "new");
     EXPECT_EQ(FSGetCatalogInfo(&ref, 0, &info, nullptr, nullptr, nullptr), fnfErr);
+    HFSUniStr255 data;
+    FSGetDataForkName(&data);
+    FSIORefNum fork = 0;
+    EXPECT_EQ(FSOpenFork(&ref, data.length, data.unicode, fsRdPerm, &fork), fnfErr) << "the new file is another";
+    FSRef folder = Ref();
+    EXPECT_EQ(FSOpenFork(&folder, data.length, data.unicode, fsRdPerm, &fork), notAFileErr);
     FSRef garbage{};
     EXPECT_EQ(FSGetCatalogInfo(&garbage, 0, &info, nullptr, nullptr, nullptr), errFSBadFSRef);
 }
