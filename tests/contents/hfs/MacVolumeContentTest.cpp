@@ -3,6 +3,7 @@
 // the Mac volume's files, read by isoinfo, xorriso and hfsutils.
 #include "base/Clock.h"
 #include "base/Endian.h"
+#include "carbon/icons/IconServices.h"
 #include "diskarbitration/DiskArbTesting.h"
 #include "iokit/BlockStorage.h"
 #include "builders/iso/IsoImageWriter.h"
@@ -590,6 +591,29 @@ TEST_F(MacVolumeContentTest, AnOptimisedVolumeStaysLockedUntilWritten) {
     content.DoneWriting();
     EXPECT_EQ(UMountUtils::GetDiskStatus("disk7s1"), 0);
     EXPECT_TRUE(fDisks.Requests().empty()) << "a rebuilt volume stays mounted";
+}
+
+// The list shows a volume's drive size, but a Mac volume's own size (and a
+// volume's own on no drive at all); a volume has an icon, a gone one none.
+TEST_F(MacVolumeContentTest, TheListShowsDriveSizesAndVolumeIcons) {
+    if (!MountScratchVolume()) return;
+    auto size = [&] {
+        HParamBlockRec pb{};
+        pb.volumeParam.ioVRefNum = fVolume;
+        EXPECT_EQ(PBHGetVInfoSync(&pb), noErr);
+        return CVolList::VolumeSize(fVolume, pb);
+    };
+    const SInt64 own = size();
+    EXPECT_EQ(own, 64 << 20) << "the tmpfs lies on no drive";
+    PutOnDisk7(fVolume);
+    EXPECT_EQ(size(), 5 << 20);
+    FSTestingSetVolumeSignature(fVolume, 0x4244);
+    EXPECT_EQ(size(), own);
+
+    OpaqueIconRef* icon = GetVolumeIcon(fVolume);
+    EXPECT_NE(icon, nullptr);
+    if (icon) ReleaseIconRef(icon);
+    EXPECT_EQ(GetVolumeIcon(12345), nullptr);
 }
 
 } // namespace
