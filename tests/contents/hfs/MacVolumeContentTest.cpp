@@ -616,4 +616,43 @@ TEST_F(MacVolumeContentTest, TheListShowsDriveSizesAndVolumeIcons) {
     EXPECT_EQ(GetVolumeIcon(12345), nullptr);
 }
 
+// As root, with a loop device as the copy's device: unmounted it is copied;
+// once something mounts it writable the copy is refused before anything is
+// read; mounted read-only it is read again.
+TEST_F(MacVolumeContentTest, ACopyRefusesADeviceMountedWritable) {
+    if (geteuid() != 0) {
+        std::printf("[  SKIPPED ] loop devices need root\n");
+        return;
+    }
+    if (!MountScratchVolume()) return;
+    Run("truncate -s 1600K '" + Path("device.img") + "'");
+    Hfs("hformat -l Device '" + Path("device.img") + "'");
+    std::string loop = RunCommand("losetup --find --show '" + Path("device.img") + "' 2>/dev/null");
+    while (!loop.empty() && loop.back() == '\n') loop.pop_back();
+    if (loop.rfind("/dev/loop", 0) != 0) {
+        std::printf("[  SKIPPED ] no loop device here\n");
+        return;
+    }
+    const std::string point = Path("ext");
+    struct Detach {
+        std::string loop, point;
+        ~Detach() { RunCommand("umount '" + point + "' 2>/dev/null; losetup -d " + loop); }
+    } detach{loop, point};
+    FSTestingSetVolumeDevice(fVolume, loop.c_str());
+    FSTestingSetVolumeSignature(fVolume, 0x4244);
+    CDataHFSVolume content;
+    content.GetOptions().optimize = 0;
+    ASSERT_TRUE(content.UseVolume(fVolume, false));
+    content.PrepareToWrite(nullptr);
+    EXPECT_EQ(content.GetVolume()->GetNum512Blocks(), 3200);
+
+    Run("mkfs.ext2 -q " + loop + " && mkdir -p '" + point + "' && mount " + loop + " '" + point + "'");
+    EXPECT_EQ(CodeOf([&] { content.PrepareToWrite(nullptr); }), paramErr);
+    EXPECT_NE(LastAlert().find("mounted with write access"), std::string::npos) << LastAlert();
+    const size_t alerts = fAlerts.shown.size();
+    Run("mount -o remount,ro '" + point + "'");
+    EXPECT_EQ(CodeOf([&] { content.PrepareToWrite(nullptr); }), paramErr) << "read, and found not to be HFS";
+    EXPECT_EQ(fAlerts.shown.size(), alerts);
+}
+
 } // namespace
