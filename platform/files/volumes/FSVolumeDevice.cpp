@@ -17,12 +17,20 @@ struct FSVolumeDevice {
     int fd = -1;
     UInt64 size = 0;
     dev_t rdev = 0; // 0 for a file standing in for a device
+    SInt64 badByte = -1; // a test's unreadable place
 };
 
 namespace {
 
 std::mutex sTestingMutex;
 std::map<FSVolumeRefNum, std::string> sTestingDevices;
+std::map<FSVolumeRefNum, SInt64> sTestingBadBytes;
+
+SInt64 TestingBadByte(FSVolumeRefNum vRefNum) {
+    std::lock_guard<std::mutex> lock(sTestingMutex);
+    auto found = sTestingBadBytes.find(vRefNum);
+    return found == sTestingBadBytes.end() ? -1 : found->second;
+}
 
 bool TestingDevice(FSVolumeRefNum vRefNum, std::string& path) {
     std::lock_guard<std::mutex> lock(sTestingMutex);
@@ -65,13 +73,15 @@ OSErr FSOpenVolumeDevice(FSVolumeRefNum vRefNum, FSVolumeDevice** device) {
         close(fd);
         return paramErr;
     }
-    *device = new FSVolumeDevice{fd, size, S_ISBLK(st.st_mode) ? st.st_rdev : 0};
+    *device = new FSVolumeDevice{fd, size, S_ISBLK(st.st_mode) ? st.st_rdev : 0, TestingBadByte(vRefNum)};
     return noErr;
 }
 
 OSErr FSReadVolumeDevice(FSVolumeDevice* device, UInt64 offset, ByteCount count, void* buffer) {
     if (!device || (!buffer && count)) return paramErr;
     if (offset > device->size || count > device->size - offset) return eofErr;
+    if (device->badByte >= 0 && UInt64(device->badByte) >= offset && UInt64(device->badByte) - offset < count)
+        return ioErr;
     char* at = static_cast<char*>(buffer);
     while (count > 0) {
         ssize_t n = pread(device->fd, at, count, off_t(offset));
@@ -107,4 +117,12 @@ void FSTestingSetVolumeDevice(FSVolumeRefNum vRefNum, const char* path) {
         sTestingDevices[vRefNum] = path;
     else
         sTestingDevices.erase(vRefNum);
+}
+
+void FSTestingSetVolumeDeviceBadByte(FSVolumeRefNum vRefNum, SInt64 offset) {
+    std::lock_guard<std::mutex> lock(sTestingMutex);
+    if (offset >= 0)
+        sTestingBadBytes[vRefNum] = offset;
+    else
+        sTestingBadBytes.erase(vRefNum);
 }

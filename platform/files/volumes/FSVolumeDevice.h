@@ -28,7 +28,15 @@ OSErr FSGetForkDevicePlace(FSIORefNum forkRefNum, UInt32* first512Block, SInt64*
 // Testing aid (the program never calls it): the volume's device is the file
 // at path, a volume image; an empty path undoes it.
 void FSTestingSetVolumeDevice(FSVolumeRefNum vRefNum, const char* path);
+// Testing aid (the program never calls it): reads of the volume's device
+// that take in the byte at offset fail with ioErr, as a bad block does, for
+// devices opened afterwards; a negative offset undoes it.
+void FSTestingSetVolumeDeviceBadByte(FSVolumeRefNum vRefNum, SInt64 offset);
 // Testing aid (the program never calls it): the volume reports itself as
 // HFS ('BD') or HFS Plus ('H+') with file-system id 0, as a Mac volume does,
 // since the machine may mount neither; signature 0 undoes it.
 void FSTestingSetVolumeSignature(FSVolumeRefNum vRefNum, UInt16 signature);
+// Testing aid (the program never calls it): the volume reports its device
+// by this name ("disk7s1", as a test's disk arbitration knows it); an empty
+// name undoes it.
+void FSTestingSetVolumeDeviceName(FSVolumeRefNum vRefNum, const char* name);

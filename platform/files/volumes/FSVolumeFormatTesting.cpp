@@ -9,6 +9,7 @@ namespace {
 
 std::mutex sMutex;
 std::map<SInt16, UInt16> sSignatures;
+std::map<SInt16, std::string> sDeviceNames;
 
 } // namespace
 
@@ -25,5 +26,21 @@ bool FSTestingVolumeSignature(SInt16 vRefNum, UInt16& signature) {
     auto found = sSignatures.find(vRefNum);
     if (found == sSignatures.end()) return false;
     signature = found->second;
+    return true;
+}
+
+void FSTestingSetVolumeDeviceName(FSVolumeRefNum vRefNum, const char* name) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    if (name && *name)
+        sDeviceNames[vRefNum] = name;
+    else
+        sDeviceNames.erase(vRefNum);
+}
+
+bool FSTestingVolumeDeviceName(SInt16 vRefNum, std::string& name) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    auto found = sDeviceNames.find(vRefNum);
+    if (found == sDeviceNames.end()) return false;
+    name = found->second;
     return true;
 }

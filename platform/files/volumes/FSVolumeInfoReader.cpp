@@ -27,11 +27,12 @@ UInt32 Clamp32(UInt64 value) {
 // The device name lives as long as the program, for vMDeviceID.
 const char* DeviceNameOf(const FSVolume& volume) {
     static std::mutex mutex;
-    static std::map<SInt16, std::string> names;
-    if (volume.deviceName.empty()) return nullptr;
+    static std::set<std::string> names;
+    std::string name = volume.deviceName;
+    FSTestingVolumeDeviceName(volume.vRefNum, name);
+    if (name.empty()) return nullptr;
     std::lock_guard lock(mutex);
-    auto it = names.emplace(volume.vRefNum, volume.deviceName).first;
-    return it->second.c_str();
+    return names.insert(name).first->c_str();
 }
 
 } // namespace

@@ -213,6 +213,8 @@ void CHFSOptimizer::CreateLayout() {
     tHFSTreeInfo info;
     GetInfo(info, nullptr, kBlock);
     if (fProgress) {
+        // The sorting text of a small volume would otherwise only flash.
+        fProgress->WaitUntilStringWasVisible();
         fProgress->SetTotalToDo(info.folders + 2 * info.files);
         fProgress->SetIndString(kProgressStrings, kOrderItem);
     }

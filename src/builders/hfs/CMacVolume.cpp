@@ -6,6 +6,7 @@
 #include "src/builders/hfs/CHFSResolver.h"
 #include "src/builders/hfs/UBootDriver.h"
 #include "src/builders/hfs/UHFS.h"
+#include "src/builders/hfs/UMountUtils.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/CSectorizer.h"
@@ -30,6 +31,28 @@ constexpr long kCopyBlocks = 256;
 
 const unsigned char kPartitionTag[] = "\022Kavor ^0 Partition";
 
+// Keeps a partition's disk in place and the partition mounted as it is (or
+// unmounted, as the copier left it) while its device is read; the status
+// found is restored at the end.
+class StDiskRetainer {
+public:
+    explicit StDiskRetainer(const char* partition) : fPartition(partition) {
+        if (!*fPartition) return;
+        fStatus = UMountUtils::GetDiskStatus(fPartition);
+        fRetained = UMountUtils::SetDiskStatus(fPartition, UMountUtils::kBothLocked) == noErr;
+    }
+    ~StDiskRetainer() {
+        if (fRetained) UMountUtils::SetDiskStatus(fPartition, fStatus);
+    }
+    StDiskRetainer(const StDiskRetainer&) = delete;
+    StDiskRetainer& operator=(const StDiskRetainer&) = delete;
+
+private:
+    const char* fPartition;
+    short fStatus = 0;
+    bool fRetained = false;
+};
+
 } // namespace
 
 CMacVolume::CMacVolume(short volume) : fVolume(volume) {
@@ -38,6 +61,8 @@ CMacVolume::CMacVolume(short volume) : fVolume(volume) {
     std::memset(fTrailer, 0, sizeof fTrailer);
     fVolumeName = UHFS::GetVolName(volume);
     FailOSErr(FSOpenVolumeDevice(volume, &fDevice));
+    fDrive.GetDriveFromVolume(volume);
+    if (UMountUtils::GetPartitionIDForVolume(volume, fDeviceName) != noErr) fDeviceName[0] = 0;
     UInt16 attributes = 0;
     if (UHFS::LocalGetVolumeInfo(volume, nullptr, nullptr, nullptr, nullptr, &attributes) == noErr)
         fReadOnly = (attributes & (UHFS::kHardwareLocked | UHFS::kSoftwareLocked)) != 0;
@@ -131,17 +156,25 @@ const unsigned char* CMacVolume::GetPartitionMapTag() {
     return kPartitionTag;
 }
 
-OSErr CMacVolume::Mount(unsigned char) {
+// The desktop is given time only when a volume came or went.
+OSErr CMacVolume::Mount(unsigned char finderTime) {
     if (!fUnmounted) return noErr;
-    // Nothing here unmounts a volume yet, so there is nothing to mount.
-    return paramErr;
+    const OSErr err = OSErr(fDrive.Mount());
+    if (err != noErr) return err;
+    if (short volume = fDrive.GetVolumeInDrive()) fVolume = volume;
+    fUnmounted = false;
+    if (finderTime) UHFS::FinderTime();
+    return noErr;
 }
 
-OSErr CMacVolume::Unmount(unsigned char) {
+OSErr CMacVolume::Unmount(unsigned char finderTime) {
     UHFS::FlushAllVolumes();
     if (fUnmounted || !fCanUnmount) return noErr;
-    // Unmounting goes through the program's drive layer, which is not here.
-    return paramErr;
+    const OSErr err = OSErr(fDrive.Unmount(fVolume));
+    if (err != noErr) return err;
+    fUnmounted = true;
+    if (finderTime) UHFS::FinderTime();
+    return noErr;
 }
 
 void CMacVolume::GetFSRef(FSRef& ref) {
@@ -163,6 +196,7 @@ void CMacVolume::CheckDeviceNotWritable() {
 }
 
 void CMacVolume::PrepareToBuild() {
+    StDiskRetainer keep(fDeviceName);
     CheckDeviceNotWritable();
     ReadVolumeHeader();
     ReadVolumeTrailer();
@@ -221,6 +255,7 @@ void CMacVolume::CopyDeviceBlocks(CSectorizer* sectorizer, long block, long coun
 // the header as prepared, the blocks between from the device, the trailer.
 OSErr CMacVolume::Build(CSectorizer* sectorizer) {
     if (fBlocksToCopy < 5) return paramErr;
+    StDiskRetainer keep(fDeviceName);
     CheckDeviceNotWritable();
     sectorizer->SetProgressIndicator(fProgress);
     fProgress = nullptr;

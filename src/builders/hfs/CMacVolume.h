@@ -7,15 +7,16 @@
 // A copy read from a device that is mounted writable could change under the
 // reader and tear, so preparation and building refuse such a device (-50,
 // with a message naming the volume): the volume must be unmounted by the
-// copier or mounted read-only. Unmounting and mounting again need the
-// program's drive layer, which is not here yet; until then Unmount and Mount
-// of a volume that is still mounted answer -50.
+// copier or mounted read-only. The copier unmounts through the volume's
+// drive and mounts again only what it unmounted; while it reads the device,
+// the disk is locked against ejection and the partition against unmounting.
 #pragma once
 
 #include "src/builders/CBuilder.h"
 #include "src/builders/hfs/UPartitionMap.h"
 #include "src/builders/hfs/tBootCode.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/recording/devices/TDrive.h"
 
 struct FSRef;
 struct FSVolumeDevice;
@@ -41,6 +42,9 @@ public:
     // The 512-byte blocks the copy takes (an HFS volume's slack included).
     virtual long GetNum512Blocks();
     virtual long GetNumOriginal512Blocks();
+    // The drive the volume lies on; a drive without a medium when the
+    // volume names no device.
+    virtual TDrive GetDrive() { return fDrive; }
     virtual short GetVRefNum() { return fVolume; }
     virtual TCFString GetVolumeName() { return fVolumeName; }
     virtual void SetCreatePartitionMap(unsigned char create) { fCreatePartitionMap = create != 0; }
@@ -51,11 +55,13 @@ public:
     virtual OSErr SetAutoStartFile(const TCFString& name);
     virtual TCFString GetAutoStartFile() { return fAutoStartFile; }
     virtual bool IsPrepared() { return false; }
-    // Mounts again what this copier unmounted; with finderTime, waits for
-    // the system to notice. Answers the status.
+    // Mounts again what this copier unmounted and takes the volume's new
+    // reference; with finderTime, waits for the system to notice. Answers
+    // the status.
     virtual OSErr Mount(unsigned char finderTime);
     // Unmounts the volume for the copy unless it is unmounted already or
-    // may not be unmounted. Answers the status.
+    // may not be unmounted. Answers the status: fBsyErr when the volume
+    // stays, nsvErr when it names no device the drives know.
     virtual OSErr Unmount(unsigned char finderTime);
     virtual bool IsMounted() { return !fUnmounted; }
     // The volume is locked against writing.
@@ -91,9 +97,14 @@ protected:
     void CopyDeviceBlocks(CSectorizer* sectorizer, long block, long count);
     // Refuses, with the message, to read a device that is mounted writable.
     void CheckDeviceNotWritable();
+    // The partition's device name ("sdb2"); empty when there is none.
+    const char* DeviceName() const { return fDeviceName; }
 
     short fVolume;
     FSVolumeDevice* fDevice = nullptr;
+    TDrive fDrive;
+    // Kept from the start: an unmounted volume no longer names its device.
+    char fDeviceName[64] = {};
     long fBlockSize = 0;
     long fAllocationBlocks = 0;
     long fBlocksToCopy = 0;

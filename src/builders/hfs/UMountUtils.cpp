@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "src/builders/hfs/CMacVolume.h"
+#include "src/recording/devices/UDiskArb.h"
 
 #include <cctype>
 #include <cstring>
@@ -35,14 +36,39 @@ void UMountUtils::GetWholeDiskFromPartitionID(const char* id, char* disk) {
     disk[cut] = 0;
 }
 
-// No disk is locked until the drive layer locks them.
 OSErr UMountUtils::GetVolumeStatus(short volume, short& status) {
     status = 0;
-    return volume < 0 ? noErr : paramErr;
+    if (volume >= 0) return paramErr;
+    char id[64];
+    if (OSErr err = GetPartitionIDForVolume(volume, id)) return err;
+    status = GetDiskStatus(id);
+    return noErr;
 }
 
-OSErr UMountUtils::SetVolumeStatus(short, short) {
-    return paramErr;
+OSErr UMountUtils::SetVolumeStatus(short volume, short status) {
+    if (volume >= 0) return paramErr;
+    char id[64];
+    if (OSErr err = GetPartitionIDForVolume(volume, id)) return err;
+    return SetDiskStatus(id, status);
+}
+
+short UMountUtils::GetDiskStatus(const char* partition) {
+    short status = 0;
+    if (UDiskArb::DiskIsLocked(partition)) status |= kEjectLocked;
+    if (UDiskArb::DiskIsMountLocked(partition)) status |= kUnmountLocked;
+    return status;
+}
+
+// Unlocking what is not locked is no error.
+OSErr UMountUtils::SetDiskStatus(const char* partition, short status) {
+    const short now = GetDiskStatus(partition);
+    OSStatus err = noErr;
+    if ((status & kEjectLocked) && !(now & kEjectLocked)) err = UDiskArb::LockDisk(partition);
+    if (!(status & kEjectLocked) && (now & kEjectLocked)) err = UDiskArb::UnlockDisk(partition);
+    if (err) return OSErr(err);
+    if ((status & kUnmountLocked) && !(now & kUnmountLocked)) err = UDiskArb::MountLockDisk(partition);
+    if (!(status & kUnmountLocked) && (now & kUnmountLocked)) err = UDiskArb::MountUnlockDisk(partition);
+    return OSErr(err);
 }
 
 StVolumeRetainer::StVolumeRetainer(short volume) : StVolumeRetainer(volume, UMountUtils::kBothLocked) {}

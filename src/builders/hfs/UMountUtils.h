@@ -2,9 +2,8 @@
 // locked against unmounting, its whole disk against ejection, and the names
 // that tie a volume to its disk.
 //
-// The locks go through the program's drive layer, which is not here yet:
-// until then no disk is reported locked and locking answers -50, so a volume
-// is read without locks.
+// The locks are the disk arbitration client's lists: a locked disk is not
+// ejected and a locked partition not unmounted, not even by this program.
 #pragma once
 
 #include "base/MacTypes.h"
@@ -24,9 +23,13 @@ public:
     // followed by a digit ("disk1s2" gives "disk1"); unchanged when it has
     // none. disk holds 64 bytes.
     static void GetWholeDiskFromPartitionID(const char* id, char* disk);
-    // -50 for a volume reference that is not negative.
+    // -50 for a volume reference that is not negative; the volume's errors
+    // when it names no device.
     static OSErr GetVolumeStatus(short volume, short& status);
     static OSErr SetVolumeStatus(short volume, short status);
+    // The same by the partition's device name.
+    static short GetDiskStatus(const char* partition);
+    static OSErr SetDiskStatus(const char* partition, short status);
 };
 
 // Locks the volume's disk and partition while it lives, when the status

@@ -18,6 +18,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/framework/core/CApplication.h"
@@ -157,6 +158,7 @@ bool CDataHFSVolume::UseVolume(short vRefNum, unsigned char checkTrash) {
         fCopier = new CMacVolume(vRefNum);
     }
     fVolumeInDrive = vRefNum;
+    fDrive = GetVolume()->GetDrive();
     SetBootable(fOptions.bootable);
     SetDontCopyFreeSpace(fOptions.dontCopyFreeSpace);
     SetAutoStartFile(TCFString(fOptions.autoStartFile));
@@ -325,17 +327,26 @@ void CDataHFSVolume::CheckCDR() {
     PostRefusal(kRecorderMessages, kBootDiscItem);
 }
 
+// A volume mounted again has a new reference.
 void CDataHFSVolume::Mount(unsigned char finderTime) {
-    if (CMacVolume* volume = GetVolume()) volume->Mount(finderTime);
+    CMacVolume* volume = GetVolume();
+    if (!volume) return;
+    StSpinCursor busy;
+    volume->Mount(finderTime);
+    fVolumeInDrive = volume->GetVRefNum();
 }
 
 // A copy must not read a volume that something may write meanwhile: a volume
-// that cannot be unmounted is copied only when its device is not mounted
-// writable (the copier checks that again while it reads).
+// on no drive the program knows is copied only when its device is not
+// mounted writable (the copier checks that again while it reads).
 void CDataHFSVolume::Unmount(unsigned char finderTime) {
     CMacVolume* volume = GetVolume();
     if (!volume) return;
-    const OSErr err = volume->Unmount(finderTime);
+    OSErr err = noErr;
+    {
+        StSpinCursor busy;
+        err = volume->Unmount(finderTime);
+    }
     if (err == noErr) return;
     NameParam(volume->GetVolumeName());
     if (err == fBsyErr) {
@@ -343,7 +354,7 @@ void CDataHFSVolume::Unmount(unsigned char finderTime) {
         PostRefusal(kRefusals, kBusyItem);
         LException::Throw(kSilentErr);
     }
-    if (err == paramErr && volume == fCopier) return;
+    if (err == nsvErr && volume == fCopier) return;
     LException::Throw(err);
 }
 

@@ -5,13 +5,11 @@
 // builders the content chooses and checks the volume, keeps its options,
 // empties its trash on request and keeps it unmounted or locked while it is
 // written.
-//
-// The drive a volume lies on is the drive layer's, which is not here yet;
-// until then the content keeps the chosen volume itself in its place.
 #pragma once
 
 #include "src/contents/hfs/tVolumeOptions.h"
 #include "src/disc/CTrackData.h"
+#include "src/recording/devices/TDrive.h"
 
 class CHFSOptimizer;
 class CMacVolume;
@@ -91,8 +89,10 @@ public:
     short CheckVolume(short vRefNum);
 
     tVolumeOptions& GetOptions() { return fOptions; }
-    // The volume standing for the drive of the chosen volume.
+    // The volume standing for the drive of the chosen volume (a volume may
+    // lie on no drive the program knows: a folder mounted from memory).
     short GetVolumeInDrive() const { return fVolumeInDrive; }
+    TDrive GetDrive() const { return fDrive; }
 
 private:
     void SetChanged() { RestoreChangedFlag(1); }
@@ -100,6 +100,7 @@ private:
     CMacVolume* fCopier = nullptr;
     CHFSOptimizer* fOptimizer = nullptr;
     short fVolumeInDrive = 0;
+    TDrive fDrive;
     tVolumeOptions fOptions;
 };
 

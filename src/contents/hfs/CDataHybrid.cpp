@@ -80,9 +80,11 @@ OSErr CDataHybrid::UseISOFSSpec(TFSSpec* item, void* parent) {
 
 void CDataHybrid::SelectMacData() {
     CMacVolume* before = fMac->GetVolume();
-    const short driveBefore = fMac->GetVolumeInDrive();
+    const short volumeBefore = fMac->GetVolumeInDrive();
+    const TDrive driveBefore = fMac->GetDrive();
     fMac->SelectData();
-    if (fMac->GetVolume() != before || fMac->GetVolumeInDrive() != driveBefore) NewMacVolume();
+    if (fMac->GetVolume() != before || !(fMac->GetDrive() == driveBefore) || fMac->GetVolumeInDrive() != volumeBefore)
+        NewMacVolume();
 }
 
 void CDataHybrid::SelectISOData() {

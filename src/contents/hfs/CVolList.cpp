@@ -1,15 +1,18 @@
 #include "src/contents/hfs/CVolList.h"
 
 #include "base/Endian.h"
+#include "carbon/icons/IconServices.h"
 #include "files/Files.h"
 #include "src/builders/hfs/UHFS.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/UApplicationInfo.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/framework/views/CFDraw.h"
 #include "src/framework/views/CFDrawContext.h"
+#include "src/recording/devices/TDrive.h"
 
 #include <cstring>
 
@@ -23,6 +26,7 @@ constexpr int kReasonBits = 12;
 // Where the parts of a row are drawn.
 // Text justifications.
 constexpr short kFlushRight = -1, kFlushLeft = -2;
+constexpr short kIconLeft = 3, kIconTop = 2, kIconSize = 16;
 constexpr short kNameLeft = 23, kBaseline = 14, kNameWidth = 149, kSizeRight = 225, kStatusLeft = 243;
 
 // The items of string list 208 by reason bit.
@@ -36,6 +40,13 @@ void WriteRow(UInt8* record, const CVolList::Row& row) {
 }
 
 } // namespace
+
+OpaqueIconRef* GetVolumeIcon(short vRefNum) {
+    FSSpec root{};
+    IconRef icon = nullptr;
+    if (FSMakeFSSpec(vRefNum, fsRtDirID, nullptr, &root) != noErr) return nullptr;
+    return GetIconRefFromFile(&root, &icon, nullptr) == noErr ? icon : nullptr;
+}
 
 bool CVolList::TooLargeForHFS(UInt16 signature, UInt64 usedBytes, UInt32 files) {
     return signature == kHFSPlusSignature && (usedBytes > kMaxHFSBytes || files > kMaxHFSFiles);
@@ -126,19 +137,30 @@ long CVolList::GetNumRows() const {
     return GetArray() ? GetArray()->GetNumItems() : 0;
 }
 
-// The size shown is the volume's own: the drives of the volumes are not
-// known here yet.
+// The size shown is the drive's; a Mac volume's own size (and the size of a
+// volume on no drive the program knows) where that says more.
+SInt64 CVolList::VolumeSize(short vRefNum, const HParamBlockRec& pb) {
+    TDrive drive;
+    drive.GetDriveFromVolume(vRefNum);
+    SInt64 size = drive.GetSize();
+    if (size == 0 || (pb.volumeParam.ioVFSID == 0 && pb.volumeParam.ioVSigWord != kMFSSignature)) {
+        try {
+            size = UHFS::GetVolumeSize(vRefNum).Value();
+        } catch (...) {
+        }
+    }
+    return size;
+}
+
 void CVolList::UpdateList() {
+    StSpinCursor busy;
     auto* array = new CArray(kRecordSize, 8);
     for (short index = 1;; ++index) {
         HParamBlockRec pb{};
         pb.volumeParam.ioVolIndex = index;
         if (PBHGetVInfoSync(&pb) != noErr) break;
         Row row{pb.volumeParam.ioVRefNum, 0, 0};
-        try {
-            row.size = UHFS::GetVolumeSize(row.vRefNum).Value();
-        } catch (...) {
-        }
+        row.size = VolumeSize(row.vRefNum, pb);
         row.reasons = GetReasons(row.vRefNum, fOptimize);
         UInt8 record[kRecordSize];
         WriteRow(record, row);
@@ -155,6 +177,12 @@ void CVolList::Draw(Rect* area) {
 
 void CVolList::DrawCell(Point cell, Rect* rect) {
     const Row row = GetRow(cell.v + 1);
+    if (IconRef icon = GetVolumeIcon(row.vRefNum)) {
+        const Rect place{short(rect->top + kIconTop), short(rect->left + kIconLeft),
+                         short(rect->top + kIconTop + kIconSize), short(rect->left + kIconLeft + kIconSize)};
+        PlotIconRef(&place, 0, 0, kIconServicesNormalUsageFlag, icon);
+        ReleaseIconRef(icon);
+    }
     const long baseline = rect->top + kBaseline;
     CFDrawContext plain(kThemeSmallSystemFont);
     CFDraw::DrawString(UHFS::GetVolName(row.vRefNum), CFDrawContext(plain).SetJustification(kFlushLeft),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "files/Files.h"
 #include "src/framework/tables/CArrayPane.h"
 
 class CVolList : public CArrayPane {
@@ -66,7 +67,16 @@ public:
     // Whether the volume holds the system or the running program.
     static bool IsSystemVolume(short vRefNum);
     static bool IsApplicationVolume(short vRefNum);
+    // The size a row shows: the size of the volume's drive, the volume's own
+    // for a Mac volume or a volume on no known drive.
+    static SInt64 VolumeSize(short vRefNum, const HParamBlockRec& pb);
 
 private:
     bool fOptimize = false;
 };
+
+struct OpaqueIconRef;
+
+// The icon of the volume's root folder (its custom icon, else the disk's);
+// the caller releases it. Null when the volume is gone.
+OpaqueIconRef* GetVolumeIcon(short vRefNum);

@@ -92,20 +92,46 @@ TEST_F(MacVolumeCopyTest, AnHFSPlusCopyReadsBackWithSleuthkit) {
     EXPECT_NE(archive.find("b.bin"), std::string::npos) << archive;
 }
 
-// Until the drive layer can unmount and lock volumes, a volume that is still
-// mounted stays mounted and the locks are refused; nothing is locked.
-TEST_F(MacVolumeCopyTest, MountingAndLocksAnswerTheirStatus) {
+// The copier unmounts the volume through its drive and mounts again only
+// what it unmounted; the volume then has its new reference. Locked
+// partitions stay mounted, and a busy volume reports so.
+TEST_F(MacVolumeCopyTest, TheCopierUnmountsAndMountsThroughItsDrive) {
     FormatHFS("vol.img", "MacVol", 800);
-    CMacVolume mac(UseAsDevice("vol.img"));
-    EXPECT_TRUE(mac.IsMounted());
+    const short volume = UseAsDevice("vol.img");
+    PutOnDisk7(800 * 1024);
+    CMacVolume mac(volume);
+    EXPECT_FALSE(mac.GetDrive().IsEmpty());
+    EXPECT_EQ(mac.GetDrive().GetSize(), 800 * 1024);
     EXPECT_EQ(mac.Mount(false), noErr);
-    EXPECT_EQ(mac.Unmount(false), paramErr);
+    EXPECT_TRUE(Requests().empty()) << "nothing to mount again";
+
+    ASSERT_EQ(UMountUtils::SetVolumeStatus(volume, UMountUtils::kBothLocked), noErr);
+    short status = 0;
+    EXPECT_EQ(UMountUtils::GetVolumeStatus(volume, status), noErr);
+    EXPECT_EQ(status, UMountUtils::kBothLocked);
+    EXPECT_EQ(mac.Unmount(false), fBsyErr);
     EXPECT_TRUE(mac.IsMounted());
-    short status = -1;
-    EXPECT_EQ(UMountUtils::GetVolumeStatus(fVolume, status), noErr);
+    ASSERT_EQ(UMountUtils::SetVolumeStatus(volume, 0), noErr);
+    EXPECT_EQ(UMountUtils::GetVolumeStatus(volume, status), noErr);
     EXPECT_EQ(status, 0);
+
+    fDisks.SetFailure("disk7s1", fBsyErr);
+    EXPECT_EQ(mac.Unmount(false), fBsyErr);
+    EXPECT_TRUE(mac.IsMounted());
+    fDisks.SetFailure("disk7s1", noErr);
+
+    ASSERT_EQ(mac.Unmount(false), noErr);
+    EXPECT_FALSE(mac.IsMounted());
+    EXPECT_EQ(mac.Unmount(false), noErr) << "already unmounted";
+    mac.PrepareToBuild();
+    Build(mac, "copy.img");
+    EXPECT_EQ(UMountUtils::GetDiskStatus("disk7s1"), 0) << "the locks of the read are let go";
+    ASSERT_EQ(mac.Mount(false), noErr);
+    EXPECT_TRUE(mac.IsMounted());
+    EXPECT_EQ(mac.GetVRefNum(), volume);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"unmount disk7s1", "unmount disk7s1", "mount disk7s1"}));
+
     EXPECT_EQ(UMountUtils::GetVolumeStatus(5, status), paramErr);
-    EXPECT_EQ(UMountUtils::SetVolumeStatus(fVolume, 3), paramErr);
     struct Case {
         const char* partition;
         const char* disk;
@@ -115,6 +141,28 @@ TEST_F(MacVolumeCopyTest, MountingAndLocksAnswerTheirStatus) {
         UMountUtils::GetWholeDiskFromPartitionID(c.partition, disk);
         EXPECT_STREQ(disk, c.disk) << c.partition;
     }
+}
+
+// The device's last block cannot be read: the copy holds zeros in its place
+// and the slack before it as it lies on the device.
+TEST_F(MacVolumeCopyTest, AnUnreadableLastBlockIsCopiedAsZeros) {
+    FormatHFS("vol.img", "MacVol", 800);
+    Run("printf 'S%.0s' $(seq 4096) >> '" + Path("vol.img") + "'");
+    const std::string device = ReadFile("vol.img");
+    const short volume = UseAsDevice("vol.img");
+    FSTestingSetVolumeDeviceBadByte(volume, SInt64(device.size()) - 100);
+    CMacVolume mac(volume);
+    mac.PrepareToBuild();
+    const std::string copy = Build(mac, "copy.img");
+    const size_t end = kMapBytes + size_t(mac.GetPadBlocks()) * 512 + device.size();
+    ASSERT_LE(end, copy.size());
+    EXPECT_EQ(copy.substr(end - 512, 512), std::string(512, '\0'));
+    EXPECT_EQ(copy.substr(end - 1024, 512), std::string(512, 'S'));
+
+    // A bad block anywhere else fails the copy.
+    FSTestingSetVolumeDeviceBadByte(volume, SInt64(device.size()) - 600);
+    CMacVolume broken(volume);
+    EXPECT_EQ(CodeOf([&] { broken.PrepareToBuild(); }), ioErr);
 }
 
 } // namespace

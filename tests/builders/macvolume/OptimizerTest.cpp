@@ -8,6 +8,8 @@
 #include "files/Files.h"
 #include "src/builders/hfs/CHFSOptimizer.h"
 #include "src/builders/hfs/CHFSOptimizerResolver.h"
+#include "src/builders/hfs/UMountUtils.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 
 #include <map>
 #include <sstream>
@@ -163,6 +165,34 @@ TEST_F(OptimizerTest, OptionOneTakesTheSmallestBlockSizeThatFits) {
     long blocks = 0;
     const long volume = optimizer.GetNum512Blocks(0, &blocks);
     EXPECT_EQ(volume, blocks * 8 + (blocks + 4095) / 4096 + 5);
+}
+
+// What the optimiser shows, as "wait" and "text N" (string list 230), and
+// the locks of the source's disk at each text.
+class TextProgress : public CProgressIndicator {
+public:
+    void WaitUntilStringWasVisible() override { shown.push_back("wait"); }
+    void SetIndString(short, short item) override {
+        shown.push_back("text " + std::to_string(item));
+        locks.push_back(UMountUtils::GetDiskStatus("disk7s1"));
+    }
+    std::vector<std::string> shown;
+    std::vector<short> locks;
+};
+
+// The source's disk and partition stay locked while the tree is read; the
+// order's text waits until the sorting text was seen.
+TEST_F(OptimizerTest, TheSourceIsReadLockedAndEachTextIsSeen) {
+    if (!MakeSource({{"note.txt", "a note", "", 'TEXT', 0}})) return;
+    PutOnDisk7(800 * 1024);
+    CHFSOptimizer optimizer(fVolume);
+    TextProgress progress;
+    optimizer.SetProgressIndicator(&progress);
+    optimizer.PrepareToBuild();
+    EXPECT_EQ(progress.shown, (std::vector<std::string>{"text 1", "text 2", "text 6", "wait", "text 3", "text 5"}));
+    EXPECT_EQ(progress.locks, std::vector<short>(progress.locks.size(), UMountUtils::kBothLocked));
+    EXPECT_EQ(UMountUtils::GetDiskStatus("disk7s1"), 0);
+    EXPECT_TRUE(Requests().empty()) << "the source stays mounted";
 }
 
 TEST_F(OptimizerTest, PadBlocksAreOneToFour) {

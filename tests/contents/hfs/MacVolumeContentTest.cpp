@@ -1,7 +1,11 @@
 // The HFS volume and hybrid contents: which volumes they refuse and why, the
 // record a document keeps of them, and a hybrid image whose ISO side shares
 // the Mac volume's files, read by isoinfo, xorriso and hfsutils.
+#include "base/Clock.h"
 #include "base/Endian.h"
+#include "carbon/icons/IconServices.h"
+#include "diskarbitration/DiskArbTesting.h"
+#include "iokit/BlockStorage.h"
 #include "builders/iso/IsoImageWriter.h"
 #include "files/volumes/FSVolumeDevice.h"
 #include "files/volumes/FSVolumeTable.h"
@@ -9,6 +13,7 @@
 #include "src/builders/hfs/CHFSResolver.h"
 #include "src/builders/hfs/CHybridBuilder.h"
 #include "src/builders/hfs/CMacVolume.h"
+#include "src/builders/hfs/UMountUtils.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
@@ -23,7 +28,12 @@
 #include "src/framework/drag/CDropPane.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/progress/CProgressBar.h"
+#include "src/foundation/core/Fail.h"
+#include "src/recording/devices/UDiskArb.h"
 #include "tests/contents/ContentsTestSupport.h"
+#include "tests/support/FailureCode.h"
+#include "tests/support/FakeRegistrySource.h"
+#include "tests/support/FakeRegistryTree.h"
 #include "tests/support/LoopApplicationTest.h"
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/Utf8.h"
@@ -45,6 +55,13 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fRoot = pattern;
         CDataHFSVolume::cVolOptions = tVolumeOptions{};
+        // Disks and drives are the test's own: nothing here unmounts a disk
+        // of the machine.
+        DATestingReset();
+        UDiskArb::ResetForTesting();
+        DASetTestVolumeManager(&fDisks);
+        fRegistry = std::make_shared<FakeRegistrySource>();
+        IORegistrySetSource(fRegistry);
         fFactory = UAddDITLItems::GetPaneFactory();
         UAddDITLItems::SetPaneFactory(&ProgressPanes);
     }
@@ -60,7 +77,12 @@ protected:
         if (fVolume) {
             FSTestingSetVolumeDevice(fVolume, "");
             FSTestingSetVolumeSignature(fVolume, 0);
+            FSTestingSetVolumeDeviceName(fVolume, "");
         }
+        IORegistrySetSource(nullptr);
+        DASetTestVolumeManager(nullptr);
+        UDiskArb::ResetForTesting();
+        SetCurrentClock(nullptr);
         if (fMounted) umount2(Path("vol").c_str(), MNT_DETACH);
         RunCommand("rm -rf '" + fRoot + "'");
         CDataHFSVolume::cVolOptions = tVolumeOptions{};
@@ -94,6 +116,22 @@ protected:
         return fVolume;
     }
 
+    // The volume lies on partition disk7s1 of a disk that the volume
+    // manager and the registry know.
+    void PutOnDisk7(short volume) {
+        fDisks.AddDisk("disk7");
+        fDisks.AddDisk("disk7s1", "disk7");
+        fDisks.SetMounted("disk7s1", Path());
+        FSTestingSetVolumeDeviceName(volume, "disk7s1");
+        auto* service = new IORegistryObject("fake:disk7", "IOSCSIPeripheralDeviceNub", nullptr);
+        FakeRegistryNode partition{"fake:disk7s1", kIOMediaClass, {{kIOBSDNameKey, "disk7s1"}},
+                                   {{kIOMediaWholeKey, 0}, {kIOMediaSizeKey, 5 << 20}}, {}};
+        FakeRegistryNode whole{"fake:disk7", kIOMediaClass, {{kIOBSDNameKey, "disk7"}},
+                               {{kIOMediaWholeKey, 1}, {kIOMediaSizeKey, 6 << 20}}, {partition}};
+        AttachFakeChildren(*service, {FakeRegistryNode{"fake:driver", kIOBlockStorageDriverClass, {}, {}, {whole}}});
+        fRegistry->Plug(service);
+    }
+
     bool MountScratchVolume() {
         RunCommand("mkdir -p '" + Path("vol") + "'");
         if (mount("kavor-test", Path("vol").c_str(), "tmpfs", 0, "size=64m") != 0) {
@@ -118,6 +156,10 @@ protected:
     std::string fRoot;
     short fVolume = 0;
     bool fMounted = false;
+    DAMemoryVolumeManager fDisks;
+    std::shared_ptr<FakeRegistrySource> fRegistry;
+    // Mounting and unmounting give the desktop time on this clock.
+    VirtualClock fClock;
 };
 
 // The reasons of the list, the refusals of the content, and the limits of
@@ -489,6 +531,128 @@ TEST_F(MacVolumeContentTest, ACopiedVolumeSharesFilesWhereItsCatalogPlacesThem) 
     EXPECT_GE(std::stol(lba), hybrid.GetISOPart()->GetNumSectors());
     const std::string listing = Run("fls -r -o " + std::to_string(hybrid.GetISOPart()->GetNumSectors() * 4) + " " + quoted);
     EXPECT_NE(listing.find("shared.txt"), std::string::npos) << listing;
+}
+
+// A block-for-block copy is written unmounted and mounted again after; a
+// volume that stays mounted stops the write before anything is read.
+TEST_F(MacVolumeContentTest, ACopiedVolumeIsUnmountedWhileItIsWritten) {
+    // A volume of its own: the scratch folder may lie on the startup volume,
+    // which is only ever rebuilt.
+    if (!MountScratchVolume()) return;
+    SetCurrentClock(&fClock);
+    Run("truncate -s 1600K '" + Path("device.img") + "'");
+    Hfs("hformat -l Device '" + Path("device.img") + "'");
+    const short volume = fVolume;
+    FSTestingSetVolumeDevice(volume, Path("device.img").c_str());
+    FSTestingSetVolumeSignature(volume, 0x4244);
+    PutOnDisk7(volume);
+    CDataHFSVolume content;
+    content.GetOptions().optimize = 0;
+    ASSERT_TRUE(content.UseVolume(volume, false));
+    ASSERT_EQ(content.GetOptimizeOption(), 0);
+    EXPECT_FALSE(content.GetDrive().IsEmpty());
+    EXPECT_EQ(content.GetDrive().GetSize(), 5 << 20);
+
+    fDisks.SetFailure("disk7s1", fBsyErr);
+    EXPECT_EQ(CodeOf([&] { content.PrepareToWrite(nullptr); }), kSilentErr);
+    EXPECT_NE(LastAlert().find("is in use and cannot be unmounted"), std::string::npos) << LastAlert();
+    EXPECT_TRUE(content.GetVolume()->IsMounted());
+    EXPECT_EQ(content.GetVolume()->GetNum512Blocks(), 3200);
+    isotest::FileSectorizer none(-1, 2048);
+    EXPECT_EQ(content.GetVolume()->Build(&none), paramErr) << "an unprepared copy reads nothing";
+
+    fDisks.SetFailure("disk7s1", noErr);
+    content.PrepareToWrite(nullptr);
+    EXPECT_FALSE(content.GetVolume()->IsMounted());
+    content.DoneWriting();
+    EXPECT_TRUE(content.GetVolume()->IsMounted());
+    EXPECT_EQ(content.GetVolumeInDrive(), volume);
+    EXPECT_EQ(fDisks.Requests(),
+              (std::vector<std::string>{"unmount disk7s1", "unmount disk7s1", "mount disk7s1"}));
+}
+
+// The rebuilt volume's disk and partition stay locked from preparation until
+// the write is done.
+TEST_F(MacVolumeContentTest, AnOptimisedVolumeStaysLockedUntilWritten) {
+    if (!MountScratchVolume()) return;
+    SetCurrentClock(&fClock);
+    Write("vol/note.txt", "a note");
+    Run("truncate -s 1600K '" + Path("device.img") + "'");
+    Hfs("hformat -l Device '" + Path("device.img") + "'");
+    FSTestingSetVolumeDevice(fVolume, Path("device.img").c_str());
+    FSTestingSetVolumeSignature(fVolume, 0x4244);
+    PutOnDisk7(fVolume);
+    CDataHFSVolume content;
+    content.GetOptions().optimize = 1;
+    ASSERT_TRUE(content.UseVolume(fVolume, false));
+    content.PrepareToWrite(nullptr);
+    EXPECT_TRUE(content.GetVolume()->IsPrepared());
+    EXPECT_EQ(UMountUtils::GetDiskStatus("disk7s1"), UMountUtils::kBothLocked);
+    content.DoneWriting();
+    EXPECT_EQ(UMountUtils::GetDiskStatus("disk7s1"), 0);
+    EXPECT_TRUE(fDisks.Requests().empty()) << "a rebuilt volume stays mounted";
+}
+
+// The list shows a volume's drive size, but a Mac volume's own size (and a
+// volume's own on no drive at all); a volume has an icon, a gone one none.
+TEST_F(MacVolumeContentTest, TheListShowsDriveSizesAndVolumeIcons) {
+    if (!MountScratchVolume()) return;
+    auto size = [&] {
+        HParamBlockRec pb{};
+        pb.volumeParam.ioVRefNum = fVolume;
+        EXPECT_EQ(PBHGetVInfoSync(&pb), noErr);
+        return CVolList::VolumeSize(fVolume, pb);
+    };
+    const SInt64 own = size();
+    EXPECT_EQ(own, 64 << 20) << "the tmpfs lies on no drive";
+    PutOnDisk7(fVolume);
+    EXPECT_EQ(size(), 5 << 20);
+    FSTestingSetVolumeSignature(fVolume, 0x4244);
+    EXPECT_EQ(size(), own);
+
+    OpaqueIconRef* icon = GetVolumeIcon(fVolume);
+    EXPECT_NE(icon, nullptr);
+    if (icon) ReleaseIconRef(icon);
+    EXPECT_EQ(GetVolumeIcon(12345), nullptr);
+}
+
+// As root, with a loop device as the copy's device: unmounted it is copied;
+// once something mounts it writable the copy is refused before anything is
+// read; mounted read-only it is read again.
+TEST_F(MacVolumeContentTest, ACopyRefusesADeviceMountedWritable) {
+    if (geteuid() != 0) {
+        std::printf("[  SKIPPED ] loop devices need root\n");
+        return;
+    }
+    if (!MountScratchVolume()) return;
+    Run("truncate -s 1600K '" + Path("device.img") + "'");
+    Hfs("hformat -l Device '" + Path("device.img") + "'");
+    std::string loop = RunCommand("losetup --find --show '" + Path("device.img") + "' 2>/dev/null");
+    while (!loop.empty() && loop.back() == '\n') loop.pop_back();
+    if (loop.rfind("/dev/loop", 0) != 0) {
+        std::printf("[  SKIPPED ] no loop device here\n");
+        return;
+    }
+    const std::string point = Path("ext");
+    struct Detach {
+        std::string loop, point;
+        ~Detach() { RunCommand("umount '" + point + "' 2>/dev/null; losetup -d " + loop); }
+    } detach{loop, point};
+    FSTestingSetVolumeDevice(fVolume, loop.c_str());
+    FSTestingSetVolumeSignature(fVolume, 0x4244);
+    CDataHFSVolume content;
+    content.GetOptions().optimize = 0;
+    ASSERT_TRUE(content.UseVolume(fVolume, false));
+    content.PrepareToWrite(nullptr);
+    EXPECT_EQ(content.GetVolume()->GetNum512Blocks(), 3200);
+
+    Run("mkfs.ext2 -q " + loop + " && mkdir -p '" + point + "' && mount " + loop + " '" + point + "'");
+    EXPECT_EQ(CodeOf([&] { content.PrepareToWrite(nullptr); }), paramErr);
+    EXPECT_NE(LastAlert().find("mounted with write access"), std::string::npos) << LastAlert();
+    const size_t alerts = fAlerts.shown.size();
+    Run("mount -o remount,ro '" + point + "'");
+    EXPECT_EQ(CodeOf([&] { content.PrepareToWrite(nullptr); }), paramErr) << "read, and found not to be HFS";
+    EXPECT_EQ(fAlerts.shown.size(), alerts);
 }
 
 } // namespace
