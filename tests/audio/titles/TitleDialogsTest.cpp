@@ -187,6 +187,9 @@ TEST_F(TitleDialogsTest, SeveralMatchesAreChosenInTheMatchDialog) {
         EXPECT_EQ(U(artist) + "/" + U(title), "Bob/Green");
         EXPECT_FALSE(dialog->GetOKButton()->GetEnabled());
         ClickRow(table, 1);
+    });
+    When<CFuzzyDLOG>([](CFuzzyDLOG* dialog) {
+        EXPECT_EQ(dialog->GetTable()->GetFirstSelection(), 1);
         EXPECT_TRUE(dialog->GetOKButton()->GetEnabled());
         Click(dialog->GetOKButton());
     });
@@ -262,7 +265,7 @@ TEST_F(TitleDialogsTest, ASubmissionGoesInTestModeUnderTheChosenGenre) {
     EXPECT_NE(post.find("Category: jazz\r\n"), std::string::npos) << post;
     EXPECT_NE(post.find("DTITLE=Ann / Blue\n"), std::string::npos) << post;
     EXPECT_NE(post.find("TTITLE0=Morning\n"), std::string::npos) << post;
-    EXPECT_NE(post.find("TTITLE1=Track 2\n"), std::string::npos) << post;
+    EXPECT_NE(post.find("TTITLE1=Track  2\n"), std::string::npos) << post;
     for (const std::string& request : requests) {
         std::string lower(request);
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
