@@ -7,6 +7,8 @@
 class COfflineDiscList : public CArrayPane {
 public:
     static constexpr short kRowHeight = 16;
+    // The list's id in its dialog.
+    static constexpr long kViewID = 'Offl';
 
     COfflineDiscList() = default;
 

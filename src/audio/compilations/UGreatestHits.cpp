@@ -80,6 +80,7 @@ void UGreatestHits::RunOfflineItemsDLOG(CArray& ids) {
     auto* frame = FailNILRes(dynamic_cast<CPane*>(dialog->FindViewByID(kOfflineListItem)));
     auto* list = new COfflineDiscList;
     list->IOfflineDiscList(frame, frame);
+    list->SetID(COfflineDiscList::kViewID);
     CPaneBorderAppearance::SetAppearanceBorder(frame, CPaneBorderAppearance::kListBoxBorder);
     list->SetArray(&ids, false);
     long answer = dialog->DoModalDialog(kContinueCommand);
