@@ -40,13 +40,6 @@ void Refuse(short item, const TCFString& drive = TCFString()) {
     UMessenger::PostMessage(UGreatestHits::kMessages, item);
     Fail(kSilentCode);
 }
-
-// The current recorder's drive; empty without a recorder or for one without a drive.
-TDriver RecorderDriver() {
-    TDriver drive;
-    if (gRecorder && !gRecorder->IsDriveless()) drive.GetDeviceDriver(gRecorder->GetDeviceRef());
-    return drive;
-}
 } // namespace
 
 void PlayBONG() {
@@ -93,7 +86,7 @@ void UGreatestHits::RunOfflineItemsDLOG(CArray& ids) {
 void UGreatestHits::FailIfNotEnoughDAEHardware() {
     short drives = UCDDriverPool::NumDrivers();
     if (drives == 0) Refuse(kNoDriveItem);
-    if (!RecorderDriver().IsEmpty() && drives == 1) Refuse(kOnlyRecorderItem);
+    if (gRecorder && !gRecorder->IsDriveless() && drives == 1) Refuse(kOnlyRecorderItem);
 }
 
 void UGreatestHits::AskForDisc(unsigned long id, const TCFString& prompt) {

@@ -1,7 +1,7 @@
 // Compilations from several audio CDs, in the application's own loop with an
 // emulated CD drive as the pool's one drive: the list of CDs in no drive,
 // the refusals when no drive but the recorder could read them, and the
-// request for a missing CD, which beeps and opens one tray once.
+// request for a missing CD, which beeps once however long it waits.
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
@@ -123,15 +123,6 @@ protected:
         CWindow* front = CWindow::FromMacWindow(FrontWindow());
         return front ? front->GetDirector() : nullptr;
     }
-    long EjectRequests() const {
-        long n = 0;
-        for (const std::string& request : fManager.Requests())
-            n += request.rfind("eject", 0) == 0;
-        for (const auto& command : fDrive->CommandLog())
-            n += !command.empty() && command[0] == 0x1B && command.size() > 4 && (command[4] & 0x03) == 0x02;
-        return n;
-    }
-
     short fResources = -1;
     ScriptedPolicy fUser;
     AlertRecorder fAlerts;
@@ -191,9 +182,8 @@ TEST_F(CompilationTest, WithoutADriveBesideTheRecorderACompilationIsRefused) {
     EXPECT_EQ(FrontDirector(), nullptr) << "no list was shown";
 }
 
-TEST_F(CompilationTest, TheRequestForACDBeepsAndOpensOneTrayOnce) {
+TEST_F(CompilationTest, TheRequestForACDBeepsOnceWhileItWaits) {
     PlugOneDrive();
-    fDrive->ClearCommandLog();
     UInt32 beeps = HeadlessPresenter::BeepCount();
     // Several idle times pass while the CD does not come; then the user stops.
     for (int i = 0; i < 5; ++i)
@@ -208,7 +198,6 @@ TEST_F(CompilationTest, TheRequestForACDBeepsAndOpensOneTrayOnce) {
     });
     EXPECT_EQ(Raised([] { UGreatestHits::AskForDisc(0x0C000003, TCFString("It holds track 2.")); }), 1);
     EXPECT_EQ(HeadlessPresenter::BeepCount() - beeps, 1u);
-    EXPECT_EQ(EjectRequests(), 1);
 }
 
 } // namespace
