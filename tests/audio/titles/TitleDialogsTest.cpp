@@ -285,6 +285,22 @@ TEST_F(TitleDialogsTest, ASubmissionGoesInTestModeUnderTheChosenGenre) {
     EXPECT_EQ(server.Requests().size(), 3u);
 }
 
+TEST_F(TitleDialogsTest, StopInTheProgressDialogEndsALookUpQuietly) {
+    FakeCDDBServer server([](const std::string&) { return std::string(); });
+    std::ofstream(fDir / "Kavor" / "titles.conf") << "server = 127.0.0.1:" << server.Port() << "\ntimeout = 600\n";
+    // The dialog's first passes of the loop bring it up; Stop is pressed once it is.
+    for (int pass = 0; pass < 3; ++pass)
+        fApplication->steps.push_back([] {});
+    When<CProgressDLOG>([](CProgressDLOG* dialog) { Click(dynamic_cast<CPane*>(dialog->FindViewByID(3))); });
+    CTOC toc = AudioCD(2);
+    CTitles titles(toc.GetDiscID(), 0);
+    titles.SetTOC(&toc);
+    EXPECT_EQ(UCDDB::GetTitles(&titles), 0);
+    EXPECT_EQ(U(titles.GetDiscTitle()), "Audio CD");
+    EXPECT_TRUE(fAlerts.shown.empty());
+    EXPECT_TRUE(fApplication->steps.empty());
+}
+
 TEST(GenreTable, DefaultSubGenresAndPositions) {
     EXPECT_STREQ(CGenreDLOG::GetDefaultSubGenreID("125"), "241");
     EXPECT_STREQ(CGenreDLOG::GetDefaultSubGenreID("222"), "271");
