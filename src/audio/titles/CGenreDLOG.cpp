@@ -85,8 +85,10 @@ bool CGenreDLOG::RunGenreDLOG(CProgressDLOG* progress, char* genreID) {
     std::unique_ptr<CGenreDLOG> dialog(new CGenreDLOG);
     dialog->IGenreDLOG(gApplication);
     CddbStatus status = CddbControl_GetGenreTree(UCDDB::GetControl(), 0, &dialog->fTree);
-    if (!dialog->fTree && status != CDDBCarbonLib::kCancelled) {
-        // Without the tree the titles go with the genre they have.
+    if (!dialog->fTree) {
+        // Stopped by the user: nothing is sent. Otherwise the titles go with
+        // the genre they have.
+        if (status == CDDBCarbonLib::kCancelled) return false;
         UMessenger::PostMessage(UCDDB::kMessages, kServerUnreachableItem);
         return true;
     }
