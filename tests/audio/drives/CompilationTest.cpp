@@ -200,4 +200,11 @@ TEST_F(CompilationTest, TheRequestForACDBeepsOnceWhileItWaits) {
     EXPECT_EQ(HeadlessPresenter::BeepCount() - beeps, 1u);
 }
 
+TEST_F(CompilationTest, TheDriveTestFindsNoAudioOnADataDisc) {
+    PlugOneDrive();
+    UGreatestHits::TestDriver(0);
+    ASSERT_EQ(fAlerts.shown.size(), 1u);
+    EXPECT_TRUE(Shown(UGreatestHits::kNoAudioItem));
+}
+
 } // namespace
