@@ -28,6 +28,9 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
 
+#include "src/foundation/messages/CMessenger.h"
+#include "src/foundation/messages/UMessenger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,6 +86,8 @@ protected:
         SetInteractionObserver(nullptr);
         SetInteractionPolicy(nullptr);
         CloseResFile(fResources);
+        // The messages made a messenger of their own; a later test may set another.
+        delete UMessenger::DefaultMessenger();
         fs::remove_all(fFolder);
         ModelTest::TearDown();
     }

@@ -7,6 +7,9 @@
 #include "src/audio/titles/CTitles.h"
 #include "src/audio/titles/UCDDB.h"
 
+#include "src/foundation/messages/CMessenger.h"
+#include "src/foundation/messages/UMessenger.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -59,6 +62,8 @@ protected:
             unsetenv("XDG_CONFIG_HOME");
         else
             setenv("XDG_CONFIG_HOME", fOld.c_str(), 1);
+        // The messages made a messenger of their own; a later test may set another.
+        delete UMessenger::DefaultMessenger();
         fs::remove_all(fDir);
         ProgressTest::TearDown();
     }

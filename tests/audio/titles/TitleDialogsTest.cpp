@@ -26,6 +26,9 @@
 #include "src/ui/progress/CProgressBar.h"
 #include "src/ui/progress/CProgressDLOG.h"
 
+#include "src/foundation/messages/CMessenger.h"
+#include "src/foundation/messages/UMessenger.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +108,8 @@ protected:
             unsetenv("XDG_CONFIG_HOME");
         else
             setenv("XDG_CONFIG_HOME", fOld.c_str(), 1);
+        // The messages made a messenger of their own; a later test may set another.
+        delete UMessenger::DefaultMessenger();
         fs::remove_all(fDir);
         ModelTest::TearDown();
     }
