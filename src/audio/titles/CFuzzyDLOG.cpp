@@ -105,7 +105,7 @@ void CFuzzyDLOG::AdjustOK() {
             fOKButton->Deactivate();
     }
     if (CDialog* dialog = GetDialog()) dialog->SetDefaultCmd(selected ? kOKCommand : kCancelCommand);
-    if (fTable) fTable->SetDblClickCmd(selected ? kOKCommand : 0);
+    if (fTable) fTable->SetDblClickCmd(selected ? long(kOKCommand) : 0L);
 }
 
 void CFuzzyDLOG::ProviderChanged(CCollaborator* provider, ChangeReason reason, void* info) {
