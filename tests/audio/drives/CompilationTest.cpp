@@ -1,7 +1,7 @@
 // Compilations from several audio CDs, in the application's own loop with an
 // emulated CD drive as the pool's one drive: the list of CDs in no drive,
 // the refusals when no drive but the recorder could read them, and the
-// request for a missing CD, which beeps once however long it waits.
+// request for a missing CD, which beeps and opens one tray once.
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
@@ -92,12 +92,12 @@ protected:
         ModelTest::TearDown();
     }
 
-    // One emulated drive in the pool, holding a data disc.
-    void PlugOneDrive() {
+    // One emulated drive in the pool, holding a data disc unless told.
+    void PlugOneDrive(MmcSimMedium medium = MmcSimMedium::CDR) {
         std::ofstream((fFolder / "medium.bin").string(), std::ios::binary) << std::string(300 * 2048, '\0');
         MmcSimConfig config;
         config.mediumPath = (fFolder / "medium.bin").string();
-        config.medium = MmcSimMedium::CDR;
+        config.medium = medium;
         std::string error;
         fDrive = MmcSimDrive::Create(config, &error, &fClock);
         ASSERT_TRUE(fDrive) << error;
@@ -123,6 +123,13 @@ protected:
             return OSStatus(e.GetErrorCode());
         }
         return 0;
+    }
+    // START STOP UNIT commands that open the tray.
+    long TrayOpenings() const {
+        long n = 0;
+        for (const auto& command : fDrive->CommandLog())
+            n += command.size() > 4 && command[0] == 0x1B && (command[4] & 0x03) == 0x02;
+        return n;
     }
     static CDirector* FrontDirector() {
         CWindow* front = CWindow::FromMacWindow(FrontWindow());
@@ -187,8 +194,8 @@ TEST_F(CompilationTest, WithoutADriveBesideTheRecorderACompilationIsRefused) {
     EXPECT_EQ(FrontDirector(), nullptr) << "no list was shown";
 }
 
-TEST_F(CompilationTest, TheRequestForACDBeepsOnceWhileItWaits) {
-    PlugOneDrive();
+TEST_F(CompilationTest, TheRequestForACDBeepsAndOpensOneTrayOnce) {
+    PlugOneDrive(MmcSimMedium::None);
     UInt32 beeps = HeadlessPresenter::BeepCount();
     // Several idle times pass while the CD does not come; then the user stops.
     for (int i = 0; i < 5; ++i)
@@ -203,6 +210,7 @@ TEST_F(CompilationTest, TheRequestForACDBeepsOnceWhileItWaits) {
     });
     EXPECT_EQ(Raised([] { UGreatestHits::AskForDisc(0x0C000003, TCFString("It holds track 2.")); }), 1);
     EXPECT_EQ(HeadlessPresenter::BeepCount() - beeps, 1u);
+    EXPECT_EQ(TrayOpenings(), 1);
 }
 
 TEST_F(CompilationTest, TheDriveTestFindsNoAudioOnADataDisc) {
