@@ -41,16 +41,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A track of an audio CD that is in no drive.
+// A track of an audio CD, in no drive unless told.
 class OfflineContent : public TestContent {
 public:
-    explicit OfflineContent(unsigned long id) : TestContent(750, 2352), fID(id) {}
-    Boolean IsOnline() override { return false; }
+    explicit OfflineContent(unsigned long id, bool online = false) : TestContent(750, 2352), fID(id), fOnline(online) {}
+    Boolean IsOnline() override { return fOnline; }
     unsigned long GetDiscID() override { return fID; }
 
 private:
     unsigned long fID;
+    bool fOnline;
 };
+
+std::vector<UInt32> OfflineDiscs(CDisc& disc) {
+    CArray ids(sizeof(UInt32), 4);
+    UDisc::GetOfflineDiscs(&disc, ids);
+    std::vector<UInt32> out(size_t(ids.GetNumItems()));
+    for (long i = 1; i <= ids.GetNumItems(); ++i)
+        ids.GetArrayItem(&out[size_t(i - 1)], i);
+    return out;
+}
 
 std::string U(const TCFString& text) {
     char out[512];
@@ -177,6 +187,17 @@ TEST_F(CompilationTest, TwoOfflineCDsAreListedOnceEachInTrackOrder) {
     online.AddTrack(new CCDDATrack(new TestContent(750, 2352)), 32000);
     EXPECT_EQ(Raised([&] { UGreatestHits::ReportOfflineItems(&online); }), 0);
     EXPECT_TRUE(fAlerts.shown.empty());
+}
+
+// Once one CD is missing, every CD of the disc is listed: each is asked for
+// in turn while the disc is written.
+TEST(OfflineDiscs, AllCDsOfTheDiscOnceOneIsMissing) {
+    CAudioDisc disc;
+    disc.AddTrack(new CCDDATrack(new OfflineContent(0x0A000001, true)), 32000);
+    disc.AddTrack(new CCDDATrack(new TestContent(750, 2352)), 32000);
+    EXPECT_TRUE(OfflineDiscs(disc).empty());
+    disc.AddTrack(new CCDDATrack(new OfflineContent(0x0B000002)), 32000);
+    EXPECT_EQ(OfflineDiscs(disc), (std::vector<UInt32>{0x0A000001, 0x0B000002}));
 }
 
 TEST_F(CompilationTest, WithoutADriveBesideTheRecorderACompilationIsRefused) {
