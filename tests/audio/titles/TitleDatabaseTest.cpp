@@ -1,29 +1,18 @@
 #include "tests/ui/ProgressFixture.h"
 #include "tests/audio/titles/FakeCDDBServer.h"
 
-#include "base/Endian.h"
 #include "src/audio/CTOC.h"
 #include "src/audio/titles/CDDBBinding.h"
 #include "src/audio/titles/CTitles.h"
 #include "src/audio/titles/UCDDB.h"
-
 #include "src/foundation/messages/CMessenger.h"
 #include "src/foundation/messages/UMessenger.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 namespace fs = std::filesystem;
 
