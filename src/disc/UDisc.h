@@ -9,6 +9,7 @@
 #include <vector>
 
 class CAddAudioTrackResult;
+class CArray;
 class CCDDATrack;
 class CDataHFSVolume;
 class CDataISO9660;
@@ -46,6 +47,12 @@ public:
     static void ConsolidateAudioPauses(CDisc* disc);
     static bool TrackDataIsOnAudioCD(CTrack* track);
     static bool DiscReferencesAudioCD(CDisc* disc, unsigned long discID);
+    // Whether the content of some track is offline (its CD in no drive).
+    static bool ReferencesOfflineDiscs(CDisc* disc);
+    // When some track is offline: appends to ids (32-bit elements) the
+    // identity of every audio CD the tracks come from, each once, in track
+    // order; otherwise leaves ids alone.
+    static void GetOfflineDiscs(CDisc* disc, CArray& ids);
     static void UpdateTrackTitles(CDisc* disc);
 
     // ---- what a disc holds. With mustExist a null disc raises 'nilP' and a

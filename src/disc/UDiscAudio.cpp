@@ -2,6 +2,8 @@
 // a disc holds.
 #include "src/disc/UDisc.h"
 
+#include "src/foundation/collections/CArray.h"
+
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
@@ -181,6 +183,27 @@ bool UDisc::DiscReferencesAudioCD(CDisc* disc, unsigned long discID) {
         if (content->GetDiscID() == discID && !content->HasBackingStore()) return true;
     }
     return false;
+}
+
+bool UDisc::ReferencesOfflineDiscs(CDisc* disc) {
+    for (short i = 1; i <= disc->GetNumTracks(); ++i)
+        if (!disc->NthTrack(i)->GetTrackData()->IsOnline()) return true;
+    return false;
+}
+
+void UDisc::GetOfflineDiscs(CDisc* disc, CArray& ids) {
+    if (!ReferencesOfflineDiscs(disc)) return;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        UInt32 id = UInt32(disc->NthTrack(i)->GetTrackData()->GetDiscID());
+        if (id == 0) continue;
+        bool listed = false;
+        for (long n = 1; n <= ids.GetNumItems() && !listed; ++n) {
+            UInt32 known = 0;
+            ids.GetArrayItem(&known, n);
+            listed = known == id;
+        }
+        if (!listed) ids.Add(&id);
+    }
 }
 
 // Only tracks of audio CDs have pauses to keep, and their content is not

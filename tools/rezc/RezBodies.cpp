@@ -45,6 +45,7 @@ const std::map<std::string, ItemKind>& ItemKinds() {
         {"checkbox", {5, ItemData::kText}},      {"radio", {6, ItemData::kText}},
         {"static", {8, ItemData::kText}},        {"edit", {16, ItemData::kText}},
         {"icon", {32, ItemData::kResourceID}},   {"picture", {64, ItemData::kResourceID}},
+        {"control", {7, ItemData::kResourceID}},
     };
     return kinds;
 }
@@ -163,7 +164,7 @@ void RezBodies::Item(RezTokenStream& in, std::vector<UInt8>& out) {
     auto kind = ItemKinds().find(kindName);
     if (kind == ItemKinds().end())
         in.FailAt(line, "unknown item kind '" + kindName +
-                            "' (button, checkbox, radio, static, edit, icon, picture or user)");
+                            "' (button, checkbox, radio, static, edit, control, icon, picture or user)");
     out.insert(out.end(), 4, 0); // room the dialog code uses at run time
     AppendRect(in, out);
     out.push_back(UInt8(kind->second.code | flags));

@@ -3,6 +3,8 @@
 #include "base/Clock.h"
 #include "src/audio/CTOC.h"
 #include "src/audio/titles/CDDBBinding.h"
+#include "src/audio/titles/CFuzzyDLOG.h"
+#include "src/audio/titles/CGenreDLOG.h"
 #include "src/audio/titles/CTitles.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -171,7 +174,7 @@ void UCDDB::CDDBCommandProgressCallback(int32_t, int32_t code, int32_t, int32_t,
     }
 }
 
-CddbStatus UCDDB::CDDBGetDiscData(CProgressDLOG*, CTOC* toc, CddbObject& disc) {
+CddbStatus UCDDB::CDDBGetDiscData(CProgressDLOG* dialog, CTOC* toc, CddbObject& disc) {
     disc = nullptr;
     char text[kTOCTextSize];
     GetCddbTOC(toc, text);
@@ -185,13 +188,10 @@ CddbStatus UCDDB::CDDBGetDiscData(CProgressDLOG*, CTOC* toc, CddbObject& disc) {
     } else if (status == 0 && kind == CDDBCarbonLib::kFuzzyMatch) {
         CddbObject list = nullptr;
         status = CddbControl_GetMatchedDiscs(cCDDBControl, &list);
-        // Choosing among several candidates needs the match dialog, which
-        // this program does not have yet: only a single candidate is taken.
-        int32_t count = 0;
-        if (status == 0) status = CddbDiscs_GetCount(list, &count);
-        if (status == 0 && count != 1) status = -1;
+        long choice = status == 0 ? CFuzzyDLOG::RunFuzzyDLOG(dialog, list) : -1;
         CddbObject candidate = nullptr;
-        if (status == 0) status = CddbDiscs_GetDisc(list, 1, &candidate);
+        if (status == 0 && choice < 1) status = -1;
+        if (status == 0) status = CddbDiscs_GetDisc(list, int32_t(choice), &candidate);
         if (status == 0) status = CddbControl_GetFullDiscInfo(cCDDBControl, candidate, 0, &disc);
         if (candidate) CddbReleaseObject(candidate);
         if (list) CddbReleaseObject(list);
@@ -254,6 +254,17 @@ void UCDDB::ExtractTitles(CTitles& titles, CddbObject disc) {
 }
 
 namespace {
+// A library object released on every way out.
+struct StReleaseObject {
+    explicit StReleaseObject(CddbObject object) : fObject(object) {}
+    ~StReleaseObject() {
+        if (fObject) CddbReleaseObject(fObject);
+    }
+    StReleaseObject(const StReleaseObject&) = delete;
+    StReleaseObject& operator=(const StReleaseObject&) = delete;
+    CddbObject fObject;
+};
+
 // The callbacks name the dialog of one command: they go with it.
 struct StCallbacks {
     bool installed = false;
@@ -265,28 +276,100 @@ struct StCallbacks {
 };
 } // namespace
 
-short UCDDB::GetTitles(CTitles* titles) {
+CProgressDLOG* UCDDB::MakeProgressDialog() {
     std::unique_ptr<CProgressDLOG> dialog(new CProgressDLOG);
+    dialog->IProgressDLOG(kProgressDialog, true, false);
+    dialog->SetTotalToDo(-1);
+    dialog->SetString(TCFString(kMessages, kSearchingItem).PlugParams(TCFString()));
+    dialog->EnableStopButton(true);
+    dialog->ShowProgressDLOG(true);
+    return dialog.release();
+}
+
+short UCDDB::GetTitles(CTitles* titles) {
+    std::unique_ptr<CProgressDLOG> dialog;
     StCallbacks callbacks;
     try {
-        dialog->IProgressDLOG(kProgressDialog, true, false);
-        dialog->SetTotalToDo(-1);
-        dialog->SetString(TCFString(kMessages, kSearchingItem).PlugParams(TCFString()));
-        dialog->EnableStopButton(true);
-        dialog->ShowProgressDLOG(true);
+        dialog.reset(MakeProgressDialog());
         if (!CDDBSetup()) return -1;
         callbacks.installed = true;
         CDDBInstallCallBacks(dialog.get());
         CddbObject disc = nullptr;
         if (CDDBGetDiscData(dialog.get(), titles->GetTOC(), disc) == 0 && disc) {
-            try {
-                ExtractTitles(*titles, disc);
-            } catch (...) {
-                CddbReleaseObject(disc);
-                throw;
-            }
-            CddbReleaseObject(disc);
+            StReleaseObject release(disc);
+            ExtractTitles(*titles, disc);
         }
+    } catch (const LException& e) {
+        ErrorAlert(e);
+        return short(e.GetErrorCode());
+    }
+    return 0;
+}
+
+CddbObject UCDDB::CreateCddbDiscFromTitles(CTitles& titles) {
+    char toc[kTOCTextSize];
+    GetCddbTOC(titles.GetTOC(), toc);
+    char media[kTextSize], mui[kTextSize], text[kTextSize];
+    CddbObject disc = nullptr;
+    CddbStatus status = CddbControl_GetSubmitDisc(cCDDBControl, toc, ToCddb(titles.GetCDDBMediaID(), media),
+                                                  ToCddb(titles.GetCDDBMuiID(), mui), &disc);
+    if (status == 0 && !titles.GetDiscArtist().IsEmpty())
+        status = CddbDisc_PutArtist(disc, ToCddb(titles.GetDiscArtist(), text));
+    if (status == 0) status = CddbDisc_PutTitle(disc, ToCddb(titles.GetDiscTitle(), text));
+    if (status == 0 && !titles.GetDiscGenreID().IsEmpty())
+        status = CddbDisc_PutGenreId(disc, ToCddb(titles.GetDiscGenreID(), text));
+    CddbObject tracks = nullptr;
+    if (status == 0) status = CddbDisc_GetTracks(disc, &tracks);
+    short count = std::min<short>(titles.GetTOC()->NumAudioTracksInSession(1), 99);
+    for (short i = 1; status == 0 && i <= count; ++i) {
+        CddbObject track = nullptr;
+        status = CddbTracks_GetTrack(tracks, i, &track);
+        // An untitled track goes out under its default title.
+        if (status == 0) status = CddbTrack_PutTitle(track, ToCddb(titles.GetTrackTitle(i), text));
+        if (status == 0 && !titles.GetTrackArtist(i).IsEmpty())
+            status = CddbTrack_PutArtist(track, ToCddb(titles.GetTrackArtist(i), text));
+        if (track) CddbReleaseObject(track);
+    }
+    if (tracks) CddbReleaseObject(tracks);
+    if (status == 0) return disc;
+    if (disc) CddbReleaseObject(disc);
+    Alert(status);
+    return nullptr;
+}
+
+CddbStatus UCDDB::CDDBSubmitDiscData(CProgressDLOG* dialog, CddbObject disc) {
+    char genre[CGenreDLOG::kGenreIDSize] = {0};
+    const char* held = nullptr;
+    if (CddbDisc_GetGenreId(disc, &held) == 0 && held) {
+        std::strncpy(genre, held, sizeof genre - 1);
+    }
+    if (!CGenreDLOG::RunGenreDLOG(dialog, genre)) return -1;
+    CddbStatus status = CddbDisc_PutGenreId(disc, genre);
+    int32_t result = 0;
+    if (status == 0) status = CddbControl_SubmitDisc(cCDDBControl, disc, 0, &result);
+    Alert(status);
+    return status;
+}
+
+short UCDDB::SubmitTitles(CTitles* titles) {
+    std::unique_ptr<CProgressDLOG> dialog;
+    StCallbacks callbacks;
+    try {
+        dialog.reset(MakeProgressDialog());
+        if (!CDDBSetup()) return -1;
+        callbacks.installed = true;
+        CDDBInstallCallBacks(dialog.get());
+        CddbObject disc = CreateCddbDiscFromTitles(*titles);
+        if (!disc) return 0;
+        StReleaseObject release(disc);
+        if (CDDBSubmitDiscData(dialog.get(), disc) != 0) return 0;
+        // After a submission the disc's genre is the chosen genre's id.
+        const char* genre = nullptr;
+        CddbDisc_GetGenreId(disc, &genre);
+        titles->SetDiscGenreID(FromCddb(genre));
+        titles->Save(false);
+        dialog->HideProgressDLOG();
+        UMessenger::PostMessage(kMessages, kSubmittedItem);
     } catch (const LException& e) {
         ErrorAlert(e);
         return short(e.GetErrorCode());

@@ -18,10 +18,17 @@ public:
     // or not something was found), -1 when the service cannot be used, else
     // the code of a failure that was shown.
     static short GetTitles(CTitles* titles);
+    // Sends the titles to the service, in its test mode, under the genre the
+    // user chooses; the chosen genre's id is kept in the titles. The same
+    // results as GetTitles.
+    static short SubmitTitles(CTitles* titles);
+    // The library's control object once the service was set up; else null.
+    static CddbObject GetControl() { return cCDDBControl; }
 
     // The dialog of a look-up and its strings.
     static constexpr short kProgressDialog = 7208;
     static constexpr short kMessages = 251;
+    static constexpr short kSubmittedItem = 14;
     // Preference keys of the program's client id and tag at the service.
     static constexpr char kClientIDKey[] = "CDDBClientID";
     static constexpr char kClientTagKey[] = "CDDBClientTag";
@@ -42,6 +49,10 @@ private:
     static void CDDBInstallCallBacks(CProgressDLOG* dialog);
     static CddbStatus CDDBGetDiscData(CProgressDLOG* dialog, CTOC* toc, CddbObject& disc);
     static void ExtractTitles(CTitles& titles, CddbObject disc);
+    static CddbObject CreateCddbDiscFromTitles(CTitles& titles);
+    static CddbStatus CDDBSubmitDiscData(CProgressDLOG* dialog, CddbObject disc);
+    // The look-up's progress dialog, shown with Stop.
+    static CProgressDLOG* MakeProgressDialog();
     static CddbStatus GenreIDToGenreName(const char* id, TCFString& name);
     static void CDDBCommandProgressCallback(int32_t, int32_t code, int32_t, int32_t, intptr_t dialog);
     static void CDDBSynchronousIdleCallback(intptr_t dialog);

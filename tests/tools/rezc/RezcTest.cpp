@@ -52,6 +52,7 @@ resource 'DITL' 251 {
     disabled static 10 72 58 400 "^0"
     icon 1 2 3 4 -1
     user 5 6 7 8
+    control 9 10 11 12 1025
 }
 resource 'Hexx' 7 { hex "00 01 fe" "FF" }
 )";
@@ -76,11 +77,12 @@ resource 'Hexx' 7 { hex "00 01 fe" "FF" }
     EXPECT_EQ(Find(model, 'ALRT', 251)->data,
               Bytes({0, 40, 0, 40, 0, 158, 0xFF, 0xFE, 0, 251, 0x55, 0x55, 0x30, 0x0A}));
     EXPECT_EQ(Find(model, 'DITL', 251)->data,
-              Bytes({0, 3,                                                          // four items
+              Bytes({0, 4,                                                          // five items
                      0, 0, 0, 0, 0, 88, 1, 74, 0, 108, 1, 144, 4, 2, 'O', 'K',      // button
                      0, 0, 0, 0, 0, 10, 0, 72, 0, 58, 1, 144, 0x88, 2, '^', '0',    // disabled static
                      0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 32, 2, 0xFF, 0xFF,         // icon -1
-                     0, 0, 0, 0, 0, 5, 0, 6, 0, 7, 0, 8, 0, 0}));                   // user item
+                     0, 0, 0, 0, 0, 5, 0, 6, 0, 7, 0, 8, 0, 0,                      // user item
+                     0, 0, 0, 0, 0, 9, 0, 10, 0, 11, 0, 12, 7, 2, 0x04, 0x01}));    // control 1025
     EXPECT_EQ(Find(model, 'Hexx', 7)->data, Bytes({0, 1, 0xFE, 0xFF}));
 }
 
