@@ -16,7 +16,9 @@
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/UDisc.h"
 #include "src/disc/CDisc.h"
+#include "src/disc/CKavorSaver.h"
 #include "src/disc/CTrack.h"
+#include "src/foundation/files/CResFile.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/framework/drag/CDropPane.h"
 #include "src/ui/progress/CCaption.h"
@@ -157,6 +159,45 @@ TEST_F(CDExtraContentTest, TheSessionPlacesINFOCDPAtSector75AndEveryFileWhereIts
     EXPECT_FALSE(fAlerts.Showed(CDataCDPlus::kAlbumChangedAlert));
     content->DoFinalVolumeCheck(fVolume);
     EXPECT_TRUE(fAlerts.Showed(CDataCDPlus::kAlbumChangedAlert));
+}
+
+// The document keeps the album file by reference: reopened, the content takes
+// it again without asking; when it is gone, the volume is checked anew.
+TEST_F(CDExtraContentTest, TheDocumentKeepsTheAlbumFileItMadeTheFolderFrom) {
+    if (!MacVolume()) return;
+    CDataCDPlus content;
+    fUser.QueueAnswer(1);
+    const TFSSpec root(fVolume, fsRtDirID);
+    ASSERT_EQ(content.UseFSSpec(&root, nullptr), noErr);
+    ASSERT_TRUE(content.UsesAlbumFile());
+    EXPECT_TRUE(content.WasChanged());
+    {
+        CKavorSaver saver(Spec("Disc.kavor"));
+        content.Save(saver, 1);
+        saver.ExchangeFiles();
+    }
+    EXPECT_FALSE(content.WasChanged());
+    auto reopen = [&](CDataCDPlus& back) {
+        CResFile file;
+        file.SetResolveAlias(false);
+        file.Specify(Spec("Disc.kavor"));
+        file.Open(1);
+        CKavorSaver reader(&file, false);
+        EXPECT_EQ(reader.GetTrackConfigurationSize(1), CDataCDPlus::kRecordSize);
+        EXPECT_TRUE(back.Open(reader, 1));
+    };
+    const size_t offered = fAlerts.Shown().size();
+    CDataCDPlus back;
+    reopen(back);
+    EXPECT_TRUE(back.UsesAlbumFile());
+    EXPECT_EQ(fAlerts.Shown().size(), offered) << "nothing asked";
+    EXPECT_GT(back.GetNumSectors(), 0);
+
+    ASSERT_EQ(unlink(Path("vol/jacket.quac").c_str()), 0);
+    CDataCDPlus gone;
+    reopen(gone);
+    EXPECT_FALSE(gone.UsesAlbumFile());
+    EXPECT_TRUE(fAlerts.AnyTextContains("“jacket.quac” was not found on the volume"));
 }
 
 } // namespace
