@@ -96,7 +96,7 @@ Handle ConvertPICTtoJFIF(Picture** picture) {
     OffsetRect(&frame, short(-frame.left), short(-frame.top));
     StOffscreen offscreen(frame);
     DrawPicture(picture, &frame);
-    if (QDError()) LException::Throw(paramErr);
+    if (OSErr err = QDError()) LException::Throw(err);
 
     PixMapHandle pixels = GetGWorldPixMap(offscreen.World());
     long room = 0;

@@ -7,6 +7,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "files/volumes/FSVolumeTable.h"
+#include "quicktime/ImageCompression.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/cdextra/CCDplus.h"
 #include "tests/support/TestPaths.h"
@@ -123,6 +124,52 @@ TEST_F(AlbumFolderTest, ADamagedSubInfoFileStopsTheWalkOverItsPackets) {
     }
     EXPECT_EQ(error, 1);
     EXPECT_TRUE(fAlerts.AnyTextContains("cannot be read: it is damaged"));
+}
+
+// JPEG data gets its JFIF segment after the start-of-image marker unless it
+// has one; data of another codec, without the marker, or a picture that is
+// no PNG, is refused.
+TEST_F(AlbumFolderTest, JPEGDataBecomesJFIFOnlyWithItsMarker) {
+    auto make = [](const std::string& bytes, CodecType codec, std::string* out) {
+        Handle data = NewHandle(long(bytes.size()));
+        std::memcpy(*data, bytes.data(), bytes.size());
+        auto** description = reinterpret_cast<ImageDescription**>(NewHandleClear(sizeof(ImageDescription)));
+        (*description)->cType = codec;
+        (*description)->dataSize = SInt32(bytes.size());
+        (*description)->hRes = (*description)->vRes = 300 << 16;
+        int error = 0;
+        try {
+            Handle jfif = MakeJFIF(data, description);
+            out->assign(*jfif, size_t(GetHandleSize(jfif)));
+            DisposeHandle(jfif);
+        } catch (const LException& e) {
+            error = int(e.GetErrorCode());
+        }
+        DisposeHandle(data);
+        DisposeHandle(reinterpret_cast<Handle>(description));
+        return error;
+    };
+    const std::string body("\xFF\xDB\x00\x43rest", 8);
+    std::string out;
+    EXPECT_EQ(make(std::string("\xFF\xFF\xD8", 3) + body, kJPEGCodecType, &out), 0);
+    EXPECT_EQ(out, std::string("\xFF\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x01\x2C\x01\x2C\x00\x00", 21) + body);
+    const std::string framed = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + body;
+    EXPECT_EQ(make(framed, kJPEGCodecType, &out), 0);
+    EXPECT_EQ(out, framed) << "a segment there already is kept";
+    EXPECT_EQ(make(framed, 'png ', &out), -50);
+    EXPECT_EQ(make(std::string(1026, '\xFF') + "\xD8" + body, kJPEGCodecType, &out), -1);
+    EXPECT_EQ(make(std::string("\xFF\xD9", 2) + body, kJPEGCodecType, &out), -1);
+
+    Handle gif = NewHandle(16);
+    std::memcpy(*gif, "GIF89a0123456789", 16);
+    int error = 0;
+    try {
+        DisposeHandle(ConvertPICTtoJFIF(reinterpret_cast<Picture**>(gif)));
+    } catch (const LException& e) {
+        error = int(e.GetErrorCode());
+    }
+    DisposeHandle(gif);
+    EXPECT_EQ(error, -50);
 }
 
 } // namespace
