@@ -1,7 +1,9 @@
 #include "src/disc/CCDPlusDisc.h"
 
 #include "base/MacErrors.h"
+#include "src/contents/cdextra/CDataCDPlus.h"
 #include "src/disc/CTrack.h"
+#include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
@@ -10,8 +12,7 @@ CCDPlusDisc::CCDPlusDisc() : CDisc(3, 10, false) {}
 
 CCDPlusDisc::~CCDPlusDisc() = default;
 
-// The CD Extra content is not part of this program yet.
-CTrack* CCDPlusDisc::CreateNewDataTrack() { LException::Throw(paramErr); }
+CTrack* CCDPlusDisc::CreateNewDataTrack() { return new CXATrack(new CDataCDPlus); }
 
 void CCDPlusDisc::PrepareToWrite() {
     if (GetNumAudioTracks() > 0 && UMessenger::PresentAlert(kAudioFirstAlert, 2) != 1) LException::Throw(1);

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/disc/CAudioDisc.h"
 #include "src/disc/CBinCueDisc.h"
+#include "src/disc/CCDPlusDisc.h"
 #include "src/disc/CCDIDisc.h"
 #include "src/disc/CCDROMDisc.h"
 #include "src/disc/CDVDDisc.h"
@@ -58,6 +59,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CXADisc;
     case 7:
         return new CCDIDisc;
+    case 10:
+        return new CCDPlusDisc;
     case 13:
         return new CFilesNFoldersDisc;
     case 14:

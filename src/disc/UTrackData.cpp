@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/contents/CDataUDF.h"
+#include "src/contents/cdextra/CDataCDPlus.h"
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/image/CDataImage.h"
@@ -32,6 +33,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataCDIImage;
     case 3:
         return new CDataHybrid;
+    case 4:
+        return new CDataCDPlus;
     case 6:
         return new CDataImage;
     case 7:
@@ -63,6 +66,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
     if (typeid(*content) == typeid(CDataCDIImage)) return 2;
     if (typeid(*content) == typeid(CDataHybrid)) return 3;
+    if (typeid(*content) == typeid(CDataCDPlus)) return 4;
     if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataHFSVolume)) return 7;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;

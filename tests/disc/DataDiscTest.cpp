@@ -81,7 +81,7 @@ TEST(DataDiscs, TypesOfAnEmptyDisc) {
         {"CD-ROM", Make<CCDROMDisc>(), 4, 1, true, 'GImg', CTrack::kCDROM},
         {"XA", Make<CXADisc>(), 5, 3, false, 'GImg', CTrack::kXA},
         {"CD-i", Make<CCDIDisc>(), 7, 4, false, 'CdIm', CTrack::kCDI},
-        {"CD Extra", Make<CCDPlusDisc>(), 10, 3, false, 'DImg', 0},
+        {"CD Extra", Make<CCDPlusDisc>(), 10, 3, false, 'DImg', CTrack::kXA},
         {"device copy", Make<CCDROMSCSICopyDisc>(), 11, 1, true, 'GImg', 0},
         {"files and folders", Make<CFilesNFoldersDisc>(), 13, 1, true, 'hImg', CTrack::kCDROM},
     };

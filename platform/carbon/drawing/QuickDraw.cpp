@@ -742,7 +742,7 @@ Rect* QDGetPictureBounds(PicHandle picture, Rect* frame) {
 void DrawPicture(PicHandle picture, const Rect* dstRect) {
     int width = 0, height = 0;
     if (!PictureSize(picture, &width, &height)) {
-        gQDError = badPictErr;
+        gQDError = paramErr;
         return;
     }
     PNGReader reader = {reinterpret_cast<const unsigned char*>(*picture),
@@ -750,7 +750,7 @@ void DrawPicture(PicHandle picture, const Rect* dstRect) {
     cairo_surface_t* image = cairo_image_surface_create_from_png_stream(ReadPNG, &reader);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
-        gQDError = badPictErr;
+        gQDError = paramErr;
         return;
     }
     gQDError = noErr;

@@ -253,8 +253,8 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
 PicHandle GetPicture(short pictureID);
 // The picture's frame; empty for data that is not a picture.
 Rect* QDGetPictureBounds(PicHandle picture, Rect* frame);
-// Draws the picture scaled into dstRect of the current port; QDError gives
-// badPictErr for data that is not a picture.
+// Draws the picture (PNG data) scaled into dstRect of the current port;
+// QDError gives paramErr for other data.
 void DrawPicture(PicHandle picture, const Rect* dstRect);
 
 // Rectangles.

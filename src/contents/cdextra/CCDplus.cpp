@@ -285,7 +285,24 @@ void CCDplus::CreateFromQuAC() {
         std::snprintf(name, sizeof name, "TRACK%02d.MID", t % 100);
         AddFile(cdplus, Name(name), fReader->HasTrackMIDIData(UInt16(t)) ? fReader->GetTrackMIDIData(UInt16(t)) : nullptr);
     }
+    AddJacket();
     AddQuACFileToBuilder(*fBuilder, fReader->GetQuACFileSpec());
+}
+
+void CCDplus::AddJacket() {
+    if (!fReader->HasAlbumFrontJacketPicture()) return;
+    Handle picture = fReader->GetAlbumFrontJacketPicture();
+    if (!picture) return;
+    Handle jfif = nullptr;
+    try {
+        CheckForQuickTime();
+        jfif = ConvertPICTtoJFIF(reinterpret_cast<Picture**>(picture));
+    } catch (...) {
+        DisposeHandle(picture);
+        throw;
+    }
+    DisposeHandle(picture);
+    AddFile(GetPICTURESdir(), Name("JACKET01.00J"), jfif);
 }
 
 void CCDplus::CheckAUTORUN() {

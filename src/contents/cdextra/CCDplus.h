@@ -15,6 +15,8 @@
 class CISOBuilder;
 class CQuACReader;
 class TFSSpec;
+struct ImageDescription;
+struct Picture;
 
 class CCDplus {
 public:
@@ -100,6 +102,8 @@ private:
     static void FileToHFS(const TFSSpec& folder, const struct tISONode& node);
     static TFSSpec MyCreateDirectory(const TFSSpec& parent, const TCFString& name);
     void AddFile(UInt32 dir, const TCFString& name, Handle data);
+    // The album's front jacket as JACKET01.00J in PICTURES.
+    void AddJacket();
     void AppendText(std::vector<UInt8>& packets, UInt16& count, UInt8 id, Handle text);
     static void AppendPacket(std::vector<UInt8>& packets, UInt16& count, UInt8 id, const UInt8* data, size_t length);
     void AppendGenres(std::vector<UInt8>& packets, UInt16& count, unsigned char number, bool album, short track);
@@ -120,3 +124,11 @@ bool Europe();
 
 // Milliseconds as minutes, seconds and frames (75 a second) in BCD.
 void Milliseconds2BCD(long milliseconds, unsigned char* out);
+
+// Stops with a message when the picture libraries are missing or too old.
+void CheckForQuickTime();
+// The picture (PNG data here) as JFIF data, a new handle; none for none.
+Handle ConvertPICTtoJFIF(Picture** picture);
+// Compressed JPEG data as a JFIF file: -50 for data of another codec, -1
+// when no start-of-image marker opens it.
+Handle MakeJFIF(char** jpeg, ImageDescription** description);

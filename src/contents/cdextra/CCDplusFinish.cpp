@@ -126,11 +126,13 @@ void CCDplus::FinishCDplusSecond() {
     FinalizePictures();
 }
 
+// The builder places files within its session; players read the disc's
+// sector numbers, so every place written counts from the disc's start.
 void CCDplus::PlaceOf(UInt32 dir, const std::string& name, UInt8* out) {
     long start = 0;
     Int64 length;
     if (OSErr err = fBuilder->GetNodePosition(dir, Name(name), start, length)) LException::Throw(err);
-    WriteBE32(out, UInt32(start));
+    WriteBE32(out, UInt32(start + fBuilder->GetSessionStart()));
     WriteBE32(out + 4, length.Lo32());
 }
 
@@ -223,7 +225,7 @@ void CCDplus::FinalizePicturePacket(UInt8* data, const char* digits) {
         long start = 0;
         Int64 length;
         if (OSErr err = fBuilder->GetNodePosition(pictures, fPictureIndex, start, length)) LException::Throw(err);
-        WriteBE32(data + 2, UInt32(start));
+        WriteBE32(data + 2, UInt32(start + fBuilder->GetSessionStart()));
         WriteBE32(data + 6, length.Lo32());
         GetMPEGInfo(name, 1, 'N', 'P', data + 10);
         GetMPEGInfo(name, 2, 'T', 'A', data + 20);
@@ -249,7 +251,7 @@ void CCDplus::GetMPEGInfo(const std::string& name, unsigned char kind, char firs
     long start = 0;
     Int64 length;
     if (OSErr err = fBuilder->GetNodePosition(GetPICTURESdir(), Name(still), start, length)) LException::Throw(err);
-    WriteBE32(entry + 2, UInt32(start));
+    WriteBE32(entry + 2, UInt32(start + fBuilder->GetSessionStart()));
     WriteBE32(entry + 6, UInt32(length.Value() / 2352 * 2048));
 }
 

@@ -4,10 +4,11 @@
 usage: make_quac.py FOLDER KIND...
 
 Writes FOLDER/KIND.quac for each KIND: album (two languages, long title, lyrics, MIDI, genres), zero-size,
-lang-outside, short-lyric, bad-code, many-languages.
+lang-outside, short-lyric, bad-code, many-languages, jacket (album with a front jacket picture, a PNG).
 """
 import struct
 import sys
+import zlib
 
 CONTAINERS = {b'quac', b'albm', b'alid', b'alin', b'bapc', b'cast', b'enco', b'frpc', b'inet', b'lgin', b'lren',
               b'pcin', b'role', b'trin'}
@@ -64,6 +65,16 @@ def build(root):
     return bytes(out)
 
 
+def png(width, height):
+    """A colour gradient as a PNG file."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    rows = b''.join(b'\0' + bytes(v for x in range(width) for v in (x * 255 // width, y * 255 // height, 128))
+                    for y in range(height))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
 def lang(code, block):
     return Leaf(b'lang', raw=lambda positions, offsets, total: struct.pack('>I4sI2s2x', 16, b'lang',
                                                                           positions[id(block)], code))
@@ -73,8 +84,10 @@ def album(kind):
     long_title = bytes((ord('A') + i % 26) for i in range(300))
     blue = b'ENCO' * 4 + bytes(range(32))
     t1_lyrics = Leaf(b'lrin')
+    jacket = [Box(b'frpc', Leaf(b'pict', png(64, 48)))] if kind == 'jacket' else []
     block1 = Box(b'albm',
                  Leaf(b'name', long_title),
+                 *jacket,
                  Leaf(b'pupl', b'Label One'),
                  Box(b'enco', Leaf(b'blue', blue)),
                  Box(b'trin', Leaf(b'publ', b'Track Publisher'), Leaf(b'name', b'First Song'),

@@ -234,7 +234,7 @@ TEST_F(OffscreenTest, PicturesArePNGDrawnToScale) {
     QDGetPictureBounds(picture, &frame);
     EXPECT_TRUE(EmptyRect(&frame));
     DrawPicture(picture, &dst);
-    EXPECT_EQ(QDError(), badPictErr);
+    EXPECT_EQ(QDError(), paramErr);
     DisposeHandle(reinterpret_cast<Handle>(picture));
 }
 

@@ -1,0 +1,155 @@
+#include "quicktime/ImageCompression.h"
+
+#include "base/MacErrors.h"
+#include "base/MacMemory.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr Fixed k72dpi = 72 << 16;
+
+struct ContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+short Width(const Rect& r) { return short(r.right - r.left); }
+short Height(const Rect& r) { return short(r.bottom - r.top); }
+
+// The codec's quality 0 (least) to 1023 (most) as the encoder's quantiser
+// scale, 12 down to 2: normal quality gives 7, a usual picture setting.
+int QuantiserScale(CodecQ quality) {
+    const long q = std::min<long>(quality, codecMaxQuality);
+    return int(2 + (codecMaxQuality - q) * 10 / codecMaxQuality);
+}
+
+UInt8 Clamp(int v) { return UInt8(std::clamp(v, 0, 255)); }
+
+// Full-range BT.601, as JPEG files hold their colours; chroma is the mean of
+// each 2x2 block.
+void FillFrame(AVFrame* frame, const UInt8* base, long rowBytes, int width, int height) {
+    auto pixel = [&](int x, int y) {
+        UInt32 argb;
+        std::memcpy(&argb, base + y * rowBytes + x * 4, 4);
+        return argb;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const UInt32 p = pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            frame->data[0][y * frame->linesize[0] + x] = Clamp((77 * r + 150 * g + 29 * b + 128) >> 8);
+        }
+    for (int y = 0; y < (height + 1) / 2; ++y)
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int px = 2 * x + dx, py = 2 * y + dy;
+                    if (px >= width || py >= height) continue;
+                    const UInt32 p = pixel(px, py);
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                    ++n;
+                }
+            r /= n;
+            g /= n;
+            b /= n;
+            frame->data[1][y * frame->linesize[1] + x] = Clamp(((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128);
+            frame->data[2][y * frame->linesize[2] + x] = Clamp(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128);
+        }
+}
+
+// The encoded frame; empty on failure.
+std::vector<UInt8> EncodeJPEG(const UInt8* base, long rowBytes, int width, int height, CodecQ quality) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!codec) return {};
+    std::unique_ptr<AVCodecContext, ContextFree> ctx(avcodec_alloc_context3(codec));
+    if (!ctx) return {};
+    ctx->width = width;
+    ctx->height = height;
+    ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    ctx->color_range = AVCOL_RANGE_JPEG;
+    ctx->time_base = AVRational{1, 25};
+    // Without a comment naming the encoder, the same pixels give the same bytes.
+    ctx->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
+    ctx->global_quality = FF_QP2LAMBDA * QuantiserScale(quality);
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return {};
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (!frame || !packet) return {};
+    frame->format = ctx->pix_fmt;
+    frame->width = width;
+    frame->height = height;
+    frame->color_range = AVCOL_RANGE_JPEG;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+    FillFrame(frame.get(), base, rowBytes, width, height);
+    frame->quality = ctx->global_quality;
+    frame->pts = 0;
+    if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0) return {};
+    if (avcodec_receive_packet(ctx.get(), packet.get()) < 0) return {};
+    return std::vector<UInt8>(packet->data, packet->data + packet->size);
+}
+
+} // namespace
+
+OSErr GetMaxCompressionSize(PixMapHandle, const Rect* srcRect, short, CodecQ, CodecType cType, void*, long* size) {
+    if (cType != kJPEGCodecType) return noCodecErr;
+    if (!srcRect || !size || Width(*srcRect) <= 0 || Height(*srcRect) <= 0) return paramErr;
+    *size = long(Width(*srcRect)) * Height(*srcRect) * 4 + 4096;
+    return noErr;
+}
+
+OSErr CompressImage(PixMapHandle src, const Rect* srcRect, CodecQ quality, CodecType cType,
+                    ImageDescriptionHandle desc, Ptr data) {
+    if (cType != kJPEGCodecType) return noCodecErr;
+    if (!src || !srcRect || !desc || !data || GetPixDepth(src) != 32) return paramErr;
+    Rect bounds;
+    GetPixBounds(src, &bounds);
+    Rect area;
+    if (!SectRect(srcRect, &bounds, &area) || Width(area) != Width(*srcRect) || Height(area) != Height(*srcRect))
+        return paramErr;
+    const long rowBytes = GetPixRowBytes(src);
+    const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(src)) + (area.top - bounds.top) * rowBytes +
+                        (area.left - bounds.left) * 4;
+    const std::vector<UInt8> jpeg = EncodeJPEG(base, rowBytes, Width(area), Height(area), quality);
+    if (jpeg.empty()) return codecErr;
+    long room = 0;
+    GetMaxCompressionSize(src, srcRect, 32, quality, cType, nullptr, &room);
+    if (long(jpeg.size()) > room) return codecErr;
+    std::memcpy(data, jpeg.data(), jpeg.size());
+
+    SetHandleSize(reinterpret_cast<Handle>(desc), sizeof(ImageDescription));
+    if (MemError()) return memFullErr;
+    ImageDescription& d = **desc;
+    d = ImageDescription{};
+    d.idSize = sizeof(ImageDescription);
+    d.cType = kJPEGCodecType;
+    d.spatialQuality = quality;
+    d.width = Width(area);
+    d.height = Height(area);
+    d.hRes = k72dpi;
+    d.vRes = k72dpi;
+    d.dataSize = SInt32(jpeg.size());
+    d.frameCount = 1;
+    static const char kName[] = "JPEG";
+    d.name[0] = sizeof kName - 1;
+    std::memcpy(d.name + 1, kName, sizeof kName - 1);
+    d.depth = 24;
+    d.clutID = -1;
+    return noErr;
+}
