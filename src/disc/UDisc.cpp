@@ -5,6 +5,7 @@
 #include "src/disc/CBinCueDisc.h"
 #include "src/disc/CCDIDisc.h"
 #include "src/disc/CCDROMDisc.h"
+#include "src/disc/CCopyDisc.h"
 #include "src/disc/CDVDDisc.h"
 #include "src/disc/CMP3Disc.h"
 #include "src/disc/CDisc.h"
@@ -62,6 +63,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CFilesNFoldersDisc;
     case 14:
         return new CDVDDisc;
+    case 15:
+        return new CCopyDisc;
     case 16:
         return new CMP3Disc;
     case 19:

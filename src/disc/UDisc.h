@@ -9,6 +9,7 @@
 #include <vector>
 
 class CAddAudioTrackResult;
+class CArray;
 class CCDDATrack;
 class CDataHFSVolume;
 class CDataISO9660;
@@ -75,6 +76,19 @@ public:
     // -34 before anything is converted when the disk-cache volume lacks the
     // room. True when there was any.
     static bool ConvertQTAudioTracks(CDisc* disc, CProgressIndicator* indicator);
+
+    // ---- pre-caching: tracks read from a CD in the recorder itself go to
+    // files on the disk-cache volume before the write, and are read from
+    // there. At most 99 track numbers are listed.
+    static bool ReferencesOfflineDiscs(CDisc* disc);
+    // Each identifier once; nothing unless some track is offline.
+    static void GetOfflineDiscs(CDisc* disc, CArray& ids);
+    static short GetTracksToPreCache(CDisc* disc, short* tracks);
+    static void PreCache(CTrack* track, CProgressIndicator* indicator);
+    // With its own progress dialog; -34 before any file is made when the
+    // disk-cache volume lacks the room. True when there was anything.
+    static bool PreCache(CDisc* disc);
+    static bool DiscIsPreCached(CDisc* disc);
 
 private:
     static bool IsKnownDiscType(short code);
