@@ -5,12 +5,14 @@
 
 #include "base/MacTypes.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/recording/devices/TDriver.h"
 
 #include <vector>
 
 class CAddAudioTrackResult;
 class CCDDATrack;
 class CDataHFSVolume;
+class CDataRawDisk;
 class CDataISO9660;
 class CDisc;
 class CISOBuilder;
@@ -58,6 +60,10 @@ public:
     static CDataHFSVolume* GetHFSVolumeData(CDisc* disc);
     // That data's builder, else the builder of a files-and-folders content.
     static CISOBuilder* GetISOBuilder(CDisc* disc, bool mustExist);
+    // The raw-disk content of a device copy's data track; always insists.
+    static CDataRawDisk* GetSCSIData(CDisc* disc);
+    // The source drive of a device copy; empty for any other disc.
+    static TDriver GetDriver(CDisc* disc);
     // An audio CD's name, else the volume name of its ISO builder.
     static TCFString GetDiscNameForDisplay(CDisc* disc);
 

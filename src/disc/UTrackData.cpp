@@ -7,6 +7,7 @@
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/contents/iso/CDataISO9660.h"
+#include "src/contents/raw/CDataRawDisk.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/contents/sound/CDataSoundQT.h"
@@ -32,6 +33,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataCDIImage;
     case 3:
         return new CDataHybrid;
+    case 5:
+        return new CDataRawDisk;
     case 6:
         return new CDataImage;
     case 7:
@@ -63,6 +66,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataFilesNFolders)) return 1;
     if (typeid(*content) == typeid(CDataCDIImage)) return 2;
     if (typeid(*content) == typeid(CDataHybrid)) return 3;
+    if (typeid(*content) == typeid(CDataRawDisk)) return 5;
     if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataHFSVolume)) return 7;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
