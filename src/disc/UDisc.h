@@ -42,7 +42,9 @@ public:
                                      CAddAudioTrackResult* result);
     // A region dragged from a sound editor, size bytes long.
     static CCDDATrack* AddGyreDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
-    // Regions of audio CDs are not offered: -50.
+    // A region of an audio CD dragged from a CD player, size bytes long,
+    // and a whole track of a CD in a drive; null after a failure, which is
+    // shown unless it is the silent one.
     static CCDDATrack* AddVerisaDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
     static CCDDATrack* AddDigitalAudioTrack(CDisc* disc, unsigned long discID, short trackNumber, long index);
     static void ConsolidateAudioPauses(CDisc* disc);

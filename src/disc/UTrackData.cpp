@@ -9,6 +9,7 @@
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/contents/raw/CDataRawDisk.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/contents/sound/CDataSoundQT.h"
 #include "src/contents/vcd/CDataCDIImage.h"
@@ -50,6 +51,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataXAImage;
     case 13:
         return new CDataMPEG;
+    case 14:
+        return new CDataAudioDiscSegment;
     case 15:
         return new CDataUDF;
     case 18:
@@ -74,6 +77,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
     if (typeid(*content) == typeid(CDataVCD)) return 12;
     if (typeid(*content) == typeid(CDataMPEG)) return 13;
+    if (typeid(*content) == typeid(CDataAudioDiscSegment)) return 14;
     if (typeid(*content) == typeid(CDataUDF)) return 15;
     if (typeid(*content) == typeid(CDataSound)) return 9;
     if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;
