@@ -5,6 +5,7 @@
 #include "src/disc/CBinCueDisc.h"
 #include "src/disc/CCDIDisc.h"
 #include "src/disc/CCDROMDisc.h"
+#include "src/disc/CCDROMSCSICopyDisc.h"
 #include "src/disc/CCopyDisc.h"
 #include "src/disc/CDVDDisc.h"
 #include "src/disc/CMP3Disc.h"
@@ -59,6 +60,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CXADisc;
     case 7:
         return new CCDIDisc;
+    case 11:
+        return new CCDROMSCSICopyDisc;
     case 13:
         return new CFilesNFoldersDisc;
     case 14:

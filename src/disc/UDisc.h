@@ -5,6 +5,7 @@
 
 #include "base/MacTypes.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/recording/devices/TDriver.h"
 
 #include <vector>
 
@@ -12,6 +13,7 @@ class CAddAudioTrackResult;
 class CArray;
 class CCDDATrack;
 class CDataHFSVolume;
+class CDataRawDisk;
 class CDataISO9660;
 class CDisc;
 class CISOBuilder;
@@ -41,7 +43,9 @@ public:
                                      CAddAudioTrackResult* result);
     // A region dragged from a sound editor, size bytes long.
     static CCDDATrack* AddGyreDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
-    // Regions of audio CDs are not offered: -50.
+    // A region of an audio CD dragged from a CD player, size bytes long,
+    // and a whole track of a CD in a drive; null after a failure, which is
+    // shown unless it is the silent one.
     static CCDDATrack* AddVerisaDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
     static CCDDATrack* AddDigitalAudioTrack(CDisc* disc, unsigned long discID, short trackNumber, long index);
     static void ConsolidateAudioPauses(CDisc* disc);
@@ -59,6 +63,10 @@ public:
     static CDataHFSVolume* GetHFSVolumeData(CDisc* disc);
     // That data's builder, else the builder of a files-and-folders content.
     static CISOBuilder* GetISOBuilder(CDisc* disc, bool mustExist);
+    // The raw-disk content of a device copy's data track; always insists.
+    static CDataRawDisk* GetSCSIData(CDisc* disc);
+    // The source drive of a device copy; empty for any other disc.
+    static TDriver GetDriver(CDisc* disc);
     // An audio CD's name, else the volume name of its ISO builder.
     static TCFString GetDiscNameForDisplay(CDisc* disc);
 
