@@ -6,6 +6,7 @@
 #include "src/audio/CTOC.h"
 #include "src/audio/drives/UCDDriverPool.h"
 #include "src/audio/titles/UTitlePool.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDataTrackData.h"
 #include "src/disc/CTrack.h"
@@ -110,9 +111,16 @@ void CCopyDisc::SetDriver(TDriver& drive) {
 }
 
 void CCopyDisc::AddSourceTrack(CTOC& toc, short i) {
-    // Audio tracks are read as audio-CD segments, a content this program
-    // does not have yet.
-    if (toc.IsAudioTrack(i)) LException::Throw(paramErr);
+    if (toc.IsAudioTrack(i)) {
+        auto content = std::make_unique<CDataAudioDiscSegment>();
+        content->UseTrack(fDiscID, i, false);
+        auto track = std::make_unique<CCDDATrack>(content.get());
+        content.release();
+        if (toc.IsAudioSession(1) && i != toc.FirstAudioTrackNumInSession(1)) track->SetTrackPause(0);
+        AddTrack(track.get(), i);
+        track.release();
+        return;
+    }
     std::unique_ptr<CTrack> track(CreateNewDataTrack());
     static_cast<CDataTrackData*>(track->GetTrackData())->UseTrack(fSource, i);
     AddTrack(track.get(), i);
@@ -177,8 +185,10 @@ void CCopyDisc::ConsolidateAudioPauses() {
     if (GetNumAudioTracks() == 0) return;
     for (short i = 1; i <= GetNumTracks(); ++i) {
         CTrack* track = NthTrack(i);
-        if (track->GetTrackType() != CTrack::kCDDA || !UDisc::TrackDataIsOnAudioCD(track)) continue;
+        auto* segment = dynamic_cast<CDataAudioDiscSegment*>(track->GetTrackData());
+        if (track->GetTrackType() != CTrack::kCDDA || !segment) continue;
         track->SetTrackPause(kStandardPause);
+        segment->StripSilence();
     }
     if (IsAudioDisc()) UDisc::ConsolidateAudioPauses(this);
 }

@@ -4,7 +4,9 @@
 #include "src/disc/UDisc.h"
 
 #include "base/MacErrors.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/builders/hfs/UHFS.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/disc/CAudioDisc.h"
 #include "src/disc/CCopyDisc.h"
 #include "src/disc/CDisc.h"
@@ -43,6 +45,13 @@ TDriver RecorderDriver() {
     TDriver drive;
     if (gRecorder) drive.GetDeviceDriver(gRecorder->GetDeviceRef());
     return drive;
+}
+
+// The drive a segment reads from; before its first read, the drive that
+// holds its CD now.
+TDriver SegmentDrive(CDataAudioDiscSegment& segment) {
+    TDriver drive = segment.GetDriver();
+    return drive.IsEmpty() ? UCDDriverPool::DriverFromDiscID(segment.GetDiscID()) : drive;
 }
 
 // The disc is told its reading is over however pre-caching ends; after a
@@ -111,8 +120,12 @@ short UDisc::GetTracksToPreCache(CDisc* disc, short* tracks) {
             if (!disc->NthTrack(i)->GetTrackData()->HasBackingStore()) tracks[count++] = i;
     } else if (disc->GetDiscType() == CAudioDisc::kDiscType) {
         if (!dynamic_cast<CAudioDisc*>(disc)) LException::Throw(kNilObjectErr);
-        // Audio tracks read from a CD in the recorder need the audio-CD
-        // segment content, which this program does not have yet.
+        TDriver recorder = RecorderDriver();
+        if (recorder.IsEmpty()) return count;
+        for (short i = 1; i <= disc->GetNumTracks() && count < CDisc::kMaxTracks; ++i) {
+            auto* segment = dynamic_cast<CDataAudioDiscSegment*>(disc->NthTrack(i)->GetTrackData());
+            if (segment && !segment->HasBackingStore() && SegmentDrive(*segment) == recorder) tracks[count++] = i;
+        }
     }
     return count;
 }

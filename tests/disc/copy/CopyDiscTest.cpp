@@ -91,6 +91,51 @@ TEST_F(CopyDiscTest, XAAndCDISourcesAndOnlyTheFirstSessionIsCopied) {
     }
 }
 
+// Audio blocks that are never digital silence, and silent ones.
+std::string Sound(long blocks) { return std::string(size_t(blocks) * 2352, char(0x55)); }
+std::string Silence(long blocks) { return std::string(size_t(blocks) * 2352, '\0'); }
+
+TEST_F(CopyDiscTest, AMixedModeDataTrackLosesItsRunOutAndTheGapBeforeTheAudio) {
+    std::string data = Mode1Medium(Blocks(302, 3));
+    TDriver source = LoadSource("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n"
+                                "track 2 452 300 0 1\ntrack 3 752 300 0 1\n",
+                                data + Silence(150) + Sound(600));
+    ASSERT_FALSE(source.IsEmpty());
+    CCopyDisc disc;
+    disc.SetDriver(source);
+    ASSERT_EQ(disc.GetNumTracks(), 3);
+    EXPECT_EQ(disc.NthTrack(1)->GetNumSectors(), 452 - 152);
+    EXPECT_EQ(disc.NthTrack(2)->GetTrackType(), CTrack::kCDDA);
+    EXPECT_EQ(disc.GetOutputDiscType(), 4);
+    EXPECT_EQ(disc.GetTocType(), 1);
+}
+
+TEST_F(CopyDiscTest, AnAudioCDKeepsItsGapsOnceItsPausesAreConsolidated) {
+    // Track 1 ends in 75 silent blocks, the gap before track 2; none before
+    // track 3.
+    TDriver source = LoadSource("session 1 final 0\ntrack 1 0 375 0 1\ntrack 2 375 300 0 1\n"
+                                "track 3 675 150 0 1\n",
+                                Sound(300) + Silence(75) + Sound(450));
+    ASSERT_FALSE(source.IsEmpty());
+    CCopyDisc disc;
+    disc.SetDriver(source);
+    ASSERT_EQ(disc.GetNumTracks(), 3);
+    EXPECT_EQ(disc.GetOutputDiscType(), 6);
+    EXPECT_EQ(disc.GetTocType(), 0);
+    EXPECT_NE(disc.GetDiscID(), 0u);
+    long pauses[] = {150, 0, 0};
+    for (short t = 1; t <= 3; ++t) EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), pauses[t - 1]) << "track " << t;
+
+    disc.ConsolidateAudioPauses();
+    // The silence is stripped to 9 blocks past the last sound; the rest of
+    // the source's gap becomes the pause.
+    EXPECT_EQ(disc.NthTrack(1)->GetNumSectors(), 309);
+    long gaps[] = {150, 375 - 309, 0};
+    for (short t = 1; t <= 3; ++t) EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), gaps[t - 1]) << "track " << t;
+    short tracks[99];
+    EXPECT_EQ(UDisc::GetTracksToPreCache(&disc, tracks), 0) << "the recorder is another drive";
+}
+
 TEST_F(CopyDiscTest, ASourceWithoutADiscGivesAnEmptyCopy) {
     TDriver none;
     CCopyDisc disc;
