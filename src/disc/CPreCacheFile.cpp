@@ -40,6 +40,17 @@ CPreCacheFile::CPreCacheFile(short volume, Int64 length) : CBigFile(false, false
     }
 }
 
-CPreCacheFile::~CPreCacheFile() { FSReleaseTemporaryFile(fHold); }
+// A file whose copy failed goes too; nothing of a track outlives its use.
+CPreCacheFile::~CPreCacheFile() {
+    try {
+        if (IsOpen()) Close();
+    } catch (...) {
+    }
+    try {
+        if (ExistsOnDisk()) ThrowOut();
+    } catch (...) {
+    }
+    FSReleaseTemporaryFile(fHold);
+}
 
 void CPreCacheFile::RemoveLeftovers(short volume) { FSRemoveStaleTemporaryFiles(volume, kPrefix); }

@@ -13,6 +13,7 @@ public:
     // Makes the file on the volume, opened for reading and writing, length
     // bytes long, the mark at 0.
     CPreCacheFile(short volume, Int64 length);
+    // Deletes the file when it is still there.
     ~CPreCacheFile() override;
 
     // The files of a run that ended without deleting its own.

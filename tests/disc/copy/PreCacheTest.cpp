@@ -101,6 +101,23 @@ TEST_F(PreCacheTest, OneDriveCopyReadsEveryTrackIntoAPrivateBackFileFirst) {
     EXPECT_TRUE(PreCacheFiles(folder).empty()) << "deleted with their tracks";
 }
 
+TEST_F(PreCacheTest, AnUnreadableSectorStopsTheRestAndLeavesNoPartialFile) {
+    std::string data = std::string(size_t(kSectors + 152) * 2048, char(0x33));
+    TDriver source = LoadRecorderSource(TwoTrackLayout(kSectors), Mode1Medium(data + data));
+    ASSERT_FALSE(source.IsEmpty());
+    std::string error;
+    ASSERT_TRUE(fRecorder.Sim().Faults().AddRule("unreadable " + std::to_string(kSectors + 152 + 200), &error)) << error;
+    CCopyDisc disc;
+    disc.SetDriver(source);
+    ASSERT_EQ(disc.GetNumTracks(), 2);
+    EXPECT_NE(CodeOf([&] { UDisc::PreCache(&disc); }), 0);
+    EXPECT_TRUE(disc.NthTrack(1)->GetTrackData()->HasBackingStore()) << "a track cached before keeps its file";
+    EXPECT_FALSE(disc.NthTrack(2)->GetTrackData()->HasBackingStore());
+    EXPECT_EQ(PreCacheFiles(TemporaryFolder(0)).size(), 1u);
+    disc.DisposeTracks();
+    EXPECT_TRUE(PreCacheFiles(TemporaryFolder(0)).empty());
+}
+
 TEST_F(PreCacheTest, TooLittleRoomFailsBeforeAnyFileOrDialog) {
     if (geteuid() != 0) GTEST_SKIP() << "a small volume of its own needs root";
     ASSERT_EQ(Run("mkdir -p small"), 0);
