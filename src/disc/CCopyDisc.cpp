@@ -37,19 +37,32 @@ constexpr long kRootDirID = 2;
 
 TCFString Space() { return TCFString(" "); }
 
-bool Exists(short volume, const char* path) {
-    Str255 name;
-    size_t length = std::strlen(path);
-    name[0] = UInt8(length);
-    std::memcpy(name + 1, path, length);
+// The item of that name in the folder; its own id when it is a folder.
+bool Find(short volume, long folder, const char* name, long* id = nullptr) {
+    Str255 pascal;
+    size_t length = std::strlen(name);
+    pascal[0] = UInt8(length);
+    std::memcpy(pascal + 1, name, length);
     FSSpec spec{};
-    return FSMakeFSSpec(volume, kRootDirID, name, &spec) == noErr;
+    if (FSMakeFSSpec(volume, folder, pascal, &spec) != noErr) return false;
+    if (!id) return true;
+    FSRef ref;
+    FSCatalogInfo info{};
+    if (FSpMakeFSRef(&spec, &ref) != noErr || FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr))
+        return false;
+    *id = long(info.nodeID);
+    return true;
+}
+
+bool FindInFolder(short volume, const char* folder, const char* name) {
+    long id = 0;
+    return Find(volume, kRootDirID, folder, &id) && Find(volume, id, name);
 }
 
 // A video CD or super video CD: its stream folder and its info file.
 bool IsVCDVolume(short volume) {
-    return (Exists(volume, ":MPEGAV") || Exists(volume, ":MPEG2")) &&
-           (Exists(volume, ":VCD:INFO.VCD") || Exists(volume, ":SVCD:INFO.SVD"));
+    return (Find(volume, kRootDirID, "MPEGAV") || Find(volume, kRootDirID, "MPEG2")) &&
+           (FindInFolder(volume, "VCD", "INFO.VCD") || FindInFolder(volume, "SVCD", "INFO.SVD"));
 }
 
 TCFString VolumeName(short volume) {
