@@ -60,12 +60,13 @@ protected:
     }
 
     // The drive with its disc, found by the pool; its driver.
-    TDriver LoadSource(const std::string& layout, const std::string& medium, std::vector<std::string> faults = {}) {
+    TDriver LoadSource(const std::string& layout, const std::string& medium, std::vector<std::string> faults = {},
+                       MmcSimMedium kind = MmcSimMedium::CDR) {
         Write("medium.bin", medium);
         Write("medium.bin.layout", layout);
         MmcSimConfig config;
         config.mediumPath = Path("medium.bin");
-        config.medium = MmcSimMedium::CDR;
+        config.medium = kind;
         config.faultRules = std::move(faults);
         std::string error;
         fSim = MmcSimDrive::Create(config, &error, &fClock);

@@ -91,6 +91,19 @@ TEST_F(CopyDiscTest, XAAndCDISourcesAndOnlyTheFirstSessionIsCopied) {
     }
 }
 
+TEST_F(CopyDiscTest, ADVDsOnlyTrackIsCopiedWhole) {
+    TDriver source = LoadSource("session 1 final 0\ntrack 1 0 300 8 0\n", Blocks(300, 5), {}, MmcSimMedium::DVDROM);
+    ASSERT_FALSE(source.IsEmpty());
+    CCopyDisc disc;
+    disc.SetDriver(source);
+    ASSERT_EQ(disc.GetNumTracks(), 1);
+    EXPECT_EQ(disc.NthTrack(1)->GetNumSectors(), 300) << "a DVD has no run-out";
+    EXPECT_EQ(disc.GetOutputDiscType(), 4);
+    TCFString name, text;
+    disc.GetDataDescription(name, text, nullptr);
+    EXPECT_TRUE(text.HasSuffix(TCFString(" DVD")));
+}
+
 // Audio blocks that are never digital silence, and silent ones.
 std::string Sound(long blocks) { return std::string(size_t(blocks) * 2352, char(0x55)); }
 std::string Silence(long blocks) { return std::string(size_t(blocks) * 2352, '\0'); }
