@@ -59,7 +59,7 @@ TDriver SegmentDrive(CDataAudioDiscSegment& segment) {
 // again.
 class StPreCaching {
 public:
-    explicit StPreCaching(CDisc* disc) : fDisc(disc) { fDisc->PrepareToPreCache(); }
+    explicit StPreCaching(CDisc* disc) : fDisc(disc) {}
     ~StPreCaching() {
         if (fDone) return;
         try {
@@ -163,6 +163,8 @@ bool UDisc::PreCache(CDisc* disc) {
     dialog.UseStandardEventProcessing(true);
     CThreadSafeProgressIndicator indicator(&dialog);
     StPreCaching reading(disc);
+    // A source volume that stays mounted is undone like a failed copy.
+    disc->PrepareToPreCache();
     for (short i = 0; i < count; ++i) PreCache(disc->NthTrack(tracks[i]), &indicator);
     reading.Done();
     return true;
