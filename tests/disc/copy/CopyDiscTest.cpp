@@ -2,7 +2,11 @@
 // of disc it amounts to, and its sectors as the image recorder writes them.
 #include "CopyDiscSupport.h"
 
+#include "base/Endian.h"
 #include "src/audio/CTOC.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
+#include "src/disc/CCDDATrack.h"
+#include "src/foundation/collections/CArray.h"
 #include "src/disc/CDataTrackData.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/UDisc.h"
@@ -147,6 +151,25 @@ TEST_F(CopyDiscTest, AnAudioCDKeepsItsGapsOnceItsPausesAreConsolidated) {
     for (short t = 1; t <= 3; ++t) EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), gaps[t - 1]) << "track " << t;
     short tracks[99];
     EXPECT_EQ(UDisc::GetTracksToPreCache(&disc, tracks), 0) << "the recorder is another drive";
+
+    // With a region of a CD in no drive, both CDs are listed, each once.
+    CArray ids(sizeof(UInt32), 4);
+    UDisc::GetOfflineDiscs(&disc, ids);
+    EXPECT_EQ(ids.GetNumItems(), 0) << "nothing is offline";
+    UInt8 flavor[CDataAudioDiscSegment::kFlavorSize] = {};
+    WriteBE32(flavor + 8, 0x0A0B0C0D);
+    WriteBE32(flavor + 16, 300);
+    auto* absent = new CDataAudioDiscSegment;
+    absent->UseVerisaDragFlavor(flavor, sizeof flavor);
+    disc.AddTrack(new CCDDATrack(absent), 4);
+    EXPECT_TRUE(UDisc::ReferencesOfflineDiscs(&disc));
+    UDisc::GetOfflineDiscs(&disc, ids);
+    ASSERT_EQ(ids.GetNumItems(), 2);
+    UInt32 first = 0, second = 0;
+    ids.GetArrayItem(&first, 1);
+    ids.GetArrayItem(&second, 2);
+    EXPECT_EQ(first, UInt32(disc.GetDiscID())) << "the CD in the drive too";
+    EXPECT_EQ(second, 0x0A0B0C0Du);
 }
 
 TEST_F(CopyDiscTest, ASourceWithoutADiscGivesAnEmptyCopy) {
