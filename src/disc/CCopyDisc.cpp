@@ -35,7 +35,9 @@ constexpr short kAudioOutput = 6, kCDROMOutput = 4, kXAOutput = 5, kCDIOutput = 
 constexpr long kRawSectorSize = 2352;
 constexpr long kRootDirID = 2;
 
-TCFString Space() { return TCFString(" "); }
+TCFString Space() {
+    return TCFString(" ");
+}
 
 // The item of that name in the folder; its own id when it is a folder.
 bool Find(short volume, long folder, const char* name, long* id = nullptr) {
@@ -48,7 +50,8 @@ bool Find(short volume, long folder, const char* name, long* id = nullptr) {
     if (!id) return true;
     FSRef ref;
     FSCatalogInfo info{};
-    if (FSpMakeFSRef(&spec, &ref) != noErr || FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr))
+    if (FSpMakeFSRef(&spec, &ref) != noErr ||
+        FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr))
         return false;
     *id = long(info.nodeID);
     return true;
@@ -119,7 +122,8 @@ void CCopyDisc::SetDriver(TDriver& drive) {
     fCopyTocType = toc->DiscType();
     // Later sessions are not copied.
     short last = toc->LastTrackNumInSession(1);
-    for (short i = 1; i <= last; ++i) AddSourceTrack(*toc, i);
+    for (short i = 1; i <= last; ++i)
+        AddSourceTrack(*toc, i);
     AnalyzeDisc(toc);
 }
 
@@ -140,7 +144,9 @@ void CCopyDisc::AddSourceTrack(CTOC& toc, short i) {
     track.release();
 }
 
-TCFString CCopyDisc::DiscTime() { return SectorsToDiscLocation(CalcDiscSize(true, true), false); }
+TCFString CCopyDisc::DiscTime() {
+    return SectorsToDiscLocation(CalcDiscSize(true, true), false);
+}
 
 void CCopyDisc::AnalyzeDisc(CTOC* toc) {
     TCFString audio = GetAudioTrackDescription();
@@ -160,7 +166,8 @@ void CCopyDisc::AnalyzeDisc(CTOC* toc) {
     if (IsMode1SingleTrack()) {
         Int64 size = Int64(2048) * Int64(CalcDiscSize(true, true));
         short item = kCDROMItem;
-        if (toc && (toc->MediaKind() == kMediaTypeDVDROM || toc->MediaKind() == kMediaTypeDVDR)) item = kDVDItem;
+        if (toc && (toc->MediaKind() == kMediaTypeDVDROM || toc->MediaKind() == kMediaTypeDVDR))
+            item = kDVDItem;
         if (toc && toc->MediaKind() == kMediaTypeDVDRAM) item = kDVDRAMItem;
         fDataText = BytesToSmartMBString(size, true) + Space() + TCFString(kKinds, item);
         fOutputDiscType = kCDROMOutput;
@@ -241,7 +248,9 @@ void CCopyDisc::PrepareSource() {
     if (fSource.IsDeviceDriver(&device)) UDevices::SetupDevice(device, nullptr);
 }
 
-void CCopyDisc::PrepareToPreCache() { PrepareSource(); }
+void CCopyDisc::PrepareToPreCache() {
+    PrepareSource();
+}
 
 void CCopyDisc::PrepareToWrite() {
     PrepareSource();

@@ -52,7 +52,8 @@ void CDataTrackData::UseTrack(TDriver& drive, short track) {
     if (drive.IsEmpty()) return;
     if (!UCarbon::RunningOnX()) fDeviceAccess = drive.IsDeviceDriver(&fDevice);
     CTOC* toc = UCDDriverPool::TOCFromDriver(drive);
-    if (!toc || toc->NumTracks() < 1 || track < 1 || track > toc->NumTracks() || !toc->IsDataTrack(track)) return;
+    if (!toc || toc->NumTracks() < 1 || track < 1 || track > toc->NumTracks() || !toc->IsDataTrack(track))
+        return;
     fStartSector = toc->TrackStart(track);
     long count = toc->TrackSize(track);
     if (!toc->IsDVD()) {
@@ -90,8 +91,8 @@ void CDataTrackData::DoneWriting() {
 
 OSErr CDataTrackData::Read2KSectors(char* buffer, long sector, long count) {
     if (fDeviceAccess)
-        return UDevices::ReadWriteBlocks(fDevice, buffer, sector, count, k2KSize, kReadDirection, kBlindTransfer,
-                                         kReadRetries);
+        return UDevices::ReadWriteBlocks(fDevice, buffer, sector, count, k2KSize, kReadDirection,
+                                         kBlindTransfer, kReadRetries);
     return OSErr(fDrive.RawRead(buffer, sector, count, k2KSize));
 }
 

@@ -53,4 +53,6 @@ CPreCacheFile::~CPreCacheFile() {
     FSReleaseTemporaryFile(fHold);
 }
 
-void CPreCacheFile::RemoveLeftovers(short volume) { FSRemoveStaleTemporaryFiles(volume, kPrefix); }
+void CPreCacheFile::RemoveLeftovers(short volume) {
+    FSRemoveStaleTemporaryFiles(volume, kPrefix);
+}

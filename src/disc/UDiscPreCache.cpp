@@ -32,7 +32,9 @@ namespace {
 constexpr short kWriteStrings = 8101, kPreCacheTitleItem = 28;
 constexpr short kProgressStrings = 204, kPreparingItem = 9;
 
-short DiskCacheVolume() { return gPrefs ? gPrefs->GetDiskCacheVolume() : 0; }
+short DiskCacheVolume() {
+    return gPrefs ? gPrefs->GetDiskCacheVolume() : 0;
+}
 
 Int64 DiskCacheFreeBytes() {
     FSSpec temporary;
@@ -124,7 +126,8 @@ short UDisc::GetTracksToPreCache(CDisc* disc, short* tracks) {
         if (recorder.IsEmpty()) return count;
         for (short i = 1; i <= disc->GetNumTracks() && count < CDisc::kMaxTracks; ++i) {
             auto* segment = dynamic_cast<CDataAudioDiscSegment*>(disc->NthTrack(i)->GetTrackData());
-            if (segment && !segment->HasBackingStore() && SegmentDrive(*segment) == recorder) tracks[count++] = i;
+            if (segment && !segment->HasBackingStore() && SegmentDrive(*segment) == recorder)
+                tracks[count++] = i;
         }
     }
     return count;
@@ -165,7 +168,8 @@ bool UDisc::PreCache(CDisc* disc) {
     StPreCaching reading(disc);
     // A source volume that stays mounted is undone like a failed copy.
     disc->PrepareToPreCache();
-    for (short i = 0; i < count; ++i) PreCache(disc->NthTrack(tracks[i]), &indicator);
+    for (short i = 0; i < count; ++i)
+        PreCache(disc->NthTrack(tracks[i]), &indicator);
     reading.Done();
     return true;
 }

@@ -60,8 +60,8 @@ protected:
     }
 
     // The drive with its disc, found by the pool; its driver.
-    TDriver LoadSource(const std::string& layout, const std::string& medium, std::vector<std::string> faults = {},
-                       MmcSimMedium kind = MmcSimMedium::CDR) {
+    TDriver LoadSource(const std::string& layout, const std::string& medium,
+                       std::vector<std::string> faults = {}, MmcSimMedium kind = MmcSimMedium::CDR) {
         Write("medium.bin", medium);
         Write("medium.bin.layout", layout);
         MmcSimConfig config;

@@ -6,10 +6,10 @@
 #include "src/audio/CTOC.h"
 #include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/disc/CCDDATrack.h"
-#include "src/foundation/collections/CArray.h"
 #include "src/disc/CDataTrackData.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/UDisc.h"
+#include "src/foundation/collections/CArray.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ constexpr long kLeadOut = 6750;
 // Numbered 2048-byte blocks.
 std::string Blocks(long count, int seed) {
     std::string data(size_t(count) * 2048, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = char((i / 2048 * 13 + i * 7 + seed) & 0xFF);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char((i / 2048 * 13 + i * 7 + seed) & 0xFF);
     return data;
 }
 
@@ -28,9 +29,10 @@ class CopyDiscTest : public CopyTest {};
 
 TEST_F(CopyDiscTest, ADataCDCopiedWithTheImageRecorderIsTheISOWrittenToIt) {
     if (!Have("xorriso")) GTEST_SKIP() << "xorriso is not installed";
-    ASSERT_EQ(Run("mkdir -p tree/Docs && head -c 150000 /dev/urandom > tree/random.bin && "
-                  "echo hello > tree/Docs/readme.txt && xorriso -as mkisofs -quiet -V COPIED -o data.iso tree"),
-              0);
+    ASSERT_EQ(
+        Run("mkdir -p tree/Docs && head -c 150000 /dev/urandom > tree/random.bin && "
+            "echo hello > tree/Docs/readme.txt && xorriso -as mkisofs -quiet -V COPIED -o data.iso tree"),
+        0);
     std::string iso = Read("data.iso");
     ASSERT_EQ(iso.size() % 2048, 0u);
     long sectors = long(iso.size() / 2048);
@@ -74,8 +76,8 @@ TEST_F(CopyDiscTest, XAAndCDISourcesAndOnlyTheFirstSessionIsCopied) {
         {"session 1 final 32\ntrack 1 0 300 13 0 2 4 0\n", 1, 5, 3, false, 300},
         {"session 1 final 16\ntrack 1 0 300 13 0 2 4 0\n", 1, 7, 4, false, 300},
         // A second session after the first's lead-out and the next lead-in.
-        {"session 1 closed 0\ntrack 1 0 300 8 0 2 4 0\nsession 2 final 0\ntrack 2 11552 300 8 0 2 4 0\n", 1, 4, 1,
-         true, 300},
+        {"session 1 closed 0\ntrack 1 0 300 8 0 2 4 0\nsession 2 final 0\ntrack 2 11552 300 8 0 2 4 0\n", 1,
+         4, 1, true, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -96,7 +98,8 @@ TEST_F(CopyDiscTest, XAAndCDISourcesAndOnlyTheFirstSessionIsCopied) {
 }
 
 TEST_F(CopyDiscTest, ADVDsOnlyTrackIsCopiedWhole) {
-    TDriver source = LoadSource("session 1 final 0\ntrack 1 0 300 8 0\n", Blocks(300, 5), {}, MmcSimMedium::DVDROM);
+    TDriver source =
+        LoadSource("session 1 final 0\ntrack 1 0 300 8 0\n", Blocks(300, 5), {}, MmcSimMedium::DVDROM);
     ASSERT_FALSE(source.IsEmpty());
     CCopyDisc disc;
     disc.SetDriver(source);
@@ -109,8 +112,12 @@ TEST_F(CopyDiscTest, ADVDsOnlyTrackIsCopiedWhole) {
 }
 
 // Audio blocks that are never digital silence, and silent ones.
-std::string Sound(long blocks) { return std::string(size_t(blocks) * 2352, char(0x55)); }
-std::string Silence(long blocks) { return std::string(size_t(blocks) * 2352, '\0'); }
+std::string Sound(long blocks) {
+    return std::string(size_t(blocks) * 2352, char(0x55));
+}
+std::string Silence(long blocks) {
+    return std::string(size_t(blocks) * 2352, '\0');
+}
 
 TEST_F(CopyDiscTest, AMixedModeDataTrackLosesItsRunOutAndTheGapBeforeTheAudio) {
     std::string data = Mode1Medium(Blocks(302, 3));
@@ -141,14 +148,16 @@ TEST_F(CopyDiscTest, AnAudioCDKeepsItsGapsOnceItsPausesAreConsolidated) {
     EXPECT_EQ(disc.GetTocType(), 0);
     EXPECT_NE(disc.GetDiscID(), 0u);
     long pauses[] = {150, 0, 0};
-    for (short t = 1; t <= 3; ++t) EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), pauses[t - 1]) << "track " << t;
+    for (short t = 1; t <= 3; ++t)
+        EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), pauses[t - 1]) << "track " << t;
 
     disc.ConsolidateAudioPauses();
     // The silence is stripped to 9 blocks past the last sound; the rest of
     // the source's gap becomes the pause.
     EXPECT_EQ(disc.NthTrack(1)->GetNumSectors(), 309);
     long gaps[] = {150, 375 - 309, 0};
-    for (short t = 1; t <= 3; ++t) EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), gaps[t - 1]) << "track " << t;
+    for (short t = 1; t <= 3; ++t)
+        EXPECT_EQ(disc.NthTrack(t)->GetTrackPause(), gaps[t - 1]) << "track " << t;
     short tracks[99];
     EXPECT_EQ(UDisc::GetTracksToPreCache(&disc, tracks), 0) << "the recorder is another drive";
 

@@ -31,7 +31,8 @@ std::vector<std::string> PreCacheFiles(const std::string& folder) {
     std::vector<std::string> files;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir))
-            if (std::strncmp(entry->d_name, "kavor-precache-", 15) == 0) files.push_back(folder + "/" + entry->d_name);
+            if (std::strncmp(entry->d_name, "kavor-precache-", 15) == 0)
+                files.push_back(folder + "/" + entry->d_name);
         closedir(dir);
     }
     return files;
@@ -61,7 +62,8 @@ protected:
 
 TEST_F(PreCacheTest, OneDriveCopyReadsEveryTrackIntoAPrivateBackFileFirst) {
     std::string data = std::string(size_t(kSectors + 152) * 2048, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = char((i / 2048 + i * 5) & 0xFF);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char((i / 2048 + i * 5) & 0xFF);
     TDriver source = LoadRecorderSource(TwoTrackLayout(kSectors), Mode1Medium(data + data));
     ASSERT_FALSE(source.IsEmpty());
     CCopyDisc disc;
@@ -106,12 +108,15 @@ TEST_F(PreCacheTest, AnUnreadableSectorStopsTheRestAndLeavesNoPartialFile) {
     TDriver source = LoadRecorderSource(TwoTrackLayout(kSectors), Mode1Medium(data + data));
     ASSERT_FALSE(source.IsEmpty());
     std::string error;
-    ASSERT_TRUE(fRecorder.Sim().Faults().AddRule("unreadable " + std::to_string(kSectors + 152 + 200), &error)) << error;
+    ASSERT_TRUE(
+        fRecorder.Sim().Faults().AddRule("unreadable " + std::to_string(kSectors + 152 + 200), &error))
+        << error;
     CCopyDisc disc;
     disc.SetDriver(source);
     ASSERT_EQ(disc.GetNumTracks(), 2);
     EXPECT_NE(CodeOf([&] { UDisc::PreCache(&disc); }), 0);
-    EXPECT_TRUE(disc.NthTrack(1)->GetTrackData()->HasBackingStore()) << "a track cached before keeps its file";
+    EXPECT_TRUE(disc.NthTrack(1)->GetTrackData()->HasBackingStore())
+        << "a track cached before keeps its file";
     EXPECT_FALSE(disc.NthTrack(2)->GetTrackData()->HasBackingStore());
     EXPECT_EQ(PreCacheFiles(TemporaryFolder(0)).size(), 1u);
     disc.DisposeTracks();
