@@ -1,4 +1,5 @@
-// A disc copied sector by sector from another device.
+// A device copy: one CD-ROM track read block for block from a disk, a
+// removable medium or a CD's first data track.
 #pragma once
 
 #include "src/disc/CDisc.h"
@@ -12,6 +13,8 @@ public:
     CTrack* CreateNewDataTrack() override;
     void GetDescription(TCFString& title, TCFString& text) override;
     OSType GetImageFileType() override;
-    // The device the disc is copied from; an empty drive without a data track.
+
+    // The source drive of a copied CD whose first session holds audio; an
+    // empty handle otherwise.
     virtual TDriver GetDriver();
 };

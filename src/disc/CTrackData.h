@@ -80,6 +80,9 @@ public:
     void BuildEnded();
 
 protected:
+    // The cache file of a track cached to disk, or null.
+    CBigFile* BackingStore() const { return fBackingStore; }
+
     long fTimeStamp = 0;
     Boolean fNeedsHardDiskCache = false;
     LXSharedQueue* fBuildQueue = nullptr;

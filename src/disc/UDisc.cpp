@@ -6,6 +6,8 @@
 #include "src/disc/CCDPlusDisc.h"
 #include "src/disc/CCDIDisc.h"
 #include "src/disc/CCDROMDisc.h"
+#include "src/disc/CCDROMSCSICopyDisc.h"
+#include "src/disc/CCopyDisc.h"
 #include "src/disc/CDVDDisc.h"
 #include "src/disc/CMP3Disc.h"
 #include "src/disc/CDisc.h"
@@ -61,10 +63,14 @@ CDisc* UDisc::NewDisc(short code) {
         return new CCDIDisc;
     case 10:
         return new CCDPlusDisc;
+    case 11:
+        return new CCDROMSCSICopyDisc;
     case 13:
         return new CFilesNFoldersDisc;
     case 14:
         return new CDVDDisc;
+    case 15:
+        return new CCopyDisc;
     case 16:
         return new CMP3Disc;
     case 19:

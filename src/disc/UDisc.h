@@ -5,6 +5,7 @@
 
 #include "base/MacTypes.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/recording/devices/TDriver.h"
 
 #include <vector>
 
@@ -12,6 +13,7 @@ class CAddAudioTrackResult;
 class CArray;
 class CCDDATrack;
 class CDataHFSVolume;
+class CDataRawDisk;
 class CDataISO9660;
 class CDisc;
 class CISOBuilder;
@@ -41,18 +43,14 @@ public:
                                      CAddAudioTrackResult* result);
     // A region dragged from a sound editor, size bytes long.
     static CCDDATrack* AddGyreDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
-    // Regions of audio CDs are not offered: -50.
+    // A region of an audio CD dragged from a CD player, size bytes long,
+    // and a whole track of a CD in a drive; null after a failure, which is
+    // shown unless it is the silent one.
     static CCDDATrack* AddVerisaDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index);
     static CCDDATrack* AddDigitalAudioTrack(CDisc* disc, unsigned long discID, short trackNumber, long index);
     static void ConsolidateAudioPauses(CDisc* disc);
     static bool TrackDataIsOnAudioCD(CTrack* track);
     static bool DiscReferencesAudioCD(CDisc* disc, unsigned long discID);
-    // Whether the content of some track is offline (its CD in no drive).
-    static bool ReferencesOfflineDiscs(CDisc* disc);
-    // When some track is offline: appends to ids (32-bit elements) the
-    // identity of every audio CD the tracks come from, each once, in track
-    // order; otherwise leaves ids alone.
-    static void GetOfflineDiscs(CDisc* disc, CArray& ids);
     static void UpdateTrackTitles(CDisc* disc);
 
     // ---- what a disc holds. With mustExist a null disc raises 'nilP' and a
@@ -65,6 +63,10 @@ public:
     static CDataHFSVolume* GetHFSVolumeData(CDisc* disc);
     // That data's builder, else the builder of a files-and-folders content.
     static CISOBuilder* GetISOBuilder(CDisc* disc, bool mustExist);
+    // The raw-disk content of a device copy's data track; always insists.
+    static CDataRawDisk* GetSCSIData(CDisc* disc);
+    // The source drive of a device copy; empty for any other disc.
+    static TDriver GetDriver(CDisc* disc);
     // An audio CD's name, else the volume name of its ISO builder.
     static TCFString GetDiscNameForDisplay(CDisc* disc);
 
@@ -82,6 +84,19 @@ public:
     // -34 before anything is converted when the disk-cache volume lacks the
     // room. True when there was any.
     static bool ConvertQTAudioTracks(CDisc* disc, CProgressIndicator* indicator);
+
+    // ---- pre-caching: tracks read from a CD in the recorder itself go to
+    // files on the disk-cache volume before the write, and are read from
+    // there. At most 99 track numbers are listed.
+    static bool ReferencesOfflineDiscs(CDisc* disc);
+    // Each identifier once; nothing unless some track is offline.
+    static void GetOfflineDiscs(CDisc* disc, CArray& ids);
+    static short GetTracksToPreCache(CDisc* disc, short* tracks);
+    static void PreCache(CTrack* track, CProgressIndicator* indicator);
+    // With its own progress dialog; -34 before any file is made when the
+    // disk-cache volume lacks the room. True when there was anything.
+    static bool PreCache(CDisc* disc);
+    static bool DiscIsPreCached(CDisc* disc);
 
 private:
     static bool IsKnownDiscType(short code);

@@ -13,7 +13,9 @@
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/iso/CDataISO9660.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/audio/titles/UTitlePool.h"
 #include "src/disc/CAddAudioTrackResult.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDisc.h"
@@ -34,6 +36,10 @@ namespace {
 
 constexpr short kDiscMessages = 202;
 constexpr short kNotSoundItem = 40;
+// The file system of an audio CD's volume, and the name of a new disc.
+constexpr UInt16 kAudioCDFileSystem = 0x4A48;
+constexpr short kDiscNames = 215;
+constexpr short kUntitledItem = 8;
 
 // The dragged region's file: a classic file specification at byte 8
 // (volume, folder, then a name of up to 63 characters).
@@ -49,18 +55,55 @@ bool HasAudioCDSuffix(const TFSSpec& item) {
     return name.HasSuffix(TCFString(".cdda")) || name.HasSuffix(TCFString(".aiff"));
 }
 
-// A sound content for the file, or null when no reader takes it.
-std::unique_ptr<CDataSound> SoundContentFor(const TFSSpec& file, OSType type) {
-    // Tracks read straight from an audio CD need the CD segment content,
-    // which this program does not have.
-    if (type == 'trak') return nullptr;
-    auto content = std::make_unique<CDataSound>(false);
+// The content for the file, or null when no reader takes it: a track of an
+// audio CD read from the drive, else a sound file.
+std::unique_ptr<CTrackData> SoundContentFor(const TFSSpec& file, OSType type) {
+    std::unique_ptr<CTrackData> content;
+    if (type == 'trak' || (type == 'AIFC' && UHFS::GetFSID(file.GetVolume()) == kAudioCDFileSystem))
+        content = std::make_unique<CDataAudioDiscSegment>();
+    else
+        content = std::make_unique<CDataSound>(false);
     try {
         content->UseFSSpec(&file, nullptr);
     } catch (const LException&) {
         return nullptr;
     }
     return content;
+}
+
+// A track that comes from an audio CD brings the CD's titles; the first
+// tracks of a CD name the disc after it.
+void TakeAudioCDTitles(CDisc* disc, unsigned long discID) {
+    UAudioCDTitles::CheckDiscTitle(discID);
+    UDisc::UpdateTrackTitles(disc);
+    bool allFromIt = true;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i)
+        allFromIt = allFromIt && disc->NthTrack(i)->GetTrackData()->GetDiscID() == discID;
+    if (allFromIt && (disc->GetDiscName() == TCFString(kDiscNames, kUntitledItem) || disc->GetNumTracks() <= 1)) {
+        disc->SetCDTextInfo(0, 0, UTitlePool::GetDiscTitle(discID));
+        disc->SetCDTextInfo(0, 1, UTitlePool::GetDiscArtist(discID));
+    }
+    UDisc::ConsolidateAudioPauses(disc);
+}
+
+// A segment content given its source by use; null after a failure, which
+// is shown unless it is the silent one.
+template <class Use> CCDDATrack* AddSegmentTrack(CDisc* disc, long index, Use use) {
+    if (DiscIsFull(disc)) {
+        SysBeep(1);
+        return nullptr;
+    }
+    auto content = std::make_unique<CDataAudioDiscSegment>();
+    try {
+        use(*content);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != kSilentErr) ErrorAlert(e);
+        return nullptr;
+    }
+    auto* track = new CCDDATrack(content.release());
+    disc->AddTrack(track, short(std::min(index, 32000L)));
+    UDisc::ConsolidateAudioPauses(disc);
+    return track;
 }
 
 TFSSpec FlavorFile(const UInt8* flavor, long size) {
@@ -123,8 +166,8 @@ CCDDATrack* UDisc::AddAudioTrack(CDisc* disc, const TFSSpec& file, long index, l
         return nullptr;
     }
     if (IsAudioDiscImage(file, &type)) return AddAudioDiscImageTracks(disc, file, index, added);
-    std::unique_ptr<CDataSound> content = SoundContentFor(file, type);
-    if (!content && type != 'trak' && type != 'dvc!' && !UEvents::OptionKeyIsDown()) {
+    std::unique_ptr<CTrackData> content = SoundContentFor(file, type);
+    if (!content && type != 'dvc!' && !UEvents::OptionKeyIsDown()) {
         // What no sound-file reader takes may still be converted: a WAV, an
         // AAC or FLAC file, a movie's sound. A cancelled conversion ends
         // quietly.
@@ -145,7 +188,10 @@ CCDDATrack* UDisc::AddAudioTrack(CDisc* disc, const TFSSpec& file, long index, l
     }
     auto* track = new CCDDATrack(content.release());
     disc->AddTrack(track, short(std::min(index, 32000L)));
-    track->GetTrackData()->SetTrackTitle(nullptr);
+    if (TrackDataIsOnAudioCD(track))
+        TakeAudioCDTitles(disc, track->GetTrackData()->GetDiscID());
+    else
+        track->GetTrackData()->SetTrackTitle(nullptr);
     if (added) *added = 1;
     return track;
 }
@@ -170,9 +216,15 @@ CCDDATrack* UDisc::AddGyreDragFlavor(CDisc* disc, const UInt8* flavor, long size
     return track;
 }
 
-CCDDATrack* UDisc::AddVerisaDragFlavor(CDisc*, const UInt8*, long, long) { LException::Throw(paramErr); }
+CCDDATrack* UDisc::AddVerisaDragFlavor(CDisc* disc, const UInt8* flavor, long size, long index) {
+    return AddSegmentTrack(disc, index,
+                           [&](CDataAudioDiscSegment& content) { content.UseVerisaDragFlavor(flavor, size); });
+}
 
-CCDDATrack* UDisc::AddDigitalAudioTrack(CDisc*, unsigned long, short, long) { LException::Throw(paramErr); }
+CCDDATrack* UDisc::AddDigitalAudioTrack(CDisc* disc, unsigned long discID, short trackNumber, long index) {
+    return AddSegmentTrack(disc, index,
+                           [&](CDataAudioDiscSegment& content) { content.UseTrack(discID, trackNumber, true); });
+}
 
 bool UDisc::TrackDataIsOnAudioCD(CTrack* track) { return track && track->GetTrackData()->GetDiscID() != 0; }
 
@@ -185,30 +237,22 @@ bool UDisc::DiscReferencesAudioCD(CDisc* disc, unsigned long discID) {
     return false;
 }
 
-bool UDisc::ReferencesOfflineDiscs(CDisc* disc) {
-    for (short i = 1; i <= disc->GetNumTracks(); ++i)
-        if (!disc->NthTrack(i)->GetTrackData()->IsOnline()) return true;
-    return false;
-}
-
-void UDisc::GetOfflineDiscs(CDisc* disc, CArray& ids) {
-    if (!ReferencesOfflineDiscs(disc)) return;
-    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
-        UInt32 id = UInt32(disc->NthTrack(i)->GetTrackData()->GetDiscID());
-        if (id == 0) continue;
-        bool listed = false;
-        for (long n = 1; n <= ids.GetNumItems() && !listed; ++n) {
-            UInt32 known = 0;
-            ids.GetArrayItem(&known, n);
-            listed = known == id;
-        }
-        if (!listed) ids.Add(&id);
+// Neighbouring tracks taken one after the other from one CD keep the gap
+// they had there, unless the user changed the pause from the standard.
+void UDisc::ConsolidateAudioPauses(CDisc* disc) {
+    for (short i = 1; i < disc->GetNumTracks(); ++i) {
+        CTrack* first = disc->NthTrack(i);
+        CTrack* second = disc->NthTrack(short(i + 1));
+        if (first->GetTrackType() != CTrack::kCDDA || second->GetTrackType() != CTrack::kCDDA) continue;
+        auto* a = dynamic_cast<CDataAudioDiscSegment*>(first->GetTrackData());
+        auto* b = dynamic_cast<CDataAudioDiscSegment*>(second->GetTrackData());
+        if (!a || !b || a->GetDiscID() != b->GetDiscID() || b->GetTrackNum() != a->GetTrackNum() + 1 ||
+            second->GetTrackPause() != CTrackData::kStandardPause)
+            continue;
+        const long gap = b->GetStartSector() - a->GetStartSector() - a->GetNumSectors();
+        if (gap >= 0) second->SetTrackPause(gap);
     }
 }
-
-// Only tracks of audio CDs have pauses to keep, and their content is not
-// part of this program yet.
-void UDisc::ConsolidateAudioPauses(CDisc*) {}
 
 void UDisc::UpdateTrackTitles(CDisc* disc) {
     for (short i = 1; i <= disc->GetNumTracks(); ++i) disc->NthTrack(i)->GetTrackData()->SetTrackTitle(nullptr);

@@ -8,7 +8,9 @@
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/contents/iso/CDataISO9660.h"
+#include "src/contents/raw/CDataRawDisk.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/contents/sound/CDataSound.h"
 #include "src/contents/sound/CDataSoundQT.h"
 #include "src/contents/vcd/CDataCDIImage.h"
@@ -35,6 +37,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataHybrid;
     case 4:
         return new CDataCDPlus;
+    case 5:
+        return new CDataRawDisk;
     case 6:
         return new CDataImage;
     case 7:
@@ -50,6 +54,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CDataXAImage;
     case 13:
         return new CDataMPEG;
+    case 14:
+        return new CDataAudioDiscSegment;
     case 15:
         return new CDataUDF;
     case 18:
@@ -67,6 +73,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataCDIImage)) return 2;
     if (typeid(*content) == typeid(CDataHybrid)) return 3;
     if (typeid(*content) == typeid(CDataCDPlus)) return 4;
+    if (typeid(*content) == typeid(CDataRawDisk)) return 5;
     if (typeid(*content) == typeid(CDataImage)) return 6;
     if (typeid(*content) == typeid(CDataHFSVolume)) return 7;
     if (typeid(*content) == typeid(CDataISO9660)) return 8;
@@ -74,6 +81,7 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataXAImage)) return 11;
     if (typeid(*content) == typeid(CDataVCD)) return 12;
     if (typeid(*content) == typeid(CDataMPEG)) return 13;
+    if (typeid(*content) == typeid(CDataAudioDiscSegment)) return 14;
     if (typeid(*content) == typeid(CDataUDF)) return 15;
     if (typeid(*content) == typeid(CDataSound)) return 9;
     if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;

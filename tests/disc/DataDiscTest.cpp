@@ -82,7 +82,7 @@ TEST(DataDiscs, TypesOfAnEmptyDisc) {
         {"XA", Make<CXADisc>(), 5, 3, false, 'GImg', CTrack::kXA},
         {"CD-i", Make<CCDIDisc>(), 7, 4, false, 'CdIm', CTrack::kCDI},
         {"CD Extra", Make<CCDPlusDisc>(), 10, 3, false, 'DImg', CTrack::kXA},
-        {"device copy", Make<CCDROMSCSICopyDisc>(), 11, 1, true, 'GImg', 0},
+        {"device copy", Make<CCDROMSCSICopyDisc>(), 11, 1, true, 'GImg', CTrack::kCDROM},
         {"files and folders", Make<CFilesNFoldersDisc>(), 13, 1, true, 'hImg', CTrack::kCDROM},
     };
     for (const TypeCase& c : cases) {

@@ -15,8 +15,8 @@ namespace {
 // Codes whose disc holds a content the program has: made. Codes that name a
 // disc type whose content is still missing: refused with -50. Every other
 // code: no disc.
-const std::set<short> kMade = {1, 2, 3, 4, 5, 6, 7, 10, 13, 14, 16, 19};
-const std::set<short> kRefused = {11, 15, 18};
+const std::set<short> kMade = {1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 14, 15, 16, 19};
+const std::set<short> kRefused = {18};
 
 TEST(DiscFactory, EveryCodeIsMadeRefusedOrUnknown) {
     std::vector<short> codes = {-32768, 32767};

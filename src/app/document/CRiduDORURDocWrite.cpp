@@ -14,6 +14,7 @@
 #include "src/recording/devices/KavorDriverCalls.h"
 #include "src/app/document/StLeaseAudioTracks.h"
 #include "src/app/scripting/CDiscAE.h"
+#include "src/disc/CCopyDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscReference.h"
 #include "src/disc/CDiscWriteThread.h"
@@ -247,6 +248,9 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
         if (run.options.interactive && gError) gError->PostAlert(kDocumentMessages, kMessageTooManyTracks);
         LException::Throw(kSilentErr);
     }
+    // Tracks read from a CD in the recorder itself go to the hard disk
+    // first; a copy then takes its source out of the drive for the blank.
+    if (UDisc::PreCache(run.disc) && run.disc->GetDiscType() == CCopyDisc::kDiscType) gRecorder->Eject();
 
     run.menuBarState = gBartender ? gBartender->SetMenuBarState(0) : 0;
     try {

@@ -17,6 +17,7 @@
 #include "src/disc/CHybridDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
+#include "src/contents/raw/CDataRawDisk.h"
 #include "src/disc/UDisc.h"
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/collections/CArray.h"
@@ -36,6 +37,13 @@
 #include <vector>
 
 namespace {
+
+// A part of the SCSI copy's source device; 255 would leave it unchanged.
+unsigned char ScriptByte(const AEDesc* data) {
+    const long value = CAppleEventObject::GetDescLong(data);
+    if (value < 0 || value > 255) Fail(paramErr);
+    return (unsigned char)value;
+}
 
 constexpr AEEventClass kSuiteClass = 'ZAv3';
 constexpr AEEventID kWriteEvent = 'wrIt';
@@ -631,9 +639,24 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
     }
     case 'Volu':
         return GetMacVolumeDesc(result);
+    case 'cBlk':
+        return CreateLongDesc(typeSInt32, long(SInt32(UDisc::GetSCSIData(RequireDisc())->GetNumBlocks())), result);
+    case 'sBlk':
+        return CreateLongDesc(typeSInt32, long(SInt32(UDisc::GetSCSIData(RequireDisc())->GetStartBlock())), result);
+    case 'mByt':
+        return CreateLongDesc(typeSInt32, UDisc::GetSCSIData(RequireDisc())->GetMBytes(), result);
+    case 'pscb':
+    case 'sID ':
+    case 'pslu': {
+        // The source device's reference, most significant byte first: 1
+        // the bus, 2 the id, 3 the unit.
+        const DeviceRef device = UDisc::GetSCSIData(RequireDisc())->GetDeviceInfo().reference;
+        const int byte = property == 'pscb' ? 1 : property == 'sID ' ? 2 : 3;
+        return CreateLongDesc(typeSInt16, long((device >> (8 * (3 - byte))) & 0xFF), result);
+    }
     default:
-        // The disc-label description, the Mac volume's settings and the SCSI
-        // copy's source belong to contents this program does not have.
+        // The disc-label description belongs to a program this one does
+        // not have.
         Fail(paramErr);
     }
 }
@@ -748,6 +771,18 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
         return NotifyHybridData();
     case 'Volu':
         return SetMacVolume(data);
+    case 'cBlk':
+        return UDisc::GetSCSIData(RequireDisc())->SetNumBlocks(GetDescLong(data));
+    case 'sBlk':
+        return UDisc::GetSCSIData(RequireDisc())->SetStartBlock(GetDescLong(data));
+    case 'mByt':
+        return UDisc::GetSCSIData(RequireDisc())->SetMBytes(GetDescLong(data));
+    case 'pscb':
+        return UDisc::GetSCSIData(RequireDisc())->SetDevice(ScriptByte(data), 255, 255);
+    case 'sID ':
+        return UDisc::GetSCSIData(RequireDisc())->SetDevice(255, ScriptByte(data), 255);
+    case 'pslu':
+        return UDisc::GetSCSIData(RequireDisc())->SetDevice(255, 255, ScriptByte(data));
     case 'pMen':
         KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
         return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer | UKavorGUI::kFillIndicator);
