@@ -24,10 +24,12 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
 #include "tests/disc/DiscTestSupport.h"
+#include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/FakeRegistrySource.h"
 #include "tests/support/FixedRegistry.h"
 #include "tests/support/Utf8.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -247,16 +249,23 @@ TEST_F(AudioDiscSegmentTest, ASavedSegmentOpensWithoutItsCDWhichIsThenAskedFor) 
     EXPECT_EQ(Utf8(opened.GetCDTextInfo(0)), "Second Song");
     EXPECT_FALSE(opened.IsOnline());
 
-    // The request shows in the application's loop; given up, it ends with
-    // the silent code.
+    // Asked from the pipeline's reader thread, the request shows on the main
+    // thread in the application's loop; given up, it ends with the silent
+    // code.
     std::string prompt;
+    bool onMain = false;
     fApplication->steps = {[&] {
+        onMain = LXThreadInMainThread();
         CWindow* front = CWindow::FromMacWindow(FrontWindow());
         ASSERT_NE(front, nullptr);
         prompt = Utf8(front->GetTitle());
         HeadlessPresenter::PressKey(kVK_Escape);
     }};
-    EXPECT_EQ(CodeOf([&] { opened.BringOnline(nullptr); }), 1);
+    std::atomic<SInt32> code{0};
+    const SInt32 reader = threadtest::StartThread([&] { code = CodeOf([&] { opened.BringOnline(nullptr); }); });
+    ASSERT_TRUE(threadtest::WaitUntil([&] { return threadtest::Ended(reader); }));
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(onMain);
     EXPECT_FALSE(fApplication->ranDry);
     EXPECT_EQ(prompt, "Insert Audio CD");
 }
