@@ -253,3 +253,22 @@ TEST_F(ScriptingTest, AModalWindowOnTopRefusesEventsUnlessItIsTheRecorderSetting
         EXPECT_TRUE(CanHandleEvent());
     }
 }
+
+namespace {
+
+// The device copy's properties need a device copy; with no device chosen
+// its range cannot be set.
+TEST_F(ScriptingTest, TheDeviceCopyKindMakesADeviceCopyWhoseRangeNeedsADevice) {
+    CRiduDORURDoc& document = StartWithDocument();
+    const SInt32 megabytes = 4096;
+    EXPECT_EQ(Set('mByt', true, typeSInt32, &megabytes, sizeof megabytes), paramErr) << "not a device copy";
+    AppleEvent make = NewEvent(kAECoreSuite, kAECreateElement);
+    PutCode(&make, keyAEObjectClass, typeType, 'dSCS');
+    ASSERT_EQ(Send(make), noErr);
+    EXPECT_EQ(document.GetDiscType(), 11);
+    ASSERT_EQ(Get('cBlk', true), noErr);
+    EXPECT_EQ(Answer<SInt32>(typeSInt32), 0);
+    EXPECT_EQ(Set('mByt', true, typeSInt32, &megabytes, sizeof megabytes), paramErr);
+}
+
+} // namespace

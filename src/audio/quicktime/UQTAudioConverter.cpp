@@ -10,6 +10,7 @@
 #include "src/audio/soundfiles/CSoundFile.h"
 #include "src/audio/soundfiles/UAIFFWriter.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/audio/extraction/UAudioExtractor.h"
 #include "src/contents/sound/CDataSoundQT.h"
 #include "src/disc/CTrack.h"
 #include "src/foundation/files/CBigFile.h"
@@ -364,47 +365,6 @@ bool UQTAudioConverter::BlockAttemptsOnFilesWithNoConverter(const TFSSpec& file,
     return true;
 }
 
-// The content's sectors as they would be written, into an AIFF file at
-// target, 75 at a time; a failure or a cancel removes the file.
-void UQTAudioConverter::ExtractToAIFF(CDataSoundQT& content, const TFSSpec& target, CProgressIndicator* progress) {
-    constexpr long kSector = CDataAudio::kAudioSectorSize;
-    constexpr long kBlock = 75;
-    const long sectors = content.GetNumSectors();
-    CBigFile file(true, true);
-    file.Specify(target);
-    bool created = false;
-    try {
-        file.CreateNew('ZAv3', 'AIFF');
-        created = true;
-        file.Open(fsRdWrPerm);
-        file.SetMark(0);
-        WriteAIFFHeader(file, sectors);
-        std::vector<char> buffer(size_t(kBlock * kSector));
-        for (long done = 0; done < sectors;) {
-            const long count = std::min(kBlock, sectors - done);
-            const OSErr err =
-                done == 0 ? content.ReadFirstSectors(buffer.data(), count) : content.ReadSectors(buffer.data(), count);
-            if (err) LException::Throw(err);
-            file.WriteSome(buffer.data(), count * kSector);
-            done += count;
-            if (progress) {
-                progress->UpdateProgress(count);
-                progress->CheckCancelCondition();
-            }
-        }
-        content.DoneWriting();
-        file.Close();
-    } catch (...) {
-        content.DoneWriting();
-        try {
-            file.Close();
-            if (created) file.ThrowOut();
-        } catch (...) {
-        }
-        throw;
-    }
-}
-
 CDataSound* UQTAudioConverter::ConvertQTToAIFF(CTrack* track, CProgressIndicator* progress) {
     auto* movieSound = track ? dynamic_cast<CDataSoundQT*>(track->GetTrackData()) : nullptr;
     TFSSpec source;
@@ -417,7 +377,7 @@ CDataSound* UQTAudioConverter::ConvertQTToAIFF(CTrack* track, CProgressIndicator
         if (e.GetErrorCode() != dupFNErr) throw;
         target = UFSSpec::MakeUniqueName(target);
     }
-    ExtractToAIFF(*movieSound, target, progress);
+    UAudioExtractor::ExtractTrack(track, target, progress);
     auto content = std::make_unique<CDataSound>(true);
     ThrowIf(content->UseFSSpec(&target, nullptr));
     return content.release();

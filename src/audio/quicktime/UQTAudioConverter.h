@@ -67,9 +67,6 @@ public:
     // content on it; null for any other track. Failures and a cancel are
     // thrown, with no file left.
     static CDataSound* ConvertQTToAIFF(CTrack* track, CProgressIndicator* progress);
-
-private:
-    static void ExtractToAIFF(CDataSoundQT& content, const TFSSpec& target, CProgressIndicator* progress);
 };
 
 class UQTVCDConverter {

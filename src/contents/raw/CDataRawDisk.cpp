@@ -84,6 +84,22 @@ void GetCounted(const UInt8* field, long size, unsigned char* text, long capacit
     std::memcpy(text + 1, field + 1, length);
 }
 
+// The device held alone for the reads of a scope, when it can be had;
+// reads of a device held by someone else fail by themselves.
+class StExclusiveDevice {
+public:
+    explicit StExclusiveDevice(DeviceRef device)
+        : fDevice(UDevices::AcquireDevice(device, true) == 0 ? device : 0) {}
+    ~StExclusiveDevice() {
+        if (fDevice) UDevices::ReleaseDevice(fDevice, true);
+    }
+    StExclusiveDevice(const StExclusiveDevice&) = delete;
+    StExclusiveDevice& operator=(const StExclusiveDevice&) = delete;
+
+private:
+    DeviceRef fDevice;
+};
+
 bool SameDevice(const tDeviceInfo& a, const tDeviceInfo& b) {
     return UDevices::SameDevice(a.reference, b.reference) && a.blockSize == b.blockSize &&
            a.blockCount == b.blockCount;
@@ -118,7 +134,14 @@ CDataRawDisk::CDataRawDisk() {
     }
 }
 
-CDataRawDisk::~CDataRawDisk() = default;
+CDataRawDisk::~CDataRawDisk() { ReleaseDevice(); }
+
+void CDataRawDisk::ReleaseDevice() {
+    if (fAcquired) UDevices::ReleaseDevice(fAcquired, true);
+    fAcquired = 0;
+}
+
+void CDataRawDisk::DoneWriting() { ReleaseDevice(); }
 
 void CDataRawDisk::SelectData() { ChooseDeviceAndRange(); }
 
@@ -267,6 +290,7 @@ void CDataRawDisk::CheckForCD(tDeviceInfo& info, unsigned long& count) {
 // Run-out blocks that cannot be read and empty post-gaps are no part of
 // the copy.
 void CDataRawDisk::TrimCDEnd(tDeviceInfo& info, unsigned long& count) {
+    StExclusiveDevice alone(info.reference);
     bool readable = true;
     if (!fAudioDriver.IsEmpty() && count >= 225 && RangeIsEmpty(info.reference, count - 225, 75, &readable))
         count -= 75;
@@ -307,6 +331,7 @@ void CDataRawDisk::GetDescription(TCFString& name, TCFString& size, TCFString* e
 
 OSErr CDataRawDisk::ReadFirstSectors(char* buffer, long count) {
     fBlocksRead = 0;
+    if (!fAcquired && UDevices::AcquireDevice(fDevice.reference, true) == 0) fAcquired = fDevice.reference;
     UDevices::TestUnitReady(fDevice.reference);
     unsigned long blocks = 0;
     unsigned short blockSize = 0;

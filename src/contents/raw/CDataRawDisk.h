@@ -31,6 +31,7 @@ public:
     long GetNumSectors() override;
     short GetSectorSize() override { return kSectorSize; }
     void GetDescription(TCFString& name, TCFString& size, TCFString* extra) override;
+    void DoneWriting() override;
     OSErr ReadFirstSectors(char* buffer, long count) override;
     OSErr ReadSectors(char* buffer, long count) override;
     Boolean Open(CKavorSaver& saver, short track) override;
@@ -70,6 +71,7 @@ private:
     void TrimCDEnd(tDeviceInfo& info, unsigned long& count);
     bool RangeIsEmpty(DeviceRef device, unsigned long first, unsigned long blocks, bool* readable);
     bool RefuseOpenedDevice(const tDeviceInfo& info);
+    void ReleaseDevice();
 
     tDeviceInfo fDevice;
     unsigned long fNumBlocks = 0;
@@ -78,6 +80,9 @@ private:
     bool fTransferOption = false;
     bool fDriverMapOption = true;
     unsigned long fBlocksRead = 0;
+    // Blocks are read only through the device held alone; held from the
+    // first read of a write to its end.
+    DeviceRef fAcquired = 0;
 
     static DeviceChooser sChooseDevice;
 };
