@@ -4,7 +4,7 @@
 #include "base/MacErrors.h"
 #include "src/audio/CTOC.h"
 #include "src/audio/drives/UCDDriverPool.h"
-#include "src/audio/drives/UGreatestHits.h"
+#include "src/audio/compilations/UGreatestHits.h"
 #include "src/audio/extraction/AudioFades.h"
 #include "src/audio/extraction/CAudioExtractor.h"
 #include "src/audio/titles/UCDDB.h"

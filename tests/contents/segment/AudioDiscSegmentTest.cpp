@@ -267,7 +267,7 @@ TEST_F(AudioDiscSegmentTest, ASavedSegmentOpensWithoutItsCDWhichIsThenAskedFor) 
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(onMain);
     EXPECT_FALSE(fApplication->ranDry);
-    EXPECT_EQ(prompt, "Insert Audio CD");
+    EXPECT_EQ(prompt, "Insert CD");
 
     // The CD put in a drive while the request waits ends it by itself.
     fApplication->steps = {[&] {
