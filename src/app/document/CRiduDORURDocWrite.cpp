@@ -10,6 +10,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
+#include "src/audio/compilations/UGreatestHits.h"
 #include "src/recording/devices/DriveVolumes.h"
 #include "src/recording/devices/KavorDriverCalls.h"
 #include "src/app/document/StLeaseAudioTracks.h"
@@ -334,6 +335,7 @@ void CRiduDORURDoc::PrepareWrittenDisc(WriteRun& run) {
     if (size == 0) LException::Throw(kSilentErr);
     if (size == 1) run.disc->SetForceCloseDisc(true);
 
+    UGreatestHits::ReportOfflineItems(run.disc);
     if (canUseDAO && run.disc->GetUseHQAudio()) CRecorder::cPreferDAO = true;
     RefreshContentsPane(false, false);
     if (gDesktop) gDesktop->UpdateWindows();

@@ -7,7 +7,9 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
+#include "src/audio/compilations/UGreatestHits.h"
 #include "src/recording/devices/DriveVolumes.h"
+#include "src/recording/devices/TDriver.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
@@ -76,6 +78,13 @@ short CRiduDORURDoc::CheckDisk() {
         }
     } else {
         usable = false;
+    }
+    // A disc whose audio is read from the CD in the recorder itself cannot
+    // be written there.
+    if (usable) {
+        TDriver drive;
+        drive.GetDeviceDriver(gRecorder->GetDeviceRef());
+        if (UGreatestHits::DiscDataNeedsDriver(fDisc, drive)) usable = false;
     }
     if (usable && fNeedsBlankDisc && !gRecorder->IsNewDisc()) {
         EjectForCheck();
