@@ -3,6 +3,8 @@
 // itself where needed.
 #include "base/MacErrors.h"
 #include "diskarbitration/DASystemDisks.h"
+#include "diskarbitration/DAVolumeManager.h"
+#include "diskarbitration/DiskNames.h"
 
 #include <gio/gio.h>
 
@@ -36,10 +38,50 @@ GVariant* NoOptions() {
     return g_variant_new("(@a{sv})", g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
 }
 
+bool Has(GVariant* interfaces, const char* name) {
+    GVariant* found = g_variant_lookup_value(interfaces, name, G_VARIANT_TYPE("a{sv}"));
+    if (found) g_variant_unref(found);
+    return found != nullptr;
+}
+
+// A block device udisks2 added with neither a file system nor a partition
+// table on it, holding a medium, is a disk the system cannot mount.
+void InterfacesAdded(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                     gpointer) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa{sa{sv}})"))) return;
+    GVariant* interfaces = nullptr;
+    const char* path = nullptr;
+    g_variant_get(parameters, "(&o@a{sa{sv}})", &path, &interfaces);
+    GVariant* block = g_variant_lookup_value(interfaces, "org.freedesktop.UDisks2.Block", G_VARIANT_TYPE("a{sv}"));
+    if (block && !Has(interfaces, "org.freedesktop.UDisks2.Filesystem") &&
+        !Has(interfaces, "org.freedesktop.UDisks2.PartitionTable")) {
+        const char* device = nullptr;
+        guint64 size = 0;
+        gboolean readOnly = FALSE, system = FALSE, ignore = FALSE;
+        g_variant_lookup(block, "Device", "^&ay", &device);
+        g_variant_lookup(block, "Size", "t", &size);
+        g_variant_lookup(block, "ReadOnly", "b", &readOnly);
+        g_variant_lookup(block, "HintSystem", "b", &system);
+        g_variant_lookup(block, "HintIgnore", "b", &ignore);
+        std::string name = device ? DiskShortName(device) : std::string();
+        if (!name.empty() && size > 0 && !ignore) DAPostUnrecognizedDisk(name, !readOnly, !system);
+    }
+    if (block) g_variant_unref(block);
+    g_variant_unref(interfaces);
+}
+
 class DAUDisks2Manager : public DASystemDisks {
 public:
-    explicit DAUDisks2Manager(GDBusConnection* bus) : fBus(bus) {}
-    ~DAUDisks2Manager() override { g_object_unref(fBus); }
+    explicit DAUDisks2Manager(GDBusConnection* bus) : fBus(bus) {
+        // Only the daemon's own announcements count, not another peer's.
+        fAdded = g_dbus_connection_signal_subscribe(fBus, kService, "org.freedesktop.DBus.ObjectManager",
+                                                    "InterfacesAdded", "/org/freedesktop/UDisks2", nullptr,
+                                                    G_DBUS_SIGNAL_FLAGS_NONE, &InterfacesAdded, nullptr, nullptr);
+    }
+    ~DAUDisks2Manager() override {
+        g_dbus_connection_signal_unsubscribe(fBus, fAdded);
+        g_object_unref(fBus);
+    }
 
     OSStatus Mount(const std::string& disk, std::string& mountPoint) override {
         GVariant* reply = Call(BlockPath(disk), "org.freedesktop.UDisks2.Filesystem", "Mount", NoOptions());
@@ -94,6 +136,7 @@ private:
     }
 
     GDBusConnection* fBus;
+    guint fAdded = 0;
 };
 
 } // namespace

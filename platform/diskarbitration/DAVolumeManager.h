@@ -47,4 +47,7 @@ DAVolumeManager* DANamingManager();
 void DASetTestVolumeManager(DAVolumeManager* manager);
 
 std::unique_ptr<DAVolumeManager> DAMakeUDisks2Manager();
+// A manager tells the service's client of a disk that appeared with nothing
+// on it the system can mount.
+void DAPostUnrecognizedDisk(const std::string& disk, bool writable, bool removable);
 std::unique_ptr<DAVolumeManager> DAMakeDirectManager();

@@ -393,6 +393,10 @@ OSStatus DiskArbLockDoor(const char* disk, bool lock) {
 }
 
 void DATestingPostUnrecognizedDisk(const std::string& disk, bool writable, bool removable) {
+    DAPostUnrecognizedDisk(disk, writable, removable);
+}
+
+void DAPostUnrecognizedDisk(const std::string& disk, bool writable, bool removable) {
     DAMessage message;
     message.kind = kDAMessageUnrecognized;
     message.value = (writable ? 1 : 0) | (removable ? 2 : 0);

@@ -4,6 +4,7 @@
 #include "iokit/SgDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -93,7 +94,22 @@ void DKRegisterEmulatedMedium(const std::string& name, std::weak_ptr<SCSIDeviceB
     table.emulated[name] = std::move(backend);
 }
 
+static std::atomic<int> gRefusedOpens{0};
+
+void DKTestingRefuseOpens(int error) {
+    gRefusedOpens = error;
+}
+
+std::string DKNodePath(const char* path) {
+    std::string name = ShortName(path ? path : "");
+    if (name.empty()) return std::string();
+    std::string node = "/dev/" + name;
+    if (::access(node.c_str(), F_OK) != 0 && name[0] == 'r') node = "/dev/" + name.substr(1);
+    return node;
+}
+
 int DKOpen(const char* path, int flags) {
+    if (int refused = gRefusedOpens.load()) return Fail(refused);
     std::string name = ShortName(path ? path : "");
     if (name.empty()) return Fail(ENOENT);
     std::shared_ptr<SCSIDeviceBackend> backend;
@@ -117,8 +133,7 @@ int DKOpen(const char* path, int flags) {
         }
         file->emulated = true;
     } else {
-        std::string node = "/dev/" + name;
-        if (::access(node.c_str(), F_OK) != 0 && name[0] == 'r') node = "/dev/" + name.substr(1);
+        std::string node = DKNodePath(path);
         fd = ::open(node.c_str(), (flags & O_ACCMODE) | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return -1;
         SgDevice device(node);

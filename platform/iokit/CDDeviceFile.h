@@ -57,6 +57,9 @@ struct dk_cd_read_mcn_t {
 // Each answers as the system call would: -1 with errno set on failure (EIO
 // for a command the drive refused, EINVAL for a request it cannot take).
 int DKOpen(const char* path, int flags);
+// The system node a device path names ("/dev/rsdb" is "/dev/sdb" where the
+// system has no raw node of its own), for opening it by other means.
+std::string DKNodePath(const char* path);
 int DKClose(int fd);
 int DKIOCCDRead(int fd, dk_cd_read_t* request);
 // bufferLength is what the drive may fill; what comes back never passes it.
@@ -65,6 +68,10 @@ int DKIOCCDReadISRC(int fd, dk_cd_read_isrc_t* request);
 int DKIOCCDReadMCN(int fd, dk_cd_read_mcn_t* request);
 off_t DKSeek(int fd, off_t offset);
 ssize_t DKRead(int fd, void* buffer, size_t count);
+
+// Tests only: while error is not 0, every DKOpen fails with it, as an open
+// of a node the user has no rights to does.
+void DKTestingRefuseOpens(int error);
 
 // The emulated drives register the short names of their media here.
 void DKRegisterEmulatedMedium(const std::string& name, std::weak_ptr<SCSIDeviceBackend> backend);

@@ -3,6 +3,7 @@
 #include "base/Endian.h"
 #include "iokit/BlockStorage.h"
 #include "iokit/CDDeviceFile.h"
+#include "iokit/MediumTOC.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +49,7 @@ const char* TypeOfProfile(UInt16 profile) {
 
 // The disc in the drive, when there is one the drive can read.
 IORegistryObject* MakeMedium(SCSIDeviceBackend& drive, const std::string& name, IORegistryObject& driver) {
-    std::vector<UInt8> config(8), capacity(8), toc(4);
+    std::vector<UInt8> config(8), capacity(8);
     if (Ask(drive, {0x46, 0x01, 0, 0, 0, 0, 0, 0, 8, 0}, config) < 8) return nullptr;
     UInt16 profile = ReadBE16(config.data() + 6);
     if (!profile || Ask(drive, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, capacity) < 8) return nullptr;
@@ -60,14 +61,7 @@ IORegistryObject* MakeMedium(SCSIDeviceBackend& drive, const std::string& name, 
     medium->numberProperties[kIOMediaPreferredBlockSizeKey] = 2048;
     if (const char* type = TypeOfProfile(profile); *type) medium->stringProperties[kIOMediaTypeKey] = type;
     // The full TOC, as a CD's medium carries it.
-    if (Ask(drive, {0x43, 0x02, 0x02, 0, 0, 0, 0x01, 0, 4, 0}, toc) == 4) {
-        std::vector<UInt8> full(std::min<size_t>(size_t(ReadBE16(toc.data())) + 2, 0xFFFF));
-        long got = Ask(drive, {0x43, 0x02, 0x02, 0, 0, 0, 0x01, UInt8(full.size() >> 8), UInt8(full.size()), 0}, full);
-        if (got >= 4) {
-            full.resize(size_t(got));
-            medium->dataProperties[kIOMediaTOCKey] = full;
-        }
-    }
+    if (std::vector<UInt8> full; ReadMediumTOC(drive, full)) medium->dataProperties[kIOMediaTOCKey] = full;
     return medium;
 }
 

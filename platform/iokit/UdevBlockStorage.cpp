@@ -1,6 +1,8 @@
 #include "iokit/UdevBlockStorage.h"
 
 #include "iokit/BlockStorage.h"
+#include "iokit/MediumTOC.h"
+#include "iokit/SgDevice.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -79,6 +81,10 @@ void ListMedium(const std::string& diskSyspath, IORegistryObject& driver, std::v
     medium->numberProperties[kIOMediaPreferredBlockSizeKey] = blockSize > 0 ? blockSize : 2048;
     if (const char* type = MediaType(disk.get()); *type)
         medium->stringProperties[kIOMediaTypeKey] = type;
+    // A disc's medium carries its full TOC, read from the drive.
+    SgDevice drive(std::string("/dev/") + name);
+    if (std::vector<UInt8> toc; HasProperty(disk.get(), "ID_CDROM") && ReadMediumTOC(drive, toc))
+        medium->dataProperties[kIOMediaTOCKey] = toc;
     media.push_back(medium);
 }
 

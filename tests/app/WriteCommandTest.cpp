@@ -28,6 +28,8 @@
 #include "src/hiview/CNibDialog.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/progress/CThermometerPane.h"
+#include "src/audio/drives/UCDDriverPool.h"
+#include "src/recording/devices/TDriver.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
@@ -115,6 +117,21 @@ public:
         gDoc->DoCommand(kCancelCommand);
     }
     bool fDone = false;
+};
+
+// Notes whether the CD drive pool kept off the recorder's drive while a
+// disc was written.
+class WatchDrivePool : public CChore {
+public:
+    void Perform(long*) override {
+        if (!gDoc || !gDoc->IsWriting() || !gRecorder) return;
+        TDriver driver;
+        driver.GetDeviceDriver(gRecorder->GetDeviceRef());
+        fSeen = true;
+        fQuiesced = fQuiesced && UCDDriverPool::IsQuiesced(driver);
+    }
+    bool fSeen = false;
+    bool fQuiesced = true;
 };
 
 // Notes, while a disc is written, whether the front window is a dialog
@@ -262,6 +279,7 @@ protected:
     void TearDown() override {
         SetInteractionObserver(nullptr);
         DocumentTest::TearDown();
+        UCDDriverPool::DisposePoolForTesting();
     }
 
     std::string Path(const std::string& name) const { return (fHome / name).string(); }
@@ -426,8 +444,19 @@ TEST_F(WriteCommandTest, TheWriteCommandWritesTheFolderToTheCDRAndPutsEverything
     FillDisc();
     long menus = MenuBarState();
     FolderWatcher temporaryItems(TemporaryFolder());
+    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::InitPool(true);
+    TDriver source;
+    source.GetDeviceDriver(gRecorder->GetDeviceRef());
+    ASSERT_NE(UCDDriverPool::DriverFromRefNum(source), nullptr);
+    WatchDrivePool pool;
+    fApplication->AssignIdleChore(&pool);
 
     EXPECT_EQ(Command(kWriteCommand), 0);
+    fApplication->CancelIdleChore(&pool);
+    EXPECT_TRUE(pool.fSeen);
+    EXPECT_TRUE(pool.fQuiesced) << "audio extraction could read from the drive while it wrote";
+    EXPECT_FALSE(UCDDriverPool::IsQuiesced(source)) << "the drive is given back after the write";
 
     // The disk cache of the small files was made and filled for the write.
     std::map<std::string, std::uintmax_t> made = temporaryItems.Stop();
@@ -626,7 +655,14 @@ TEST_F(WriteCommandTest, AFailedWriteShowsOneAlertAndPutsEverythingBack) {
     short tracks = disc->GetNumTracks();
     long menus = MenuBarState();
 
+    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::InitPool(true);
+    TDriver source;
+    source.GetDeviceDriver(gRecorder->GetDeviceRef());
+    ASSERT_NE(UCDDriverPool::DriverFromRefNum(source), nullptr);
+
     EXPECT_EQ(Command(kWriteCommand), 1) << "the failure goes on silently once shown";
+    EXPECT_FALSE(UCDDriverPool::IsQuiesced(source)) << "the drive is given back after a failed write";
 
     EXPECT_FALSE(Commands(*drive, kWrite10).empty());
     // The recorder tells of the drive's error; the document adds no alert

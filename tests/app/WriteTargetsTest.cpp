@@ -10,6 +10,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CChore.h"
 #include "src/recording/CRecorder.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/recording/UHardDisk.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/ui/progress/CThermometerPane.h"
@@ -95,11 +96,14 @@ protected:
         DocumentTest::TearDown();
         IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{}));
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
+        UCDDriverPool::DisposePoolForTesting();
     }
 
     std::string Path(const std::string& name) const { return (fHome / name).string(); }
 
     void Plug(std::vector<io_object_t> services) {
+        // The CD drive pool is built afresh for each test's devices.
+        UCDDriverPool::DisposePoolForTesting();
         IORegistrySetSource(std::make_shared<FixedRegistry>(services));
         UDevices::Init(0, 0);
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
@@ -117,9 +121,9 @@ protected:
         return tape;
     }
 
-    std::shared_ptr<MmcSimDrive> PlugDVDRAM(UInt32 capacity = 0) {
+    std::shared_ptr<MmcSimDrive> PlugDVDRAM(UInt32 capacity = 0, MmcSimMedium medium = MmcSimMedium::DVDRAM) {
         MmcSimConfig config;
-        config.medium = MmcSimMedium::DVDRAM;
+        config.medium = medium;
         config.mediumPath = Path("dvdram.bin");
         config.capacity = capacity;
         // Each test's drive is a device of its own to the scan.
@@ -288,6 +292,20 @@ TEST_F(WriteTargetsTest, ADiscOneBlockTooBigForTheMediumIsRefused) {
     EXPECT_EQ(Command(kHardDiskCommand), -34);
     EXPECT_EQ(fUser.fConfirmations, 0) << "nothing was asked before the refusal";
     EXPECT_FALSE(gDoc->IsWriting());
+}
+
+// Drives of the CD drive pool that neither are DVD-RAM drives nor hold a
+// DVD-RAM medium are no target.
+TEST_F(WriteTargetsTest, WithoutADVDRAMDriveTheUserIsToldSo) {
+    StartWithDocument({CRiduDORURApp::kShiftKey});
+    FillDisc();
+    ASSERT_TRUE(PlugDVDRAM(0, MmcSimMedium::CDR));
+    EXPECT_EQ(Command(kHardDiskCommand), 1);
+    ASSERT_FALSE(fAlerts.shown.empty());
+    std::string text;
+    for (const std::string& part : fAlerts.shown.back().texts) text += part + "|";
+    EXPECT_NE(text.find("No DVD-RAM drive"), std::string::npos) << text;
+    EXPECT_EQ(fUser.fConfirmations, 0);
 }
 
 } // namespace

@@ -179,6 +179,35 @@ class ImageWriteTest(EmulatedDisc):
             self.assertIn(name, listing.stdout.upper())
 
 
+class EjectTest(EmulatedDisc):
+    """kavorctl eject with a recorder whose disc no system volume holds: no
+    volume is found to unmount and the tray opens, which the emulator shows
+    by taking its next medium once the tray is closed again."""
+
+    def test_eject_finds_no_volumes_opens_the_tray_and_the_next_disc_takes_the_write(self):
+        self.need("xorriso", "diff")
+        self.make_old_disc()
+        blank = os.path.join(self.home, "blank.bin")
+        with open(self.settings, "a") as f:
+            f.write("next medium = %s\n" % blank)
+        with open(self.medium, "rb") as f:
+            before = f.read()
+        folder = self.make_folder()
+        self.start("--headless")
+        self.run_ok("eject")
+        self.run_ok("tray")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", folder)
+        self.run_ok("write", "--no-verify", "--no-eject")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("beep", err.lower(), "a volume was found that could not be unmounted")
+        with open(self.medium, "rb") as f:
+            self.assertEqual(f.read(), before, "the first disc was written over")
+        self.assertTrue(os.path.exists(blank) and os.path.getsize(blank) > 0, "the next disc was not written")
+
+
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
     unittest.main(argv=[sys.argv[0]] + sys.argv[6:])

@@ -337,6 +337,8 @@ private:
     void WriteCopies(WriteRun& run);
     void FinishWrite(WriteRun& run);
     void FailWrite(WriteRun& run, const LException& e);
+    // The CD drive pool may read from the recorder's drive again.
+    void GiveDriveBack(WriteRun& run);
     void ReleaseWrittenDiscs(WriteRun& run);
     void MakeProgressDisplayReady(CProgressIndicator* optionsPane);
     void DeleteWriteProgress();

@@ -150,6 +150,8 @@ struct CRiduDORURDoc::WriteRun {
     CDisc* secondDisc = nullptr;
     long menuBarState = 0;
     bool volumesUnmounted = false;
+    // The recorder's device while the CD drive pool keeps off it.
+    DeviceRef quiesced = 0;
 };
 
 // --- Entry
@@ -269,6 +271,9 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
 // fails here takes FailWrite's road back.
 void CRiduDORURDoc::RunWrite(WriteRun& run) {
     fRecorderAcquired = false;
+    // Audio extraction must not read from the drive while it writes.
+    run.quiesced = gRecorder->GetDeviceRef();
+    KavorDriverSwitchTime(run.quiesced, false);
     DeactivatePanesForWriting();
     DisableUIForWriting();
 
@@ -426,7 +431,13 @@ void CRiduDORURDoc::FinishWrite(WriteRun& run) {
     DoneWriting();
     CACurs::StopSpinning();
     ReleaseRecorder();
+    GiveDriveBack(run);
     CleanConvertedItems();
+}
+
+void CRiduDORURDoc::GiveDriveBack(WriteRun& run) {
+    if (run.quiesced) KavorDriverSwitchTime(run.quiesced, true);
+    run.quiesced = 0;
 }
 
 void CRiduDORURDoc::ReleaseWrittenDiscs(WriteRun& run) {
@@ -460,6 +471,7 @@ void CRiduDORURDoc::FailWrite(WriteRun& run, const LException& e) {
             gRecorder->MediumRemoval(0);
     }
     CACurs::StopSpinning();
+    GiveDriveBack(run);
     ReleaseRecorder();
     CleanConvertedItems();
     LException::Throw(kSilentErr);

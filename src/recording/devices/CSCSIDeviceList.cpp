@@ -11,7 +11,6 @@ short CSCSIDeviceList::cNumDevices = 0;
 
 namespace {
 constexpr short kMemoryError = -108;
-constexpr UDevScanModes kAllDevices = 0;
 } // namespace
 
 CSCSIDeviceList::CSCSIDeviceList() {
@@ -28,7 +27,7 @@ void CSCSIDeviceList::FoundDevice(DeviceRef device, tDeviceInquiryData&) {
 
 void CSCSIDeviceList::RescanDevices() {
     DeleteAllDeviceRefs();
-    UDeviceScanner::Scan(*this, kAllDevices);
+    UDeviceScanner::Scan(*this, kScanAllDevices);
 }
 
 void CSCSIDeviceList::DeleteAllDeviceRefs() {

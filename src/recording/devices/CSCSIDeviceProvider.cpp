@@ -14,7 +14,7 @@ void CopyCounted(unsigned char* out, const unsigned char* counted) { std::memcpy
 } // namespace
 
 CSCSIDeviceProvider::CSCSIDeviceProvider(bool checkBusy)
-    : CArray(sizeof(tSCSIDeviceInfo), kArrayBlock), fCheckBusy(checkBusy) {}
+    : CDeviceProvider(sizeof(tSCSIDeviceInfo), kArrayBlock), fCheckBusy(checkBusy) {}
 
 tSCSIDeviceInfo CSCSIDeviceProvider::Item(long index) {
     tSCSIDeviceInfo item{};

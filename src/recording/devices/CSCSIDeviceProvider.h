@@ -4,7 +4,7 @@
 // dependents; while a device is looked at, reason 9000 carries its reference.
 #pragma once
 
-#include "src/foundation/collections/CArray.h"
+#include "src/recording/devices/CDeviceProvider.h"
 #include "src/recording/devices/CSCSIDeviceList.h"
 
 #include <string>
@@ -15,28 +15,29 @@ struct tSCSIDeviceInfo {
     Boolean busy;
 };
 
-class CSCSIDeviceProvider : public CArray, public CSCSIDeviceList {
+class CSCSIDeviceProvider : public CDeviceProvider, public CSCSIDeviceList {
 public:
     static constexpr ChangeReason kScanningDevice = 9000;
-    static constexpr short kStrings = 9000;
     static constexpr short kPromptItem = 3;
     static constexpr short kNoMediumItem = 4;
     static constexpr long kCheckTicks = 60;
 
     explicit CSCSIDeviceProvider(bool checkBusy);
 
-    virtual void Rescan() { RescanDevices(); }
-    virtual void Update() { UpdateDevices(); }
-    // 1-based: ready, with blocks; in use (with check busy on).
-    virtual bool GetNthReady(long index);
-    virtual bool NthItemIsBusy(long index);
+    void Rescan() override { RescanDevices(); }
+    void Update() override { UpdateDevices(); }
+    // Ready, with blocks; in use (with check busy on).
+    bool GetNthReady(long index) override;
+    bool NthItemIsBusy(long index) override;
     // The name, the bus, and the capacity or the no-medium text.
-    virtual void GetItemStrings(long index, unsigned char* name, unsigned char* second, unsigned char* third);
-    virtual void GetPrompt(unsigned char* prompt);
+    void GetItemStrings(long index, unsigned char* name, unsigned char* second, unsigned char* third) override;
+    void GetPrompt(unsigned char* prompt) override;
     // The index of the device, 0 when it is not listed.
-    virtual long FindData(void* device);
+    long FindData(void* device) override;
     // Follows each device's readiness and use; asks to be called again in 60 ticks.
-    virtual void PeriodicCheck(long* sleep);
+    void PeriodicCheck(long* sleep) override;
+    // The devices of the last scan are shared by every list.
+    bool KnowsDevices() override { return GetNumDevices() > 0; }
 
     void FoundDeviceRef(DeviceRef device) override;
     void DeletedAllDeviceRefs() override;

@@ -14,6 +14,12 @@ using tDeviceIODirection = SInt32;
 using tModeSensePageControl = SInt16;
 using UDevScanModes = SInt32;
 
+// What a bus scan enters in the device slots besides the recorders. Any
+// nonzero mode brings the tape drives; disks (direct access and optical
+// memory) come only when asked for, so that they never take a recorder's
+// place.
+enum : UDevScanModes { kScanRecorders = 0, kScanWithTapes = 1, kScanAllDevices = 2 };
+
 enum { kDeviceRead = 0, kDeviceWrite = 1 };
 
 // Standard INQUIRY data as the drive returned it (36 bytes are asked for).

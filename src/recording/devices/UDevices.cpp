@@ -58,7 +58,7 @@ bool UDevices::IsInitialized() {
 bool UDevices::ScanAllBuses(DeviceFoundProc found, void* refCon, DeviceScanProgressProc progress,
                             UDevScanModes mode) {
     if (!gInitialized) return true;
-    long count = XDeviceSupport::Scan(mode != 0);
+    long count = XDeviceSupport::Scan(mode != kScanRecorders, mode == kScanAllDevices);
     DeviceRef device = 0;
     for (long i = 0; i < count; ++i) {
         device = XDeviceSupport::Next(device, XDeviceSupport::kWrap);

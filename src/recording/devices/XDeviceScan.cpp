@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr SInt64 kDirectAccessDevice = 0;
+constexpr SInt64 kOpticalMemoryDevice = 7;
+
 struct BusClass {
     const char* className;
     long busType;
@@ -47,12 +50,28 @@ void EmptySlot(tXDeviceInfo& slot) {
     IOObjectRelease(service);
 }
 
+// A disk's slot that nobody uses now, for a recorder that found all ten
+// taken: recorders keep their places however many disks there are.
+long DiskSlotToGiveUpLocked(std::unique_lock<std::mutex>& lock) {
+    tXDeviceInfo* slots = SlotsLocked();
+    for (long i = kDeviceSlots - 1; i >= 0; --i) {
+        tXDeviceInfo& slot = slots[i];
+        if (slot.generation && slot.openCount == 0 && slot.acquireCount == 0 && IsDiskDevice(slot.service)) {
+            WaitUntilIdle(lock, slot);
+            EmptySlot(slot);
+            return i;
+        }
+    }
+    return -1;
+}
+
 void AddToArrayLocked(std::unique_lock<std::mutex>& lock, io_service_t service, long busType,
                       const char* identifier) {
     tXDeviceInfo* slots = SlotsLocked();
     long index = identifier ? SlotGivenGUIDLocked(identifier) : SlotGivenObjectLocked(service);
     if (index < 0) {
         index = FirstAvailableSlotLocked();
+        if (index < 0 && !IsDiskDevice(service)) index = DiskSlotToGiveUpLocked(lock);
         if (index < 0) return; // all ten in use: the device is left out
         tXDeviceInfo& slot = slots[index];
         slot = tXDeviceInfo();
@@ -116,6 +135,12 @@ bool IsDeviceType1(io_service_t service) {
            SInt8(type) == 1;
 }
 
+bool IsDiskDevice(io_service_t service) {
+    SInt64 type = -1;
+    if (!IORegistryEntryGetNumberProperty(service, kIOPropertySCSIPeripheralDeviceType, type)) return false;
+    return (type & 0x1F) == kDirectAccessDevice || (type & 0x1F) == kOpticalMemoryDevice;
+}
+
 long DetermineBusType(io_service_t service) {
     io_registry_entry_t entry = nullptr;
     if (IORegistryEntryGetParentEntry(service, kIOServicePlane, &entry) != kIOReturnSuccess)
@@ -143,17 +168,30 @@ char* DetermineGUID(io_service_t service, char* out) {
     return out;
 }
 
-void ScanForRecorders(mach_port_t masterPort, IOObjectList& list) {
+namespace {
+
+// The authoring devices, recorders or disks as asked.
+void ScanForAuthoringDevices(mach_port_t masterPort, IOObjectList& list, bool disks) {
     IOMatchingDictionary matching;
     matching.propertyMatch[kIOPropertySCSITaskDeviceCategory] = kIOPropertySCSITaskAuthoringDevice;
     io_iterator_t iterator = nullptr;
     if (IOServiceGetMatchingServices(masterPort, matching, &iterator) != kIOReturnSuccess) return;
     if (!IOIteratorIsValid(iterator)) IOIteratorReset(iterator);
     while (io_object_t service = IOIteratorNext(iterator)) {
-        list.Add(service);
+        if (IsDiskDevice(service) == disks) list.Add(service);
         IOObjectRelease(service);
     }
     IOObjectRelease(iterator);
+}
+
+} // namespace
+
+void ScanForRecorders(mach_port_t masterPort, IOObjectList& list) {
+    ScanForAuthoringDevices(masterPort, list, false);
+}
+
+void ScanForDisks(mach_port_t masterPort, IOObjectList& list) {
+    ScanForAuthoringDevices(masterPort, list, true);
 }
 
 void ScanForTapes(mach_port_t masterPort, IOObjectList& list) {
@@ -168,12 +206,14 @@ void ScanForTapes(mach_port_t masterPort, IOObjectList& list) {
     IOObjectRelease(iterator);
 }
 
-long XDeviceSupport::Scan(bool withTapes) {
+long XDeviceSupport::Scan(bool withTapes, bool withDisks) {
     mach_port_t masterPort = MACH_PORT_NULL;
     IOObjectList list;
     if (IOMasterPort(MACH_PORT_NULL, &masterPort) == kIOReturnSuccess && masterPort != MACH_PORT_NULL) {
+        // Recorders first: the slots are filled in this order.
         ScanForRecorders(masterPort, list);
         if (withTapes) ScanForTapes(masterPort, list);
+        if (withDisks) ScanForDisks(masterPort, list);
     }
     return SiftList(list);
 }

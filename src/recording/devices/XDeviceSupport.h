@@ -70,7 +70,7 @@ public:
     static DeviceRef Next(long id, ENextBehaviour behaviour);
 
     // Scanning (XDeviceScan.cpp).
-    static long Scan(bool withTapes);
+    static long Scan(bool withTapes, bool withDisks = false);
     static long SiftList(IOObjectList& list);
     static void AddToArray(io_service_t service, long busType, char* identifier);
     static void RemoveFromArray(long id);
@@ -103,7 +103,10 @@ void SetGenerationCounter(UInt32 value);
 long SlotGivenGUID(const char* identifier);
 long SlotGivenObject(io_service_t service);
 bool IsDeviceType1(io_service_t service);
+// A direct-access or optical-memory device: a disk, not a recorder.
+bool IsDiskDevice(io_service_t service);
 long DetermineBusType(io_service_t service);
 char* DetermineGUID(io_service_t service, char* out);
 void ScanForRecorders(mach_port_t masterPort, IOObjectList& list);
 void ScanForTapes(mach_port_t masterPort, IOObjectList& list);
+void ScanForDisks(mach_port_t masterPort, IOObjectList& list);

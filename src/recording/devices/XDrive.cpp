@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "iokit/BlockStorage.h"
 #include "iokit/CDDeviceFile.h"
+#include "src/recording/devices/AuthOpen.h"
 #include "src/recording/devices/TDrive.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/recording/devices/UDiskArb.h"
@@ -10,6 +11,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+
+namespace {
+constexpr int kAuthOpenReadOnly = 0;
+} // namespace
 
 XDrive::XDrive(io_object_t medium) : fRegistryObject(medium) {
     IOObjectRetain(fRegistryObject);
@@ -75,6 +80,13 @@ bool XDrive::OpenDeviceFile() {
     char path[64];
     if (UXDriver::GetMediaBSDPath(fRegistryObject, path, raw) != noErr) return false;
     fDeviceFile = DKOpen(path, O_RDONLY);
+    // A disk's node is often the system's alone: the privileged helper opens
+    // it once the user allows it.
+    if (fDeviceFile < 0 && (errno == EACCES || errno == EPERM)) {
+        const std::string node = DKNodePath(path);
+        int fd = node.empty() ? -1 : authopen(node.c_str(), kAuthOpenReadOnly);
+        if (fd >= 0) fDeviceFile = fd;
+    }
     return fDeviceFile >= 0;
 }
 

@@ -1,9 +1,14 @@
 // The udisks2 manager against a scripted udisks2 on a private system bus
 // (python3-dbusmock): which calls it makes, and what it makes of the answers.
 #include "base/MacErrors.h"
+#include "diskarbitration/DAMessages.h"
 #include "diskarbitration/DAVolumeManager.h"
+#include "diskarbitration/DiskArbTesting.h"
+#include "diskarbitration/DiskArbitration.h"
 #include "diskarbitration/DiskNames.h"
 #include "tests/support/ScratchFolderTest.h"
+
+#include <gio/gio.h>
 
 #include <csignal>
 #include <filesystem>
@@ -84,7 +89,8 @@ protected:
                "        ('Unmount', 'a{sv}', '', '')])\n"
                "    dbusmock.get_object(block).AddProperties('org.freedesktop.UDisks2.Block',\n"
                "        {'Drive': dbus.ObjectPath(drive)})\n"
-               "    mock.AddObject(drive, 'org.freedesktop.UDisks2.Drive', {}, [('Eject', 'a{sv}', '', '')])\n";
+               "    mock.AddObject(drive, 'org.freedesktop.UDisks2.Drive', {}, [('Eject', 'a{sv}', '', '')])\n"
+               "    mock.AddObject('/org/freedesktop/UDisks2', 'org.freedesktop.DBus.ObjectManager', {}, [])\n";
     }
 
     std::string Calls() { return ReadFile("calls.log"); }
@@ -104,6 +110,65 @@ TEST_F(UDisks2Manager, MountsAndEjectsThroughTheDaemon) {
     EXPECT_NE(calls.find("Mount"), std::string::npos) << calls;
     EXPECT_NE(calls.find("Eject"), std::string::npos) << calls;
     EXPECT_EQ(manager->Mount("nosuchdisk0", point), ioErr) << "an object the daemon lacks";
+}
+
+// The daemon's announcements of new block devices: a device of no medium,
+// one it hides, one with a file system and a partitioned disk are no news;
+// an empty disc is announced as an unrecognised disk, read-only or not,
+// removable unless it is a system disk.
+constexpr const char* kAnnouncer = R"(import dbus
+bus = dbus.SystemBus()
+manager = bus.get_object('org.freedesktop.UDisks2', '/org/freedesktop/UDisks2')
+def added(name, size, extra=None, **block):
+    props = {'Device': dbus.ByteArray(b'/dev/' + name.encode() + b'\0'), 'Size': dbus.UInt64(size)}
+    props.update(block)
+    interfaces = {'org.freedesktop.UDisks2.Block': dbus.Dictionary(props, signature='sv')}
+    if extra:
+        interfaces[extra] = dbus.Dictionary({}, signature='sv')
+    manager.EmitSignal('org.freedesktop.DBus.ObjectManager', 'InterfacesAdded', 'oa{sa{sv}}',
+                       [dbus.ObjectPath('/org/freedesktop/UDisks2/block_devices/' + name),
+                        dbus.Dictionary(interfaces, signature='sa{sv}')],
+                       dbus_interface='org.freedesktop.DBus.Mock')
+added('sr5', 0)
+added('sr6', 4096, HintIgnore=True)
+added('sdx1', 4096, 'org.freedesktop.UDisks2.Filesystem')
+added('sdx', 8192, 'org.freedesktop.UDisks2.PartitionTable')
+added('sr7', 4096, ReadOnly=True)
+added('sdy', 4096, HintSystem=True)
+)";
+
+TEST_F(UDisks2Manager, DisksWithNothingMountableAreAnnouncedAsUnrecognized) {
+    std::unique_ptr<DAVolumeManager> manager = DAMakeUDisks2Manager();
+    ASSERT_TRUE(manager) << "udisks2 answers on the bus";
+    DATestingReset();
+    WriteFile("announce.py", kAnnouncer);
+    int status = -1;
+    std::string out = RunCommand(std::string(kPython) + " '" + Path("announce.py") + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    // A round trip on the same connection comes back after the signals sent
+    // before it were read; their handlers then wait in the main context.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    ASSERT_TRUE(bus);
+    GVariant* id = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                               "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+                                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (id) g_variant_unref(id);
+    g_object_unref(bus);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+
+    std::vector<std::string> announced;
+    std::vector<UInt8> buffer(4096);
+    for (;;) {
+        UInt32 size = UInt32(buffer.size());
+        if (DiskArbReceiveMessage(nullptr, buffer.data(), &size, 0) != noErr) break;
+        DAMessage message;
+        ASSERT_TRUE(DADecodeMessage(buffer.data(), message));
+        if (message.kind == kDAMessageUnrecognized && !message.strings.empty())
+            announced.push_back(message.strings[0] + " " + std::to_string(message.value));
+    }
+    // Value bit 1: writable, bit 2: removable.
+    EXPECT_EQ(announced, (std::vector<std::string>{"sr7 2", "sdy 1"}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that reports MMC-3; the revision text; the search for the next recorder.
 #include "EmulatedDriveTest.h"
 
+#include "iokit/mmcsim/MmcSimDisk.h"
 #include "src/recording/devices/CDeviceInfo.h"
 #include "src/recording/devices/CDeviceSearcher.h"
 #include "src/recording/mmc/CMMC3Drive.h"
@@ -119,6 +120,56 @@ TEST_F(Factory, FindRecorderMovesToTheNextRecorder) {
     URecorder::FindRecorder();
     ASSERT_NE(gRecorder, nullptr);
     EXPECT_EQ(gRecorder->GetDeviceRef(), first);
+}
+
+// Peripheral types in the order an all-devices scan enters them.
+unsigned char NoteType(DeviceRef device, tDeviceInquiryData* inquiry, void* refCon) {
+    static_cast<std::vector<std::pair<DeviceRef, int>>*>(refCon)->emplace_back(device, inquiry->bytes[0] & 0x1F);
+    return 0;
+}
+
+TEST_F(Factory, ElevenDisksLeaveTheRecorderItsPlaceAndTheDiskListStillHasDisks) {
+    AddDrive(Config("ACME", "WRITER"));
+    std::vector<io_object_t> services;
+    std::vector<std::shared_ptr<MmcSimDisk>> disks;
+    for (int i = 0; i < 11; ++i) {
+        MmcSimConfig config;
+        config.peripheralType = 0;
+        config.mediumPath = (fFolder / ("disk" + std::to_string(i))).string();
+        config.capacity = 64;
+        config.identity.product = "EMULATED DISK";
+        config.identity.serial = "disk " + std::to_string(i);
+        std::string error;
+        disks.push_back(MmcSimDisk::Create(config, &error));
+        ASSERT_TRUE(disks.back()) << error;
+        services.push_back(MakeEmulatedPeripheralService(disks.back(), config.identity, i));
+    }
+    // The registry lists the recorder after the disks.
+    services.push_back(MakeEmulatedRecorderService(fDrives[0], fConfigs[0].identity, 11));
+    IORegistrySetSource(std::make_shared<FixedRegistry>(services));
+    UDevices::Init(0, 0);
+
+    // The device list of the disk target fills the slots, the recorder first.
+    std::vector<std::pair<DeviceRef, int>> listed;
+    UDevices::ScanAllBuses(&NoteType, &listed, nullptr, kScanAllDevices);
+    ASSERT_EQ(listed.size(), 10u);
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](auto& d) { return d.second == 0; }), 9);
+
+    // The recorder search sends nothing to the disks and finds the recorder.
+    URecorder::Init();
+    UDeviceList::Scan(nullptr, kScanRecorders);
+    ASSERT_EQ(UDeviceList::NumDevices(), 1);
+    URecorder::FindRecorder();
+    ASSERT_NE(gRecorder, nullptr);
+    DeviceRef recorder = gRecorder->GetDeviceRef();
+
+    // Disks asked for again come back; the recorder keeps its slot and reference.
+    listed.clear();
+    UDevices::ScanAllBuses(&NoteType, &listed, nullptr, kScanAllDevices);
+    ASSERT_EQ(listed.size(), 10u);
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](auto& d) { return d.second == 0; }), 9);
+    EXPECT_NE(std::find_if(listed.begin(), listed.end(), [recorder](auto& d) { return d.first == recorder; }),
+              listed.end());
 }
 
 } // namespace

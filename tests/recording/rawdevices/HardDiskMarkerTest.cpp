@@ -55,7 +55,7 @@ protected:
             std::make_shared<FixedRegistry>(MakeEmulatedPeripheralService(fDisk, config.identity, 0)));
         UDevices::Init(0, 0);
         std::vector<DeviceRef> found;
-        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
+        UDevices::ScanAllBuses(&Found, &found, nullptr, kScanAllDevices);
         EXPECT_EQ(found.size(), 1u);
         if (found.empty()) return 0;
         // Blocks are written only by whoever holds the device alone, as the

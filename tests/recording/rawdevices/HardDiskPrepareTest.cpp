@@ -62,7 +62,7 @@ protected:
                 static_cast<std::vector<DeviceRef>*>(refCon)->push_back(device);
                 return 0;
             },
-            &found, nullptr, 0);
+            &found, nullptr, kScanAllDevices);
         ASSERT_EQ(found.size(), 1u);
         fDevice = found[0];
     }

@@ -4,11 +4,20 @@
 #include "diskarbitration/DiskArbTesting.h"
 #include "iokit/BlockStorage.h"
 #include "iokit/EmulatedRecorders.h"
+#include "iokit/CDDeviceFile.h"
+#include "security/SecurityTesting.h"
 #include "src/recording/devices/TDrive.h"
+#include "src/recording/devices/XDrive.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/recording/devices/UXDriver.h"
 #include "src/recording/devices/XDriver.h"
 #include "tests/platform/iokit/MmcSimTestSupport.h"
+#include "tests/support/AuthOpenLauncher.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -247,6 +256,50 @@ TEST_F(EmulatedSourceDrive, RepliesStayInsideTheirBuffers) {
     EXPECT_EQ(mcn[0], 0x33);
     char isrc[13];
     EXPECT_EQ(fDriver.ReadISRC(1, isrc), -36);
+}
+
+} // namespace
+
+namespace {
+
+// A disk node the user has no rights to is opened by the privileged helper;
+// any other refusal is not taken there.
+TEST_F(EmulatedSourceDrive, AnOpenRefusedForRightsGoesThroughThePrivilegedHelper) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    MakeWrittenDisc();
+    WriteFile("launcher", kavortest::kAuthOpenLauncher);
+    chmod(Path("launcher").c_str(), 0755);
+    WriteFile("mode", "ok");
+    std::string payload(1024, 'a');
+    payload.replace(512, 512, std::string(512, 'b'));
+    WriteFile("payload", payload);
+    AuthorizationTestingSetPaths("/usr/bin/true", Path("launcher").c_str());
+    io_object_t driver = UXDriver::GetDriverChildOf(fService);
+    io_object_t medium = UXDriver::GetWholeMediaChild(driver);
+    ASSERT_TRUE(medium);
+    const std::string node = "/dev/" + UXDriver::GetObjectBSDName(medium);
+
+    struct Case {
+        int error;
+        bool helped;
+    } cases[] = {{EACCES, true}, {EPERM, true}, {EIO, false}};
+    for (const Case& c : cases) {
+        std::remove(Path("args.json").c_str());
+        DKTestingRefuseOpens(c.error);
+        auto* drive = new XDrive(medium);
+        drive->Retain();
+        char block[512] = {};
+        EXPECT_EQ(drive->Read(block, 1, 1), c.helped ? 0 : -36) << c.error;
+        drive->Release();
+        EXPECT_EQ(std::string(block, 3), c.helped ? "bbb" : std::string(3, '\0')) << c.error;
+        std::ifstream args(Path("args.json"));
+        std::string text((std::istreambuf_iterator<char>(args)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.helped ? "[\"/usr/bin/true\", \"open-device\", \"" + node + "\"]" : "") << c.error;
+    }
+    DKTestingRefuseOpens(0);
+    AuthorizationTestingSetPaths(nullptr, nullptr);
+    IOObjectRelease(medium);
+    IOObjectRelease(driver);
 }
 
 } // namespace
