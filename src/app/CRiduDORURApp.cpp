@@ -24,6 +24,7 @@
 #include "src/audio/mp3/TMP3_MPEGFileReader.h"
 #include "src/audio/mp3/TMP3_StringList.h"
 #include "src/audio/mp3/TMP3_TagInformation.h"
+#include "src/contents/raw/CDataRawDisk.h"
 #include "src/disc/CDisc.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
@@ -60,6 +61,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/UDevices.h"
+#include "src/ui/devices/CSelectDeviceDLOG.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "src/ui/volumedialogs/CISODLOG.h"
 #include "src/ui/writesheets/CDiscWrittenDLOG.h"
@@ -244,6 +246,11 @@ void CRiduDORURApp::IRiduDORURApp() {
     });
     // A written disc asks what comes next through the main window's sheet.
     CDisc::SetDiscWrittenDialog(&CDiscWrittenDLOG::RunDialog);
+    // A raw disk's device is chosen in the device dialog, the one it had
+    // first when there was one.
+    CDataRawDisk::SetDeviceChooser([](DeviceRef& device, bool haveDevice) {
+        CSelectDeviceDLOG::DoSelectDeviceRef(device, haveDevice, false, nullptr);
+    });
     IApplication(50, 102400, 102400, 102400);
     SInt32 systemVersion = 0;
     if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;

@@ -211,13 +211,13 @@ short CVolList::CheckVolume(long row, unsigned char report) {
 
 short CVolList::GetSelectedVolume(unsigned char report) {
     Point cell{0, 0};
-    if (!GetSelect(false, &cell)) return 0;
+    if (!GetSelect(true, &cell)) return 0;
     return CheckVolume(cell.v + 1, report);
 }
 
 short CVolList::GetSelectedHFSVolume() {
     Point cell{0, 0};
-    if (!GetSelect(false, &cell)) return 0;
+    if (!GetSelect(true, &cell)) return 0;
     const Row r = GetRow(cell.v + 1);
     return (r.reasons & ~UInt32(kSystemVolume | kApplicationVolume | kShared)) ? 0 : r.vRefNum;
 }
