@@ -16,22 +16,6 @@ bool Has(const std::vector<UInt16>& profiles, std::initializer_list<UInt16> any)
                        [&](UInt16 p) { return std::find(profiles.begin(), profiles.end(), p) != profiles.end(); });
 }
 
-// Runs one command; the bytes that came, or -1.
-long Ask(SCSIDeviceBackend& drive, std::initializer_list<UInt8> cdb, std::vector<UInt8>& reply) {
-    std::unique_ptr<SCSIChannel> channel;
-    if (drive.OpenChannel(false, channel) != kIOReturnSuccess) return -1;
-    SCSICommand command;
-    std::copy(cdb.begin(), cdb.end(), command.cdb);
-    command.cdbLength = UInt8(cdb.size());
-    command.direction = kSCSIDataTransfer_FromTargetToInitiator;
-    command.buffer = reply.data();
-    command.length = reply.size();
-    SCSIResult result;
-    if (channel->Execute(command, result) != kIOReturnSuccess || result.taskStatus != kSCSITaskStatus_GOOD)
-        return -1;
-    return long(std::min<UInt64>(result.realizedCount, reply.size()));
-}
-
 const char* TypeOfProfile(UInt16 profile) {
     switch (profile) {
     case 0x08: return "CD-ROM";
@@ -50,9 +34,9 @@ const char* TypeOfProfile(UInt16 profile) {
 // The disc in the drive, when there is one the drive can read.
 IORegistryObject* MakeMedium(SCSIDeviceBackend& drive, const std::string& name, IORegistryObject& driver) {
     std::vector<UInt8> config(8), capacity(8);
-    if (Ask(drive, {0x46, 0x01, 0, 0, 0, 0, 0, 0, 8, 0}, config) < 8) return nullptr;
+    if (AskDrive(drive, {0x46, 0x01, 0, 0, 0, 0, 0, 0, 8, 0}, config) < 8) return nullptr;
     UInt16 profile = ReadBE16(config.data() + 6);
-    if (!profile || Ask(drive, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, capacity) < 8) return nullptr;
+    if (!profile || AskDrive(drive, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, capacity) < 8) return nullptr;
     SInt64 blocks = SInt64(ReadBE32(capacity.data())) + 1;
     auto* medium = new IORegistryObject(driver.Path() + "/" + name, kIOMediaClass, &driver);
     medium->numberProperties[kIOMediaWholeKey] = 1;

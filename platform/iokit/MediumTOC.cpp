@@ -5,9 +5,7 @@
 
 #include <algorithm>
 
-namespace {
-
-long Ask(SCSIDeviceBackend& drive, std::initializer_list<UInt8> cdb, std::vector<UInt8>& reply) {
+long AskDrive(SCSIDeviceBackend& drive, std::initializer_list<UInt8> cdb, std::vector<UInt8>& reply) {
     std::unique_ptr<SCSIChannel> channel;
     if (drive.OpenChannel(false, channel) != kIOReturnSuccess) return -1;
     SCSICommand command;
@@ -22,14 +20,12 @@ long Ask(SCSIDeviceBackend& drive, std::initializer_list<UInt8> cdb, std::vector
     return long(std::min<UInt64>(result.realizedCount, reply.size()));
 }
 
-} // namespace
-
 // The header tells the length; the whole reply is asked for next.
 bool ReadMediumTOC(SCSIDeviceBackend& drive, std::vector<UInt8>& toc) {
     std::vector<UInt8> header(4);
-    if (Ask(drive, {0x43, 0x02, 0x02, 0, 0, 0, 0x01, 0, 4, 0}, header) != 4) return false;
+    if (AskDrive(drive, {0x43, 0x02, 0x02, 0, 0, 0, 0x01, 0, 4, 0}, header) != 4) return false;
     std::vector<UInt8> full(std::min<size_t>(size_t(ReadBE16(header.data())) + 2, 0xFFFF));
-    long got = Ask(drive, {0x43, 0x02, 0x02, 0, 0, 0, 0x01, UInt8(full.size() >> 8), UInt8(full.size()), 0}, full);
+    long got = AskDrive(drive, {0x43, 0x02, 0x02, 0, 0, 0, 0x01, UInt8(full.size() >> 8), UInt8(full.size()), 0}, full);
     if (got < 4) return false;
     full.resize(size_t(got));
     toc = std::move(full);

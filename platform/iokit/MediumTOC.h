@@ -6,7 +6,12 @@
 #include "base/MacTypes.h"
 #include "iokit/IORegistry.h"
 
+#include <initializer_list>
 #include <vector>
+
+// Runs one command that reads from the drive into reply; the bytes that
+// came, or -1.
+long AskDrive(SCSIDeviceBackend& drive, std::initializer_list<UInt8> cdb, std::vector<UInt8>& reply);
 
 // The reply as the drive gave it, header included; false when the drive
 // does not answer (no disc, a DVD without one, a drive in use elsewhere).
