@@ -82,7 +82,7 @@ protected:
     static DeviceRef Scan() {
         UDevices::Init(0, 0);
         std::vector<DeviceRef> found;
-        UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
+        UDevices::ScanAllBuses(&Found, &found, nullptr, kScanAllDevices);
         EXPECT_EQ(found.size(), 1u);
         return found.empty() ? 0 : found[0];
     }

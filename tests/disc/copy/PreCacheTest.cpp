@@ -49,6 +49,14 @@ protected:
     void SetUp() override {
         CopyTest::SetUp();
         gPrefs = &fCachePrefs;
+        // A temporary folder of this test's own: tests running beside it
+        // cache files too.
+        mkdir(Path("tmp").c_str(), 0700);
+        setenv("TMPDIR", Path("tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        CopyTest::TearDown();
     }
 
     // A data track and a second one after the gap, as written at once.
