@@ -158,3 +158,21 @@ OSStatus DAUDisks2Images::Delete(const std::string& device, std::string& errorTe
     return Call(BlockPath(device), "org.freedesktop.UDisks2.Loop", "Delete",
                 g_variant_new("(@a{sv})", EmptyOptions()), -1, nullptr, errorText);
 }
+
+OSStatus DAUDisks2Images::AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device,
+                                         std::string& mountPoint, std::string& errorText) {
+    OSStatus status = Attach(file, offset, size, device, errorText);
+    if (status != noErr) return status;
+    status = Mount(device, mountPoint, errorText);
+    if (status != noErr) {
+        std::string ignored;
+        Delete(device, ignored);
+    }
+    return status;
+}
+
+OSStatus DAUDisks2Images::Eject(const std::string& device, bool mounted, std::string& errorText) {
+    if (mounted)
+        if (OSStatus status = Unmount(device, errorText); status != noErr) return status;
+    return Delete(device, errorText);
+}
