@@ -60,8 +60,18 @@ bool IsMissingInterface(const GError* error) {
 } // namespace
 
 std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
+    // A connection of its own: the shared one stays closed for good once the
+    // system bus restarts while anyone holds it.
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    GDBusConnection* bus =
+        address ? g_dbus_connection_new_for_address_sync(
+                      address,
+                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                      nullptr, nullptr, &error)
+                : nullptr;
+    g_free(address);
     if (!bus) {
         if (error) g_error_free(error);
         return nullptr;
@@ -72,6 +82,7 @@ std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
         5000, nullptr, &error);
     if (!reply) {
         if (error) g_error_free(error);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
         g_object_unref(bus);
         return nullptr;
     }
@@ -80,6 +91,7 @@ std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
 }
 
 DAUDisks2Images::~DAUDisks2Images() {
+    g_dbus_connection_close_sync(fBus, nullptr, nullptr);
     g_object_unref(fBus);
 }
 

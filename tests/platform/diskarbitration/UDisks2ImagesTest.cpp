@@ -64,6 +64,11 @@ protected:
         ASSERT_TRUE(fDaemon) << "udisks2 answers on the bus";
     }
 
+    void TearDown() override {
+        fDaemon.reset();
+        ScriptedUDisks2Test::TearDown();
+    }
+
     // An image file beginning with head, opened as the program opens it.
     int OpenImage(const std::string& head) {
         WriteFile(head + ".img", head + std::string(8188, '\0'));
@@ -75,31 +80,31 @@ protected:
     std::unique_ptr<DAUDisks2Images> fDaemon;
 };
 
-TEST_F(UDisks2Images, AttachesReadOnlyByDescriptorMountsAndEjects) {
-    int fd = OpenImage("GOOD");
+// One daemon for every case: starting it takes most of the time.
+TEST_F(UDisks2Images, AttachesReadOnlyByDescriptorAndLeavesNothingWhenRefused) {
     std::string device, point, errorText;
-    ASSERT_EQ(fDaemon->AttachAndMount(fd, 2048, 4096, device, point, errorText), noErr) << errorText;
-    close(fd);
+    int good = OpenImage("GOOD");
+    ASSERT_EQ(fDaemon->AttachAndMount(good, 2048, 4096, device, point, errorText), noErr) << errorText;
+    close(good);
     EXPECT_EQ(device, "/dev/loop8");
     EXPECT_EQ(point, "/media/scripted/IMAGE");
-    ASSERT_EQ(fDaemon->Eject(device, true, errorText), noErr) << errorText;
-    EXPECT_EQ(Seen(), "LoopSetup GOOD read-only=True offset=2048 size=4096 access=0\n"
-                      "Mount loop8\nUnmount loop8\nDelete loop8\n");
-}
+    EXPECT_EQ(fDaemon->Eject(device, true, errorText), noErr) << errorText;
 
-TEST_F(UDisks2Images, FailuresAreReportedWithNothingLeftAttached) {
-    std::string device, point, errorText;
     int bad = OpenImage("BAD!");
     EXPECT_EQ(fDaemon->AttachAndMount(bad, 0, 0, device, point, errorText), ioErr);
     close(bad);
     EXPECT_NE(errorText.find("wrong fs type"), std::string::npos) << errorText;
+
     int denied = OpenImage("DENY");
     EXPECT_EQ(fDaemon->AttachAndMount(denied, 0, 0, device, point, errorText),
               DAUDisks2Images::kAuthorizationRefused);
     close(denied);
-    // An ejected volume that was not mounted is only deleted.
+
+    // A volume that was not mounted is only deleted.
     EXPECT_EQ(fDaemon->Eject("/dev/loop8", false, errorText), noErr) << errorText;
-    EXPECT_EQ(Seen(), "LoopSetup BAD! read-only=True offset=0 size=0 access=0\n"
+    EXPECT_EQ(Seen(), "LoopSetup GOOD read-only=True offset=2048 size=4096 access=0\n"
+                      "Mount loop8\nUnmount loop8\nDelete loop8\n"
+                      "LoopSetup BAD! read-only=True offset=0 size=0 access=0\n"
                       "Mount loop9\nDelete loop9\n"
                       "LoopSetup DENY read-only=True offset=0 size=0 access=0\n"
                       "Delete loop8\n");
