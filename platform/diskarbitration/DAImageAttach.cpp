@@ -63,18 +63,6 @@ DAUDisks2Images* UDisks2() {
     return udisks2.get();
 }
 
-OSStatus AttachThroughUDisks2(DAUDisks2Images& udisks2, int fd, UInt64 offset, UInt64 size,
-                              std::string& device, std::string& mountPoint, std::string& errorText) {
-    OSStatus status = udisks2.Attach(fd, offset, size, device, errorText);
-    if (status != noErr) return status;
-    status = udisks2.Mount(device, mountPoint, errorText);
-    if (status != noErr) {
-        std::string ignored;
-        udisks2.Delete(device, ignored);
-    }
-    return status;
-}
-
 OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
                         std::string& errorText) {
     int loopFd = -1;
@@ -126,7 +114,7 @@ OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique
     }
     std::string device, mountPoint;
     OSStatus status = UDisks2()
-                          ? AttachThroughUDisks2(*UDisks2(), fd, offset, size, device, mountPoint, errorText)
+                          ? UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText)
                           : AttachDirectly(fd, offset, size, device, mountPoint, errorText);
     close(fd);
     if (status != noErr) {
@@ -152,10 +140,9 @@ OSStatus DAImageAttach::Eject(const std::string& imagePath, std::string& errorTe
     for (const DAAttachedImage& image : Attached()) {
         if (image.imagePath != imagePath) continue;
         if (DAUDisks2Images* udisks2 = UDisks2()) {
-            if (!DADirectMount::MountPointsOf(image.device).empty())
-                if (OSStatus status = udisks2->Unmount(image.device, errorText); status != noErr)
-                    return status;
-            if (OSStatus status = udisks2->Delete(image.device, errorText); status != noErr) return status;
+            bool mounted = !DADirectMount::MountPointsOf(image.device).empty();
+            if (OSStatus status = udisks2->Eject(image.device, mounted, errorText); status != noErr)
+                return status;
             continue;
         }
         for (const std::string& point : DADirectMount::MountPointsOf(image.device))

@@ -60,8 +60,18 @@ bool IsMissingInterface(const GError* error) {
 } // namespace
 
 std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
+    // A connection of its own: the shared one stays closed for good once the
+    // system bus restarts while anyone holds it.
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    GDBusConnection* bus =
+        address ? g_dbus_connection_new_for_address_sync(
+                      address,
+                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                      nullptr, nullptr, &error)
+                : nullptr;
+    g_free(address);
     if (!bus) {
         if (error) g_error_free(error);
         return nullptr;
@@ -72,6 +82,7 @@ std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
         5000, nullptr, &error);
     if (!reply) {
         if (error) g_error_free(error);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
         g_object_unref(bus);
         return nullptr;
     }
@@ -80,6 +91,7 @@ std::unique_ptr<DAUDisks2Images> DAUDisks2Images::Connect() {
 }
 
 DAUDisks2Images::~DAUDisks2Images() {
+    g_dbus_connection_close_sync(fBus, nullptr, nullptr);
     g_object_unref(fBus);
 }
 
@@ -157,4 +169,22 @@ OSStatus DAUDisks2Images::Unmount(const std::string& device, std::string& errorT
 OSStatus DAUDisks2Images::Delete(const std::string& device, std::string& errorText) {
     return Call(BlockPath(device), "org.freedesktop.UDisks2.Loop", "Delete",
                 g_variant_new("(@a{sv})", EmptyOptions()), -1, nullptr, errorText);
+}
+
+OSStatus DAUDisks2Images::AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device,
+                                         std::string& mountPoint, std::string& errorText) {
+    OSStatus status = Attach(file, offset, size, device, errorText);
+    if (status != noErr) return status;
+    status = Mount(device, mountPoint, errorText);
+    if (status != noErr) {
+        std::string ignored;
+        Delete(device, ignored);
+    }
+    return status;
+}
+
+OSStatus DAUDisks2Images::Eject(const std::string& device, bool mounted, std::string& errorText) {
+    if (mounted)
+        if (OSStatus status = Unmount(device, errorText); status != noErr) return status;
+    return Delete(device, errorText);
 }

@@ -28,6 +28,14 @@ public:
     OSStatus Unmount(const std::string& device, std::string& errorText);
     OSStatus Delete(const std::string& device, std::string& errorText);
 
+    // Attach, then Mount; a volume that cannot be mounted leaves nothing
+    // attached.
+    OSStatus AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
+                            std::string& errorText);
+    // Unmount when mounted, then Delete; an unmount that fails keeps the
+    // device.
+    OSStatus Eject(const std::string& device, bool mounted, std::string& errorText);
+
 private:
     explicit DAUDisks2Images(_GDBusConnection* bus) : fBus(bus) {}
     OSStatus Call(const std::string& path, const char* interface, const char* method, void* arguments, int fd,

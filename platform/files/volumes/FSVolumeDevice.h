@@ -40,3 +40,7 @@ void FSTestingSetVolumeSignature(FSVolumeRefNum vRefNum, UInt16 signature);
 // by this name ("disk7s1", as a test's disk arbitration knows it); an empty
 // name undoes it.
 void FSTestingSetVolumeDeviceName(FSVolumeRefNum vRefNum, const char* name);
+// Testing aid (the program never calls it): the volume holds only files
+// under 4 GB, as a FAT volume does, which this machine may not mount; false
+// undoes it.
+void FSTestingSetVolumeSmallFiles(FSVolumeRefNum vRefNum, bool smallFiles);

@@ -4,12 +4,14 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
 std::mutex sMutex;
 std::map<SInt16, UInt16> sSignatures;
 std::map<SInt16, std::string> sDeviceNames;
+std::set<SInt16> sSmallFiles;
 
 } // namespace
 
@@ -43,4 +45,17 @@ bool FSTestingVolumeDeviceName(SInt16 vRefNum, std::string& name) {
     if (found == sDeviceNames.end()) return false;
     name = found->second;
     return true;
+}
+
+void FSTestingSetVolumeSmallFiles(FSVolumeRefNum vRefNum, bool smallFiles) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    if (smallFiles)
+        sSmallFiles.insert(vRefNum);
+    else
+        sSmallFiles.erase(vRefNum);
+}
+
+bool FSTestingVolumeSmallFiles(SInt16 vRefNum) {
+    std::lock_guard<std::mutex> lock(sMutex);
+    return sSmallFiles.count(vRefNum) != 0;
 }

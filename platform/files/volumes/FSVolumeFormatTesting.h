@@ -11,3 +11,5 @@
 bool FSTestingVolumeSignature(SInt16 vRefNum, UInt16& signature);
 // The device name a test gave the volume into name; false when none.
 bool FSTestingVolumeDeviceName(SInt16 vRefNum, std::string& name);
+// Whether a test made the volume one of small files only.
+bool FSTestingVolumeSmallFiles(SInt16 vRefNum);

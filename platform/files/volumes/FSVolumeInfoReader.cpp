@@ -97,7 +97,7 @@ OSErr FSVolumeInfoReader::Fill(const FSVolume& volume, FSVolumeInfo& info) {
 
 void FSVolumeInfoReader::Parms(const FSVolume& volume, GetVolParmsInfoBuffer& parms) {
     std::memset(&parms, 0, sizeof parms);
-    bool small = kSmallFileSystems.count(volume.fsType) != 0;
+    bool small = kSmallFileSystems.count(volume.fsType) != 0 || FSTestingVolumeSmallFiles(volume.vRefNum);
     parms.vMVersion = 4;
     parms.vMAttrib = FileSystemID(volume) ? SInt32(1) << bHasExtFSVol : 0;
     if (volume.remote) {

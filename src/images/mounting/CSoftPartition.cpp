@@ -7,6 +7,7 @@
 #include "files/Files.h"
 #include "files/folders/Folders.h"
 #include "resources/Resources.h"
+#include "src/builders/hfs/UHFS.h"
 #include "src/builders/hfs/UPartitionMap.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
@@ -42,6 +43,7 @@ OSType CSoftPartition::cFormat = 'hfs+';
 namespace {
 
 constexpr UInt64 kMiB = 1048576;
+constexpr long kLargestSmallFileMiB = 2047;
 constexpr long kConfigurationBytes = tISOBuilderConfiguration::kBuilderSize;
 
 TCFString VolumeName(short vRefNum) {
@@ -91,7 +93,9 @@ TFSSpec CSoftPartition::ImageFolder(short vRefNum) {
 
 bool CSoftPartition::CreateImageFile() {
     const short volume = fVolume ? fVolume : StartupVolume();
-    if (FreeBytes(volume) / kMiB < UInt64(fSize) + 2) {
+    // A file system of small files only (FAT) cannot hold an image of 2 GB.
+    const bool tooLarge = fSize > kLargestSmallFileMiB && !UHFS::VolumeSupportsLargeFiles(volume);
+    if (tooLarge || FreeBytes(volume) / kMiB < UInt64(fSize) + 2) {
         SysBeep(7);
         UMessenger::PostMessage(kMessages, kNoRoomItem);
         return false;

@@ -4,6 +4,7 @@
 #include "tests/images/mounting/MountingTestSupport.h"
 
 #include "files/folders/Folders.h"
+#include "files/volumes/FSVolumeDevice.h"
 #include "src/builders/hfs/UPartitionMap.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
@@ -216,6 +217,18 @@ TEST_F(ScratchPartitionTest, ADiskWithoutRoomForTwoMoreMegabytesIsRefused) {
     EXPECT_TRUE(CSoftPartition::ImageFolder(volume) == TFSSpec(Path("small").c_str()));
     EXPECT_EQ(RunCommand("ls -A '" + Path("small") + "'"), "");
     umount2(Path("small").c_str(), MNT_DETACH);
+}
+
+TEST_F(ScratchPartitionTest, AnImageOf2GBIsRefusedWhereFilesMustBeSmall) {
+    // This machine mounts no FAT volume: the startup disk stands in for one.
+    const short volume = StartupVolume();
+    FSTestingSetVolumeSmallFiles(volume, true);
+    TestPartition partition("Huge", 0, 2048, 'hfs+');
+    const bool created = partition.CreateImageFile();
+    FSTestingSetVolumeSmallFiles(volume, false);
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(fAlerts.AnyTextContains("not enough room"));
+    EXPECT_EQ(RunCommand("ls -A '" + Path("home/Documents") + "' 2>/dev/null"), "");
 }
 
 TEST_F(ScratchPartitionTest, AWriteErrorDeletesThePartlyWrittenImage) {

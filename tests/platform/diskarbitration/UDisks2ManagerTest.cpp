@@ -6,20 +6,13 @@
 #include "diskarbitration/DiskArbTesting.h"
 #include "diskarbitration/DiskArbitration.h"
 #include "diskarbitration/DiskNames.h"
-#include "tests/support/ScratchFolderTest.h"
+#include "tests/platform/diskarbitration/ScriptedUDisks2.h"
 
 #include <gio/gio.h>
 
-#include <csignal>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 // A disk the system has, so that the manager knows its name.
 std::string SomeBlockDevice() {
@@ -31,47 +24,17 @@ std::string SomeBlockDevice() {
     return {};
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-class UDisks2Manager : public ScratchFolderTest {
+class UDisks2Manager : public ScriptedUDisks2Test {
 protected:
-    UDisks2Manager() : ScratchFolderTest("kavor-udisks2") {}
+    UDisks2Manager() : ScriptedUDisks2Test("kavor-udisks2") {}
 
     void SetUp() override {
-        ScratchFolderTest::SetUp();
-        int status = 0;
-        RunCommand(std::string(kPython) + " -c 'import dbusmock' 2>/dev/null && command -v dbus-daemon gdbus >/dev/null",
-                   &status);
-        if (status != 0) GTEST_SKIP() << "python3-dbusmock, dbus-daemon or gdbus missing";
+        ScriptedUDisks2Test::SetUp();
+        if (std::string why = Missing(); !why.empty()) GTEST_SKIP() << why;
         fDisk = SomeBlockDevice();
         if (fDisk.empty()) GTEST_SKIP() << "no block device to name";
-        std::string out = RunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-        std::istringstream lines(out);
-        std::getline(lines, fAddress);
-        lines >> fBusPid;
-        if (fAddress.empty() || fBusPid <= 0) GTEST_SKIP() << "no private bus";
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", fAddress.c_str(), 1);
-        WriteFile("udisks2.py", Template());
-        fMockPid = Spawn({kPython, "-m", "dbusmock", "--system", "-l", Path("calls.log"), "--template",
-                          Path("udisks2.py")});
-        RunCommand("gdbus wait --system --timeout 20 org.freedesktop.UDisks2", &status);
-        ASSERT_EQ(status, 0) << "the scripted udisks2 did not come up";
-    }
-
-    void TearDown() override {
-        if (fMockPid > 0) {
-            ::kill(fMockPid, SIGTERM);
-            ::waitpid(fMockPid, nullptr, 0);
-        }
-        if (fBusPid > 0) ::kill(fBusPid, SIGTERM);
-        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        ScratchFolderTest::TearDown();
+        if (!StartBus()) GTEST_SKIP() << "no private bus";
+        ASSERT_TRUE(StartDaemon(Template())) << "the scripted udisks2 did not come up";
     }
 
     std::string Template() const {
@@ -93,10 +56,7 @@ protected:
                "    mock.AddObject('/org/freedesktop/UDisks2', 'org.freedesktop.DBus.ObjectManager', {}, [])\n";
     }
 
-    std::string Calls() { return ReadFile("calls.log"); }
-
-    std::string fDisk, fAddress;
-    pid_t fBusPid = -1, fMockPid = -1;
+    std::string fDisk;
 };
 
 TEST_F(UDisks2Manager, MountsAndEjectsThroughTheDaemon) {
