@@ -1,5 +1,6 @@
 #include "src/app/controllers/CZ5CopyPane.h"
 
+#include "carbon/drawing/Fonts.h"
 #include "src/app/discpanes/CIconSuitePane.h"
 #include "src/framework/controls/CButton.h"
 #include "src/framework/controls/CStdPopupControl.h"
