@@ -25,7 +25,8 @@ std::string DataMedium(long blocks) {
     std::string medium;
     for (long b = 0; b < blocks; ++b) {
         std::string block(2352, '\0');
-        for (size_t i = 0; i < 2048; ++i) block[i] = char((b * 13 + long(i) * 7) & 0xFF);
+        for (size_t i = 0; i < 2048; ++i)
+            block[i] = char((b * 13 + long(i) * 7) & 0xFF);
         medium += block;
     }
     return medium;

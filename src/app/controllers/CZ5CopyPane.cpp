@@ -43,31 +43,33 @@ void UseSmallApplicationFont(CControl* control) {
 } // namespace
 
 void CZ5CopyPane::IZ5CopyPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
-                              short height, short left, short top, SizingOption hSizing, SizingOption vSizing) {
+                              short height, short left, short top, SizingOption hSizing,
+                              SizingOption vSizing) {
     IZ5ContentPane(document, enclosure, supervisor, width, height, left, top, hSizing, vSizing);
-    CCaption* title = AddOneCaption(this, this, 0, kTitleHeight, kTitleLeft, kTitleTop, sizFIXEDLEFT, sizFIXEDTOP,
-                                    TCFString(kCopyStrings, kTitleItem), kTitleFont);
+    CCaption* title = AddOneCaption(this, this, 0, kTitleHeight, kTitleLeft, kTitleTop, sizFIXEDLEFT,
+                                    sizFIXEDTOP, TCFString(kCopyStrings, kTitleItem), kTitleFont);
     title->AdjustWidth(0);
     title->SetClickCmd(kFormatsDrawerCommand);
-    fSource = AddOneCaption(this, this, kSourceWidth, kRowHeight, kRowLeft, kRowTop, sizFIXEDLEFT, sizFIXEDTOP,
-                            TCFString(kCopyStrings, kSourceItem), kListFont);
+    fSource = AddOneCaption(this, this, kSourceWidth, kRowHeight, kRowLeft, kRowTop, sizFIXEDLEFT,
+                            sizFIXEDTOP, TCFString(kCopyStrings, kSourceItem), kListFont);
     fSource->AdjustWidth(0);
     fDescription = AddOneCaption(this, this, 0, kRowHeight, short(kRowLeft + 5 + WidthOf(fSource)), kRowTop,
                                  sizFIXEDLEFT, sizFIXEDTOP, TCFString(), kListFont);
     fDescription->AdjustWidth(0);
     fDrivePopup = new CStdPopupControl;
-    fDrivePopup->IStdPopupControl(kDriveMenu, this, supervisor, kPopupWidth, CStdPopupControl::kPopupHeight, 0,
-                                  kPopupTop);
+    fDrivePopup->IStdPopupControl(kDriveMenu, this, supervisor, kPopupWidth, CStdPopupControl::kPopupHeight,
+                                  0, kPopupTop);
     UseSmallApplicationFont(fDrivePopup);
     PlacePopup();
     fIcon = new CIconSuitePane;
     fIcon->IPane(this, this, kIconSize, kIconSize, kRowLeft, kIconTop, sizFIXEDLEFT, sizFIXEDTOP);
     for (int line = 0; line < 3; ++line)
-        fInfo[line] = AddOneCaption(this, this, kInfoWidth, kRowHeight, kInfoLeft, short(kInfoTop + line * kInfoStep),
-                                    sizFIXEDLEFT, sizFIXEDTOP, TCFString(), kListFont);
-    fMultisessionNote = AddOneCaption(this, this, kInfoWidth, kRowHeight, kRowLeft, short(height - kNotesFromBottom),
-                                      sizFIXEDLEFT, sizFIXEDBOTTOM, TCFString(kCopyStrings, kMultisessionItem),
-                                      kListFont);
+        fInfo[line] =
+            AddOneCaption(this, this, kInfoWidth, kRowHeight, kInfoLeft, short(kInfoTop + line * kInfoStep),
+                          sizFIXEDLEFT, sizFIXEDTOP, TCFString(), kListFont);
+    fMultisessionNote =
+        AddOneCaption(this, this, kInfoWidth, kRowHeight, kRowLeft, short(height - kNotesFromBottom),
+                      sizFIXEDLEFT, sizFIXEDBOTTOM, TCFString(kCopyStrings, kMultisessionItem), kListFont);
     fReadyNote = AddOneCaption(this, this, kInfoWidth, kRowHeight, kRowLeft,
                                short(height - kNotesFromBottom + kRowHeight), sizFIXEDLEFT, sizFIXEDBOTTOM,
                                TCFString(kCopyStrings, kReadyItem), kListFont);

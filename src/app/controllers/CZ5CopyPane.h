@@ -16,8 +16,8 @@ public:
     static constexpr short kDriveMenu = 8001, kEjectButton = 8002;
     static constexpr short kCopyStrings = 8102;
 
-    void IZ5CopyPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width, short height,
-                     short left, short top, SizingOption hSizing, SizingOption vSizing);
+    void IZ5CopyPane(CRiduDORURDoc* document, CView* enclosure, CBureaucrat* supervisor, short width,
+                     short height, short left, short top, SizingOption hSizing, SizingOption vSizing);
     void Draw(Rect*) override {}
 
     // volume 0 shows the system's CD icon; the icon keeps what it shows

@@ -116,7 +116,8 @@ void CZ5UIControllerCopy::UpdateMenus() {
     if (!gBartender) return;
     CCopyDisc* disc = GetCopyDisc();
     if (disc && disc->GetNumAudioTracks() > 0) gBartender->EnableCmd(kLookUpTitlesCommand);
-    for (long command : {kClearCommand, kSaveCommand, kSaveAsCommand}) gBartender->DisableCmd(command);
+    for (long command : {kClearCommand, kSaveCommand, kSaveAsCommand})
+        gBartender->DisableCmd(command);
 }
 
 void CZ5UIControllerCopy::DoKeyDown(char theChar, Byte keyCode, EventRecord* event) {
@@ -239,7 +240,8 @@ void CZ5UIControllerCopy::BuildDriveMenu() {
     if (!popup) return;
     popup->Hide();
     popup->DeleteAllMenuItems();
-    for (const tDriveStatus& status : fDrives) popup->AppendMenu(status.description, true);
+    for (const tDriveStatus& status : fDrives)
+        popup->AppendMenu(status.description, true);
     if (fDrives.empty()) popup->AppendMenu(TCFString(kCopyStrings, kNoDrivesItem), true);
     popup->SetMenuMinMax();
     if (fChosen > 0) popup->SetValue(short(fChosen));
@@ -252,7 +254,8 @@ void CZ5UIControllerCopy::UpdateDriveDescription() {
     if (!pane) return;
     tDriveStatus status;
     GetDriveStatus(fDrives, fChosen, status);
-    TCFString text = status.description.IsEmpty() ? TCFString(kCopyStrings, kNoDrivesItem) : status.description;
+    TCFString text =
+        status.description.IsEmpty() ? TCFString(kCopyStrings, kNoDrivesItem) : status.description;
     if (status.busType == kImageRecorderBus) text = TCFString(kDocumentStrings, kImageRecorderItem);
     pane->SetDriveDescription(text);
 }

@@ -71,7 +71,10 @@ public:
     const DriveList& GetDriveList() const { return fDrives; }
     long GetChosenDrive() const { return fChosen; }
     // The last poll's time is one for the whole program: a test starts afresh.
-    static void ForgetLastPoll() { sLastPoll = 0; sPolled = false; }
+    static void ForgetLastPoll() {
+        sLastPoll = 0;
+        sPolled = false;
+    }
 
 private:
     CCopyDisc* GetCopyDisc() const;
