@@ -37,6 +37,8 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         DASetTestVolumeManager(&fVolumes);
+        // No drive until a test plugs one: the machine's own stay unseen.
+        IORegistrySetSource(std::make_shared<FakeRegistrySource>());
         CZ5UIControllerCopy::ForgetLastPoll();
     }
     void TearDown() override {
