@@ -120,7 +120,7 @@ TEST_F(CopyControllerTest, TheCopyTypeShowsItsPaneAndOptionsWithoutAnyDrive) {
     EXPECT_EQ(Pane()->GetDrivePopup()->GetMenuItemText(1), TCFString(kCopyStrings, kNoDrivesItem));
 }
 
-TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndItsEjectedDiscIsNoticed) {
+TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndARemovedDiscIsNoticed) {
     PlugSource();
     StartWithCopy();
     ASSERT_NE(Pane(), nullptr);
@@ -148,7 +148,8 @@ TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndItsEjectedDiscIsNoti
     PollOnce();
     EXPECT_NE(Disc()->GetDiscID(), 0u);
 
-    Controller()->DoCommand(CZ5UIControllerCopy::kEjectCommand);
+    // The disc taken out of the drive is noticed at the next poll.
+    fSource->PressTrayButton();
     PollOnce();
     EXPECT_EQ(Disc()->GetDiscID(), 0u);
     EXPECT_EQ(Disc()->GetNumTracks(), 0);
@@ -162,8 +163,8 @@ TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndItsEjectedDiscIsNoti
 TEST_F(CopyControllerTest, DriveListsCompareTheirTextsLooselyAndKeepTheChoice) {
     using List = CZ5UIControllerCopy::DriveList;
     tDriveStatus composed, decomposed, other;
-    composed.description = TCFString("Caf\xC3\xA9 drive");
-    decomposed.description = TCFString("CAFE\xCC\x81 DRIVE");
+    composed.description = TCFString("Caf\xC3\xA9 drive", kCFStringEncodingUTF8);
+    decomposed.description = TCFString("CAFE\xCC\x81 DRIVE", kCFStringEncodingUTF8);
     other.description = TCFString("Other drive");
     EXPECT_TRUE(CZ5UIControllerCopy::DriveListsAreEqual(List{composed}, List{decomposed}));
     EXPECT_FALSE(CZ5UIControllerCopy::DriveListsAreEqual(List{composed}, List{other}));
