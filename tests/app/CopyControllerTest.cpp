@@ -18,7 +18,6 @@ namespace {
 
 constexpr short kCopyDiscType = 15;
 constexpr short kCopyStrings = 8102, kNoDiscItem = 5, kNoDrivesItem = 7;
-constexpr char kDataLayout[] = "session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n";
 
 // 2048-byte blocks of a pattern at the medium file's 2352-byte stride.
 std::string DataMedium(long blocks) {
@@ -48,22 +47,27 @@ protected:
         DASetTestVolumeManager(nullptr);
     }
 
-    // The emulated drive holding a data CD, plugged in before the program
-    // starts.
-    void PlugSource() {
-        std::string path = (fHome / "source.bin").string();
-        std::ofstream(path, std::ios::binary) << DataMedium(300);
-        std::ofstream(path + ".layout") << kDataLayout;
-        MmcSimConfig config;
-        config.mediumPath = path;
-        config.medium = MmcSimMedium::CDR;
-        std::string error;
-        fSource = MmcSimDrive::Create(config, &error, &fClock);
-        ASSERT_TRUE(fSource) << error;
+    // Emulated drives, each holding a data CD of its own length, plugged in
+    // before the program starts.
+    void PlugSources(int count = 1) {
+        fRegistry = std::make_shared<FakeRegistrySource>();
+        for (int i = 0; i < count; ++i) {
+            std::string path = (fHome / ("source" + std::to_string(i) + ".bin")).string();
+            std::ofstream(path, std::ios::binary) << DataMedium(300 + i);
+            std::ofstream(path + ".layout") << "session 1 final 0\ntrack 1 0 " << 300 + i << " 8 0 2 4 0\n";
+            MmcSimConfig config;
+            config.mediumPath = path;
+            config.medium = MmcSimMedium::CDR;
+            std::string error;
+            auto drive = MmcSimDrive::Create(config, &error, &fClock);
+            ASSERT_TRUE(drive) << error;
+            MmcSimIdentity identity;
+            identity.serial = "SRC" + std::to_string(i);
+            fRegistry->PlugEmulated(drive, identity, i);
+            fSources.push_back(drive);
+        }
         fClock.Advance(2 * kMmcSimSpinUpNanos);
-        auto registry = std::make_shared<FakeRegistrySource>();
-        registry->PlugEmulated(fSource, MmcSimIdentity{}, 0);
-        IORegistrySetSource(registry);
+        IORegistrySetSource(fRegistry);
     }
 
     CRiduDORURDoc& StartWithCopy() {
@@ -87,7 +91,8 @@ protected:
     }
 
     DAMemoryVolumeManager fVolumes;
-    std::shared_ptr<MmcSimDrive> fSource;
+    std::shared_ptr<FakeRegistrySource> fRegistry;
+    std::vector<std::shared_ptr<MmcSimDrive>> fSources;
 };
 
 TEST_F(CopyControllerTest, TheCopyTypeShowsItsPaneAndOptionsWithoutAnyDrive) {
@@ -121,7 +126,7 @@ TEST_F(CopyControllerTest, TheCopyTypeShowsItsPaneAndOptionsWithoutAnyDrive) {
 }
 
 TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndARemovedDiscIsNoticed) {
-    PlugSource();
+    PlugSources();
     StartWithCopy();
     ASSERT_NE(Pane(), nullptr);
     ASSERT_EQ(Controller()->GetDriveList().size(), 1u);
@@ -149,12 +154,41 @@ TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndARemovedDiscIsNotice
     EXPECT_NE(Disc()->GetDiscID(), 0u);
 
     // The disc taken out of the drive is noticed at the next poll.
-    fSource->PressTrayButton();
+    fSources[0]->PressTrayButton();
     PollOnce();
     EXPECT_EQ(Disc()->GetDiscID(), 0u);
     EXPECT_EQ(Disc()->GetNumTracks(), 0);
     EXPECT_EQ(Pane()->GetInfoLine(0)->GetDescriptor(), TCFString(kCopyStrings, kNoDiscItem));
     EXPECT_EQ(Controller()->GetChosenDrive(), 1);
+}
+
+// Tab and Shift-Tab go round the drives, the copy following; drives that
+// go away leave no choice.
+TEST_F(CopyControllerTest, TabGoesRoundTheDrivesAndUnpluggedDrivesLeaveNone) {
+    PlugSources(2);
+    StartWithCopy();
+    ASSERT_NE(Pane(), nullptr);
+    ASSERT_EQ(Controller()->GetDriveList().size(), 2u);
+    EXPECT_EQ(Controller()->GetChosenDrive(), 1);
+    unsigned long first = Disc()->GetDiscID();
+    EventRecord key{};
+    key.modifiers = shiftKey;
+    Controller()->DoKeyDown('\t', 0, &key);
+    EXPECT_EQ(Controller()->GetChosenDrive(), 2);
+    EXPECT_EQ(Pane()->GetDrivePopup()->GetValue(), 2);
+    EXPECT_TRUE(Disc()->GetDriver() == Controller()->GetDriveList()[1].drive);
+    EXPECT_NE(Disc()->GetDiscID(), first);
+    key.modifiers = 0;
+    Controller()->DoKeyDown('\t', 0, &key);
+    EXPECT_EQ(Controller()->GetChosenDrive(), 1);
+    EXPECT_EQ(Disc()->GetDiscID(), first);
+
+    fRegistry->UnplugAll();
+    PollOnce();
+    EXPECT_TRUE(Controller()->GetDriveList().empty());
+    EXPECT_EQ(Controller()->GetChosenDrive(), 0);
+    EXPECT_EQ(Pane()->GetDrivePopup()->GetMenuItemText(1), TCFString(kCopyStrings, kNoDrivesItem));
+    EXPECT_EQ(Pane()->GetInfoLine(0)->GetDescriptor(), TCFString(kCopyStrings, kNoDiscItem));
 }
 
 // Texts of two polls that differ only in case or in how accents are
