@@ -2,6 +2,7 @@
 // emulated drive as the source that the drive pool finds.
 #include "diskarbitration/DiskArbTesting.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
+#include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5CopyPane.h"
 #include "src/app/controllers/CZ5UIControllerCopy.h"
 #include "src/audio/drives/CCDDriver.h"
@@ -141,6 +142,14 @@ TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndARemovedDiscIsNotice
     EXPECT_EQ(Pane()->GetDrivePopup()->GetValue(), 1);
     EXPECT_NE(Pane()->GetInfoLine(0)->GetDescriptor(), TCFString(kCopyStrings, kNoDiscItem));
     EXPECT_FALSE(Pane()->GetInfoLine(0)->GetDescriptor().IsEmpty());
+    // A data disc carries no CD-Text: the drawer's box is off and inactive
+    // whatever the preference.
+    static_cast<CKavorPrefs*>(gPrefs)->SetWriteCDText(true);
+    Controller()->UpdateFormatsDrawer();
+    CHIView cdText = gDoc->GetFormatsDrawerItem('CDTX', 0, false);
+    ASSERT_FALSE(cdText.IsNull());
+    EXPECT_FALSE(cdText.IsActive());
+    EXPECT_EQ(cdText.GetValue(), 0);
 
     // One drive: Tab and Shift-Tab stay on it.
     EventRecord key{};
