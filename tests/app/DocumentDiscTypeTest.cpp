@@ -65,7 +65,7 @@ TEST_F(DocumentTest, TheCurrentTypeAgainChangesNothing) {
 TEST_F(DocumentTest, RefusedTypesLeaveTheCurrentDisc) {
     CRiduDORURDoc& document = StartWithDocument();
     CDisc* data = document.GetDisc();
-    for (short discType : {20, 15, 18}) {
+    for (short discType : {20, 18}) {
         EXPECT_EQ(CodeOf([&] { document.SetDiscType(discType); }), paramErr) << discType;
         EXPECT_EQ(document.GetDisc(), data) << discType;
         EXPECT_EQ(document.GetDiscType(), 13) << discType;

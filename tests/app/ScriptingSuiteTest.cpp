@@ -5,6 +5,7 @@
 
 #include "carbon/windows/MacWindows.h"
 #include "carbon/windows/Sheets.h"
+#include "src/app/controllers/CZ5CopyPane.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/disc/CDisc.h"
 #include "src/framework/core/CDirector.h"
@@ -168,10 +169,16 @@ TEST_F(ScriptingTest, MakingAKindSwitchesTheDiscAndAnswersTheDiscObject) {
     AEDisposeDesc(&token);
     AEDisposeDesc(&answer);
     // Kinds whose disc is not in this program are refused.
+    AppleEvent video = NewEvent(kAECoreSuite, kAECreateElement);
+    PutCode(&video, keyAEObjectClass, typeType, 'dVCD');
+    EXPECT_EQ(Send(video), paramErr);
+    EXPECT_EQ(document.GetDiscType(), 13);
+    // A disc copy shows its own pane.
     AppleEvent copy = NewEvent(kAECoreSuite, kAECreateElement);
     PutCode(&copy, keyAEObjectClass, typeType, 'dCPY');
-    EXPECT_EQ(Send(copy), paramErr);
-    EXPECT_EQ(document.GetDiscType(), 13);
+    EXPECT_EQ(Send(copy), noErr);
+    EXPECT_EQ(document.GetDiscType(), 15);
+    EXPECT_NE(dynamic_cast<CZ5CopyPane*>(document.GetCurrentContentPane()), nullptr);
     AppleEvent audio = NewEvent(kAECoreSuite, kAECreateElement);
     PutCode(&audio, keyAEObjectClass, typeType, 'dCDA');
     EXPECT_EQ(Send(audio), noErr);

@@ -9,6 +9,7 @@
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/controllers/CZ5UIControllerAudio.h"
+#include "src/app/controllers/CZ5UIControllerCopy.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerMP3.h"
@@ -147,12 +148,13 @@ CRiduDORURDoc::CRiduDORURDoc() : CDocument(false) {
     fMediaAssetTodo = NewMediaAssetTodoList();
 }
 
-// The copy and video families have no controller in this program yet:
-// their disc types are refused when chosen.
+// The video family has no controller in this program yet: its disc type is
+// refused when chosen.
 void CRiduDORURDoc::MakeControllers() {
     fDataController = new CZ5UIControllerData(this);
     fAudioController = new CZ5UIControllerAudio(this);
     fOtherController = new CZ5UIControllerOther(this);
+    fCopyController = new CZ5UIControllerCopy(this);
     fDVDController = new CZ5UIControllerDVD(this);
     fMP3Controller = new CZ5UIControllerMP3(this);
 }
@@ -162,11 +164,13 @@ void CRiduDORURDoc::DeleteControllers() {
     delete fDataController;
     delete fAudioController;
     delete fOtherController;
+    delete fCopyController;
     delete fDVDController;
     delete fMP3Controller;
     fDataController = nullptr;
     fAudioController = nullptr;
     fOtherController = nullptr;
+    fCopyController = nullptr;
     fDVDController = nullptr;
     fMP3Controller = nullptr;
 }

@@ -5,11 +5,13 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5AudioPane.h"
 #include "src/app/controllers/CZ5ContentPane.h"
+#include "src/app/controllers/CZ5CopyPane.h"
 #include "src/app/controllers/CZ5DVDPane.h"
 #include "src/app/controllers/CZ5DataPane.h"
 #include "src/app/controllers/CZ5MP3Pane.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/controllers/CZ5UIControllerAudio.h"
+#include "src/app/controllers/CZ5UIControllerCopy.h"
 #include "src/app/controllers/CZ5UIControllerDVD.h"
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerMP3.h"
@@ -71,13 +73,13 @@ CDiscPane* CRiduDORURDoc::CreateDiscPane(short discType) {
     return CDiscPane::NewDiscPane(discType, fKavorPane, this, &box);
 }
 
-// The copy and video families have no controller in this program: null for
-// them.
+// The video family has no controller in this program: null for it.
 CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
     switch (discType) {
     case 6:
         return fAudioController;
     case 15:
+        return fCopyController;
     case 18:
         return nullptr;
     case 13:
@@ -291,9 +293,11 @@ CZ5AudioPane* CRiduDORURDoc::CreateZ5AudioPane() {
     });
 }
 
-// The copy family has no pane in this program.
-
-CZ5CopyPane* CRiduDORURDoc::CreateZ5CopyPane() { return nullptr; }
+CZ5CopyPane* CRiduDORURDoc::CreateZ5CopyPane() {
+    return MakeContentPane<CZ5CopyPane>(fCopyController, [this](CZ5CopyPane* pane, CZ5UIController* controller) {
+        pane->IZ5CopyPane(this, fContentArea, controller, 10, 10, 0, 0, sizELASTIC, sizELASTIC);
+    });
+}
 
 CZ5ContentPane* CRiduDORURDoc::CreateNewContentPane(short discType) {
     switch (discType) {
@@ -303,6 +307,8 @@ CZ5ContentPane* CRiduDORURDoc::CreateNewContentPane(short discType) {
         return CreateZ5DataPane();
     case 14:
         return CreateZ5DVDPane();
+    case 15:
+        return CreateZ5CopyPane();
     case 16:
         return CreateZ5MP3Pane();
     default:

@@ -78,7 +78,7 @@ TEST_F(KavorctlVerbsTest, TheDictionaryGivesTheKindsAndPropertiesTheirWords) {
         FourCharCode code;
     };
     for (Kind kind : {Kind{"files-and-folders", 'dMFF'}, Kind{"iso9660", 'dI96'}, Kind{"hybrid", 'dMIH'},
-                      Kind{"audio", 'dCDA'}, Kind{"dvd-udf", 'dUDF'}}) {
+                      Kind{"audio", 'dCDA'}, Kind{"dvd-udf", 'dUDF'}, Kind{"disc-copy", 'dCPY'}}) {
         const KavorctlDictionary::Term* term =
             fDictionary.FindEnumerator(KavorctlDictionary::kDiscKinds, kind.word);
         ASSERT_NE(term, nullptr) << kind.word;
