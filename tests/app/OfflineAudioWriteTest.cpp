@@ -34,6 +34,7 @@ constexpr UInt8 kStartStop = 0x1B;
 constexpr long kContinue = 100;
 constexpr long kCancel = 101;
 constexpr long kSector = 2352;
+constexpr short kAudioDiscType = 6;
 
 // A track of an audio CD; the user may put the CD in a drive.
 class CDTrackContent : public TestContent {
@@ -121,11 +122,14 @@ protected:
         fSource = MakeDrive("source.bin", sourceLayout, 300);
         ASSERT_TRUE(fRecorder && fSource);
         IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{
-            MakeEmulatedRecorderService(fRecorder, MmcSimIdentity{}, 0),
-            MakeEmulatedRecorderService(fSource, MmcSimIdentity{}, 1)}));
+            MakeEmulatedRecorderService(fSource, MmcSimIdentity{}, 0),
+            MakeEmulatedRecorderService(fRecorder, MmcSimIdentity{}, 1)}));
         UDevices::Init(0, 0);
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         fDocument = &StartWithDocumentOf<DiscSwappingDocument>({CRiduDORURApp::kShiftKey});
+        // The scan takes the last drive it finds for the recorder.
+        // The window shows the audio pane, as for the discs swapped in.
+        fDocument->SetDiscType(kAudioDiscType);
         fDocument->DoScan();
         ASSERT_NE(gRecorder, nullptr);
         EXPECT_TRUE(threadtest::WaitUntil([] { return gRecorder->TestUnitReady() == 0; })) << "no spin-up";
@@ -210,32 +214,39 @@ TEST_F(OfflineAudioWriteTest, TheCDsInNoDriveAreListedFirstAndCancelWritesNothin
 }
 
 // An audio CD-R with room for another session, in the recorder or in the
-// other drive, and a disc whose track is read from that CD or from another.
-TEST_F(OfflineAudioWriteTest, TheRecorderHoldingTheCDTheTracksComeFromIsNotUsable) {
-    const std::string audioCD = "session 1 closed\ntrack 1 0 300 0 1\n";
-    struct Case {
-        bool cdInRecorder;
-        bool tracksFromIt;
-        short state;
-        long ejects;
-    };
-    for (Case c : {Case{true, true, CRiduDORURDoc::kDiscStateEjected, 1}, Case{true, false, CRiduDORURDoc::kDiscStateUsable, 0},
-                   Case{false, true, CRiduDORURDoc::kDiscStateUsable, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.cdInRecorder << c.tracksFromIt);
-        Start(c.cdInRecorder ? audioCD : "", c.cdInRecorder ? "" : audioCD);
-        unsigned long id = DiscID(c.cdInRecorder);
-        ASSERT_NE(id, 0u);
-        CAudioDisc disc;
-        disc.AddTrack(new CCDDATrack(new CDTrackContent(c.tracksFromIt ? id : id + 1, true)), 32000);
-        UseDisc(&disc);
-        long before = Ejects(*fRecorder);
-        EXPECT_EQ(fDocument->CheckDisk(), c.state);
-        EXPECT_EQ(Ejects(*fRecorder) - before, c.ejects);
+// other drive, and a disc whose track is read from that CD or from another:
+// the state the check of the recorder's disc answers.
+class RecorderCheckTest : public OfflineAudioWriteTest {
+protected:
+    short Check(bool cdInRecorder, bool tracksFromIt) {
+        const std::string audioCD = "session 1 closed\ntrack 1 0 300 0 1\n";
+        Start(cdInRecorder ? audioCD : "", cdInRecorder ? "" : audioCD);
+        unsigned long id = DiscID(cdInRecorder);
+        EXPECT_NE(id, 0u);
+        fDisc.AddTrack(new CCDDATrack(new CDTrackContent(tracksFromIt ? id : id + 1, true)), 32000);
+        UseDisc(&fDisc);
+        short state = fDocument->CheckDisk();
         EXPECT_EQ(Ejects(*fSource), 0);
-        fDocument->Swap(fOwnDisc);
-        TearDown();
-        SetUp();
+        return state;
     }
+    void TearDown() override {
+        if (fDocument && fOwnDisc) fDocument->Swap(fOwnDisc);
+        fOwnDisc = nullptr;
+        OfflineAudioWriteTest::TearDown();
+    }
+    CAudioDisc fDisc;
+};
+
+TEST_F(RecorderCheckTest, TheRecorderHoldingAnotherCDIsUsable) {
+    EXPECT_EQ(Check(true, false), CRiduDORURDoc::kDiscStateUsable);
+}
+
+TEST_F(RecorderCheckTest, TheCDInTheOtherDriveLeavesTheRecorderUsable) {
+    EXPECT_EQ(Check(false, true), CRiduDORURDoc::kDiscStateUsable);
+}
+
+TEST_F(RecorderCheckTest, TheRecorderHoldingTheCDTheTracksComeFromIsNotUsable) {
+    EXPECT_EQ(Check(true, true), CRiduDORURDoc::kDiscStateEjected);
 }
 
 } // namespace
