@@ -121,6 +121,9 @@ protected:
         fRecorder = MakeDrive("recorder.bin", recorderLayout, 300);
         fSource = MakeDrive("source.bin", sourceLayout, 300);
         ASSERT_TRUE(fRecorder && fSource);
+        // The start-up fixture forgets these devices when the test ends.
+        fDrives.push_back(fRecorder);
+        fDrives.push_back(fSource);
         IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{
             MakeEmulatedRecorderService(fSource, MmcSimIdentity{}, 0),
             MakeEmulatedRecorderService(fRecorder, MmcSimIdentity{}, 1)}));
