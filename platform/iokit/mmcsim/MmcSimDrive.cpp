@@ -107,10 +107,7 @@ void MmcSimDrive::InitWriteParameters() {
 IOReturn MmcSimDrive::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) {
     {
         std::lock_guard<std::mutex> hold(fLock);
-        if (exclusive) {
-            if (fExclusiveHolders > 0) return kIOReturnExclusiveAccess;
-            ++fExclusiveHolders;
-        }
+        if (!fExclusiveHolders.Take(exclusive)) return kIOReturnExclusiveAccess;
     }
     channel = std::make_unique<MmcSimChannel>(shared_from_this(), exclusive);
     return kIOReturnSuccess;
@@ -118,7 +115,7 @@ IOReturn MmcSimDrive::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& 
 
 void MmcSimDrive::CloseChannel(bool exclusive) {
     std::lock_guard<std::mutex> hold(fLock);
-    if (exclusive && fExclusiveHolders > 0) --fExclusiveHolders;
+    fExclusiveHolders.Release(exclusive);
 }
 
 bool MmcSimDrive::GetMediaSize(UInt64* blockCount, UInt32* blockSize) {
@@ -133,7 +130,7 @@ bool MmcSimDrive::GetMediaSize(UInt64* blockCount, UInt32* blockSize) {
 IOReturn MmcSimDrive::Execute(const SCSICommand& command, SCSIResult& result, bool fromExclusive) {
     if (!ValidCommand(command)) return kIOReturnBadArgument;
     std::lock_guard<std::mutex> hold(fLock);
-    if (!fromExclusive && fExclusiveHolders > 0) return kIOReturnExclusiveAccess;
+    if (!fExclusiveHolders.Admits(fromExclusive)) return kIOReturnExclusiveAccess;
     fLog.emplace_back(command.cdb, command.cdb + command.cdbLength);
     result = SCSIResult();
     MmcSimCommand running(command, result);

@@ -8,6 +8,7 @@
 #include "iokit/SCSIChannel.h"
 #include "iokit/mmcsim/MmcSimDVD.h"
 #include "iokit/mmcsim/MmcSimDisc.h"
+#include "iokit/mmcsim/MmcSimExclusiveHolders.h"
 #include "iokit/mmcsim/MmcSimFaults.h"
 
 #include <memory>
@@ -166,7 +167,7 @@ private:
     std::mutex fLock;
     State fState;
     MmcSimFaults fFaults;
-    int fExclusiveHolders = 0;
+    MmcSimExclusiveHolders fExclusiveHolders;
     MmcSimMedium fStackMedium = MmcSimMedium::None;
     UInt32 fStackCapacity = 0;
     std::vector<std::string> fNextMedia;

@@ -31,10 +31,7 @@ void PutPadded(UInt8* out, const std::string& text, std::size_t width) {
 IOReturn MmcSimPeripheral::OpenChannel(bool exclusive, std::unique_ptr<SCSIChannel>& channel) {
     {
         std::lock_guard<std::mutex> hold(fLock);
-        if (exclusive) {
-            if (fExclusiveHolders > 0) return kIOReturnExclusiveAccess;
-            ++fExclusiveHolders;
-        }
+        if (!fExclusiveHolders.Take(exclusive)) return kIOReturnExclusiveAccess;
     }
     channel = std::make_unique<PeripheralChannel>(shared_from_this(), exclusive);
     return kIOReturnSuccess;
@@ -42,7 +39,7 @@ IOReturn MmcSimPeripheral::OpenChannel(bool exclusive, std::unique_ptr<SCSIChann
 
 void MmcSimPeripheral::CloseChannel(bool exclusive) {
     std::lock_guard<std::mutex> hold(fLock);
-    if (exclusive && fExclusiveHolders > 0) --fExclusiveHolders;
+    fExclusiveHolders.Release(exclusive);
 }
 
 std::vector<std::vector<UInt8>> MmcSimPeripheral::CommandLog() {
@@ -61,7 +58,7 @@ IOReturn MmcSimPeripheral::Execute(const SCSICommand& command, SCSIResult& resul
         (command.length != 0 && command.buffer == nullptr))
         return kIOReturnBadArgument;
     std::lock_guard<std::mutex> hold(fLock);
-    if (!fromExclusive && fExclusiveHolders > 0) return kIOReturnExclusiveAccess;
+    if (!fExclusiveHolders.Admits(fromExclusive)) return kIOReturnExclusiveAccess;
     fLog.emplace_back(command.cdb, command.cdb + command.cdbLength);
     result = SCSIResult();
     MmcSimCommand running(command, result);

@@ -6,6 +6,7 @@
 
 #include "iokit/SCSIChannel.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
+#include "iokit/mmcsim/MmcSimExclusiveHolders.h"
 #include "iokit/mmcsim/MmcSimFaults.h"
 
 #include <memory>
@@ -39,7 +40,7 @@ private:
     const MmcSimIdentity fIdentity;
     std::mutex fLock;
     MmcSimFaults fFaults;
-    int fExclusiveHolders = 0;
+    MmcSimExclusiveHolders fExclusiveHolders;
     SCSI_Sense_Data fLastSense = {};
     std::vector<std::vector<UInt8>> fLog;
 };
