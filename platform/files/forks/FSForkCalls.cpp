@@ -47,8 +47,8 @@ OSErr OpenDataFork(const FSItem& item, SInt8 permission, FSForkControlBlock& for
             close(fd);
             return notAFileErr;
         }
-        // O_NONBLOCK is the only status flag the open set.
-        fcntl(fd, F_SETFL, 0);
+        // O_NONBLOCK kept the open from waiting on a FIFO; on a regular file
+        // reads and writes never look at it, so it is not cleared.
         // Big files are mostly read from start to end: ask for a wider read-ahead.
         if (!write && st.size >= kSequentialReadSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         fork.fd = fd;

@@ -17,6 +17,8 @@
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/images/sectors/CSectorizer.h"
+#include "src/builders/iso/CISOLayoutReadPlan.h"
+#include "src/images/sectors/CForkReadAhead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -263,6 +265,8 @@ void CHFSBuilder::BuildHFSVolume(CSectorizer* sectorizer) {
 
     sectorizer->SetInputBlocksize(bs);
     if (CISOLayout* layout = GetPrivate()->fLayout) {
+        CISOLayoutReadPlan plan(*layout, GetHFSFlags());
+        CForkReadAhead readAhead(sectorizer, plan);
         for (long i = 1; i <= layout->GetNumItems(); ++i) {
             tLayoutInfo* item = layout->GetItemPtr(i);
             if (item->dirID == 0) {

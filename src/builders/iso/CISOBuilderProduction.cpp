@@ -6,9 +6,11 @@
 #include "base/MacMemory.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISOLayout.h"
+#include "src/builders/iso/CISOLayoutReadPlan.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/names/ISOFinalNames.h"
 #include "src/foundation/core/Fail.h"
+#include "src/images/sectors/CForkReadAhead.h"
 #include "src/images/sectors/CMemSectorizer.h"
 
 #include <vector>
@@ -217,6 +219,8 @@ void CISOBuilder::BuildFileData(CSectorizer* sectorizer) {
     CISOBuilderPrivate& p = *fPrivate;
     short flags = p.GetFlags();
     CISOLayout& layout = *p.fLayout;
+    CISOLayoutReadPlan plan(layout, flags);
+    CForkReadAhead readAhead(sectorizer, plan);
     for (long i = 1; i <= layout.GetNumItems(); ++i) {
         UInt32 dirID = 0;
         long entry = 0;

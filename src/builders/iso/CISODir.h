@@ -21,6 +21,7 @@
 #include "src/foundation/core/Int64.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/foundation/files/TFSSpec.h"
+#include "src/images/sectors/CForkReadPlan.h"
 
 #include <vector>
 
@@ -201,6 +202,9 @@ public:
     void GetTreeInfo(tISOTreeInfo& info, short flags);
     void CountAllocationBlocks(long& total, long blockSize);
     void WriteFileData(long entry, CSectorizer* sectorizer, short flags);
+    // The forks WriteFileData copies from the entry's file, in its order
+    // (at most two); answers their count.
+    int GetFileForks(long entry, short flags, CForkReadPlan::Fork forks[2]);
     void Dump(short fileRef, short flags);
 
     // ---- UDF directories of a bridge volume (defined with the UDF builder).
@@ -349,5 +353,7 @@ public:
     UInt32 fEntriesToRead = 0;
 
 private:
+    void WriteOtherData(tISONode& node, CSectorizer* sectorizer, unsigned char realTime);
+
     UInt32 fID;
 };

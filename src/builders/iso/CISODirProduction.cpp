@@ -101,31 +101,37 @@ void CISODir::CountAllocationBlocks(long& total, long blockSize) {
     }
 }
 
+namespace {
+
+// Whether an entry's data is copied from its file rather than from memory, an
+// earlier session, a track or another entry.
+bool ReadsFromFile(const tISONode& node) {
+    if (node.flagsC & kISONodeCommonData) return false;
+    if (node.flagsB & (kISONodeEarlierSession | kISONodeTrackReference)) return false;
+    return !(node.flagsC & kISONodeMemoryFile) && !(node.flagsA & kISONodeVirtualFile);
+}
+
+bool ReadsResourceFork(const tISONode& node, short flags) {
+    return node.resourceLength > 0 && (flags & (kISOFlagApple | kISOFlagUDF));
+}
+
+} // namespace
+
 void CISODir::WriteFileData(long entry, CSectorizer* sectorizer, short flags) {
     tISONode* found = GetNodePtr(entry);
     if (!found || entry < 1 || found->subdirectory) return;
     tISONode& node = *found;
     long subheader = long(node.subheader);
     sectorizer->SetSubheader(subheader, subheader + kEndOfFileAndRecord);
-    if (node.flagsC & kISONodeCommonData) return;
-    if (node.flagsB & (kISONodeEarlierSession | kISONodeTrackReference)) return;
     unsigned char realTime = (node.flagsC & kISONodeRealTime) ? 1 : 0;
-
-    if (node.flagsC & kISONodeMemoryFile) {
-        Handle data = static_cast<Handle>(node.dataSource);
-        if (data) sectorizer->CopyPtr(*data, GetHandleSize(data), realTime);
-        return;
-    }
-    if (node.flagsA & kISONodeVirtualFile) {
-        auto* contents = static_cast<VirtualFileContents*>(node.dataSource);
-        TCFString name = node.macName ? TCFString(node.macName) : TCFString();
-        if (contents) sectorizer->CopyVirtualFile(contents, name, node.dataLength, realTime);
+    if (!ReadsFromFile(node)) {
+        WriteOtherData(node, sectorizer, realTime);
         return;
     }
     // Forks copied into the hard-disk cache before the write are read from
     // there.
     FSSpec spec = NodeFileSpec(node);
-    if (node.resourceLength > 0 && (flags & (kISOFlagApple | kISOFlagUDF))) {
+    if (ReadsResourceFork(node, flags)) {
         // UDF keeps the fork in an attribute file whose headers precede it.
         if (flags & kISOFlagUDF) BuildResourceEAHeader(node.resourceLength, sectorizer);
         if (node.resourceCacheRef)
@@ -141,6 +147,37 @@ void CISODir::WriteFileData(long entry, CSectorizer* sectorizer, short flags) {
         else
             sectorizer->CopyDataFork(&spec, node.dataLength, realTime);
     }
+}
+
+// Entries in memory or made by program; shared data, earlier sessions and
+// tracks write nothing here.
+void CISODir::WriteOtherData(tISONode& node, CSectorizer* sectorizer, unsigned char realTime) {
+    if (node.flagsC & kISONodeCommonData) return;
+    if (node.flagsB & (kISONodeEarlierSession | kISONodeTrackReference)) return;
+    if (node.flagsC & kISONodeMemoryFile) {
+        Handle data = static_cast<Handle>(node.dataSource);
+        if (data) sectorizer->CopyPtr(*data, GetHandleSize(data), realTime);
+    } else if (auto* contents = static_cast<VirtualFileContents*>(node.dataSource)) {
+        TCFString name = node.macName ? TCFString(node.macName) : TCFString();
+        sectorizer->CopyVirtualFile(contents, name, node.dataLength, realTime);
+    }
+}
+
+int CISODir::GetFileForks(long entry, short flags, CForkReadPlan::Fork forks[2]) {
+    tISONode* node = GetNodePtr(entry);
+    if (!node || entry < 1 || node->subdirectory || !ReadsFromFile(*node)) return 0;
+    int count = 0;
+    if (ReadsResourceFork(*node, flags) && !node->resourceCacheRef) {
+        forks[count].spec = NodeFileSpec(*node);
+        forks[count].resourceFork = true;
+        forks[count++].length = Int64(node->resourceLength);
+    }
+    if (node->dataLength > Int64(0) && !node->dataCacheRef) {
+        forks[count].spec = NodeFileSpec(*node);
+        forks[count].resourceFork = false;
+        forks[count++].length = node->dataLength;
+    }
+    return count;
 }
 
 // One line per entry, depth first: a tab per level, the entry's own name,

@@ -11,6 +11,8 @@
 #include "src/builders/udf/StUDFNameSwitcher.h"
 #include "src/builders/udf/UDFStructures.h"
 #include "src/images/sectors/CMemSectorizer.h"
+#include "src/builders/iso/CISOLayoutReadPlan.h"
+#include "src/images/sectors/CForkReadAhead.h"
 
 #include <cstring>
 #include <vector>
@@ -225,6 +227,8 @@ void CUDFBuilder::WriteISOSide(CSectorizer* sectorizer) {
 void CUDFBuilder::UDFBuildFileData(CSectorizer* sectorizer) {
     CISOLayout& layout = *fPrivate->fLayout;
     short flags = GetUDFFlags();
+    CISOLayoutReadPlan plan(layout, flags);
+    CForkReadAhead readAhead(sectorizer, plan);
     for (long i = 1; i <= layout.GetNumItems(); ++i) {
         UInt32 dirID = 0;
         long entry = 0;

@@ -11,11 +11,14 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/images/sectors/CForkReadAhead.h"
+#include "src/images/sectors/CReadAheadFork.h"
 #include "src/images/sectors/StForkReader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -127,19 +130,27 @@ void CSectorizer::CopyDataFork(FSSpec* file, Int64 len, unsigned char realTime) 
 // A failure is told to the user once, naming the file, and then passed on.
 void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool realTime) {
     try {
-        FSRef ref;
-        FailOSErr(FSpMakeFSRef(spec, &ref));
-        StForkReader file(ref, resourceFork);
-        if (len == Int64(0)) len = file.GetLength();
-        auto read = [&file](char* to, long n) { file.ReadSome(to, n); };
-        if (realTime)
-            CopyWholeSectors(len, read);
-        else
-            CopyItem(len, read);
+        if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead ? fReadAhead->Take(*spec, resourceFork, len) : nullptr) {
+            CopyFork(*ahead, len, realTime);
+        } else {
+            FSRef ref;
+            FailOSErr(FSpMakeFSRef(spec, &ref));
+            StForkReader file(ref, resourceFork);
+            CopyFork(file, len, realTime);
+        }
     } catch (const LException& e) {
         ReportCopyFailure(TFSSpec(*spec).GetName(), e.GetErrorCode(), resourceFork);
         throw;
     }
+}
+
+template <typename Fork> void CSectorizer::CopyFork(Fork& file, Int64 len, bool realTime) {
+    if (len == Int64(0)) len = file.GetLength();
+    auto read = [&file](char* to, long n) { file.ReadSome(to, n); };
+    if (realTime)
+        CopyWholeSectors(len, read);
+    else
+        CopyItem(len, read);
 }
 
 void CSectorizer::ReportCopyFailure(const TCFString& name, SInt32 code, bool resourceFork) {

@@ -11,6 +11,7 @@
 #include "src/images/sectors/USector.h"
 
 class CBigFile;
+class CForkReadAhead;
 class CProgressIndicator;
 class TCFString;
 class VirtualFileContents;
@@ -71,6 +72,9 @@ public:
     virtual void CopyFile(CBigFile& file, Int64 len);
     // Whole 2352-byte sectors (real-time files); only the headers change.
     virtual void CopyRTFFile(CBigFile& file, Int64 len);
+    // The forks the coming copies read are taken from readAhead when it has
+    // them (null: none). Set by the read-ahead itself.
+    void SetReadAhead(CForkReadAhead* readAhead) { fReadAhead = readAhead; }
 
 protected:
     virtual void OutputSectors(char* data, long count) = 0;
@@ -106,11 +110,15 @@ protected:
     CProgressIndicator* fProgress = nullptr;
 
 private:
+    CForkReadAhead* fReadAhead = nullptr;
+
     // Fills the buffer load by load from read(destination, count) until len
     // bytes have come, handing each load to OutputPadded2KSectors.
     template <typename Reader> void CopyItem(Int64 len, Reader read);
     template <typename Reader> void CopyWholeSectors(Int64 len, Reader read);
     void CopyFork(FSSpec* file, Int64 len, bool resourceFork, bool realTime);
+    // From a StForkReader or a CReadAheadFork.
+    template <typename Fork> void CopyFork(Fork& file, Int64 len, bool realTime);
     // Tells the user once which item could not be read (STR# 236).
     static void ReportCopyFailure(const TCFString& name, SInt32 code, bool resourceFork);
     // Room left in the buffer; throws when there is none at all.

@@ -1,0 +1,61 @@
+#include "src/images/sectors/CReadAheadFork.h"
+
+#include "files/Files.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/threads/StXFreeLevel.h"
+
+#include <algorithm>
+#include <cstring>
+
+CReadAheadFork::~CReadAheadFork() {
+    if (fFork) FSCloseFork(fFork);
+}
+
+void CReadAheadFork::Open(const FSSpec& spec, bool resourceFork, Int64 wanted, long smallFork) {
+    FSRef ref;
+    HFSUniStr255 name;
+    resourceFork ? FSGetResourceForkName(&name) : FSGetDataForkName(&name);
+    fOpenErr = FSpMakeFSRef(&spec, &ref);
+    if (!fOpenErr) fOpenErr = FSOpenFork(&ref, name.length, name.unicode, fsRdPerm, &fFork);
+    SInt64 size = 0;
+    if (!fOpenErr && wanted == Int64(0)) fOpenErr = FSGetForkSize(fFork, &size);
+    if (fOpenErr) return;
+    fLength = wanted == Int64(0) ? Int64(size) : wanted;
+    // A bigger fork is read straight into the copy's buffer when its turn comes.
+    if (fLength > Int64(smallFork)) return;
+    fFirst.resize(size_t(fLength.Value()));
+    ByteCount actual = 0;
+    fReadErr = FSReadFork(fFork, fsFromStart, 0, ByteCount(fFirst.size()), fFirst.data(), &actual);
+    fFirst.resize(size_t(actual));
+    // Nothing more will be read: the descriptor goes back at once.
+    FSCloseFork(fFork);
+    fFork = 0;
+}
+
+Int64 CReadAheadFork::GetLength() const {
+    FailOSErr(fOpenErr);
+    return fLength;
+}
+
+void CReadAheadFork::ReadSome(void* buffer, long count) {
+    FailOSErr(fOpenErr);
+    if (count < 0) LException::Throw(paramErr);
+    size_t held = fMark < fFirst.size() ? std::min(fFirst.size() - fMark, size_t(count)) : 0;
+    std::memcpy(buffer, fFirst.data() + fMark, held);
+    fMark += held;
+    count -= long(held);
+    if (count == 0) return;
+    FailOSErr(fReadErr);
+    // The whole fork was read ahead: a plain read would meet its end here.
+    if (!fFork) LException::Throw(eofErr);
+    ByteCount actual = 0;
+    OSErr err;
+    {
+        StXFreeLevel free;
+        err = FSReadFork(fFork, fsFromStart, SInt64(fMark), ByteCount(count), static_cast<char*>(buffer) + held,
+                         &actual);
+    }
+    fMark += actual;
+    FailOSErr(err);
+}
