@@ -81,30 +81,39 @@ UInt8* CBTree::RecordData(UInt8* record) const {
 }
 
 // The child of the last record whose key is not greater than the search key;
-// the first child when the search key is smaller than all.
+// the first child when the search key is smaller than all. A node's records
+// are in key order, so both searches halve.
 UInt8* CBTree::SearchIndexNode(long node, const void* key) {
     UInt16 records = ReadBE16(GetNodePtr(node) + kNodeRecords);
     if (records == 0) Fail(kBadTreeErr);
-    int chosen = 0;
-    for (int i = 0; i < records; ++i) {
-        if (CompareKey(GetRecord(node, i), key) > 0) break;
-        chosen = i;
-    }
+    int above = FirstRecordAbove(node, records, key, false);
+    int chosen = above > 0 ? above - 1 : 0;
     return SearchNode(long(ReadBE32(RecordData(GetRecord(node, chosen)))), key);
 }
 
 UInt8* CBTree::SearchLeafNode(long node, const void* key) {
     UInt16 records = ReadBE16(GetNodePtr(node) + kNodeRecords);
-    for (int i = 0; i < records; ++i) {
-        UInt8* record = GetRecord(node, i);
-        int order = CompareKey(record, key);
-        if (order == 0) {
-            fLeafRecord = UInt16(i);
-            return RecordData(record);
-        }
-        if (order > 0) break;
+    int i = FirstRecordAbove(node, records, key, true);
+    if (i == records) return nullptr;
+    UInt8* record = GetRecord(node, i);
+    if (CompareKey(record, key) != 0) return nullptr;
+    fLeafRecord = UInt16(i);
+    return RecordData(record);
+}
+
+// The first record whose key is greater than the search key (orEqual: not
+// less than it); records when there is none.
+int CBTree::FirstRecordAbove(long node, int records, const void* key, bool orEqual) {
+    int low = 0, high = records;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        int order = CompareKey(GetRecord(node, middle), key);
+        if (order > 0 || (orEqual && order == 0))
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return nullptr;
+    return low;
 }
 
 long CBTree::CalculateNumMapNodes(long nodes) const {

@@ -84,6 +84,7 @@ protected:
     UInt8* SearchNode(long node, const void* key);
     UInt8* SearchIndexNode(long node, const void* key);
     UInt8* SearchLeafNode(long node, const void* key);
+    int FirstRecordAbove(long node, int records, const void* key, bool orEqual);
     // The data of a record: after its key and the key's length field.
     UInt8* RecordData(UInt8* record) const;
 

@@ -7,6 +7,7 @@
 #include "src/foundation/core/Fail.h"
 #include "text/FastUnicodeCompare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -60,14 +61,16 @@ int CCatalogFileHFSExt::CompareKey(const void* a, const void* b) {
     const UInt8* keyB = static_cast<const UInt8*>(b);
     SInt32 difference = SInt32(ReadBE32(keyA + kKeyParentID) - ReadBE32(keyB + kKeyParentID));
     if (difference != 0) return difference < 0 ? -1 : 1;
-    auto units = [](const UInt8* key) {
-        std::vector<UniChar> out(ReadBE16(key + kKeyNameLength));
-        for (size_t i = 0; i < out.size(); ++i)
+    // Searches compare keys many times over: the names stay on the stack.
+    auto units = [](const UInt8* key, UniChar* out) {
+        size_t length = std::min<size_t>(ReadBE16(key + kKeyNameLength), 255);
+        for (size_t i = 0; i < length; ++i)
             out[i] = ReadBE16(key + kKeyName + 2 * i);
-        return out;
+        return length;
     };
-    std::vector<UniChar> nameA = units(keyA), nameB = units(keyB);
-    return int(FastUnicodeCompare(nameA.data(), nameA.size(), nameB.data(), nameB.size()));
+    UniChar nameA[255], nameB[255];
+    size_t lengthA = units(keyA, nameA), lengthB = units(keyB, nameB);
+    return int(FastUnicodeCompare(nameA, lengthA, nameB, lengthB));
 }
 
 UInt8* CCatalogFileHFSExt::FindFile(long parentID, const HFSUniStr255& name) {

@@ -107,6 +107,7 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
     // The items of each folder in list order; a folder's own record comes
     // with its parent's items, its thread record adds nothing.
     std::map<UInt32, std::vector<UInt32>> folders;
+    fNames.reserve(size_t(list.GetNumItems()));
     for (long i = 1; i <= list.GetNumItems(); ++i) {
         tLeafNodeInfo item = list.GetItem(i);
         if (item.IsThread()) continue;
