@@ -9,12 +9,13 @@
 
 #include "base/MacTypes.h"
 
+#include "files/catalog/FSIdentityIndex.h"
+
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
-#include <unordered_map>
-#include <utility>
 
 class FSNodeRegistry {
 public:
@@ -56,9 +57,21 @@ public:
 private:
     FSNodeRegistry() = default;
 
+    // A build registers every file it reads: the nodes lie in a table by
+    // id, without a map's node around each, and the identity index holds
+    // ids alone.
     struct Volume {
-        std::unordered_map<UInt32, Node> nodes;
-        std::map<std::pair<dev_t, ino_t>, UInt32> ids;
+        Volume();
+        Volume(const Volume&) = delete;
+        Volume& operator=(const Volume&) = delete;
+
+        // Null for an id not in use.
+        Node* At(UInt32 id);
+        void Put(UInt32 id, Node node);
+        void Remove(UInt32 id);
+
+        std::deque<Node> nodes; // by id; parentID 0 marks an id not in use
+        FSIdentityIndex ids;
         UInt32 nextID = kFirstID;
     };
 
