@@ -2,7 +2,8 @@
 # Builds an ISO 9660 + Joliet image of one generated tree with Kavor,
 # `xorriso -as mkisofs -J` and `genisoimage -J`, and prints each one's median
 # time, Kavor's throughput against the faster peer, each peer and reading the
-# tree with cat, and Kavor's peak memory in all and per file.
+# tree with cat, and Kavor's peak memory in all and what each file adds to it
+# (the peak less that of an empty folder's image: the program itself).
 # Usage: bench/iso-throughput.sh [BUILD_DIR] [FILES] [TOTAL_MB] [disk|tmpfs]
 #   the goals: 20000 files of 60 MB and 2000 files of 2000 MB, on disk and on
 #   tmpfs; 100000 files for the memory per file.
@@ -18,6 +19,9 @@ out="$work/out.iso"
 cat_s=$(seconds - sh -c "find '$work/tree' -type f -exec cat {} + > /dev/null")
 kavor_s=$(seconds "$out" "$tool" "$work/tree" "$out" BENCH)
 kavor_peak=$(cat "$work/peak")
+mkdir "$work/empty"
+runs=1 seconds "$out" "$tool" "$work/empty" "$out" BENCH > /dev/null
+empty_peak=$(cat "$work/peak")
 xorriso_s=$(seconds "$out" xorriso -as mkisofs -J -o "$out" "$work/tree")
 genisoimage_s=$(seconds "$out" genisoimage -J -quiet -o "$out" "$work/tree")
 peer_s=$(smaller "$xorriso_s" "$genisoimage_s")
@@ -28,4 +32,5 @@ echo "kavor speed vs the faster peer: $(ratio "$peer_s" "$kavor_s")x (goal 1.2)"
 echo "kavor speed vs xorriso:         $(ratio "$xorriso_s" "$kavor_s")x"
 echo "kavor speed vs genisoimage:     $(ratio "$genisoimage_s" "$kavor_s")x"
 echo "kavor speed vs reading (cat):   $(ratio "$cat_s" "$kavor_s") (goal 0.9 on large files)"
-echo "kavor peak memory: ${kavor_peak} KiB, $((kavor_peak * 1024 / files)) bytes per file (goal 600 on 100000 files)"
+echo "kavor peak memory: ${kavor_peak} KiB, ${empty_peak} KiB of it for an empty folder;" \
+  "$(((kavor_peak - empty_peak) * 1024 / files)) bytes per file (goal 600 on 100000 files)"

@@ -28,3 +28,12 @@ void ArrayStorage::Resize(long size) {
     fStorage = moved;
     fReserved = reserve;
 }
+
+void ArrayStorage::Fit(long size) {
+    size_t wanted = BlockBytes(size);
+    if (wanted == fReserved) return;
+    auto* moved = static_cast<UInt8*>(std::realloc(fStorage, wanted));
+    if (!moved) Fail(kNilObjectErr);
+    fStorage = moved;
+    fReserved = wanted;
+}

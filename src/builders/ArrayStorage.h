@@ -18,6 +18,9 @@ public:
     // Keeps the contents up to the smaller size; the block may move. Raises
     // 'nilP' and keeps the old block when the new one cannot be had.
     void Resize(long size);
+    // As Resize, and the reserve beyond size goes back: for a block that is
+    // done growing.
+    void Fit(long size);
 
     UInt8* Storage() const { return fStorage; }
     SInt8 GetState() const { return 0; }

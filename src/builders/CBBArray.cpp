@@ -60,6 +60,11 @@ void CBBArray::Resize(long slots) {
     if (fCount > slots) fCount = slots;
 }
 
+void CBBArray::FitToItems() {
+    fStorage.Fit((fCount + 1) * fItemSize);
+    fCapacity = fCount;
+}
+
 void CBBArray::MoreSlots() { Resize(fCapacity + fBlockSize); }
 
 void CBBArray::Store(const void* item, long index) { std::memcpy(ItemPtr(index), item, size_t(fItemSize)); }

@@ -34,6 +34,8 @@ public:
     // Room for slots items (plus the temporary slot); a smaller count than
     // the items held cuts the count.
     virtual void Resize(long slots);
+    // Keeps exactly the items held, for an array that is done growing.
+    void FitToItems();
     virtual void MoreSlots();
     virtual void Store(const void* item, long index);
     virtual void Retrieve(void* out, long index) const;

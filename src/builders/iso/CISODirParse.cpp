@@ -219,7 +219,8 @@ void CISODir::ParsePrivate(unsigned char aliasOption, short macVolume, TFSSpecLi
         throw;
     }
     FSCloseIterator(iterator);
-    if (fCapacity > fCount + 2) Resize(fCount);
+    // A whole tree of folders stays in memory: each gives back its spare room.
+    FitToItems();
 }
 
 void CISODir::Parse(unsigned char aliasOption, short macVolume, TFSSpecList* unresolved) {
