@@ -42,7 +42,7 @@ void CReadAheadFork::ReadSome(void* buffer, long count) {
     FailOSErr(fOpenErr);
     if (count < 0) LException::Throw(paramErr);
     size_t held = fMark < fFirst.size() ? std::min(fFirst.size() - fMark, size_t(count)) : 0;
-    std::memcpy(buffer, fFirst.data() + fMark, held);
+    if (held) std::memcpy(buffer, fFirst.data() + fMark, held);
     fMark += held;
     count -= long(held);
     if (count == 0) return;
