@@ -29,12 +29,18 @@ long Promise(const CForkReadPlan::Fork& fork) {
     return fork.length > Int64(CForkReadAhead::kSmallFork) ? 0 : long(fork.length.Value());
 }
 
+// Whether the slot may hold its fork open until its turn.
+bool MayStayOpen(const CForkReadPlan::Fork& fork) {
+    return fork.length == Int64(0) || fork.length > Int64(CForkReadAhead::kSmallFork);
+}
+
 } // namespace
 
 struct CForkReadAhead::Slot {
     CForkReadPlan::Fork fork;
     enum State { kPlanned, kReading, kRead, kGivenUp } state = kPlanned;
     long promised = 0;
+    bool mayStayOpen = false;
     std::unique_ptr<CReadAheadFork> read;
 };
 
@@ -94,9 +100,13 @@ std::vector<CForkReadAhead::SlotPtr> CForkReadAhead::Claim(std::unique_lock<std:
             long promise = Promise((*it)->fork);
             // A fork bigger than the window still goes when nothing else is held.
             if (fHeldBytes != 0 && fHeldBytes + promise > kWindowBytes) break;
+            bool mayStayOpen = MayStayOpen((*it)->fork);
+            if (mayStayOpen && fOpenForks >= kOpenForks) break;
             (*it)->state = Slot::kReading;
             (*it)->promised = promise;
+            (*it)->mayStayOpen = mayStayOpen;
             fHeldBytes += promise;
+            fOpenForks += mayStayOpen;
             batch.push_back(*it);
         }
         if (!batch.empty()) return batch;
@@ -118,7 +128,7 @@ void CForkReadAhead::Work() {
         for (size_t i = 0; i < batch.size(); ++i) {
             Slot& slot = *batch[i];
             if (slot.state == Slot::kGivenUp) {
-                fHeldBytes -= slot.promised;
+                Release(slot);
                 freed = true;
                 continue; // its fork closes as reads goes
             }
@@ -130,10 +140,16 @@ void CForkReadAhead::Work() {
     }
 }
 
+// Under the lock: what a slot held is free for others.
+void CForkReadAhead::Release(Slot& slot) {
+    fHeldBytes -= slot.promised;
+    fOpenForks -= slot.mayStayOpen;
+}
+
 // Under the lock: a slot leaves the queue without being used.
 void CForkReadAhead::Drop(const SlotPtr& slot) {
     if (slot->state == Slot::kRead) {
-        fHeldBytes -= slot->promised;
+        Release(*slot);
         slot->read.reset();
     }
     // A slot being read is given back by its worker.
@@ -163,8 +179,11 @@ std::unique_ptr<CReadAheadFork> CForkReadAhead::Take(const FSSpec& spec, bool re
         lock.lock();
         fSlotReady.wait(lock, [&] { return slot->state == Slot::kRead; });
     }
-    fHeldBytes -= slot->promised;
+    Release(*slot);
     lock.unlock();
     fWorkChanged.notify_one();
+    // A fork that could not be opened ahead (out of descriptors, say) is
+    // opened again in its turn, which tells the failure that stands then.
+    if (!slot->read->Opened()) return nullptr;
     return std::move(slot->read);
 }

@@ -4,10 +4,11 @@
 // that the plan did not name reads its fork itself, so a plan that is wrong
 // costs time, never bytes.
 //
-// What is held is bounded: at most kSlots forks ahead, and no more than
-// kWindowBytes of small forks (of at most kSmallFork bytes) read whole. A
-// bigger fork is only opened: its bytes go straight into the copy's buffer
-// when its turn comes, and the kernel reads ahead of that.
+// What is held is bounded: at most kSlots forks ahead, no more than
+// kWindowBytes of small forks (of at most kSmallFork bytes) read whole, and
+// no more than kOpenForks bigger ones open. A bigger fork is only opened: its
+// bytes go straight into the copy's buffer when its turn comes, and the
+// kernel reads ahead of that.
 //
 // Made on the build's thread, it attaches itself to the sectorizer for its
 // lifetime.
@@ -31,6 +32,7 @@ public:
     static constexpr long kSmallFork = 64 << 10;
     static constexpr long kWindowBytes = 16 << 20;
     static constexpr size_t kBatch = 16;
+    static constexpr int kOpenForks = 32;
 
     CForkReadAhead(CSectorizer* sectorizer, CForkReadPlan& plan);
     ~CForkReadAhead();
@@ -51,6 +53,7 @@ private:
     void Work();
     std::vector<SlotPtr> Claim(std::unique_lock<std::mutex>& lock);
     void Drop(const SlotPtr& slot);
+    void Release(Slot& slot);
 
     CSectorizer* fSectorizer;
     CForkReadPlan& fPlan;
@@ -60,6 +63,7 @@ private:
     std::condition_variable fSlotReady;   // the build waits for its slot
     std::deque<SlotPtr> fSlots;           // planned, in copy order
     long fHeldBytes = 0;                  // promised to slots being read and held by read ones
+    int fOpenForks = 0;                   // slots that may hold their fork open
     bool fStopping = false;
     std::vector<std::thread> fWorkers;
 };

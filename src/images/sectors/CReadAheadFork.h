@@ -21,9 +21,8 @@ public:
     // failure is kept, to be thrown when the bytes before it have been taken.
     void Open(const FSSpec& spec, bool resourceFork, Int64 wanted, long smallFork);
 
-    // Bytes held in memory.
-    long HeldBytes() const { return long(fFirst.size()); }
-
+    // False when the fork could not be opened (or sized).
+    bool Opened() const { return fOpenErr == noErr; }
     // The fork's length; throws the error of the open.
     Int64 GetLength() const;
     // The next count bytes; eofErr when the fork ends before them.
