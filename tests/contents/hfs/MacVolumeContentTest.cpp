@@ -655,4 +655,55 @@ TEST_F(MacVolumeContentTest, ACopyRefusesADeviceMountedWritable) {
     EXPECT_EQ(fAlerts.shown.size(), alerts);
 }
 
+// With a second disk volume listed, whichever row is chosen is the volume the
+// list answers, not only the first.
+TEST_F(MacVolumeContentTest, TheVolumeListAnswersTheChosenRow) {
+    if (geteuid() != 0) {
+        std::printf("[  SKIPPED ] loop devices need root\n");
+        return;
+    }
+    Run("truncate -s 4M '" + Path("ext.img") + "' && mkfs.ext2 -q -F '" + Path("ext.img") + "'");
+    const std::string point = Path("ext");
+    RunCommand("mkdir -p '" + point + "'");
+    int status = 0;
+    RunCommand("mount -o loop '" + Path("ext.img") + "' '" + point + "' 2>/dev/null", &status);
+    if (status != 0) {
+        std::printf("[  SKIPPED ] no loop device or ext2 here\n");
+        return;
+    }
+    struct Unmount {
+        std::string point;
+        ~Unmount() { RunCommand("umount '" + point + "'"); }
+    } unmount{point};
+    FSVolumeTable::Shared().Refresh();
+    const short ext = TFSSpec(point.c_str()).GetVolume();
+    // A usable volume past the first row: the disk reports HFS.
+    FSTestingSetVolumeSignature(ext, 0x4244);
+    CDataHFSVolume content;
+    bool checked = false;
+    fApplication->steps.push_back([&] {
+        CWindow* front = CWindow::FromMacWindow(FrontWindow());
+        auto* dialog = front ? dynamic_cast<CSelectVolumeDLOG*>(front->GetDirector()) : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        CVolList* list = dialog->GetList();
+        ASSERT_GT(list->GetNumRows(), 1);
+        const UInt32 notForHFS = CVolList::kSystemVolume | CVolList::kApplicationVolume | CVolList::kShared;
+        bool extListed = false;
+        for (long row = 1; row <= list->GetNumRows(); ++row) {
+            const CVolList::Row r = list->GetRow(row);
+            if (r.vRefNum == ext && row > 1) {
+                extListed = true;
+                EXPECT_EQ(r.reasons, 0u);
+            }
+            list->SelectCell(Point{short(row - 1), 0}, false, false);
+            EXPECT_EQ(list->GetSelectedVolume(false), r.reasons ? 0 : r.vRefNum) << row;
+            EXPECT_EQ(list->GetSelectedHFSVolume(), (r.reasons & ~notForHFS) ? 0 : r.vRefNum) << row;
+        }
+        EXPECT_TRUE(extListed);
+        checked = true;
+    });
+    EXPECT_FALSE(content.DoSelectDLOG());
+    EXPECT_TRUE(checked);
+}
+
 } // namespace
