@@ -230,6 +230,8 @@ protected:
         UseDisc(&fDisc);
         short state = fDocument->CheckDisk();
         EXPECT_EQ(Ejects(*fSource), 0);
+        // The very CD the tracks come from leaves the recorder; another stays.
+        EXPECT_EQ(Ejects(*fRecorder), state == CRiduDORURDoc::kDiscStateEjected ? 1 : 0);
         return state;
     }
     void TearDown() override {
