@@ -171,6 +171,33 @@ TEST_F(CopyControllerTest, TheChosenDriveBecomesTheSourceAndARemovedDiscIsNotice
     EXPECT_EQ(Controller()->GetChosenDrive(), 1);
 }
 
+// The pane's Eject button asks the system to eject the chosen drive's disc
+// (what unmounts and ejects it), and only that.
+TEST_F(CopyControllerTest, TheEjectButtonEjectsTheChosenDrivesDisc) {
+    PlugSources(2);
+    // The system knows the drives' discs.
+    fVolumes.AddDisk("mmcsim0");
+    fVolumes.AddDisk("mmcsim1");
+    StartWithCopy();
+    ASSERT_NE(Pane(), nullptr);
+    ASSERT_EQ(Controller()->GetDriveList().size(), 2u);
+    auto ejects = [this] {
+        std::vector<std::string> asked;
+        for (const std::string& request : fVolumes.Requests())
+            if (request.rfind("eject ", 0) == 0) asked.push_back(request);
+        return asked;
+    };
+    Controller()->DoCommand(CZ5UIControllerCopy::kEjectCommand);
+    std::vector<std::string> first = ejects();
+    ASSERT_EQ(first.size(), 1u);
+    EventRecord key{};
+    Controller()->DoKeyDown('\t', 0, &key);
+    Controller()->DoCommand(CZ5UIControllerCopy::kEjectCommand);
+    std::vector<std::string> both = ejects();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[1], both[0]) << "the second drive's disc";
+}
+
 // Tab and Shift-Tab go round the drives, the copy following; drives that
 // go away leave no choice.
 TEST_F(CopyControllerTest, TabGoesRoundTheDrivesAndUnpluggedDrivesLeaveNone) {
