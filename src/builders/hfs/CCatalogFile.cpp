@@ -89,3 +89,38 @@ OSErr CCatalogFile::GetResForkInfo(long, HFSUniStr255&, long*, long*) {
 OSErr CCatalogFile::SetFileStart(long, HFSUniStr255&, long*, long) {
     return -1;
 }
+
+UInt8* CCatalogFile::FindDataNearLast(const void* key) {
+    if (UInt8* near = FindAfterLast(key)) return near;
+    UInt8* data = FindData(key);
+    fLastLeaf = data && fPathDepth > 0 ? fPath[fPathDepth - 1] : 0;
+    fLastRecord = fLeafRecord;
+    return data;
+}
+
+// The next few records in key order, following the leaves' forward links;
+// null when none of them has the key, or when the last place is no longer a
+// leaf in memory.
+UInt8* CCatalogFile::FindAfterLast(const void* key) {
+    long node = fLastLeaf;
+    int record = fLastRecord;
+    for (int tried = 0, hops = 0; tried < kRecordsTriedAhead && hops <= kRecordsTriedAhead;) {
+        if (node <= 0 || node >= fNodesHeld) return nullptr;
+        UInt8* leaf = GetNodePtr(node);
+        if (SInt8(leaf[kNodeKind]) != kLeafNode) return nullptr;
+        if (++record >= ReadBE16(leaf + kNodeRecords)) {
+            node = long(ReadBE32(leaf + kNodeForward));
+            record = -1;
+            ++hops;
+            continue;
+        }
+        ++tried;
+        UInt8* found = GetRecord(node, record);
+        if (CompareKey(found, key) == 0) {
+            fLastLeaf = node;
+            fLastRecord = record;
+            return RecordData(found);
+        }
+    }
+    return nullptr;
+}

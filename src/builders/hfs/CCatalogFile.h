@@ -51,7 +51,19 @@ public:
     void AdjustAllocationBlocksize(long blockSize);
 
 protected:
+    // FindData, trying first the records just after the one found last: a
+    // build looks its files up mostly in catalog order.
+    UInt8* FindDataNearLast(const void* key);
+
     Handle fNodes = nullptr;
     long fNodesHeld = 0;
     std::shared_ptr<const CCatalogFileNames> fNames;
+
+private:
+    static constexpr int kRecordsTriedAhead = 2;
+
+    UInt8* FindAfterLast(const void* key);
+
+    long fLastLeaf = 0; // 0: none yet
+    int fLastRecord = 0;
 };

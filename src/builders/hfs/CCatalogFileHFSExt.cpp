@@ -76,7 +76,7 @@ int CCatalogFileHFSExt::CompareKey(const void* a, const void* b) {
 UInt8* CCatalogFileHFSExt::FindFile(long parentID, const HFSUniStr255& name) {
     UInt8 key[kKeyName + 2 * 255];
     MakeKey(parentID, name, key);
-    UInt8* record = FindData(key);
+    UInt8* record = FindDataNearLast(key);
     return record && ReadBE16(record) == kFileRecord ? record : nullptr;
 }
 

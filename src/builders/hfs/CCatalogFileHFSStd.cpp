@@ -66,7 +66,7 @@ int CCatalogFileHFSStd::CompareKey(const void* a, const void* b) {
 UInt8* CCatalogFileHFSStd::FindFile(long parentID, const unsigned char* name) {
     UInt8 key[40];
     MakeKey(parentID, name, key);
-    UInt8* record = FindData(key);
+    UInt8* record = FindDataNearLast(key);
     return record && record[0] == kFileRecord ? record : nullptr;
 }
 

@@ -353,6 +353,7 @@ public:
     UInt32 fEntriesToRead = 0;
 
 private:
+    static bool InStrictOrder(unsigned long count, CompareFunction compare);
     void WriteOtherData(tISONode& node, CSectorizer* sectorizer, unsigned char realTime);
 
     UInt32 fID;

@@ -253,9 +253,18 @@ void CISODir::Sort(CompareFunction compare) {
     }
     sSortDir = this;
     sSortJolietNames = compare == CompareJolietNames ? &jolietNames : nullptr;
-    qsortplusplus(unsigned(fCount), compare, SwapEntries);
+    // A build sorts the same folders again and again. Entries already in
+    // strictly rising order are the one order any sort gives; with ties the
+    // sort itself decides, so it runs.
+    if (!InStrictOrder(unsigned(fCount), compare)) qsortplusplus(unsigned(fCount), compare, SwapEntries);
     sSortDir = previous;
     sSortJolietNames = previousNames;
+}
+
+bool CISODir::InStrictOrder(unsigned long count, CompareFunction compare) {
+    for (unsigned long i = 1; i < count; ++i)
+        if (compare(i - 1, i) >= 0) return false;
+    return true;
 }
 
 void CISODir::SortAll(CompareFunction compare) {
