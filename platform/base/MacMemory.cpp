@@ -60,7 +60,11 @@ void SetGrowZone(GrowZoneProcPtr growZone) { sGrowZone.store(growZone); }
 Handle GZSaveHnd() { return tGrowingHandle; }
 void SetAllocationFailureThreshold(Size minSize) { sFailThreshold.store(minSize); }
 
-Handle NewHandle(Size size) {
+namespace {
+
+// clear: the block comes zeroed from the allocator, whose big blocks are
+// fresh pages that nobody has to write zeros into.
+Handle NewBlockHandle(Size size, bool clear) {
     if (size < 0) {
         tMemError = memWZErr;
         return nullptr;
@@ -74,7 +78,8 @@ Handle NewHandle(Size size) {
     // The grow zone may throw (the application raises out-of-memory from it):
     // the record must not leak then.
     try {
-        b->data = static_cast<char*>(AllocateWithGrowZone(size, [cap] { return std::malloc(cap); }));
+        b->data = static_cast<char*>(AllocateWithGrowZone(
+            size, [cap, clear] { return clear ? std::calloc(1, size_t(cap)) : std::malloc(size_t(cap)); }));
     } catch (...) {
         std::free(b);
         throw;
@@ -90,11 +95,14 @@ Handle NewHandle(Size size) {
     return reinterpret_cast<Handle>(b);
 }
 
+} // namespace
+
+Handle NewHandle(Size size) {
+    return NewBlockHandle(size, false);
+}
+
 Handle NewHandleClear(Size size) {
-    Handle h = NewHandle(size);
-    if (h && size > 0)
-        std::memset(*h, 0, size);
-    return h;
+    return NewBlockHandle(size, true);
 }
 
 void DisposeHandle(Handle h) {

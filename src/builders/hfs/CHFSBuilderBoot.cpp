@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 
 namespace {
 
@@ -44,16 +45,28 @@ long FolderID(const FSSpec& spec) {
     return info.dirInfo.ioDrDirID;
 }
 
-// Whether the folder is the one its volume starts from.
-bool IsActiveSystemFolder(const FSSpec& spec) {
-    long folder = FolderID(spec);
-    if (folder == 0) return false;
-    short systemVolume = 0;
-    long systemFolder = 0;
-    if (FindFolder(spec.vRefNum, kSystemFolderType, kDontCreateFolder, &systemVolume, &systemFolder) != noErr)
-        return false;
-    return systemVolume == spec.vRefNum && systemFolder == folder;
-}
+// Whether the folder is the one its volume starts from. Every folder at the
+// top is asked about, mostly on one volume: the volume's system folder is
+// looked up once per volume.
+class ActiveSystemFolders {
+public:
+    bool Holds(const FSSpec& spec) {
+        long folder = FolderID(spec);
+        if (folder == 0) return false;
+        auto known = fByVolume.find(spec.vRefNum);
+        if (known == fByVolume.end()) {
+            short systemVolume = 0;
+            long systemFolder = 0;
+            OSErr err = FindFolder(spec.vRefNum, kSystemFolderType, kDontCreateFolder, &systemVolume, &systemFolder);
+            known = fByVolume.emplace(spec.vRefNum, err == noErr && systemVolume == spec.vRefNum ? systemFolder : 0)
+                        .first;
+        }
+        return known->second != 0 && known->second == folder;
+    }
+
+private:
+    std::map<short, long> fByVolume; // 0: the volume has no system folder
+};
 
 } // namespace
 
@@ -62,13 +75,14 @@ void CHFSBuilder::FindBootableSystemFolder() {
     fSystemFolderPath = TCFString();
     CISORootDir* root = GetRoot();
     if (!root) return;
+    ActiveSystemFolders systemFolders;
     for (long i = 1; i <= root->GetNumItems(); ++i) {
         tISO9660Node node;
         if (GetNodeInfo(0, i, node) != noErr) continue;
         const UInt16 wanted = kISO9660Directory | kISO9660FileReference;
         if ((node.flags & wanted) != wanted) continue;
         if (GetNumSubnodes(node.subdirectoryID) <= kFewestSystemItems) continue;
-        if (!IsActiveSystemFolder(node.fileRef)) continue;
+        if (!systemFolders.Holds(node.fileRef)) continue;
         GetName(0, i, fSystemFolderPath);
         if (fMacOSExtended) {
             StDeactivateDesktop inactive(true);

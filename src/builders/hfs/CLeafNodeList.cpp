@@ -6,25 +6,33 @@
 #include "src/foundation/collections/qsortplusplus.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr long kItemSize = sizeof(CDir*) + sizeof(UInt32);
 constexpr short kBlockSize = 10;
 
-// The list being sorted: qsortplusplus keeps its functions file-wide.
+// The list being sorted, and its items' key parent ids in the same order:
+// qsortplusplus keeps its functions file-wide. Most comparisons end at the
+// parent ids, which are asked of the tree once, not at every comparison.
 CLeafNodeList* sSorting = nullptr;
-
-int CompareItems(unsigned long i, unsigned long j) {
-    tLeafNodeInfo a = sSorting->GetItem(long(i) + 1), b = sSorting->GetItem(long(j) + 1);
-    return sSorting->CompareLeafNodeInfo(a, b);
-}
-
-void SwapItems(unsigned long i, unsigned long j) {
-    sSorting->Swap(long(i) + 1, long(j) + 1);
-}
+std::vector<UInt32>* sSortingParents = nullptr;
 
 } // namespace
+
+int CLeafNodeList::CompareSorted(unsigned long i, unsigned long j) {
+    UInt32 parentA = (*sSortingParents)[i], parentB = (*sSortingParents)[j];
+    if (parentA != parentB) return parentA < parentB ? -1 : 1;
+    tLeafNodeInfo a = sSorting->GetItem(long(i) + 1), b = sSorting->GetItem(long(j) + 1);
+    return sSorting->CompareNames(a, b);
+}
+
+void CLeafNodeList::SwapSorted(unsigned long i, unsigned long j) {
+    sSorting->Swap(long(i) + 1, long(j) + 1);
+    std::swap((*sSortingParents)[i], (*sSortingParents)[j]);
+}
 
 CLeafNodeList::CLeafNodeList(CBTree* tree) : CBBArray(kItemSize, kBlockSize), fTree(tree) {}
 
@@ -106,7 +114,13 @@ void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, unsigned char* name
 void CLeafNodeList::Sort() {
     // Named before any swap, so that earlier items keep their names.
     if (GetNumItems() > 0 && StoredNameForm() != NameForm::kTree) StoredNames();
+    std::vector<UInt32> parents;
+    parents.reserve(size_t(GetNumItems()));
+    for (long i = 1; i <= GetNumItems(); ++i)
+        parents.push_back(KeyParentID(GetItem(i)));
     sSorting = this;
-    qsortplusplus(static_cast<unsigned long>(GetNumItems()), CompareItems, SwapItems);
+    sSortingParents = &parents;
+    qsortplusplus(static_cast<unsigned long>(GetNumItems()), CompareSorted, SwapSorted);
     sSorting = nullptr;
+    sSortingParents = nullptr;
 }

@@ -61,4 +61,9 @@ protected:
     CBTree* fTree;
     std::shared_ptr<const CCatalogFileNames> fNames;
     long fNamedItems = -1;
+
+private:
+    // qsortplusplus's functions over the list being sorted.
+    static int CompareSorted(unsigned long i, unsigned long j);
+    static void SwapSorted(unsigned long i, unsigned long j);
 };

@@ -110,7 +110,9 @@ std::vector<CForkReadAhead::SlotPtr> CForkReadAhead::Claim(std::unique_lock<std:
             batch.push_back(*it);
         }
         if (!batch.empty()) return batch;
+        ++fIdleWorkers;
         fWorkChanged.wait(lock);
+        --fIdleWorkers;
     }
 }
 
@@ -156,6 +158,12 @@ void CForkReadAhead::Drop(const SlotPtr& slot) {
     slot->state = Slot::kGivenUp;
 }
 
+// Under the lock: whether a waiting worker would find work. Workers claim
+// in plan order, so the slots still planned are the last ones.
+bool CForkReadAhead::WorkerWouldFindWork() const {
+    return fIdleWorkers > 0 && !fSlots.empty() && fSlots.back()->state == Slot::kPlanned;
+}
+
 std::unique_ptr<CReadAheadFork> CForkReadAhead::Take(const FSSpec& spec, bool resourceFork, Int64 length) {
     Refill();
     std::unique_lock<std::mutex> lock(fMutex);
@@ -169,8 +177,6 @@ std::unique_ptr<CReadAheadFork> CForkReadAhead::Take(const FSSpec& spec, bool re
     // No worker got to it yet: the copy reads it itself.
     if (slot->state == Slot::kPlanned) {
         slot->state = Slot::kGivenUp;
-        lock.unlock();
-        fWorkChanged.notify_one();
         return nullptr;
     }
     if (slot->state != Slot::kRead) {
@@ -180,8 +186,9 @@ std::unique_ptr<CReadAheadFork> CForkReadAhead::Take(const FSSpec& spec, bool re
         fSlotReady.wait(lock, [&] { return slot->state == Slot::kRead; });
     }
     Release(*slot);
+    const bool wake = WorkerWouldFindWork();
     lock.unlock();
-    fWorkChanged.notify_one();
+    if (wake) fWorkChanged.notify_one();
     // A fork that could not be opened ahead (out of descriptors, say) is
     // opened again in its turn, which tells the failure that stands then.
     if (!slot->read->Opened()) return nullptr;

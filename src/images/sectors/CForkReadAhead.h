@@ -54,6 +54,7 @@ private:
     std::vector<SlotPtr> Claim(std::unique_lock<std::mutex>& lock);
     void Drop(const SlotPtr& slot);
     void Release(Slot& slot);
+    bool WorkerWouldFindWork() const;
 
     CSectorizer* fSectorizer;
     CForkReadPlan& fPlan;
@@ -64,6 +65,7 @@ private:
     std::deque<SlotPtr> fSlots;           // planned, in copy order
     long fHeldBytes = 0;                  // promised to slots being read and held by read ones
     int fOpenForks = 0;                   // slots that may hold their fork open
+    int fIdleWorkers = 0;                 // waiting for a slot or for room
     bool fStopping = false;
     std::vector<std::thread> fWorkers;
 };
