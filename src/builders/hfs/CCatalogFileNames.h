@@ -24,6 +24,8 @@ public:
     // The stored name of an item: HFS Plus units or HFS Mac Roman bytes
     // (length-prefixed, at most 31). An ID that was not named fails.
     void GetHFSPlusName(UInt32 id, HFSUniStr255& out) const;
+    // The same, in place: for comparing without a copy.
+    const std::u16string& HFSPlusName(UInt32 id) const { return Find(id).units; }
     void GetHFSName(UInt32 id, unsigned char* out) const;
     unsigned long GetEncoding(UInt32 id) const;
 

@@ -101,6 +101,11 @@ std::shared_ptr<const CCatalogFileNames> CLeafNodeList::ShareStoredNames() {
     return fNames;
 }
 
+const std::u16string& CLeafNodeList::StoredHFSPlusName(const tLeafNodeInfo& item) {
+    static const std::u16string kNoName;
+    return item.IsThread() ? kNoName : StoredNames().HFSPlusName(item.dir->GetCatalogID(item.Index()));
+}
+
 void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name) {
     name.length = 0;
     if (!item.IsThread()) StoredNames().GetHFSPlusName(item.dir->GetCatalogID(item.Index()), name);

@@ -7,6 +7,7 @@
 #include "src/builders/hfs/tLeafNodeInfo.h"
 
 #include <memory>
+#include <string>
 
 class CBTree;
 class CCatalogFileNames;
@@ -56,6 +57,7 @@ protected:
     virtual int CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b);
     // The item's stored name, empty for a thread record.
     void GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name);
+    const std::u16string& StoredHFSPlusName(const tLeafNodeInfo& item);
     void GetStoredName(const tLeafNodeInfo& item, unsigned char* name);
 
     CBTree* fTree;

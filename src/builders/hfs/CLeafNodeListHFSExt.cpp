@@ -8,6 +8,7 @@
 #include "src/builders/hfs/CDir.h"
 #include "src/builders/hfs/HFSPlusNames.h"
 #include "src/foundation/core/Fail.h"
+#include "text/FastUnicodeCompare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,11 +117,12 @@ void CLeafNodeListHFSExt::WriteFileRecord(tLeafNodeInfo* item, UInt8* data, UInt
     fCatalog->AddEncoding(encoding);
 }
 
+// Sorting compares often: the stored names are compared where they lie.
 int CLeafNodeListHFSExt::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
-    HFSUniStr255 nameA, nameB;
-    GetStoredName(a, nameA);
-    GetStoredName(b, nameB);
-    return int(UniStrCmp(nameA, nameB));
+    const std::u16string& nameA = StoredHFSPlusName(a);
+    const std::u16string& nameB = StoredHFSPlusName(b);
+    return int(FastUnicodeCompare(reinterpret_cast<const UniChar*>(nameA.data()), nameA.size(),
+                                  reinterpret_cast<const UniChar*>(nameB.data()), nameB.size()));
 }
 
 long CLeafNodeListHFSExt::GMTOffset() {
