@@ -5,6 +5,7 @@
 #include "src/builders/hfs/CDir.h"
 #include "src/foundation/collections/qsortplusplus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -89,6 +90,25 @@ int CLeafNodeList::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
     return fTree->CompareName(&a, &b);
 }
 
+// A catalog's keys are unique, and then every sort gives the one order they
+// have: a plain sort of the items does, without swapping them one by one.
+// False, with the list as it was, when two keys tie.
+bool CLeafNodeList::SortUniqueKeys(std::vector<tLeafNodeInfo>& items, const std::vector<UInt32>& parents) {
+    auto compare = [&](UInt32 a, UInt32 b) {
+        if (parents[a] != parents[b]) return parents[a] < parents[b] ? -1 : 1;
+        return CompareNames(items[a], items[b]);
+    };
+    std::vector<UInt32> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = UInt32(i);
+    std::sort(order.begin(), order.end(), [&](UInt32 a, UInt32 b) { return compare(a, b) < 0; });
+    for (size_t i = 1; i < order.size(); ++i)
+        if (compare(order[i - 1], order[i]) >= 0) return false;
+    for (size_t i = 0; i < order.size(); ++i)
+        Store(&items[order[i]], long(i) + 1);
+    return true;
+}
+
 const CCatalogFileNames& CLeafNodeList::StoredNames() {
     return *ShareStoredNames();
 }
@@ -119,10 +139,16 @@ void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, unsigned char* name
 void CLeafNodeList::Sort() {
     // Named before any swap, so that earlier items keep their names.
     if (GetNumItems() > 0 && StoredNameForm() != NameForm::kTree) StoredNames();
+    std::vector<tLeafNodeInfo> items;
     std::vector<UInt32> parents;
+    items.reserve(size_t(GetNumItems()));
     parents.reserve(size_t(GetNumItems()));
-    for (long i = 1; i <= GetNumItems(); ++i)
-        parents.push_back(KeyParentID(GetItem(i)));
+    for (long i = 1; i <= GetNumItems(); ++i) {
+        items.push_back(GetItem(i));
+        parents.push_back(KeyParentID(items.back()));
+    }
+    if (SortUniqueKeys(items, parents)) return;
+    // Two records with one key: the order the catalog's own sort leaves them in.
     sSorting = this;
     sSortingParents = &parents;
     qsortplusplus(static_cast<unsigned long>(GetNumItems()), CompareSorted, SwapSorted);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBTree;
 class CCatalogFileNames;
@@ -65,6 +66,7 @@ protected:
     long fNamedItems = -1;
 
 private:
+    bool SortUniqueKeys(std::vector<tLeafNodeInfo>& items, const std::vector<UInt32>& parents);
     // qsortplusplus's functions over the list being sorted.
     static int CompareSorted(unsigned long i, unsigned long j);
     static void SwapSorted(unsigned long i, unsigned long j);
