@@ -50,9 +50,9 @@ long FolderID(const FSSpec& spec) {
 // looked up once per volume.
 class ActiveSystemFolders {
 public:
+    // A folder's id costs a listing of it: it is asked only on a volume that
+    // has a system folder at all.
     bool Holds(const FSSpec& spec) {
-        long folder = FolderID(spec);
-        if (folder == 0) return false;
         auto known = fByVolume.find(spec.vRefNum);
         if (known == fByVolume.end()) {
             short systemVolume = 0;
@@ -61,7 +61,9 @@ public:
             known = fByVolume.emplace(spec.vRefNum, err == noErr && systemVolume == spec.vRefNum ? systemFolder : 0)
                         .first;
         }
-        return known->second != 0 && known->second == folder;
+        if (known->second == 0) return false;
+        long folder = FolderID(spec);
+        return folder != 0 && folder == known->second;
     }
 
 private:
