@@ -150,6 +150,8 @@ const UInt16* FindEntry(const UnicodeTables& tables, UniChar ch) {
 
 void Decompose(const UnicodeTables& tables, const UniChar* units, size_t count, size_t limit,
                std::vector<UniChar>& out) {
+    // Most characters stay as they are: room for them all at once.
+    out.reserve(out.size() + std::min(count, limit));
     for (size_t i = 0; i < count && out.size() < limit; ++i) {
         const UInt16* entry = FindEntry(tables, units[i]);
         if (!entry) {
