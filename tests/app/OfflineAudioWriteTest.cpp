@@ -21,6 +21,7 @@
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
+#include "tests/support/DiscSwappingDocument.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/FixedRegistry.h"
 
@@ -67,16 +68,6 @@ public:
 private:
     long fCommand;
     CDTrackContent& fContent;
-};
-
-// A document that writes a disc of the test in place of its own.
-class DiscSwappingDocument : public CRiduDORURDoc {
-public:
-    CDisc* Swap(CDisc* disc) {
-        CDisc* was = fDisc;
-        fDisc = disc;
-        return was;
-    }
 };
 
 class OfflineAudioWriteTest : public DocumentTest {

@@ -34,6 +34,7 @@
 #include "tests/foundation/threads/ThreadTestSupport.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/FakeRegistryTree.h"
+#include "tests/support/DiscSwappingDocument.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/Utf8.h"
 
@@ -164,16 +165,6 @@ class CountingDisc : public CFilesNFoldersDisc {
 public:
     short GetNumTracks() override { return fClaimed ? fClaimed : CFilesNFoldersDisc::GetNumTracks(); }
     short fClaimed = 0;
-};
-
-// A document that writes a disc of the test in place of its own.
-class DiscSwappingDocument : public CRiduDORURDoc {
-public:
-    CDisc* Swap(CDisc* disc) {
-        CDisc* was = fDisc;
-        fDisc = disc;
-        return was;
-    }
 };
 
 // A progress strip that keeps every stage line it was given.

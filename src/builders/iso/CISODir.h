@@ -354,7 +354,6 @@ public:
 
 private:
     static bool InStrictOrder(unsigned long count, CompareFunction compare);
-    void WriteOtherData(tISONode& node, CSectorizer* sectorizer, unsigned char realTime);
 
     UInt32 fID;
 };

@@ -103,12 +103,16 @@ void CISODir::CountAllocationBlocks(long& total, long blockSize) {
 
 namespace {
 
-// Whether an entry's data is copied from its file rather than from memory, an
-// earlier session, a track or another entry.
-bool ReadsFromFile(const tISONode& node) {
-    if (node.flagsC & kISONodeCommonData) return false;
-    if (node.flagsB & (kISONodeEarlierSession | kISONodeTrackReference)) return false;
-    return !(node.flagsC & kISONodeMemoryFile) && !(node.flagsA & kISONodeVirtualFile);
+// Where an entry's data comes from: none is written here for data shared
+// with another entry, an earlier session or a track.
+enum class DataSource { kNone, kMemory, kVirtual, kFile };
+
+DataSource SourceOf(const tISONode& node) {
+    if (node.flagsC & kISONodeCommonData) return DataSource::kNone;
+    if (node.flagsB & (kISONodeEarlierSession | kISONodeTrackReference)) return DataSource::kNone;
+    if (node.flagsC & kISONodeMemoryFile) return DataSource::kMemory;
+    if (node.flagsA & kISONodeVirtualFile) return DataSource::kVirtual;
+    return DataSource::kFile;
 }
 
 bool ReadsResourceFork(const tISONode& node, short flags) {
@@ -124,9 +128,20 @@ void CISODir::WriteFileData(long entry, CSectorizer* sectorizer, short flags) {
     long subheader = long(node.subheader);
     sectorizer->SetSubheader(subheader, subheader + kEndOfFileAndRecord);
     unsigned char realTime = (node.flagsC & kISONodeRealTime) ? 1 : 0;
-    if (!ReadsFromFile(node)) {
-        WriteOtherData(node, sectorizer, realTime);
+    switch (SourceOf(node)) {
+    case DataSource::kNone:
         return;
+    case DataSource::kMemory:
+        if (Handle data = static_cast<Handle>(node.dataSource)) sectorizer->CopyPtr(*data, GetHandleSize(data), realTime);
+        return;
+    case DataSource::kVirtual:
+        if (auto* contents = static_cast<VirtualFileContents*>(node.dataSource)) {
+            TCFString name = node.macName ? TCFString(node.macName) : TCFString();
+            sectorizer->CopyVirtualFile(contents, name, node.dataLength, realTime);
+        }
+        return;
+    case DataSource::kFile:
+        break;
     }
     // Forks copied into the hard-disk cache before the write are read from
     // there.
@@ -149,23 +164,9 @@ void CISODir::WriteFileData(long entry, CSectorizer* sectorizer, short flags) {
     }
 }
 
-// Entries in memory or made by program; shared data, earlier sessions and
-// tracks write nothing here.
-void CISODir::WriteOtherData(tISONode& node, CSectorizer* sectorizer, unsigned char realTime) {
-    if (node.flagsC & kISONodeCommonData) return;
-    if (node.flagsB & (kISONodeEarlierSession | kISONodeTrackReference)) return;
-    if (node.flagsC & kISONodeMemoryFile) {
-        Handle data = static_cast<Handle>(node.dataSource);
-        if (data) sectorizer->CopyPtr(*data, GetHandleSize(data), realTime);
-    } else if (auto* contents = static_cast<VirtualFileContents*>(node.dataSource)) {
-        TCFString name = node.macName ? TCFString(node.macName) : TCFString();
-        sectorizer->CopyVirtualFile(contents, name, node.dataLength, realTime);
-    }
-}
-
 int CISODir::GetFileForks(long entry, short flags, CForkReadPlan::Fork forks[2]) {
     tISONode* node = GetNodePtr(entry);
-    if (!node || entry < 1 || node->subdirectory || !ReadsFromFile(*node)) return 0;
+    if (!node || entry < 1 || node->subdirectory || SourceOf(*node) != DataSource::kFile) return 0;
     int count = 0;
     if (ReadsResourceFork(*node, flags) && !node->resourceCacheRef) {
         forks[count].spec = NodeFileSpec(*node);

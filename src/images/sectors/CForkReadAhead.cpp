@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include "src/images/sectors/CForkReadAhead.h"
 
 #include "src/foundation/threads/StXFreeLevel.h"
@@ -14,7 +13,6 @@ namespace {
 // keep one build fed.
 unsigned WorkerCount() {
     unsigned cores = std::thread::hardware_concurrency();
-    if (const char* w = getenv("KW")) return unsigned(atoi(w));
     return std::clamp(cores / 2, 1u, 4u);
 }
 
@@ -132,7 +130,7 @@ void CForkReadAhead::Work() {
             if (slot.state == Slot::kGivenUp) {
                 Release(slot);
                 freed = true;
-                continue; // its fork closes as reads goes
+                continue; // its fork closes with reads
             }
             slot.read = std::move(reads[i]);
             slot.state = Slot::kRead;
