@@ -63,11 +63,14 @@ protected:
         ASSERT_EQ(recorder.CreateDiscImage(&disc, nullptr, target, options), 0);
     }
 
-    // A small ext2 volume with two files, which this kernel mounts.
+    // A small ext2 volume with two files, which this kernel mounts. The
+    // label is the process's own: tests run side by side, and one could
+    // otherwise see another's volume mounted in the folder it just left.
     std::string MakeExt2() {
         EXPECT_EQ(
             Run("mkdir -p src/sub && echo hello > src/a.txt && head -c 70000 /dev/urandom > src/sub/b.bin && "
-                "truncate -s 2M ext2.img && mkfs.ext2 -q -d src -L Staged ext2.img"),
+                "truncate -s 2M ext2.img && mkfs.ext2 -q -d src -L Staged" + std::to_string(getpid()) +
+                " ext2.img"),
             0);
         return Read("ext2.img");
     }

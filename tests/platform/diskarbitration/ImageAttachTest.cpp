@@ -40,8 +40,10 @@ protected:
         // The served files live in the runtime folder: a private one.
         mkdir(Path("run").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
-        Run("truncate -s 4M '" + Path("vol.img") + "' && mkfs.ext2 -q -L Kavor\\ Test '" + Path("vol.img") +
-            "'");
+        // The label is the process's own: tests run side by side, and one
+        // could otherwise see another's volume in the mount folder it left.
+        Run("truncate -s 4M '" + Path("vol.img") + "' && mkfs.ext2 -q -L '" + Label() +
+            "' '" + Path("vol.img") + "'");
         Run("debugfs -w -R 'write /etc/hostname hello' '" + Path("vol.img") + "'");
     }
 
@@ -49,6 +51,9 @@ protected:
         DAImageAttach::EjectServed();
         ScratchFolderTest::TearDown();
     }
+
+    // A label of at most 16 bytes, which ext2 keeps whole.
+    static std::string Label() { return "Kavor " + std::to_string(getpid()); }
 
     std::string LoopsOf(const std::string& file) {
         return RunCommand("losetup -n -O NAME,RO -j '" + file + "' | tr -s ' '");
@@ -65,7 +70,7 @@ TEST_F(ImageAttachTest, APlainImageIsOneReadOnlyLoopDeviceWithItsVolumeMountedUn
     EXPECT_EQ(Run("findmnt -n -o SOURCE,OPTIONS --target '" + attached.mountPoint + "' | cut -d, -f1"),
               attached.device + " ro\n");
     EXPECT_EQ(Run("cat '" + attached.mountPoint + "/hello'"), RunCommand("cat /etc/hostname"));
-    EXPECT_NE(attached.mountPoint.find("Kavor Test"), std::string::npos);
+    EXPECT_NE(attached.mountPoint.find(Label()), std::string::npos);
 
     std::vector<DAAttachedImage> all = DAImageAttach::Attached();
     auto found =
