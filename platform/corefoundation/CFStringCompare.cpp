@@ -241,42 +241,57 @@ bool IsASCII(const char16_t* text, size_t length) {
 }
 
 // ASCII text is its own key, but for its capitals when case is ignored: the
-// common case needs neither ICU nor copies.
-CFComparisonResult CompareASCII(const char16_t* a, size_t aLength, const char16_t* b, size_t bLength,
-                                bool ignoringCase) {
+// common case needs neither ICU nor copies. No transformation changes an
+// ASCII unit or moves one, so when every unit up to the first difference is
+// ASCII, that difference decides; false when a non-ASCII unit comes first,
+// and the whole texts must be transformed.
+bool CompareASCII(const char16_t* a, size_t aLength, const char16_t* b, size_t bLength, bool ignoringCase,
+                  CFComparisonResult& result) {
     auto unit = [ignoringCase](char16_t c) { return ignoringCase && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (size_t i = 0; i < aLength && i < bLength; ++i) {
+    const size_t common = std::min(aLength, bLength);
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] >= 0x80 || b[i] >= 0x80)
+            return false;
         char16_t ca = unit(a[i]), cb = unit(b[i]);
-        if (ca != cb)
-            return ca < cb ? kCFCompareLessThan : kCFCompareGreaterThan;
+        if (ca != cb) {
+            result = ca < cb ? kCFCompareLessThan : kCFCompareGreaterThan;
+            return true;
+        }
     }
-    if (aLength == bLength)
-        return kCFCompareEqualTo;
-    return aLength < bLength ? kCFCompareLessThan : kCFCompareGreaterThan;
+    // One is the other's start: the rest counts only if it is plain ASCII,
+    // as marks and ignorable characters may transform to nothing.
+    if (!IsASCII(a + common, aLength - common) || !IsASCII(b + common, bLength - common))
+        return false;
+    result = aLength == bLength ? kCFCompareEqualTo : aLength < bLength ? kCFCompareLessThan : kCFCompareGreaterThan;
+    return true;
+}
+
+// The texts' order under the options, each transformed whole.
+CFComparisonResult CompareTransformed(const char16_t* a, size_t aLength, const char16_t* b, size_t bLength,
+                                      CFStringCompareFlags flags) {
+    if (flags & kCFCompareLocalized) {
+        UCollator* collator = Collator(flags);
+        if (collator == nullptr)
+            return CompareUnits(std::u16string(a, aLength), std::u16string(b, bLength), false);
+        UCollationResult r = ucol_strcoll(collator, reinterpret_cast<const UChar*>(a), int32_t(aLength),
+                                          reinterpret_cast<const UChar*>(b), int32_t(bLength));
+        return r == UCOL_LESS ? kCFCompareLessThan : r == UCOL_GREATER ? kCFCompareGreaterThan : kCFCompareEqualTo;
+    }
+    // Whole strings transform as their pieces would, without the bookkeeping.
+    std::u16string ka(a, aLength), kb(b, bLength);
+    if (flags & kKeyOptions) {
+        ka = TransformPiece(ka, flags);
+        kb = TransformPiece(kb, flags);
+    }
+    return CompareUnits(ka, kb, (flags & kCFCompareNumerically) != 0);
 }
 
 CFComparisonResult CompareText(const char16_t* a, size_t aLength, const char16_t* b, size_t bLength,
                                CFStringCompareFlags flags) {
-    CFComparisonResult result;
-    if (!(flags & (kCFCompareLocalized | kCFCompareNumerically)) && IsASCII(a, aLength) && IsASCII(b, bLength)) {
-        result = CompareASCII(a, aLength, b, bLength, (flags & kCFCompareCaseInsensitive) != 0);
-    } else if (flags & kCFCompareLocalized) {
-        UCollator* collator = Collator(flags);
-        UCollationResult r = collator ? ucol_strcoll(collator, reinterpret_cast<const UChar*>(a), int32_t(aLength),
-                                                     reinterpret_cast<const UChar*>(b), int32_t(bLength))
-                                      : UCOL_EQUAL;
-        result = r == UCOL_LESS ? kCFCompareLessThan : r == UCOL_GREATER ? kCFCompareGreaterThan : kCFCompareEqualTo;
-        if (collator == nullptr)
-            result = CompareUnits(std::u16string(a, aLength), std::u16string(b, bLength), false);
-    } else {
-        // Whole strings transform as their pieces would, without the bookkeeping.
-        std::u16string ka(a, aLength), kb(b, bLength);
-        if (flags & kKeyOptions) {
-            ka = TransformPiece(ka, flags);
-            kb = TransformPiece(kb, flags);
-        }
-        result = CompareUnits(ka, kb, (flags & kCFCompareNumerically) != 0);
-    }
+    CFComparisonResult result = kCFCompareEqualTo;
+    const bool plain = !(flags & (kCFCompareLocalized | kCFCompareNumerically));
+    if (!plain || !CompareASCII(a, aLength, b, bLength, (flags & kCFCompareCaseInsensitive) != 0, result))
+        result = CompareTransformed(a, aLength, b, bLength, flags);
     if (result == kCFCompareEqualTo && (flags & kCFCompareForcedOrdering))
         result = CompareUnits(std::u16string(a, aLength), std::u16string(b, bLength), false);
     return result;

@@ -81,8 +81,19 @@ template <typename Order, typename Text> Text Numbered(const Text& name, long n)
     return WithSuffix<Order>(name, Order::Text(" " + std::to_string(n)));
 }
 
+// Whether no two names are equal in the order: one sort of pointers, where
+// the numbering below needs a set of copies.
+template <typename Order, typename Text> bool AllDistinct(std::vector<Text*> names) {
+    Order less;
+    std::sort(names.begin(), names.end(), [&](const Text* a, const Text* b) { return less(*a, *b); });
+    for (size_t i = 1; i < names.size(); ++i)
+        if (!less(*names[i - 1], *names[i])) return false;
+    return true;
+}
+
 // Makes the names of one folder unique in place, earlier ones first.
 template <typename Order, typename Text> void MakeUnique(std::vector<Text*>& names) {
+    if (AllDistinct<Order>(names)) return;
     std::set<Text, Order> taken;
     std::vector<Text*> clashing;
     for (Text* name : names)
@@ -114,9 +125,8 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
         const UInt32 id = item.dir->GetCatalogID(item.Index());
         TCFString macName;
         FailOSErr(item.dir->GetMacName(macName, item.Index()));
-        HFSUniStr255 unused;
         unsigned long encoding = 0;
-        FailOSErr(item.dir->GetMacName(unused, item.Index(), &encoding));
+        FailOSErr(item.dir->GetNameEncoding(item.Index(), encoding));
         Name name = {hfsPlus ? Cut<PlusOrder>(HFSPlusStoredName(macName)) : std::u16string(),
                      hfsPlus ? std::string() : Cut<StdOrder>(HFSStoredName(macName)), encoding};
         if (!fNames.emplace(id, std::move(name)).second) Fail(CBTree::kBadTreeErr);

@@ -14,6 +14,8 @@ public:
 
     virtual OSErr GetMacName(HFSUniStr255& name, long index, unsigned long* encoding) = 0;
     virtual OSErr GetMacName(TCFString& name, long index) = 0;
+    // The text encoding the name was read in, as the first form gives it.
+    virtual OSErr GetNameEncoding(long index, unsigned long& encoding);
     virtual bool IsDirectory(long index) = 0;
     virtual UInt32 GetParentCatalogID(long index) = 0;
     virtual UInt32 GetCatalogID(long index) = 0;

@@ -77,6 +77,13 @@ OSErr CISODir::GetMacName(HFSUniStr255& name, long index, unsigned long* encodin
     return noErr;
 }
 
+OSErr CISODir::GetNameEncoding(long index, unsigned long& encoding) {
+    tISONode* node = GetNodePtr(index);
+    if (!node) return paramErr;
+    encoding = node->nameEncoding;
+    return noErr;
+}
+
 OSErr CISODir::GetMacName(TCFString& name, long index) {
     tISONode* node = GetNodePtr(index);
     if (!node) return paramErr;

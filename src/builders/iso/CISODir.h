@@ -73,6 +73,7 @@ public:
     // ---- catalog interface
     OSErr GetMacName(HFSUniStr255& name, long index, unsigned long* encoding) override;
     OSErr GetMacName(TCFString& name, long index) override;
+    OSErr GetNameEncoding(long index, unsigned long& encoding) override;
     bool IsDirectory(long index) override;
     UInt32 GetParentCatalogID(long index) override;
     UInt32 GetCatalogID(long index) override;

@@ -232,9 +232,12 @@ int CISODir::CompareISONames(unsigned long a, unsigned long b) {
     return result ? result : ISOCompare(x.isoExtension, y.isoExtension);
 }
 
+// Sorts compare often: the names are compared where the nodes hold them.
 int CISODir::CompareMacNames(unsigned long a, unsigned long b) {
-    return int(MacNameOf(SortNode(a)).CompareTo(MacNameOf(SortNode(b)),
-                                                kCFCompareNonliteral | kCFCompareCaseInsensitive));
+    auto name = [](const tISONode& node) { return node.macName ? node.macName : TCFString::EmptyCFString(); };
+    CFComparisonResult order = CFStringCompare(name(SortNode(a)), name(SortNode(b)),
+                                               kCFCompareNonliteral | kCFCompareCaseInsensitive);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 int CISODir::CompareJolietNames(unsigned long a, unsigned long b) {

@@ -42,6 +42,14 @@ TEST(CFStringCompare, OptionsTable) {
         {"_b", "_B", kCFCompareCaseInsensitive, kCFCompareEqualTo},
         {"Abc", "abcd", kCFCompareCaseInsensitive | kCFCompareNonliteral, kCFCompareLessThan},
         {"âª", "K", 0, kCFCompareGreaterThan},
+        // An ASCII difference before any other character decides; a tail that
+        // transforms to nothing, or a mark on the differing letter, does not.
+        {"Abd\xC3\xA9", "abc\xC3\xA9", kCFCompareCaseInsensitive | kCFCompareNonliteral, kCFCompareGreaterThan},
+        {"cafe\xCC\x81", "cafe", kCFCompareDiacriticInsensitive, kCFCompareEqualTo},
+        {"cafe\xCC\x81", "cafe", kCFCompareNonliteral, kCFCompareGreaterThan},
+        {"cafe", "caf\xC3\xA9", kCFCompareNonliteral, kCFCompareLessThan},
+        {"e\xCC\x81z", "f", kCFCompareNonliteral | kCFCompareDiacriticInsensitive, kCFCompareLessThan},
+        {"x\xE2\x84\xAA", "xk", kCFCompareCaseInsensitive, kCFCompareEqualTo},
     };
     for (const CompareCase& c : cases) {
         CFHolder<CFStringRef> a(MakeUTF8(c.a));
