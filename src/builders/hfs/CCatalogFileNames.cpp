@@ -72,7 +72,7 @@ template <typename Order, typename Text> Text WithSuffix(const Text& name, const
 }
 
 // The name cut to the format's length, its extension kept.
-template <typename Order, typename Text> Text Cut(const Text& name) {
+template <typename Order, typename Text> Text Cut(Text name) {
     return name.size() <= Order::kMaxLength ? name : WithSuffix<Order>(name, Text());
 }
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -229,6 +230,14 @@ OSErr CHFSBuilder::Build(CSectorizer* sectorizer) {
     // Only the ISO directories of a hybrid write a pregap.
     const long first = fHybrid ? FirstSectorOfVolume(sectorizer) : sectorizer->GetCurrentSector();
     if (fHybrid) sectorizer->SetInputBlocksize(2048);
+    // The files come last: their forks are read ahead while everything
+    // before them is written.
+    std::optional<CISOLayoutReadPlan> plan;
+    std::optional<CForkReadAhead> readAhead;
+    if (CISOLayout* layout = GetPrivate()->fLayout) {
+        plan.emplace(*layout, GetHFSFlags());
+        readAhead.emplace(sectorizer, *plan);
+    }
     if (fCreatePartitionMap || fHybrid) BuildPartitionMap(sectorizer);
     if (fHybrid) {
         StHFSNameSwitcher names(*this);
@@ -265,8 +274,6 @@ void CHFSBuilder::BuildHFSVolume(CSectorizer* sectorizer) {
 
     sectorizer->SetInputBlocksize(bs);
     if (CISOLayout* layout = GetPrivate()->fLayout) {
-        CISOLayoutReadPlan plan(*layout, GetHFSFlags());
-        CForkReadAhead readAhead(sectorizer, plan);
         for (long i = 1; i <= layout->GetNumItems(); ++i) {
             tLayoutInfo* item = layout->GetItemPtr(i);
             if (item->dirID == 0) {

@@ -4,6 +4,7 @@
 #include "src/builders/hfs/CCatalogFileNames.h"
 #include "src/builders/hfs/CDir.h"
 #include "src/foundation/collections/qsortplusplus.h"
+#include "text/FastUnicodeCompare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,8 +95,14 @@ int CLeafNodeList::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
 // have: a plain sort of the items does, without swapping them one by one.
 // False, with the list as it was, when two keys tie.
 bool CLeafNodeList::SortUniqueKeys(std::vector<tLeafNodeInfo>& items, const std::vector<UInt32>& parents) {
+    // HFS Plus names are looked up once, not at every comparison.
+    std::vector<const std::u16string*> plusNames;
+    if (StoredNameForm() == NameForm::kHFSPlus)
+        for (const tLeafNodeInfo& item : items)
+            plusNames.push_back(&StoredHFSPlusName(item));
     auto compare = [&](UInt32 a, UInt32 b) {
         if (parents[a] != parents[b]) return parents[a] < parents[b] ? -1 : 1;
+        if (!plusNames.empty()) return CompareHFSPlusNames(*plusNames[a], *plusNames[b]);
         return CompareNames(items[a], items[b]);
     };
     std::vector<UInt32> order(items.size());
@@ -107,6 +114,11 @@ bool CLeafNodeList::SortUniqueKeys(std::vector<tLeafNodeInfo>& items, const std:
     for (size_t i = 0; i < order.size(); ++i)
         Store(&items[order[i]], long(i) + 1);
     return true;
+}
+
+int CLeafNodeList::CompareHFSPlusNames(const std::u16string& a, const std::u16string& b) {
+    return int(FastUnicodeCompare(reinterpret_cast<const UniChar*>(a.data()), a.size(),
+                                  reinterpret_cast<const UniChar*>(b.data()), b.size()));
 }
 
 const CCatalogFileNames& CLeafNodeList::StoredNames() {

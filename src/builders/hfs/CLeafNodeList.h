@@ -59,6 +59,8 @@ protected:
     // The item's stored name, empty for a thread record.
     void GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name);
     const std::u16string& StoredHFSPlusName(const tLeafNodeInfo& item);
+    // The catalog order of two HFS Plus names.
+    static int CompareHFSPlusNames(const std::u16string& a, const std::u16string& b);
     void GetStoredName(const tLeafNodeInfo& item, unsigned char* name);
 
     CBTree* fTree;

@@ -8,7 +8,6 @@
 #include "src/builders/hfs/CDir.h"
 #include "src/builders/hfs/HFSPlusNames.h"
 #include "src/foundation/core/Fail.h"
-#include "text/FastUnicodeCompare.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,24 +34,17 @@ CLeafNodeListHFSExt::CLeafNodeListHFSExt(CCatalogFileHFSExt* catalog)
 
 short CLeafNodeListHFSExt::GetKeyLen() {
     short longest = 6;
-    for (long i = 1; i <= GetNumItems(); ++i) {
-        tLeafNodeInfo item = GetItem(i);
-        HFSUniStr255 name;
-        GetStoredName(item, name);
-        longest = std::max<short>(longest, short(6 + 2 * name.length));
-    }
+    for (long i = 1; i <= GetNumItems(); ++i)
+        longest = std::max<short>(longest, short(6 + 2 * StoredHFSPlusName(GetItem(i)).size()));
     return longest;
 }
 
 short CLeafNodeListHFSExt::GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength) {
-    HFSUniStr255 name;
-    GetStoredName(*item, name);
-    short keyBytes = short(kKeyBytes + 2 * name.length);
+    short keyBytes = short(kKeyBytes + 2 * StoredHFSPlusName(*item).size());
     if (keyLength) *keyLength = keyBytes;
     if (item->IsThread()) {
-        HFSUniStr255 itemName;
-        StoredNames().GetHFSPlusName(item->dir->GetCatalogID(item->Index()), itemName);
-        return short(keyBytes + kThreadName + 2 + 2 * itemName.length);
+        const std::u16string& itemName = StoredNames().HFSPlusName(item->dir->GetCatalogID(item->Index()));
+        return short(keyBytes + kThreadName + 2 + 2 * itemName.size());
     }
     return short(keyBytes + (item->IsFolder() ? Ext::kFolderRecordSize : Ext::kFileRecordSize));
 }
@@ -119,10 +111,7 @@ void CLeafNodeListHFSExt::WriteFileRecord(tLeafNodeInfo* item, UInt8* data, UInt
 
 // Sorting compares often: the stored names are compared where they lie.
 int CLeafNodeListHFSExt::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
-    const std::u16string& nameA = StoredHFSPlusName(a);
-    const std::u16string& nameB = StoredHFSPlusName(b);
-    return int(FastUnicodeCompare(reinterpret_cast<const UniChar*>(nameA.data()), nameA.size(),
-                                  reinterpret_cast<const UniChar*>(nameB.data()), nameB.size()));
+    return CompareHFSPlusNames(StoredHFSPlusName(a), StoredHFSPlusName(b));
 }
 
 long CLeafNodeListHFSExt::GMTOffset() {

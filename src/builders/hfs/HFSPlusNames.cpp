@@ -59,6 +59,9 @@ void MendUnits(std::vector<UniChar>& units) {
 std::u16string HFSPlusStoredName(const TCFString& macName) {
     std::vector<UniChar> units = UnitsOf(macName);
     MendUnits(units);
+    // ASCII has nothing to decompose, and most names are ASCII.
+    if (std::all_of(units.begin(), units.end(), [](UniChar unit) { return unit < 0x80; }))
+        return std::u16string(units.begin(), units.end());
     std::vector<UniChar> decomposed = DecomposeUnicode(units.data(), units.size());
     return std::u16string(decomposed.begin(), decomposed.end());
 }
