@@ -3,7 +3,8 @@
 # Joliet image, an HFS Plus image and an ISO + HFS Plus hybrid with Kavor,
 # and the same hybrid with `xorriso -as mkisofs -J -hfsplus`; prints each
 # one's time, the Mac builds' speed against Kavor's plain ISO build and the
-# hybrid's against xorriso's, and Kavor's peak memory (median times).
+# hybrid's against xorriso's, and Kavor's peak memory (median times; the
+# Kavor builds' ratios are medians of paired rounds).
 # Usage: bench/hfs-throughput.sh [BUILD_DIR] [FILES] [TOTAL_MB] [disk|tmpfs]
 set -euo pipefail
 build=${1:-build}
@@ -15,16 +16,38 @@ hfsmaker="$build/tests/builders/hybrid/kavor_hfsmaker"
 
 source "$(dirname "$0")/common.sh"
 out="$work/out.img"
-iso_s=$(seconds "$out" "$isomaker" "$work/tree" "$out" BENCH)
-hfsplus_s=$(seconds "$out" "$hfsmaker" -type 3 "$work/tree" "$out" BENCH)
-hfsplus_peak=$(cat "$work/peak")
-hybrid_s=$(seconds "$out" "$hfsmaker" -type 4 "$work/tree" "$out" BENCH)
-hybrid_peak=$(cat "$work/peak")
+# The three Kavor builds run in turn, round after round, and each ratio is
+# the median of the rounds' own ratios: the machine's speed drifts between
+# minutes more than the builds differ.
+one() { # command... ; prints elapsed seconds, keeps the peak KiB in $work/peak
+  rm -f "$out"
+  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
+  read -r elapsed kib < "$work/time"
+  echo "$kib" > "$work/peak"
+  echo "$elapsed"
+}
+larger() { local kib; kib=$(cat "$work/peak"); echo $((kib > $1 ? kib : $1)); }
+hfsplus_peak=0 hybrid_peak=0
+for ((round = 0; round < runs; ++round)); do
+  i=$(one "$isomaker" "$work/tree" "$out" BENCH)
+  p=$(one "$hfsmaker" -type 3 "$work/tree" "$out" BENCH)
+  hfsplus_peak=$(larger "$hfsplus_peak")
+  h=$(one "$hfsmaker" -type 4 "$work/tree" "$out" BENCH)
+  hybrid_peak=$(larger "$hybrid_peak")
+  echo "$i $p $h"
+done > "$work/rounds"
+rm -f "$out"
+median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
+iso_s=$(cut -d' ' -f1 "$work/rounds" | median)
+hfsplus_s=$(cut -d' ' -f2 "$work/rounds" | median)
+hybrid_s=$(cut -d' ' -f3 "$work/rounds" | median)
+hfsplus_ratio=$(while read -r i p h; do ratio "$i" "$p"; done < "$work/rounds" | median)
+hybrid_ratio=$(while read -r i p h; do ratio "$i" "$h"; done < "$work/rounds" | median)
 xorriso_s=$(seconds "$out" xorriso -as mkisofs -J -hfsplus -o "$out" "$work/tree")
 
 echo "tree: $files files, $((bytes / 1048576)) MiB, on $place; median of $runs runs"
 echo "kavor iso: ${iso_s}s  kavor hfs+: ${hfsplus_s}s  kavor hybrid: ${hybrid_s}s  xorriso hybrid: ${xorriso_s}s"
-echo "kavor hfs+ speed vs kavor iso:    $(ratio "$iso_s" "$hfsplus_s") (goal 0.8)"
-echo "kavor hybrid speed vs kavor iso:  $(ratio "$iso_s" "$hybrid_s") (goal 0.8)"
+echo "kavor hfs+ speed vs kavor iso:    $hfsplus_ratio (goal 0.8; median of the rounds)"
+echo "kavor hybrid speed vs kavor iso:  $hybrid_ratio (goal 0.8; median of the rounds)"
 echo "kavor hybrid speed vs xorriso:    $(ratio "$xorriso_s" "$hybrid_s")"
 echo "kavor peak memory: hfs+ ${hfsplus_peak} KiB, hybrid ${hybrid_peak} KiB"
