@@ -7,7 +7,39 @@
 #include "base/MacMemory.h"
 #include "src/foundation/core/Fail.h"
 
+#include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Clears count bytes. The fresh pages of a big block cost a fault each when
+// first touched, and several threads take their faults side by side.
+void ClearBytes(char* at, size_t count) {
+    constexpr size_t kShare = 2 << 20;
+    const size_t threads = std::min<size_t>({count / kShare, std::thread::hardware_concurrency(), 4});
+    if (threads < 2) {
+        std::memset(at, 0, count);
+        return;
+    }
+    const size_t share = count / threads;
+    std::vector<std::thread> helpers;
+    size_t done = share;
+    try {
+        for (; done + share < count; done += share)
+            helpers.emplace_back([=] { std::memset(at + done, 0, share); });
+    } catch (const std::system_error&) {
+        // No thread to be had: this one clears the rest.
+    }
+    std::memset(at, 0, share);
+    std::memset(at + done, 0, count - done);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace
 
 CCatalogFile::CCatalogFile() = default;
 
@@ -42,7 +74,7 @@ void CCatalogFile::Resize(long nodes) {
     SetHandleSize(fNodes, Size(nodes) * fNodeSize);
     FailOSErr(MemError());
     if (nodes > fNodesHeld)
-        std::memset(*fNodes + fNodesHeld * long(fNodeSize), 0, size_t(nodes - fNodesHeld) * fNodeSize);
+        ClearBytes(*fNodes + fNodesHeld * long(fNodeSize), size_t(nodes - fNodesHeld) * fNodeSize);
     fNodesHeld = nodes;
 }
 

@@ -296,6 +296,27 @@ void CHFSBuilder::CreateCatalogFile() {
     }
 }
 
+// What ApplyHFSLayout moves its start by, counted from the items' lengths
+// without looking their records up.
+long CHFSBuilder::CountLayoutBlocks(long blockSize) {
+    CISOLayout* layout = GetPrivate()->fLayout;
+    if (!layout) return 0;
+    auto blocksOf = [blockSize](SInt64 length) { return long((length + blockSize - 1) / blockSize); };
+    long blocks = 0;
+    for (long i = 1; i <= layout->GetNumItems(); ++i) {
+        tLayoutInfo* item = layout->GetItemPtr(i);
+        if (item->dirID == 0) {
+            blocks += item->entry;
+            continue;
+        }
+        CISODir* dir = CISODir::ID2Dir(item->dirID);
+        tDirItemInfo info{};
+        if (!dir || dir->GetDirItemInfo(item->entry, info) != noErr) continue;
+        blocks += blocksOf(SInt64(info.dataLength.Value())) + blocksOf(info.resourceLength);
+    }
+    return blocks;
+}
+
 long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
     CISOLayout* layout = GetPrivate()->fLayout;
     if (!layout) return start;

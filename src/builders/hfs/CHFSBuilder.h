@@ -72,6 +72,7 @@ public:
     // Places every fork of the layout from allocation block start; the first
     // block after them.
     long ApplyHFSLayout(long start, long blockSize, bool isHFSPlus);
+    long CountLayoutBlocks(long blockSize);
     void WriteEmptyExtentsFile(CSectorizer* sectorizer);
     // On a bootable volume, an invisible "Desktop Folder" in the root.
     void CheckDesktopFolder();

@@ -82,6 +82,15 @@ void CHFSBuilder::PrepareHFSPlusHeader() {
     const long headerBlocks = BytesToBlocks(Int64(kHeaderBufferSize), bs);
     const long extentsBlocks = BytesToBlocks(Int64(4096), bs);
     long bitmapBlocks = BytesToBlocks(Int64((fAllocationBlocks + 7) / 8), bs);
+    // The forks take the same blocks wherever they start: the bitmap's size
+    // is settled from their count first, so that they are placed once.
+    const long layoutBlocks = CountLayoutBlocks(bs);
+    for (;;) {
+        long needed = BytesToBlocks(
+            Int64((headerBlocks + extentsBlocks + bitmapBlocks + catalogBlocks + layoutBlocks + 1 + 7) / 8), bs);
+        if (needed == bitmapBlocks) break;
+        bitmapBlocks = needed;
+    }
     long total = 0;
     for (;;) {
         total = ApplyHFSLayout(headerBlocks + extentsBlocks + bitmapBlocks + catalogBlocks, bs, true) + 1;
