@@ -28,12 +28,18 @@ one() { # command... ; prints elapsed seconds, keeps the peak KiB in $work/peak
 }
 larger() { local kib; kib=$(cat "$work/peak"); echo $((kib > $1 ? kib : $1)); }
 hfsplus_peak=0 hybrid_peak=0
+# Which build goes first turns with each round: the one after a build
+# finds that build's image still being written out.
 for ((round = 0; round < runs; ++round)); do
-  i=$(one "$isomaker" "$work/tree" "$out" BENCH)
-  p=$(one "$hfsmaker" -type 3 "$work/tree" "$out" BENCH)
-  hfsplus_peak=$(larger "$hfsplus_peak")
-  h=$(one "$hfsmaker" -type 4 "$work/tree" "$out" BENCH)
-  hybrid_peak=$(larger "$hybrid_peak")
+  for ((k = 0; k < 3; ++k)); do
+    case $(((round + k) % 3)) in
+      0) i=$(one "$isomaker" "$work/tree" "$out" BENCH) ;;
+      1) p=$(one "$hfsmaker" -type 3 "$work/tree" "$out" BENCH)
+         hfsplus_peak=$(larger "$hfsplus_peak") ;;
+      2) h=$(one "$hfsmaker" -type 4 "$work/tree" "$out" BENCH)
+         hybrid_peak=$(larger "$hybrid_peak") ;;
+    esac
+  done
   echo "$i $p $h"
 done > "$work/rounds"
 rm -f "$out"
