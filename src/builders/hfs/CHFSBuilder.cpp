@@ -301,7 +301,6 @@ void CHFSBuilder::CreateCatalogFile() {
 long CHFSBuilder::CountLayoutBlocks(long blockSize) {
     CISOLayout* layout = GetPrivate()->fLayout;
     if (!layout) return 0;
-    auto blocksOf = [blockSize](SInt64 length) { return long((length + blockSize - 1) / blockSize); };
     long blocks = 0;
     for (long i = 1; i <= layout->GetNumItems(); ++i) {
         tLayoutInfo* item = layout->GetItemPtr(i);
@@ -312,7 +311,7 @@ long CHFSBuilder::CountLayoutBlocks(long blockSize) {
         CISODir* dir = CISODir::ID2Dir(item->dirID);
         tDirItemInfo info{};
         if (!dir || dir->GetDirItemInfo(item->entry, info) != noErr) continue;
-        blocks += blocksOf(SInt64(info.dataLength.Value())) + blocksOf(info.resourceLength);
+        blocks += BytesToBlocks(info.dataLength, blockSize) + BytesToBlocks(Int64(info.resourceLength), blockSize);
     }
     return blocks;
 }
