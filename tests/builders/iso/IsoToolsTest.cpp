@@ -330,4 +330,11 @@ TEST_F(IsoToolsTest, AFailedRunLeavesNoImage) {
         EXPECT_NE(std::string(e.what()).find("announced"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Run("ls -A '" + Path("out") + "'"), "");
+
+    // A run terminated while it writes: its 8 GiB file takes a while to copy.
+    RunCommand("mkdir -p '" + Path("huge") + "' && truncate -s 8G '" + Path("huge/zeros.bin") + "'");
+    EXPECT_EQ(Run(kTool + " '" + Path("huge") + "' '" + Path("out/huge.iso") + "' & tool=$!; until [ -n \"$(ls -A '" +
+                  Path("out") + "')\" ]; do sleep 0.01; done; kill -TERM $tool; wait $tool; echo $?"),
+              "143\n");
+    EXPECT_EQ(Run("ls -A '" + Path("out") + "'"), "");
 }

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <csignal>
 #include <fcntl.h>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -106,7 +108,8 @@ private:
     unsigned long long fOffset = 0;
 };
 
-// A temporary file beside the target, removed unless it was put in place.
+// A temporary file beside the target, removed unless it was put in place,
+// also when the tool is interrupted or terminated.
 class PendingImage {
 public:
     explicit PendingImage(const std::string& target) : fTarget(target) {
@@ -115,11 +118,17 @@ public:
         fTemporary = folder + ".kavor-image-XXXXXX";
         fFD = mkostemp(fTemporary.data(), O_CLOEXEC);
         if (fFD < 0) ThrowErrno("making a temporary file beside the image");
+        sInterrupted = fTemporary.c_str();
+        for (int signal : {SIGINT, SIGTERM}) {
+            // A signal the tool was started ignoring stays ignored.
+            if (std::signal(signal, RemoveAndDie) == SIG_IGN) std::signal(signal, SIG_IGN);
+        }
         mode_t mask = umask(0);
         umask(mask);
         if (fchmod(fFD, 0666 & ~mask) != 0) ThrowErrno("setting the image's mode");
     }
     ~PendingImage() {
+        Forget();
         if (fFD >= 0) close(fFD);
         if (!fTemporary.empty()) unlink(fTemporary.c_str());
     }
@@ -133,10 +142,24 @@ public:
         fFD = -1;
         if (close(fd) != 0) ThrowErrno("closing the image");
         if (rename(fTemporary.c_str(), fTarget.c_str()) != 0) ThrowErrno("naming the image");
+        Forget();
         fTemporary.clear();
     }
 
 private:
+    static void RemoveAndDie(int signal) {
+        if (const char* path = sInterrupted) unlink(path);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    void Forget() {
+        sInterrupted = nullptr;
+        for (int signal : {SIGINT, SIGTERM}) {
+            if (std::signal(signal, SIG_DFL) == SIG_IGN) std::signal(signal, SIG_IGN);
+        }
+    }
+
+    static inline const char* volatile sInterrupted = nullptr;
     std::string fTarget;
     std::string fTemporary;
     int fFD = -1;
