@@ -14,7 +14,6 @@
 #include <exception>
 #include <csignal>
 #include <fcntl.h>
-#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -118,14 +117,23 @@ public:
         fTemporary = folder + ".kavor-image-XXXXXX";
         fFD = mkostemp(fTemporary.data(), O_CLOEXEC);
         if (fFD < 0) ThrowErrno("making a temporary file beside the image");
-        sInterrupted = fTemporary.c_str();
-        for (int signal : {SIGINT, SIGTERM}) {
-            // A signal the tool was started ignoring stays ignored.
-            if (std::signal(signal, RemoveAndDie) == SIG_IGN) std::signal(signal, SIG_IGN);
-        }
         mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fFD, 0666 & ~mask) != 0) ThrowErrno("setting the image's mode");
+        if (fchmod(fFD, 0666 & ~mask) != 0) {
+            int error = errno;
+            close(fFD);
+            unlink(fTemporary.c_str());
+            errno = error;
+            ThrowErrno("setting the image's mode");
+        }
+        sInterrupted = fTemporary.c_str();
+        struct sigaction remove {};
+        remove.sa_handler = RemoveAndDie;
+        for (int i = 0; i < 2; ++i) {
+            sigaction(kSignals[i], nullptr, &fPrevious[i]);
+            // A signal ignored stays ignored, and one handled otherwise keeps its handler.
+            if (fPrevious[i].sa_handler == SIG_DFL) sigaction(kSignals[i], &remove, nullptr);
+        }
     }
     ~PendingImage() {
         Forget();
@@ -147,6 +155,8 @@ public:
     }
 
 private:
+    static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+
     static void RemoveAndDie(int signal) {
         if (const char* path = sInterrupted) unlink(path);
         std::signal(signal, SIG_DFL);
@@ -154,12 +164,12 @@ private:
     }
     void Forget() {
         sInterrupted = nullptr;
-        for (int signal : {SIGINT, SIGTERM}) {
-            if (std::signal(signal, SIG_DFL) == SIG_IGN) std::signal(signal, SIG_IGN);
-        }
+        for (int i = 0; i < 2; ++i)
+            sigaction(kSignals[i], &fPrevious[i], nullptr);
     }
 
     static inline const char* volatile sInterrupted = nullptr;
+    struct sigaction fPrevious[2] = {};
     std::string fTarget;
     std::string fTemporary;
     int fFD = -1;
