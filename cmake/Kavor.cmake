@@ -94,4 +94,3 @@ function(kavor_bundle_copy target folder)
 endfunction()
 
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
