@@ -2,7 +2,8 @@
 """Compares a folder with the same folder read back from a disc image: every
 file is on the disc with the same bytes, and the disc holds nothing else
 (the hidden desktop files of the Mac side aside). Names are compared in one
-Unicode form, as discs keep them composed.
+Unicode form, as discs keep them composed; a name longer than the 64
+characters a Joliet name holds may stand on the disc cut to its first 64.
 Usage: compare-disc-tree.py FOLDER EXTRACTED"""
 import hashlib
 import os
@@ -25,8 +26,21 @@ def tree(root):
     return files
 
 
+JOLIET_UNITS = 64
+
+
+def cut_names(want, got):
+    """Pairs each long name of the folder with the disc's name cut from it."""
+    for name in [n for n in want if n not in got]:
+        parts = name.split("/")
+        cut = "/".join(p.encode("utf-16-be")[: 2 * JOLIET_UNITS].decode("utf-16-be", "ignore") for p in parts)
+        if cut != name and cut in got and cut not in want:
+            got[name] = got.pop(cut)
+
+
 def main(folder, extracted):
     want, got = tree(folder), tree(extracted)
+    cut_names(want, got)
     missing = sorted(set(want) - set(got))
     extra = sorted(set(got) - set(want))
     differ = sorted(name for name in set(want) & set(got) if want[name] != got[name])
