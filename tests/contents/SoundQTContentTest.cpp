@@ -55,6 +55,13 @@ const MovieFixture kMovies[] = {
     {"film.mp4", 2.5, "-c:v mjpeg -c:a aac -ar 44100", true},
 };
 
+// ffmpeg's stereo of a mono source: the sample whole on both channels, as
+// the program plays it (ffmpeg's own "-ac 2" lowers it by 3 dB).
+const std::string kMonoToStereo = "-af 'pan=stereo|c0=c0|c1=c0'";
+std::string StereoOf(const std::string& options) {
+    return options.find("-ac 1") != std::string::npos ? kMonoToStereo : "-ac 2";
+}
+
 // Movies made from pcm.mov by editing their movie atom.
 struct EditedMovie {
     const char* name;
@@ -95,8 +102,8 @@ protected:
             make += " -map '[m" + std::to_string(i) + "]' -t " + length + " " + movie.options + " '" +
                     sMovies + "/" + movie.name + "'";
             decode += " -i '" + sMovies + "/" + movie.name + "'";
-            outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 -ac 2 '" + sMovies + "/" + movie.name +
-                       ".raw'";
+            outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 " + StereoOf(movie.options) + " '" +
+                       sMovies + "/" + movie.name + ".raw'";
             ++i;
         }
         make += " -map 2:v -c:v mjpeg '" + sMovies + "/video.mov'";
@@ -104,7 +111,8 @@ protected:
         // IMA 4:1 sound for a System 7 sound file.
         make += " -map '[i0]' -t 1 -ac 1 -ar 22050 -c:a adpcm_ima_qt '" + sMovies + "/ima.aifc'";
         decode += " -i '" + sMovies + "/ima.aifc'";
-        outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 -ac 2 '" + sMovies + "/ima.aifc.raw'";
+        outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 " + kMonoToStereo + " '" + sMovies +
+                   "/ima.aifc.raw'";
         RunCommand(make);
         RunCommand(decode + outputs);
         // The edited movies, in one run of the atom editor.
@@ -494,8 +502,8 @@ TEST_F(SoundQTContentTest, SystemSevenSoundFilesAreImported) {
     wav.replace(wav.find("data") + 4, 4, little(UInt32(bytes.size())));
     WriteFile("eight.wav", wav);
     RunCommand("ffmpeg -nostdin -loglevel error -i '" + Path("mace.aifc") + "' -i '" + Path("eight.wav") +
-               "' -map 0:a -f s16be -ar 44100 -ac 2 '" + Path("mace.raw") + "' -map 1:a -f s16be -ar 44100 -ac 2 '" +
-               Path("eight.raw") + "'");
+               "' -map 0:a -f s16be -ar 44100 " + kMonoToStereo + " '" + Path("mace.raw") +
+               "' -map 1:a -f s16be -ar 44100 " + kMonoToStereo + " '" + Path("eight.raw") + "'");
     const std::string stereo = Reference("pcm.mov").substr(0, 44100 * 4 / 2);
 
     struct Case {
