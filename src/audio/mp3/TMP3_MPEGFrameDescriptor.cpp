@@ -3,6 +3,7 @@
 #include "src/audio/mp3/TMP3_CRC16.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -165,14 +166,17 @@ bool TMP3_MPEGFrameDescriptor::IsXingFrame(const UInt8* frame, long& byteCount, 
 }
 
 // Encoders mark a constant-rate stream's information frame "Info" and a
-// variable-rate one's "Xing"; both hold no music.
+// variable-rate one's "Xing"; both hold no music. In a stream with CRCs
+// some encoders still place the tag where it would be without one.
 long TMP3_MPEGFrameDescriptor::XingTagOffset(const UInt8* frame) const {
     if (mLayer != kLayerIII) return -1;
-    long at = GetSkipPrefixSize();
-    if (at + 8 > mFrameLength) return -1;
-    const UInt8* tag = frame + at;
-    if (std::memcmp(tag, "Xing", 4) != 0 && std::memcmp(tag, "Info", 4) != 0) return -1;
-    return at;
+    const long prefix = GetSkipPrefixSize();
+    for (long at : {prefix, mHasCRC ? prefix - 2 : -1}) {
+        if (at < 0 || at + 8 > mFrameLength) continue;
+        const UInt8* tag = frame + at;
+        if (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0) return at;
+    }
+    return -1;
 }
 
 bool TMP3_MPEGFrameDescriptor::ReadEncoderGaps(const UInt8* frame, long& delay, long& padding) const {

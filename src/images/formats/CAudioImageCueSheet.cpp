@@ -21,14 +21,14 @@ constexpr size_t kCatalogLength = 13;
 
 std::string Time(long frames) {
     const long blocks = frames / kFramesPerBlock;
-    char text[16];
+    char text[64];
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", blocks / (60 * kBlocksPerSecond),
                   blocks / kBlocksPerSecond % 60, blocks % kBlocksPerSecond);
     return text;
 }
 
 std::string Index(long number, long frames) {
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "    INDEX %02ld ", number);
     return text + Time(frames) + "\n";
 }
@@ -93,7 +93,7 @@ void CAudioImageCueSheet::Compose() {
     for (long i = 1; i <= count; ++i) {
         SDII_RegionRec region;
         regions.GetArrayItem(&region, i);
-        char header[32];
+        char header[64];
         std::snprintf(header, sizeof header, "  TRACK %02ld AUDIO\n", i);
         text += header;
         const ImageTrackInfo info = records.GetTrackInfo(i);
