@@ -42,8 +42,9 @@ TEST_F(MP3Reader, DecodesWhatMpg123DecodesGapless) {
         EXPECT_EQ(reader.IsStereo(), c.stereo);
         int channels = c.stereo ? 2 : 1;
         std::vector<short> expected = Reference(path, c.gapless);
-        if (c.frames > 0)
+        if (c.frames > 0) {
             EXPECT_EQ(long(expected.size()), c.frames * channels);
+        }
         EXPECT_EQ(reader.GetAudioFrameCount() * channels, long(expected.size()));
         std::vector<short> read = ReadAllSamples(reader);
         EXPECT_TRUE(read == expected) << read.size() << " samples against " << expected.size();
