@@ -171,14 +171,30 @@ class AudioSourcesTest(ScriptHelpers, PrivateHome):
         for track, source in zip(self.split(image, cue, "img", swap=True), (a, b, c)):
             self.assert_inner_equal(track, self.pcm(source, 2), os.path.basename(source))
 
-        # The program takes the image back, as a document or as tracks, and
-        # saves it again sample for sample with the same track list.
+        # The program takes the image back, as a document, as tracks, or
+        # given to a disc of images, and saves it again sample for sample
+        # with the same track list.
         with open(image, "rb") as f:
             original = f.read()
-        for how, steps in (("open", [("open", image)]),
-                           ("add", [("make", "audio"), ("add", "--audio", image)])):
+        for how in ("open", "add", "cd-rom"):
             again = self.path("again-%s.Sd2f" % how)
-            self.session(*steps, ("save-image", again))
+            self.start("--headless")
+            if how == "open":
+                self.run_ok("open", image)
+            elif how == "add":
+                self.run_ok("make", "audio")
+                self.run_ok("add", "--audio", image)
+            else:
+                # A disc of images hands an audio image on to be opened as
+                # an audio disc; the add itself ends quietly with nothing
+                # added to the disc of images.
+                self.run_ok("make", "cd-rom")
+                self.kavorctl("add", image)
+            self.assertEqual(self.run_ok("get", "audio-track-count").strip(), "3", how)
+            self.run_ok("save-image", again)
+            self.run_ok("quit", "--saving", "no")
+            code, err = self.ended()
+            self.assertEqual(code, 0, err)
             with open(again, "rb") as f:
                 self.assertTrue(f.read() == original, how + ": the image saved again has the same samples")
             self.assertEqual(self.cue_track_starts(again[:-len(".Sd2f")] + ".cue"), starts, how)
