@@ -127,7 +127,8 @@ void CAudioImageCueSheet::WriteBeside() {
     const TFSSpec spec = CueSpecFor(fImage);
     CBigFile file(spec, false);
     if (spec.Exists()) file.ThrowOut();
-    file.CreateNew('KAVR', 'TEXT');
+    // Plain text for other tools: no Finder type, so nothing beside it.
+    file.CreateNew(0, 0);
     file.Open(fsRdWrPerm);
     file.Write(fText.data(), long(fText.size()), 0);
     file.SetLength(Int64(fText.size()));
