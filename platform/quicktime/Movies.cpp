@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "corefoundation/CFString.h"
 #include "quicktime/AIFFStreamWriter.h"
+#include "quicktime/ChannelRemix.h"
 #include "quicktime/MovieRecords.h"
 #include "quicktime/MovieExportInstance.h"
 
@@ -248,7 +249,7 @@ private:
                                 fCodec->sample_fmt, fCodec->sample_rate, 0, nullptr) < 0)
             return invalidMovie;
         fResampler.reset(swr);
-        if (swr_init(swr) < 0) return invalidMovie;
+        if (SetWholeMonoMatrix(swr, fCodec->ch_layout, out) < 0 || swr_init(swr) < 0) return invalidMovie;
         fFrame.reset(av_frame_alloc());
         return fFrame ? noErr : memFullErr;
     }

@@ -1,5 +1,7 @@
 #include "quicktime/SoundConverter.h"
 
+#include "quicktime/ChannelRemix.h"
+
 #include "base/MacErrors.h"
 
 extern "C" {
@@ -153,7 +155,7 @@ OSErr SoundConverterRecord::Convert(const uint8_t** in, int frames) {
                                 codec->sample_rate, 0, nullptr) < 0)
             return badFormat;
         resampler.reset(swr);
-        if (swr_init(swr) < 0) return badFormat;
+        if (SetWholeMonoMatrix(swr, codec->ch_layout, out) < 0 || swr_init(swr) < 0) return badFormat;
     }
     const int room = swr_get_out_samples(resampler.get(), frames);
     if (room <= 0) return noErr;

@@ -20,6 +20,7 @@
 #include "src/foundation/text/UFormatting.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/navigation/UNavigation.h"
+#include "src/images/formats/CAudioImageCueSheet.h"
 #include "src/images/formats/CCompressedFile.h"
 #include "src/images/readers/CCompressedImageReader.h"
 #include "src/images/formats/CEncryptedFile.h"
@@ -146,6 +147,7 @@ short CImageFileRecorder::CreateDiscImage(CDisc* disc, CProgressIndicator* pane,
         // The image takes the target's place now, so that the caller finds
         // it there once this returns.
         CloseFile();
+        if (!fFailed && disc->GetImageFileType() == kAudioImageType) CAudioImageCueSheet(target).WriteBeside();
         return result;
     } catch (...) {
         fFailed = true;

@@ -55,6 +55,11 @@ const MovieFixture kMovies[] = {
     {"film.mp4", 2.5, "-c:v mjpeg -c:a aac -ar 44100", true},
 };
 
+// ffmpeg's stereo as the program plays it: a stereo source as it is, a mono
+// one whole on both channels (ffmpeg's own "-ac 2" lowers mono by 3 dB).
+// One mono output makes the filter graph's split mono for every movie.
+const std::string kStereoAsPlayed = "-af 'pan=stereo|FL<FL+FC|FR<FR+FC'";
+
 // Movies made from pcm.mov by editing their movie atom.
 struct EditedMovie {
     const char* name;
@@ -95,8 +100,8 @@ protected:
             make += " -map '[m" + std::to_string(i) + "]' -t " + length + " " + movie.options + " '" +
                     sMovies + "/" + movie.name + "'";
             decode += " -i '" + sMovies + "/" + movie.name + "'";
-            outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 -ac 2 '" + sMovies + "/" + movie.name +
-                       ".raw'";
+            outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 " + kStereoAsPlayed + " '" +
+                       sMovies + "/" + movie.name + ".raw'";
             ++i;
         }
         make += " -map 2:v -c:v mjpeg '" + sMovies + "/video.mov'";
@@ -104,7 +109,8 @@ protected:
         // IMA 4:1 sound for a System 7 sound file.
         make += " -map '[i0]' -t 1 -ac 1 -ar 22050 -c:a adpcm_ima_qt '" + sMovies + "/ima.aifc'";
         decode += " -i '" + sMovies + "/ima.aifc'";
-        outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 -ac 2 '" + sMovies + "/ima.aifc.raw'";
+        outputs += " -map " + std::to_string(i) + ":a -f s16be -ar 44100 " + kStereoAsPlayed + " '" + sMovies +
+                   "/ima.aifc.raw'";
         RunCommand(make);
         RunCommand(decode + outputs);
         // The edited movies, in one run of the atom editor.
@@ -494,8 +500,8 @@ TEST_F(SoundQTContentTest, SystemSevenSoundFilesAreImported) {
     wav.replace(wav.find("data") + 4, 4, little(UInt32(bytes.size())));
     WriteFile("eight.wav", wav);
     RunCommand("ffmpeg -nostdin -loglevel error -i '" + Path("mace.aifc") + "' -i '" + Path("eight.wav") +
-               "' -map 0:a -f s16be -ar 44100 -ac 2 '" + Path("mace.raw") + "' -map 1:a -f s16be -ar 44100 -ac 2 '" +
-               Path("eight.raw") + "'");
+               "' -map 0:a -f s16be -ar 44100 " + kStereoAsPlayed + " '" + Path("mace.raw") +
+               "' -map 1:a -f s16be -ar 44100 " + kStereoAsPlayed + " '" + Path("eight.raw") + "'");
     const std::string stereo = Reference("pcm.mov").substr(0, 44100 * 4 / 2);
 
     struct Case {

@@ -15,7 +15,6 @@ import kavor_e2e as base
 from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
 
 RATE = 44100
-FRAME = 4  # 16-bit stereo
 SECTOR = 2352
 
 
@@ -109,15 +108,13 @@ class AudioDiscTest(ScriptHelpers, PrivateHome):
             with open(os.path.join(folder, "out%02d.wav" % number), "rb") as f:
                 data = f.read()[44:]
             pcm = self.raw(source)
-            # The MP3's decoded sound may start after the encoder's delay and
-            # end with its padding; it is found by a stretch from its middle,
-            # whole frames only.
+            # The MP3's sound is where a gapless player has it: a stretch
+            # from its middle lies at the same place on the track.
             lead = 0
             if source == c:
                 middle = len(pcm) // 2
                 lead = data.find(pcm[middle:middle + 4 * SECTOR]) - middle
-                self.assertGreaterEqual(lead, 0, "the MP3's sound is on its track")
-                self.assertEqual(lead % FRAME, 0)
+                self.assertEqual(lead, 0, "the MP3's sound starts with its track")
             self.assertGreaterEqual(len(data), max(lead + len(pcm), 300 * SECTOR), source)
             inner = slice(SECTOR, len(pcm) - SECTOR)
             self.assertTrue(data[lead + SECTOR:lead + len(pcm) - SECTOR] == pcm[inner],

@@ -33,6 +33,9 @@ constexpr long kSmallestMovieData = 1024;
 constexpr long kMovieSyncSearchEnd = 71;
 // Frames after which the decoder's synthesis window is back where it began.
 constexpr long kDecoderTurnFrames = 8;
+// Sample frames by which a Layer III decoder's output lags its input: the
+// encoder's padding counts them, so they are trimmed with its delay.
+constexpr long kDecoderDelay = 529;
 
 }  // namespace
 
@@ -121,10 +124,9 @@ int TMP3_MPEGFileReader::StartChecked(bool layerIIIOnly) {
         status = CheckFirstFrame(layerIIIOnly);
     if (status != 0)
         return status;
+    if ((status = SkipInformationFrame(layerIIIOnly)) != 0)
+        return status;
     mAudioStart = mStream.Tell();
-    mXing = mFrame.IsXingFrame(mStream.DerefUChars(0), mXingBytes, mXingSamples);
-    if (mXing == false)
-        mXingBytes = mXingSamples = -1;
     if ((status = CreateDecoder()) != 0)
         return status;
     TakeID3v1Tag(length, last128, haveLast);
@@ -231,6 +233,27 @@ int TMP3_MPEGFileReader::CheckFirstFrame(bool layerIIIOnly) {
     return 0;
 }
 
+// An information frame holds no music: the stream starts after it and is
+// described by its own first frame, whose channel mode may differ. The
+// encoder's delay and padding it gives are trimmed from the decoded sound.
+int TMP3_MPEGFileReader::SkipInformationFrame(bool layerIIIOnly) {
+    const UInt8* first = mStream.DerefUChars(0);
+    mXing = mFrame.IsXingFrame(first, mXingBytes, mXingSamples);
+    if (!mXing) {
+        mXingBytes = mXingSamples = -1;
+        return 0;
+    }
+    long delay = 0;
+    long padding = 0;
+    if (mFrame.ReadEncoderGaps(first, delay, padding)) {
+        mLeadingTrim = delay + kDecoderDelay;
+        mTrailingTrim = padding - kDecoderDelay;
+    }
+    mStream.FlushData(mFrame.FrameLength());
+    int status = FindFirstHeader();
+    return status != 0 ? status : CheckFirstFrame(layerIIIOnly);
+}
+
 int TMP3_MPEGFileReader::CreateDecoder() {
     mSamplesPerFrame = mFrame.SamplesPerFrame();
     mBytesPerSampleFrame = mFrame.Channels() * 2;
@@ -307,7 +330,9 @@ int TMP3_MPEGFileReader::WalkFrames() {
         ++i;
     }
     mFrameCount = i;
-    mTotalSamples = i * mSamplesPerFrame;
+    const long decoded = i * mSamplesPerFrame;
+    mLeadingTrim = std::min(mLeadingTrim, decoded);
+    mTotalSamples = std::max(0L, decoded - mLeadingTrim - std::max(0L, mTrailingTrim));
     long at = mStream.Seek(mAudioStart);
     if (at < 0)
         return int(at);
@@ -317,7 +342,12 @@ int TMP3_MPEGFileReader::WalkFrames() {
     mState = kReady;
     Restart();
     mSamplePointer = 0;
-    return 0;
+    return SkipLeadingTrim();
+}
+
+int TMP3_MPEGFileReader::SkipLeadingTrim() {
+    long read = ReadDecoded(nullptr, mLeadingTrim);
+    return read < 0 ? int(read) : 0;
 }
 
 void TMP3_MPEGFileReader::Restart() {
@@ -392,6 +422,22 @@ int TMP3_MPEGFileReader::FeedTailAndEnd() {
 }
 
 long TMP3_MPEGFileReader::ReadAudioFrames(short* out, long count) {
+    if (mState != kReady)
+        return ReadDecoded(out, count);
+    const long wanted = std::max(0L, count);
+    const long inside = std::min(wanted, mTotalSamples - GetAudioFramePointer());
+    long delivered = ReadDecoded(out, inside);
+    if (delivered < 0)
+        return delivered;
+    if (delivered < wanted) {
+        if (out)
+            std::memset(out + delivered * mFrame.Channels(), 0, size_t((wanted - delivered) * mBytesPerSampleFrame));
+        mState = kAtEnd;
+    }
+    return delivered;
+}
+
+long TMP3_MPEGFileReader::ReadDecoded(short* out, long count) {
     if (mState == kAtEnd) {
         if (out && count > 0)
             std::memset(out, 0, size_t(count * mBytesPerSampleFrame));
@@ -452,7 +498,7 @@ long TMP3_MPEGFileReader::ReadAudioFrames(short* out, long count) {
 int TMP3_MPEGFileReader::Seek(long target) {
     if (!ReadyOrAtEnd())
         return kWrongState;
-    target = std::clamp(target, 0L, mTotalSamples);
+    target = std::clamp(target, 0L, mTotalSamples) + mLeadingTrim;
     if (target == mSamplePointer)
         return 0;
     if (target < mSamplePointer || target > mSamplePointer + mIndexQuantum * mSamplesPerFrame) {
@@ -463,7 +509,7 @@ int TMP3_MPEGFileReader::Seek(long target) {
             return status;
         mSamplePointer = long(entry.referenceFrame) * mSamplesPerFrame;
     }
-    long read = ReadAudioFrames(nullptr, target - mSamplePointer);
+    long read = ReadDecoded(nullptr, target - mSamplePointer);
     return read < 0 ? int(read) : 0;
 }
 
@@ -471,9 +517,10 @@ int TMP3_MPEGFileReader::Rewind() {
     if (!ReadyOrAtEnd())
         return kWrongState;
     int status = Reposition(mAudioStart);
-    if (status == 0)
-        mSamplePointer = 0;
-    return status;
+    if (status != 0)
+        return status;
+    mSamplePointer = 0;
+    return SkipLeadingTrim();
 }
 
 int TMP3_MPEGFileReader::Reposition(long position) {

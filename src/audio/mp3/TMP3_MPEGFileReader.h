@@ -2,7 +2,9 @@
 // finds the stream behind an ID3v2 tag, checks every frame once, counts
 // them, builds a sparse seek index whose entries start at a frame that holds
 // all the reservoir bytes of the indexed frame, and notes an ID3v1 tag at
-// the end. Reads then decode frames on demand through the decoder kit.
+// the end. Reads then decode frames on demand through the decoder kit. An
+// information frame first is not sound, and the encoder's delay and padding
+// that it records are cut off, so albums play without gaps.
 #pragma once
 
 #include "src/audio/mp3/TMP3_FileStream.h"
@@ -58,7 +60,7 @@ public:
     virtual long ReadAudioFrames(short* out, long count);
     virtual int Rewind();
     virtual int Seek(long sampleFrame);
-    virtual long GetAudioFramePointer() const { return mSamplePointer; }
+    virtual long GetAudioFramePointer() const { return mSamplePointer - mLeadingTrim; }
     virtual long GetAudioFrameCount() const;
     virtual double GetDuration() const;
     virtual double GetSampleRate() const;
@@ -87,12 +89,17 @@ private:
     void EnterQuickTimeMovie(long& fileLength);
     int FindFirstHeader();
     int CheckFirstFrame(bool layerIIIOnly);
+    int SkipInformationFrame(bool layerIIIOnly);
     int CreateDecoder();
     void TakeID3v1Tag(long fileLength, const UInt8* last128, bool haveLast);
     int WalkFrames();
     long ScanForMPEGFrameSync(long from, long to) const;
     bool ReadyOrAtEnd() const { return mState == kReady || mState == kAtEnd; }
 
+    // Reads of the decoder's whole output, before the encoder's delay and
+    // padding are trimmed; the sample pointer counts in it.
+    long ReadDecoded(short* out, long count);
+    int SkipLeadingTrim();
     int DecodeOne(short* out, bool intoOverflow);
     int FeedOne();
     int FeedTailAndEnd();
@@ -125,6 +132,9 @@ private:
     long mAudioStart = -1;
     long mFrameCount = 0;
     long mTotalSamples = 0;
+    // Sample frames of decoded sound before and after the music.
+    long mLeadingTrim = 0;
+    long mTrailingTrim = 0;
     long mSamplesPerFrame = 0;
     long mBytesPerSampleFrame = 0;
     long mMissingTail = 0;

@@ -2,6 +2,9 @@
 
 #include "src/audio/mp3/TMP3_CRC16.h"
 
+#include <cstring>
+#include <initializer_list>
+
 namespace {
 
 // kbit/s by bit-rate index 1 to 14 (index 0 is unused here).
@@ -146,21 +149,53 @@ long TMP3_MPEGFrameDescriptor::CrossCalcReferenceFrameIndex(const UInt8* frame, 
 bool TMP3_MPEGFrameDescriptor::IsXingFrame(const UInt8* frame, long& byteCount, long& sampleCount) const {
     byteCount = -1;
     sampleCount = -1;
-    if (mLayer != kLayerIII) return false;
-    long at = GetSkipPrefixSize();
-    if (at + 8 > mFrameLength) return false;
-    const UInt8* tag = frame + at;
-    if (tag[0] != 'X' || tag[1] != 'i' || tag[2] != 'n' || tag[3] != 'g') return false;
-    UInt8 flags = tag[7];
+    long at = XingTagOffset(frame);
+    if (at < 0) return false;
+    UInt8 flags = frame[at + 7];
     at += 8;
-    if (flags & 1) {
+    if (flags & kXingFrames) {
         if (at + 4 > mFrameLength) return false;
         sampleCount = long(Big32(frame + at)) * mSamplesPerFrame;
         at += 4;
     }
-    if (flags & 2) {
+    if (flags & kXingBytes) {
         if (at + 4 > mFrameLength) return false;
         byteCount = long(Big32(frame + at));
     }
+    return true;
+}
+
+// Encoders mark a constant-rate stream's information frame "Info" and a
+// variable-rate one's "Xing"; both hold no music. In a stream with CRCs
+// some encoders still place the tag where it would be without one.
+long TMP3_MPEGFrameDescriptor::XingTagOffset(const UInt8* frame) const {
+    if (mLayer != kLayerIII) return -1;
+    const long prefix = GetSkipPrefixSize();
+    for (long at : {prefix, mHasCRC ? prefix - 2 : -1}) {
+        if (at < 0 || at + 8 > mFrameLength) continue;
+        const UInt8* tag = frame + at;
+        if (std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0) return at;
+    }
+    return -1;
+}
+
+bool TMP3_MPEGFrameDescriptor::ReadEncoderGaps(const UInt8* frame, long& delay, long& padding) const {
+    delay = padding = 0;
+    long at = XingTagOffset(frame);
+    if (at < 0) return false;
+    UInt8 flags = frame[at + 7];
+    at += 8;
+    if (flags & kXingFrames) at += 4;
+    if (flags & kXingBytes) at += 4;
+    if (flags & kXingTable) at += 100;
+    if (flags & kXingQuality) at += 4;
+    // The encoder's own tag: its name in nine characters, then settings,
+    // then the samples it put before and after the music, 12 bits each.
+    if (at + kEncoderGapsAt + 3 > mFrameLength) return false;
+    for (int i = 0; i < 4; ++i)
+        if (frame[at + i] < 0x20 || frame[at + i] > 0x7E) return false;
+    const UInt8* gaps = frame + at + kEncoderGapsAt;
+    delay = long(gaps[0]) << 4 | gaps[1] >> 4;
+    padding = long(gaps[1] & 0x0F) << 8 | gaps[2];
     return true;
 }

@@ -33,6 +33,9 @@ public:
     int CrossGetMainDataBegin(const UInt8* frame) const;
     long CrossCalcReferenceFrameIndex(const UInt8* frame, const UInt16* lengths, long ringSize, long n) const;
     bool IsXingFrame(const UInt8* frame, long& byteCount, long& sampleCount) const;
+    // The encoder's delay and padding in sample frames from the tag that
+    // follows a Xing or Info header; false (and zeros) when there is none.
+    bool ReadEncoderGaps(const UInt8* frame, long& delay, long& padding) const;
 
     double BitRate() const { return mBitRate; }
     double SampleRate() const { return mSampleRate; }
@@ -51,7 +54,12 @@ public:
     static UInt32 ReadHeader(const UInt8* bytes);
 
 private:
+    enum : UInt8 { kXingFrames = 1, kXingBytes = 2, kXingTable = 4, kXingQuality = 8 };
+    static constexpr long kEncoderGapsAt = 21;
+
     int SlotCoefficient() const;
+    // Where a Xing or Info header starts in the frame, or -1.
+    long XingTagOffset(const UInt8* frame) const;
 
     double mBitRate = 0;
     double mSampleRate = 0;

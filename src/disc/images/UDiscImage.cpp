@@ -3,6 +3,7 @@
 #include "files/Files.h"
 #include "base/MacErrors.h"
 #include "src/contents/image/CImageFileFormatDLOG.h"
+#include "src/disc/UDisc.h"
 #include "src/disc/images/CDiscImageFileFilter.h"
 #include "src/disc/images/UFileSystemDetector.h"
 #include "src/foundation/core/Fail.h"
@@ -146,7 +147,11 @@ CBigFile* UDiscImage::OpenDiscImage(const TFSSpec& spec, tDiscImageDescription& 
     file->Open(fsRdPerm);
     const bool found = DetectDiscImageType(file.get(), description);
     if (found && description.detectAutomatically) return file.release();
-    // Audio images are recognised here once the program reads them.
+    // An audio image holds no volume: its caller opens it as an audio disc.
+    if (UDisc::IsAudioDiscImage(spec, nullptr)) {
+        description.imageKind = tDiscImageDescription::kAudioImage;
+        return file.release();
+    }
     if (description.detectAutomatically) {
         UMessenger::ParamText(spec.GetName(), TCFString(), TCFString(), TCFString());
         if (UMessenger::PresentAlert(kNotRecognizedAlert, 2) != 1) LException::Throw(1);

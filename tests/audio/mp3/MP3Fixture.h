@@ -62,12 +62,11 @@ protected:
         return path;
     }
 
-    // mpg123's decoding of the whole file, host order; with the info frame
-    // it decodes a Xing or Info frame as a frame, as the reader does.
-    std::vector<short> Reference(const std::string& path, bool infoFrame = false) {
+    // mpg123's decoding of the whole file, host order: gapless, as a player
+    // gives it, or every frame after the information frame whole.
+    std::vector<short> Reference(const std::string& path, bool gapless = true) {
         std::string raw = path + ".raw";
-        Run(std::string("mpg123 --no-gapless -q ") + (infoFrame ? "--no-infoframe " : "") + "-s '" + path + "' > '" +
-            raw + "'");
+        Run(std::string("mpg123 -q ") + (gapless ? "" : "--no-gapless ") + "-s '" + path + "' > '" + raw + "'");
         std::string bytes = ReadAll(raw);
         std::vector<short> samples(bytes.size() / 2);
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);

@@ -12,27 +12,25 @@ namespace {
 
 class MP3Reader : public MP3Fixture {};
 
-// The reader decodes the Xing or Info frame as a frame: one frame of zeros
-// before what mpg123 gives.
-std::vector<short> WithLeadingFrame(const std::vector<short>& reference, long samples) {
-    std::vector<short> expected(size_t(samples), 0);
-    expected.insert(expected.end(), reference.begin(), reference.end());
-    return expected;
-}
-
-TEST_F(MP3Reader, DecodesWhatMpg123Decodes) {
+// The sound of a 2-second source as a player gives it: the information
+// frame is no sound, and the encoder's delay and padding are trimmed, so the
+// length is the source's. Without an information frame every frame is sound.
+TEST_F(MP3Reader, DecodesWhatMpg123DecodesGapless) {
     struct Case {
         const char* options;
         double rate;
         bool stereo;
+        long frames; // of the source; 0: not known after resampling
+        bool gapless;
     };
     const Case cases[] = {
-        {"-b 128", 44100, true},
-        {"-V 4", 44100, true},
-        {"-b 128 -p", 44100, true},
-        {"-m m -b 64", 44100, false},
-        {"--resample 22.05 -b 64", 22050, true},
-        {"--resample 11.025 -b 32", 11025, true},
+        {"-b 128", 44100, true, 88200, true},
+        {"-V 4", 44100, true, 88200, true},
+        {"-b 128 -p", 44100, true, 88200, true},
+        {"-m m -b 64", 44100, false, 88200, true},
+        {"--resample 22.05 -b 64", 22050, true, 0, true},
+        {"--resample 11.025 -b 32", 11025, true, 0, true},
+        {"-t -b 128", 44100, true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -43,18 +41,37 @@ TEST_F(MP3Reader, DecodesWhatMpg123Decodes) {
         EXPECT_EQ(reader.GetSampleRate(), c.rate);
         EXPECT_EQ(reader.IsStereo(), c.stereo);
         int channels = c.stereo ? 2 : 1;
-        // mpg123 told to decode the Xing or Info frame gives one frame of
-        // zeros before what it gives by default.
-        long leading = reader.GetAudioFramesPerMPEGFrame() * channels;
-        std::vector<short> expected = Reference(path, true);
-        EXPECT_TRUE(expected == WithLeadingFrame(Reference(path), leading) ||
-                    std::vector<short>(expected.begin(), expected.begin() + leading) == std::vector<short>(size_t(leading)));
-        EXPECT_EQ(expected.size(), Reference(path).size() + size_t(leading));
+        std::vector<short> expected = Reference(path, c.gapless);
+        if (c.frames > 0) {
+            EXPECT_EQ(long(expected.size()), c.frames * channels);
+        }
         EXPECT_EQ(reader.GetAudioFrameCount() * channels, long(expected.size()));
         std::vector<short> read = ReadAllSamples(reader);
         EXPECT_TRUE(read == expected) << read.size() << " samples against " << expected.size();
         EXPECT_EQ(reader.GetState(), TMP3_MPEGFileReader::kAtEnd);
     }
+}
+
+// An information frame in another channel mode than the music after it (a
+// mono header before joint-stereo frames): the stream is the music's.
+TEST_F(MP3Reader, AnInformationFrameOfAnotherChannelModeIsNotTheStream) {
+    std::string path = Encode("song.mp3", "-b 128");
+    std::string bytes = ReadAll(path);
+    ASSERT_EQ(bytes.compare(36, 4, "Info"), 0);
+    const size_t frameBytes = 417;
+    // The same tag after a single-channel header's 17 bytes of side
+    // information instead of 32.
+    std::string info = bytes.substr(0, 4);
+    info[3] = char(UInt8(info[3]) | 0xC0);
+    info += std::string(17, '\0') + bytes.substr(36, frameBytes - 36);
+    info.resize(frameBytes, '\0');
+    std::string remade = fRoot + "/remade.mp3";
+    WriteAll(remade, info + bytes.substr(frameBytes));
+    auto open = Start(remade);
+    ASSERT_EQ(open.status, 0);
+    EXPECT_TRUE(open.reader->IsStereo());
+    EXPECT_EQ(open.reader->GetAudioFrameCount(), 88200);
+    EXPECT_TRUE(ReadAllSamples(*open.reader) == Reference(path));
 }
 
 TEST_F(MP3Reader, SeeksLandWhereTheStraightReadIs) {

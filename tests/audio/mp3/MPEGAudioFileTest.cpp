@@ -43,7 +43,7 @@ TEST_F(MPEGAudioFile, BytesAreMpg123sInBigEndianOrder) {
     EXPECT_EQ(info.bytesPerFrame, 4);
     EXPECT_FALSE(file->SoundBytesAreSwapped());
     std::vector<short> reference = Reference(path);
-    std::string expected(size_t(1152 * 4), '\0');
+    std::string expected;
     for (short s : reference) {
         expected.push_back(char(UInt16(s) >> 8));
         expected.push_back(char(s & 0xFF));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,8 +126,50 @@ TEST(MPEGFrame, XingFrame) {
     EXPECT_TRUE(d.IsXingFrame(frame.data(), bytes, samples));
     EXPECT_EQ(samples, -1);
     EXPECT_EQ(bytes, -1);
-    frame[36] = 'I'; // "Info" frames are not recognised
+    std::copy(std::begin("Info"), std::end("Info") - 1, frame.begin() + 36);
+    EXPECT_TRUE(d.IsXingFrame(frame.data(), bytes, samples));
+    frame[36] = 'X';
+    frame[37] = 'X';
     EXPECT_FALSE(d.IsXingFrame(frame.data(), bytes, samples));
+}
+
+// The encoder's tag after the Xing fields: its name, then at byte 21 the
+// delay and the padding, 12 bits each.
+TEST(MPEGFrame, EncoderGaps) {
+    struct Case {
+        const char* what;
+        UInt32 header;
+        UInt8 flags;
+        std::string name;
+        bool found;
+        long delay;
+        long padding;
+    };
+    const Case cases[] = {
+        {"all Xing fields", 0xFFFB9064, 0x0F, "LAME3.100", true, 576, 1234},
+        {"frame count only", 0xFFFB9064, 0x01, "LAME3.100", true, 576, 1234},
+        {"no encoder name", 0xFFFB9064, 0x0F, "", false, 0, 0},
+        {"a 104-byte frame ends before the tag", 0xFFFB1064, 0x0F, "LAME3.100", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D d;
+        ASSERT_EQ(d.Compute(c.header), 0);
+        std::vector<UInt8> frame(417, 0);
+        const UInt8 head[] = {'I', 'n', 'f', 'o', 0, 0, 0, c.flags};
+        std::copy(std::begin(head), std::end(head), frame.begin() + 36);
+        size_t at = 36 + 8 + (c.flags & 1 ? 4 : 0) + (c.flags & 2 ? 4 : 0) + (c.flags & 4 ? 100 : 0) +
+                    (c.flags & 8 ? 4 : 0);
+        std::copy(c.name.begin(), c.name.end(), frame.begin() + long(at));
+        // 576 is 0x240, 1234 is 0x4D2.
+        frame[at + 21] = 0x24;
+        frame[at + 22] = 0x04;
+        frame[at + 23] = 0xD2;
+        long delay = -1, padding = -1;
+        EXPECT_EQ(d.ReadEncoderGaps(frame.data(), delay, padding), c.found);
+        EXPECT_EQ(delay, c.delay);
+        EXPECT_EQ(padding, c.padding);
+    }
 }
 
 } // namespace

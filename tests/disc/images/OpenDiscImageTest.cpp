@@ -1,17 +1,22 @@
 // Opening a chosen image: detected images open at once; an unrecognised one
 // asks the user (alert 545) before the format dialog. This file holds the
 // alert alone, so reaching the dialog fails for want of its resource (-192);
-// the dialog itself is tested with the bundle's resources.
+// the dialog itself is tested with the bundle's resources. An audio image is
+// known by its disc record and opens without a question.
 #include "base/MacErrors.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "src/disc/images/UDiscImage.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/CResFile.h"
+#include "resources/Resources.h"
+#include "base/MacMemory.h"
 #include "support/AlertRecorder.h"
 #include "support/ScratchFolderTest.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -83,5 +88,33 @@ TEST_F(OpenDiscImageTest, AskFirstWhenDetectionFailsAndThenNeedTheFormatDialog) 
             EXPECT_EQ(fAlerts.shown[0].alertID, UDiscImage::kNotRecognizedAlert);
             EXPECT_EQ(fAlerts.shown[0].texts.at(0), "The format of \"noise.bin\" was not recognised.");
         }
+    }
+}
+
+TEST_F(OpenDiscImageTest, AnAudioImageOpensAsOneWithoutAQuestion) {
+    CResFile fork;
+    fork.Specify(TFSSpec(Path("album.img").c_str()));
+    fork.CreateNew('KAvr', 'Sd2f');
+    fork.Open(fsRdWrPerm);
+    const short saved = CurResFile();
+    fork.MakeCurrent();
+    Handle record = NewHandle(14);
+    std::memset(*record, 0, 14);
+    const unsigned char noName[1] = {0};
+    AddResource(record, 'KAid', 0, noName);
+    ASSERT_EQ(ResError(), noErr);
+    UseResFile(saved);
+    fork.DoClose(true);
+    WriteFile("album.img", std::string(40 * 2352, '\x11'));
+
+    for (bool detect : {true, false}) {
+        SCOPED_TRACE(detect);
+        fAlerts.shown.clear();
+        tDiscImageDescription description;
+        description.detectAutomatically = detect;
+        std::unique_ptr<CBigFile> file(UDiscImage::OpenDiscImage(TFSSpec(Path("album.img").c_str()), description));
+        EXPECT_TRUE(file->IsOpen());
+        EXPECT_EQ(description.imageKind, tDiscImageDescription::kAudioImage);
+        EXPECT_TRUE(fAlerts.shown.empty());
     }
 }

@@ -418,7 +418,12 @@ TEST_F(ImageFileRecorderTest, AnAudioDiscBecomesASoundFileWithItsTrackResources)
     bool failed = true;
     EXPECT_EQ(Create(disc, Spec("audio.Sd2f"), DiskImageOptions(), &failed), 0);
     EXPECT_FALSE(failed);
-    EXPECT_EQ(Listing(), "._audio.Sd2f audio.Sd2f ");
+    // The cue sheet beside it names it and its two tracks.
+    EXPECT_EQ(Listing(), "._audio.Sd2f audio.Sd2f audio.cue ");
+    const std::string sheet = Read("audio.cue");
+    EXPECT_EQ(sheet.rfind("FILE \"audio.Sd2f\" MOTOROLA\n", 0), 0u) << sheet;
+    EXPECT_NE(sheet.find("TRACK 02 AUDIO"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("TRACK 03"), std::string::npos) << sheet;
 
     // The image starts with the first sector of track 1.
     std::string image = Read("audio.Sd2f");

@@ -1,6 +1,6 @@
 // Audio disc image resources through real resource forks: regions and
 // markers written and read back, the track records with their defaults and
-// refusals, and the sample format.
+// refusals, the sample format, and the cue sheet made from them.
 #include "ImageTestSupport.h"
 
 #include "base/MacErrors.h"
@@ -9,6 +9,7 @@
 #include "resources/Resources.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/foundation/core/Fail.h"
+#include "src/images/formats/CAudioImageCueSheet.h"
 #include "src/images/formats/CImageFileResources.h"
 #include "src/images/formats/CSd2MarkersArray.h"
 #include "src/images/formats/CSd2RegionDataArray.h"
@@ -210,6 +211,58 @@ TEST_F(ImageFileResourcesTest, AShortDiscCodeIsRefused) {
         WithResourceFile(file, [&] { AddBytes('KAid', 0, record); });
         EXPECT_EQ(CodeOf([&] { CImageFileResources resources(Spec(file), 1); }), paramErr);
     }
+}
+
+// The cue sheet says what the regions and markers say: a gap between two
+// regions is the pause (INDEX 00) of the second, a "Track Start" marker
+// starts a track whose pause lies in its own region, "index N" markers are
+// further index points; the track records give the flags, the ISRC and the
+// catalogue number.
+TEST_F(ImageFileResourcesTest, TheCueSheetFollowsRegionsMarkersAndRecords) {
+    constexpr SInt32 k = 588;
+    WithResourceFile("album.Sd2f", [&] {
+        CSd2RegionDataArray regions;
+        SDII_RegionRec first = Region(0, 300 * k, "One"), second = Region(450 * k, 800 * k, "Two"),
+                       third = Region(800 * k, 1200 * k, "Three");
+        regions.Add(&first);
+        regions.Add(&second);
+        regions.Add(&third);
+        regions.WriteToCurrResFile(nullptr);
+        CSd2MarkersArray markers;
+        SDII_MarkerInfo start = Marker(820 * k, "Track Start"), index = Marker(900 * k, "index 2"),
+                        other = Marker(500 * k, "note");
+        markers.PutMarker(&start);
+        markers.PutMarker(&index);
+        markers.PutMarker(&other);
+        markers.WriteToCurrResFile();
+        AddBytes('KAit', 1, std::string("\x00\x01", 2) + std::string(14, '\0'));
+        AddBytes('KAit', 2, std::string("\x01\x00\x0cUSABC1234567\x00", 16));
+        AddBytes('KAit', 3, std::string("\x00\x00", 2) + std::string(14, '\0'));
+        AddBytes('KAid', 0, std::string("\x0d" "0123456789012", 14));
+    });
+    EXPECT_EQ(CAudioImageCueSheet(Spec("album.Sd2f")).GetText(),
+              "CATALOG 0123456789012\n"
+              "FILE \"album.Sd2f\" MOTOROLA\n"
+              "  TRACK 01 AUDIO\n"
+              "    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n"
+              "    FLAGS DCP PRE\n"
+              "    ISRC USABC1234567\n"
+              "    INDEX 00 00:04:00\n"
+              "    INDEX 01 00:06:00\n"
+              "  TRACK 03 AUDIO\n"
+              "    FLAGS DCP\n"
+              "    INDEX 00 00:10:50\n"
+              "    INDEX 01 00:10:70\n"
+              "    INDEX 02 00:12:00\n");
+    EXPECT_EQ(CAudioImageCueSheet::CueSpecFor(Spec("album.Sd2f")), Spec("album.cue"));
+
+    // An image without regions gets no sheet.
+    WithResourceFile("bare.Sd2f", [&] { AddBytes('STR ', 1000, std::string("\x01" "2", 2)); });
+    CAudioImageCueSheet bare(Spec("bare.Sd2f"));
+    EXPECT_EQ(bare.GetText(), "");
+    bare.WriteBeside();
+    EXPECT_FALSE(Spec("bare.cue").Exists());
 }
 
 } // namespace

@@ -116,8 +116,16 @@ protected:
         return at == std::string::npos ? std::string() : file.substr(at + 16);
     }
 
-    std::string FfmpegPCM(const std::string& name) {
-        return Run("ffmpeg -nostdin -loglevel error -i '" + Path(name) + "' -f s16be -ac 2 -ar 44100 -");
+    std::string FfmpegPCM(const std::string& name, int channels = 2) {
+        return Run("ffmpeg -nostdin -loglevel error -i '" + Path(name) + "' -f s16be -ac " + std::to_string(channels) +
+                   " -ar 44100 -");
+    }
+
+    // 16-bit mono samples as stereo frames of the same sample twice.
+    static std::string BothChannels(const std::string& mono) {
+        std::string stereo;
+        for (size_t i = 0; i + 1 < mono.size(); i += 2) stereo += mono.substr(i, 2) + mono.substr(i, 2);
+        return stereo;
     }
 
     // The AppleDouble partners that hold the files' type and creator do not count.
@@ -163,7 +171,8 @@ TEST_F(MovieExportTest, MovieSoundBecomesCDFormatAIFF) {
 TEST_F(MovieExportTest, LosslessSoundMatchesFfmpegAndLossyStaysClose) {
     Make("tone.flac", "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 -ac 1");
     ASSERT_EQ(Export("tone.flac", "tone.aif"), noErr);
-    EXPECT_EQ(SoundData("tone.aif"), FfmpegPCM("tone.flac"));
+    // A mono sample reaches both channels at its own level.
+    EXPECT_EQ(SoundData("tone.aif"), BothChannels(FfmpegPCM("tone.flac", 1)));
 
     Make("voice.m4a", "-f lavfi -i sine=frequency=300:sample_rate=48000:duration=2 -ac 2 -c:a aac");
     ASSERT_EQ(Export("voice.m4a", "voice.aif"), noErr);
