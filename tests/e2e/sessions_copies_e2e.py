@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Sessions, copies and bin/cue images through kavorctl alone, read back by
+public tools: a disc left open by a session write after a blank disc request,
+a second files-and-folders session that lists the first one's files
+(isoinfo, xorriso), an audio CD copied sample for sample from the emulated
+drive, a Video CD bin/cue opened and saved whose pointers still hit their
+tracks (vcd-info, vcdxrip), and cue sheets of every mode that cuebreakpoints
+reads opening in the program.
+Usage: sessions_copies_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import os
+import re
+import sys
+import unittest
+
+import kavor_e2e as base
+from disc_writes_e2e import EmulatedDisc, run
+from videocd_e2e import VideoCDImageTest
+
+RAW = 2352
+
+
+def layout_of(medium):
+    with open(medium + ".layout") as f:
+        return f.read()
+
+
+class SessionWriteTest(EmulatedDisc):
+    def write_session_after_blank_request(self, *between):
+        folder = self.make_folder()
+        self.start("--headless")
+        self.run_ok("make", "iso9660")
+        self.run_ok("add", folder)
+        self.run_ok("request-blank")
+        for words in between:
+            self.run_ok(*words)
+        self.run_ok("write", "--session", "--no-verify", "--no-eject")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def test_a_session_write_after_a_blank_disc_request_leaves_the_disc_open(self):
+        self.write_session_after_blank_request()
+        layout = layout_of(self.medium)
+        self.assertRegex(layout, r"^session 1 closed", layout)
+        self.assertNotIn("final", layout)
+
+    def test_a_second_files_and_folders_session_lists_the_first_sessions_files(self):
+        self.need("xorriso", "isoinfo", "cmp")
+        old = self.make_old_disc()
+        new = os.path.join(self.home, "new")
+        os.makedirs(new)
+        with open(os.path.join(new, "added.txt"), "w") as f:
+            f.write("written in the second session\n")
+        self.write("files-and-folders", new)
+        image = self.export("whole.iso", "--whole")
+        starts = self.session_starts()
+        self.assertEqual(len(starts), 2, starts)
+        listing = run("isoinfo", "-R", "-T", str(starts[1]), "-i", image, "-l")
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        # The last session's tree, as a reader that loads the last session
+        # sees it: the old files where they were, the new one beside them.
+        last = self.extract(image, "-load", "sbsector", str(starts[1]))
+        for source, name in ((os.path.join(old, "docs", "letter.txt"), "docs/letter.txt"),
+                             (os.path.join(old, "photo.raw"), "photo.raw"),
+                             (os.path.join(new, "added.txt"), "added.txt")):
+            found = [os.path.join(root, f) for root, _, files in os.walk(last) for f in files
+                     if os.path.relpath(os.path.join(root, f), last).lower() == name]
+            self.assertEqual(len(found), 1, "%s in %s" % (name, listing.stdout))
+            self.assertEqual(run("cmp", source, found[0]).returncode, 0, name)
+
+
+class AudioCopyTest(EmulatedDisc):
+    """An audio CD in the emulated drive copied onto the blank disc that
+    takes its place: every track's samples come back."""
+
+    TRACKS = (900, 450, 700)
+
+    def put_audio_disc(self):
+        tracks, start, layout = [], 0, ["session 1 final"]
+        with open(self.medium, "wb") as out:
+            for number, length in enumerate(self.TRACKS, 1):
+                # Loud noise throughout: nothing that a copy may strip as
+                # silence, and every sample tells where it came from.
+                data = os.urandom(length * RAW)
+                out.write(data)
+                tracks.append(data)
+                layout.append("track %d %d %d 0 1" % (number, start, length))
+                start += length
+        with open(self.medium + ".layout", "w") as f:
+            f.write("\n".join(layout) + "\n")
+        return tracks
+
+    def test_an_audio_cd_copies_sample_for_sample(self):
+        self.need("bchunk")
+        tracks = self.put_audio_disc()
+        blank = os.path.join(self.home, "blank.bin")
+        with open(self.settings, "a") as f:
+            f.write("next medium = %s\n" % blank)
+        self.start("--headless")
+        self.run_ok("make", "disc-copy")
+        self.run_ok("write", "--no-verify", "--no-eject")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.exists(blank), "the copy was not written")
+        with open(self.settings, "w") as f:
+            f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % blank)
+        cue = self.export("copy.cue")
+        out = os.path.join(self.home, "track")
+        split = run("bchunk", cue[:-len(".cue")] + ".bin", cue, out)
+        self.assertEqual(split.returncode, 0, split.stdout + split.stderr)
+        for number, data in enumerate(tracks, 1):
+            with open("%s%02d.cdr" % (out, number), "rb") as f:
+                copied = f.read()
+            # bchunk's .cdr tracks are big-endian; the medium keeps CD order.
+            swapped = bytearray(copied)
+            swapped[0::2], swapped[1::2] = copied[1::2], copied[0::2]
+            self.assertEqual(len(swapped), len(data), "track %d" % number)
+            self.assertTrue(bytes(swapped) == data, "track %d: the samples differ" % number)
+
+
+class VideoCDBinCueTest(EmulatedDisc):
+    """A Video CD's bin/cue pair opened and saved again: the copy's tracks
+    stand where the image's pointers say."""
+
+    def test_a_video_cd_bin_cue_saved_again_keeps_its_track_addresses(self):
+        self.need("ffmpeg", "vcdimager", "vcd-info", "vcdxrip", "cuebreakpoints")
+        maker = VideoCDImageTest("test_a_plain_image_gives_back_its_streams")
+        maker.home = self.home
+        streams = VideoCDImageTest.make_streams(maker)
+        VideoCDImageTest.make_image(maker, streams)
+        made = os.path.join(self.home, "made.cue")
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", made)
+        copy = os.path.join(self.home, "copy.bin")
+        self.run_ok("save-image", copy)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        info = run("vcd-info", "--no-banner", "--bin-file", copy)
+        self.assertEqual(info.returncode, 0, info.stdout + info.stderr)
+        rip = os.path.join(self.home, "rip")
+        os.makedirs(rip)
+        ripped = run("vcdxrip", "--bin-file", copy, "--nofiles", "--nosegments", cwd=rip)
+        self.assertEqual(ripped.returncode, 0, ripped.stdout + ripped.stderr)
+        VideoCDImageTest.assert_same_streams(self, streams, rip)
+
+
+class CueSheetTest(EmulatedDisc):
+    """A cue sheet of each mode with its image beside it, both made here and
+    read by cuebreakpoints, opens as the program's disc."""
+
+    MODES = (("MODE1/2048", 2048), ("MODE1/2352", RAW), ("MODE2/2352", RAW), ("AUDIO", RAW))
+
+    def make_pair(self, name, mode, size, image_name=None):
+        image_name = image_name or name + ".bin"
+        with open(os.path.join(self.home, image_name), "wb") as f:
+            f.write(os.urandom(400 * size))
+        cue = os.path.join(self.home, name + ".cue")
+        with open(cue, "w") as f:
+            f.write('FILE "%s" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n' % (image_name, mode))
+        return cue
+
+    def test_a_cue_sheet_of_each_mode_opens(self):
+        self.need("cuebreakpoints")
+        self.start("--headless", "--no-scan")
+        for number, (mode, size) in enumerate(self.MODES):
+            with self.subTest(mode=mode):
+                cue = self.make_pair("sheet%d" % number, mode, size)
+                read = run("cuebreakpoints", cue)
+                self.assertEqual(read.returncode, 0, read.stderr)
+                opened = self.kavorctl("open", cue)
+                self.assertEqual(opened.returncode, 0, opened.stderr)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("could not", err)
+
+
+if __name__ == "__main__":
+    base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
