@@ -148,29 +148,31 @@ class VideoCDBinCueTest(EmulatedDisc):
 
 class CueSheetTest(EmulatedDisc):
     """A cue sheet of each mode with its image beside it, both made here and
-    read by cuebreakpoints, opens as the program's disc."""
+    read by cuebreakpoints, opens as the program's disc: an image of the
+    sheet's own name, and one that only the sheet's FILE line names."""
 
     MODES = (("MODE1/2048", 2048), ("MODE1/2352", RAW), ("MODE2/2352", RAW), ("AUDIO", RAW))
 
-    def make_pair(self, name, mode, size, image_name=None):
-        image_name = image_name or name + ".bin"
-        with open(os.path.join(self.home, image_name), "wb") as f:
+    def make_pair(self, sheet, image, mode, size):
+        with open(os.path.join(self.home, image), "wb") as f:
             f.write(os.urandom(400 * size))
-        cue = os.path.join(self.home, name + ".cue")
+        cue = os.path.join(self.home, sheet)
         with open(cue, "w") as f:
-            f.write('FILE "%s" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n' % (image_name, mode))
+            f.write('FILE "%s" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n' % (image, mode))
         return cue
 
-    def test_a_cue_sheet_of_each_mode_opens(self):
+    def test_a_cue_sheet_of_each_mode_opens_with_its_image_of_either_name(self):
         self.need("cuebreakpoints")
         self.start("--headless", "--no-scan")
         for number, (mode, size) in enumerate(self.MODES):
-            with self.subTest(mode=mode):
-                cue = self.make_pair("sheet%d" % number, mode, size)
-                read = run("cuebreakpoints", cue)
-                self.assertEqual(read.returncode, 0, read.stderr)
-                opened = self.kavorctl("open", cue)
-                self.assertEqual(opened.returncode, 0, opened.stderr)
+            for sheet, image in (("same%d.cue" % number, "same%d.bin" % number),
+                                 ("sheet%d.cue" % number, "image %d.bin" % number)):
+                with self.subTest(mode=mode, image=image):
+                    cue = self.make_pair(sheet, image, mode, size)
+                    read = run("cuebreakpoints", cue)
+                    self.assertEqual(read.returncode, 0, read.stderr)
+                    opened = self.kavorctl("open", cue)
+                    self.assertEqual(opened.returncode, 0, opened.stderr)
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
