@@ -137,11 +137,28 @@ class VideoCDBinCueTest(EmulatedDisc):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
-        info = run("vcd-info", "--no-banner", "--bin-file", copy)
+        # The copy is the image again: each track where the sheet and the
+        # Video CD's own pointers put it. The empty sectors of the gaps may
+        # leave out their optional error detection code.
+        with open(os.path.join(self.home, "made.bin"), "rb") as f:
+            image = f.read()
+        with open(copy, "rb") as f:
+            copied = f.read()
+        self.assertEqual(len(copied), len(image))
+        moved = [at // RAW for at in range(0, len(image), RAW) if copied[at:at + RAW - 4] != image[at:at + RAW - 4]]
+        self.assertEqual(moved, [], "sectors that differ")
+        # The image's sheet, naming the copy, lets the Video CD tools read
+        # the copy's entries and rip its streams.
+        with open(made) as f:
+            sheet = f.read().replace('"made.bin"', '"copy.bin"')
+        cue = os.path.join(self.home, "copy.cue")
+        with open(cue, "w") as f:
+            f.write(sheet)
+        info = run("vcd-info", "--no-banner", "--cue-file", cue)
         self.assertEqual(info.returncode, 0, info.stdout + info.stderr)
         rip = os.path.join(self.home, "rip")
         os.makedirs(rip)
-        ripped = run("vcdxrip", "--bin-file", copy, "--nofiles", "--nosegments", cwd=rip)
+        ripped = run("vcdxrip", "--cue-file", cue, "--nofiles", "--nosegments", cwd=rip)
         self.assertEqual(ripped.returncode, 0, ripped.stdout + ripped.stderr)
         VideoCDImageTest.assert_same_streams(self, streams, rip)
 
