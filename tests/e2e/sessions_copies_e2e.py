@@ -9,12 +9,14 @@ reads opening in the program.
 Usage: sessions_copies_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import re
+import select
 import sys
+import time
 import unittest
 
 import kavor_e2e as base
 from disc_writes_e2e import EmulatedDisc, run
-from videocd_e2e import VideoCDImageTest
+from videocd_e2e import VideoCDImageTest, msf
 
 RAW = 2352
 
@@ -70,53 +72,87 @@ class SessionWriteTest(EmulatedDisc):
 
 
 class AudioCopyTest(EmulatedDisc):
-    """An audio CD in the emulated drive copied onto the blank disc that
-    takes its place: every track's samples come back."""
+    """An audio CD in the emulated drive, its tracks after two-second
+    pregaps as a disc written at once has them, copied onto the blank disc
+    that takes its place: every track's samples come back where they were."""
 
-    TRACKS = (900, 450, 700)
+    # (pregap, length) of each track, in sectors.
+    TRACKS = ((0, 900), (150, 450), (150, 700))
 
     def put_audio_disc(self):
-        tracks, start, layout = [], 0, ["session 1 final"]
+        tracks, at, layout = [], 0, ["session 1 final 0"]
         with open(self.medium, "wb") as out:
-            for number, length in enumerate(self.TRACKS, 1):
-                # Loud noise throughout: nothing that a copy may strip as
-                # silence, and every sample tells where it came from.
+            for number, (pregap, length) in enumerate(self.TRACKS, 1):
+                # Loud noise, which no copy may take for silence, and a
+                # pregap of digital silence as a written disc has it.
+                out.write(bytes(pregap * RAW))
                 data = os.urandom(length * RAW)
                 out.write(data)
-                tracks.append(data)
-                layout.append("track %d %d %d 0 1" % (number, start, length))
-                start += length
+                tracks.append((at + pregap, data))
+                layout.append("track %d %d %d 0 1 0 0 0 %d" % (number, at + pregap, length, pregap))
+                at += pregap + length
         with open(self.medium + ".layout", "w") as f:
             f.write("\n".join(layout) + "\n")
         return tracks
 
-    def test_an_audio_cd_copies_sample_for_sample(self):
-        self.need("bchunk")
-        tracks = self.put_audio_disc()
+    def copy_disc(self):
         blank = os.path.join(self.home, "blank.bin")
         with open(self.settings, "a") as f:
             f.write("next medium = %s\n" % blank)
         self.start("--headless")
         self.run_ok("make", "disc-copy")
-        self.run_ok("write", "--no-verify", "--no-eject")
+        # One drive: the tracks are read to the disk, the source comes out
+        # and the next disc goes in once the tray closes.
+        self.run_ok("write", "--async", "--no-verify", "--no-eject")
+        deadline = time.monotonic() + base.PATIENCE
+        while "Insert a disc" not in self.err_so_far() and time.monotonic() < deadline:
+            self.assertEqual(self.run_ok("status").split()[0], "101", self.err_so_far())
+            time.sleep(0.2)
+        self.run_ok("tray")
+        status = "101"
+        while status == "101" and time.monotonic() < deadline:
+            time.sleep(0.2)
+            status = self.run_ok("status").split()[0]
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
-        self.assertTrue(os.path.exists(blank), "the copy was not written")
+        self.assertEqual(status, "0", err)
+        return blank
+
+    def err_so_far(self):
+        """What the program said on stderr up to now, read without waiting."""
+        chunk = b""
+        while select.select([self.program.stderr], [], [], 0)[0]:
+            piece = os.read(self.program.stderr.fileno(), 65536)
+            if not piece:
+                break
+            chunk += piece
+        self.said = getattr(self, "said", "") + chunk.decode("utf-8", "replace")
+        return self.said
+
+    def test_an_audio_cd_copies_sample_for_sample_with_its_tracks_where_they_were(self):
+        self.need("bchunk")
+        tracks = self.put_audio_disc()
+        blank = self.copy_disc()
         with open(self.settings, "w") as f:
             f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % blank)
         cue = self.export("copy.cue")
+        with open(cue) as f:
+            sheet = f.read()
+        starts = [msf(m) for m in re.findall(r"INDEX 01 (\d+:\d+:\d+)", sheet)]
+        self.assertEqual(starts, [start for start, _ in tracks], sheet)
         out = os.path.join(self.home, "track")
-        split = run("bchunk", cue[:-len(".cue")] + ".bin", cue, out)
+        split = run("bchunk", "-w", cue[:-len(".cue")] + ".bin", cue, out)
         self.assertEqual(split.returncode, 0, split.stdout + split.stderr)
-        for number, data in enumerate(tracks, 1):
-            with open("%s%02d.cdr" % (out, number), "rb") as f:
-                copied = f.read()
-            # bchunk's .cdr tracks are big-endian; the medium keeps CD order.
-            swapped = bytearray(copied)
-            swapped[0::2], swapped[1::2] = copied[1::2], copied[0::2]
-            self.assertEqual(len(swapped), len(data), "track %d" % number)
-            self.assertTrue(bytes(swapped) == data, "track %d: the samples differ" % number)
+        for number, (_, data) in enumerate(tracks, 1):
+            with open("%s%02d.wav" % (out, number), "rb") as f:
+                copied = f.read()[44:]
+            # A track runs to the next one's start: its own samples, then
+            # the silence of the next pregap. Only the first and the last
+            # sector of its sound may differ: the short fades at its edges.
+            self.assertGreaterEqual(len(copied), len(data), "track %d" % number)
+            self.assertTrue(copied[RAW:len(data) - RAW] == data[RAW:-RAW], "track %d: the samples differ" % number)
+            self.assertEqual(copied[len(data):].strip(b"\0"), b"", "track %d" % number)
 
 
 class VideoCDBinCueTest(EmulatedDisc):
