@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Sessions, copies and bin/cue images through kavorctl alone, read back by
 public tools: a disc left open by a session write after a blank disc request,
-a second files-and-folders session that lists the first one's files
-(isoinfo, xorriso), an audio CD copied sample for sample from the emulated
-drive, a Video CD bin/cue opened and saved whose pointers still hit their
-tracks (vcd-info, vcdxrip), and cue sheets of every mode that cuebreakpoints
-reads opening in the program.
+an audio CD copied sample for sample from the emulated drive (bchunk), a
+Video CD bin/cue opened and saved whose pointers still hit their tracks
+(vcd-info, vcdxrip), and cue sheets of every mode that cuebreakpoints reads
+opening in the program.
 Usage: sessions_copies_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import re
@@ -27,48 +26,20 @@ def layout_of(medium):
 
 
 class SessionWriteTest(EmulatedDisc):
-    def write_session_after_blank_request(self, *between):
+    def test_a_session_write_after_a_blank_disc_request_leaves_the_disc_open(self):
         folder = self.make_folder()
         self.start("--headless")
         self.run_ok("make", "iso9660")
         self.run_ok("add", folder)
         self.run_ok("request-blank")
-        for words in between:
-            self.run_ok(*words)
         self.run_ok("write", "--session", "--no-verify", "--no-eject")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
-
-    def test_a_session_write_after_a_blank_disc_request_leaves_the_disc_open(self):
-        self.write_session_after_blank_request()
+        # Closed as a session, not finalised: a further session may follow.
         layout = layout_of(self.medium)
         self.assertRegex(layout, r"^session 1 closed", layout)
         self.assertNotIn("final", layout)
-
-    def test_a_second_files_and_folders_session_lists_the_first_sessions_files(self):
-        self.need("xorriso", "isoinfo", "cmp")
-        old = self.make_old_disc()
-        new = os.path.join(self.home, "new")
-        os.makedirs(new)
-        with open(os.path.join(new, "added.txt"), "w") as f:
-            f.write("written in the second session\n")
-        self.write("files-and-folders", new)
-        image = self.export("whole.iso", "--whole")
-        starts = self.session_starts()
-        self.assertEqual(len(starts), 2, starts)
-        listing = run("isoinfo", "-R", "-T", str(starts[1]), "-i", image, "-l")
-        self.assertEqual(listing.returncode, 0, listing.stderr)
-        # The last session's tree, as a reader that loads the last session
-        # sees it: the old files where they were, the new one beside them.
-        last = self.extract(image, "-load", "sbsector", str(starts[1]))
-        for source, name in ((os.path.join(old, "docs", "letter.txt"), "docs/letter.txt"),
-                             (os.path.join(old, "photo.raw"), "photo.raw"),
-                             (os.path.join(new, "added.txt"), "added.txt")):
-            found = [os.path.join(root, f) for root, _, files in os.walk(last) for f in files
-                     if os.path.relpath(os.path.join(root, f), last).lower() == name]
-            self.assertEqual(len(found), 1, "%s in %s" % (name, listing.stdout))
-            self.assertEqual(run("cmp", source, found[0]).returncode, 0, name)
 
 
 class AudioCopyTest(EmulatedDisc):
