@@ -1,5 +1,5 @@
-// The files around a cue sheet: pairing the sheet with its image by name,
-// reading them, and the CD-Text file the sheet may name.
+// The files around a cue sheet: pairing the sheet with its image by name or
+// by its FILE line, reading them, and the CD-Text file the sheet may name.
 #include "src/contents/bincue/CCueInfo.h"
 #include "src/contents/bincue/CueText.h"
 
@@ -7,8 +7,8 @@
 #include "files/Files.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/files/UFSSpec.h"
-#include "text/TextEncodings.h"
 #include "src/recording/cdtext/CDTextGroup.h"
+#include "text/TextEncodings.h"
 
 #include "corefoundation/CFString.h"
 
@@ -114,8 +114,8 @@ bool CCueInfo::NamedImage(const TFSSpec& cue, TFSSpec& image) {
     return false;
 }
 
-// The sheets beside an image that no sheet shares a name with, in the
-// folder's order; the first whose FILE line names the image describes it.
+// An image whose name no sheet shares is described by the first sheet beside
+// it, in the folder's order, whose FILE line names it.
 bool CCueInfo::FindSheetNaming(const TFSSpec& image, TFSSpec& cue) {
     if (!IsExistingFile(image)) return false;
     std::vector<TFSSpec> entries;
