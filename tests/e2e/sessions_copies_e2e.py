@@ -15,7 +15,8 @@ import unittest
 
 import kavor_e2e as base
 from disc_writes_e2e import EmulatedDisc, run
-from videocd_e2e import VideoCDImageTest, msf
+import videocd_e2e
+from videocd_e2e import msf
 
 RAW = 2352
 
@@ -131,11 +132,12 @@ class VideoCDBinCueTest(EmulatedDisc):
     stand where the image's pointers say."""
 
     def test_a_video_cd_bin_cue_saved_again_keeps_its_track_addresses(self):
-        self.need("ffmpeg", "vcdimager", "vcd-info", "vcdxrip", "cuebreakpoints")
-        maker = VideoCDImageTest("test_a_plain_image_gives_back_its_streams")
+        self.need("ffmpeg", "vcdimager", "vcd-info", "vcdxrip")
+        # The Video CD cases' own streams and image, made in this home.
+        maker = videocd_e2e.VideoCDImageTest("test_a_plain_image_gives_back_its_streams")
         maker.home = self.home
-        streams = VideoCDImageTest.make_streams(maker)
-        VideoCDImageTest.make_image(maker, streams)
+        streams = maker.make_streams()
+        maker.make_image(streams)
         made = os.path.join(self.home, "made.cue")
         self.start("--headless", "--no-scan")
         self.run_ok("open", made)
@@ -167,7 +169,7 @@ class VideoCDBinCueTest(EmulatedDisc):
         os.makedirs(rip)
         ripped = run("vcdxrip", "--cue-file", cue, "--nofiles", "--nosegments", cwd=rip)
         self.assertEqual(ripped.returncode, 0, ripped.stdout + ripped.stderr)
-        VideoCDImageTest.assert_same_streams(self, streams, rip)
+        maker.assert_same_streams(streams, rip)
 
 
 class CueSheetTest(EmulatedDisc):
