@@ -227,7 +227,7 @@ TEST_F(ScriptingTest, AfterABlankDiscRequestTheWriteTakesTheChoiceItNamesElseThe
         bool closes;
     };
     for (const Case& c : {Case{true, 'WAse', false}, Case{false, 0, false}, Case{true, 0, true},
-                          Case{false, 'WAdi', true}}) {
+                          Case{false, 'WAds', true}}) {
         Prefs()->SetCloseDisc(c.stored);
         // Without a current recorder the request searches for one first.
         ASSERT_EQ(SendSuite('RDsc'), noErr);
