@@ -214,26 +214,35 @@ TEST_F(ScriptingTest, TheAudioTrackNameOfADiscWithoutAudioTracksIsNothing) {
     EXPECT_EQ(Set('aTrk', true, typeUnicodeText, title.data(), Size(title.size() * 2)), noErr);
 }
 
-// A write after a blank disc was requested writes as the request prepared
-// it: the stored close-disc choice stands whatever the event says.
-TEST_F(ScriptingTest, AfterABlankDiscRequestTheWriteKeepsTheCloseDiscPreference) {
+// A write after a blank disc was requested keeps the stored close-disc
+// choice when the event names none, and takes the one it names: a script's
+// session write must not close the disc.
+TEST_F(ScriptingTest, AfterABlankDiscRequestTheWriteTakesTheChoiceItNamesElseTheStoredOne) {
     ASSERT_NE(AddEmulatedRecorder(), 0u);
     NotingDocument& document = StartNoting();
     CDiscAE* disc = document.GetDiscAE();
-    Prefs()->SetCloseDisc(true);
-    // Without a current recorder the request searches for one first.
-    ASSERT_EQ(SendSuite('RDsc'), noErr);
-    EXPECT_NE(gRecorder, nullptr);
-    EXPECT_TRUE(disc->BlankDiscRequested());
-    AppleEvent session = NewEvent('ZAv3', 'wrIt');
-    PutCode(&session, 'wrAs', typeEnumerated, 'WAse');
-    ASSERT_EQ(Send(session), noErr);
+    struct Case {
+        bool stored;
+        DescType named; // 0: the event names no choice
+        bool closes;
+    };
+    for (const Case& c : {Case{true, 'WAse', false}, Case{false, 0, false}, Case{true, 0, true},
+                          Case{false, 'WAds', true}}) {
+        Prefs()->SetCloseDisc(c.stored);
+        // Without a current recorder the request searches for one first.
+        ASSERT_EQ(SendSuite('RDsc'), noErr);
+        EXPECT_NE(gRecorder, nullptr);
+        EXPECT_TRUE(disc->BlankDiscRequested());
+        AppleEvent write = NewEvent('ZAv3', 'wrIt');
+        if (c.named) PutCode(&write, 'wrAs', typeEnumerated, c.named);
+        ASSERT_EQ(Send(write), noErr);
+        EXPECT_EQ(Prefs()->GetCloseDisc(), c.closes) << c.stored << " " << c.named;
+        EXPECT_FALSE(disc->BlankDiscRequested());
+    }
+    // Without a request, a write that names no choice closes the disc.
+    Prefs()->SetCloseDisc(false);
+    ASSERT_EQ(Send(NewEvent('ZAv3', 'wrIt')), noErr);
     EXPECT_TRUE(Prefs()->GetCloseDisc());
-    EXPECT_FALSE(disc->BlankDiscRequested());
-    session = NewEvent('ZAv3', 'wrIt');
-    PutCode(&session, 'wrAs', typeEnumerated, 'WAse');
-    ASSERT_EQ(Send(session), noErr);
-    EXPECT_FALSE(Prefs()->GetCloseDisc());
 }
 
 // The ISO settings reach the tree of a files-and-folders disc and of an ISO

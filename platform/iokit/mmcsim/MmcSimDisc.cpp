@@ -193,6 +193,14 @@ const MmcSimTrack* MmcSimDisc::TrackAt(UInt32 block) const {
     return nullptr;
 }
 
+const MmcSimTrack* MmcSimDisc::TrackReadAt(UInt32 block) const {
+    if (const MmcSimTrack* track = TrackAt(block)) return track;
+    for (const MmcSimSession& session : fSessions)
+        for (const MmcSimTrack& track : session.tracks)
+            if (block < track.start && track.start - block <= track.pregap) return &track;
+    return nullptr;
+}
+
 bool MmcSimDisc::Load(const std::string& mediumPath, MmcSimMedium medium, UInt32 capacity,
                       std::string* error) {
     fPath = mediumPath;

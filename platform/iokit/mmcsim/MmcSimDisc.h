@@ -107,6 +107,9 @@ public:
     const std::vector<MmcSimSession>& Sessions() const { return fSessions; }
     std::vector<MmcSimSession>& Sessions() { return fSessions; }
     const MmcSimTrack* TrackAt(UInt32 block) const;
+    // The track a drive reads a block as part of: also the blocks of a
+    // track's pregap (index 0), which lie before its start.
+    const MmcSimTrack* TrackReadAt(UInt32 block) const;
     const MmcSimTrack* LastTrack() const;
     MmcSimTrack* OpenTrack();
     // The CD-Text packs of the lead-in, 18 bytes each.

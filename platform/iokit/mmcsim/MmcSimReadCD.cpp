@@ -87,7 +87,7 @@ void ReadCD(MmcSimDrive& drive, MmcSimCommand& command) {
     }
     std::vector<UInt8> data;
     for (UInt32 block = first; block - first < count; ++block) {
-        const MmcSimTrack* track = disc.TrackAt(block);
+        const MmcSimTrack* track = disc.TrackReadAt(block);
         if (!track) {
             command.Fail(kSenseBlockOutOfRange);
             return;

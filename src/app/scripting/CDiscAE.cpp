@@ -409,11 +409,12 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
     } catch (const LException& e) {
         if (e.GetErrorCode() != errAEDescNotFound) throw;
     }
-    // The choice is read in any case, so that it never counts as a
-    // parameter left over; after a blank disc request the stored one stands.
+    // A script that names its choice gets it, also right after a blank disc
+    // request; one that names none closes the disc, unless a blank disc was
+    // requested, whose write keeps the stored choice.
     DescType writeAs = 0;
-    event->GetOptionalParamPtr('wrAs', typeEnumerated, sizeof writeAs, &writeAs);
-    if (!fBlankDiscRequested) KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
+    bool named = event->GetOptionalParamPtr('wrAs', typeEnumerated, sizeof writeAs, &writeAs);
+    if (named || !fBlankDiscRequested) KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
     tWriteOptions options;
     FillWriteOptions(event, options);
     bool asynchronous = options.documentFlags[kAsynchronousFlag];

@@ -101,7 +101,9 @@ public:
     static bool IsValidCueName(const TCFString& name);
     static bool IsValidBinSpec(const TFSSpec& image, bool needCue);
     static bool IsValidCueSpec(const TFSSpec& cue, bool needImage);
-    // 0, or -43 when the name does not pair or the partner is missing.
+    // 0, or -43 when the partner is missing: the partner of the same name
+    // first, else (when it must exist) the image a sheet's FILE line names
+    // beside it, or the sheet beside an image that names it.
     static OSErr BinSpecToCueSpec(const TFSSpec& image, TFSSpec& cue, bool mustExist);
     static OSErr CueSpecToBinSpec(const TFSSpec& cue, TFSSpec& image, bool mustExist);
 
@@ -143,6 +145,8 @@ private:
     SInt32 FinishTrack(ParseState& state);
     SInt32 FinishSheet(const ParseState& state);
     void CopyFrom(const CCueInfo& other);
+    static bool NamedImage(const TFSSpec& cue, TFSSpec& image);
+    static bool FindSheetNaming(const TFSSpec& image, TFSSpec& cue);
     static SInt32 DataForkLength(const TFSSpec& file, SInt64& length);
     static SInt32 ReadDataFork(const TFSSpec& file, void* buffer, long length);
 

@@ -1,11 +1,14 @@
-// The files around a cue sheet: pairing the sheet with its image by name,
-// reading them, and the CD-Text file the sheet may name.
+// The files around a cue sheet: pairing the sheet with its image by name or
+// by its FILE line, reading them, and the CD-Text file the sheet may name.
 #include "src/contents/bincue/CCueInfo.h"
+#include "src/contents/bincue/CueText.h"
 
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "src/recording/cdtext/CDTextGroup.h"
+#include "text/TextEncodings.h"
 
 #include "corefoundation/CFString.h"
 
@@ -56,12 +59,16 @@ bool CCueInfo::IsValidCueSpec(const TFSSpec& cue, bool needImage) {
 
 OSErr CCueInfo::BinSpecToCueSpec(const TFSSpec& image, TFSSpec& cue, bool mustExist) {
     TCFString name = image.GetName();
-    if (!IsValidBinName(name)) return fnfErr;
-    TFSSpec candidate = image;
-    candidate.SetName(WithoutSuffix(name) + TCFString(kCueSuffix));
-    if (mustExist && !candidate.Exists()) return fnfErr;
-    cue = candidate;
-    return noErr;
+    if (IsValidBinName(name)) {
+        TFSSpec candidate = image;
+        candidate.SetName(WithoutSuffix(name) + TCFString(kCueSuffix));
+        if (!mustExist || candidate.Exists()) {
+            cue = candidate;
+            return noErr;
+        }
+    }
+    if (mustExist && FindSheetNaming(image, cue)) return noErr;
+    return fnfErr;
 }
 
 OSErr CCueInfo::CueSpecToBinSpec(const TFSSpec& cue, TFSSpec& image, bool mustExist) {
@@ -75,7 +82,51 @@ OSErr CCueInfo::CueSpecToBinSpec(const TFSSpec& cue, TFSSpec& image, bool mustEx
             return noErr;
         }
     }
+    if (mustExist && NamedImage(cue, image)) return noErr;
     return fnfErr;
+}
+
+// A sheet and its image made by another program need not share a name: the
+// sheet's FILE line names the image, which must lie in the sheet's own
+// folder. A sheet that cannot be read names nothing.
+bool CCueInfo::NamedImage(const TFSSpec& cue, TFSSpec& image) {
+    SInt64 length = 0;
+    if (!IsExistingFile(cue) || DataForkLength(cue, length) != noErr || length < sBinExtensions.minCueLength ||
+        length > sBinExtensions.maxCueLength)
+        return false;
+    std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(length)]);
+    if (!text || ReadDataFork(cue, text.get(), long(length)) != noErr) return false;
+    const char* cursor = text.get();
+    const char* end = cursor + length;
+    Line line;
+    while (NextLine(cursor, end, line) == noErr && line[0] != '\0') {
+        if (!cue_text::HasWordPrefix(line, "FILE") || !cue_text::IsBlank(line[4])) continue;
+        char named[kTextSize];
+        UInt8 fileType = 0;
+        if (FileInfoFromLine(line, named, fileType) != noErr) return false;
+        if (std::strchr(named, '/') || std::strcmp(named, ".") == 0 || std::strcmp(named, "..") == 0) return false;
+        TFSSpec candidate = cue;
+        candidate.SetName(TCFString(named, kTextEncodingWindowsLatin1));
+        if (!IsExistingFile(candidate)) return false;
+        image = candidate;
+        return true;
+    }
+    return false;
+}
+
+// An image whose name no sheet shares is described by the first sheet beside
+// it, in the folder's order, whose FILE line names it.
+bool CCueInfo::FindSheetNaming(const TFSSpec& image, TFSSpec& cue) {
+    if (!IsExistingFile(image)) return false;
+    std::vector<TFSSpec> entries;
+    UFSSpec::GetFolderContents(TFSSpec(image.GetParentFSRef()), entries, true);
+    for (const TFSSpec& entry : entries) {
+        TFSSpec named;
+        if (!IsValidCueName(entry.GetName()) || !NamedImage(entry, named) || !(named == image)) continue;
+        cue = entry;
+        return true;
+    }
+    return false;
 }
 
 SInt32 CCueInfo::DataForkLength(const TFSSpec& file, SInt64& length) {

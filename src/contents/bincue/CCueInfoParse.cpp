@@ -237,8 +237,8 @@ SInt32 CCueInfo::InitWithBinFile(const TFSSpec& image) {
     try {
         Reset();
         TFSSpec cue;
-        if (!IsValidBinName(image.GetName()) || !image.Exists()) return paramErr;
-        if (OSErr err = BinSpecToCueSpec(image, cue, true)) return err;
+        if (!image.Exists()) return paramErr;
+        if (OSErr err = BinSpecToCueSpec(image, cue, true)) return IsValidBinName(image.GetName()) ? err : paramErr;
         return InitWithCueAndBinFile(cue, image);
     } catch (const LException& e) {
         return e.GetErrorCode();

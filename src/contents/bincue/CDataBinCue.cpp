@@ -12,6 +12,7 @@
 #include "src/foundation/text/UFormatting.h"
 #include "src/recording/CRecorder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -53,17 +54,26 @@ OSErr CDataBinCue::UseFSSpec(const TFSSpec* spec, void* data) {
 
 Boolean CDataBinCue::RequiresFSSpec(const TFSSpec& spec) { return fBinFile && fBinFile->GetFSSpec() == spec; }
 
-// The recorder spends sectors between tracks written one at a time; they come
-// off every track but the last, which keeps its length to the image's end.
+// The sectors before the next track's start that belong to its pregap lie in
+// this track's stretch of the image; the recorder makes that gap itself (or
+// the next track hands it on as its own pregap), and it spends sectors
+// between tracks written one at a time: all of them come off every track but
+// the last, which keeps its length to the image's end. Written so, every
+// track starts where the image put it, and the addresses its volume holds
+// still find it.
 long CDataBinCue::GetNumSectors() {
     if (!fBinFile) return 0;
     long count = fBinFile->GetNumSectors();
-    if (fBinFile->GetCurrentTrack() != fBinFile->GetNumTracks()) {
+    long track = fBinFile->GetCurrentTrack();
+    if (track != fBinFile->GetNumTracks()) {
+        BinTrackInfo next;
+        if (fBinFile->GetCueInfo().GetTrackInfo(short(track + 1), next) == noErr)
+            count -= next.index1 - next.index0;
         long overhead = 0;
         CRecorder::GetRecorderDataTrackSpacing(CRecorder::kAnyDisc, &overhead, nullptr);
         count -= overhead;
     }
-    return count;
+    return std::max(count, 0L);
 }
 
 short CDataBinCue::GetSectorSize() {

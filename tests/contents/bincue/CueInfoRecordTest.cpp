@@ -165,6 +165,51 @@ TEST_F(CueSheetTest, SheetAndImagePairByName) {
     EXPECT_EQ(fCue.InitWithBinOrCueFile(other), paramErr);
 }
 
+// A sheet made by another program may name an image of another name: with no
+// image of the sheet's own name beside it, its FILE line finds the image in
+// the sheet's folder, and the image finds the sheet that names it. A name
+// that leaves the folder, or names nothing there, pairs with nothing.
+TEST_F(CueSheetTest, WithoutAPartnerOfTheSameNameTheFileLinePairsSheetAndImage) {
+    struct Case {
+        const char* sheet;
+        const char* fileLine;
+        const char* image; // made beside the sheet; null for none
+        const char* paired; // the image the sheet pairs with; null for none
+    };
+    const Case cases[] = {
+        {"disc.cue", "FILE \"data.bin\" BINARY", "data.bin", "data.bin"},
+        {"game.cue", "FILE \"C:\\rips\\game image.iso\" BINARY", "game image.iso", "game image.iso"},
+        {"own.cue", "FILE \"other.bin\" BINARY", "own.bin", "own.bin"},
+        {"gone.cue", "FILE \"nowhere.bin\" BINARY", nullptr, nullptr},
+        {"up.cue", "FILE \"../up.bin\" BINARY", nullptr, nullptr},
+    };
+    MakeImage("other.bin", 400000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        if (c.image) MakeImage(c.image, 400000);
+        WriteFile(c.sheet, std::string(c.fileLine) + "\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n");
+        TFSSpec image;
+        if (!c.paired) {
+            EXPECT_EQ(CCueInfo::CueSpecToBinSpec(Spec(c.sheet), image, true), fnfErr);
+            continue;
+        }
+        ASSERT_EQ(CCueInfo::CueSpecToBinSpec(Spec(c.sheet), image, true), noErr);
+        EXPECT_EQ(Utf8(image.GetName()), c.paired);
+        TFSSpec cue;
+        ASSERT_EQ(CCueInfo::BinSpecToCueSpec(Spec(c.paired), cue, true), noErr);
+        EXPECT_EQ(Utf8(cue.GetName()), c.sheet);
+        TFSSpec given = Spec(c.sheet);
+        EXPECT_EQ(fCue.InitWithBinOrCueFile(given), noErr);
+        EXPECT_EQ(Utf8(given.GetName()), c.paired);
+        EXPECT_EQ(fCue.InitWithBinFile(Spec(c.paired)), noErr);
+        EXPECT_EQ(fCue.GetNumTracks(), 1);
+    }
+    // An image that no sheet names, and whose name no sheet shares, has none.
+    MakeImage("stray.bin", 400000);
+    TFSSpec cue;
+    EXPECT_EQ(CCueInfo::BinSpecToCueSpec(Spec("stray.bin"), cue, true), fnfErr);
+}
+
 // The write path copies at most 512 packs; a file it could not take whole is
 // ignored and the sheet stays good.
 TEST_F(CueSheetTest, ACDTextFileIsKeptOnlyInAShapeTheWritePathTakes) {

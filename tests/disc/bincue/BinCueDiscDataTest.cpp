@@ -73,7 +73,12 @@ TEST_F(BinCueDataTest, TrackNumbersOutOfTheSheetTakeTrackOne) {
 
 // The recorder's sectors between tracks written one at a time come off every
 // track but the image's last, which keeps its count to the image's end.
-TEST_F(BinCueDataTest, EveryTrackButTheLastLosesTheRecordersTrackOverhead) {
+// The 150 sectors before a following data track's start are that track's
+// pregap, which the recorder makes itself; they and the recorder's overhead
+// come off every track but the last, so that each track starts on the disc
+// where it stood in the image: track t + 1 at the end of track t plus its
+// pregap plus the overhead.
+TEST_F(BinCueDataTest, EveryTrackButTheLastLosesTheNextTracksPregapAndTheRecordersTrackOverhead) {
     FakeRecorder recorder;
     recorder.fOverhead = 7;
     // Would write this disc at once; asked for no particular disc it counts
@@ -84,12 +89,38 @@ TEST_F(BinCueDataTest, EveryTrackButTheLastLosesTheRecordersTrackOverhead) {
     TFSSpec image = Spec("three.bin");
     CCueInfo cue;
     ASSERT_EQ(cue.InitWithBinFile(image), noErr);
+    long start = 0;
     for (long t = 1; t <= 3; ++t) {
         CDataBinCue content;
         ASSERT_EQ(content.UseFSSpec(&image, TrackNumber(t)), noErr);
-        long expected = cue.GetNumSectors(short(t)) - (t < 3 ? 7 : 0);
+        long expected = cue.GetNumSectors(short(t)) - (t < 3 ? 150 + 7 : 0);
         EXPECT_EQ(content.GetNumSectors(), expected) << "track " << t;
+        BinTrackInfo info;
+        ASSERT_EQ(cue.GetTrackInfo(short(t), info), noErr);
+        EXPECT_EQ(start, info.index1) << "track " << t;
+        start += content.GetNumSectors() + 7 + (t < 3 ? 150 : 0);
     }
+    gRecorder = &fSessionRecorder;
+}
+
+// A Video CD image keeps the pregap of its second track as empty sectors
+// between INDEX 00 and INDEX 01; written without any overhead (as into an
+// image file), the first track ends where that gap begins.
+TEST_F(BinCueDataTest, APregapKeptInTheImageUnderIndexZeroIsLeftToTheRecorder) {
+    gRecorder = nullptr;
+    std::string bin;
+    for (long s = 0; s < 600; ++s)
+        bin += std::string(2352, char(s < 323 ? 1 : s < 473 ? 0 : 2));
+    WriteFile("vcd.bin", bin);
+    WriteFile("vcd.cue", "FILE \"vcd.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+                         "  TRACK 02 MODE2/2352\n    INDEX 00 00:04:23\n    INDEX 01 00:06:23\n");
+    TFSSpec image = Spec("vcd.bin");
+    CDataBinCue first, second;
+    ASSERT_EQ(first.UseFSSpec(&image, TrackNumber(1)), noErr);
+    ASSERT_EQ(second.UseFSSpec(&image, TrackNumber(2)), noErr);
+    EXPECT_EQ(first.GetNumSectors(), 323);
+    EXPECT_EQ(second.GetNumSectors(), 600 - 473);
+    EXPECT_EQ(second.GetTrackPause(), 150);
     gRecorder = &fSessionRecorder;
 }
 

@@ -261,3 +261,27 @@ TEST_F(MmcSimTest, OnlyOneExclusiveHolderAndSharedUseWaitsForIt) {
     EXPECT_EQ(shared->Execute(ready, result), kIOReturnSuccess);
     EXPECT_EQ(drive->OpenChannel(true, second), kIOReturnSuccess);
 }
+
+// A drive reads the pregap (index 0) of a track written disc at once as part
+// of that track: an audio copy reads each track up to the next one's start.
+// Blocks that belong to no track stay out of range.
+TEST_F(MmcSimTest, ReadCDReadsATracksPregapAsPartOfIt) {
+    std::string medium;
+    for (int block = 0; block < 30; ++block)
+        medium += std::string(2352, char(block));
+    WriteFile("medium.bin", medium);
+    auto drive = MakeDisc(MmcSimMedium::CDR, "session 1 final 0\n"
+                                             "track 1 0 8 0 1 0 0 0 0\n"
+                                             "track 2 18 10 0 1 0 0 0 10\n"
+                                             "session 2 final 0\n"
+                                             "track 3 40 10 0 1 0 0 0 5\n");
+    std::vector<UInt8> both(16 * 2352);
+    ASSERT_EQ(Send(*drive, {0xBE, 0, 0, 0, 0, 4, 0, 0, 16, 0xF8, 0, 0}, &both).taskStatus, kSCSITaskStatus_GOOD);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(both[size_t(i) * 2352], UInt8(4 + i)) << "block " << 4 + i;
+    std::vector<UInt8> one(2352);
+    // Before track 3's five-block pregap lies the gap between the sessions.
+    EXPECT_EQ(KeyCodes(Send(*drive, {0xBE, 0, 0, 0, 0, 34, 0, 0, 1, 0xF8, 0, 0}, &one)),
+              (std::vector<UInt8>{5, 0x21, 0}));
+    EXPECT_EQ(Send(*drive, {0xBE, 0, 0, 0, 0, 35, 0, 0, 1, 0xF8, 0, 0}, &one).taskStatus, kSCSITaskStatus_GOOD);
+}

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Sessions, copies and bin/cue images through kavorctl alone, read back by
+public tools: a disc left open by a session write after a blank disc request,
+an audio CD copied sample for sample from the emulated drive (bchunk), a
+Video CD bin/cue opened and saved whose pointers still hit their tracks
+(vcd-info, vcdxrip), and cue sheets of every mode that cuebreakpoints reads
+opening in the program.
+Usage: sessions_copies_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import os
+import re
+import select
+import sys
+import time
+import unittest
+
+import kavor_e2e as base
+from disc_writes_e2e import EmulatedDisc, run
+import videocd_e2e
+from videocd_e2e import msf
+
+RAW = 2352
+
+
+def layout_of(medium):
+    with open(medium + ".layout") as f:
+        return f.read()
+
+
+class SessionWriteTest(EmulatedDisc):
+    def test_a_session_write_after_a_blank_disc_request_leaves_the_disc_open(self):
+        folder = self.make_folder()
+        self.start("--headless")
+        self.run_ok("make", "iso9660")
+        self.run_ok("add", folder)
+        self.run_ok("request-blank")
+        self.run_ok("write", "--session", "--no-verify", "--no-eject")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        # Closed as a session, not finalised: a further session may follow.
+        layout = layout_of(self.medium)
+        self.assertRegex(layout, r"^session 1 closed", layout)
+        self.assertNotIn("final", layout)
+
+
+class AudioCopyTest(EmulatedDisc):
+    """An audio CD in the emulated drive, its tracks after two-second
+    pregaps as a disc written at once has them, copied onto the blank disc
+    that takes its place: every track's samples come back where they were."""
+
+    # (pregap, length) of each track, in sectors.
+    TRACKS = ((0, 900), (150, 450), (150, 700))
+
+    def put_audio_disc(self):
+        tracks, at, layout = [], 0, ["session 1 final 0"]
+        with open(self.medium, "wb") as out:
+            for number, (pregap, length) in enumerate(self.TRACKS, 1):
+                # Loud noise, which no copy may take for silence, and a
+                # pregap of digital silence as a written disc has it.
+                out.write(bytes(pregap * RAW))
+                data = os.urandom(length * RAW)
+                out.write(data)
+                tracks.append((at + pregap, data))
+                layout.append("track %d %d %d 0 1 0 0 0 %d" % (number, at + pregap, length, pregap))
+                at += pregap + length
+        with open(self.medium + ".layout", "w") as f:
+            f.write("\n".join(layout) + "\n")
+        return tracks
+
+    def copy_disc(self):
+        blank = os.path.join(self.home, "blank.bin")
+        with open(self.settings, "a") as f:
+            f.write("next medium = %s\n" % blank)
+        self.start("--headless")
+        self.run_ok("make", "disc-copy")
+        # One drive: the tracks are read to the disk, the source comes out
+        # and the next disc goes in once the tray closes.
+        self.run_ok("write", "--async", "--no-verify", "--no-eject")
+        deadline = time.monotonic() + base.PATIENCE
+        while "Insert a disc" not in self.err_so_far() and time.monotonic() < deadline:
+            self.assertEqual(self.run_ok("status").split()[0], "101", self.err_so_far())
+            time.sleep(0.2)
+        self.run_ok("tray")
+        status = "101"
+        while status == "101" and time.monotonic() < deadline:
+            time.sleep(0.2)
+            status = self.run_ok("status").split()[0]
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertEqual(status, "0", err)
+        return blank
+
+    def err_so_far(self):
+        """What the program said on stderr up to now, read without waiting."""
+        chunk = b""
+        while select.select([self.program.stderr], [], [], 0)[0]:
+            piece = os.read(self.program.stderr.fileno(), 65536)
+            if not piece:
+                break
+            chunk += piece
+        self.said = getattr(self, "said", "") + chunk.decode("utf-8", "replace")
+        return self.said
+
+    def test_an_audio_cd_copies_sample_for_sample_with_its_tracks_where_they_were(self):
+        self.need("bchunk")
+        tracks = self.put_audio_disc()
+        blank = self.copy_disc()
+        with open(self.settings, "w") as f:
+            f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % blank)
+        cue = self.export("copy.cue")
+        with open(cue) as f:
+            sheet = f.read()
+        starts = [msf(m) for m in re.findall(r"INDEX 01 (\d+:\d+:\d+)", sheet)]
+        self.assertEqual(starts, [start for start, _ in tracks], sheet)
+        out = os.path.join(self.home, "track")
+        split = run("bchunk", "-w", cue[:-len(".cue")] + ".bin", cue, out)
+        self.assertEqual(split.returncode, 0, split.stdout + split.stderr)
+        for number, (_, data) in enumerate(tracks, 1):
+            with open("%s%02d.wav" % (out, number), "rb") as f:
+                copied = f.read()[44:]
+            # A track runs to the next one's start: its own samples, then
+            # the silence of the next pregap. Only the first and the last
+            # sector of its sound may differ: the short fades at its edges.
+            self.assertGreaterEqual(len(copied), len(data), "track %d" % number)
+            self.assertTrue(copied[RAW:len(data) - RAW] == data[RAW:-RAW], "track %d: the samples differ" % number)
+            self.assertEqual(copied[len(data):].strip(b"\0"), b"", "track %d" % number)
+
+
+class VideoCDBinCueTest(EmulatedDisc):
+    """A Video CD's bin/cue pair opened and saved again: the copy's tracks
+    stand where the image's pointers say."""
+
+    def test_a_video_cd_bin_cue_saved_again_keeps_its_track_addresses(self):
+        self.need("ffmpeg", "vcdimager", "vcd-info", "vcdxrip")
+        # The Video CD cases' own streams and image, made in this home.
+        maker = videocd_e2e.VideoCDImageTest("test_a_plain_image_gives_back_its_streams")
+        maker.home = self.home
+        streams = maker.make_streams()
+        maker.make_image(streams)
+        made = os.path.join(self.home, "made.cue")
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", made)
+        copy = os.path.join(self.home, "copy.bin")
+        self.run_ok("save-image", copy)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        # The copy is the image again: each track where the sheet and the
+        # Video CD's own pointers put it. The empty sectors of the gaps may
+        # leave out their optional error detection code.
+        with open(os.path.join(self.home, "made.bin"), "rb") as f:
+            image = f.read()
+        with open(copy, "rb") as f:
+            copied = f.read()
+        self.assertEqual(len(copied), len(image))
+        moved = [at // RAW for at in range(0, len(image), RAW) if copied[at:at + RAW - 4] != image[at:at + RAW - 4]]
+        self.assertEqual(moved, [], "sectors that differ")
+        # The image's sheet, naming the copy, lets the Video CD tools read
+        # the copy's entries and rip its streams.
+        with open(made) as f:
+            sheet = f.read().replace('"made.bin"', '"copy.bin"')
+        cue = os.path.join(self.home, "copy.cue")
+        with open(cue, "w") as f:
+            f.write(sheet)
+        info = run("vcd-info", "--no-banner", "--cue-file", cue)
+        self.assertEqual(info.returncode, 0, info.stdout + info.stderr)
+        rip = os.path.join(self.home, "rip")
+        os.makedirs(rip)
+        ripped = run("vcdxrip", "--cue-file", cue, "--nofiles", "--nosegments", cwd=rip)
+        self.assertEqual(ripped.returncode, 0, ripped.stdout + ripped.stderr)
+        maker.assert_same_streams(streams, rip)
+
+
+class CueSheetTest(EmulatedDisc):
+    """A cue sheet of each mode with its image beside it, both made here and
+    read by cuebreakpoints, opens as the program's disc: an image of the
+    sheet's own name, and one that only the sheet's FILE line names."""
+
+    MODES = (("MODE1/2048", 2048), ("MODE1/2352", RAW), ("MODE2/2352", RAW), ("AUDIO", RAW))
+
+    def make_pair(self, sheet, image, mode, size):
+        with open(os.path.join(self.home, image), "wb") as f:
+            f.write(os.urandom(400 * size))
+        cue = os.path.join(self.home, sheet)
+        with open(cue, "w") as f:
+            f.write('FILE "%s" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n' % (image, mode))
+        return cue
+
+    def test_a_cue_sheet_of_each_mode_opens_with_its_image_of_either_name(self):
+        self.need("cuebreakpoints")
+        self.start("--headless", "--no-scan")
+        for number, (mode, size) in enumerate(self.MODES):
+            for sheet, image in (("same%d.cue" % number, "same%d.bin" % number),
+                                 ("sheet%d.cue" % number, "image %d.bin" % number)):
+                with self.subTest(mode=mode, image=image):
+                    cue = self.make_pair(sheet, image, mode, size)
+                    read = run("cuebreakpoints", cue)
+                    self.assertEqual(read.returncode, 0, read.stderr)
+                    opened = self.kavorctl("open", cue)
+                    self.assertEqual(opened.returncode, 0, opened.stderr)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("could not", err)
+
+
+if __name__ == "__main__":
+    base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
