@@ -12,6 +12,7 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/cdextra/CQuACReader.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CHybridDisc.h"
@@ -34,6 +35,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +64,18 @@ constexpr DescType kGyreFlavorType = 'gyAu';
 constexpr long kGyreFlavorSize = 666;
 constexpr long kOldGyreFlavorSize = 154;
 constexpr short kHybridDiscType = 3;
+constexpr short kCDExtraDiscType = 10;
+constexpr const char* kLeftOutText = "left out (neither a file nor a folder): ";
+constexpr const char* kUnfollowedLinkText =
+    "added as an empty file (a link, not followed; set resolve-aliases true to follow links): ";
+// A CD Extra's data session is made from a mounted Mac volume, as is a
+// hybrid's Mac part; without one nothing of the Mac side can be written.
+constexpr const char* kCDExtraItemText =
+    "A CD Extra disc takes audio files (add --audio) and, for its data session, a mounted Mac volume "
+    "(set mac-volume); other files and folders cannot be added to it.";
+constexpr const char* kNoMacVolumeText =
+    "This disc needs a mounted Mac (HFS or HFS Plus) volume for its Mac part: set mac-volume to one first. "
+    "Where this system cannot mount such a volume, make a files-and-folders or iso9660 disc instead.";
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -198,6 +212,9 @@ CDiscAE::ISOContent CDiscAE::FindISOContent() const {
         CTrackData* data = track ? track->GetTrackData() : nullptr;
         content.files = dynamic_cast<CDataFilesNFolders*>(data);
         content.iso = dynamic_cast<CDataISO9660*>(data);
+        // A hybrid's ISO side is the tree that scripts name and set.
+        if (auto* hybrid = dynamic_cast<CDataHybrid*>(data); hybrid && !content.iso)
+            content.iso = hybrid->GetISOPart();
     }
     return content;
 }
@@ -296,9 +313,10 @@ void CDiscAE::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
     CAppleEventObject::DoAppleEvent(event, result);
 }
 
-void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
+void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc* result) {
     FailIfWriting();
     fDocument->RefreshContentsPane(false, true);
+    TakeReadNotes();
     std::unique_ptr<CArray> files(event->ExtractFromDescList(keyAEFile, typeFSRef, sizeof(FSRef)));
     DescType audio = 0;
     bool asAudio =
@@ -314,25 +332,57 @@ void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
         files->GetArrayItem(&ref, item);
         list.emplace_back(ref);
     }
+    if (!asAudio && RequireDisc()->GetDiscType() == kCDExtraDiscType) {
+        // Opening items would switch the disc to another type and lose the
+        // audio session.
+        for (const TFSSpec& file : list) AddToCDExtra(file);
+        fDocument->RefreshContentsPane(false, true);
+        return;
+    }
     if (hasTitle) {
         fDocument->OpenFiles(list);
         if (CISOBuilder* builder = ISOBuilder(); builder && builder->GetRoot())
             NameRoot(builder, ZurarIvVolumeTitle(title));
         fDocument->RefreshContentsPane(false, true);
-        return;
+    } else {
+        for (const TFSSpec& file : list) {
+            if (asAudio)
+                AddAudioFile(file);
+            else
+                AddFile(file, hasPath, path);
+            fDocument->RefreshContentsPane(false, true);
+        }
     }
-    for (const TFSSpec& file : list) {
-        if (asAudio)
-            AddAudioFile(file);
-        else
-            AddFile(file, hasPath, path);
-        fDocument->RefreshContentsPane(false, true);
-    }
+    TCFString notes = TakeReadNotes();
+    if (!notes.IsEmpty()) CreateUnicodeStringDesc(notes, result);
 }
 
-// A refused file has been named to the user already.
+// One line an item, for the script that added them: what the disc leaves
+// out, and links that become empty files unless they are followed.
+TCFString CDiscAE::TakeReadNotes() {
+    CISOBuilder* builder = ISOBuilder();
+    if (!builder) return TCFString();
+    TFSSpecList leftOut, links;
+    builder->TakeReadNotes(leftOut, links);
+    std::string text;
+    for (const TFSSpec& item : leftOut)
+        text += (text.empty() ? "" : "\n") + std::string(kLeftOutText) + item.GetPosixPath();
+    for (const TFSSpec& item : links)
+        text += (text.empty() ? "" : "\n") + std::string(kUnfollowedLinkText) + item.GetPosixPath();
+    return TCFString(text.c_str(), kCFStringEncodingUTF8);
+}
+
+void CDiscAE::AddToCDExtra(const TFSSpec& file) {
+    const bool album = !file.IsFolder() && file.GetFileType() == CQuACReader::kFileType;
+    if (!album && !file.IsVolume()) LException::Throw(paramErr, TCFString(kCDExtraItemText));
+    TFSSpec item(file);
+    FailOSErr(RequireDisc()->ChooseData(&item, nullptr));
+}
+
+// A refused file has been named to the user already. A CD Extra keeps its
+// type: its audio tracks come before its data session.
 void CDiscAE::AddAudioFile(const TFSSpec& file) {
-    fDocument->SetDiscType(kAudioDiscType);
+    if (RequireDisc()->GetDiscType() != kCDExtraDiscType) fDocument->SetDiscType(kAudioDiscType);
     if (!UDisc::AddAudioTrack(RequireDisc(), file, 32000, nullptr, nullptr)) Fail(paramErr);
 }
 
@@ -416,6 +466,7 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
     if (!fBlankDiscRequested) KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
     tWriteOptions options;
     FillWriteOptions(event, options);
+    if (CDisc* disc = Disc()) FailIfMacPartMissing(disc);
     bool asynchronous = options.documentFlags[kAsynchronousFlag];
     if (asynchronous) {
         fSender = ProcessSerialNumber{0, 0};
@@ -435,6 +486,18 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
     } catch (const LException& e) {
         if (asynchronous) AsyncWriteEventDone(short(e.GetErrorCode()));
         throw;
+    }
+}
+
+// A hybrid without its Mac volume would be written as its ISO side alone.
+void CDiscAE::FailIfMacPartMissing(CDisc* disc) {
+    const short discType = disc->GetDiscType();
+    if (discType != kHybridDiscType && discType != kCDExtraDiscType) return;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrack* track = disc->NthTrack(i);
+        auto* hybrid = track ? dynamic_cast<CDataHybrid*>(track->GetTrackData()) : nullptr;
+        if (hybrid && !(hybrid->GetMacPart() && hybrid->GetMacPart()->GetVolume()))
+            LException::Throw(paramErr, TCFString(kNoMacVolumeText));
     }
 }
 
@@ -488,6 +551,7 @@ void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
             UMessenger::PostMessage(kDocumentStrings, kEmptyDiscItem);
             Fail(kSilentErr);
         }
+        FailIfMacPartMissing(disc);
         fDocument->DoSaveAsImage(file, false);
         return;
     }

@@ -108,6 +108,10 @@ private:
     void AddFile(const TFSSpec& file, bool hasPath, const TCFString& path);
     // Appended as an audio track, the disc made an audio CD first.
     void AddAudioFile(const TFSSpec& file);
+    TCFString TakeReadNotes();
+    // A mounted volume or an album file; anything else is refused.
+    void AddToCDExtra(const TFSSpec& file);
+    static void FailIfMacPartMissing(CDisc* disc);
     void FillWriteOptions(CAppleEvent* event, tWriteOptions& options);
 
     CRiduDORURDoc* fDocument;
