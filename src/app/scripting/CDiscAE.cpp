@@ -29,6 +29,7 @@
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/scripting/CWatchDesc.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
@@ -65,6 +66,10 @@ constexpr long kGyreFlavorSize = 666;
 constexpr long kOldGyreFlavorSize = 154;
 constexpr short kHybridDiscType = 3;
 constexpr short kCDExtraDiscType = 10;
+// A volume's name is a Mac name: at most 255 UTF-16 units, as names are
+// everywhere before the ISO and Joliet names are made from them.
+constexpr long kMaxTitleUnits = 255;
+constexpr const char* kChangedText = "changed while it was read (the disc holds what was read): ";
 constexpr const char* kLeftOutText = "left out (neither a file nor a folder): ";
 constexpr const char* kUnfollowedLinkText =
     "added as an empty file (a link, not followed; set resolve-aliases true to follow links): ";
@@ -252,8 +257,18 @@ void CDiscAE::MarkNewRoot(CISOBuilder* builder) {
         FailOSErr(builder->SetUserFlags(root->GetID(), 0, kUserNamedRootFlags));
 }
 
+TCFString CDiscAE::CutVolumeTitle(const TCFString& title) {
+    if (title.Length() <= kMaxTitleUnits) return title;
+    long length = kMaxTitleUnits;
+    unsigned short last = 0;
+    title.Substring(length - 1, 1).Unicode(1, &last);
+    // A pair of surrogates stays whole or goes whole.
+    if (last >= 0xD800 && last <= 0xDBFF) --length;
+    return title.Substring(0, length);
+}
+
 TCFString CDiscAE::ZurarIvVolumeTitle(const TCFString& title) {
-    if (!title.IsEmpty()) return title;
+    if (!title.IsEmpty()) return CutVolumeTitle(title);
     unsigned long now = 0;
     GetDateTime(&now);
     Str255 date;
@@ -449,7 +464,7 @@ void CDiscAE::FillWriteOptions(CAppleEvent* event, tWriteOptions& options) {
     options.afterWriteOption = options.afterWriteResult ? 2 : 1;
 }
 
-void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
+void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc* result) {
     FailIfWriting();
     AEDesc direct;
     AEInitializeDesc(&direct);
@@ -481,12 +496,23 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
         fStatusCode = 0;
     }
     fBlankDiscRequested = false;
+    UChangedFiles::Take();
     try {
         fDocument->WriteCD(&options);
     } catch (const LException& e) {
         if (asynchronous) AsyncWriteEventDone(short(e.GetErrorCode()));
         throw;
     }
+    if (!asynchronous) ReportChangedFiles(result);
+}
+
+// The disc holds what was read of these, which need not be what they hold
+// now.
+void CDiscAE::ReportChangedFiles(AEDesc* result) {
+    std::string text;
+    for (const TFSSpec& item : UChangedFiles::Take())
+        text += (text.empty() ? "" : "\n") + std::string(kChangedText) + item.GetPosixPath();
+    if (!text.empty()) CreateUnicodeStringDesc(TCFString(text.c_str(), kCFStringEncodingUTF8), result);
 }
 
 // A hybrid without its Mac volume would be written as its ISO side alone.
@@ -552,7 +578,9 @@ void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
             Fail(kSilentErr);
         }
         FailIfMacPartMissing(disc);
+        UChangedFiles::Take();
         fDocument->DoSaveAsImage(file, false);
+        ReportChangedFiles(result);
         return;
     }
     fDocument->DoSaveEvent(event, result);
@@ -871,7 +899,8 @@ void CDiscAE::SetISONaming(DescType value) {
     RequireISOContent().Recalc();
 }
 
-void CDiscAE::DoSetDiscName(const TCFString& name) {
+void CDiscAE::DoSetDiscName(const TCFString& whole) {
+    const TCFString name = CutVolumeTitle(whole);
     CDisc* disc = RequireDisc();
     disc->SetDiscName(name);
     if (disc->GetDiscType() != kAudioDiscType) {
