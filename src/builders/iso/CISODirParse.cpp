@@ -2,6 +2,7 @@
 // per catalog item, aliases resolved by option (never into an enclosing
 // folder), system items at the top of a volume and special files left out.
 #include "src/builders/iso/CISODir.h"
+#include "src/builders/iso/CISORootDir.h"
 
 #include "base/DateTimeUtils.h"
 #include "corefoundation/CFString.h"
