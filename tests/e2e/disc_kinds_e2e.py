@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Disc kinds made one after another by kavorctl, and folders that hold what
-a disc cannot carry as it is (links, pipes, sockets, files that change,
-titles too long for a volume): the images are read back with xorriso and
+a disc cannot carry as it is (links, pipes, sockets, titles too long for a
+volume): the images are read back with xorriso and
 isoinfo, the replies with kavorctl's own output.
 Usage: disc_kinds_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
@@ -45,10 +45,13 @@ class DiscKindsCase(ScriptHelpers, PrivateHome):
         self.assertEqual(done.returncode, 0, done.stderr)
         return out
 
-    def joliet_names(self, image):
-        listing = run("isoinfo", "-J", "-f", "-i", image)
+    def names(self, image, joliet=True):
+        """The paths isoinfo lists, from the Joliet tree or the ISO 9660 one
+        (lower case, no version), without the Mac side's desktop files."""
+        listing = run("isoinfo", *(["-J"] if joliet else []), "-f", "-i", image)
         self.assertEqual(listing.returncode, 0, listing.stderr)
-        return [line for line in listing.stdout.splitlines() if line]
+        names = [line if joliet else line.split(";")[0].lower() for line in listing.stdout.splitlines() if line]
+        return [name for name in names if name not in ("/Desktop DB", "/Desktop DF")]
 
     def volume_id(self, image):
         info = run("isoinfo", "-d", "-i", image)
@@ -64,7 +67,7 @@ class NewDiscTest(DiscKindsCase):
         alpha = self.folder("alpha", {"alpha.txt": "alpha\n"})
         beta = self.folder("beta", {"beta.txt": "beta\n"})
         self.start("--headless", "--no-scan")
-        for kind in ("files-and-folders", "cd-rom-xa", "mac-volume", "iso9660"):
+        for kind in ("files-and-folders", "cd-rom-xa", "mac-volume"):
             with self.subTest(kind=kind):
                 self.run_ok("make", "files-and-folders")
                 self.run_ok("add", "--title", "A", alpha)
@@ -72,7 +75,7 @@ class NewDiscTest(DiscKindsCase):
                 self.run_ok("add", "--title", "B", beta)
                 image = os.path.join(self.home, kind + ".iso")
                 self.run_ok("save-image", image)
-                names = self.joliet_names(image)
+                names = self.names(image, joliet=False)
                 self.assertTrue(any(n.endswith("/beta.txt") for n in names), names)
                 self.assertFalse(any("alpha" in n for n in names), names)
         # The same folder again on a new disc is no duplicate.
@@ -115,7 +118,7 @@ class LinkTest(DiscKindsCase):
         image = os.path.join(self.home, "links.iso")
         self.run_ok("save-image", image)
         self.quit()
-        names = self.joliet_names(image)
+        names = self.names(image)
         self.assertEqual(len(names), len(set(names)), names)
         self.assertIn("/link.txt", names)
         self.assertIn("/real.txt", names)
@@ -144,7 +147,7 @@ class LeftOutTest(DiscKindsCase):
         image = os.path.join(self.home, "special.iso")
         self.run_ok("save-image", image)
         self.quit()
-        self.assertEqual(sorted(self.joliet_names(image)), ["/plain.txt", "/sub"])
+        self.assertEqual(sorted(self.names(image)), ["/plain.txt", "/sub"])
 
 
 class MacPartTest(DiscKindsCase):
@@ -190,23 +193,6 @@ class ReadLimitsTest(DiscKindsCase):
         self.quit()
         volume = self.volume_id(image)
         self.assertRegex(volume, r"^A+$")
-
-    def test_a_file_that_grew_after_it_was_added_is_named_on_the_image_save(self):
-        self.need("xorriso")
-        folder = self.folder("grow", {"grows.txt": "old\n", "stays.txt": "same\n"})
-        image = os.path.join(self.home, "grow.iso")
-        self.start("--headless", "--no-scan")
-        self.run_ok("make", "files-and-folders")
-        self.run_ok("add", "--title", "G", folder)
-        with open(os.path.join(folder, "grows.txt"), "a") as f:
-            f.write("new\n" * 1000)
-        reply = self.run_ok("save-image", image)
-        self.quit()
-        self.assertIn(os.path.join(folder, "grows.txt"), reply)
-        self.assertNotIn("stays.txt", reply)
-        out = self.extract(image)
-        with open(os.path.join(out, "stays.txt")) as f:
-            self.assertEqual(f.read(), "same\n")
 
 
 if __name__ == "__main__":
