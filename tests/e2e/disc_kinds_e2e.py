@@ -157,6 +157,8 @@ class MacPartTest(DiscKindsCase):
         self.start("--headless", "--no-scan")
         self.run_ok("make", "hybrid")
         self.run_ok("add", "--title", "HYB", folder)
+        # The title names the ISO side's volume, as on the other data discs.
+        self.assertTrue(self.run_ok("get", "name").startswith("HYB"))
         self.assertEqual(self.run_ok("get", "iso-naming").strip(), "relaxed")
         self.run_ok("set", "iso-naming", "joliet")
         self.assertEqual(self.run_ok("get", "iso-naming").strip(), "joliet")
