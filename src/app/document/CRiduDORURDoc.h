@@ -109,6 +109,9 @@ public:
     virtual bool IsWriting();
     virtual void DoClear();
     virtual void DoClearDisc();
+    // The discs kept for the other types go, so that nothing added to them
+    // earlier reaches the current disc when an item switches the type.
+    void ForgetOtherDiscs();
     // Searches the recorders again, showing that it does for at least
     // kMinimumScanTicks; tells the application only of a new device.
     virtual void DoScan();

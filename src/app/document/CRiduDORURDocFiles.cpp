@@ -582,6 +582,18 @@ void CRiduDORURDoc::DoClearDisc() {
     AdjustWindowTitle();
 }
 
+void CRiduDORURDoc::ForgetOtherDiscs() {
+    for (short discType = 1; discType <= kHighestDiscType; ++discType) {
+        if (discType == fDiscType) continue;
+        CDisc*& disc = fDiscs[size_t(discType)];
+        CResFile*& file = fFiles[size_t(discType)];
+        if (file && file != fFile) delete file;
+        file = nullptr;
+        delete disc;
+        disc = nullptr;
+    }
+}
+
 void CRiduDORURDoc::RemoveAudioTracks() {
     if (fDisc) fDisc->DisposeAudioTracks();
 }

@@ -12,6 +12,7 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
+#include "src/contents/cdextra/CQuACReader.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CHybridDisc.h"
@@ -28,12 +29,14 @@
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/scripting/CWatchDesc.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +65,22 @@ constexpr DescType kGyreFlavorType = 'gyAu';
 constexpr long kGyreFlavorSize = 666;
 constexpr long kOldGyreFlavorSize = 154;
 constexpr short kHybridDiscType = 3;
+constexpr short kCDExtraDiscType = 10;
+// A volume's name is a Mac name: at most 255 UTF-16 units, as names are
+// everywhere before the ISO and Joliet names are made from them.
+constexpr long kMaxTitleUnits = 255;
+constexpr const char* kChangedText = "changed while it was read (the disc holds what was read): ";
+constexpr const char* kLeftOutText = "left out (neither a file nor a folder): ";
+constexpr const char* kUnfollowedLinkText =
+    "added as an empty file (a link, not followed; set resolve-aliases true to follow links): ";
+// A CD Extra's data session is made from a mounted Mac volume, as is a
+// hybrid's Mac part; without one nothing of the Mac side can be written.
+constexpr const char* kCDExtraItemText =
+    "A CD Extra disc takes audio files (add --audio) and, for its data session, a mounted Mac volume "
+    "(set mac-volume); other files and folders cannot be added to it.";
+constexpr const char* kNoMacVolumeText =
+    "This disc needs a mounted Mac (HFS or HFS Plus) volume for its Mac part: set mac-volume to one first. "
+    "Where this system cannot mount such a volume, make a files-and-folders or iso9660 disc instead.";
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -198,6 +217,9 @@ CDiscAE::ISOContent CDiscAE::FindISOContent() const {
         CTrackData* data = track ? track->GetTrackData() : nullptr;
         content.files = dynamic_cast<CDataFilesNFolders*>(data);
         content.iso = dynamic_cast<CDataISO9660*>(data);
+        // A hybrid's ISO side is the tree that scripts name and set.
+        if (auto* hybrid = dynamic_cast<CDataHybrid*>(data); hybrid && !content.iso)
+            content.iso = hybrid->GetISOPart();
     }
     return content;
 }
@@ -235,8 +257,18 @@ void CDiscAE::MarkNewRoot(CISOBuilder* builder) {
         FailOSErr(builder->SetUserFlags(root->GetID(), 0, kUserNamedRootFlags));
 }
 
+TCFString CDiscAE::CutVolumeTitle(const TCFString& title) {
+    if (title.Length() <= kMaxTitleUnits) return title;
+    long length = kMaxTitleUnits;
+    unsigned short last = 0;
+    title.Substring(length - 1, 1).Unicode(1, &last);
+    // A pair of surrogates stays whole or goes whole.
+    if (last >= 0xD800 && last <= 0xDBFF) --length;
+    return title.Substring(0, length);
+}
+
 TCFString CDiscAE::ZurarIvVolumeTitle(const TCFString& title) {
-    if (!title.IsEmpty()) return title;
+    if (!title.IsEmpty()) return CutVolumeTitle(title);
     unsigned long now = 0;
     GetDateTime(&now);
     Str255 date;
@@ -296,9 +328,10 @@ void CDiscAE::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
     CAppleEventObject::DoAppleEvent(event, result);
 }
 
-void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
+void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc* result) {
     FailIfWriting();
     fDocument->RefreshContentsPane(false, true);
+    TakeReadNotes();
     std::unique_ptr<CArray> files(event->ExtractFromDescList(keyAEFile, typeFSRef, sizeof(FSRef)));
     DescType audio = 0;
     bool asAudio =
@@ -314,25 +347,57 @@ void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc*) {
         files->GetArrayItem(&ref, item);
         list.emplace_back(ref);
     }
+    if (!asAudio && RequireDisc()->GetDiscType() == kCDExtraDiscType) {
+        // Opening items would switch the disc to another type and lose the
+        // audio session.
+        for (const TFSSpec& file : list) AddToCDExtra(file);
+        fDocument->RefreshContentsPane(false, true);
+        return;
+    }
     if (hasTitle) {
         fDocument->OpenFiles(list);
         if (CISOBuilder* builder = ISOBuilder(); builder && builder->GetRoot())
             NameRoot(builder, ZurarIvVolumeTitle(title));
         fDocument->RefreshContentsPane(false, true);
-        return;
+    } else {
+        for (const TFSSpec& file : list) {
+            if (asAudio)
+                AddAudioFile(file);
+            else
+                AddFile(file, hasPath, path);
+            fDocument->RefreshContentsPane(false, true);
+        }
     }
-    for (const TFSSpec& file : list) {
-        if (asAudio)
-            AddAudioFile(file);
-        else
-            AddFile(file, hasPath, path);
-        fDocument->RefreshContentsPane(false, true);
-    }
+    TCFString notes = TakeReadNotes();
+    if (!notes.IsEmpty()) CreateUnicodeStringDesc(notes, result);
 }
 
-// A refused file has been named to the user already.
+// One line an item, for the script that added them: what the disc leaves
+// out, and links that become empty files unless they are followed.
+TCFString CDiscAE::TakeReadNotes() {
+    CISOBuilder* builder = ISOBuilder();
+    if (!builder) return TCFString();
+    TFSSpecList leftOut, links;
+    builder->TakeReadNotes(leftOut, links);
+    std::string text;
+    for (const TFSSpec& item : leftOut)
+        text += (text.empty() ? "" : "\n") + std::string(kLeftOutText) + item.GetPosixPath();
+    for (const TFSSpec& item : links)
+        text += (text.empty() ? "" : "\n") + std::string(kUnfollowedLinkText) + item.GetPosixPath();
+    return TCFString(text.c_str(), kCFStringEncodingUTF8);
+}
+
+void CDiscAE::AddToCDExtra(const TFSSpec& file) {
+    const bool album = !file.IsFolder() && file.GetFileType() == CQuACReader::kFileType;
+    if (!album && !file.IsVolume()) LException::Throw(paramErr, TCFString(kCDExtraItemText));
+    TFSSpec item(file);
+    FailOSErr(RequireDisc()->ChooseData(&item, nullptr));
+}
+
+// A refused file has been named to the user already. A CD Extra keeps its
+// type: its audio tracks come before its data session.
 void CDiscAE::AddAudioFile(const TFSSpec& file) {
-    fDocument->SetDiscType(kAudioDiscType);
+    if (RequireDisc()->GetDiscType() != kCDExtraDiscType) fDocument->SetDiscType(kAudioDiscType);
     if (!UDisc::AddAudioTrack(RequireDisc(), file, 32000, nullptr, nullptr)) Fail(paramErr);
 }
 
@@ -399,7 +464,7 @@ void CDiscAE::FillWriteOptions(CAppleEvent* event, tWriteOptions& options) {
     options.afterWriteOption = options.afterWriteResult ? 2 : 1;
 }
 
-void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
+void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc* result) {
     FailIfWriting();
     AEDesc direct;
     AEInitializeDesc(&direct);
@@ -417,6 +482,7 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
     if (named || !fBlankDiscRequested) KavorPrefs()->SetCloseDisc(writeAs != 'WAse');
     tWriteOptions options;
     FillWriteOptions(event, options);
+    if (CDisc* disc = Disc()) FailIfMacPartMissing(disc);
     bool asynchronous = options.documentFlags[kAsynchronousFlag];
     if (asynchronous) {
         fSender = ProcessSerialNumber{0, 0};
@@ -431,11 +497,34 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc*) {
         fStatusCode = 0;
     }
     fBlankDiscRequested = false;
+    UChangedFiles::Take();
     try {
         fDocument->WriteCD(&options);
     } catch (const LException& e) {
         if (asynchronous) AsyncWriteEventDone(short(e.GetErrorCode()));
         throw;
+    }
+    if (!asynchronous) ReportChangedFiles(result);
+}
+
+// The disc holds what was read of these, which need not be what they hold
+// now.
+void CDiscAE::ReportChangedFiles(AEDesc* result) {
+    std::string text;
+    for (const TFSSpec& item : UChangedFiles::Take())
+        text += (text.empty() ? "" : "\n") + std::string(kChangedText) + item.GetPosixPath();
+    if (!text.empty()) CreateUnicodeStringDesc(TCFString(text.c_str(), kCFStringEncodingUTF8), result);
+}
+
+// A hybrid without its Mac volume would be written as its ISO side alone.
+void CDiscAE::FailIfMacPartMissing(CDisc* disc) {
+    const short discType = disc->GetDiscType();
+    if (discType != kHybridDiscType && discType != kCDExtraDiscType) return;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrack* track = disc->NthTrack(i);
+        auto* hybrid = track ? dynamic_cast<CDataHybrid*>(track->GetTrackData()) : nullptr;
+        if (hybrid && !(hybrid->GetMacPart() && hybrid->GetMacPart()->GetVolume()))
+            LException::Throw(paramErr, TCFString(kNoMacVolumeText));
     }
 }
 
@@ -489,7 +578,10 @@ void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
             UMessenger::PostMessage(kDocumentStrings, kEmptyDiscItem);
             Fail(kSilentErr);
         }
+        FailIfMacPartMissing(disc);
+        UChangedFiles::Take();
         fDocument->DoSaveAsImage(file, false);
+        ReportChangedFiles(result);
         return;
     }
     fDocument->DoSaveEvent(event, result);
@@ -808,7 +900,8 @@ void CDiscAE::SetISONaming(DescType value) {
     RequireISOContent().Recalc();
 }
 
-void CDiscAE::DoSetDiscName(const TCFString& name) {
+void CDiscAE::DoSetDiscName(const TCFString& whole) {
+    const TCFString name = CutVolumeTitle(whole);
     CDisc* disc = RequireDisc();
     disc->SetDiscName(name);
     if (disc->GetDiscType() != kAudioDiscType) {

@@ -72,6 +72,8 @@ public:
     // A non-empty title as it is; an empty one names the volume after
     // today's date (STR# 8101 item 94).
     static TCFString ZurarIvVolumeTitle(const TCFString& title);
+    // The first 255 units of a longer title, never half a surrogate pair.
+    static TCFString CutVolumeTitle(const TCFString& title);
     // A 'Path' inside the disc: components between ':' that are empty, "."
     // or ".." are refused with -50 (they would name no folder or climb out).
     static void CheckDiscPath(const TCFString& path);
@@ -108,6 +110,11 @@ private:
     void AddFile(const TFSSpec& file, bool hasPath, const TCFString& path);
     // Appended as an audio track, the disc made an audio CD first.
     void AddAudioFile(const TFSSpec& file);
+    TCFString TakeReadNotes();
+    static void ReportChangedFiles(AEDesc* result);
+    // A mounted volume or an album file; anything else is refused.
+    void AddToCDExtra(const TFSSpec& file);
+    static void FailIfMacPartMissing(CDisc* disc);
     void FillWriteOptions(CAppleEvent* event, tWriteOptions& options);
 
     CRiduDORURDoc* fDocument;

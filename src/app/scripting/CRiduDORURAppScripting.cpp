@@ -205,6 +205,7 @@ void CRiduDORURApp::DoCreateElementEvent(CAppleEvent* event, AEDesc* result) {
     if (gDoc->IsWriting()) Fail(kBusyErr);
     gDoc->SetDiscType(discType);
     gDoc->DoClearDisc();
+    gDoc->ForgetOtherDiscs();
     DocumentDisc(kNoDocumentErr)->MakeSelfSpecifier(result);
 }
 

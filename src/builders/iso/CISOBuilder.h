@@ -89,6 +89,9 @@ public:
 
     // ---- lookup
     virtual CISORootDir* GetRoot();
+    // Moves out what the reading of folders left out or kept as empty link
+    // files since the last call (see CISORootDir).
+    void TakeReadNotes(TFSSpecList& leftOut, TFSSpecList& unfollowedLinks);
     virtual OSErr GetNodeInfo(UInt32 dir, long index, tISO9660Node& info);
     virtual OSErr GetNodeInfo(UInt32 dir, const TCFString& name, tISO9660Node& info);
     virtual OSErr GetNodePosition(UInt32 dir, long index, long& start, Int64& length);

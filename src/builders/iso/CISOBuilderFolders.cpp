@@ -5,6 +5,15 @@
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"
 
+void CISOBuilder::TakeReadNotes(TFSSpecList& leftOut, TFSSpecList& unfollowedLinks) {
+    leftOut.clear();
+    unfollowedLinks.clear();
+    CISORootDir* root = fPrivate->fRoot;
+    if (!root) return;
+    leftOut.swap(root->fLeftOutItems);
+    unfollowedLinks.swap(root->fUnfollowedLinks);
+}
+
 OSErr CISOBuilder::AddHFSNode(UInt32 dir, const TFSSpec& item, const TCFString* name, unsigned char recursive,
                               TFSSpecList* unresolved, TCFString* usedName) {
     BumpWriteCount();

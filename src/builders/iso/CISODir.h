@@ -90,6 +90,8 @@ public:
                                 unsigned char aliasOption, short macVolume, TFSSpecList* unresolved,
                                 unsigned char toParse);
     virtual void FilterSpecialFiles(unsigned char filter);
+    static void NoteRead(TFSSpecList* list, const FSSpec& item);
+    bool TargetNameTaken(const TCFString& name);
     virtual bool IsSpecialFileOrFolder(const CInfoPBRec* info);
     virtual bool IsSpecialFileOrFolder(const FSSpec& spec, const FSCatalogInfo& info);
     // The special-item test for an item named by its file reference.

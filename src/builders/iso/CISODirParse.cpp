@@ -2,6 +2,7 @@
 // per catalog item, aliases resolved by option (never into an enclosing
 // folder), system items at the top of a volume and special files left out.
 #include "src/builders/iso/CISODir.h"
+#include "src/builders/iso/CISORootDir.h"
 
 #include "base/DateTimeUtils.h"
 #include "corefoundation/CFString.h"
@@ -37,6 +38,12 @@ bool IsDeviceOrPipe(const FSCatalogInfo& info) {
     std::memcpy(&permissions, info.permissions, sizeof permissions);
     mode_t type = permissions.mode & S_IFMT;
     return type == S_IFIFO || type == S_IFSOCK || type == S_IFCHR || type == S_IFBLK;
+}
+
+bool IsLink(const FSCatalogInfo& info) {
+    FSPermissionInfo permissions;
+    std::memcpy(&permissions, info.permissions, sizeof permissions);
+    return (permissions.mode & S_IFMT) == S_IFLNK;
 }
 
 bool SameName(const unsigned char* name, const char* text) {
@@ -132,16 +139,33 @@ bool CISODir::CheckForAlias(FSSpec& spec, FSCatalogInfo& info, HFSUniStr255& nam
 
 // ---- nodes
 
+void CISODir::NoteRead(TFSSpecList* list, const FSSpec& item) {
+    if (list) list->push_back(TFSSpec(item));
+}
+
+// A link takes its target's name only where no entry has that name and no
+// item of the folder being read will have it: one folder never holds the same
+// name twice.
+bool CISODir::TargetNameTaken(const TCFString& name) {
+    if (FindMacName(name)) return true;
+    return fSourceVolume != 0 && TFSSpec(fSourceVolume, fSourceDirID, name).Exists();
+}
+
 long CISODir::AddHFSPlusNode(FSSpec& spec, FSCatalogInfo& info, HFSUniStr255& name, CFStringRef macName,
                              unsigned char aliasOption, short macVolume, TFSSpecList* unresolved,
                              unsigned char toParse) {
     // The alias's own name, unless option 1 takes the target's below.
     TCFString entryName = macName ? TCFString(macName) : TCFString(name);
+    const FSSpec itemSpec = spec;
     bool resolved = CheckForAlias(spec, info, name, aliasOption, macVolume, unresolved);
-    if (IsDeviceOrPipe(info)) return 0;
+    if (IsDeviceOrPipe(info)) {
+        NoteRead(GetRoot() ? &GetRoot()->fLeftOutItems : nullptr, itemSpec);
+        return 0;
+    }
     if ((info.parentDirID == fsRtParID || info.parentDirID == fsRtDirID) && IsSpecialFileOrFolder(spec, info))
         return 0;
-    if (resolved && aliasOption == 1 && !macName) entryName = TCFString(name);
+    if (!resolved && IsLink(info)) NoteRead(GetRoot() ? &GetRoot()->fUnfollowedLinks : nullptr, itemSpec);
+    if (resolved && aliasOption == 1 && !macName && !TargetNameTaken(TCFString(name))) entryName = TCFString(name);
 
     tISONode node;
     ClearISONode(node);

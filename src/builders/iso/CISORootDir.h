@@ -52,6 +52,12 @@ public:
     unsigned char fBuildFlag = 1;
     // Desktop files for a build: the empty pair unless told otherwise.
     unsigned char fUseEmptyDesktopFiles = 1;
+    // What reading folders met that the disc cannot hold as it is, kept
+    // until the one who added the items takes it: items that are neither
+    // file nor folder (pipes, sockets, devices), left out; links that were
+    // not followed, which become empty files.
+    TFSSpecList fLeftOutItems;
+    TFSSpecList fUnfollowedLinks;
 
 private:
     void InitOwnNode(const TCFString& name);

@@ -1,4 +1,5 @@
 #include "src/images/sectors/CSectorizer.h"
+#include "src/images/sectors/UChangedFiles.h"
 
 #include "base/Endian.h"
 #include "carbon/processes/Sound.h"
@@ -129,6 +130,7 @@ void CSectorizer::CopyDataFork(FSSpec* file, Int64 len, unsigned char realTime) 
 
 // A failure is told to the user once, naming the file, and then passed on.
 void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool realTime) {
+    const UChangedFiles::ForkState before = UChangedFiles::StateOf(*spec, resourceFork);
     try {
         if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead ? fReadAhead->Take(*spec, resourceFork, len) : nullptr) {
             CopyFork(*ahead, len, realTime);
@@ -142,6 +144,7 @@ void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool real
         ReportCopyFailure(TFSSpec(*spec).GetName(), e.GetErrorCode(), resourceFork);
         throw;
     }
+    UChangedFiles::Check(*spec, before, UChangedFiles::StateOf(*spec, resourceFork), len);
 }
 
 template <typename Fork> void CSectorizer::CopyFork(Fork& file, Int64 len, bool realTime) {

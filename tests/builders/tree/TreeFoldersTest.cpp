@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -231,4 +233,48 @@ TEST(TreeSpecialItems, OnlyTheTopOfAVolumeHasSpecialItems) {
                                   c.folder),
                   c.special)
             << c.name + 1 << " in " << c.parent;
+}
+
+namespace {
+std::vector<std::string> Names(const TFSSpecList& list) {
+    std::vector<std::string> names;
+    for (const TFSSpec& item : list) names.push_back(Text(item.GetName()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// What the disc cannot hold as it is stays known until it is taken, once.
+TEST_F(TreeFoldersTest, LeftOutItemsAndUnfollowedLinksAreKeptForWhoAddedThem) {
+    struct Case {
+        unsigned char option;
+        std::vector<std::string> links;
+    };
+    for (const Case& c : {Case{0, {"dangling", "link-in-bundle", "link-to-disc", "link-to-inner"}},
+                          Case{1, {"dangling", "link-in-bundle", "link-to-disc"}}}) {
+        SCOPED_TRACE(int(c.option));
+        fBuilder.Remove(0, long(0));
+        AddDisc(c.option, 1);
+        TFSSpecList leftOut, links;
+        fBuilder.TakeReadNotes(leftOut, links);
+        EXPECT_EQ(Names(leftOut), (std::vector<std::string>{"fifo", "sock"}));
+        EXPECT_EQ(Names(links), c.links);
+        fBuilder.TakeReadNotes(leftOut, links);
+        EXPECT_TRUE(leftOut.empty());
+        EXPECT_TRUE(links.empty());
+    }
+}
+
+// A followed link takes its target's name only where that name is free: a
+// link beside its target keeps its own, and no folder holds a name twice.
+TEST_F(TreeFoldersTest, OptionOneNeverGivesAFolderTheSameNameTwice) {
+    ASSERT_EQ(symlink("inner.txt", Path("Disc/Sub/also-inner").c_str()), 0);
+    ASSERT_EQ(symlink("../file.txt", Path("Disc/Sub/file-link").c_str()), 0);
+    AddDisc(1, 1);
+    const UInt32 sub = DirOf("Sub");
+    EXPECT_EQ(fBuilder.GetNumSubnodes(sub), 3);
+    EXPECT_EQ(Info(sub, "inner.txt").dataLength, Int64(7));
+    EXPECT_EQ(Info(sub, "also-inner").dataLength, Int64(7));
+    EXPECT_EQ(Info(sub, "file.txt").dataLength, Int64(5));
+    EXPECT_FALSE(Has(sub, "file-link"));
 }

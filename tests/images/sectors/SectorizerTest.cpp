@@ -4,11 +4,16 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/sectors/CMemSectorizer.h"
+#include "src/images/sectors/UChangedFiles.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace sectortest;
@@ -229,4 +234,56 @@ TEST_F(SectorizerFileTest, DataForkOfLengthZeroCopiesTheWholeFork) {
     ASSERT_EQ(m.Sectors(), 3);
     EXPECT_EQ(m.out.substr(0, 5000), content);
     EXPECT_EQ(m.out.substr(5000, 3 * 2048 - 5000), std::string(3 * 2048 - 5000, '\0'));
+}
+
+namespace {
+
+// Does something to a file once its first sector has gone out, that is while
+// the file is being read.
+class MidReadSectorizer : public CMemSectorizer {
+public:
+    MidReadSectorizer(char* buffer, std::function<void()> midRead)
+        : CMemSectorizer(nullptr, buffer, 1, 2048), fMidRead(std::move(midRead)) {}
+
+protected:
+    void OutputSectors(char* data, long count) override {
+        if (fMidRead) std::exchange(fMidRead, nullptr)();
+        CMemSectorizer::OutputSectors(data, count);
+    }
+
+private:
+    std::function<void()> fMidRead;
+};
+
+} // namespace
+
+// The layout fixed the length before the read: a file that changes while it
+// is read is named afterwards, one left alone is not.
+TEST_F(SectorizerFileTest, AFileThatChangesWhileItIsReadIsNoted) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"left alone", [](const std::string&) {}, false},
+        {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }, true},
+        {"rewritten", [](const std::string& path) { std::ofstream(path, std::ios::trunc) << Pattern(10240, 5); }, true},
+        {"deleted", [](const std::string& path) { std::remove(path.c_str()); }, true},
+    };
+    UChangedFiles::Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("f", Pattern(10240, 4));
+        const std::string path = Path("f");
+        FSSpec spec = TFSSpec(path.c_str()).GetFSSpec();
+        std::vector<char> buffer(2352);
+        MidReadSectorizer sectorizer(buffer.data(), [&] { c.change(path); });
+        sectorizer.CopyDataFork(&spec, Int64(10240), 0);
+        std::vector<TFSSpec> noted = UChangedFiles::Take();
+        ASSERT_EQ(noted.size(), c.noted ? 1u : 0u);
+        if (c.noted) {
+            EXPECT_EQ(noted[0].GetPosixPath(), path);
+        }
+    }
 }

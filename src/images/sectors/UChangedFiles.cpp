@@ -1,0 +1,50 @@
+#include "src/images/sectors/UChangedFiles.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex sLock;
+std::vector<TFSSpec> sChanged;
+
+bool SameDate(const UTCDateTime& a, const UTCDateTime& b) {
+    return a.highSeconds == b.highSeconds && a.lowSeconds == b.lowSeconds && a.fraction == b.fraction;
+}
+
+} // namespace
+
+UChangedFiles::ForkState UChangedFiles::StateOf(const FSSpec& file, bool resourceFork) {
+    ForkState state;
+    FSSpec copy = file;
+    FSRef ref;
+    FSCatalogInfo info;
+    if (FSpMakeFSRef(&copy, &ref) != noErr ||
+        FSGetCatalogInfo(&ref, kFSCatInfoContentMod | kFSCatInfoDataSizes | kFSCatInfoRsrcSizes, &info, nullptr,
+                         nullptr, nullptr) != noErr)
+        return state;
+    state.exists = true;
+    state.length = resourceFork ? info.rsrcLogicalSize : info.dataLogicalSize;
+    state.modified = info.contentModDate;
+    return state;
+}
+
+void UChangedFiles::Check(const FSSpec& file, const ForkState& before, const ForkState& after, Int64 expected) {
+    bool changed = !before.exists || !after.exists || before.length != after.length ||
+                   !SameDate(before.modified, after.modified);
+    if (expected > Int64(0) && after.exists && Int64(SInt64(after.length)) != expected) changed = true;
+    if (changed) Note(file);
+}
+
+void UChangedFiles::Note(const FSSpec& file) {
+    TFSSpec spec(file);
+    std::lock_guard<std::mutex> hold(sLock);
+    if (std::find(sChanged.begin(), sChanged.end(), spec) == sChanged.end()) sChanged.push_back(spec);
+}
+
+std::vector<TFSSpec> UChangedFiles::Take() {
+    std::lock_guard<std::mutex> hold(sLock);
+    std::vector<TFSSpec> taken;
+    taken.swap(sChanged);
+    return taken;
+}
