@@ -52,12 +52,22 @@ constexpr short kWritingItem = 10;
 constexpr long kDialogKey = 4261;
 constexpr short kOptionKeyCode = 0x3A;
 constexpr long kMinTrackBlocks = 300;
+constexpr short kUserDataSectorSize = 2048;
+constexpr short kSubheaderSectorSize = 2056;
 constexpr long kLeadingGapBlocks = 150;
 constexpr long kMaxPassphraseBytes = 1023;
 constexpr long kMaxFileNameBytes = 255;
 constexpr OSType kDiskImageCreator = 'ddsk';
 constexpr OSType kDiskImageType = 'devi';
 constexpr Int64 kMaxPlainFileLength = Int64(0x7FFFFFFF);
+
+// Images of these types hold an ISO 9660 volume, which every reader takes
+// in 2048-byte sectors; the XA subheaders of the disc's sectors carry
+// nothing a volume reader needs. Images of other kinds keep the sectors as
+// the disc has them.
+bool HoldsISOVolume(OSType type) {
+    return type == 'iImg' || type == 'HImg' || type == 'hImg';
+}
 } // namespace
 
 CImageFileRecorder::CImageFileRecorder() {
@@ -115,6 +125,8 @@ Int64 CImageFileRecorder::GetImageFileSize(CDisc* disc) {
         if (i > 1) blocks += track->GetPauseBeforeTrack();
     }
     if (fLeadingGap) blocks += kLeadingGapBlocks;
+    fUserDataOnly = fImageBlockSize == kSubheaderSectorSize && HoldsISOVolume(GetImageFileType(disc));
+    if (fUserDataOnly) fImageBlockSize = kUserDataSectorSize;
     return Int64(blocks) * Int64(fImageBlockSize);
 }
 

@@ -35,8 +35,11 @@ public:
     static Boolean CanCreateImage(CDisc* disc);
     static OSType GetImageFileType(CDisc* disc);
     // Blocks of the tracks of the first track's type, with the gaps between
-    // them and the leading gap, times the largest sector size among them.
+    // them and the leading gap, times the largest sector size among them;
+    // an ISO volume of 2056-byte sectors is stored as its 2048-byte user data.
     Int64 GetImageFileSize(CDisc* disc);
+    // Bytes a block of the image holds; known once the size was computed.
+    short GetImageBlockSize() const { return fImageBlockSize; }
     // Closes the image: deleted when the write failed, else put in the
     // target's place.
     void CloseFile();
@@ -103,4 +106,7 @@ private:
     TFSSpec fTarget;
     TFSSpec fWorking;
     std::vector<char> fScrambled;
+    // The image keeps only the user data of the 2056-byte sectors it is given.
+    bool fUserDataOnly = false;
+    std::vector<char> fUserData;
 };

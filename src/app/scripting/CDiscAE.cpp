@@ -62,6 +62,7 @@ constexpr DescType kGyreFlavorType = 'gyAu';
 constexpr long kGyreFlavorSize = 666;
 constexpr long kOldGyreFlavorSize = 154;
 constexpr short kHybridDiscType = 3;
+constexpr short kXADiscType = 5;
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -216,6 +217,12 @@ CISOBuilder* CDiscAE::RequireISOBuilder() const {
     CISOBuilder* builder = ISOBuilder();
     if (!builder) Fail(paramErr);
     return builder;
+}
+
+// The builder's disc type; a CD-ROM XA disc without a volume yet is XA.
+long CDiscAE::ISOFormat() const {
+    if (!ISOBuilder() && RequireDisc()->GetDiscType() == kXADiscType) return 1;
+    return RequireISOBuilder()->GetDiscType();
 }
 
 void CDiscAE::FailIfWriting() const {
@@ -613,7 +620,7 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
     case 'UAEx':
         return CreateBooleanDesc(RequireISOBuilder()->GetUseAppleExtensions(), result);
     case 'isoF':
-        return CreateEnumDesc('iSoF', CodeOf(kISOFormats, RequireISOBuilder()->GetDiscType()), result);
+        return CreateEnumDesc('iSoF', CodeOf(kISOFormats, ISOFormat()), result);
     case 'isoN':
         return CreateEnumDesc('iSoN', CodeOf(kNamings, RequireISOBuilder()->GetNaming()), result);
     case 'wrSp':
@@ -748,6 +755,12 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     }
     case 'isoF': {
         long xa = ValueOf(kISOFormats, GetDescEnum(data));
+        // A CD-ROM XA disc is XA before it holds a volume, and cannot be
+        // anything else.
+        if (!ISOBuilder() && RequireDisc()->GetDiscType() == kXADiscType) {
+            if (!xa) Fail(paramErr);
+            return;
+        }
         return RequireISOBuilder()->SetDiscType((unsigned char)xa);
     }
     case 'isoN':
