@@ -89,6 +89,7 @@ private:
     TFSSpec MakeWorkingSpec(const TFSSpec& target, bool segmented);
     void RememberPassphrase(CBigFile* file, const TCFString& passphrase, const TFSSpec& target, bool remember);
     void SetStatusFormat(const DiskImageOptions& options);
+    TCFString ProposedSuffix(CDisc* disc, OSType type);
     void CommitImage();
     void ReplaceWith(const TFSSpec& from, const TFSSpec& to);
     void WriteAudioResources(CDisc* disc);
