@@ -64,7 +64,8 @@ def checksums(folder):
         for name in files:
             path = os.path.join(top, name)
             with open(path, "rb") as f:
-                sums[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
+                # ISO 9660 names are upper case: compared without case.
+                sums[os.path.relpath(path, folder).lower()] = hashlib.sha256(f.read()).hexdigest()
     return sums
 
 
@@ -121,7 +122,7 @@ class XADisc(ScriptHelpers, PrivateHome):
                                 "the volume says %d sectors, the image holds %d"
                                 % (sectors, os.path.getsize(iso) // USER_DATA))
         got = checksums(self.extract(iso))
-        for desktop in ("Desktop DB", "Desktop DF"):
+        for desktop in ("desktop db", "desktop df"):
             got.pop(desktop, None)
         want = checksums(folder)
         differ = sorted(name for name in want if got.get(name) != want[name])
@@ -132,7 +133,7 @@ class XADisc(ScriptHelpers, PrivateHome):
         """The first track of the medium as raw sectors, through a cue
         sheet, with the sheet's mode for it."""
         tool = os.path.join(os.path.dirname(base.KAVOR), "mmcsim-export")
-        cue = os.path.join(self.home, "disc.cue")
+        cue = os.path.join(self.home, "export.cue")
         done = run(tool, self.settings, cue)
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(cue) as f:
@@ -232,7 +233,7 @@ class ImageFormTest(XADisc):
         self.assertIn("Volume size is: %d" % sectors, info.stdout)
         listing = run("7z", "l", image)
         self.assertEqual(listing.returncode, 0, listing.stdout + listing.stderr)
-        self.assertIn("file14.dat", listing.stdout)
+        self.assertIn("file14.dat", listing.stdout.lower())
         self.assertIn("ISO 9660", run("file", "-b", image).stdout)
         self.assert_holds(image, folder)
 

@@ -356,6 +356,11 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
         FailOSErr(disc->ChooseData(&item, &folder));
         return;
     }
+    // A folder is no XA image: it becomes a volume as a dropped folder does.
+    if (disc->GetDiscType() == kXADiscType && item.IsFolder()) {
+        fDocument->OpenFile(item);
+        return;
+    }
     if (disc->GetDiscType() == kHybridDiscType) {
         if (auto* hybrid = dynamic_cast<CHybridDisc*>(disc)) {
             FailOSErr(hybrid->ChooseISO(&item, nullptr));
