@@ -252,9 +252,12 @@ TEST_F(MMCDrive, AnAddressTheDriveDidNotGiveIsNeverASuccess) {
 // sense cannot be read: nothing, zeros, a form nobody knows. Only sense that
 // reads as a recovered error lets the command pass.
 TEST_F(MMCDrive, ACheckConditionWhoseSenseCannotBeReadFailsItsCommand) {
-    CMMCDrive* recorder = dynamic_cast<CMMCDrive*>(CreateFor(StartDrive(Config())));
+    DeviceRef device = StartDrive(Config());
+    CMMCDrive* recorder = dynamic_cast<CMMCDrive*>(CreateFor(device));
     ASSERT_NE(recorder, nullptr);
     SpinUp();
+    // Writing commands go to a drive the program holds for itself.
+    ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
     const struct {
         const char* sense;
         bool fails;
@@ -290,6 +293,7 @@ TEST_F(MMCDrive, ACheckConditionWhoseSenseCannotBeReadFailsItsCommand) {
                 EXPECT_EQ(result, 0);
         }
     }
+    UDevices::ReleaseDevice(device, true);
 }
 
 TEST_F(MMCDrive, ResettingTheDrivesMemoryLeavesTheWriteParametersWithoutTestWrite) {
