@@ -246,6 +246,16 @@ std::string WithoutSubheaders(const std::string& xa) {
     return data;
 }
 
+// The XA volume padded to the 300 blocks a track takes at least, each empty
+// block with the subheader of plain data.
+std::string XAPaddedTrack(const std::string& xa) {
+    std::string track = xa;
+    const std::string empty = std::string("\0\0\x08\0\0\0\x08\0", 8) + std::string(2048, '\0');
+    while (track.size() < 300 * 2056)
+        track += empty;
+    return track;
+}
+
 // An ISO volume in XA sectors is saved as the 2048-byte image that every
 // reader takes, and its proposed name says so; an image of another kind
 // keeps the sectors as the disc has them.
@@ -258,7 +268,7 @@ TEST_F(ImageFileRecorderTest, AnISOVolumeIsSavedInTheFormEveryReaderTakes) {
     } cases[] = {
         {'iImg', PaddedTrack(WithoutSubheaders(xa), 2048), ".iso"},
         {'HImg', PaddedTrack(WithoutSubheaders(xa), 2048), ".iso"},
-        {'GImg', PaddedTrack(xa, 2056), ".img"},
+        {'GImg', XAPaddedTrack(xa), ".img"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.type), 4));
