@@ -38,8 +38,6 @@ public:
     // them and the leading gap, times the largest sector size among them;
     // an ISO volume of 2056-byte sectors is stored as its 2048-byte user data.
     Int64 GetImageFileSize(CDisc* disc);
-    // Bytes a block of the image holds; known once the size was computed.
-    short GetImageBlockSize() const { return fImageBlockSize; }
     // Closes the image: deleted when the write failed, else put in the
     // target's place.
     void CloseFile();
