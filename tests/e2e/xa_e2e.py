@@ -146,6 +146,7 @@ class XADisc(ScriptHelpers, PrivateHome):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
+        return err
 
 
 class XALayoutTest(XADisc):
@@ -182,12 +183,13 @@ class XALayoutTest(XADisc):
     def test_a_verify_that_reads_back_other_data_fails_the_write(self):
         # Every read of the disc after the write comes back with one byte
         # changed: the verify must see it.
-        self.set_recorder("garble 0xbe 3000 A5 after 0", "garble 0x28 3000 A5 after 0")
+        self.set_recorder("garble 0xbe 3000 A5", "garble 0x28 3000 A5")
         folder = self.make_many()
         self.xa_disc("files-and-folders", folder)
         done = self.kavorctl("write")
         self.assertNotEqual(done.returncode, 0, "a write whose verify read other data succeeded")
-        self.quit()
+        # The write itself went through: it is the verify that failed it.
+        self.assertIn("could not be verified", self.quit())
 
 
 class XAKindTest(XADisc):
