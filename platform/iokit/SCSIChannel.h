@@ -37,7 +37,8 @@ struct SCSICommand {
 
 struct SCSIResult {
     SCSITaskStatus taskStatus = kSCSITaskStatus_GOOD;
-    // Zero unless the status is CHECK CONDITION.
+    // Zero unless the status is CHECK CONDITION, and zero too when the drive
+    // gave no sense that could be read: response code 0 marks that.
     SCSI_Sense_Data sense = {};
     // Bytes really moved; a short reply reports its own length.
     UInt64 realizedCount = 0;

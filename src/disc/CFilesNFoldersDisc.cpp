@@ -2,12 +2,14 @@
 
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
-#include "src/disc/CCDROMTrack.h"
+#include "src/disc/CXATrack.h"
 #include "src/disc/UDataDiscText.h"
 
 CFilesNFoldersDisc::CFilesNFoldersDisc() : CDisc(1, 13, true) {}
 
 CFilesNFoldersDisc::~CFilesNFoldersDisc() = default;
+
+short CFilesNFoldersDisc::GetTocType() { return UDataDiscText::FirstTrackIsXA(*this) ? 3 : 1; }
 
 CDataFilesNFolders* CFilesNFoldersDisc::FirstContent() {
     if (GetNumTracks() < 1) return nullptr;
@@ -25,8 +27,10 @@ void CFilesNFoldersDisc::SetDiscSubtype(long subtype) {
 }
 
 CTrack* CFilesNFoldersDisc::CreateNewDataTrack() {
+    // The track follows the volume's sector size: Mode 1, or Mode 2 with the
+    // XA subheaders once the volume is made XA.
     auto* content = new CDataFilesNFolders(CDataFilesNFolders::kFilesAndFolders);
-    return new CCDROMTrack(content);
+    return new CXATrack(content);
 }
 
 void CFilesNFoldersDisc::PrepareToWrite() {
@@ -41,7 +45,8 @@ void CFilesNFoldersDisc::GetDescription(TCFString& title, TCFString& text) {
 
 void CFilesNFoldersDisc::GetDataDescription(TCFString& name, TCFString& text, TCFString* extra) {
     CDisc::GetDataDescription(name, text, extra);
-    text += UDataDiscText::Spaced(UDataDiscText::kMode1Item);
+    text += UDataDiscText::Spaced(UDataDiscText::FirstTrackIsXA(*this) ? UDataDiscText::kMode2Item
+                                                                       : UDataDiscText::kMode1Item);
 }
 
 OSType CFilesNFoldersDisc::GetImageFileType() { return GetDiscSubtype() == 1 ? 'HImg' : 'hImg'; }

@@ -11,6 +11,8 @@ public:
     CFilesNFoldersDisc();
     ~CFilesNFoldersDisc() override;
 
+    // A volume made XA writes Mode 2 sectors under an XA table of contents.
+    short GetTocType() override;
     long GetDiscSubtype() override;
     void SetDiscSubtype(long subtype) override;
     CTrack* CreateNewDataTrack() override;

@@ -39,6 +39,7 @@ constexpr short kSavePromptItem = 1;
 constexpr short kNoRoomItem = 2;
 constexpr short kSuffixItem = 3;
 constexpr short kTargetIsSourceItem = 4;
+constexpr short kISOSuffixItem = 5;
 constexpr short kTrackStrings = 223;
 constexpr short kScrambleItem = 25;
 constexpr short kDocumentStrings = 8101;
@@ -53,12 +54,25 @@ constexpr short kWritingItem = 10;
 constexpr long kDialogKey = 4261;
 constexpr short kOptionKeyCode = 0x3A;
 constexpr long kMinTrackBlocks = 300;
+constexpr short kUserDataSectorSize = 2048;
+constexpr short kSubheaderSectorSize = 2056;
+constexpr short kFilesAndFoldersDisc = 13;
 constexpr long kLeadingGapBlocks = 150;
 constexpr long kMaxPassphraseBytes = 1023;
 constexpr long kMaxFileNameBytes = 255;
 constexpr OSType kDiskImageCreator = 'ddsk';
 constexpr OSType kDiskImageType = 'devi';
 constexpr Int64 kMaxPlainFileLength = Int64(0x7FFFFFFF);
+
+// Images of these types hold an ISO 9660 volume, which every reader takes
+// in 2048-byte sectors; the XA subheaders of the disc's sectors carry
+// nothing a volume reader needs. Images of other kinds keep the sectors as
+// the disc has them.
+bool HoldsISOVolume(CDisc* disc) {
+    const OSType type = disc->GetImageFileType();
+    // A files-and-folders disc shares its image type with the HFS disc.
+    return type == 'iImg' || type == 'HImg' || (type == 'hImg' && disc->GetDiscType() == kFilesAndFoldersDisc);
+}
 } // namespace
 
 CImageFileRecorder::CImageFileRecorder() {
@@ -116,6 +130,8 @@ Int64 CImageFileRecorder::GetImageFileSize(CDisc* disc) {
         if (i > 1) blocks += track->GetPauseBeforeTrack();
     }
     if (fLeadingGap) blocks += kLeadingGapBlocks;
+    fUserDataOnly = fImageBlockSize == kSubheaderSectorSize && HoldsISOVolume(disc);
+    if (fUserDataOnly) fImageBlockSize = kUserDataSectorSize;
     return Int64(blocks) * Int64(fImageBlockSize);
 }
 
@@ -176,8 +192,7 @@ void CImageFileRecorder::CreateImageFile(CDisc* disc, TFSSpec& target, DiskImage
         if (!fImageFile) LException::Throw(kSilentErr);
         return;
     }
-    TCFString name = disc->GetImageFileName() +
-                     (type == kAudioImageType ? TCFString(".Sd2f") : TCFString(kImageStrings, kSuffixItem));
+    TCFString name = disc->GetImageFileName() + ProposedSuffix(disc, type);
     bool offerScramble = fImageBlockSize == 2352 && type != kAudioImageType;
     while (!fImageFile) {
         PickFile(name, target, offerScramble, &fScramble, type, options);
@@ -188,6 +203,16 @@ void CImageFileRecorder::CreateImageFile(CDisc* disc, TFSSpec& target, DiskImage
         }
         fImageFile.reset(OpenImageFile(disc, target, size, kProgramCreator, type, options));
     }
+}
+
+// The name says the image's form: ".iso" for an ISO volume in 2048-byte
+// sectors, which every reader takes; the general suffix for images that keep
+// other sector forms or hold other volumes.
+TCFString CImageFileRecorder::ProposedSuffix(CDisc* disc, OSType type) {
+    if (type == kAudioImageType) return TCFString(".Sd2f");
+    if (fImageBlockSize == kUserDataSectorSize && HoldsISOVolume(disc))
+        return TCFString(kImageStrings, kISOSuffixItem);
+    return TCFString(kImageStrings, kSuffixItem);
 }
 
 void CImageFileRecorder::PickFile(TCFString& name, TFSSpec& target, unsigned char offerScramble, bool* scramble,

@@ -35,7 +35,8 @@ public:
     static Boolean CanCreateImage(CDisc* disc);
     static OSType GetImageFileType(CDisc* disc);
     // Blocks of the tracks of the first track's type, with the gaps between
-    // them and the leading gap, times the largest sector size among them.
+    // them and the leading gap, times the largest sector size among them;
+    // an ISO volume of 2056-byte sectors is stored as its 2048-byte user data.
     Int64 GetImageFileSize(CDisc* disc);
     // Closes the image: deleted when the write failed, else put in the
     // target's place.
@@ -86,6 +87,7 @@ private:
     TFSSpec MakeWorkingSpec(const TFSSpec& target, bool segmented);
     void RememberPassphrase(CBigFile* file, const TCFString& passphrase, const TFSSpec& target, bool remember);
     void SetStatusFormat(const DiskImageOptions& options);
+    TCFString ProposedSuffix(CDisc* disc, OSType type);
     void CommitImage();
     void ReplaceWith(const TFSSpec& from, const TFSSpec& to);
     void WriteAudioResources(CDisc* disc);
@@ -103,4 +105,7 @@ private:
     TFSSpec fTarget;
     TFSSpec fWorking;
     std::vector<char> fScrambled;
+    // The image keeps only the user data of the 2056-byte sectors it is given.
+    bool fUserDataOnly = false;
+    std::vector<char> fUserData;
 };

@@ -29,6 +29,9 @@ constexpr short kFinishingItem = 17;
 constexpr long kGapBlocks = 150;
 constexpr long kFreeBlocks = 0x3FFFFFFF;
 constexpr short kRawBlockSize = 2352;
+constexpr short kSubheaderBlockSize = 2056;
+constexpr long kUserDataBlockSize = 2048;
+constexpr long kSubheaderPair = 8;
 constexpr short kAudioTrackType = 1;
 
 // A 'STR ' resource: a named length-prefixed string.
@@ -87,6 +90,14 @@ short CImageFileRecorder::Write(char* buffer, long count, short blockSize) {
             ScrambleBlocks(fScrambled.data(), count);
             out = fScrambled.data();
         }
+    }
+    if (fUserDataOnly && blockSize == kSubheaderBlockSize) {
+        fUserData.resize(size_t(count) * kUserDataBlockSize);
+        for (long i = 0; i < count; ++i)
+            std::memcpy(fUserData.data() + i * kUserDataBlockSize, buffer + i * kSubheaderBlockSize + kSubheaderPair,
+                        kUserDataBlockSize);
+        out = fUserData.data();
+        bytes = count * kUserDataBlockSize;
     }
     if (fImageFile) fImageFile->WriteSome(out, bytes);
     return BurnCancelled() ? 2 : 0;

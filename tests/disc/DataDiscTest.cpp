@@ -126,6 +126,10 @@ TEST(DataDiscs, TheFirstTrackDecidesXAAndSessions) {
             EXPECT_EQ(disc->GetTocType(), c.toc) << c.what << " type " << disc->GetDiscType();
             EXPECT_EQ(disc->CanWriteSession(), cdrom || c.isoSession) << c.what << " type " << disc->GetDiscType();
         }
+        // A files-and-folders volume made XA goes under an XA table of
+        // contents as well.
+        std::unique_ptr<CDisc> files(Fill(Make<CFilesNFoldersDisc>()(), c.tracks));
+        EXPECT_EQ(files->GetTocType(), c.toc) << c.what << " files and folders";
     }
 }
 

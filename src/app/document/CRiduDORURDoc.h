@@ -199,6 +199,7 @@ private:
     void SortVideoFile(const TFSSpec& spec);
     void TakeItem(const TFSSpec& spec, long more);
     void SwitchToType(short discType);
+    void KeepXAVolume();
     void ReadDisc(std::unique_ptr<CResFile>& file, CKavorSaver& reader);
     void ReportUnreadable(const LException& e, const TCFString& name);
     void DeletePanes();

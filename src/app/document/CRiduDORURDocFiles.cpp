@@ -10,6 +10,7 @@
 #include "src/app/controllers/CZ5ContentPane.h"
 #include "src/app/controllers/CZ5UIController.h"
 #include "src/app/discpanes/CDiscPane.h"
+#include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CKavorSaver.h"
@@ -238,7 +239,11 @@ CRiduDORURDoc::Intake CRiduDORURDoc::SortByFileType(const TFSSpec& spec, long mo
             OpenVolume(spec);
             return Intake::kTaken;
         }
-        if (!IsOneOf(fDiscType, {2, 3, 18, 14, 16})) SwitchToType(kDataDiscType);
+        if (!IsOneOf(fDiscType, {2, 3, 18, 14, 16})) {
+            const bool wasXA = fDiscType == kXADiscType;
+            SwitchToType(kDataDiscType);
+            if (wasXA) KeepXAVolume();
+        }
         return Intake::kItem;
     case 'AIFF':
     case 'AIFC':
@@ -322,6 +327,15 @@ void CRiduDORURDoc::TakeItem(const TFSSpec& spec, long more) {
         FailOSErr(fDisc->ChooseData(&newVolume, nullptr));
     }
     FailOSErr(fDisc->ChooseData(&spec, nullptr));
+}
+
+// A folder given to a CD-ROM XA disc makes a files-and-folders volume of
+// it that stays XA: the user asked for XA sectors, not for mode 1.
+void CRiduDORURDoc::KeepXAVolume() {
+    CISOBuilder* builder = UDisc::GetISOBuilder(fDisc, false);
+    if (!builder || builder->GetDiscType() != 0) return;
+    builder->SetDiscType(1);
+    if (auto* files = dynamic_cast<CDataFilesNFolders*>(fDisc->GetDataTrackData())) files->Recalc();
 }
 
 void CRiduDORURDoc::SwitchToType(short discType) {

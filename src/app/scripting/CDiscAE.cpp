@@ -81,6 +81,7 @@ constexpr const char* kCDExtraItemText =
 constexpr const char* kNoMacVolumeText =
     "This disc needs a mounted Mac (HFS or HFS Plus) volume for its Mac part: set mac-volume to one first. "
     "Where this system cannot mount such a volume, make a files-and-folders or iso9660 disc instead.";
+constexpr short kXADiscType = 5;
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -238,6 +239,12 @@ CISOBuilder* CDiscAE::RequireISOBuilder() const {
     CISOBuilder* builder = ISOBuilder();
     if (!builder) Fail(paramErr);
     return builder;
+}
+
+// The builder's disc type; a CD-ROM XA disc without a volume yet is XA.
+long CDiscAE::ISOFormat() const {
+    if (!ISOBuilder() && RequireDisc()->GetDiscType() == kXADiscType) return 1;
+    return RequireISOBuilder()->GetDiscType();
 }
 
 void CDiscAE::FailIfWriting() const {
@@ -412,6 +419,11 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
         FailOSErr(builder->ResolvePathWithCreate(0, path, &folder, &index));
         if (!hadRoot && builder->GetRoot()) MarkNewRoot(builder);
         FailOSErr(disc->ChooseData(&item, &folder));
+        return;
+    }
+    // A folder is no XA image: it becomes a volume as a dropped folder does.
+    if (disc->GetDiscType() == kXADiscType && item.IsFolder()) {
+        fDocument->OpenFile(item);
         return;
     }
     if (disc->GetDiscType() == kHybridDiscType) {
@@ -706,7 +718,7 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
     case 'UAEx':
         return CreateBooleanDesc(RequireISOBuilder()->GetUseAppleExtensions(), result);
     case 'isoF':
-        return CreateEnumDesc('iSoF', CodeOf(kISOFormats, RequireISOBuilder()->GetDiscType()), result);
+        return CreateEnumDesc('iSoF', CodeOf(kISOFormats, ISOFormat()), result);
     case 'isoN':
         return CreateEnumDesc('iSoN', CodeOf(kNamings, RequireISOBuilder()->GetNaming()), result);
     case 'wrSp':
@@ -841,6 +853,12 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     }
     case 'isoF': {
         long xa = ValueOf(kISOFormats, GetDescEnum(data));
+        // A CD-ROM XA disc is XA before it holds a volume, and cannot be
+        // anything else.
+        if (!ISOBuilder() && RequireDisc()->GetDiscType() == kXADiscType) {
+            if (!xa) Fail(paramErr);
+            return;
+        }
         return RequireISOBuilder()->SetDiscType((unsigned char)xa);
     }
     case 'isoN':

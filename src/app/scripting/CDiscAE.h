@@ -95,6 +95,7 @@ private:
     void SetMacVolume(const AEDesc* data);
     CISOBuilder* ISOBuilder() const;
     CISOBuilder* RequireISOBuilder() const;
+    long ISOFormat() const;
     void FailIfWriting() const;
     void GetPropertyValue(DescType property, AEDesc* result);
     void SetPropertyValue(DescType property, const AEDesc* data);

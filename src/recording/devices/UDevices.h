@@ -57,7 +57,11 @@ public:
     static OSErr TestUnitReady(DeviceRef device);
     static OSErr RezeroUnit(DeviceRef device, tDeviceSyncMode mode);
     static OSErr RequestSense(DeviceRef device, short length, char* buffer);
+    // A CHECK CONDITION whose sense cannot be read (the request fails, or
+    // what comes back is not sense) failed all the same: it reads as an
+    // aborted command and answers kBadReplyErr.
     static OSErr GetSenseQ(DeviceRef device, short* key, short* asc, short* ascq);
+    static constexpr short kUnreadableSenseKey = 0x0B;
     static OSErr ReadCapacity(DeviceRef device, unsigned long* blockCount, unsigned short* blockSize,
                               tDeviceSyncMode mode);
     static OSErr ReadWriteBlocks(DeviceRef device, char* buffer, long firstBlock, long blockCount,

@@ -114,7 +114,12 @@ OSErr UDevices::RequestSense(DeviceRef device, short length, char* buffer) {
 OSErr UDevices::GetSenseQ(DeviceRef device, short* key, short* asc, short* ascq) {
     char sense[30] = {};
     OSErr status = RequestSense(device, 18, sense);
-    if (key) *key = short(sense[2] & 0x0F);
+    // Fixed-form sense, current or deferred; anything else (nothing came, or
+    // zeros for a drive that gave none) tells nothing about the failure.
+    const UInt8 response = UInt8(sense[0]) & 0x7F;
+    if (status == 0 && response != 0x70 && response != 0x71) status = kBadReplyErr;
+    if (status != 0) std::memset(sense, 0, sizeof sense);
+    if (key) *key = status != 0 ? kUnreadableSenseKey : short(sense[2] & 0x0F);
     if (asc) *asc = short(UInt8(sense[12]));
     if (ascq) *ascq = short(UInt8(sense[13]));
     return status;

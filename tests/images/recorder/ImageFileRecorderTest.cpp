@@ -228,6 +228,72 @@ TEST_F(ImageFileRecorderTest, RawImagesCountTheirHeadersAndMayBeScrambled) {
     EXPECT_GT(sectors, 0);
 }
 
+// A disc of the given image type.
+class TypedDisc : public PipelineDisc {
+public:
+    explicit TypedDisc(OSType type) : fType(type) {}
+    OSType GetImageFileType() override { return fType; }
+
+private:
+    OSType fType;
+};
+
+// The 2048 user bytes of each 2056-byte sector.
+std::string WithoutSubheaders(const std::string& xa) {
+    std::string data;
+    for (size_t at = 0; at + 2056 <= xa.size(); at += 2056)
+        data.append(xa, at + 8, 2048);
+    return data;
+}
+
+// The XA volume padded to the 300 blocks a track takes at least, each empty
+// block with the subheader of plain data.
+std::string XAPaddedTrack(const std::string& xa) {
+    std::string track = xa;
+    const std::string empty = std::string("\0\0\x08\0\0\0\x08\0", 8) + std::string(2048, '\0');
+    while (track.size() < 300 * 2056)
+        track += empty;
+    return track;
+}
+
+// An ISO volume in XA sectors is saved as the 2048-byte image that every
+// reader takes, and its proposed name says so; an image of another kind
+// keeps the sectors as the disc has them.
+TEST_F(ImageFileRecorderTest, AnISOVolumeIsSavedInTheFormEveryReaderTakes) {
+    const std::string xa = MakeVolume(2056);
+    const struct {
+        OSType type;
+        std::string image;
+        const char* suffix;
+    } cases[] = {
+        {'iImg', PaddedTrack(WithoutSubheaders(xa), 2048), ".iso"},
+        {'HImg', PaddedTrack(WithoutSubheaders(xa), 2048), ".iso"},
+        {'GImg', XAPaddedTrack(xa), ".img"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.type), 4));
+        fImageUser.fSaveRequests.clear();
+        fImageUser.fSavePath = Path("saved");
+        fImageUser.fCheck = false;
+        {
+            TypedDisc disc(c.type);
+            AddVolumeTrack(disc, xa, 2056);
+            TFSSpec none;
+            EXPECT_EQ(Create(disc, none, DiskImageOptions()), 0);
+        }
+        ASSERT_EQ(fImageUser.fSaveRequests.size(), 1u);
+        const std::string& name = fImageUser.fSaveRequests[0].defaultName;
+        EXPECT_EQ(name.substr(name.size() - 4), c.suffix);
+        EXPECT_TRUE(Read("saved") == c.image);
+        if (c.type == 'GImg') continue;
+        std::string out;
+        ASSERT_EQ(Run("isoinfo -d -i saved", &out), 0) << out;
+        EXPECT_NE(out.find("Volume id: IMAGED"), std::string::npos) << out;
+        ASSERT_EQ(Run("rm -rf by-xorriso && xorriso -osirrox on -indev saved -extract / by-xorriso", &out), 0) << out;
+        EXPECT_EQ(Run("diff -r tree by-xorriso", &out), 0) << out;
+    }
+}
+
 TEST_F(ImageFileRecorderTest, AFailedOrCancelledWriteLeavesNoImageAndTheOldOneAsItWas) {
     std::string big(2000 * 2048, 'x');
     for (bool oldImage : {true, false}) {

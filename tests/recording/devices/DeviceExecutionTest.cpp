@@ -127,9 +127,11 @@ TEST_F(DeviceTest, RequestSenseIsAnsweredFromTheCache) {
     EXPECT_EQ(sense[0], 0x70);
     EXPECT_EQ(sense[2], 0x05);
     EXPECT_EQ(UInt8(sense[12]), 0x21);
+    // Read once: asked again, there is no sense to give, which reads as a
+    // failure, never as "no sense".
     short key = 9, asc = 9, ascq = 9;
-    UDevices::GetSenseQ(device, &key, &asc, &ascq);
-    EXPECT_EQ(key, 0) << "read once";
+    EXPECT_EQ(UDevices::GetSenseQ(device, &key, &asc, &ascq), UDevices::kBadReplyErr);
+    EXPECT_EQ(key, UDevices::kUnreadableSenseKey) << "read once";
 
     unsigned char cdb[6] = {0x03, 0, 0, 0, 18, 0};
     EXPECT_EQ(UDevices::SendData(device, 18, sense, cdb, 6, 0), -1);
@@ -145,7 +147,7 @@ TEST_F(DeviceTest, SenseOfOneDeviceIsNotAnotherOnes) {
     ASSERT_EQ(Execute(refs[0], {0x28, 0, 0, 0, 0x10, 0, 0, 0, 1, 0}, kCDBFromDevice, &data), 2);
     short key = 9;
     UDevices::GetSenseQ(refs[1], &key, nullptr, nullptr);
-    EXPECT_EQ(key, 0);
+    EXPECT_EQ(key, UDevices::kUnreadableSenseKey);
     UDevices::GetSenseQ(refs[0], &key, nullptr, nullptr);
     EXPECT_EQ(key, 5);
     UDevices::ReleaseDevice(refs[0], true);

@@ -165,10 +165,11 @@ TEST_F(GarbledReplies, SenseInEitherFormAndCutShortIsReadAsFarAsItGoes) {
         // its additional length.
         {"72030C09000000000000", 3, 0x0C, 0x09},
         {"72052400000000140000FF", 5, 0x24, 0x00},
-        // Cut inside the fields, or too short to say anything.
+        // Cut inside the fields; too short or in no known form to say
+        // anything, which is a failure of unknown cause.
         {"70000500", 5, 0, 0},
-        {"7205", 0, 0, 0},
-        {"7F0524000000000A00000000240000", 0, 0, 0},
+        {"7205", UDevices::kUnreadableSenseKey, 0, 0},
+        {"7F0524000000000A00000000240000", UDevices::kUnreadableSenseKey, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sense);

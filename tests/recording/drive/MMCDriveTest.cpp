@@ -248,6 +248,54 @@ TEST_F(MMCDrive, AnAddressTheDriveDidNotGiveIsNeverASuccess) {
     EXPECT_EQ(address, 0);
 }
 
+// A CHECK CONDITION tells that the command failed even when the drive's
+// sense cannot be read: nothing, zeros, a form nobody knows. Only sense that
+// reads as a recovered error lets the command pass.
+TEST_F(MMCDrive, ACheckConditionWhoseSenseCannotBeReadFailsItsCommand) {
+    DeviceRef device = StartDrive(Config());
+    CMMCDrive* recorder = dynamic_cast<CMMCDrive*>(CreateFor(device));
+    ASSERT_NE(recorder, nullptr);
+    SpinUp();
+    // Writing commands go to a drive the program holds for itself.
+    ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
+    const struct {
+        const char* sense;
+        bool fails;
+    } cases[] = {
+        {"00", true},                               // a zero where the response code goes
+        {"000000000000000A000000000000", true},     // zeros, as a drive that gave none leaves
+        {"7205", true},                             // descriptor form cut before its key
+        {"7F0524000000000A00000000240000", true},   // an unknown response code
+        {"700001000000000A000000001700", false},    // recovered error
+        {"700003000000000A000000000C00", true},     // write error
+    };
+    const struct {
+        const char* name;
+        UInt8 opcode;
+        short (*run)(CMMCDrive&);
+    } commands[] = {
+        {"RESERVE TRACK", 0x53, [](CMMCDrive& r) { return r.ReserveTrack(1000); }},
+        {"SEND DIAGNOSTIC", 0x1D, [](CMMCDrive& r) { return r.DoSelfTest(); }},
+        {"SYNCHRONIZE CACHE", 0x35, [](CMMCDrive& r) { return r.FlushCache(); }},
+    };
+    for (const auto& command : commands) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(command.name) + " with sense " + c.sense);
+            fDrives[0]->Faults().Clear();
+            std::string error;
+            std::ostringstream rule;
+            rule << "sense 0x" << std::hex << int(command.opcode) << " " << c.sense << " times 1";
+            ASSERT_TRUE(fDrives[0]->Faults().AddRule(rule.str(), &error)) << error;
+            short result = command.run(*recorder);
+            if (c.fails)
+                EXPECT_NE(result, 0);
+            else
+                EXPECT_EQ(result, 0);
+        }
+    }
+    UDevices::ReleaseDevice(device, true);
+}
+
 TEST_F(MMCDrive, ResettingTheDrivesMemoryLeavesTheWriteParametersWithoutTestWrite) {
     CRecorder* recorder = CreateFor(StartDrive(Config()));
     ASSERT_NE(recorder, nullptr);
