@@ -46,12 +46,14 @@ private:
         GtkWidget* area;
         // Where the desktop last put the top-level, once it has said.
         bool placed = false;
+        bool iconified = false;
         int x = 0, y = 0;
     };
 
     Shown& MakeShown(WindowRef window);
     void PlaceMenuBar();
     void FitToModel(const Shown& shown);
+    bool PlaceOnParent(WindowRef window, const Shown& shown);
     void ApplyCursor();
     void RaiseFront();
     Shown* Find(GtkWidget* widget);
@@ -65,6 +67,7 @@ private:
     static gboolean OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self);
     static gboolean OnScroll(GtkWidget* area, GdkEventScroll* event, gpointer self);
     static gboolean OnKey(GtkWidget* top, GdkEventKey* event, gpointer self);
+    static gboolean OnWindowState(GtkWidget* top, GdkEventWindowState* event, gpointer self);
     static gboolean OnFocus(GtkWidget* top, GdkEventFocus* event, gpointer self);
     static gboolean CheckActive(gpointer self);
 
