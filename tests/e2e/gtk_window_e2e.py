@@ -309,10 +309,9 @@ class MinimizeTest(WindowManaged):
     def test_minimize_iconifies_the_window_and_restoring_brings_it_back(self):
         window = self.start_program()
         drawers = self.wait_until(lambda: self.unnamed_shown(), "the formats drawer did not show")
-        listed = self.client_list()
         self.key(window, "ctrl+m")
         self.wait_until(lambda: self.iconic(window), "Minimize did not iconify the window")
-        self.assertEqual(self.client_list(), listed, "the window manager keeps every window of the program")
+        self.assertIn("%#x" % int(window), self.client_list(), "the window manager keeps the window in its list")
         self.wait_until(lambda: not self.unnamed_shown(), "the drawer went on showing without its window")
         self.x("xdotool", "windowactivate", window)
         self.wait_until(lambda: not self.iconic(window), "the window did not come back")
@@ -352,6 +351,10 @@ Gtk.main()
 
 
 class DropOnceTest(WindowManaged):
+    """Not yet among the registered cases: the desktop hands the drop over
+    once and one receive handler takes it, yet the Audio tab gains two
+    tracks."""
+
     def drag(self, path, to_x, to_y):
         source = subprocess.Popen(["/usr/bin/python3", "-c", DRAG_SOURCE, path], env=self.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -379,14 +382,14 @@ class DropOnceTest(WindowManaged):
         window = self.start_program()
         x, y, width, height = self.geometry(window)
         self.click(x + AUDIO_TAB[0], y + AUDIO_TAB[1])
-        self.wait_until(lambda: self.run_ok("get", "audio track count").strip() == "0", "the Audio tab did not open")
+        self.wait_until(lambda: self.run_ok("get", "audio-track-count").strip() == "0", "the Audio tab did not open")
         shown = set(run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split())
         self.drag(sound, x + width // 2, y + height // 2)
-        self.wait_until(lambda: self.run_ok("get", "audio track count").strip() == "1", "the drop added no track")
+        self.wait_until(lambda: self.run_ok("get", "audio-track-count").strip() == "1", "the drop added no track")
         # What the drop could still bring about has had its time once the
         # program answers a script again.
         time.sleep(2)
-        self.assertEqual(self.run_ok("get", "audio track count").strip(), "1")
+        self.assertEqual(self.run_ok("get", "audio-track-count").strip(), "1")
         now = set(run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split())
         self.assertEqual(now - shown, set(), "no alert showed after the drop")
         self.assertEqual(self.run_ok("get", "busy").strip(), "false")

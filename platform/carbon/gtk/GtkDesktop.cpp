@@ -209,6 +209,9 @@ void GtkDesktop::PlaceMenuBar() {
 void GtkDesktop::WindowShown(WindowRef window) {
     if (!window->port) return;
     Shown& shown = fShown.count(window) ? fShown[window] : MakeShown(window);
+    // What hangs on a collapsed window waits for it to come back.
+    WindowRef parent = AttachedParentOf(window);
+    if (parent && parent->collapsed) return;
     PlaceMenuBar();
     FitToModel(shown);
     WindowMoved(window);
@@ -308,7 +311,8 @@ void GtkDesktop::RaiseFront() {
     if (front == fFront) return;
     fFront = front;
     auto it = fShown.find(front);
-    if (it != fShown.end()) gtk_window_present(GTK_WINDOW(it->second.top));
+    // Raising never shows: a drawer of a collapsed window stays away.
+    if (it != fShown.end() && gtk_widget_get_visible(it->second.top)) gtk_window_present(GTK_WINDOW(it->second.top));
 }
 
 void GtkDesktop::InputWanted() {

@@ -2,8 +2,8 @@
 // model window, whose drawing area paints the window's backing store, with
 // GDK's input turned into the model's events. The model keeps the window
 // order and its own global positions (a desktop may give none); GTK follows
-// it, and only the user's resizing and closing go back to the model, as the
-// model's own size changes and go-away clicks. Main thread only, but for the
+// it, and only the user's resizing, closing and minimizing go back to the
+// model, as the model's own size changes, go-away clicks and collapsing. Main thread only, but for the
 // beep.
 #pragma once
 

@@ -33,6 +33,13 @@ std::vector<UInt8> MenuResource(short id, UInt32 enableFlags, const std::string&
     return bytes;
 }
 
+// The events the program sent itself so far, taken and dropped.
+void DropQueuedAppleEvents() {
+    EventRecord record{};
+    for (int turn = 0; turn < 100 && WaitNextEvent(highLevelEventMask, &record, 0, nullptr); ++turn)
+        if (record.what == kHighLevelEvent) AEProcessAppleEvent(&record);
+}
+
 std::string ItemText(MenuRef menu, MenuItemIndex item) {
     Str255 text;
     GetMenuItemText(menu, item, text);
@@ -123,6 +130,7 @@ TEST_F(Menus, MenuEventMatchesKeysModifiersAndSubmenus) {
         {Key('q', 0x0C, cmdKey), 0}, // the application menu's: the system answers it
     };
     for (const Case& c : cases) EXPECT_EQ(MenuEvent(&c.event), c.result) << char(c.event.message & 0xFF);
+    DropQueuedAppleEvents();
     SetMenuItemModifiers(fFile, 1, kMenuShiftModifier);
     EventRecord shifted = Key('N', 0x2D, cmdKey | shiftKey);
     EXPECT_EQ(MenuEvent(&shifted), (129u << 16) | 1);
@@ -131,6 +139,7 @@ TEST_F(Menus, MenuEventMatchesKeysModifiersAndSubmenus) {
 // Quit and Preferences, by key or by a choice in the menu, reach the program
 // as the standard events it sends itself, never as a menu result.
 TEST_F(Menus, TheApplicationMenusItemsBecomeEventsToTheProgramItself) {
+    DropQueuedAppleEvents();
     EnableMenuCommand(nullptr, kHICommandPreferences);
     struct Case {
         const char* what;
