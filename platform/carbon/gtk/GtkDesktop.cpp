@@ -164,6 +164,7 @@ GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
     g_signal_connect(top, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(top, "focus-in-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(top, "focus-out-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), this);
 
     Shown& shown = fShown[window] = Shown{window, top, box, area};
     GtkServices::AttachWindow(window, area);
@@ -177,6 +178,15 @@ void GtkDesktop::FitToModel(const Shown& shown) {
     if (shown.window == fMenuHolder) gtk_widget_get_preferred_height(fMenuBar->Widget(), nullptr, &barHeight);
     if (shown.window->attributes & kWindowResizableAttribute) {
         gtk_widget_set_size_request(shown.area, kSmallestResizable, kSmallestResizable);
+        // The window manager refuses the sizes the program would refuse.
+        Rect limits = carbon_internal::UserSizeLimits(shown.window);
+        GdkGeometry hints{};
+        hints.min_width = std::max<int>(limits.left, kSmallestResizable);
+        hints.min_height = std::max<int>(limits.top, kSmallestResizable) + barHeight;
+        hints.max_width = std::max<int>(limits.right, hints.min_width);
+        hints.max_height = std::max<int>(limits.bottom + barHeight, hints.min_height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(shown.top), nullptr, &hints,
+                                      GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
         gtk_window_resize(GTK_WINDOW(shown.top), Width(bounds), Height(bounds) + barHeight);
     } else {
         gtk_widget_set_size_request(shown.area, Width(bounds), Height(bounds));
@@ -199,26 +209,57 @@ void GtkDesktop::PlaceMenuBar() {
 void GtkDesktop::WindowShown(WindowRef window) {
     if (!window->port) return;
     Shown& shown = fShown.count(window) ? fShown[window] : MakeShown(window);
+    // What hangs on a collapsed window waits for it to come back.
+    WindowRef parent = AttachedParentOf(window);
+    if (parent && parent->collapsed) return;
     PlaceMenuBar();
     FitToModel(shown);
     WindowMoved(window);
     gtk_widget_show_all(shown.top);
     gtk_window_present(GTK_WINDOW(shown.top));
+    for (auto& [attached, other] : fShown)
+        if (AttachedParentOf(attached) == window && attached->visible) gtk_widget_show_all(other.top);
     fCursorChanges = CursorChanges() - 1; // the new window takes the cursor too
 }
 
+// A collapsed window stays the desktop's, iconified where the window manager
+// keeps such windows; its drawers and sheets go with it.
 void GtkDesktop::WindowHidden(WindowRef window) {
     auto it = fShown.find(window);
-    if (it != fShown.end()) gtk_widget_hide(it->second.top);
+    if (it == fShown.end()) return;
+    if (!window->collapsed) {
+        gtk_widget_hide(it->second.top);
+        return;
+    }
+    if (!it->second.iconified) gtk_window_iconify(GTK_WINDOW(it->second.top));
+    for (auto& [attached, other] : fShown)
+        if (AttachedParentOf(attached) == window) gtk_widget_hide(other.top);
 }
 
 void GtkDesktop::WindowMoved(WindowRef window) {
     auto it = fShown.find(window);
     if (it == fShown.end()) return;
+    if (PlaceOnParent(window, it->second)) return;
     bool decorated = gtk_window_get_decorated(GTK_WINDOW(it->second.top)) &&
                      gtk_window_get_window_type(GTK_WINDOW(it->second.top)) == GTK_WINDOW_TOPLEVEL;
     int top = window->bounds.top - (decorated ? kTitleBarHeight : 0);
     gtk_window_move(GTK_WINDOW(it->second.top), window->bounds.left, std::max(0, top));
+}
+
+// A sheet or drawer keeps its place beside its window's content wherever
+// the desktop put that window: the model's offset from the parent, taken
+// from the parent's content on the screen.
+bool GtkDesktop::PlaceOnParent(WindowRef window, const Shown& shown) {
+    WindowRef parent = AttachedParentOf(window);
+    auto it = parent ? fShown.find(parent) : fShown.end();
+    if (it == fShown.end()) return false;
+    GdkWindow* area = gtk_widget_get_window(it->second.area);
+    if (!area || !gtk_widget_get_mapped(it->second.area)) return false;
+    int x = 0, y = 0;
+    gdk_window_get_origin(area, &x, &y);
+    gtk_window_move(GTK_WINDOW(shown.top), x + window->bounds.left - parent->bounds.left,
+                    y + window->bounds.top - parent->bounds.top);
+    return true;
 }
 
 void GtkDesktop::WindowResized(WindowRef window) {
@@ -270,7 +311,8 @@ void GtkDesktop::RaiseFront() {
     if (front == fFront) return;
     fFront = front;
     auto it = fShown.find(front);
-    if (it != fShown.end()) gtk_window_present(GTK_WINDOW(it->second.top));
+    // Raising never shows: a drawer of a collapsed window stays away.
+    if (it != fShown.end() && gtk_widget_get_visible(it->second.top)) gtk_window_present(GTK_WINDOW(it->second.top));
 }
 
 void GtkDesktop::InputWanted() {
@@ -325,18 +367,26 @@ gboolean GtkDesktop::OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpoin
     auto* desktop = static_cast<GtkDesktop*>(self);
     Shown* shown = desktop->Find(top);
     if (!shown) return FALSE;
-    int dx = event->x - shown->x, dy = event->y - shown->y;
-    bool moved = shown->placed && (dx || dy);
+    bool moved = !shown->placed || event->x != shown->x || event->y != shown->y;
     shown->placed = true;
     shown->x = event->x;
     shown->y = event->y;
     if (!moved) return FALSE;
-    for (auto& [window, other] : desktop->fShown) {
-        if (desktop->AttachedParentOf(window) != shown->window) continue;
-        int x = 0, y = 0;
-        gtk_window_get_position(GTK_WINDOW(other.top), &x, &y);
-        gtk_window_move(GTK_WINDOW(other.top), x + dx, y + dy);
-    }
+    for (auto& [window, other] : desktop->fShown)
+        if (desktop->AttachedParentOf(window) == shown->window) desktop->PlaceOnParent(window, other);
+    return FALSE;
+}
+
+// The window manager iconified or restored a window (its own buttons, a
+// task list): the model collapses it or brings it back, as the Dock would.
+gboolean GtkDesktop::OnWindowState(GtkWidget* top, GdkEventWindowState* event, gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    Shown* shown = desktop->Find(top);
+    if (!shown || !(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+    shown->iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    WindowRef window = shown->window;
+    if (shown->iconified != window->collapsed && (window->attributes & kWindowCollapseBoxAttribute))
+        CollapseWindow(window, shown->iconified);
     return FALSE;
 }
 
@@ -367,10 +417,20 @@ void GtkDesktop::OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpoin
             if (gCurrent == d && it != d->fShown.end()) {
                 GtkAllocation now;
                 gtk_widget_get_allocation(it->second.area, &now);
+                // A desktop that ignores the hints still gets no size the
+                // program refuses: the window goes back to one it takes.
+                Rect limits = carbon_internal::UserSizeLimits(pending->window);
+                short width = short(std::clamp<int>(now.width, limits.left, limits.right));
+                short height = short(std::clamp<int>(now.height, limits.top, limits.bottom));
                 d->fSizingFromGtk = pending->window;
-                carbon_internal::SizeWindowFor(pending->window, short(now.width), short(now.height), true,
-                                               kWindowBoundsChangeUserResize);
+                carbon_internal::SizeWindowFor(pending->window, width, height, true, kWindowBoundsChangeUserResize);
                 d->fSizingFromGtk = nullptr;
+                // The program may have set a size of its own meanwhile.
+                it = d->fShown.find(pending->window);
+                if (it != d->fShown.end()) {
+                    const Rect& taken = pending->window->bounds;
+                    if (Width(taken) != now.width || Height(taken) != now.height) d->FitToModel(it->second);
+                }
             }
             delete pending;
             return G_SOURCE_REMOVE;

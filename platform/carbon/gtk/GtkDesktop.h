@@ -2,8 +2,8 @@
 // model window, whose drawing area paints the window's backing store, with
 // GDK's input turned into the model's events. The model keeps the window
 // order and its own global positions (a desktop may give none); GTK follows
-// it, and only the user's resizing and closing go back to the model, as the
-// model's own size changes and go-away clicks. Main thread only, but for the
+// it, and only the user's resizing, closing and minimizing go back to the
+// model, as the model's own size changes, go-away clicks and collapsing. Main thread only, but for the
 // beep.
 #pragma once
 
@@ -46,12 +46,14 @@ private:
         GtkWidget* area;
         // Where the desktop last put the top-level, once it has said.
         bool placed = false;
+        bool iconified = false;
         int x = 0, y = 0;
     };
 
     Shown& MakeShown(WindowRef window);
     void PlaceMenuBar();
     void FitToModel(const Shown& shown);
+    bool PlaceOnParent(WindowRef window, const Shown& shown);
     void ApplyCursor();
     void RaiseFront();
     Shown* Find(GtkWidget* widget);
@@ -65,6 +67,7 @@ private:
     static gboolean OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self);
     static gboolean OnScroll(GtkWidget* area, GdkEventScroll* event, gpointer self);
     static gboolean OnKey(GtkWidget* top, GdkEventKey* event, gpointer self);
+    static gboolean OnWindowState(GtkWidget* top, GdkEventWindowState* event, gpointer self);
     static gboolean OnFocus(GtkWidget* top, GdkEventFocus* event, gpointer self);
     static gboolean CheckActive(gpointer self);
 

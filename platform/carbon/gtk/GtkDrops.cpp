@@ -28,6 +28,9 @@ struct DropState {
     bool dropping = false;
     guint32 dropTime = 0;
     guint leaveSource = 0;
+    // The program is taking the drop: what GTK says meanwhile, in the loops
+    // the program runs while adding, is about a drag that is over.
+    bool delivering = false;
 };
 
 DropState& State() {
@@ -63,6 +66,9 @@ void Finish(bool taken) {
 }
 
 void Drop() {
+    DropState& s = State();
+    if (s.delivering) return;
+    s.delivering = true;
     OSErr status = carbon_internal::IsForeignDragLive() ? carbon_internal::DropForeignDrag() : userCanceledErr;
     Finish(status == noErr);
 }
@@ -76,6 +82,10 @@ gboolean LeaveLater(gpointer) {
 
 gboolean OnMotion(GtkWidget* area, GdkDragContext* context, gint x, gint y, guint time, gpointer window) {
     DropState& s = State();
+    if (s.delivering) {
+        gdk_drag_status(context, GdkDragAction(0), time);
+        return TRUE;
+    }
     if (s.context != context) Begin(context, area, time);
     if (s.leaveSource) {
         g_source_remove(s.leaveSource);
@@ -90,11 +100,16 @@ gboolean OnMotion(GtkWidget* area, GdkDragContext* context, gint x, gint y, guin
 
 void OnLeave(GtkWidget*, GdkDragContext* context, guint, gpointer) {
     DropState& s = State();
+    if (s.delivering) return;
     if (s.context == context && !s.leaveSource) s.leaveSource = g_idle_add(LeaveLater, nullptr);
 }
 
 gboolean OnDrop(GtkWidget* area, GdkDragContext* context, gint x, gint y, guint time, gpointer window) {
     DropState& s = State();
+    if (s.delivering) {
+        if (s.context != context) gtk_drag_finish(context, FALSE, FALSE, time);
+        return TRUE;
+    }
     if (s.context != context) Begin(context, area, time);
     if (s.leaveSource) {
         g_source_remove(s.leaveSource);
@@ -126,7 +141,7 @@ DragRef DragOfFiles(const std::vector<std::string>& paths) {
 void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,
                     gpointer) {
     DropState& s = State();
-    if (s.context != context || s.answered) return;
+    if (s.delivering || s.context != context || s.answered) return;
     s.answered = true;
     gint length = gtk_selection_data_get_length(data);
     const guchar* bytes = gtk_selection_data_get_data(data);

@@ -8,6 +8,8 @@
 #include "carbon/hiview/ViewRecord.h"
 #include "carbon/hiview/WindowViews.h"
 #include "carbon/windows/Drawers.h"
+#include "carbon/windows/Sheets.h"
+#include "carbon/windows/WindowRecord.h"
 #include "carbon/windows/WindowOrder.h"
 
 #include <vector>
@@ -119,10 +121,27 @@ UniChar UnicodeOf(UInt8 macRoman) {
     return c;
 }
 
-// An open drawer is never the active window itself, but takes clicks while
-// its parent is.
+bool IsSheet(WindowRef window) {
+    return window->windowClass == kSheetWindowClass || window->windowClass == kSheetAlertWindowClass;
+}
+
+// A shown sheet covers its window, which takes no clicks meanwhile.
+bool HasSheetShown(WindowRef window) {
+    for (WindowRef w : carbon_internal::WindowOrder()) {
+        WindowRef parent = nullptr;
+        if (w->visible && IsSheet(w) && GetSheetWindowParent(w, &parent) == noErr && parent == window) return true;
+    }
+    return false;
+}
+
+// An open drawer and a shown sheet are never the active window themselves,
+// but take clicks while their window is.
 bool TakesClicksInContent(WindowRef window) {
-    if (IsWindowActive(window)) return true;
+    if (IsWindowActive(window)) return !HasSheetShown(window);
+    if (IsSheet(window)) {
+        WindowRef parent = nullptr;
+        return GetSheetWindowParent(window, &parent) == noErr && parent && IsWindowActive(parent);
+    }
     WindowRef parent = GetDrawerParent(window);
     return parent && IsWindowActive(parent) && GetDrawerState(window) == kWindowDrawerOpen;
 }

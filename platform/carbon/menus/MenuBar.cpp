@@ -2,8 +2,11 @@
 #include "carbon/events/Events.h"
 #include "carbon/menus/MenuRecord.h"
 #include "carbon/menus/StandardWindowMenu.h"
+#include "carbon/processes/FrontProcess.h"
 #include "carbon/windows/PresenterObserver.h"
 
+#include "appleevents/AEDataModel.h"
+#include "appleevents/AppleEvents.h"
 #include "base/MacErrors.h"
 
 #include <algorithm>
@@ -97,6 +100,36 @@ bool ModifiersFit(const MenuItemRecord& item, UInt8 typed, CharParameter ch) {
     return wanted == typed;
 }
 
+// The application menu belongs to the system, which answers its items with
+// the standard events to the program itself, queued for the loop's next
+// turn; the program never sees the choice as a menu result.
+void SendToSelf(AEEventID eventID) {
+    ProcessSerialNumber self{0, kCurrentProcess};
+    AEAddressDesc target;
+    AEInitializeDesc(&target);
+    if (AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target) != noErr) return;
+    AppleEvent event, reply;
+    AEInitializeDesc(&event);
+    AEInitializeDesc(&reply);
+    if (AECreateAppleEvent(kCoreEventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, &event) ==
+        noErr)
+        AESend(&event, &reply, kAENoReply | kAECanInteract, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    AEDisposeDesc(&target);
+}
+
+// True when the item was the application menu's, now answered.
+bool ChoseApplicationItem(MenuRef menu, MenuItemIndex index) {
+    if (menu != ApplicationMenu()) return false;
+    MenuCommand command = 0;
+    GetMenuItemCommandID(menu, index, &command);
+    constexpr AEEventID kShowPreferences = 'pref';
+    if (command == kHICommandQuit) SendToSelf(kAEQuitApplication);
+    if (command == kHICommandPreferences) SendToSelf(kShowPreferences);
+    return true;
+}
+
 MenuResult FindKey(CharParameter ch, UInt8 typed) {
     if (ch == 0) return 0;
     for (MenuRef m : carbon_internal::AllMenus()) {
@@ -105,6 +138,7 @@ MenuResult FindKey(CharParameter ch, UInt8 typed) {
             const MenuItemRecord& item = m->items[i];
             if (item.key == hMenuCmd || !item.enabled || !SameKey(item.key, ch) || !ModifiersFit(item, typed, ch))
                 continue;
+            if (ChoseApplicationItem(m, MenuItemIndex(i + 1))) return 0;
             HiliteMenu(m->id);
             carbon_internal::PerformStandardWindowMenuItem(m, MenuItemIndex(i + 1));
             return (MenuResult(UInt16(m->id)) << 16) | MenuResult(i + 1);
@@ -217,6 +251,7 @@ MenuResult MenuSelect(Point) {
     b.choices.pop_front();
     MenuRef menu = GetMenuHandle(choice.menu);
     if (!menu || !IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, choice.item)) return 0;
+    if (ChoseApplicationItem(menu, choice.item)) return 0;
     HiliteMenu(choice.menu);
     carbon_internal::PerformStandardWindowMenuItem(menu, choice.item);
     return (MenuResult(UInt16(choice.menu)) << 16) | choice.item;

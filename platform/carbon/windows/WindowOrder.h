@@ -31,6 +31,9 @@ void SendBoundsChanged(WindowRef window, const Rect& previous, UInt32 cause);
 // Moving and sizing as MoveWindow and SizeWindow do, for a cause.
 void MoveWindowFor(WindowRef window, short hGlobal, short vGlobal, UInt32 cause);
 void SizeWindowFor(WindowRef window, short width, short height, bool update, UInt32 cause);
+// The content sizes the user may give the window, as its handlers answer
+// them: smallest (top, left) and largest (bottom, right).
+Rect UserSizeLimits(WindowRef window);
 // For the event loop, as it takes an update or activate event from the
 // queue: sends the window the Carbon event that stands for it and answers
 // whether the record is still the program's to read. Every other record is.

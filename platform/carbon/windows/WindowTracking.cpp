@@ -96,6 +96,8 @@ namespace carbon_internal {
 
 void SetDragEnd(Point global) { gDragEnd = global; }
 
+Rect UserSizeLimits(WindowRef window) { return SizeLimits(window, nullptr); }
+
 bool TakeDragEnd(Point* global) {
     if (!gDragEnd) return false;
     *global = *gDragEnd;

@@ -77,7 +77,9 @@ struct HelpTag {
 constexpr HelpTag kHelpTagsOfViews[] = {{'6Stp', 5, 6}, {'6FFw', 7, 8}, {'6FRw', 9, 10}};
 
 // How the frame and controls follow the window's edges: the binder's flags
-// (follow the bottom, the right, stay centred) and its growth.
+// (follow the bottom, the right, stay centred) and its growth. A view bound
+// to an edge keeps its size only when its growth names that edge's axis too
+// (kSame); without it the view's far edge stays put and the view shrinks.
 struct Binding {
     OSType view;
     SInt32 bind;
@@ -89,25 +91,26 @@ constexpr SInt32 kCentreH = HIViewBinder::kBindCenterHorizontally;
 constexpr SInt32 kCentre = HIViewBinder::kBindCenterHorizontally | HIViewBinder::kBindCenterVertically;
 constexpr SInt32 kWide = HIViewBinder::kGrowWidth;
 constexpr SInt32 kTall = HIViewBinder::kGrowHeight;
+constexpr SInt32 kSame = -1;
 constexpr Binding kBindings[] = {
     {'6Top', 0, kWide},          {'6Bar', 0, kWide},
-    {'6Lft', 0, kTall},          {'6Rgt', kRight, kTall},
-    {'6Bot', kBottom, kWide},    {'Z6Tb', kCentreH, 0},
-    {'Vers', kRight, 0},         {'6Fmt', kRight, 0},
-    {'6CFm', kRight, 0},         {'6ReP', kRight, 0},
-    {'6RSl', kRight, 0},         {'6Ctr', 0, kWide | kTall},
+    {'6Lft', 0, kTall},          {'6Rgt', kRight, kWide | kTall},
+    {'6Bot', kBottom, kTall | kWide}, {'Z6Tb', kCentreH, 0},
+    {'Vers', kRight, kSame},     {'6Fmt', kRight, kSame},
+    {'6CFm', kRight, kSame},     {'6ReP', kRight, kSame},
+    {'6RSl', kRight, kSame},     {'6Ctr', 0, kWide | kTall},
     {'Cent', 0, kWide | kTall},  {'Rnd6', kCentre, 0},
-    {'GrTx', kCentre, 0},        {'6BoP', kBottom, kWide},
-    {'66PH', kBottom, 0},        {'6NuD', kBottom, 0},
-    {'6Add', kBottom, 0},        {'6Rmv', kBottom, 0},
-    {'6Imp', kBottom, 0},        {'6Exp', kBottom, 0},
-    {'6FRw', kBottom, 0},        {'6Ply', kBottom, 0},
-    {'6Pau', kBottom, 0},        {'6FFw', kBottom, 0},
-    {'6Stp', kBottom, 0},        {'6Tim', kBottom, 0},
-    {'6AuW', kBottom, 0},        {'6FiC', kBottom | kRight, 0},
-    {'6Fil', kBottom | kRight, 0}, {'6Ab2', kBottom | kRight, 0},
-    {'6Rec', kBottom | kRight, 0}, {'6Abo', kBottom | kRight, 0},
-    {'DisA', 0, kWide | kTall},  {'DisB', kBottom, kWide},
+    {'GrTx', kCentre, 0},        {'6BoP', kBottom, kTall | kWide},
+    {'66PH', kBottom, kSame},    {'6NuD', kBottom, kSame},
+    {'6Add', kBottom, kSame},    {'6Rmv', kBottom, kSame},
+    {'6Imp', kBottom, kSame},    {'6Exp', kBottom, kSame},
+    {'6FRw', kBottom, kSame},    {'6Ply', kBottom, kSame},
+    {'6Pau', kBottom, kSame},    {'6FFw', kBottom, kSame},
+    {'6Stp', kBottom, kSame},    {'6Tim', kBottom, kSame},
+    {'6AuW', kBottom, kSame},    {'6FiC', kBottom | kRight, kSame},
+    {'6Fil', kBottom | kRight, kSame}, {'6Ab2', kBottom | kRight, kSame},
+    {'6Rec', kBottom | kRight, kSame}, {'6Abo', kBottom | kRight, kSame},
+    {'DisA', 0, kWide | kTall},  {'DisB', kBottom, kTall | kWide},
 };
 
 // The recorder line's texts.

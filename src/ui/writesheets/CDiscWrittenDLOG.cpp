@@ -96,9 +96,13 @@ void CDiscWrittenDLOG::IDiscWrittenDLOG(const TCFString& text, bool offerVerify,
         content.u.iconRef = fIconRef;
         icon.SetControlButtonContentInfo(content);
     }
-    status.SetStaticText(text);
+    // Without a text of the caller's the window's own says the disc was written.
+    if (!text.IsEmpty()) status.SetStaticText(text);
     if (!offerVerify) fVerify.Hide();
     if (CRecorder::GetSimulationMode()) fMount.Deactivate();
+    // Return and Escape both answer with OK: nothing more to do.
+    dialog->SetDefaultHIButton('ok  ', 0);
+    dialog->SetCancelHIButton('ok  ', 0);
 }
 
 OSStatus CDiscWrittenDLOG::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) {

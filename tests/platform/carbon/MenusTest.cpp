@@ -1,8 +1,11 @@
 #include "ModelFixture.h"
 #include "TempResourceFile.h"
 
+#include "appleevents/AppleEvents.h"
 #include "carbon/HeadlessPresenter.h"
+#include "carbon/menus/MenuBar.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -28,6 +31,13 @@ std::vector<UInt8> MenuResource(short id, UInt32 enableFlags, const std::string&
     }
     bytes.push_back(0);
     return bytes;
+}
+
+// The events the program sent itself so far, taken and dropped.
+void DropQueuedAppleEvents() {
+    EventRecord record{};
+    for (int turn = 0; turn < 100 && WaitNextEvent(highLevelEventMask, &record, 0, nullptr); ++turn)
+        if (record.what == kHighLevelEvent) AEProcessAppleEvent(&record);
 }
 
 std::string ItemText(MenuRef menu, MenuItemIndex item) {
@@ -117,12 +127,54 @@ TEST_F(Menus, MenuEventMatchesKeysModifiersAndSubmenus) {
         {Key('o', 0x1F, cmdKey), 0},                    // disabled item
         {Key('+', 0x18, cmdKey | shiftKey), (200u << 16) | 1}, // in the submenu
         {Key('=', 0x18, cmdKey), 0},
-        {Key('q', 0x0C, cmdKey), (UInt32(UInt16(kApplicationMenuID)) << 16) | 2},
+        {Key('q', 0x0C, cmdKey), 0}, // the application menu's: the system answers it
     };
     for (const Case& c : cases) EXPECT_EQ(MenuEvent(&c.event), c.result) << char(c.event.message & 0xFF);
+    DropQueuedAppleEvents();
     SetMenuItemModifiers(fFile, 1, kMenuShiftModifier);
     EventRecord shifted = Key('N', 0x2D, cmdKey | shiftKey);
     EXPECT_EQ(MenuEvent(&shifted), (129u << 16) | 1);
+}
+
+// Quit and Preferences, by key or by a choice in the menu, reach the program
+// as the standard events it sends itself, never as a menu result.
+TEST_F(Menus, TheApplicationMenusItemsBecomeEventsToTheProgramItself) {
+    DropQueuedAppleEvents();
+    EnableMenuCommand(nullptr, kHICommandPreferences);
+    struct Case {
+        const char* what;
+        bool byKey;
+        char key;
+        MenuItemIndex item;
+        AEEventID sent;
+    };
+    const Case cases[] = {
+        {"Command-Q", true, 'q', 0, kAEQuitApplication},
+        {"Command-comma", true, ',', 0, 'pref'},
+        {"Quit chosen", false, 0, 2, kAEQuitApplication},
+        {"Preferences chosen", false, 0, 1, 'pref'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.byKey) {
+            EventRecord key = Key(c.key, 0, cmdKey);
+            EXPECT_EQ(MenuEvent(&key), 0u);
+        } else {
+            carbon_internal::QueueMenuChoice(kApplicationMenuID, c.item);
+            EXPECT_EQ(MenuSelect(Point{1, 10}), 0u);
+        }
+        EventRecord record{};
+        bool arrived = false;
+        for (int turn = 0; turn < 100 && !arrived; ++turn)
+            arrived = WaitNextEvent(highLevelEventMask, &record, 0, nullptr) && record.what == kHighLevelEvent;
+        ASSERT_TRUE(arrived);
+        AEEventID eventID = 0;
+        std::memcpy(&eventID, &record.where, sizeof eventID);
+        EXPECT_EQ(record.message, UInt32(kCoreEventClass));
+        EXPECT_EQ(eventID, c.sent);
+        AEProcessAppleEvent(&record);
+    }
+    DisableMenuCommand(nullptr, kHICommandPreferences);
 }
 
 TEST_F(Menus, CommandIdsAreFoundInTheApplicationMenuTheBarAndSubmenus) {
