@@ -7,12 +7,20 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 namespace {
 
 const int kSignals[] = {SIGTERM, SIGINT};
 guint sSources[2] = {0, 0};
+std::atomic<QuitSignals::Handler> sHandler{nullptr};
+std::atomic<int> sReceived{0};
 
 // Queued to the program itself, not waited for: the event loop takes it at
 // its next turn.
@@ -33,8 +41,34 @@ void SendQuitToSelf() {
     AEDisposeDesc(&target);
 }
 
-gboolean OnSignal(gpointer) {
-    SendQuitToSelf();
+[[noreturn]] void EndNow(const char* why) {
+    static const char kPrefix[] = "kavor: ";
+    ssize_t ignored = write(STDERR_FILENO, kPrefix, sizeof kPrefix - 1);
+    ignored = write(STDERR_FILENO, why, std::strlen(why));
+    (void)ignored;
+    _exit(1);
+}
+
+// A clean end may be stuck behind work that does not look at its cancel
+// flag: the process does not outlive the grace period.
+void StartGraceClock() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(QuitSignals::kGraceSeconds));
+        EndNow("did not end within the grace period after a signal; ending now\n");
+    }).detach();
+}
+
+gboolean OnSignal(gpointer data) {
+    int signal = GPOINTER_TO_INT(data);
+    QuitSignals::Handler handler = sHandler.load();
+    int before = sReceived.fetch_add(1);
+    if (!handler) {
+        SendQuitToSelf();
+        return G_SOURCE_CONTINUE;
+    }
+    if (before > 0) EndNow("a second signal; ending now\n");
+    StartGraceClock();
+    handler(signal);
     return G_SOURCE_CONTINUE;
 }
 
@@ -42,7 +76,7 @@ gboolean OnSignal(gpointer) {
 
 void QuitSignals::Install() {
     for (size_t i = 0; i < 2; ++i)
-        if (!sSources[i]) sSources[i] = g_unix_signal_add(kSignals[i], OnSignal, nullptr);
+        if (!sSources[i]) sSources[i] = g_unix_signal_add(kSignals[i], OnSignal, GINT_TO_POINTER(kSignals[i]));
 }
 
 void QuitSignals::Remove() {
@@ -56,4 +90,12 @@ void QuitSignals::Remove() {
 
 bool QuitSignals::IsInstalled() {
     return sSources[0] != 0;
+}
+
+void QuitSignals::SetHandler(Handler handler) {
+    sHandler.store(handler);
+}
+
+bool QuitSignals::Received() {
+    return sReceived.load() > 0;
 }
