@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -50,12 +52,42 @@ void SendQuitToSelf() {
 }
 
 // A clean end may be stuck behind work that does not look at its cancel
-// flag: the process does not outlive the grace period.
+// flag: the process does not outlive the grace period. Taking the handler
+// away stops the clock. Its state is never destroyed, so that a clock still
+// waiting when the process ends finds it intact.
+struct GraceClock {
+    std::mutex mutex;
+    std::condition_variable stopped;
+    unsigned generation = 0;
+};
+
+GraceClock& Clock() {
+    static auto* clock = new GraceClock;
+    return *clock;
+}
+
 void StartGraceClock() {
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::seconds(QuitSignals::kGraceSeconds));
+    unsigned generation;
+    {
+        std::lock_guard<std::mutex> lock(Clock().mutex);
+        generation = Clock().generation;
+    }
+    std::thread([generation] {
+        GraceClock& clock = Clock();
+        std::unique_lock<std::mutex> lock(clock.mutex);
+        if (clock.stopped.wait_for(lock, std::chrono::seconds(QuitSignals::kGraceSeconds),
+                                   [&] { return clock.generation != generation; }))
+            return;
         EndNow("did not end within the grace period after a signal; ending now\n");
     }).detach();
+}
+
+void StopGraceClock() {
+    {
+        std::lock_guard<std::mutex> lock(Clock().mutex);
+        ++Clock().generation;
+    }
+    Clock().stopped.notify_all();
 }
 
 gboolean OnSignal(gpointer data) {
@@ -94,8 +126,8 @@ bool QuitSignals::IsInstalled() {
 
 void QuitSignals::SetHandler(Handler handler) {
     sHandler.store(handler);
-}
-
-bool QuitSignals::Received() {
-    return sReceived.load() > 0;
+    if (!handler) {
+        StopGraceClock();
+        sReceived.store(0);
+    }
 }

@@ -22,8 +22,6 @@ public:
     // Gives the signals back to the system's default handling.
     static void Remove();
     static bool IsInstalled();
-    // Null goes back to the quit event.
+    // Null goes back to the quit event, and stops a running grace period.
     static void SetHandler(Handler handler);
-    // A signal has come since the program started.
-    static bool Received();
 };
