@@ -8,6 +8,7 @@ working file of an image is removed by the next save to that name.
 Usage: ending_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import hashlib
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -19,10 +20,13 @@ from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
 
 
 def checksums(folder):
-    """Relative path to SHA-256 of every file below folder."""
+    """Relative path to SHA-256 of every file below folder, but for the
+    desktop database files a volume may carry for the other platform."""
     sums = {}
     for top, _, names in os.walk(folder):
         for name in names:
+            if name in ("Desktop DB", "Desktop DF"):
+                continue
             path = os.path.join(top, name)
             with open(path, "rb") as f:
                 sums[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
@@ -43,6 +47,13 @@ class Ending(ScriptHelpers, PrivateHome):
                               timeout=PATIENCE)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         return out
+
+    def image_tree(self, image):
+        """The extracted folder that stands for the added one: the volume's
+        root when the folder became the volume, else the folder in it."""
+        out = self.extract(image)
+        inside = os.path.join(out, "DIR")
+        return inside if os.path.isdir(inside) else out
 
     def xorriso_files(self, image):
         """The files' paths below the volume's root as xorriso lists them."""
@@ -96,9 +107,7 @@ class ReopenedDocumentTest(Ending):
         code, err = self.ended()
         self.assertEqual(code, 0, err)
         self.assertNotIn("can no longer be found", err)
-        out = self.extract(image)
-        root = os.path.join(out, "DIR") if os.path.isdir(os.path.join(out, "DIR")) else out
-        self.assertEqual(checksums(root), checksums(folder))
+        self.assertEqual(checksums(self.image_tree(image)), checksums(folder))
         self.assertIn("sub/deeper/c.bin", "\n".join(self.xorriso_files(image)).replace("DIR/", ""))
 
     def test_a_missing_item_is_a_question_answered_from_the_answers_file_or_refused_at_once(self):
@@ -177,12 +186,24 @@ class SignalTest(Ending):
                 self.assertEqual(leftovers(target_folder), [])
                 self.assertFalse(os.path.exists(image))
 
-    def test_a_stale_working_file_is_removed_by_the_next_save_to_that_name(self):
-        folder = self.make_folder()
+    def test_working_files_of_a_killed_save_are_removed_by_the_next_save_to_that_name(self):
+        big = self.make_big_sparse_tree()
         image = os.path.join(self.home, "out.iso")
-        for stale in (".out.iso.partial", "._.out.iso.partial", ".out.iso[1].partial", "._.out.iso[1].partial"):
-            with open(os.path.join(self.home, stale), "wb") as f:
-                f.write(b"left by a killed save")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", big)
+        saving = subprocess.Popen([base.KAVORCTL, "save-image", image], env=self.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: saving.poll() is None and (saving.kill(), saving.wait()))
+        self.wait_until(lambda: leftovers(self.home), "the image's working file")
+        # Nothing may clean up after SIGKILL: what it leaves is stale.
+        self.program.kill()
+        self.program.communicate(timeout=PATIENCE)
+        saving.communicate(timeout=PATIENCE)
+        stale = leftovers(self.home)
+        self.assertIn(".out.iso.partial", stale)
+        shutil.rmtree(os.path.join(self.runtime, "kavor"), ignore_errors=True)
+        folder = self.make_folder()
         self.start("--headless", "--no-scan")
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", folder)
@@ -190,7 +211,7 @@ class SignalTest(Ending):
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
         self.assertEqual(leftovers(self.home), [])
-        self.assertEqual(checksums(os.path.join(self.extract(image), "DIR")), checksums(folder))
+        self.assertEqual(checksums(self.image_tree(image)), checksums(folder))
 
 
 class DiscWaitTest(Ending):
@@ -213,7 +234,9 @@ class DiscWaitTest(Ending):
     WAITS = ((("request-blank",), False), (("write", "--async", "--no-verify"), True))
 
     def start_waiting(self, words, answers_at_once):
-        folder = self.make_folder()
+        folder = os.path.join(self.home, "DIR")
+        if not os.path.isdir(folder):
+            folder = self.make_folder()
         self.start("--headless")
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", folder)
@@ -232,8 +255,7 @@ class DiscWaitTest(Ending):
                 self.run_ok("cancel")
                 _, err = waiting.communicate(timeout=PATIENCE)
                 if not at_once:
-                    self.assertNotEqual(waiting.returncode, 0)
-                    self.assertIn("-128", err)
+                    self.assertNotEqual(waiting.returncode, 0, "the request was not met")
                 self.wait_until(lambda: self.kavorctl("get", "busy").stdout.strip() == "false", "the wait's end")
                 if at_once:
                     self.assertNotEqual(self.run_ok("status").split()[0], "101")

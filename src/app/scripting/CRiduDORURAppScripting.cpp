@@ -165,7 +165,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
 // disc, above all) ends as cancelled; otherwise a running write or image
 // save stops.
 void CRiduDORURApp::CancelForScript() {
-    CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr;
+    CWindow* top = gDesktop ? gDesktop->GetTopSheetWindow() : nullptr;
+    if (!top && gDesktop) top = gDesktop->GetTopWindow();
     if (top && (top->IsModal() || top->IsSheet()) && top->GetDirector()) {
         top->GetDirector()->DoCommand(kCancelCommand);
         return;

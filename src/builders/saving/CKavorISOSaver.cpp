@@ -1,6 +1,7 @@
 #include "src/builders/saving/CKavorISOSaver.h"
 
 #include "base/Endian.h"
+#include "base/MacMemory.h"
 #include "carbon/processes/Sound.h"
 #include "resources/Resources.h"
 #include "src/builders/iso/CISOBuilder.h"
