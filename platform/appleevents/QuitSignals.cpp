@@ -93,12 +93,11 @@ void StopGraceClock() {
 gboolean OnSignal(gpointer data) {
     int signal = GPOINTER_TO_INT(data);
     QuitSignals::Handler handler = sHandler.load();
-    int before = sReceived.fetch_add(1);
     if (!handler) {
         SendQuitToSelf();
         return G_SOURCE_CONTINUE;
     }
-    if (before > 0) EndNow("a second signal; ending now\n");
+    if (sReceived.fetch_add(1) > 0) EndNow("a second signal; ending now\n");
     StartGraceClock();
     handler(signal);
     return G_SOURCE_CONTINUE;

@@ -193,7 +193,16 @@ TEST_F(DocumentTrackTest, ItemsAreFoundAgainThroughTheirFoldersWhenTheOldFolderI
     EXPECT_FALSE(OpenDocument(reopened));
     CArray missing(sizeof(tISOMissingItem), 4);
     ASSERT_EQ(reopened.Verify(missing, nullptr, 0, true), noErr);
-    EXPECT_EQ(missing.GetNumItems(), 0) << "every item is found again";
+    std::vector<std::string> names;
+    for (long i = 1; i <= missing.GetNumItems(); ++i) {
+        tISOMissingItem item{};
+        missing.GetArrayItem(&item, i);
+        TCFString name;
+        reopened.GetName(item.dirID, item.index, name);
+        names.push_back(Text(name.StringRef()));
+    }
+    // A file held in memory keeps no data in a document: only it is missing.
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
 }
 
 } // namespace
