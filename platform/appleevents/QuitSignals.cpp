@@ -107,7 +107,8 @@ gboolean OnSignal(gpointer data) {
 
 void QuitSignals::Install() {
     for (size_t i = 0; i < 2; ++i)
-        if (!sSources[i]) sSources[i] = g_unix_signal_add(kSignals[i], OnSignal, GINT_TO_POINTER(kSignals[i]));
+        if (!sSources[i])
+            sSources[i] = g_unix_signal_add(kSignals[i], OnSignal, GINT_TO_POINTER(kSignals[i]));
 }
 
 void QuitSignals::Remove() {
@@ -129,4 +130,8 @@ void QuitSignals::SetHandler(Handler handler) {
         StopGraceClock();
         sReceived.store(0);
     }
+}
+
+bool QuitSignals::Ending() {
+    return sReceived.load() > 0;
 }

@@ -24,4 +24,7 @@ public:
     static bool IsInstalled();
     // Null goes back to the quit event, and stops a running grace period.
     static void SetHandler(Handler handler);
+    // A signal went to the handler: the program is ending, and a modal loop
+    // of the platform that waits for a user ends as cancelled.
+    static bool Ending();
 };

@@ -49,7 +49,9 @@ int RunApplication(const tLaunchOptions& options) {
     } catch (const std::exception& failure) {
         return Report(std::string("kavor: ") + failure.what());
     }
-    if (!application->QuitAccepted() && !application->IsTerminating()) return Report("kavor: the program stopped without being asked to quit");
+    // A signal ends the run as a quit does.
+    if (!application->QuitAccepted() && !application->IsTerminating())
+        return Report("kavor: the program stopped without being asked to quit");
     return 0;
 }
 

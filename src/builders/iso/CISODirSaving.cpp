@@ -27,7 +27,8 @@ namespace {
 void NoteSourceFolders(CISOSaver& saver, const tISONode& node, CISODir* sub) {
     if (!(node.flagsC & kISONodeFileReference) || node.fileRef.vRefNum == CISOSaver::kOfflineVolume) return;
     if (node.fileRef.parID != 0) saver.NoteSourceFolder(node.fileRef.vRefNum, node.fileRef.parID);
-    if (sub && sub->GetSourceDirID() != 0) saver.NoteSourceFolder(node.fileRef.vRefNum, sub->GetSourceDirID());
+    if (sub && sub->GetSourceDirID() != 0)
+        saver.NoteSourceFolder(node.fileRef.vRefNum, sub->GetSourceDirID());
 }
 
 } // namespace

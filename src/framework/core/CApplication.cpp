@@ -1,6 +1,5 @@
 #include "src/framework/core/CApplication.h"
 
-
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "carbon/events/Events.h"

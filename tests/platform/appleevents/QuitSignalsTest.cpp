@@ -70,12 +70,15 @@ void NoteSignal(int signal) { sHandled.push_back(signal); }
 TEST_F(QuitSignalsTest, WithAHandlerTheSignalReachesItAtTheLoopsTurnInsteadOfAQuitEvent) {
     sHandled.clear();
     QuitSignals::SetHandler(NoteSignal);
+    EXPECT_FALSE(QuitSignals::Ending());
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(sHandled.empty()) << "nothing runs in the signal handler itself";
     EventRecord record{};
     for (int turn = 0; turn < 2000 && sHandled.empty(); ++turn)
         WaitNextEvent(everyEvent, &record, 1, nullptr);
+    EXPECT_TRUE(QuitSignals::Ending());
     QuitSignals::SetHandler(nullptr);
+    EXPECT_FALSE(QuitSignals::Ending());
     EXPECT_EQ(sHandled, std::vector<int>{SIGTERM});
     EXPECT_EQ(AECountQueuedEvents(), 0);
 }
