@@ -522,6 +522,11 @@ bool CRiduDORURApp::Quit() {
     return quitting;
 }
 
+void CRiduDORURApp::CancelRunningWork() {
+    for (long index = 1; CDocument* document = NthDocument(index); ++index)
+        if (auto* disc = dynamic_cast<CRiduDORURDoc*>(document)) disc->CancelWithoutAsking();
+}
+
 // --- Exit
 
 // The default writer is stored before the preferences are saved, and the

@@ -126,6 +126,10 @@ public:
 
     // Notes that the user's quit was carried out.
     bool Quit() override;
+    void CancelRunningWork() override;
+    // The suite's cancel event: what waits or runs now ends as cancelled.
+    static constexpr AEEventID kCancelEvent = 'Cncl';
+    void CancelForScript();
     // Whether the run ended because the user quit, not for a failure.
     bool QuitAccepted() const { return fQuitAccepted; }
 

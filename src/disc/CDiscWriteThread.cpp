@@ -133,6 +133,9 @@ void CDiscWriteThread::KeepAliveWhileWriting(CThreadController* controller, CPro
         LXThreadYield();
         gSleepTime = UCacheSupport::IsCaching() ? 0 : 1;
         if (gApplication) gApplication->Process1Event();
+        // A program that is ending stops the write, also one that began
+        // after the cancel went out and cleared it.
+        if (gApplication && gApplication->IsTerminating() && gRecorder) gRecorder->CancelBurn();
     }
 }
 

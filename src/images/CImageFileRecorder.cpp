@@ -28,6 +28,7 @@
 #include "src/ui/NewPasswordDialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -242,7 +243,10 @@ CBigFile* CImageFileRecorder::OpenImageFile(CDisc* disc, TFSSpec& target, Int64 
         file->CreateNew(creator, type);
         created = true;
         file->Open(fsRdWrPerm);
-        file->Allocate(size);
+        // A series is cut into its segments up front; a single file takes
+        // its room as it is written, so that an interrupted save holds no
+        // more than it wrote.
+        if (segmented) file->Allocate(size);
         RememberPassphrase(file.get(), passphrase, target, remember);
         fTarget = target;
         fWorking = working;
@@ -288,7 +292,36 @@ TFSSpec CImageFileRecorder::MakeWorkingSpec(const TFSSpec& target, bool segmente
                                   : TCFString(".") + name + TCFString(".partial");
     TFSSpec spec = target;
     spec.SetName(working);
+    RemoveStaleWorkingFiles(spec);
     return UFSSpec::MakeUniqueName(spec);
+}
+
+// What an earlier save of the same target left when it was killed: its
+// working file, those it numbered beside another, and a series' segments.
+void CImageFileRecorder::RemoveStaleWorkingFiles(const TFSSpec& working) {
+    TCFString name = working.GetName();
+    TCFString base = name.RemoveSuffix();
+    TCFString extension = name.Substring(base.Length(), name.Length() - base.Length());
+    auto remove = [](TFSSpec stale) {
+        if (!CSegmentedFile::IsSegmentedFileName(stale.GetName())) {
+            if (stale.Exists()) UFSSpec::Delete(stale, false);
+            return;
+        }
+        TCFString stem = stale.GetName().RemoveSuffix();
+        for (long segment = 1; segment <= kMaxSegments; ++segment) {
+            char number[8];
+            std::snprintf(number, sizeof number, ".%03ld", segment);
+            stale.SetName(stem + TCFString(number));
+            if (!stale.Exists()) break;
+            UFSSpec::Delete(stale, false);
+        }
+    };
+    TFSSpec stale = working;
+    remove(stale);
+    for (long i = 1; i <= kStaleNumbers; ++i) {
+        stale.SetName(base + TCFString("[") + TCFString::Int(i) + TCFString("]") + extension);
+        remove(stale);
+    }
 }
 
 CBigFile* CImageFileRecorder::MakeImageFile(CDisc* disc, const TFSSpec& working, bool segmented, OSType& creator,

@@ -85,6 +85,11 @@ private:
     void CheckRoom(const TFSSpec& target, Int64 size);
     void RefuseSourceOfDisc(CDisc* disc, const TFSSpec& target);
     TFSSpec MakeWorkingSpec(const TFSSpec& target, bool segmented);
+    void RemoveStaleWorkingFiles(const TFSSpec& working);
+    // Working names an earlier save may have numbered past a stale one, and
+    // the most segments a series has.
+    static constexpr long kStaleNumbers = 9;
+    static constexpr long kMaxSegments = 999;
     void RememberPassphrase(CBigFile* file, const TCFString& passphrase, const TFSSpec& target, bool remember);
     void SetStatusFormat(const DiskImageOptions& options);
     TCFString ProposedSuffix(CDisc* disc, OSType type);

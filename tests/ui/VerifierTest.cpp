@@ -234,4 +234,60 @@ TEST_F(VerifierTest, ARowTheTreeNoLongerKnowsShowsQuestionMarks) {
     delete dialog;
 }
 
+// Nobody at the screen: the list is a question that the interaction policy
+// answers at once ('DITL' item 1 removes, 2 declines the write); no dialog
+// comes up that would wait for a click.
+class HeadlessUser : public RefusingPolicy {
+public:
+    SInt16 AnswerAlert(const AlertRequest& alert) override {
+        asked.push_back(alert);
+        return answer;
+    }
+    SInt16 answer = 0;
+    std::vector<AlertRequest> asked;
+};
+
+TEST_F(VerifierTest, HeadlessTheListIsAQuestionToThePolicyAnsweredAtOnce) {
+    struct Case {
+        const char* name;
+        SInt16 answer;
+        bool expected;
+        std::set<std::string> tree;
+    };
+    const Case cases[] = {
+        {"Remove", CVerifier::kRemoveItem, true, {"b"}},
+        {"Don't Write", CVerifier::kDontWriteItem, false, {"a", "b"}},
+    };
+    HeadlessUser user;
+    SetInteractionPolicy(&user);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(fFolder / "Disc");
+        MakeFile("a");
+        MakeFile("b");
+        fBuilder.Remove(0, 0);
+        AddDisc();
+        fBuilder.SortByMacNames(0, 1);
+        Delete("a");
+        user.answer = c.answer;
+        user.asked.clear();
+        bool dialogSeen = false;
+        fApplication->steps.clear();
+        fApplication->steps.push_back([&] { dialogSeen = dialogSeen || Dialog() != nullptr; });
+        EXPECT_EQ(CVerifier::VerifyISOBuilder(&fBuilder), c.expected);
+        EXPECT_FALSE(dialogSeen);
+        ASSERT_EQ(user.asked.size(), 1u);
+        const AlertRequest& asked = user.asked[0];
+        EXPECT_EQ(asked.alertID, CVerifier::kDialogID);
+        EXPECT_EQ(asked.ButtonTitle(CVerifier::kRemoveItem), "Remove");
+        EXPECT_EQ(asked.ButtonTitle(CVerifier::kDontWriteItem), "Don't Write");
+        EXPECT_EQ(asked.RefusalItem(), CVerifier::kDontWriteItem);
+        ASSERT_EQ(asked.texts.size(), 2u);
+        EXPECT_NE(asked.texts[0].find("can no longer be found"), std::string::npos);
+        EXPECT_EQ(asked.texts[1], "a");
+        EXPECT_EQ(Tree(), c.tree);
+    }
+    SetInteractionPolicy(&fUser);
+}
+
 } // namespace

@@ -13,8 +13,9 @@ constexpr OSType kKavorSignature = 'ZAv3';
 constexpr AEEventClass kSuite = 'ZAv3';
 constexpr FourCharCode kDiscProperty = 'cDsc';
 
-const char* const kVerbs[] = {"make", "add",   "write",   "save-image",    "get",         "set",  "eject",
-                              "tray", "mount", "compare", "request-blank", "end-session", "open", "quit"};
+const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
+                              "eject",         "tray",        "mount", "compare",    "request-blank",
+                              "end-session",   "open",        "quit",  "cancel",     "save"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -77,9 +78,11 @@ std::string KavorctlVerbs::Usage() {
            "  write [--async] [--session] [--no-verify] [--no-eject] [--quit]\n"
            "                                     write the disc; without --async, waits for the end\n"
            "  save-image FILE                    save the disc as a disc image\n"
+           "  save FILE                          save the document (the disc and its items) as FILE\n"
            "  status                             the status code and text (101 while writing)\n"
            "  get PROP | set PROP VALUE          read or change a property\n"
            "  eject | tray | request-blank | end-session\n"
+           "  cancel                             end a wait for a disc, or stop a write or image save\n"
            "  mount IMAGE | compare A B | open FILE...\n"
            "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
@@ -165,6 +168,15 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         PutFile(event, 'dImg', words[1]);
         return true;
     }
+    if (verb == "save") {
+        if (!exactly(1, "one FILE")) return false;
+        NewEvent(kAECoreSuite, kAESave, event);
+        AEDesc disc;
+        PropertySpecifier(KavorctlDictionary::kApplicationClass, kDiscProperty, &disc);
+        Put(event, keyDirectObject, &disc);
+        PutFile(event, keyAEFile, words[1]);
+        return true;
+    }
     if (verb == "get") return exactly(1, "one PROP") && MakeGet(words[1], event, error);
     if (verb == "set") return MakeSet(words, event, error);
     struct Plain {
@@ -172,7 +184,7 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         AEEventID id;
     };
     for (const Plain& plain : {Plain{"eject", 'Ejct'}, Plain{"tray", 'Tray'}, Plain{"request-blank", 'RDsc'},
-                               Plain{"end-session", 'EndB'}}) {
+                               Plain{"end-session", 'EndB'}, Plain{"cancel", 'Cncl'}}) {
         if (verb != plain.verb) continue;
         if (!exactly(0, "no operands")) return false;
         NewEvent(kSuite, plain.id, event);

@@ -117,6 +117,9 @@ public:
     virtual void DoScan();
     virtual void DoRecorderChanged();
     virtual void DoCancelBurn();
+    // Cancels a running write, image save or verification without asking:
+    // the program is ending.
+    void CancelWithoutAsking();
     virtual bool IsReadyToWrite();
     virtual bool PrepareToWrite(bool serverWrite);
     virtual short WaitForDisc(bool serverWrite);

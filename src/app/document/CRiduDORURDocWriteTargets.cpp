@@ -76,6 +76,8 @@ void CRiduDORURDoc::SaveAsImage(CDisc* disc, TFSSpec& file, bool internal) {
         UFSSpec::FlushAllVolumes();
         recorder = std::make_unique<CImageFileRecorder>();
         if (!internal) disc->PrepareToWrite();
+        // A cancel while the disc was checked comes before the image exists.
+        if (fCancelRequested) LException::Throw(kSilentErr);
         RefreshContentsPane(false, true);
         if (gDesktop) gDesktop->UpdateWindows();
         DeleteWriteProgress();

@@ -106,6 +106,14 @@ void CRiduDORURDoc::DoCancelBurn() {
     }
 }
 
+void CRiduDORURDoc::CancelWithoutAsking() {
+    if (!IsWriting()) return;
+    fCancelRequested = true;
+    if (fProgress) fProgress->Cancel();
+    if (gRecorder) gRecorder->CancelBurn();
+    if (fDisc && fDisc->IsVerifying()) fDisc->DoCancelVerification();
+}
+
 void CRiduDORURDoc::AsyncWriteEventDone(short result) {
     if (fDiscAE) fDiscAE->AsyncWriteEventDone(result);
 }

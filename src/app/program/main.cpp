@@ -27,9 +27,16 @@ int Report(const std::string& line) {
     return 1;
 }
 
+// A signal ends the program whatever it is doing: what runs is cancelled,
+// nothing is saved, and the process ends through its own clean-up.
+void TerminateOnSignal(int) {
+    if (gApplication) gApplication->Terminate();
+}
+
 // The application object lives until the process ends.
 int RunApplication(const tLaunchOptions& options) {
     auto* application = new CRiduDORURApp;
+    QuitSignals::SetHandler(TerminateOnSignal);
     try {
         ULaunch::HoldStartKeys(options);
         application->IRiduDORURApp();
@@ -42,7 +49,9 @@ int RunApplication(const tLaunchOptions& options) {
     } catch (const std::exception& failure) {
         return Report(std::string("kavor: ") + failure.what());
     }
-    if (!application->QuitAccepted()) return Report("kavor: the program stopped without being asked to quit");
+    // A signal ends the run as a quit does.
+    if (!application->QuitAccepted() && !application->IsTerminating())
+        return Report("kavor: the program stopped without being asked to quit");
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
+#include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
 
@@ -133,6 +134,9 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
         case 'aTrk':
             DocumentDisc(kNoDocumentErr);
             return;
+        case kCancelEvent:
+            event->FailMoreRequiredParams();
+            return CancelForScript();
         default:
             break;
         }
@@ -154,6 +158,26 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
         }
     }
     CApplication::DoAppleEvent(event, result);
+}
+
+// A script cannot press the cancel button of what runs, nor answer the
+// question whether to stop: the front modal dialog or sheet (a wait for a
+// disc, above all) ends as cancelled; otherwise a running write or image
+// save stops.
+void CRiduDORURApp::CancelForScript() {
+    CWindow* top = gDesktop ? gDesktop->GetTopSheetWindow() : nullptr;
+    if (!top && gDesktop) top = gDesktop->GetTopWindow();
+    if (top && (top->IsModal() || top->IsSheet()) && top->GetDirector()) {
+        top->GetDirector()->DoCommand(kCancelCommand);
+        return;
+    }
+    for (long index = 1; CDocument* document = NthDocument(index); ++index) {
+        auto* disc = dynamic_cast<CRiduDORURDoc*>(document);
+        if (!disc || !disc->IsWriting()) continue;
+        disc->CancelWithoutAsking();
+        return;
+    }
+    Fail(errAEEventNotHandled);
 }
 
 void CRiduDORURApp::FailEventIfBusy(CAppleEvent* event) {

@@ -100,7 +100,12 @@ namespace {
 // The root from its saved node; its volume mapped as the entries' are.
 CISORootDir* MakeSavedRoot(CISOSaver& saver, tSavedNodeInfo& info) {
     tISONode& node = info.node;
-    if (node.flagsC & kISONodeFileReference) node.fileRef.vRefNum = saver.MapVRefNum(node.fileRef.vRefNum);
+    short savedVolume = node.fileRef.vRefNum;
+    bool fromDisk = node.flagsC & kISONodeFileReference;
+    if (fromDisk) {
+        node.fileRef.vRefNum = saver.MapVRefNum(savedVolume);
+        node.fileRef.parID = saver.MapDirID(savedVolume, node.fileRef.parID);
+    }
     node.dataLength = 0;
     CISORootDir* root = nullptr;
     try {
@@ -111,7 +116,7 @@ CISORootDir* MakeSavedRoot(CISOSaver& saver, tSavedNodeInfo& info) {
     }
     // The root retained the name for itself.
     if (node.macName) CFRelease(node.macName);
-    root->fSourceDirID = info.sourceDirID;
+    root->fSourceDirID = fromDisk ? saver.MapDirID(savedVolume, info.sourceDirID) : info.sourceDirID;
     root->fCatalogID = info.catalogID;
     root->Resize(std::max<long>(2, std::min<long>(long(info.entryCount), CISODir::kMaxCountHint)));
     root->fEntriesToRead = info.entryCount;

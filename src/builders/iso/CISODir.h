@@ -125,6 +125,8 @@ public:
     virtual long GetNumSubDirectories();
     virtual OSErr GetFSSpec(long index, FSSpec* spec);
     virtual short GetHFSRefNum() const { return fSourceVolume; }
+    // The folder on disk this directory was read from; 0 for none.
+    UInt32 GetSourceDirID() const { return fSourceDirID; }
     // 1 for the root, one more per level below; a non-zero index adds 1.
     virtual long GetLevel(long index);
     // Visits every entry through the visitor's entry visit.

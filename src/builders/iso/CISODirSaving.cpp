@@ -22,9 +22,21 @@ bool IsOffline(const tISONode& node) {
 
 } // namespace
 
+namespace {
+
+void NoteSourceFolders(CISOSaver& saver, const tISONode& node, CISODir* sub) {
+    if (!(node.flagsC & kISONodeFileReference) || node.fileRef.vRefNum == CISOSaver::kOfflineVolume) return;
+    if (node.fileRef.parID != 0) saver.NoteSourceFolder(node.fileRef.vRefNum, node.fileRef.parID);
+    if (sub && sub->GetSourceDirID() != 0)
+        saver.NoteSourceFolder(node.fileRef.vRefNum, sub->GetSourceDirID());
+}
+
+} // namespace
+
 void CISODir::Save(CISOSaver& saver, char* buffer) {
     for (long i = 1; i <= fCount; ++i) {
         tISONode* node = Entry(i);
+        NoteSourceFolders(saver, *node, node->subdirectory);
         SaveNodeRecord(saver, buffer, *node, node->subdirectory);
     }
     for (long i = 1; i <= fCount; ++i)
@@ -32,6 +44,7 @@ void CISODir::Save(CISOSaver& saver, char* buffer) {
 }
 
 void CISORootDir::Save(CISOSaver& saver, char* buffer) {
+    NoteSourceFolders(saver, fOwnNode, this);
     SaveNodeRecord(saver, buffer, fOwnNode, this);
     CISODir::Save(saver, buffer);
 }
@@ -42,13 +55,18 @@ namespace {
 // directory, which waits for its own entries.
 void AppendSavedEntry(CISODir& dir, CISOSaver& saver, tSavedNodeInfo& info) {
     tISONode& node = info.node;
-    if (node.flagsC & kISONodeFileReference) node.fileRef.vRefNum = saver.MapVRefNum(node.fileRef.vRefNum);
+    short savedVolume = node.fileRef.vRefNum;
+    bool fromDisk = node.flagsC & kISONodeFileReference;
+    if (fromDisk) {
+        node.fileRef.vRefNum = saver.MapVRefNum(savedVolume);
+        node.fileRef.parID = saver.MapDirID(savedVolume, node.fileRef.parID);
+    }
     try {
         if (info.isDirectory) {
             node.dataLength = 0;
             auto* sub = new CISODir(&dir, node);
             node.subdirectory = sub;
-            sub->fSourceDirID = info.sourceDirID;
+            sub->fSourceDirID = fromDisk ? saver.MapDirID(savedVolume, info.sourceDirID) : info.sourceDirID;
             sub->fCatalogID = info.catalogID;
             // A stored count is not trusted with memory: the table grows as
             // entries really arrive.

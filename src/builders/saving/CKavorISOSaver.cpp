@@ -1,6 +1,9 @@
 #include "src/builders/saving/CKavorISOSaver.h"
 
+#include "base/Endian.h"
+#include "base/MacMemory.h"
 #include "carbon/processes/Sound.h"
+#include "resources/Resources.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/tISOTreeInfo.h"
 #include "src/builders/iso/tISOVolumeRef.h"
@@ -8,11 +11,13 @@
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/foundation/messages/UMessenger.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,6 +64,53 @@ short CKavorISOSaver::MapVRefNum(short saved) {
     return kOfflineVolume;
 }
 
+void CKavorISOSaver::NoteSourceFolder(short vRefNum, UInt32 dirID) {
+    if (long(fSourceFolders.size()) < kMaxFolderReferences) fSourceFolders.emplace(vRefNum, dirID);
+}
+
+UInt32 CKavorISOSaver::MapDirID(short savedVRefNum, UInt32 saved) {
+    auto found = fFolderIDs.find({savedVRefNum, saved});
+    return found == fFolderIDs.end() ? saved : found->second;
+}
+
+// A folder that is gone by now is left out: its items are then missing
+// when the disc is checked before a write, which says so.
+void CKavorISOSaver::SaveFolderReferences() {
+    std::vector<UInt8> table(4);
+    for (const auto& [volume, folder] : fSourceFolders) {
+        TFSSpec spec(volume, folder);
+        if (!spec.Exists()) continue;
+        short alias = fSaver.SaveFileReference(spec);
+        UInt8 entry[kFolderEntrySize];
+        WriteBE16(entry, UInt16(volume));
+        WriteBE32(entry + 2, folder);
+        WriteBE16(entry + 6, UInt16(alias));
+        table.insert(table.end(), entry, entry + kFolderEntrySize);
+    }
+    WriteBE32(table.data(), UInt32((table.size() - 4) / kFolderEntrySize));
+    fSaver.SaveConfiguration(kFolderTableType, fTrack, table.data(), long(table.size()));
+}
+
+// Documents from before the table have none; a folder that cannot be found
+// again keeps its old id.
+void CKavorISOSaver::ResolveFolderReferences() {
+    Handle h = fSaver.GetConfigurationResource(kFolderTableType, fTrack, false);
+    if (!h) return;
+    long size = GetHandleSize(h);
+    std::vector<UInt8> table(size_t(std::max<long>(size, 0)));
+    if (size > 0) std::memcpy(table.data(), *h, size_t(size));
+    ReleaseResource(h);
+    if (size < 4) return;
+    long count = std::min<long>(long(ReadBE32(table.data())), (size - 4) / kFolderEntrySize);
+    for (long i = 0; i < count; ++i) {
+        const UInt8* entry = table.data() + 4 + i * kFolderEntrySize;
+        TFSSpec folder;
+        if (fSaver.ResolveFileReference(short(ReadBE16(entry + 6)), folder) != noErr) continue;
+        UInt32 now = folder.IsFolder() ? folder.GetNodeID() : 0;
+        if (now != 0) fFolderIDs[{short(ReadBE16(entry)), ReadBE32(entry + 2)}] = now;
+    }
+}
+
 void CKavorISOSaver::ReadData(void* data, long count) { fSaver.ReadFromDataFork(data, count); }
 
 void CKavorISOSaver::WriteData(void* data, long count) { fSaver.WriteToDataFork(data, count); }
@@ -82,7 +134,9 @@ void CKavorISOSaver::Save(CISOBuilder* builder) {
     builder->GetInfo(info, 0);
     if (info.directorySectors <= 0) return;
     fSaver.AllocateDataFork(kBytesPerItem * (info.directories + info.files) + kStreamOverhead);
+    fSourceFolders.clear();
     builder->Save(*this);
+    SaveFolderReferences();
 }
 
 // Puts the volume each entry resolves to in its second field; asks the user
@@ -118,6 +172,7 @@ bool CKavorISOSaver::Open(CISOBuilder* builder) {
     bool dropped = ResolveVolumes();
     if (fSaver.DataForkIsEmpty()) return dropped;
     StBusyCursor cursor;
+    ResolveFolderReferences();
     builder->Open(*this);
     if (dropped) builder->RemoveOfflineItems();
     return dropped;

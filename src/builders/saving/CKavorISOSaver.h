@@ -8,7 +8,10 @@
 #include "src/builders/saving/CISOSaver.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 class CISOBuilder;
 class CKavorSaver;
@@ -16,6 +19,13 @@ class CKavorSaver;
 class CKavorISOSaver : public CISOSaver {
 public:
     static constexpr short kMissingVolumeAlert = 622;
+    // The track's table of the folders its tree's items come from: a count,
+    // then for each folder the volume and folder id the tree keeps and the
+    // id of the folder's alias, all big-endian.
+    static constexpr OSType kFolderTableType = 'KFol';
+    static constexpr long kFolderEntrySize = 8;
+    // Alias ids are 16-bit: folders past this many keep their ids only.
+    static constexpr long kMaxFolderReferences = 8000;
 
     CKavorISOSaver(CKavorSaver& saver, short track);
     ~CKavorISOSaver() override;
@@ -23,6 +33,8 @@ public:
     // The volume the saved one resolved to, or 1000 when it is offline or not
     // in the table.
     short MapVRefNum(short saved) override;
+    void NoteSourceFolder(short vRefNum, UInt32 dirID) override;
+    UInt32 MapDirID(short savedVRefNum, UInt32 saved) override;
     void ReadData(void* data, long count) override;
     void WriteData(void* data, long count) override;
 
@@ -37,8 +49,12 @@ private:
     // The stored count, refused above the table's room.
     long VolumeCount() const;
     bool ResolveVolumes();
+    void SaveFolderReferences();
+    void ResolveFolderReferences();
 
     std::unique_ptr<tISOBuilderConfiguration> fConfiguration;
     CKavorSaver& fSaver;
     short fTrack;
+    std::set<std::pair<short, UInt32>> fSourceFolders;
+    std::map<std::pair<short, UInt32>, UInt32> fFolderIDs;
 };

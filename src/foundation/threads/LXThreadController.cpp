@@ -98,6 +98,14 @@ OSStatus LXThreadController::KillAllThreads() {
     SInt32 depth = LXThread::CriticalLevel();
     if (depth >= 2) return LXThread::kMisuseErr;
     if (depth <= 0) LXThread::EnterCritical();
+    // A deferred kill still queued would be served while this one waits for
+    // the threads, and would wait in turn for the threads this one is
+    // taking down: it is withdrawn, as this kill does its work.
+    if (fPendingKill && LXMainThreadSwitcher::Withdraw(fPendingKill)) {
+        delete fPendingKill;
+        --fKillsInProgress;
+    }
+    fPendingKill = nullptr;
     if (fState != kDead) {
         fState = kKilling;
         ++fKillsInProgress;

@@ -41,6 +41,7 @@
 #include "src/foundation/collections/CArray.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -329,8 +330,37 @@ void CApplication::DoRun() {
             ErrorAlert(e);
             HiliteMenu(0);
         }
+        if (fTerminating) QuitForTermination();
     }
     fPhase = kPhaseStopped;
+}
+
+void CApplication::Terminate() {
+    if (fTerminating) return;
+    fTerminating = true;
+    for (long index = 1; CDocument* document = NthDocument(index); ++index) {
+        if (!document->GetChanged()) continue;
+        std::fprintf(stderr, "kavor: ending on a signal; unsaved changes are not saved\n");
+        std::fflush(stderr);
+        break;
+    }
+    try {
+        CancelRunningWork();
+    } catch (...) {
+        // Cancelling is best effort: the loops end all the same.
+    }
+}
+
+// No director may keep the program: one that refuses to close, or fails to,
+// is left to the process's end.
+void CApplication::QuitForTermination() {
+    CDocument::SetSaveOption(kAENo);
+    try {
+        Quit();
+    } catch (...) {
+    }
+    CDocument::SetSaveOption(kAEAsk);
+    fRunning = false;
 }
 
 void CApplication::Preload() {

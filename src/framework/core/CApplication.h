@@ -194,6 +194,13 @@ public:
     // 0 until the event loop starts, 1 while it runs, 2 once it has ended.
     virtual short GetPhase() const { return fPhase; }
     bool IsRunning() const { return fRunning; }
+    // The program is asked to end at once (a signal): what runs is cancelled
+    // without asking, modal loops end as if cancelled, and the outermost
+    // loop then quits without saving. Unsaved changes are named on stderr.
+    virtual void Terminate();
+    bool IsTerminating() const { return fTerminating; }
+    // Cancels, without asking anyone, what the directors are running.
+    virtual void CancelRunningWork() {}
 
     // --- Documents: the program's class fills these in.
     virtual void CreateDocument() {}
@@ -249,8 +256,13 @@ protected:
     static void CopyMenuItem(MenuRef from, UInt16 item, MenuRef to);
     static bool SystemWindowInFront();
 
+    // Closes everything without saving once a termination reached the
+    // outermost loop.
+    void QuitForTermination();
+
     short fPhase = kPhaseStarting;
     bool fRunning = true;
+    bool fTerminating = false;
     CSwitchboard* fSwitchboard = nullptr;
     std::vector<CChore*> fIdleChores;
     std::vector<CChore*> fUrgentChores;

@@ -103,8 +103,14 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, bool changeab
     return fEndCommand;
 }
 
+// A program asked to end takes no answer from the dialog: it ends as
+// cancelled, so that whoever waits for it unwinds.
 void CDialogDirector::RunModalLoop(const tDeletionWatch& watch) {
     while (!watch.deleted && fEndCommand == 0) {
+        if (gApplication->IsTerminating()) {
+            fEndCommand = kCancelCommand;
+            break;
+        }
         try {
             gApplication->Process1Event();
         } catch (const LException& e) {

@@ -90,8 +90,10 @@ void CProgressDLOG::Dawdle(long* maxSleep) {
 
 // --- The progress interface
 
+// A program that is ending stops what shows progress, as the stop button
+// would.
 void CProgressDLOG::CheckCancelCondition() {
-    if (fStopRequested) Fail(kSilentErr);
+    if (fStopRequested || (gApplication && gApplication->IsTerminating())) Fail(kSilentErr);
 }
 
 void CProgressDLOG::SetTotalToDo(long total) {

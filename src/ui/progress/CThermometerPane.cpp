@@ -80,8 +80,10 @@ void CThermometerPane::ShowAsPaneShows() {
 
 // --- The progress interface
 
+// A program that is ending stops what shows progress, as the cancel button
+// would, even before the progress has begun counting.
 void CThermometerPane::CheckCancelCondition() {
-    if (fCancelled) Fail(kSilentErr);
+    if (fCancelled || (gApplication && gApplication->IsTerminating())) Fail(kSilentErr);
     UInt32 now = TickCount();
     if (now - fLastCancelCheck <= kCancelCheckInterval) return;
     if (UEvents::AbortInQueue()) Fail(kSilentErr);
@@ -204,6 +206,7 @@ void CThermometerPane::PeriodicCheck() {
         fLastEventPass = TickCount();
     }
     if (!gInBackground && fCancelled) Fail(kSilentErr);
+    if (gApplication && gApplication->IsTerminating()) Fail(kSilentErr);
 }
 
 void CThermometerPane::SetAttachedView(HIViewRef view) {

@@ -1,11 +1,14 @@
 #include "src/ui/sessions/CVerifier.h"
 
+#include "carbon/dialogs/DialogRecord.h"
+#include "carbon/dialogs/InteractionPolicy.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/iso/tISOMissingItem.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/messages/AlertBuilding.h"
 #include "src/foundation/messages/StSpinCursor.h"
 #include "src/framework/borders/CPaneBorderAppearance.h"
 #include "src/framework/core/CApplication.h"
@@ -17,6 +20,8 @@
 #include "src/ui/sessions/CFailedList.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,11 @@ bool CVerifier::VerifyISOBuilder(CISOBuilder* builder) {
     CArray failed(sizeof(tISOMissingItem), kFailedBlock);
     DoVerification(builder, failed);
     if (failed.GetNumItems() == 0) return true;
+    if (CurrentInteractionPolicy().RefusesInteraction()) {
+        if (!AskPolicyToRemove(builder, failed)) return false;
+        RemoveItemsFromBuilder(builder, failed);
+        return true;
+    }
     std::unique_ptr<CVerifier> dialog(new CVerifier);
     dialog->IVerifier(builder, &failed);
     if (dialog->DoModalDialog(kOKCommand) != kOKCommand) return false;
@@ -56,6 +66,41 @@ bool CVerifier::VerifyISOBuilder(CISOBuilder* builder) {
     // bumps, so it redraws by itself.
     RemoveItemsFromBuilder(builder, failed);
     return true;
+}
+
+bool CVerifier::AskPolicyToRemove(CISOBuilder* builder, CArray& failed) {
+    std::vector<tAlertItemInfo> items;
+    ParseDITL(kDialogID, items);
+    AlertRequest request;
+    request.alertID = kDialogID;
+    request.type = kAlertCautionAlert;
+    char text[1024];
+    for (const tAlertItemInfo& item : items) {
+        if (item.kind == kButtonDialogItem) {
+            // The command a button sends is not part of its title.
+            std::string title = item.text.UTF8(sizeof text - 1, text);
+            title = title.substr(0, title.find('#'));
+            request.buttons.push_back({item.itemNumber, title});
+        } else if (item.kind == kStaticTextDialogItem && item.text.UTF8(sizeof text - 1, text)[0] != '@') {
+            request.texts.push_back(text);
+        }
+    }
+    long count = failed.GetNumItems();
+    std::string names;
+    for (long i = 1; i <= count && i <= kNamedItems; ++i) {
+        tISOMissingItem item = RecordAt(failed, i);
+        TCFString name;
+        std::string shown = "???";
+        if (builder->GetName(item.dirID, item.index, name) == noErr) shown = name.UTF8(sizeof text - 1, text);
+        names += (i > 1 ? ", " : "") + shown;
+    }
+    if (count > kNamedItems) names += " and " + std::to_string(count - kNamedItems) + " more";
+    request.texts.push_back(names);
+    request.defaultItem = kRemoveItem;
+    request.cancelItem = kDontWriteItem;
+    SInt16 answer = CurrentInteractionPolicy().AnswerAlert(request);
+    carbon_internal::ReportAlert(request, answer);
+    return answer == kRemoveItem;
 }
 
 void CVerifier::DoVerification(CISOBuilder* builder, CArray& failed) {

@@ -22,6 +22,8 @@ public:
     static constexpr long kQuietFiles = 100;
     static constexpr long kCounterStep = 10;
     static constexpr long kOKCommand = 100;
+    // The dialog's buttons.
+    static constexpr short kRemoveItem = 1, kDontWriteItem = 2;
     // Records of the failed list are the builder's tISOMissingItem.
     static constexpr short kFailedBlock = 20;
 
@@ -30,6 +32,12 @@ public:
 
     // True when the write may go ahead.
     static bool VerifyISOBuilder(CISOBuilder* builder);
+    // Nobody may be at the screen (a headless run): the question goes to the
+    // interaction policy, which answers at once, instead of a dialog that
+    // would wait for a click. True when the items are to be removed.
+    static bool AskPolicyToRemove(CISOBuilder* builder, CArray& failed);
+    // The most item names the question names; the rest are counted.
+    static constexpr long kNamedItems = 20;
     // Fills failed with the items whose source is gone; a stop by the user
     // ends the check with what was found until then.
     static void DoVerification(CISOBuilder* builder, CArray& failed);

@@ -86,8 +86,10 @@ void CProgressSheet::Dawdle(long* maxSleep) {
 
 // --- The progress interface
 
+// A program that is ending stops what shows progress, as the stop button
+// would.
 void CProgressSheet::CheckCancelCondition() {
-    if (fStopRequested) Fail(kSilentErr);
+    if (fStopRequested || (gApplication && gApplication->IsTerminating())) Fail(kSilentErr);
 }
 
 void CProgressSheet::SetTotalToDo(long total) {

@@ -9,8 +9,10 @@
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
+#include "src/builders/iso/tISOMissingItem.h"
 #include "src/builders/saving/CKavorISOSaver.h"
 #include "src/disc/CKavorSaver.h"
+#include "src/foundation/collections/CArray.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/LXThread.h"
@@ -175,6 +177,32 @@ TEST_F(DocumentTrackTest, DecliningToGoOnWithoutTheVolumeCancelsTheOpening) {
     }
     EXPECT_TRUE(stopped);
     EXPECT_EQ(reopened.GetRoot(), nullptr);
+}
+
+// Folder ids hold only while the program runs; a later run finds the items
+// again through the references to their folders that the document keeps.
+// A folder made anew in the old one's place stands for a later run here:
+// the id the tree kept no longer names it.
+TEST_F(DocumentTrackTest, ItemsAreFoundAgainThroughTheirFoldersWhenTheOldFolderIdsNoLongerHold) {
+    SaveDocument(false);
+    ASSERT_EQ(unlink(Path("Disc/Folder/b.txt").c_str()), 0);
+    ASSERT_EQ(rmdir(Path("Disc/Folder").c_str()), 0);
+    ASSERT_EQ(mkdir(Path("Disc/Folder").c_str(), 0755), 0);
+    WriteFile("Disc/Folder/b.txt", "bb");
+    CISOBuilder reopened;
+    EXPECT_FALSE(OpenDocument(reopened));
+    CArray missing(sizeof(tISOMissingItem), 4);
+    ASSERT_EQ(reopened.Verify(missing, nullptr, 0, true), noErr);
+    std::vector<std::string> names;
+    for (long i = 1; i <= missing.GetNumItems(); ++i) {
+        tISOMissingItem item{};
+        missing.GetArrayItem(&item, i);
+        TCFString name;
+        reopened.GetName(item.dirID, item.index, name);
+        names.push_back(Text(name.StringRef()));
+    }
+    // A file held in memory keeps no data in a document: only it is missing.
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
 }
 
 } // namespace

@@ -409,7 +409,9 @@ public:
     long long fLength = -1, fReserved = 0;
 };
 
-TEST_F(ImageFileRecorderTest, TheImageIsReservedWholeButNotLengthened) {
+// A save that is killed holds no more room than it wrote: the image takes
+// its room as it is written, not all of it up front.
+TEST_F(ImageFileRecorderTest, TheImageTakesItsRoomAsItIsWritten) {
     PipelineDisc disc;
     AddVolumeTrack(disc, std::string(10 * 2048, 'a'), 2048);
     ProbingRecorder recorder;
@@ -418,7 +420,7 @@ TEST_F(ImageFileRecorderTest, TheImageIsReservedWholeButNotLengthened) {
     EXPECT_EQ(recorder.CreateDiscImage(&disc, nullptr, target, DiskImageOptions()), 0);
     EXPECT_EQ(recorder.fSize, Int64(300 * 2048));
     EXPECT_EQ(recorder.fLength, 0);
-    EXPECT_GE(recorder.fReserved, 300 * 2048);
+    EXPECT_EQ(recorder.fReserved, 0);
     EXPECT_EQ(Read("small.iso").size(), 300u * 2048);
 }
 

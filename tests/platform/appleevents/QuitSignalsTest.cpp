@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,29 @@ TEST_F(QuitSignalsTest, InstallingTwiceStillSendsOneEventPerSignal) {
     ASSERT_TRUE(NextHighLevelEvent(&record));
     EXPECT_EQ(AECountQueuedEvents(), 1);
     AEProcessAppleEvent(&record);
+}
+
+std::vector<int> sHandled;
+
+void NoteSignal(int signal) { sHandled.push_back(signal); }
+
+// A program that must end whatever it does takes the signal itself, on the
+// main thread, at the loop's turn; no quit event is queued that a busy
+// program could refuse.
+TEST_F(QuitSignalsTest, WithAHandlerTheSignalReachesItAtTheLoopsTurnInsteadOfAQuitEvent) {
+    sHandled.clear();
+    QuitSignals::SetHandler(NoteSignal);
+    EXPECT_FALSE(QuitSignals::Ending());
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(sHandled.empty()) << "nothing runs in the signal handler itself";
+    EventRecord record{};
+    for (int turn = 0; turn < 2000 && sHandled.empty(); ++turn)
+        WaitNextEvent(everyEvent, &record, 1, nullptr);
+    EXPECT_TRUE(QuitSignals::Ending());
+    QuitSignals::SetHandler(nullptr);
+    EXPECT_FALSE(QuitSignals::Ending());
+    EXPECT_EQ(sHandled, std::vector<int>{SIGTERM});
+    EXPECT_EQ(AECountQueuedEvents(), 0);
 }
 
 } // namespace
