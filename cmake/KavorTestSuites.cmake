@@ -45,12 +45,18 @@ function(kavor_write_suite_tests)
   foreach(suite IN LISTS suites)
     list(LENGTH cases_${suite} count)
     math(EXPR total "${total} + ${count}")
-    if(suite IN_LIST ISOLATED_SUITES)
+    # list(FIND), not IN_LIST: CTest reads this file under its old policies.
+    list(FIND ISOLATED_SUITES "${suite}" isolated)
+    if(isolated GREATER -1)
       foreach(case IN LISTS cases_${suite})
-        kavor_add_suite_test("${TEST_TARGET}.${suite}.${case}" "${suite}.${case}" 1)
+        kavor_add_suite_test("${TEST_TARGET}.${suite}.${case}" "${suite}.${case}" 1 ${CASE_TIMEOUT})
       endforeach()
     else()
-      kavor_add_suite_test("${TEST_TARGET}.${suite}" "${suite}.*" ${count})
+      math(EXPR timeout "${CASE_TIMEOUT} * ${count} / 4")
+      if(timeout LESS SUITE_TIMEOUT)
+        set(timeout ${SUITE_TIMEOUT})
+      endif()
+      kavor_add_suite_test("${TEST_TARGET}.${suite}" "${suite}.*" ${count} ${timeout})
     endif()
   endforeach()
   if(total EQUAL 0)
@@ -59,16 +65,13 @@ function(kavor_write_suite_tests)
   file(WRITE "${CTEST_FILE}" "${script}")
 endfunction()
 
-# One CTest test for the cases FILTER selects. Its time limit grows with its
-# number of cases; its cost (the number of cases) makes CTest start the
-# longest suites first, so that a parallel run does not end on one of them.
+# One CTest test for the COUNT cases FILTER selects, ended after TIMEOUT
+# seconds: a suite's time limit grows with its number of cases. Its cost (the
+# number of cases) makes CTest start the longest suites first, so that a
+# parallel run does not end on one of them.
 # A test whose cases were all skipped exits 77 (tests/support/TestMain.cpp)
 # and is reported skipped; one skipped case among others is seen in the output.
-macro(kavor_add_suite_test name filter count)
-  math(EXPR timeout "${CASE_TIMEOUT} * ${count} / 4")
-  if(timeout LESS SUITE_TIMEOUT)
-    set(timeout ${SUITE_TIMEOUT})
-  endif()
+macro(kavor_add_suite_test name filter count timeout)
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST ${count} SKIP_RETURN_CODE 77")
