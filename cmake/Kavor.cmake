@@ -91,8 +91,10 @@ endfunction()
 # Registers the suites of test program NAME with CTest when CTest starts, the
 # way GoogleTest's own discovery does before its tests (PRE_TEST), one test a
 # suite instead of one a case. PROPERTIES... are set on every test.
-# A case may take up to two minutes; a suite gets a quarter of that per case,
-# and five minutes at least, so one that hangs still ends in sensible time.
+# A case may take up to two minutes; a suite gets half of that per case, and
+# five minutes at least: suites of slow cases (writing whole discs, a few
+# seconds a case and ten times that under the sanitizers) still fit, and one
+# that hangs ends in sensible time.
 function(kavor_test_suites name)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
   set(script ${PROJECT_SOURCE_DIR}/cmake/KavorTestSuites.cmake)
