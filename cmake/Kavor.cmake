@@ -28,7 +28,7 @@ endfunction()
 set(KAVOR_TEST_COMPILE_OPTIONS -O0 -g1 -pthread)
 
 function(kavor_test_setup name)
-  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
   # The source and build folders reach the tests through one generated file
   # (tests/support/TestPaths.h): on the command line they would make every test
   # compile differ between checkouts and miss the compiler cache.
@@ -53,15 +53,109 @@ function(kavor_test_headers name)
 endfunction()
 
 # kavor_test(NAME DIR LINKS...): one GoogleTest executable from the .cpp files of
-# DIR, registered with CTest case by case.
+# DIR. CTest runs each of its test suites as one process (cmake/KavorTestSuites.cmake
+# lists them when the tests start); kavor_test_isolate() names the suites whose
+# cases need a process each.
 function(kavor_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN})
   kavor_test_setup(${name})
   kavor_test_headers(${name})
+  kavor_test_main(${name})
   # Tests never touch the settings of the user who runs them.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120 LABELS ${name}
+  kavor_test_suites(${name} LABELS ${name} ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
+endfunction()
+
+# kavor_test_isolate(NAME SUITE... BECAUSE REASON): the cases of these suites of
+# test program NAME run each in a process of its own. REASON says what they
+# leave behind in the process that the next case would trip on.
+function(kavor_test_isolate name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BECAUSE" "")
+  if(NOT arg_BECAUSE OR NOT arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kavor_test_isolate(${name} SUITE... BECAUSE REASON)")
+  endif()
+  set_property(TARGET ${name} APPEND PROPERTY KAVOR_ISOLATED_SUITES ${arg_UNPARSED_ARGUMENTS})
+endfunction()
+
+# The tests' own main() (tests/support/TestMain.cpp) in place of GoogleTest's.
+function(kavor_test_main name)
+  if(NOT TARGET kavor_test_main)
+    add_library(kavor_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_link_libraries(kavor_test_main PRIVATE GTest::gtest)
+    target_compile_options(kavor_test_main PRIVATE ${KAVOR_TEST_COMPILE_OPTIONS})
+  endif()
+  target_link_libraries(${name} PRIVATE kavor_test_main)
+endfunction()
+
+# Registers the suites of test program NAME with CTest when CTest starts, the
+# way GoogleTest's own discovery does before its tests (PRE_TEST), one test a
+# suite instead of one a case. PROPERTIES... are set on every test.
+# A case may take up to two minutes; a suite gets half of that per case, and
+# five minutes at least: suites of slow cases (writing whole discs, a few
+# seconds a case and ten times that under the sanitizers) still fit, and one
+# that hangs ends in sensible time.
+function(kavor_test_suites name)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/KavorTestSuites.cmake)
+  string(CONCAT content
+    "set(TEST_TARGET [==[${name}]==])\n"
+    "set(TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
+    "set(CTEST_FILE [==[${base}_tests.cmake]==])\n"
+    "set(ISOLATED_SUITES [==[$<TARGET_PROPERTY:${name},KAVOR_ISOLATED_SUITES>]==])\n"
+    "set(TEST_PROPERTIES [==[${ARGN}]==])\n"
+    "set(CASE_TIMEOUT 120)\n"
+    "set(SUITE_TIMEOUT 300)\n"
+    "if(NOT EXISTS \"\${TEST_EXECUTABLE}\")\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "  return()\n"
+    "endif()\n"
+    "if(NOT EXISTS \"\${CTEST_FILE}\" OR\n"
+    "   NOT \"\${CTEST_FILE}\" IS_NEWER_THAN \"\${TEST_EXECUTABLE}\" OR\n"
+    "   NOT \"\${CTEST_FILE}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "   NOT \"\${CTEST_FILE}\" IS_NEWER_THAN [==[${script}]==])\n"
+    "  include([==[${script}]==])\n"
+    "endif()\n"
+    "include(\"\${CTEST_FILE}\")\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
+# kavor_fuzz(NAME SOURCE LINKS...): a fuzz harness (LLVMFuzzerTestOneInput in
+# SOURCE) and a test that replays its inputs: the files of the corpus folder
+# beside SOURCE (its sub-folder named after the harness where harnesses share
+# one), to which fuzzing adds what it finds, and of found/ beside it where one
+# is kept. Clang builds a libFuzzer program (configure with
+# -DKAVOR_SANITIZE=address,undefined,fuzzer-no-link so the libraries are
+# instrumented too); any other compiler links the harness with a main() that
+# only replays, so the sanitizer builds run every harness on its inputs.
+function(kavor_fuzz name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  get_filename_component(folder ${source} DIRECTORY)
+  get_filename_component(harness ${source} NAME_WE)
+  string(REGEX REPLACE "Fuzz$" "" harness ${harness})
+  set(inputs)
+  foreach(kind corpus found)
+    if(IS_DIRECTORY ${folder}/${kind}/${harness})
+      list(APPEND inputs ${folder}/${kind}/${harness})
+    elseif(IS_DIRECTORY ${folder}/${kind})
+      list(APPEND inputs ${folder}/${kind})
+    endif()
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${inputs})
+  else()
+    if(NOT TARGET kavor_fuzz_replay)
+      add_library(kavor_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplay.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE kavor_fuzz_replay)
+    add_test(NAME ${name} COMMAND ${name} ${inputs})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${name}"
     ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
 endfunction()
 

@@ -12,11 +12,5 @@ if(Python3_Interpreter_FOUND)
   set_tests_properties(platform_appleevents_python_client PROPERTIES TIMEOUT 120 LABELS test_platform_appleevents)
 endif()
 
-# The libFuzzer harness, built by Clang only; configure with
-# -DKAVOR_SANITIZE=address,undefined,fuzzer-no-link so the library is instrumented too.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(fuzz_platform_appleevents ${CMAKE_CURRENT_LIST_DIR}/fuzz/MessageFuzz.cpp)
-  target_link_libraries(fuzz_platform_appleevents PRIVATE kavor_platform_appleevents)
-  target_compile_options(fuzz_platform_appleevents PRIVATE -fsanitize=fuzzer)
-  target_link_options(fuzz_platform_appleevents PRIVATE -fsanitize=fuzzer)
-endif()
+# The fuzz harness (kavor_fuzz: the tests replay its inputs).
+kavor_fuzz(fuzz_platform_appleevents ${CMAKE_CURRENT_LIST_DIR}/fuzz/MessageFuzz.cpp kavor_platform_appleevents)
