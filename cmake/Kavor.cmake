@@ -78,6 +78,18 @@ function(kavor_test_isolate name)
   set_property(TARGET ${name} APPEND PROPERTY KAVOR_ISOLATED_SUITES ${arg_UNPARSED_ARGUMENTS})
 endfunction()
 
+# kavor_test_launched(NAME SUITE... BY LAUNCHER): these suites of test program
+# NAME run only inside what LAUNCHER (another suite, or an end-to-end test)
+# sets up for them (a private keyring session, a desktop that drives them);
+# CTest does not run them on their own, where they could only skip.
+function(kavor_test_launched name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BY" "")
+  if(NOT arg_BY OR NOT arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kavor_test_launched(${name} SUITE... BY LAUNCHER)")
+  endif()
+  set_property(TARGET ${name} APPEND PROPERTY KAVOR_LAUNCHED_SUITES ${arg_UNPARSED_ARGUMENTS})
+endfunction()
+
 # The tests' own main() (tests/support/TestMain.cpp) in place of GoogleTest's.
 function(kavor_test_main name)
   if(NOT TARGET kavor_test_main)
@@ -103,6 +115,7 @@ function(kavor_test_suites name)
     "set(TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
     "set(CTEST_FILE [==[${base}_tests.cmake]==])\n"
     "set(ISOLATED_SUITES [==[$<TARGET_PROPERTY:${name},KAVOR_ISOLATED_SUITES>]==])\n"
+    "set(LAUNCHED_SUITES [==[$<TARGET_PROPERTY:${name},KAVOR_LAUNCHED_SUITES>]==])\n"
     "set(TEST_PROPERTIES [==[${ARGN}]==])\n"
     "set(CASE_TIMEOUT 120)\n"
     "set(SUITE_TIMEOUT 300)\n"

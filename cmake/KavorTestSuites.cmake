@@ -6,7 +6,7 @@
 # set-up, so it is also the natural unit for order faults to show up in.
 #
 # Input variables: TEST_TARGET, TEST_EXECUTABLE, CTEST_FILE, ISOLATED_SUITES
-# (a list), TEST_PROPERTIES (a list of extra property names and values),
+# (a list), LAUNCHED_SUITES (a list of suites that only their launcher runs), TEST_PROPERTIES (a list of extra property names and values),
 # CASE_TIMEOUT (seconds one case may take), SUITE_TIMEOUT (seconds one suite
 # may take at least).
 
@@ -47,7 +47,10 @@ function(kavor_write_suite_tests)
     math(EXPR total "${total} + ${count}")
     # list(FIND), not IN_LIST: CTest reads this file under its old policies.
     list(FIND ISOLATED_SUITES "${suite}" isolated)
-    if(isolated GREATER -1)
+    list(FIND LAUNCHED_SUITES "${suite}" launched)
+    if(launched GREATER -1)
+      continue()
+    elseif(isolated GREATER -1)
       foreach(case IN LISTS cases_${suite})
         kavor_add_suite_test("${TEST_TARGET}.${suite}.${case}" "${suite}.${case}" 1 ${CASE_TIMEOUT})
       endforeach()
