@@ -59,13 +59,15 @@ bool CCueInfo::IsValidCueSpec(const TFSSpec& cue, bool needImage) {
 
 OSErr CCueInfo::BinSpecToCueSpec(const TFSSpec& image, TFSSpec& cue, bool mustExist) {
     TCFString name = image.GetName();
-    if (IsValidBinName(name)) {
-        TFSSpec candidate = image;
-        candidate.SetName(WithoutSuffix(name) + TCFString(kCueSuffix));
-        if (!mustExist || candidate.Exists()) {
-            cue = candidate;
-            return noErr;
-        }
+    // Only an image with a bin/cue pair's suffix looks for its sheet: other
+    // images (the program's own audio images among them) carry their tracks
+    // themselves, whatever sheet stands beside them for other programs.
+    if (!IsValidBinName(name)) return fnfErr;
+    TFSSpec candidate = image;
+    candidate.SetName(WithoutSuffix(name) + TCFString(kCueSuffix));
+    if (!mustExist || candidate.Exists()) {
+        cue = candidate;
+        return noErr;
     }
     if (mustExist && FindSheetNaming(image, cue)) return noErr;
     return fnfErr;

@@ -167,8 +167,10 @@ TEST_F(CueSheetTest, SheetAndImagePairByName) {
 
 // A sheet made by another program may name an image of another name: with no
 // image of the sheet's own name beside it, its FILE line finds the image in
-// the sheet's folder, and the image finds the sheet that names it. A name
-// that leaves the folder, or names nothing there, pairs with nothing.
+// the sheet's folder, and an image of a bin/cue pair's suffix finds the sheet
+// that names it (an image of another kind keeps its own tracks, whatever sheet
+// stands beside it). A name that leaves the folder, or names nothing there,
+// pairs with nothing.
 TEST_F(CueSheetTest, WithoutAPartnerOfTheSameNameTheFileLinePairsSheetAndImage) {
     struct Case {
         const char* sheet;
@@ -195,12 +197,16 @@ TEST_F(CueSheetTest, WithoutAPartnerOfTheSameNameTheFileLinePairsSheetAndImage) 
         }
         ASSERT_EQ(CCueInfo::CueSpecToBinSpec(Spec(c.sheet), image, true), noErr);
         EXPECT_EQ(Utf8(image.GetName()), c.paired);
-        TFSSpec cue;
-        ASSERT_EQ(CCueInfo::BinSpecToCueSpec(Spec(c.paired), cue, true), noErr);
-        EXPECT_EQ(Utf8(cue.GetName()), c.sheet);
         TFSSpec given = Spec(c.sheet);
         EXPECT_EQ(fCue.InitWithBinOrCueFile(given), noErr);
         EXPECT_EQ(Utf8(given.GetName()), c.paired);
+        TFSSpec cue;
+        if (!CCueInfo::IsValidBinName(TCFString(c.paired))) {
+            EXPECT_EQ(CCueInfo::BinSpecToCueSpec(Spec(c.paired), cue, true), fnfErr);
+            continue;
+        }
+        ASSERT_EQ(CCueInfo::BinSpecToCueSpec(Spec(c.paired), cue, true), noErr);
+        EXPECT_EQ(Utf8(cue.GetName()), c.sheet);
         EXPECT_EQ(fCue.InitWithBinFile(Spec(c.paired)), noErr);
         EXPECT_EQ(fCue.GetNumTracks(), 1);
     }
