@@ -18,18 +18,34 @@ std::string RootPath(FSVolumeRefNum volume) {
     return reinterpret_cast<char*>(path);
 }
 
-TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
+namespace {
+
+// The real mounts findmnt lists that are folders (bind-mounted files are not
+// volumes); empty when findmnt is missing.
+std::set<std::string> FindmntFolders(bool& found) {
     int status = 0;
     std::string listing = RunCommand("findmnt --real -rn -o TARGET 2>/dev/null", &status);
-    if (status != 0) GTEST_SKIP() << "findmnt is not there";
-    std::set<std::string> expected;
+    found = status == 0;
+    std::set<std::string> folders;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
-        // findmnt escapes blanks as \x20; folders only (bind-mounted files are not volumes)
+        // findmnt escapes blanks as \x20
         std::string check = RunPython(
             "import os,sys; print(os.path.isdir(sys.argv[1].encode().decode('unicode_escape')))", {line});
-        if (check == "True\n") expected.insert(line);
+        if (check == "True\n") folders.insert(line);
     }
+    return folders;
+}
+
+} // namespace
+
+// Tests running beside this one mount and unmount volumes of their own: a
+// volume counts as expected when findmnt lists it both before and after the
+// listing, and may be listed when findmnt saw it once.
+TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
+    bool found = false;
+    std::set<std::string> before = FindmntFolders(found);
+    if (!found) GTEST_SKIP() << "findmnt is not there";
     std::set<std::string> listed;
     FSVolumeRefNum first = 0;
     for (ItemCount index = 1;; ++index) {
@@ -43,7 +59,11 @@ TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
         if (index == 1) first = volume;
         listed.insert(RootPath(volume));
     }
-    EXPECT_EQ(listed, expected);
+    std::set<std::string> after = FindmntFolders(found);
+    for (const std::string& folder : before)
+        if (after.count(folder)) EXPECT_EQ(listed.count(folder), 1u) << folder << " is not listed";
+    for (const std::string& folder : listed)
+        EXPECT_TRUE(before.count(folder) || after.count(folder)) << folder << " is no real mount";
     EXPECT_EQ(RootPath(first), "/") << "the system volume comes first";
 }
 
