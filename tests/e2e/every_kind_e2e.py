@@ -120,7 +120,8 @@ class EveryKindCase(EmulatedDisc):
 
     def refused(self, steps, failing, message):
         """Every step succeeds, then failing fails with exit 1 and exactly
-        message on stderr; the program quits cleanly afterwards."""
+        message on stderr; the program quits cleanly afterwards. What the
+        program said."""
         self.start("--headless", "--no-scan")
         for step in steps:
             self.run_ok(*step)
@@ -130,6 +131,7 @@ class EveryKindCase(EmulatedDisc):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
+        return err
 
     # Reading back from outside.
 
@@ -307,8 +309,11 @@ class RefusedKindTest(EveryKindCase):
     """Kinds this machine cannot feed: each refusal is the program's own."""
 
     def test_mac_volume(self):
-        self.refused([("make", "mac-volume"), ("add", self.awkward_folder())], ("save-image", self.path("m.img")),
-                     "kavorctl: error 1: the event failed")
+        # The folder's volume is what the disc would copy: refused by name
+        # in an alert, and the add fails with it.
+        said = self.refused([("make", "mac-volume")], ("add", self.awkward_folder()),
+                            "kavorctl: error 1: the event failed")
+        self.assertIn("is not a Mac (HFS or HFS Plus) volume.", said)
 
     def test_hybrid(self):
         self.refused([("make", "hybrid"), ("add", self.awkward_folder())], ("save-image", self.path("h.img")),
