@@ -233,6 +233,9 @@ class AudioKindTest(EveryKindCase):
         self.need("sox", "bchunk")
         sources = (self.tone("one.aiff", 4.5, "sine", "440", "sine", "660"),
                    self.tone("two tone é.wav", 1.5, "sine", "300", "sine", "500"))
+        # What is not sound is named in an alert and the add fails.
+        said = self.refused([("make", "audio")], ("add", self.awkward_folder()), "kavorctl: error 1: the event failed")
+        self.assertIn("cannot be used as sound for an audio CD", said)
         image = self.path("album.Sd2f")
         self.session(("make", "audio"), ("add", "--audio") + sources, ("save-image", image),
                      ("write", "--no-verify", "--no-eject"))
