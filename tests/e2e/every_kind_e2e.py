@@ -11,7 +11,6 @@ Usage: every_kind_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest arg
 import hashlib
 import os
 import re
-import select
 import sys
 import time
 import unittest
@@ -21,6 +20,7 @@ import kavor_e2e as base  # noqa: E402
 from disc_writes_e2e import EmulatedDisc, run  # noqa: E402
 from audio_sources_e2e import samples  # noqa: E402
 from xa_e2e import cooked  # noqa: E402
+import sessions_copies_e2e  # noqa: E402
 
 RATE = 44100
 RAW = 2352
@@ -255,7 +255,8 @@ class ImageKindTest(EveryKindCase):
         self.need("xorriso", "isoinfo", "7z")
         folder = self.awkward_folder()
         made = self.path("made.iso")
-        self.session(("make", "iso9660"), ("add", folder), ("set", "iso-naming", "joliet"), ("save-image", made), options=("--headless", "--no-scan"))
+        self.session(("make", "iso9660"), ("add", folder), ("set", "iso-naming", "joliet"), ("save-image", made),
+                     options=("--headless", "--no-scan"))
         image = self.save_and_write("cd-rom", (made,))
         with open(made, "rb") as f:
             original = f.read()
@@ -268,15 +269,8 @@ class ImageKindTest(EveryKindCase):
 
 
 class DiscCopyKindTest(EveryKindCase):
-    def err_so_far(self):
-        chunk = b""
-        while select.select([self.program.stderr], [], [], 0)[0]:
-            piece = os.read(self.program.stderr.fileno(), 65536)
-            if not piece:
-                break
-            chunk += piece
-        self.said = getattr(self, "said", "") + chunk.decode("utf-8", "replace")
-        return self.said
+    # What the program said so far, read without waiting.
+    err_so_far = sessions_copies_e2e.AudioCopyTest.err_so_far
 
     def test_disc_copy(self):
         """A data disc in the emulated drive, written there by the program
