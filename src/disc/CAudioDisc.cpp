@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "platform/corefoundation/CFString.h"
 #include "src/disc/UDisc.h"
+#include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 
 namespace {
@@ -30,7 +31,9 @@ void CAudioDisc::SetDiscSubtype(long subtype) {
 }
 
 OSErr CAudioDisc::ChooseData(const TFSSpec* spec, void*) {
-    if (spec) UDisc::AddAudioTrack(this, *spec, 32000, nullptr, nullptr);
+    // A refused file has been named to the user already; the caller (a
+    // script's add) must still learn that nothing was added.
+    if (spec && !UDisc::AddAudioTrack(this, *spec, 32000, nullptr, nullptr)) return OSErr(kSilentErr);
     return noErr;
 }
 

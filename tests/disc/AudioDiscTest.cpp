@@ -196,6 +196,10 @@ TEST_F(AudioDiscTest, WhatNoReaderTakesIsConvertedOrRefused) {
     ASSERT_TRUE(result.LastRejectedFile(rejected, reason));
     EXPECT_EQ(reason, CAddAudioTrackResult::kNotSound);
     EXPECT_EQ(disc.GetNumTracks(), 1);
+    // Handed to the disc as its data (a script's add), the refusal is the
+    // caller's failure.
+    EXPECT_EQ(disc.ChooseData(&text, nullptr), kSilentErr);
+    EXPECT_EQ(disc.GetNumTracks(), 1);
     // The converted copy goes with its content.
     EXPECT_EQ(static_cast<CDataSound*>(track->GetTrackData())->CleanupQTConverted(), noErr);
 }

@@ -193,8 +193,9 @@ OSErr CDataHFSVolume::UseFSSpec(const TFSSpec* item, void*) {
         SelectData();
         return noErr;
     }
-    UseVolume(item->GetVolume(), true);
-    return noErr;
+    // The refusal has been named to the user already; the caller (a drop, a
+    // script's add) must still learn that nothing was taken.
+    return UseVolume(item->GetVolume(), true) ? noErr : OSErr(kSilentErr);
 }
 
 Boolean CDataHFSVolume::RequiresFSSpec(const TFSSpec& file) {

@@ -201,6 +201,10 @@ TEST_F(MacVolumeContentTest, VolumesAreRefusedForTheFirstReason) {
     EXPECT_FALSE(content.UseVolume(scratch, false));
     EXPECT_NE(LastAlert().find("is not a Mac"), std::string::npos) << LastAlert();
     EXPECT_EQ(content.GetVolume(), nullptr);
+    // An item on it, as a drop or a script's add hands it, fails as well.
+    const TFSSpec item(Path().c_str());
+    EXPECT_EQ(content.UseFSSpec(&item, nullptr), kSilentErr);
+    EXPECT_EQ(content.GetVolume(), nullptr);
     HFSScratchVolume();
     EXPECT_EQ(content.CheckVolume(scratch), 0);
     const UInt32 own = CVolList::kSystemVolume | CVolList::kApplicationVolume;
