@@ -12,7 +12,6 @@ import hashlib
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -269,7 +268,8 @@ class ImageKindTest(EveryKindCase):
 
 
 class DiscCopyKindTest(EveryKindCase):
-    # What the program said so far, read without waiting.
+    # A copy on one drive, and what the program said so far, read without waiting.
+    copy_disc = sessions_copies_e2e.AudioCopyTest.copy_disc
     err_so_far = sessions_copies_e2e.AudioCopyTest.err_so_far
 
     def test_disc_copy(self):
@@ -278,25 +278,7 @@ class DiscCopyKindTest(EveryKindCase):
         self.need("xorriso", "isoinfo", "7z")
         folder = self.awkward_folder()
         self.session(("make", "files-and-folders"), ("add", folder), ("write", "--no-verify", "--no-eject"))
-        blank = self.path("blank.bin")
-        with open(self.settings, "a") as f:
-            f.write("next medium = %s\n" % blank)
-        self.start("--headless")
-        self.run_ok("make", "disc-copy")
-        self.run_ok("write", "--async", "--no-verify", "--no-eject")
-        deadline = time.monotonic() + base.PATIENCE
-        while "Insert a disc" not in self.err_so_far() and time.monotonic() < deadline:
-            self.assertEqual(self.run_ok("status").split()[0], "101", self.err_so_far())
-            time.sleep(0.2)
-        self.run_ok("tray")
-        status = "101"
-        while status == "101" and time.monotonic() < deadline:
-            time.sleep(0.2)
-            status = self.run_ok("status").split()[0]
-        self.run_ok("quit", "--saving", "no")
-        code, err = self.ended()
-        self.assertEqual(code, 0, err)
-        self.assertEqual(status, "0", self.said + err)
+        blank = self.copy_disc()
         self.medium = blank
         self.use_recorder("cd-r")
         self.assert_volume_holds(self.written_volume(), folder, "disc-copy")
