@@ -21,6 +21,7 @@
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
 #include "src/app/scripting/KavorSuite.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/audio/mp3/TMP3_MPEGFileReader.h"
 #include "src/audio/mp3/TMP3_StringList.h"
 #include "src/audio/mp3/TMP3_TagInformation.h"
@@ -541,6 +542,8 @@ void CRiduDORURApp::Exit() {
     }
     delete fAboutBox;
     fAboutBox = nullptr;
+    // The drives a copy or an audio CD looked at are let go with the program.
+    UCDDriverPool::DisposePool();
     UCGImagePool::Flush();
     CApplication::Exit();
 }

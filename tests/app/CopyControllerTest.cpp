@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         DocumentTest::TearDown();
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         IORegistrySetSource(std::make_shared<FakeRegistrySource>());
         DASetTestVolumeManager(nullptr);
     }

@@ -83,7 +83,7 @@ protected:
         if (fDocument && fOwnDisc) fDocument->Swap(fOwnDisc);
         SetInteractionObserver(nullptr);
         DocumentTest::TearDown();
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
     }
 
     std::string Path(const std::string& name) const { return (fHome / name).string(); }

@@ -270,7 +270,7 @@ protected:
     void TearDown() override {
         SetInteractionObserver(nullptr);
         DocumentTest::TearDown();
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
     }
 
     std::string Path(const std::string& name) const { return (fHome / name).string(); }
@@ -435,7 +435,7 @@ TEST_F(WriteCommandTest, TheWriteCommandWritesTheFolderToTheCDRAndPutsEverything
     FillDisc();
     long menus = MenuBarState();
     FolderWatcher temporaryItems(TemporaryFolder());
-    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::DisposePool();
     UCDDriverPool::InitPool(true);
     TDriver source;
     source.GetDeviceDriver(gRecorder->GetDeviceRef());
@@ -646,7 +646,7 @@ TEST_F(WriteCommandTest, AFailedWriteShowsOneAlertAndPutsEverythingBack) {
     short tracks = disc->GetNumTracks();
     long menus = MenuBarState();
 
-    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::DisposePool();
     UCDDriverPool::InitPool(true);
     TDriver source;
     source.GetDeviceDriver(gRecorder->GetDeviceRef());

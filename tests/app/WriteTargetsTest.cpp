@@ -96,14 +96,14 @@ protected:
         DocumentTest::TearDown();
         IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{}));
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
     }
 
     std::string Path(const std::string& name) const { return (fHome / name).string(); }
 
     void Plug(std::vector<io_object_t> services) {
         // The CD drive pool is built afresh for each test's devices.
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         IORegistrySetSource(std::make_shared<FixedRegistry>(services));
         UDevices::Init(0, 0);
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);

@@ -236,7 +236,7 @@ TCFString UCDDriverPool::GetDriveDescription(short i) {
     return bus + TCFString(" ") + mechanism;
 }
 
-void UCDDriverPool::DisposePoolForTesting() {
+void UCDDriverPool::DisposePool() {
     for (CCDDriver* driver : cDrivers)
         delete driver;
     cDrivers.clear();

@@ -57,8 +57,9 @@ public:
     static TCFString GetMechanismDescription(short i);
     static TCFString GetDriveDescription(short i);
 
-    // Deletes every drive, for tests that build the pool again.
-    static void DisposePoolForTesting();
+    // Deletes every drive: at the program's exit, and for tests that build
+    // the pool again.
+    static void DisposePool();
 
 private:
     static short IndexOf(TDriver& drive);

@@ -82,13 +82,13 @@ protected:
         fApplication->IApplication(50, 102400, 102400, 102400);
         fFolder = fs::temp_directory_path() / ("kavor-compilation-" + std::to_string(getpid()));
         fs::create_directories(fFolder);
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         UTitlePool::DisposeForTesting();
     }
     void TearDown() override {
         delete gRecorder;
         gRecorder = nullptr;
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         UTitlePool::DisposeForTesting();
         IORegistrySetSource(std::make_shared<FakeRegistrySource>());
         fApplication.reset();

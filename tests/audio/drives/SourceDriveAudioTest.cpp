@@ -162,7 +162,7 @@ TEST_F(SourceDriveAudio, TheDrivePoolFindsTheDiscAndItsCDTextNamesIt) {
     registry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
     IORegistrySetSource(registry);
 
-    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::DisposePool();
     UCDDriverPool::InitPool(true);
     ASSERT_GE(UCDDriverPool::NumDrivers(), 1);
     CCDDriver* driver = nullptr;
@@ -188,7 +188,7 @@ TEST_F(SourceDriveAudio, TheDrivePoolFindsTheDiscAndItsCDTextNamesIt) {
     EXPECT_EQ(U(UTitlePool::GetDiscTitle(id)), "Kavor");
     EXPECT_EQ(U(UTitlePool::GetDiscArtist(id)), "Owner");
     UTitlePool::DisposeForTesting();
-    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::DisposePool();
     IORegistrySetSource(std::make_shared<FakeRegistrySource>());
 }
 
@@ -203,7 +203,7 @@ TEST_F(SourceDriveAudio, ThePreferredDriveIsFoundAgainByItsRecord) {
     auto registry = std::make_shared<FakeRegistrySource>();
     registry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
     IORegistrySetSource(registry);
-    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::DisposePool();
     UCDDriverPool::InitPool(true);
     ASSERT_EQ(UCDDriverPool::NumDrivers(), 1);
 
@@ -232,7 +232,7 @@ TEST_F(SourceDriveAudio, ThePreferredDriveIsFoundAgainByItsRecord) {
     UCDDriverPool::InitPool(true);
     EXPECT_EQ(UCDDriverPool::NumDrivers(), 0);
     EXPECT_EQ(UCDDriverPool::NthDriver(0), nullptr);
-    UCDDriverPool::DisposePoolForTesting();
+    UCDDriverPool::DisposePool();
     IORegistrySetSource(std::make_shared<FakeRegistrySource>());
 }
 

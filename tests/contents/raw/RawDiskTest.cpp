@@ -58,7 +58,7 @@ protected:
     void TearDown() override {
         CDataRawDisk::SetDeviceChooser(nullptr);
         KeyboardReleaseAllKeys();
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{}));
         UDevices::ScanAllBuses(nullptr, nullptr, nullptr, 0);
         SetCurrentClock(nullptr);
@@ -126,7 +126,7 @@ protected:
         auto registry = std::make_shared<FakeRegistrySource>();
         registry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
         IORegistrySetSource(registry);
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         UCDDriverPool::InitPool(true);
         return Scan();
     }

@@ -54,7 +54,7 @@ protected:
         UTitlePool::DisposeForTesting();
     }
     void TearDown() override {
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         UTitlePool::DisposeForTesting();
         IORegistrySetSource(std::make_shared<FakeRegistrySource>());
         SetCurrentClock(nullptr);
@@ -94,7 +94,7 @@ protected:
         fRegistry = std::make_shared<FakeRegistrySource>();
         fRegistry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
         IORegistrySetSource(fRegistry);
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         UCDDriverPool::InitPool(true);
         for (short i = 0; i < UCDDriverPool::NumDrivers(); ++i)
             if (unsigned long id = UCDDriverPool::DiscIDFromDriver(UCDDriverPool::NthDriver(i)->GetDriver()))

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         fRecorder.Stop();
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         IORegistrySetSource(std::make_shared<FakeRegistrySource>());
         UAddDITLItems::SetPaneFactory(fFactory);
         DASetTestVolumeManager(nullptr);
@@ -81,7 +81,7 @@ protected:
 
     // The drive the pool found, with the recorder's registry in place.
     TDriver PoolDriver() {
-        UCDDriverPool::DisposePoolForTesting();
+        UCDDriverPool::DisposePool();
         UCDDriverPool::InitPool(true);
         EXPECT_EQ(UCDDriverPool::NumDrivers(), 1);
         if (UCDDriverPool::NumDrivers() < 1) return TDriver();
