@@ -1,8 +1,7 @@
 #include "appleevents/QuitSignals.h"
+#include "appleevents/SelfEvents.h"
 
-#include "appleevents/AEDataModel.h"
 #include "appleevents/AppleEvents.h"
-#include "carbon/processes/FrontProcess.h"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -23,25 +22,6 @@ const int kSignals[] = {SIGTERM, SIGINT};
 guint sSources[2] = {0, 0};
 std::atomic<QuitSignals::Handler> sHandler{nullptr};
 std::atomic<int> sReceived{0};
-
-// Queued to the program itself, not waited for: the event loop takes it at
-// its next turn.
-void SendQuitToSelf() {
-    ProcessSerialNumber self{0, kCurrentProcess};
-    AEAddressDesc target;
-    AEInitializeDesc(&target);
-    if (AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target) != noErr) return;
-    AppleEvent event, reply;
-    AEInitializeDesc(&event);
-    AEInitializeDesc(&reply);
-    if (AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, &target, kAutoGenerateReturnID, kAnyTransactionID,
-                           &event) == noErr)
-        AESend(&event, &reply, kAENoReply | kAENeverInteract, kAENormalPriority, kAEDefaultTimeout, nullptr,
-               nullptr);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    AEDisposeDesc(&target);
-}
 
 [[noreturn]] void EndNow(const char* why) {
     static const char kPrefix[] = "kavor: ";
@@ -94,7 +74,8 @@ gboolean OnSignal(gpointer data) {
     int signal = GPOINTER_TO_INT(data);
     QuitSignals::Handler handler = sHandler.load();
     if (!handler) {
-        SendQuitToSelf();
+        // Queued, not waited for: the event loop takes it at its next turn.
+        appleevents::SendCoreEventToSelf(kAEQuitApplication, kAENeverInteract);
         return G_SOURCE_CONTINUE;
     }
     if (sReceived.fetch_add(1) > 0) EndNow("a second signal; ending now\n");

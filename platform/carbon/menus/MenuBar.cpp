@@ -7,6 +7,7 @@
 
 #include "appleevents/AEDataModel.h"
 #include "appleevents/AppleEvents.h"
+#include "appleevents/SelfEvents.h"
 #include "base/MacErrors.h"
 
 #include <algorithm>
@@ -104,19 +105,7 @@ bool ModifiersFit(const MenuItemRecord& item, UInt8 typed, CharParameter ch) {
 // the standard events to the program itself, queued for the loop's next
 // turn; the program never sees the choice as a menu result.
 void SendToSelf(AEEventID eventID) {
-    ProcessSerialNumber self{0, kCurrentProcess};
-    AEAddressDesc target;
-    AEInitializeDesc(&target);
-    if (AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target) != noErr) return;
-    AppleEvent event, reply;
-    AEInitializeDesc(&event);
-    AEInitializeDesc(&reply);
-    if (AECreateAppleEvent(kCoreEventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, &event) ==
-        noErr)
-        AESend(&event, &reply, kAENoReply | kAECanInteract, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    AEDisposeDesc(&target);
+    appleevents::SendCoreEventToSelf(eventID, kAECanInteract);
 }
 
 // True when the item was the application menu's, now answered.
