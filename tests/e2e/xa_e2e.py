@@ -148,6 +148,18 @@ class XADisc(ScriptHelpers, PrivateHome):
         self.assertEqual(code, 0, err)
         return err
 
+    def write_and_check_xa_volume(self, folder):
+        """Writes the disc, then reads its one track back: Mode 2, an XA
+        volume that holds the folder."""
+        self.run_ok("write")
+        self.quit()
+        track, mode = self.export_track()
+        self.assertEqual(mode, "MODE2/2352")
+        iso = cooked(track, 2352, os.path.join(self.home, "track.iso"))
+        _, descriptor = volume_space_size(iso)
+        self.assertEqual(descriptor[1024:1032], b"CD-XA001")
+        self.assert_holds(iso, folder)
+
 
 class XALayoutTest(XADisc):
     def xa_disc(self, kind, folder):
@@ -161,14 +173,7 @@ class XALayoutTest(XADisc):
         self.need("xorriso")
         folder = self.make_many()
         self.xa_disc("files-and-folders", folder)
-        self.run_ok("write")
-        self.quit()
-        track, mode = self.export_track()
-        self.assertEqual(mode, "MODE2/2352")
-        iso = cooked(track, 2352, os.path.join(self.home, "track.iso"))
-        _, descriptor = volume_space_size(iso)
-        self.assertEqual(descriptor[1024:1032], b"CD-XA001")
-        self.assert_holds(iso, folder)
+        self.write_and_check_xa_volume(folder)
 
     def test_an_xa_iso_9660_volume_written_to_a_cd_r_holds_every_file_where_it_says(self):
         self.need("xorriso")
@@ -203,14 +208,7 @@ class XAKindTest(XADisc):
         self.assertEqual(self.run_ok("get", "iso-format").strip(), "xa")
         self.run_ok("add", folder)
         self.assertEqual(self.run_ok("get", "iso-format").strip(), "xa")
-        self.run_ok("write")
-        self.quit()
-        track, mode = self.export_track()
-        self.assertEqual(mode, "MODE2/2352")
-        iso = cooked(track, 2352, os.path.join(self.home, "track.iso"))
-        _, descriptor = volume_space_size(iso)
-        self.assertEqual(descriptor[1024:1032], b"CD-XA001")
-        self.assert_holds(iso, folder)
+        self.write_and_check_xa_volume(folder)
 
 
 class ImageFormTest(XADisc):
