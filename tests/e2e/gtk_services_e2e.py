@@ -19,8 +19,9 @@ KAVOR = KAVORCTL = TEST_PLATFORM_CARBON = None
 PATIENCE = 60
 UNDER_XVFB = "KAVOR_E2E_UNDER_XVFB"
 
-# Offers one folder as text/uri-list from a window of its own, the way a file
-# manager does.
+# Offers one file or folder (argument 1) as text/uri-list from a window of its
+# own, the way a file manager does; arguments 2 and 3, where given, place the
+# window.
 DRAG_SOURCE = r"""
 import sys
 import gi
@@ -31,9 +32,10 @@ from gi.repository import Gdk, GLib, Gtk
 uri = GLib.filename_to_uri(sys.argv[1], None)
 window = Gtk.Window(title="kavor-drag-source")
 window.set_default_size(160, 160)
-window.move(0, 620)
+place = [int(a) for a in sys.argv[2:4]] if len(sys.argv) > 3 else [0, 620]
+window.move(*place)
 box = Gtk.EventBox()
-box.add(Gtk.Label(label="DIR"))
+box.add(Gtk.Label(label="DRAG ME"))
 box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new("text/uri-list", 0, 0)],
                     Gdk.DragAction.COPY)
 box.connect("drag-data-get", lambda w, c, data, i, t: data.set_uris([uri]))

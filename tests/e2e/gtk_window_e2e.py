@@ -19,6 +19,7 @@ import unittest
 
 import kavor_e2e as base
 from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
+from gtk_services_e2e import DRAG_SOURCE
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_lsan.supp")
 BUNDLE_ID = "com.kavor.Kavor"
@@ -325,29 +326,6 @@ class MinimizeTest(WindowManaged):
         return [w for w in ids if not run("xdotool", "getwindowname", w, env=self.env).stdout.strip()]
 
 
-# A file manager's drag of one file, offered as text/uri-list from a window
-# of its own.
-DRAG_SOURCE = r"""
-import sys
-import gi
-gi.require_version("Gdk", "3.0")
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gdk, GLib, Gtk
-
-uri = GLib.filename_to_uri(sys.argv[1], None)
-window = Gtk.Window(title="kavor-drag-source")
-window.set_default_size(160, 160)
-window.move(900, 500)
-box = Gtk.EventBox()
-box.add(Gtk.Label(label="SOUND"))
-box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [Gtk.TargetEntry.new("text/uri-list", 0, 0)],
-                    Gdk.DragAction.COPY)
-box.connect("drag-data-get", lambda w, c, data, i, t: data.set_uris([uri]))
-window.add(box)
-window.connect("destroy", Gtk.main_quit)
-window.show_all()
-Gtk.main()
-"""
 
 
 class DropOnceTest(WindowManaged):
@@ -356,7 +334,7 @@ class DropOnceTest(WindowManaged):
     tracks."""
 
     def drag(self, path, to_x, to_y):
-        source = subprocess.Popen(["/usr/bin/python3", "-c", DRAG_SOURCE, path], env=self.env,
+        source = subprocess.Popen(["/usr/bin/python3", "-c", DRAG_SOURCE, path, "900", "500"], env=self.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (source.terminate(), source.wait(timeout=PATIENCE)))
         handle = self.find_window("^kavor-drag-source$")
