@@ -22,7 +22,9 @@ def run(*words, **options):
     return subprocess.run(list(words), capture_output=True, timeout=PATIENCE, **options)
 
 
-class AudioDiscTest(ScriptHelpers, PrivateHome):
+class AudioRecorderCase(ScriptHelpers, PrivateHome):
+    """A program with an emulated CD-R recorder and its sound kept in memory."""
+
     def setUp(self):
         super().setUp()
         self.settings = os.path.join(self.config, "Kavor", "mmcsim.conf")
@@ -36,6 +38,8 @@ class AudioDiscTest(ScriptHelpers, PrivateHome):
         self.assertEqual(done.returncode, 0, "%s: %s" % (" ".join(command), done.stderr.decode("utf-8", "replace")))
         return done.stdout
 
+
+class AudioDiscTest(AudioRecorderCase):
     def make_sources(self):
         """Three sounds of different lengths: an AIFF file of CD sound, a WAV
         file that the program converts as it adds it, and an MP3."""

@@ -14,7 +14,8 @@ import sys
 import unittest
 
 import kavor_e2e as base
-from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
+from audio_e2e import AudioRecorderCase
+from kavor_e2e import PATIENCE
 
 RATE = 44100
 SECTOR = 2352
@@ -34,20 +35,7 @@ def samples(data):
     return values
 
 
-class AudioSourcesTest(ScriptHelpers, PrivateHome):
-    def setUp(self):
-        super().setUp()
-        self.settings = os.path.join(self.config, "Kavor", "mmcsim.conf")
-        os.makedirs(os.path.dirname(self.settings))
-        with open(self.settings, "w") as f:
-            f.write("[recorder]\nmedium = %s\ntype = cd-r\n" % os.path.join(self.home, "medium.bin"))
-        self.env["KAVOR_SOUND_OUTPUT"] = "memory"
-
-    def tool(self, *command):
-        done = run(*command)
-        self.assertEqual(done.returncode, 0, "%s: %s" % (" ".join(command), done.stderr.decode("utf-8", "replace")))
-        return done.stdout
-
+class AudioSourcesTest(AudioRecorderCase):
     def path(self, name):
         return os.path.join(self.home, name)
 

@@ -163,13 +163,7 @@ class VideoCDBinCueTest(EmulatedDisc):
         cue = os.path.join(self.home, "copy.cue")
         with open(cue, "w") as f:
             f.write(sheet)
-        info = run("vcd-info", "--no-banner", "--cue-file", cue)
-        self.assertEqual(info.returncode, 0, info.stdout + info.stderr)
-        rip = os.path.join(self.home, "rip")
-        os.makedirs(rip)
-        ripped = run("vcdxrip", "--cue-file", cue, "--nofiles", "--nosegments", cwd=rip)
-        self.assertEqual(ripped.returncode, 0, ripped.stdout + ripped.stderr)
-        maker.assert_same_streams(streams, rip)
+        maker.assert_same_streams(streams, maker.rip(cue))
 
 
 class CueSheetTest(EmulatedDisc):

@@ -109,7 +109,11 @@ class VideoCDImageTest(EmulatedDisc):
         with open(path, "wb") as f:
             f.write(image)
         self.write("cd-rom", path)
-        cue = with_gaps_in_file(self.export("export.cue"))
+        return self.rip(with_gaps_in_file(self.export("export.cue")))
+
+    def rip(self, cue):
+        """vcd-info reads the Video CD that cue describes and vcdxrip rips its
+        streams into a folder, which is answered."""
         info = run("vcd-info", "--no-banner", "--cue-file", cue)
         self.assertEqual(info.returncode, 0, info.stdout + info.stderr)
         rip = os.path.join(self.home, "rip")
