@@ -67,15 +67,22 @@ function(kavor_test name dir)
   kavor_test_suites(${name} LABELS ${name} ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
 endfunction()
 
+# Marks suites of test program NAME in PROPERTY; the suites come before the
+# keyword WHY and the one word after it says why (so a call reads as its
+# reason).
+function(kavor_mark_suites name property why)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "${why}" "")
+  if(NOT arg_${why} OR NOT arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: ${name} SUITE... ${why} REASON")
+  endif()
+  set_property(TARGET ${name} APPEND PROPERTY ${property} ${arg_UNPARSED_ARGUMENTS})
+endfunction()
+
 # kavor_test_isolate(NAME SUITE... BECAUSE REASON): the cases of these suites of
 # test program NAME run each in a process of its own. REASON says what they
 # leave behind in the process that the next case would trip on.
 function(kavor_test_isolate name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BECAUSE" "")
-  if(NOT arg_BECAUSE OR NOT arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "kavor_test_isolate(${name} SUITE... BECAUSE REASON)")
-  endif()
-  set_property(TARGET ${name} APPEND PROPERTY KAVOR_ISOLATED_SUITES ${arg_UNPARSED_ARGUMENTS})
+  kavor_mark_suites(${name} KAVOR_ISOLATED_SUITES BECAUSE ${ARGN})
 endfunction()
 
 # kavor_test_launched(NAME SUITE... BY LAUNCHER): these suites of test program
@@ -83,11 +90,7 @@ endfunction()
 # sets up for them (a private keyring session, a desktop that drives them);
 # CTest does not run them on their own, where they could only skip.
 function(kavor_test_launched name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BY" "")
-  if(NOT arg_BY OR NOT arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "kavor_test_launched(${name} SUITE... BY LAUNCHER)")
-  endif()
-  set_property(TARGET ${name} APPEND PROPERTY KAVOR_LAUNCHED_SUITES ${arg_UNPARSED_ARGUMENTS})
+  kavor_mark_suites(${name} KAVOR_LAUNCHED_SUITES BY ${ARGN})
 endfunction()
 
 # The tests' own main() (tests/support/TestMain.cpp) in place of GoogleTest's.
