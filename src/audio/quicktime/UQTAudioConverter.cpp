@@ -265,6 +265,19 @@ void UQTAudioConverter::GetConvertedTargetSpec(const TFSSpec& source, TFSSpec& t
     if (target.Exists()) LException::Throw(dupFNErr);
 }
 
+// Files of one name from several folders, and other Kavor processes, share
+// the temporary-items folder: each conversion takes a name of its own.
+TFSSpec UQTAudioConverter::FreeConvertedTargetSpec(const TFSSpec& source) {
+    TFSSpec target;
+    try {
+        GetConvertedTargetSpec(source, target);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != dupFNErr) throw;
+        target = UFSSpec::MakeUniqueName(target);
+    }
+    return target;
+}
+
 CDataSound* UQTAudioConverter::ConvertFile(const TFSSpec& file, bool* hadSound, CProgressIndicator* progress) {
     if (hadSound) *hadSound = false;
     MoviePtr movie;
@@ -277,7 +290,7 @@ CDataSound* UQTAudioConverter::ConvertFile(const TFSSpec& file, bool* hadSound, 
     if (hadSound) *hadSound = true;
     TFSSpec target;
     try {
-        GetConvertedTargetSpec(file, target);
+        target = FreeConvertedTargetSpec(file);
         ExportMovie(movie.get(), target, file.GetName(), false, progress);
     } catch (const LException& e) {
         ErrorAlert(e);
@@ -369,14 +382,8 @@ CDataSound* UQTAudioConverter::ConvertQTToAIFF(CTrack* track, CProgressIndicator
     auto* movieSound = track ? dynamic_cast<CDataSoundQT*>(track->GetTrackData()) : nullptr;
     TFSSpec source;
     if (!movieSound || !movieSound->GetFSSpec(source)) return nullptr;
-    TFSSpec target;
-    try {
-        GetConvertedTargetSpec(source, target);
-    } catch (const LException& e) {
-        // One movie may sound on several tracks, each converted for itself.
-        if (e.GetErrorCode() != dupFNErr) throw;
-        target = UFSSpec::MakeUniqueName(target);
-    }
+    // One movie may sound on several tracks, each converted for itself.
+    const TFSSpec target = FreeConvertedTargetSpec(source);
     UAudioExtractor::ExtractTrack(track, target, progress);
     auto content = std::make_unique<CDataSound>(true);
     ThrowIf(content->UseFSSpec(&target, nullptr));

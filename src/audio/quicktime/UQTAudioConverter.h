@@ -48,6 +48,8 @@ public:
     static TCFString ConvertedFileName(const TCFString& name);
     // Throws -48 when the converted file is already there.
     static void GetConvertedTargetSpec(const TFSSpec& source, TFSSpec& target);
+    // That target, or a free name beside it when it is taken.
+    static TFSSpec FreeConvertedTargetSpec(const TFSSpec& source);
     static bool IsQTConverted(CTrackData* content);
     // Beeps for a content that is not converted; else asks where to save
     // its file and saves it there.

@@ -286,6 +286,20 @@ TEST_F(QTAudioConverterTest, SavingToAnotherVolumeCopies) {
     EXPECT_EQ(content->GetSoundFile()->GetFSSpec(), target);
 }
 
+// Two files of one name from two folders are both converted while the first
+// copy still stands in the temporary-items folder.
+TEST_F(QTAudioConverterTest, FilesOfOneNameConvertToCopiesOfTheirOwn) {
+    std::unique_ptr<CDataSound> first = Converted("Same.m4a");
+    mkdir(Path("other").c_str(), 0700);
+    const TFSSpec source = Make("other/Same.m4a", "-f lavfi -i sine=frequency=440:duration=1 -c:a aac");
+    std::unique_ptr<CDataSound> second(UQTAudioConverter::ConvertFile(source, nullptr));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    fMade.push_back(second->GetSoundFile()->GetFSSpec());
+    EXPECT_NE(first->GetSoundFile()->GetFSSpec(), second->GetSoundFile()->GetFSSpec());
+    EXPECT_TRUE(fAlerts.shown.empty());
+}
+
 // Saving the document keeps converted files in the converted-items folder,
 // each under a name of its own, and tells where.
 TEST_F(QTAudioConverterTest, ConvertedFilesMoveToUniqueNamesInTheConvertedItemsFolder) {
