@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -17,6 +18,19 @@ import unittest
 KAVOR = KAVORCTL = REZC = SOURCE_DIR = BUNDLE_DIR = None
 # Generous: the machine may be slow and busy; nothing here measures speed.
 PATIENCE = 60
+
+
+def listens(path):
+    """Whether a program answers on the socket: one left behind by a program
+    that ended does not count."""
+    try:
+        if not stat.S_ISSOCK(os.lstat(path).st_mode):
+            return False
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            probe.connect(path)
+        return True
+    except OSError:
+        return False
 
 
 class PrivateHome(unittest.TestCase):
@@ -42,8 +56,7 @@ class PrivateHome(unittest.TestCase):
         while time.monotonic() < deadline:
             if self.program.poll() is not None:
                 self.fail("kavor ended at start: %s" % self.program.stderr.read())
-            if os.path.isdir(folder) and any(stat.S_ISSOCK(os.lstat(os.path.join(folder, name)).st_mode)
-                                             for name in os.listdir(folder)):
+            if os.path.isdir(folder) and any(listens(os.path.join(folder, name)) for name in os.listdir(folder)):
                 return
             time.sleep(0.05)
         self.fail("kavor never listened")

@@ -23,15 +23,25 @@ LXThread::Group::Code CThread::GroupFor(LXThread::Group::Code code, CThreadContr
 }
 
 // The crew's first thread is its main thread.
+// A thread made while its crew is being killed is not waited for by that
+// kill: it must not run, or it would work on what the crew's owner frees.
 void CThread::JoinController() {
     if (!fController) return;
     SInt32 id = fThread->GetID();
-    if (fController->AddThreadID(id) && fController->GetCount() == 1) fController->SetMainThreadID(id);
+    if (!fController->AddThreadID(id)) {
+        fStillborn = fController->GetState() != LXThreadController::kActive;
+        return;
+    }
+    if (fController->GetCount() == 1) fController->SetMainThreadID(id);
 }
 
 void CThread::Run() {
     if (fHighPriority && fThread->GetGroup() != LXThread::Group::kTaskLevel)
         fThread->SetPriority(LXThread::Priority{true, 100});
+    if (fStillborn) {
+        SetError(kKilledByCrew);
+        return;
+    }
     try {
         RunExceptionSafe();
     } catch (const LException& e) {

@@ -17,6 +17,10 @@ public:
     // free level.
     CThread(LXThread::Group::Code code, CThreadController* controller, bool suspended, bool highPriority);
 
+    // The error of a thread whose crew was already being killed when it was
+    // made: it ends without doing its work.
+    static constexpr SInt32 kKilledByCrew = 1;
+
     void Run() override;
     virtual CThreadController* GetController() const { return fController; }
     virtual void RunExceptionSafe() {}
@@ -26,5 +30,6 @@ private:
     void JoinController();
 
     bool fHighPriority;
+    bool fStillborn = false;
     CThreadController* fController;
 };

@@ -73,6 +73,31 @@ TEST_F(ThreadCrew, AReaderFailureEndsTheCrewWithItsCode) {
     EXPECT_EQ(CThreadController::GetDefaultController(), nullptr);
 }
 
+// A thread made for a crew that is already being killed (a build started by
+// the write thread just as a cancel came in) must not do its work: the kill
+// does not wait for it, and its owner frees what it would work on.
+TEST_F(ThreadCrew, AThreadMadeForAKilledCrewNeverRuns) {
+    std::atomic<bool> died{false};
+    auto* controller = new CrewController(died);
+    controller->MakeDefaultController();
+    auto* failing = new Member([] { return SInt32(-36); });
+    failing->Resume();
+    ASSERT_TRUE(RunCrew(*controller));
+    ASSERT_NE(controller->GetState(), LXThreadController::kActive);
+    std::atomic<bool> worked{false};
+    auto* late = new Member([&] {
+        worked = true;
+        return SInt32(0);
+    });
+    const SInt32 lateID = late->ID();
+    EXPECT_FALSE(controller->HaveThreadID(lateID));
+    late->Resume();
+    EXPECT_TRUE(WaitUntil([&] { return Ended(lateID); }));
+    EXPECT_FALSE(worked.load());
+    controller->DeleteSelf();
+    ASSERT_TRUE(WaitUntil([&] { return died.load(); }));
+}
+
 TEST_F(ThreadCrew, AWriterEndingNormallyEndsTheCrewWithZero) {
     std::atomic<bool> died{false};
     auto* controller = new CrewController(died);

@@ -39,15 +39,10 @@ std::set<std::string> FindmntFolders(bool& found) {
 
 } // namespace
 
-// Tests running beside this one mount and unmount volumes of their own: a
-// volume counts as expected when findmnt lists it both before and after the
-// listing, and may be listed when findmnt saw it once.
-TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
-    bool found = false;
-    std::set<std::string> before = FindmntFolders(found);
-    if (!found) GTEST_SKIP() << "findmnt is not there";
+// Every volume the program lists, by index; the first one's root path is
+// returned through first.
+std::set<std::string> ListedVolumes(std::string& first) {
     std::set<std::string> listed;
-    FSVolumeRefNum first = 0;
     for (ItemCount index = 1;; ++index) {
         FSVolumeRefNum volume = 0;
         OSErr err = FSGetVolumeInfo(0, index, &volume, kFSVolInfoNone, nullptr, nullptr, nullptr);
@@ -56,15 +51,35 @@ TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
             break;
         }
         EXPECT_LT(volume, 0);
-        if (index == 1) first = volume;
+        if (index == 1) first = RootPath(volume);
         listed.insert(RootPath(volume));
     }
-    std::set<std::string> after = FindmntFolders(found);
-    for (const std::string& folder : before)
-        if (after.count(folder)) EXPECT_EQ(listed.count(folder), 1u) << folder << " is not listed";
-    for (const std::string& folder : listed)
-        EXPECT_TRUE(before.count(folder) || after.count(folder)) << folder << " is no real mount";
-    EXPECT_EQ(RootPath(first), "/") << "the system volume comes first";
+    return listed;
+}
+
+// Tests running beside this one mount and unmount volumes of their own: a
+// volume counts as expected when findmnt lists it both before and after the
+// listing, and may be listed when findmnt saw it once. A mount that came and
+// went between the two findmnt runs can still be listed; the listing is then
+// taken again.
+TEST(VolumeTest, VolumesByIndexAreTheRealMountsFindmntLists) {
+    bool found = false;
+    std::string problems;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::set<std::string> before = FindmntFolders(found);
+        if (!found) GTEST_SKIP() << "findmnt is not there";
+        std::string first;
+        std::set<std::string> listed = ListedVolumes(first);
+        std::set<std::string> after = FindmntFolders(found);
+        problems.clear();
+        for (const std::string& folder : before)
+            if (after.count(folder) && !listed.count(folder)) problems += folder + " is not listed\n";
+        for (const std::string& folder : listed)
+            if (!before.count(folder) && !after.count(folder)) problems += folder + " is no real mount\n";
+        EXPECT_EQ(first, "/") << "the system volume comes first";
+        if (problems.empty()) return;
+    }
+    ADD_FAILURE() << problems;
 }
 
 TEST(VolumeTest, SizesAreThoseOfStatvfs) {
