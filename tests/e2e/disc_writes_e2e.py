@@ -185,6 +185,29 @@ class FilesAndFoldersSessionTest(EmulatedDisc):
             self.assertEqual(run("cmp", source, os.path.join(last, name)).returncode, 0, name)
         self.assert_same_tree(old, self.extract(image, "-load", "sbsector", "0"))
 
+    def test_after_an_audio_session_a_files_and_folders_session_is_written(self):
+        """Nothing is hidden when the last session holds sound."""
+        self.need("isoinfo")
+        with open(self.medium, "wb") as out:
+            out.write(os.urandom(900 * 2352))
+        with open(self.medium + ".layout", "w") as f:
+            f.write("session 1 closed\ntrack 1 0 900 0 1 0 0 0 0\n")
+        folder = self.make_folder()
+        self.write("files-and-folders", folder)
+        starts = self.session_starts()
+        self.assertEqual(len(starts), 2, starts)
+        # Ahead of the volume lie no data blocks: isoinfo reads it from its
+        # session's start.
+        image = self.export("whole.iso", "--whole")
+        at = ("isoinfo", "-J", "-T", str(starts[1]), "-i", image)
+        listing = run(*at, "-f")
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        self.assertEqual(sorted(listing.stdout.splitlines()), ["/Desktop DB", "/Desktop DF", "/a.txt", "/sub",
+                                                               "/sub/b.txt", "/sub/deeper", "/sub/deeper/c.bin"])
+        with open(os.path.join(folder, "sub", "deeper", "c.bin"), "rb") as f:
+            data = subprocess.run(at + ("-x", "/sub/deeper/c.bin"), capture_output=True, timeout=PATIENCE).stdout
+            self.assertTrue(data == f.read(), "c.bin as it was")
+
 
 class ImageWriteTest(EmulatedDisc):
     """A disc image burned as a CD-ROM data track is on the medium sector for
