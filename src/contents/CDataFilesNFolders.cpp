@@ -34,9 +34,8 @@ constexpr short kNextWritableAddressMode = 1;
 constexpr SInt32 kWriteStopped = 1;
 constexpr short kDataSectorSize = 2048;
 constexpr const char* kHidesEarlierSessionText =
-    "This disc already holds a session whose files a new files-and-folders session would hide: its Mac (HFS) "
-    "side cannot refer to the files of an earlier session, so make an iso9660 disc to add a session that keeps "
-    "them.";
+    "This disc already holds a session whose files the new session would hide: a disc with a Mac (HFS) side "
+    "cannot refer to the files of an earlier session, so make an iso9660 disc to add a session that keeps them.";
 constexpr short kOneFileItem = 15, kFilesItem = 16, kSeparatorItem = 14, kOneFolderItem = 19, kFoldersItem = 20;
 
 const TCFString kVideoTSName("VIDEO_TS");

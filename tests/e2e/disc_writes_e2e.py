@@ -145,8 +145,8 @@ class FilesAndFoldersSessionTest(EmulatedDisc):
     files, so the write is refused with why, and the disc is left as it was;
     an ISO 9660 disc, as the refusal advises, continues the session."""
 
-    REFUSAL = ("This disc already holds a session whose files a new files-and-folders session would hide: its"
-               " Mac (HFS) side cannot refer to the files of an earlier session, so make an iso9660 disc to add a"
+    REFUSAL = ("This disc already holds a session whose files the new session would hide: a disc with a Mac"
+               " (HFS) side cannot refer to the files of an earlier session, so make an iso9660 disc to add a"
                " session that keeps them.")
 
     def test_a_second_session_is_refused_with_why_and_an_iso9660_one_keeps_the_old_files(self):
