@@ -6,6 +6,7 @@
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/builders/saving/CKavorISOSaver.h"
 #include "src/builders/udf/CUDFBuilder.h"
+#include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CBuildThread.h"
 #include "src/disc/CChunk.h"
 #include "src/foundation/core/LException.h"
@@ -17,7 +18,9 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/images/readers/CCDReader.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/CRecorderTOC.h"
 #include "src/ui/sessions/CVerifier.h"
 #include "src/ui/volumedialogs/CHFSDLOG.h"
 
@@ -29,6 +32,10 @@ constexpr short kUDFTargetFileSystem = 2;
 constexpr short kNextWritableAddressMode = 1;
 // The silent failure: the user chose not to write.
 constexpr SInt32 kWriteStopped = 1;
+constexpr short kDataSectorSize = 2048;
+constexpr const char* kHidesEarlierSessionText =
+    "This disc already holds a session whose files the new session would hide: a disc with a Mac (HFS) side "
+    "cannot refer to the files of an earlier session, so make an iso9660 disc to add a session that keeps them.";
 constexpr short kOneFileItem = 15, kFilesItem = 16, kSeparatorItem = 14, kOneFolderItem = 19, kFoldersItem = 20;
 
 const TCFString kVideoTSName("VIDEO_TS");
@@ -184,9 +191,27 @@ void CDataFilesNFolders::PrepareToWrite(CProgressIndicator*) {
     if (gDesktop) gDesktop->UpdateWindows();
     StSpinCursor busy;
     long address = 0;
-    if (gRecorder && gRecorder->GetNextWritableAddress(&address, kNextWritableAddressMode) == 0)
+    if (gRecorder && gRecorder->GetNextWritableAddress(&address, kNextWritableAddressMode) == 0) {
+        RefuseToHideEarlierSession(address);
         fBuilder->SetSessionStart(address);
+    }
     LayOutAgain();
+}
+
+// Readers show a disc's last session. A Mac volume places its files in
+// allocation blocks from its own start, so a new session could not show the
+// files of the volume before it: they would vanish from view. A disc whose
+// last session is audio, or holds no volume, loses nothing.
+void CDataFilesNFolders::RefuseToHideEarlierSession(long start) {
+    if (start == 0 || !dynamic_cast<CHFSBuilder*>(fBuilder) || !gRecorder) return;
+    CRecorderTOC* toc = nullptr;
+    if (gRecorder->GetTOC(toc) != 0 || !toc) return;
+    const short last = toc->NumSessions();
+    if (last < 1 || !toc->IsDataSession(last)) return;
+    CCDReader reader(false, kDataSectorSize);
+    unsigned char name[32] = {}; // a counted name of at most 31 characters
+    if (!CDataISO9660::GetLastSessionName(reader, toc->GetSessionStart(last), name)) return;
+    LException::Throw(paramErr, TCFString(kHidesEarlierSessionText));
 }
 
 // A further copy needs a new layout only when its disc starts the session
@@ -195,6 +220,7 @@ OSErr CDataFilesNFolders::PrepareToWriteAgain(CProgressIndicator*) {
     long start = CRecorder::GetSessionStart();
     long current = fBuilder->GetSessionStart();
     if (start == current) return false;
+    RefuseToHideEarlierSession(start);
     fBuilder->SetSessionStart(start);
     LayOutAgain();
     return true;

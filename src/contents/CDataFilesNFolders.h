@@ -74,6 +74,9 @@ private:
     void SetChanged() { RestoreChangedFlag(1); }
     void TakeWriteCount();
     void LayOutAgain();
+    // Throws, naming why, when a session from start would hide the files
+    // of the volume that the disc's last session holds.
+    void RefuseToHideEarlierSession(long start);
 
     CISOBuilder* fBuilder = nullptr;
     tISOTreeInfo fTreeInfo{};

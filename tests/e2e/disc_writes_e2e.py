@@ -81,6 +81,13 @@ class EmulatedDisc(ScriptHelpers, PrivateHome):
         self.put_closed_session(s1)
         return old
 
+    def make_new_folder(self):
+        new = os.path.join(self.home, "new")
+        os.makedirs(new)
+        with open(os.path.join(new, "added.txt"), "w") as f:
+            f.write("written in the second session\n")
+        return new
+
     def session_starts(self):
         """The first block of each session, from the emulator's table of
         contents (its layout file beside the medium)."""
@@ -106,13 +113,6 @@ class AppendTest(EmulatedDisc):
     """A disc that holds one session made elsewhere gets a second one; the
     old files are taken over into the new tree."""
 
-    def make_new_folder(self):
-        new = os.path.join(self.home, "new")
-        os.makedirs(new)
-        with open(os.path.join(new, "added.txt"), "w") as f:
-            f.write("written in the second session\n")
-        return new
-
     def test_a_second_session_keeps_the_old_files_byte_for_byte(self):
         self.need("xorriso", "isoinfo", "diff")
         old, new = self.make_old_disc(), self.make_new_folder()
@@ -137,6 +137,76 @@ class AppendTest(EmulatedDisc):
                              (os.path.join(new, "added.txt"), "ADDED.TXT")):
             self.assertEqual(run("cmp", source, os.path.join(last, name)).returncode, 0, name)
         self.assert_same_tree(old, self.extract(image, "-load", "sbsector", "0"))
+
+
+class FilesAndFoldersSessionTest(EmulatedDisc):
+    """A files-and-folders disc written onto a disc that holds a session of
+    its own kind: the Mac side of the new session could not show the old
+    files, so the write is refused with why, and the disc is left as it was;
+    an ISO 9660 disc, as the refusal advises, continues the session."""
+
+    REFUSAL = ("This disc already holds a session whose files the new session would hide: a disc with a Mac"
+               " (HFS) side cannot refer to the files of an earlier session, so make an iso9660 disc to add a"
+               " session that keeps them.")
+
+    def test_a_second_session_is_refused_with_why_and_an_iso9660_one_keeps_the_old_files(self):
+        self.need("xorriso", "isoinfo", "cmp")
+        old, new = self.make_folder(), self.make_new_folder()
+        self.start("--headless")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", old)
+        self.run_ok("write", "--session", "--no-verify", "--no-eject")
+        with open(self.medium, "rb") as f:
+            first = f.read()
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", new)
+        refused = self.kavorctl("write", "--session", "--no-verify", "--no-eject")
+        # As every failed write, in an alert; the script's write fails.
+        self.assertEqual((refused.returncode, refused.stderr.strip()), (1, "kavorctl: error 1: the event failed"))
+        with open(self.medium, "rb") as f:
+            self.assertTrue(f.read() == first, "the refused write left the medium as it was")
+        self.assertEqual(len(self.session_starts()), 1)
+        self.run_ok("make", "iso9660")
+        self.run_ok("add", new)
+        self.run_ok("write", "--no-verify")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertIn(self.REFUSAL, err)
+        image = self.export("whole.iso", "--whole")
+        starts = self.session_starts()
+        self.assertEqual(len(starts), 2, starts)
+        # The last session's tree holds the first session's files as they
+        # were and the new one beside them.
+        last = self.extract(image, "-load", "sbsector", str(starts[1]))
+        for source, name in ((os.path.join(old, "a.txt"), "A.TXT"),
+                             (os.path.join(old, "sub", "deeper", "c.bin"), "SUB/DEEPER/C.BIN"),
+                             (os.path.join(new, "added.txt"), "ADDED.TXT")):
+            self.assertEqual(run("cmp", source, os.path.join(last, name)).returncode, 0, name)
+        self.assert_same_tree(old, self.extract(image, "-load", "sbsector", "0"))
+
+    def test_after_an_audio_session_a_files_and_folders_session_is_written(self):
+        """Nothing is hidden when the last session holds sound."""
+        self.need("isoinfo")
+        with open(self.medium, "wb") as out:
+            out.write(os.urandom(900 * 2352))
+        with open(self.medium + ".layout", "w") as f:
+            f.write("session 1 closed\ntrack 1 0 900 0 1 0 0 0 0\n")
+        folder = self.make_folder()
+        self.write("files-and-folders", folder)
+        starts = self.session_starts()
+        self.assertEqual(len(starts), 2, starts)
+        # Ahead of the volume lie no data blocks: isoinfo reads it from its
+        # session's start.
+        image = self.export("whole.iso", "--whole")
+        at = ("isoinfo", "-J", "-T", str(starts[1]), "-i", image)
+        listing = run(*at, "-f")
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        self.assertEqual(sorted(listing.stdout.splitlines()), ["/Desktop DB", "/Desktop DF", "/a.txt", "/sub",
+                                                               "/sub/b.txt", "/sub/deeper", "/sub/deeper/c.bin"])
+        with open(os.path.join(folder, "sub", "deeper", "c.bin"), "rb") as f:
+            data = subprocess.run(at + ("-x", "/sub/deeper/c.bin"), capture_output=True, timeout=PATIENCE).stdout
+            self.assertTrue(data == f.read(), "c.bin as it was")
 
 
 class ImageWriteTest(EmulatedDisc):

@@ -24,11 +24,28 @@
 #include "src/disc/UDisc.h"
 #include "src/disc/UDiscSubType.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
+
+#include <iterator>
 
 namespace {
 
 bool InRange(short discType) { return discType >= 1 && discType <= CRiduDORURDoc::kHighestDiscType; }
+
+// The video discs by subtype, one for each video format from 1 on: this
+// program has no maker for them yet, and says so for the one asked for.
+constexpr long kFirstVideoSubtype = 10;
+constexpr const char* kNoVideoDiscTexts[] = {
+    "A Video CD cannot be made: this program does not make Video CDs yet.",
+    "A Super Video CD cannot be made: this program does not make Super Video CDs yet.",
+    "A DVD-Video disc cannot be made: this program does not make DVD-Video discs yet."};
+
+[[noreturn]] void RefuseVideoDisc(long subtype) {
+    const long index = subtype - kFirstVideoSubtype;
+    if (index < 0 || index >= long(std::size(kNoVideoDiscTexts))) Fail(paramErr);
+    LException::Throw(paramErr, TCFString(kNoVideoDiscTexts[index]));
+}
 
 } // namespace
 
@@ -96,7 +113,10 @@ CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
 void CRiduDORURDoc::SetDiscType(short discType) {
     if (discType > kHighestDiscType) Fail(paramErr);
     if (discType == fDiscType && fDisc && (fDiscPane || fContentPane)) return;
-    if (!ControllerForType(discType)) Fail(paramErr);
+    if (!ControllerForType(discType)) {
+        CKavorPrefs* prefs = Prefs();
+        RefuseVideoDisc(kFirstVideoSubtype - 1 + (prefs ? prefs->GetVideoFormat() : 1));
+    }
     Obtained obtained = ObtainDiscAndPane(discType);
     PutInCurrent(obtained, obtained.discType);
 }
@@ -203,6 +223,7 @@ void CRiduDORURDoc::DoSetFormatTab(long tab) {
 
 void CRiduDORURDoc::SetDiscSubtype(long subtype) {
     short discType = short(UDiscSubType::DiscTypeFromDiscSubtype(subtype));
+    if (!ControllerForType(discType)) RefuseVideoDisc(subtype);
     short current = fDisc ? fDiscType : 0;
     if (discType != current) SetDiscType(discType);
     if (fDisc && fDisc->GetDiscSubtype() == subtype) {

@@ -82,6 +82,10 @@ constexpr const char* kNoMacVolumeText =
     "This disc needs a mounted Mac (HFS or HFS Plus) volume for its Mac part: set mac-volume to one first. "
     "Where this system cannot mount such a volume, make a files-and-folders or iso9660 disc instead.";
 constexpr short kXADiscType = 5;
+constexpr short kCDIDiscType = 7;
+constexpr const char* kCDIFolderText =
+    "A CD-i disc is made from one CD-i disc image, a file of 2352-byte sectors, so a folder cannot be added to "
+    "it.";
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -421,6 +425,8 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
         FailOSErr(disc->ChooseData(&item, &folder));
         return;
     }
+    if (disc->GetDiscType() == kCDIDiscType && item.IsFolder())
+        LException::Throw(notAFileErr, TCFString(kCDIFolderText));
     // A folder is no XA image: it becomes a volume as a dropped folder does.
     if (disc->GetDiscType() == kXADiscType && item.IsFolder()) {
         fDocument->OpenFile(item);
