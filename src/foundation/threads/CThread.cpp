@@ -22,14 +22,22 @@ LXThread::Group::Code CThread::GroupFor(LXThread::Group::Code code, CThreadContr
     return controller ? controller->GetGroupCode() : LXThread::Group::kFreeLevel;
 }
 
-// The crew's first thread is its main thread.
+// The crew's first thread is its main thread. A crew that is being killed
+// takes nobody on: a thread started by a member on its way out (a disc
+// reader starting its builder) would run on unowned, past the end of the
+// buffers its crew shared, so its body never runs.
 void CThread::JoinController() {
     if (!fController) return;
     SInt32 id = fThread->GetID();
+    if (fController->GetState() != LXThreadController::kActive) {
+        fRefused = true;
+        return;
+    }
     if (fController->AddThreadID(id) && fController->GetCount() == 1) fController->SetMainThreadID(id);
 }
 
 void CThread::Run() {
+    if (fRefused) return;
     if (fHighPriority && fThread->GetGroup() != LXThread::Group::kTaskLevel)
         fThread->SetPriority(LXThread::Priority{true, 100});
     try {

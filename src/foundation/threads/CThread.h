@@ -27,4 +27,6 @@ private:
 
     bool fHighPriority;
     CThreadController* fController;
+    // Started while its crew was being killed: the body does not run.
+    bool fRefused = false;
 };

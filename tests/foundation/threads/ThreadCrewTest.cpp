@@ -145,6 +145,43 @@ TEST_F(ThreadCrew, DeleteSelfKillsTheCrewAndTheController) {
     EXPECT_TRUE(Ended(ids[0]) && Ended(ids[1]));
 }
 
+// A member that starts one more thread of the crew on its way out (as a disc
+// reader starts its builder): that thread ends without running its body, so
+// nothing of the crew outlives the kill (the write then frees the buffers
+// the builder fills).
+TEST_F(ThreadCrew, AThreadStartedWhileTheCrewIsKilledEndsWithoutRunning) {
+    std::atomic<bool> died{false};
+    std::atomic<SInt32> lateID{0};
+    std::atomic<bool> lateRunning{false};
+    auto* controller = new CrewController(died);
+    auto* starter = new Member(
+        [&]() -> SInt32 {
+            try {
+                return WaitForKill();
+            } catch (...) {
+                auto* late = new Member(
+                    [&] {
+                        lateRunning = true;
+                        return WaitForKill();
+                    },
+                    controller);
+                lateID = late->ID();
+                late->Resume();
+                throw;
+            }
+        },
+        controller);
+    SInt32 starterID = starter->ID();
+    starter->Resume();
+    ASSERT_TRUE(WaitUntil([&] { return LXThread::FindThreadByID(starterID)->GetState() == LXThread::kSleeping; }));
+    controller->DeleteSelf();
+    EXPECT_TRUE(died);
+    ASSERT_NE(lateID.load(), 0);
+    EXPECT_TRUE(Ended(starterID));
+    EXPECT_TRUE(WaitUntil([&] { return Ended(lateID); })) << "a thread of the killed crew still runs";
+    EXPECT_FALSE(lateRunning);
+}
+
 // Destroyed while its deferred kill is still queued: the kill is finished at
 // once and the queued request withdrawn, never reaching the dead controller.
 TEST_F(ThreadCrew, AControllerDestroyedWhileKillingFinishesTheKill) {
