@@ -1,4 +1,5 @@
 #include "quicktime/ImageCompression.h"
+#include "quicktime/FFmpegLibraries.h"
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
@@ -18,13 +19,13 @@ namespace {
 constexpr Fixed k72dpi = 72 << 16;
 
 struct ContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
 };
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
 };
 
 short Width(const Rect& r) { return short(r.right - r.left); }
@@ -76,9 +77,9 @@ void FillFrame(AVFrame* frame, const UInt8* base, long rowBytes, int width, int 
 
 // The encoded frame; empty on failure.
 std::vector<UInt8> EncodeJPEG(const UInt8* base, long rowBytes, int width, int height, CodecQ quality) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    const AVCodec* codec = FFmpegLibraries::Calls().avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec) return {};
-    std::unique_ptr<AVCodecContext, ContextFree> ctx(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, ContextFree> ctx(FFmpegLibraries::Calls().avcodec_alloc_context3(codec));
     if (!ctx) return {};
     ctx->width = width;
     ctx->height = height;
@@ -88,20 +89,20 @@ std::vector<UInt8> EncodeJPEG(const UInt8* base, long rowBytes, int width, int h
     // Without a comment naming the encoder, the same pixels give the same bytes.
     ctx->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
     ctx->global_quality = FF_QP2LAMBDA * QuantiserScale(quality);
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return {};
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (FFmpegLibraries::Calls().avcodec_open2(ctx.get(), codec, nullptr) < 0) return {};
+    std::unique_ptr<AVFrame, FrameFree> frame(FFmpegLibraries::Calls().av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(FFmpegLibraries::Calls().av_packet_alloc());
     if (!frame || !packet) return {};
     frame->format = ctx->pix_fmt;
     frame->width = width;
     frame->height = height;
     frame->color_range = AVCOL_RANGE_JPEG;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+    if (FFmpegLibraries::Calls().av_frame_get_buffer(frame.get(), 0) < 0) return {};
     FillFrame(frame.get(), base, rowBytes, width, height);
     frame->quality = ctx->global_quality;
     frame->pts = 0;
-    if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0) return {};
-    if (avcodec_receive_packet(ctx.get(), packet.get()) < 0) return {};
+    if (FFmpegLibraries::Calls().avcodec_send_frame(ctx.get(), frame.get()) < 0 || FFmpegLibraries::Calls().avcodec_send_frame(ctx.get(), nullptr) < 0) return {};
+    if (FFmpegLibraries::Calls().avcodec_receive_packet(ctx.get(), packet.get()) < 0) return {};
     return std::vector<UInt8>(packet->data, packet->data + packet->size);
 }
 

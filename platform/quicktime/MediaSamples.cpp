@@ -1,4 +1,5 @@
 #include "quicktime/MediaSamples.h"
+#include "quicktime/FFmpegLibraries.h"
 
 #include "base/MacErrors.h"
 #include "quicktime/SoundConverter.h"
@@ -24,14 +25,14 @@ void PatchBE32(std::vector<UInt8>& out, size_t at, UInt32 v) {
 }
 
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
 };
 
 // Packets of one stream of the movie's file, read with the file's edit
 // lists ignored, so that their times are media times.
 class StreamSamples : public MediaSamples {
 public:
-    explicit StreamSamples(MediaRecord& media) : fMedia(media), fPacket(av_packet_alloc()) {}
+    explicit StreamSamples(MediaRecord& media) : fMedia(media), fPacket(FFmpegLibraries::Calls().av_packet_alloc()) {}
 
     OSErr SampleAt(TimeValue64 time, MediaSample& sample) override {
         if (time < 0 || time >= fMedia.duration) return invalidTime;
@@ -39,9 +40,9 @@ public:
         MovieRecord& movie = *fMedia.movie;
         if (movie.lastReader != &fMedia || time != fNextTime) {
             const AVStream* stream = movie.mediaFormat->streams[fMedia.stream];
-            const int64_t ts = av_rescale(time, stream->time_base.den, int64_t(stream->time_base.num) * fMedia.timeScale);
-            if (av_seek_frame(movie.mediaFormat, fMedia.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-                av_seek_frame(movie.mediaFormat, fMedia.stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
+            const int64_t ts = FFmpegLibraries::Calls().av_rescale(time, stream->time_base.den, int64_t(stream->time_base.num) * fMedia.timeScale);
+            if (FFmpegLibraries::Calls().av_seek_frame(movie.mediaFormat, fMedia.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+                FFmpegLibraries::Calls().av_seek_frame(movie.mediaFormat, fMedia.stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
                 return invalidTime;
         }
         movie.lastReader = &fMedia;
@@ -64,7 +65,7 @@ public:
             sample.durationPerSample = std::max<TimeValue64>(length, 1);
             sample.count = 1;
             fNextTime = start + sample.durationPerSample;
-            av_packet_unref(fPacket.get());
+            FFmpegLibraries::Calls().av_packet_unref(fPacket.get());
             return noErr;
         }
     }
@@ -75,7 +76,7 @@ private:
     size_t LeadingBytes(TimeValue64 frames) const {
         const AVCodecParameters* codec = fMedia.movie->mediaFormat->streams[fMedia.stream]->codecpar;
         const bool pcm = codec->codec_id >= AV_CODEC_ID_FIRST_AUDIO && codec->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
-        const int bits = av_get_bits_per_sample(codec->codec_id);
+        const int bits = FFmpegLibraries::Calls().av_get_bits_per_sample(codec->codec_id);
         if (!pcm || bits <= 0 || frames <= 0 || codec->sample_rate != fMedia.timeScale) return 0;
         return size_t(frames) * size_t(bits / 8) * size_t(codec->ch_layout.nb_channels);
     }
@@ -84,13 +85,13 @@ private:
         MovieRecord& movie = *fMedia.movie;
         if (movie.mediaFormat) return noErr;
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "ignore_editlist", "1", 0);
-        const int opened = avformat_open_input(&movie.mediaFormat, movie.path.c_str(), nullptr, &options);
-        av_dict_free(&options);
+        FFmpegLibraries::Calls().av_dict_set(&options, "ignore_editlist", "1", 0);
+        const int opened = FFmpegLibraries::Calls().avformat_open_input(&movie.mediaFormat, movie.path.c_str(), nullptr, &options);
+        FFmpegLibraries::Calls().av_dict_free(&options);
         if (opened < 0) return invalidMedia;
-        if (avformat_find_stream_info(movie.mediaFormat, nullptr) < 0 ||
+        if (FFmpegLibraries::Calls().avformat_find_stream_info(movie.mediaFormat, nullptr) < 0 ||
             unsigned(fMedia.stream) >= movie.mediaFormat->nb_streams) {
-            avformat_close_input(&movie.mediaFormat);
+            FFmpegLibraries::Calls().avformat_close_input(&movie.mediaFormat);
             return invalidMedia;
         }
         return noErr;
@@ -102,19 +103,19 @@ private:
         AVFormatContext* format = fMedia.movie->mediaFormat;
         const AVStream* stream = format->streams[fMedia.stream];
         for (;;) {
-            av_packet_unref(fPacket.get());
-            if (av_read_frame(format, fPacket.get()) < 0) return invalidTime;
+            FFmpegLibraries::Calls().av_packet_unref(fPacket.get());
+            if (FFmpegLibraries::Calls().av_read_frame(format, fPacket.get()) < 0) return invalidTime;
             if (fPacket->stream_index != fMedia.stream) continue;
             const int64_t pts = fPacket->pts != AV_NOPTS_VALUE ? fPacket->pts : fPacket->dts;
             if (pts == AV_NOPTS_VALUE) return invalidTime;
             const int64_t scale = int64_t(stream->time_base.num) * fMedia.timeScale;
-            start = av_rescale(pts, scale, stream->time_base.den);
+            start = FFmpegLibraries::Calls().av_rescale(pts, scale, stream->time_base.den);
             if (fPacket->duration > 0) {
-                length = av_rescale(fPacket->duration, scale, stream->time_base.den);
+                length = FFmpegLibraries::Calls().av_rescale(fPacket->duration, scale, stream->time_base.den);
             } else {
-                const int frames = av_get_audio_frame_duration2(stream->codecpar, fPacket->size);
+                const int frames = FFmpegLibraries::Calls().av_get_audio_frame_duration2(stream->codecpar, fPacket->size);
                 const int rate = stream->codecpar->sample_rate;
-                length = rate > 0 ? av_rescale(frames, fMedia.timeScale, rate) : 0;
+                length = rate > 0 ? FFmpegLibraries::Calls().av_rescale(frames, fMedia.timeScale, rate) : 0;
             }
             return noErr;
         }
@@ -219,7 +220,7 @@ std::vector<UInt8> SoundDescriptionOf(const MediaRecord& media) {
     }
     const AVCodecParameters* codec = media.movie->format->streams[media.stream]->codecpar;
     const FormatName* name = FormatOf(codec->codec_id);
-    const int bits = av_get_bits_per_sample(codec->codec_id);
+    const int bits = FFmpegLibraries::Calls().av_get_bits_per_sample(codec->codec_id);
     const SInt16 sampleSize = SInt16(bits >= 8 ? bits : 16);
     PutDescription(out, name ? name->format : OSType(codec->codec_id), SInt16(codec->ch_layout.nb_channels),
                    sampleSize, name ? name->compressionID : -2, UInt32(std::max(codec->sample_rate, 0)),

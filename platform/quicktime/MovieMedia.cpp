@@ -1,5 +1,6 @@
 // Time scales, durations, track look-ups and media samples of a movie.
 #include "base/MacErrors.h"
+#include "quicktime/FFmpegLibraries.h"
 #include "base/MacMemory.h"
 #include "quicktime/MediaSamples.h"
 #include "quicktime/MovieAtoms.h"
@@ -37,10 +38,10 @@ void StreamTimes(const AVFormatContext* format, TrackRecord& track, TimeScale mo
     else
         media.timeScale = stream->codecpar->sample_rate > 0 ? stream->codecpar->sample_rate : 1000;
     if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
-        media.duration = av_rescale(stream->duration, int64_t(base.num) * media.timeScale, base.den);
+        media.duration = FFmpegLibraries::Calls().av_rescale(stream->duration, int64_t(base.num) * media.timeScale, base.den);
     else if (format->duration > 0)
-        media.duration = av_rescale(format->duration, media.timeScale, AV_TIME_BASE);
-    track.duration = av_rescale(media.duration, movieScale, media.timeScale);
+        media.duration = FFmpegLibraries::Calls().av_rescale(format->duration, media.timeScale, AV_TIME_BASE);
+    track.duration = FFmpegLibraries::Calls().av_rescale(media.duration, movieScale, media.timeScale);
 }
 
 TrackRecord* TrackWithID(MovieRecord& movie, UInt32 id) {
@@ -54,7 +55,7 @@ TrackRecord* TrackWithID(MovieRecord& movie, UInt32 id) {
 void ReadMovieTimes(MovieRecord& movie) {
     movie.timeScale = kDefaultMovieScale;
     if (movie.format && movie.format->duration > 0)
-        movie.duration = av_rescale(movie.format->duration, movie.timeScale, AV_TIME_BASE);
+        movie.duration = FFmpegLibraries::Calls().av_rescale(movie.format->duration, movie.timeScale, AV_TIME_BASE);
     for (TrackRecord& track : movie.tracks) StreamTimes(movie.format, track, movie.timeScale);
     if (!IsMovieFile(movie.format)) return;
     movieatoms::MovieTimes times;
@@ -121,7 +122,7 @@ void ConvertTimeScale(TimeRecord* inout, TimeScale newScale) {
         AnswerMovies(paramErr);
         return;
     }
-    inout->value = av_rescale_rnd(inout->value, newScale, inout->scale, AV_ROUND_DOWN);
+    inout->value = FFmpegLibraries::Calls().av_rescale_rnd(inout->value, newScale, inout->scale, AV_ROUND_DOWN);
     inout->scale = newScale;
     AnswerMovies(noErr);
 }

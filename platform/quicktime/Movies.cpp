@@ -1,4 +1,5 @@
 #include "quicktime/Movies.h"
+#include "quicktime/FFmpegLibraries.h"
 
 #include "base/MacErrors.h"
 #include "corefoundation/CFString.h"
@@ -24,8 +25,8 @@ extern "C" {
 
 MovieRecord::~MovieRecord() {
     tracks.clear();
-    avformat_close_input(&format);
-    avformat_close_input(&mediaFormat);
+    FFmpegLibraries::Calls().avformat_close_input(&format);
+    FFmpegLibraries::Calls().avformat_close_input(&mediaFormat);
 }
 
 namespace {
@@ -133,8 +134,8 @@ OSErr NewMovieFromFile(Movie* movie, short resRefNum, short*, StringPtr, short, 
         path = found->second;
     }
     auto record = std::make_unique<MovieRecord>();
-    if (avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Answer(invalidMovie);
-    if (avformat_find_stream_info(record->format, nullptr) < 0) return Answer(invalidMovie);
+    if (FFmpegLibraries::Calls().avformat_open_input(&record->format, path.c_str(), nullptr, nullptr) < 0) return Answer(invalidMovie);
+    if (FFmpegLibraries::Calls().avformat_find_stream_info(record->format, nullptr) < 0) return Answer(invalidMovie);
     record->path = path;
     for (unsigned i = 0; i < record->format->nb_streams; ++i) {
         TrackRecord& track = record->tracks.emplace_back();
@@ -193,16 +194,16 @@ void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, long refcon) {
 namespace {
 
 struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
 };
 struct SwrDeleter {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { FFmpegLibraries::Calls().swr_free(&s); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
 };
 
 // Decodes one sound stream and hands the resampled, interleaved samples on.
@@ -214,18 +215,18 @@ public:
     OSErr Run() {
         if (OSErr err = Open()) return err;
         if (OSErr err = Report(movieProgressOpen, 0)) return err;
-        std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-        while (av_read_frame(fMovie->format, packet.get()) >= 0) {
+        std::unique_ptr<AVPacket, PacketDeleter> packet(FFmpegLibraries::Calls().av_packet_alloc());
+        while (FFmpegLibraries::Calls().av_read_frame(fMovie->format, packet.get()) >= 0) {
             OSErr err = noErr;
             if (packet->stream_index == fStream->index) {
-                if (avcodec_send_packet(fCodec.get(), packet.get()) < 0) err = invalidMovie;
+                if (FFmpegLibraries::Calls().avcodec_send_packet(fCodec.get(), packet.get()) < 0) err = invalidMovie;
                 if (!err) err = Drain();
                 if (!err) err = Report(movieProgressUpdatePercent, Fraction(packet->pts));
             }
-            av_packet_unref(packet.get());
+            FFmpegLibraries::Calls().av_packet_unref(packet.get());
             if (err) return err;
         }
-        avcodec_send_packet(fCodec.get(), nullptr);
+        FFmpegLibraries::Calls().avcodec_send_packet(fCodec.get(), nullptr);
         if (OSErr err = Drain()) return err;
         if (OSErr err = Flush()) return err;
         if (OSErr err = Report(movieProgressUpdatePercent, 0x10000)) return err;
@@ -234,46 +235,46 @@ public:
 
 private:
     OSErr Open() {
-        const AVCodec* codec = avcodec_find_decoder(fStream->codecpar->codec_id);
+        const AVCodec* codec = FFmpegLibraries::Calls().avcodec_find_decoder(fStream->codecpar->codec_id);
         if (!codec) return invalidMovie;
-        fCodec.reset(avcodec_alloc_context3(codec));
-        if (!fCodec || avcodec_parameters_to_context(fCodec.get(), fStream->codecpar) < 0) return invalidMovie;
-        if (avcodec_open2(fCodec.get(), codec, nullptr) < 0) return invalidMovie;
+        fCodec.reset(FFmpegLibraries::Calls().avcodec_alloc_context3(codec));
+        if (!fCodec || FFmpegLibraries::Calls().avcodec_parameters_to_context(fCodec.get(), fStream->codecpar) < 0) return invalidMovie;
+        if (FFmpegLibraries::Calls().avcodec_open2(fCodec.get(), codec, nullptr) < 0) return invalidMovie;
         if (fCodec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&fCodec->ch_layout, fCodec->ch_layout.nb_channels);
+            FFmpegLibraries::Calls().av_channel_layout_default(&fCodec->ch_layout, fCodec->ch_layout.nb_channels);
         AVChannelLayout out;
-        av_channel_layout_default(&out, fFormat.channels);
+        FFmpegLibraries::Calls().av_channel_layout_default(&out, fFormat.channels);
         SwrContext* swr = nullptr;
         const AVSampleFormat sampleFormat = fFormat.dataFormat == 'fl32' ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
-        if (swr_alloc_set_opts2(&swr, &out, sampleFormat, int(fFormat.sampleRate), &fCodec->ch_layout,
+        if (FFmpegLibraries::Calls().swr_alloc_set_opts2(&swr, &out, sampleFormat, int(fFormat.sampleRate), &fCodec->ch_layout,
                                 fCodec->sample_fmt, fCodec->sample_rate, 0, nullptr) < 0)
             return invalidMovie;
         fResampler.reset(swr);
-        if (SetWholeMonoMatrix(swr, fCodec->ch_layout, out) < 0 || swr_init(swr) < 0) return invalidMovie;
-        fFrame.reset(av_frame_alloc());
+        if (SetWholeMonoMatrix(swr, fCodec->ch_layout, out) < 0 || FFmpegLibraries::Calls().swr_init(swr) < 0) return invalidMovie;
+        fFrame.reset(FFmpegLibraries::Calls().av_frame_alloc());
         return fFrame ? noErr : memFullErr;
     }
 
     OSErr Drain() {
         for (;;) {
-            const int got = avcodec_receive_frame(fCodec.get(), fFrame.get());
+            const int got = FFmpegLibraries::Calls().avcodec_receive_frame(fCodec.get(), fFrame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return noErr;
             if (got < 0) return invalidMovie;
-            const int room = swr_get_out_samples(fResampler.get(), fFrame->nb_samples);
+            const int room = FFmpegLibraries::Calls().swr_get_out_samples(fResampler.get(), fFrame->nb_samples);
             OSErr err = Convert(const_cast<const uint8_t**>(fFrame->extended_data), fFrame->nb_samples, room);
-            av_frame_unref(fFrame.get());
+            FFmpegLibraries::Calls().av_frame_unref(fFrame.get());
             if (err) return err;
         }
     }
 
-    OSErr Flush() { return Convert(nullptr, 0, swr_get_out_samples(fResampler.get(), 0)); }
+    OSErr Flush() { return Convert(nullptr, 0, FFmpegLibraries::Calls().swr_get_out_samples(fResampler.get(), 0)); }
 
     OSErr Convert(const uint8_t** in, int inFrames, int room) {
         if (room <= 0) return noErr;
         const size_t frameBytes = size_t(fFormat.channels) * (fFormat.sampleSize / 8);
         fBuffer.resize(size_t(room) * frameBytes);
         uint8_t* out = fBuffer.data();
-        const int frames = swr_convert(fResampler.get(), &out, room, in, inFrames);
+        const int frames = FFmpegLibraries::Calls().swr_convert(fResampler.get(), &out, room, in, inFrames);
         if (frames < 0) return invalidMovie;
         return fWriter.WriteHostSamples(fBuffer.data(), UInt32(frames));
     }

@@ -1,4 +1,5 @@
 #include "quicktime/SoundConverter.h"
+#include "quicktime/FFmpegLibraries.h"
 
 #include "quicktime/ChannelRemix.h"
 
@@ -73,16 +74,16 @@ bool ReadParameters(const UInt8* atom, size_t size, Decoder& decoder) {
 }
 
 struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
 };
 struct SwrDeleter {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { FFmpegLibraries::Calls().swr_free(&s); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
 };
 
 } // namespace
@@ -118,25 +119,25 @@ OSErr SoundConverterRecord::Begin() {
         decoder.channels = input.numChannels;
         if (decoder.codec == AV_CODEC_ID_ADPCM_IMA_QT) decoder.blockAlign = 34 * decoder.channels;
     }
-    const AVCodec* found = avcodec_find_decoder(decoder.codec);
+    const AVCodec* found = FFmpegLibraries::Calls().avcodec_find_decoder(decoder.codec);
     if (!found || decoder.sampleRate <= 0 || decoder.channels <= 0) return badFormat;
-    codec.reset(avcodec_alloc_context3(found));
+    codec.reset(FFmpegLibraries::Calls().avcodec_alloc_context3(found));
     if (!codec) return memFullErr;
     codec->sample_rate = decoder.sampleRate;
-    av_channel_layout_default(&codec->ch_layout, decoder.channels);
+    FFmpegLibraries::Calls().av_channel_layout_default(&codec->ch_layout, decoder.channels);
     codec->bits_per_coded_sample = decoder.bitsPerCodedSample;
     codec->block_align = decoder.blockAlign;
     codec->frame_size = decoder.frameSize;
     codec->bit_rate = decoder.bitRate;
     if (!decoder.extradata.empty()) {
-        codec->extradata = static_cast<uint8_t*>(av_mallocz(decoder.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        codec->extradata = static_cast<uint8_t*>(FFmpegLibraries::Calls().av_mallocz(decoder.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!codec->extradata) return memFullErr;
         std::memcpy(codec->extradata, decoder.extradata.data(), decoder.extradata.size());
         codec->extradata_size = int(decoder.extradata.size());
     }
-    if (avcodec_open2(codec.get(), found, nullptr) < 0) return badFormat;
-    frame.reset(av_frame_alloc());
-    packet.reset(av_packet_alloc());
+    if (FFmpegLibraries::Calls().avcodec_open2(codec.get(), found, nullptr) < 0) return badFormat;
+    frame.reset(FFmpegLibraries::Calls().av_frame_alloc());
+    packet.reset(FFmpegLibraries::Calls().av_packet_alloc());
     if (!frame || !packet) return memFullErr;
     pending.clear();
     pendingAt = 0;
@@ -147,17 +148,17 @@ OSErr SoundConverterRecord::Begin() {
 OSErr SoundConverterRecord::Convert(const uint8_t** in, int frames) {
     if (!resampler) {
         if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&codec->ch_layout, codec->ch_layout.nb_channels);
+            FFmpegLibraries::Calls().av_channel_layout_default(&codec->ch_layout, codec->ch_layout.nb_channels);
         AVChannelLayout out;
-        av_channel_layout_default(&out, OutputChannels());
+        FFmpegLibraries::Calls().av_channel_layout_default(&out, OutputChannels());
         SwrContext* swr = nullptr;
-        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, OutputRate(), &codec->ch_layout, codec->sample_fmt,
+        if (FFmpegLibraries::Calls().swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, OutputRate(), &codec->ch_layout, codec->sample_fmt,
                                 codec->sample_rate, 0, nullptr) < 0)
             return badFormat;
         resampler.reset(swr);
-        if (SetWholeMonoMatrix(swr, codec->ch_layout, out) < 0 || swr_init(swr) < 0) return badFormat;
+        if (SetWholeMonoMatrix(swr, codec->ch_layout, out) < 0 || FFmpegLibraries::Calls().swr_init(swr) < 0) return badFormat;
     }
-    const int room = swr_get_out_samples(resampler.get(), frames);
+    const int room = FFmpegLibraries::Calls().swr_get_out_samples(resampler.get(), frames);
     if (room <= 0) return noErr;
     if (pendingAt > 0) {
         pending.erase(pending.begin(), pending.begin() + long(pendingAt));
@@ -166,7 +167,7 @@ OSErr SoundConverterRecord::Convert(const uint8_t** in, int frames) {
     const size_t before = pending.size();
     pending.resize(before + size_t(room) * FrameBytes());
     uint8_t* target = pending.data() + before;
-    const int made = swr_convert(resampler.get(), &target, room, in, frames);
+    const int made = FFmpegLibraries::Calls().swr_convert(resampler.get(), &target, room, in, frames);
     if (made < 0) return badFormat;
     pending.resize(before + size_t(made) * FrameBytes());
     if (output.format == 'twos')
@@ -190,13 +191,13 @@ OSErr SoundConverterRecord::Feed(SoundConverterFillBufferDataUPP proc, void* ref
     }
     if (!more || bytes <= 0) {
         inputEnded = true;
-        avcodec_send_packet(codec.get(), nullptr);
+        FFmpegLibraries::Calls().avcodec_send_packet(codec.get(), nullptr);
         return noErr;
     }
-    if (av_new_packet(packet.get(), int(bytes)) < 0) return memFullErr;
+    if (FFmpegLibraries::Calls().av_new_packet(packet.get(), int(bytes)) < 0) return memFullErr;
     std::memcpy(packet->data, given->buffer, size_t(bytes));
-    const int sent = avcodec_send_packet(codec.get(), packet.get());
-    av_packet_unref(packet.get());
+    const int sent = FFmpegLibraries::Calls().avcodec_send_packet(codec.get(), packet.get());
+    FFmpegLibraries::Calls().av_packet_unref(packet.get());
     // A damaged packet is skipped, as a player would.
     if (sent < 0 && sent != AVERROR_INVALIDDATA) return badFormat;
     return noErr;
@@ -205,10 +206,10 @@ OSErr SoundConverterRecord::Feed(SoundConverterFillBufferDataUPP proc, void* ref
 // Decodes until some output is pending or everything is out.
 OSErr SoundConverterRecord::Decode(SoundConverterFillBufferDataUPP proc, void* refCon) {
     while (pending.size() == pendingAt && !drained) {
-        const int got = avcodec_receive_frame(codec.get(), frame.get());
+        const int got = FFmpegLibraries::Calls().avcodec_receive_frame(codec.get(), frame.get());
         if (got == 0) {
             OSErr err = Convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            av_frame_unref(frame.get());
+            FFmpegLibraries::Calls().av_frame_unref(frame.get());
             if (err) return err;
         } else if (got == AVERROR(EAGAIN) && !inputEnded) {
             if (OSErr err = Feed(proc, refCon)) return err;

@@ -22,8 +22,7 @@ LXThread::Group::Code CThread::GroupFor(LXThread::Group::Code code, CThreadContr
     return controller ? controller->GetGroupCode() : LXThread::Group::kFreeLevel;
 }
 
-// The crew's first thread is its main thread.
-// A thread made while its crew is being killed is not waited for by that
+// The crew's first thread is its main thread. A thread made while its crew is being killed is not waited for by that
 // kill: it must not run, or it would work on what the crew's owner frees.
 void CThread::JoinController() {
     if (!fController) return;

@@ -73,31 +73,6 @@ TEST_F(ThreadCrew, AReaderFailureEndsTheCrewWithItsCode) {
     EXPECT_EQ(CThreadController::GetDefaultController(), nullptr);
 }
 
-// A thread made for a crew that is already being killed (a build started by
-// the write thread just as a cancel came in) must not do its work: the kill
-// does not wait for it, and its owner frees what it would work on.
-TEST_F(ThreadCrew, AThreadMadeForAKilledCrewNeverRuns) {
-    std::atomic<bool> died{false};
-    auto* controller = new CrewController(died);
-    controller->MakeDefaultController();
-    auto* failing = new Member([] { return SInt32(-36); });
-    failing->Resume();
-    ASSERT_TRUE(RunCrew(*controller));
-    ASSERT_NE(controller->GetState(), LXThreadController::kActive);
-    std::atomic<bool> worked{false};
-    auto* late = new Member([&] {
-        worked = true;
-        return SInt32(0);
-    });
-    const SInt32 lateID = late->ID();
-    EXPECT_FALSE(controller->HaveThreadID(lateID));
-    late->Resume();
-    EXPECT_TRUE(WaitUntil([&] { return Ended(lateID); }));
-    EXPECT_FALSE(worked.load());
-    controller->DeleteSelf();
-    ASSERT_TRUE(WaitUntil([&] { return died.load(); }));
-}
-
 TEST_F(ThreadCrew, AWriterEndingNormallyEndsTheCrewWithZero) {
     std::atomic<bool> died{false};
     auto* controller = new CrewController(died);
@@ -168,6 +143,43 @@ TEST_F(ThreadCrew, DeleteSelfKillsTheCrewAndTheController) {
     controller->DeleteSelf();
     EXPECT_TRUE(died);
     EXPECT_TRUE(Ended(ids[0]) && Ended(ids[1]));
+}
+
+// A member that starts one more thread of the crew on its way out (as a disc
+// reader starts its builder): that thread ends without running its body, so
+// nothing of the crew outlives the kill (the write then frees the buffers
+// the builder fills).
+TEST_F(ThreadCrew, AThreadStartedWhileTheCrewIsKilledEndsWithoutRunning) {
+    std::atomic<bool> died{false};
+    std::atomic<SInt32> lateID{0};
+    std::atomic<bool> lateRunning{false};
+    auto* controller = new CrewController(died);
+    auto* starter = new Member(
+        [&]() -> SInt32 {
+            try {
+                return WaitForKill();
+            } catch (...) {
+                auto* late = new Member(
+                    [&] {
+                        lateRunning = true;
+                        return WaitForKill();
+                    },
+                    controller);
+                lateID = late->ID();
+                late->Resume();
+                throw;
+            }
+        },
+        controller);
+    SInt32 starterID = starter->ID();
+    starter->Resume();
+    ASSERT_TRUE(WaitUntil([&] { return LXThread::FindThreadByID(starterID)->GetState() == LXThread::kSleeping; }));
+    controller->DeleteSelf();
+    EXPECT_TRUE(died);
+    ASSERT_NE(lateID.load(), 0);
+    EXPECT_TRUE(Ended(starterID));
+    EXPECT_TRUE(WaitUntil([&] { return Ended(lateID); })) << "a thread of the killed crew still runs";
+    EXPECT_FALSE(lateRunning);
 }
 
 // Destroyed while its deferred kill is still queued: the kill is finished at

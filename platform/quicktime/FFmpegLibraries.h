@@ -1,0 +1,69 @@
+// The FFmpeg libraries, loaded on first use rather than with the program:
+// they and the codec libraries they pull in take a good part of a second to
+// map and initialise, which every start would pay although most runs never
+// convert a movie or a sound. Every call into them goes through Get().
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+}
+
+#define KAVOR_FFMPEG_CALLS(CALL) \
+    CALL(av_channel_layout_default) \
+    CALL(av_dict_free) \
+    CALL(av_dict_set) \
+    CALL(av_frame_alloc) \
+    CALL(av_frame_free) \
+    CALL(av_frame_get_buffer) \
+    CALL(av_frame_unref) \
+    CALL(av_get_audio_frame_duration2) \
+    CALL(av_get_bits_per_sample) \
+    CALL(av_mallocz) \
+    CALL(av_new_packet) \
+    CALL(av_packet_alloc) \
+    CALL(av_packet_free) \
+    CALL(av_packet_unref) \
+    CALL(av_read_frame) \
+    CALL(av_rescale) \
+    CALL(av_rescale_rnd) \
+    CALL(av_seek_frame) \
+    CALL(avcodec_alloc_context3) \
+    CALL(avcodec_find_decoder) \
+    CALL(avcodec_find_encoder) \
+    CALL(avcodec_free_context) \
+    CALL(avcodec_open2) \
+    CALL(avcodec_parameters_to_context) \
+    CALL(avcodec_receive_frame) \
+    CALL(avcodec_receive_packet) \
+    CALL(avcodec_send_frame) \
+    CALL(avcodec_send_packet) \
+    CALL(avformat_close_input) \
+    CALL(avformat_find_stream_info) \
+    CALL(avformat_open_input) \
+    CALL(swr_alloc_set_opts2) \
+    CALL(swr_convert) \
+    CALL(swr_free) \
+    CALL(swr_get_out_samples) \
+    CALL(swr_init) \
+    CALL(swr_set_matrix)
+
+class FFmpegLibraries {
+public:
+    // The loaded libraries (loaded by the first caller, once). Libraries that
+    // cannot be loaded end the program with a message, as the dynamic linker
+    // would have at start-up.
+    static const FFmpegLibraries& Calls();
+
+#define KAVOR_FFMPEG_MEMBER(name) decltype(&::name) name = nullptr;
+    KAVOR_FFMPEG_CALLS(KAVOR_FFMPEG_MEMBER)
+#undef KAVOR_FFMPEG_MEMBER
+
+private:
+    bool Load();
+};
