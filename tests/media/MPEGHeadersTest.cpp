@@ -75,7 +75,7 @@ TEST(MPEGHeaders, AC3FrameHeaders) {
 }
 
 // Writes a time stamp field the way a multiplexer does: prefix, then the clock.
-void PutStamp(BitIO& io, unsigned prefix, Int64 t) {
+void PutStamp(BitIO& io, unsigned prefix, SInt64 t) {
     io.PutBits(4, prefix);
     io.PutBits(3, static_cast<unsigned long>(t >> 30 & 7));
     io.PutBits(1, 1);
@@ -86,7 +86,7 @@ void PutStamp(BitIO& io, unsigned prefix, Int64 t) {
 }
 
 TEST(MPEGHeaders, PESTimeStamps) {
-    const Int64 kPTS = (Int64(1) << 32) + 12345, kDTS = 90000;
+    const SInt64 kPTS = (SInt64(1) << 32) + 12345, kDTS = 90000;
     struct Case {
         const char* name;
         bool mpeg2;
@@ -122,7 +122,7 @@ TEST(MPEGHeaders, PESTimeStamps) {
         }
         unsigned long payload = out.GetBytePosition();
         BitIO io(data.data(), data.size());
-        Int64 dts = -1, pts = -1;
+        SInt64 dts = -1, pts = -1;
         CMPEGTool::GetDtsPts(&io, &dts, &pts, 0);
         EXPECT_EQ(pts, c.flags >= 2 ? kPTS : 0) << c.name;
         EXPECT_EQ(dts, c.flags == 3 ? kDTS : 0) << c.name;
@@ -168,7 +168,7 @@ TEST(MPEGHeaders, UserData) {
     BitIO io3(stamp.data(), stamp.size());
     MPEGTool_VideoFrameInfo timed;
     CMPEGTool::GetVideoInfoFromUserData(&io3, &timed);
-    EXPECT_EQ(timed.userTimeStamp, (Int64(5) << 30) + (3 << 15) + 9);
+    EXPECT_EQ(timed.userTimeStamp, (SInt64(5) << 30) + (3 << 15) + 9);
 }
 
 TEST(MPEGHeaders, FrameDurationsOfEveryRateCode) {
@@ -191,7 +191,7 @@ TEST(MPEGHeaders, MovieTimes) {
     EXPECT_EQ(CMPEGTool::MovieTimeTo90000(1, 600), 150);
     EXPECT_EQ(CMPEGTool::MovieTimeFrom90000(6006, 2997), 200);
     EXPECT_EQ(CMPEGTool::MovieTimeFrom90000(150, 600), 1);
-    const Int64 forever = std::numeric_limits<Int64>::max();
+    const SInt64 forever = std::numeric_limits<SInt64>::max();
     EXPECT_EQ(CMPEGTool::MovieTimeTo90000(forever, 600), forever);
     EXPECT_EQ(ScaleTime(101, 100, 3003), 6006);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr Int64 kStampModulus = Int64(1) << 33;
+constexpr SInt64 kStampModulus = SInt64(1) << 33;
 
 const int kLayerBitRates[3][16] = {
     {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
@@ -46,7 +46,7 @@ std::int32_t FrameDurationForRateCode(unsigned code) {
 }
 
 // A 33-bit clock in its 3 + 15 + 15 layout with three marker bits.
-void PutClock(BitIO* io, Int64 value) {
+void PutClock(BitIO* io, SInt64 value) {
     io->PutBits(3, static_cast<unsigned long>((value >> 30) & 7));
     io->PutBits(1, 1);
     io->PutBits(15, static_cast<unsigned long>((value >> 15) & 0x7FFF));
@@ -86,21 +86,21 @@ void SkipMPEG2HeaderFields(BitIO* io, unsigned escr, unsigned esRate, unsigned t
 
 } // namespace
 
-Int64 ScaleTime(Int64 value, Int64 unit, Int64 factor) { return unit == 0 ? 0 : (value + unit - 1) / unit * factor; }
+SInt64 ScaleTime(SInt64 value, SInt64 unit, SInt64 factor) { return unit == 0 ? 0 : (value + unit - 1) / unit * factor; }
 
-Int64 CMPEGTool::Modify32BitTimeStamp(unsigned long long stamp, long long delta) {
-    Int64 value = static_cast<Int64>((stamp + static_cast<unsigned long long>(delta)) % static_cast<unsigned long long>(kStampModulus));
+SInt64 CMPEGTool::Modify32BitTimeStamp(unsigned long long stamp, long long delta) {
+    SInt64 value = static_cast<SInt64>((stamp + static_cast<unsigned long long>(delta)) % static_cast<unsigned long long>(kStampModulus));
     return value;
 }
 
-Int64 CMPEGTool::GetClock(BitIO* io, long long adjustment) {
+SInt64 CMPEGTool::GetClock(BitIO* io, long long adjustment) {
     unsigned long startByte = io->GetBytePosition();
     unsigned long startBit = io->GetBitPosition();
-    Int64 value = Int64(io->GetBits(3)) << 30;
+    SInt64 value = SInt64(io->GetBits(3)) << 30;
     io->SkipBits(1);
-    value |= Int64(io->GetBits(15)) << 15;
+    value |= SInt64(io->GetBits(15)) << 15;
     io->SkipBits(1);
-    value |= Int64(io->GetBits(15));
+    value |= SInt64(io->GetBits(15));
     io->SkipBits(1);
     if (adjustment != 0) {
         value = Modify32BitTimeStamp(static_cast<unsigned long long>(value), adjustment);
@@ -111,7 +111,7 @@ Int64 CMPEGTool::GetClock(BitIO* io, long long adjustment) {
     return value;
 }
 
-void CMPEGTool::GetDtsPts(BitIO* io, Int64* dts, Int64* pts, long long adjustment) {
+void CMPEGTool::GetDtsPts(BitIO* io, SInt64* dts, SInt64* pts, long long adjustment) {
     *dts = 0;
     *pts = 0;
     if (io->NextBits(2) == 2) {
@@ -224,11 +224,11 @@ void CMPEGTool::GetVideoInfoFromUserData(BitIO* io, MPEGTool_VideoFrameInfo* inf
             io->SkipBytes(static_cast<long>(length) - 2);
         } else if (type == 2) {
             io->SkipBits(5);
-            Int64 stamp = Int64(io->GetBits(3)) << 30;
+            SInt64 stamp = SInt64(io->GetBits(3)) << 30;
             io->SkipBits(1);
-            stamp |= Int64(io->GetBits(15)) << 15;
+            stamp |= SInt64(io->GetBits(15)) << 15;
             io->SkipBits(1);
-            stamp |= Int64(io->GetBits(15));
+            stamp |= SInt64(io->GetBits(15));
             info->userTimeStamp = stamp;
         } else {
             io->SkipBytes(static_cast<long>(length) - 2);
@@ -304,14 +304,14 @@ void CMPEGTool::GetAC3AudioInfo(BitIO* io, MPEGTool_AC3AudioFrameInfo* info) {
     info->channels = kAC3Channels[mode];
 }
 
-Int64 CMPEGTool::MovieTimeTo90000(Int64 time, long timeScale) {
-    if (time >= std::numeric_limits<Int64>::max() || timeScale <= 0) return time;
+SInt64 CMPEGTool::MovieTimeTo90000(SInt64 time, long timeScale) {
+    if (time >= std::numeric_limits<SInt64>::max() || timeScale <= 0) return time;
     if (timeScale == 2997 || timeScale == 2500) return ScaleTime(time, 100, 9000000 / timeScale);
     return (time * 90000 + timeScale - 1) / timeScale;
 }
 
-Int64 CMPEGTool::MovieTimeFrom90000(Int64 time, long timeScale) {
-    if (time >= std::numeric_limits<Int64>::max() || timeScale <= 0) return time;
+SInt64 CMPEGTool::MovieTimeFrom90000(SInt64 time, long timeScale) {
+    if (time >= std::numeric_limits<SInt64>::max() || timeScale <= 0) return time;
     if (timeScale == 2997 || timeScale == 2500) return ScaleTime(time, 9000000 / timeScale, 100);
     return (time * timeScale + 89999) / 90000;
 }

@@ -9,8 +9,8 @@
 
 class CMPEGTool {
 public:
-    static Int64 GetClock(BitIO* io, long long adjustment);
-    static void GetDtsPts(BitIO* io, Int64* dts, Int64* pts, long long adjustment);
+    static SInt64 GetClock(BitIO* io, long long adjustment);
+    static void GetDtsPts(BitIO* io, SInt64* dts, SInt64* pts, long long adjustment);
     static void GetInfoFromSystemHeader(BitIO* io, MPEGTool_SystemInfo* info);
     static void GetVideoInfoFromSequenceHeader(BitIO* io, MPEGTool_VideoFrameInfo* info);
     static void GetVideoInfoFromGOPHeader(BitIO* io, MPEGTool_VideoFrameInfo* info);
@@ -19,11 +19,11 @@ public:
     static void GetVideoInfoFromUserData(BitIO* io, MPEGTool_VideoFrameInfo* info);
     static double GetAudioInfo(BitIO* io, MPEGTool_AudioFrameInfo* info);
     static void GetAC3AudioInfo(BitIO* io, MPEGTool_AC3AudioFrameInfo* info);
-    static Int64 Modify32BitTimeStamp(unsigned long long stamp, long long delta);
-    static Int64 MovieTimeTo90000(Int64 time, long timeScale);
-    static Int64 MovieTimeFrom90000(Int64 time, long timeScale);
+    static SInt64 Modify32BitTimeStamp(unsigned long long stamp, long long delta);
+    static SInt64 MovieTimeTo90000(SInt64 time, long timeScale);
+    static SInt64 MovieTimeFrom90000(SInt64 time, long timeScale);
 
 };
 
 // ((value + unit - 1) / unit) x factor: positive values round up to whole units.
-Int64 ScaleTime(Int64 value, Int64 unit, Int64 factor);
+SInt64 ScaleTime(SInt64 value, SInt64 unit, SInt64 factor);

@@ -20,7 +20,7 @@ struct MPEGTool_VideoFrameInfo {
     std::int32_t timeCodeSeconds = 0;
     std::int32_t timeCodePictures = 0;
     std::int32_t dropFrame = 0;
-    Int64 userTimeStamp = 0;
+    SInt64 userTimeStamp = 0;
     std::int32_t closedGOP = 0;
     std::int32_t brokenLink = 0;
     std::int32_t temporalReference = 0;

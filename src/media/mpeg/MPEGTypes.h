@@ -1,7 +1,6 @@
-// The time and size type of the MPEG code: 90 kHz and 27 MHz times, byte
-// counts and file offsets all need 64 bits.
+// 90 kHz and 27 MHz times, byte counts and offsets of the MPEG code are plain
+// signed 64-bit integers (SInt64): they are added, scaled and compared in the
+// inner loops of multiplexing, where wrapping is never wanted.
 #pragma once
 
 #include "base/MacTypes.h"
-
-using Int64 = SInt64;
