@@ -174,3 +174,75 @@ TEST_F(Demuxing, OurOwnStreamsSplitBackIntoTheirSources) {
 }
 
 } // namespace
+
+namespace {
+
+// An MPEG-1 packet with a PTS.
+Bytes TimedPacket(unsigned char id, SInt64 pts, const Bytes& payload) {
+    Bytes body = {static_cast<unsigned char>(0x21 | ((pts >> 29) & 0x0E)), static_cast<unsigned char>(pts >> 22),
+                  static_cast<unsigned char>(((pts >> 14) & 0xFE) | 1), static_cast<unsigned char>(pts >> 7),
+                  static_cast<unsigned char>(((pts << 1) & 0xFE) | 1)};
+    body.insert(body.end(), payload.begin(), payload.end());
+    Bytes p = {0, 0, 1, id, static_cast<unsigned char>(body.size() >> 8), static_cast<unsigned char>(body.size())};
+    p.insert(p.end(), body.begin(), body.end());
+    return p;
+}
+
+TEST(DemuxerDrift, AudioIsLinedUpWithTheFirstDisplayedPicture) {
+    struct Case {
+        const char* name;
+        unsigned temporalReference;
+        SInt64 audioLead; // how much earlier the audio starts
+        long drift;
+        size_t framesKept;
+    };
+    const Case cases[] = {
+        {"audio 45000 ticks early: 21 frames of 2160 dropped", 0, 45000, 360, 9},
+        {"first picture displayed third", 2, 0, 6006, 30},
+    };
+    for (const Case& c : cases) {
+        Bytes video = {0, 0, 1, 0xB3, 0x16, 0x00, 0xF0, 0xC4, 0x02, 0xCF, 0x60, 0x00, 0, 0, 1, 0xB8, 0, 8, 0, 0x40,
+                       0, 0, 1, 0, static_cast<unsigned char>(c.temporalReference >> 2),
+                       static_cast<unsigned char>((c.temporalReference & 3) << 6 | 1 << 3), 0xFF, 0xF8};
+        Bytes frame(672, 0);
+        frame[0] = 0xFF, frame[1] = 0xFD, frame[2] = 0xB4, frame[3] = 0x04;
+        Bytes audio;
+        for (int i = 0; i < 30; ++i) audio.insert(audio.end(), frame.begin(), frame.end());
+        Bytes stream = {0, 0, 1, 0xBA, 0x21, 0, 1, 0, 1, 0x80, 0x1B, 0x91};
+        Bytes v = TimedPacket(0xE0, 135000, video), a = TimedPacket(0xC0, 135000 - c.audioLead, audio);
+        stream.insert(stream.end(), v.begin(), v.end());
+        stream.insert(stream.end(), a.begin(), a.end());
+        MemoryInput input(stream);
+        StreamCollector output;
+        DriftRecorder control;
+        CDemuxer demuxer(&control, &input, &output);
+        demuxer.AllowResync(false);
+        ASSERT_EQ(demuxer.Demux(false), 0) << c.name;
+        EXPECT_EQ(control.drift, c.drift) << c.name;
+        EXPECT_EQ(output.streams[0xC0].size(), c.framesKept * 672) << c.name;
+    }
+}
+
+TEST(DemuxerDrift, ResynchronisingPadsTheAudioWithSilence) {
+    // Ten pictures of 3003 ticks against one audio frame: silent frames follow
+    // it until the audio lasts as long as the video.
+    Bytes video = {0, 0, 1, 0xB3, 0x16, 0x00, 0xF0, 0xC4, 0x02, 0xCF, 0x60, 0x00};
+    for (unsigned i = 0; i < 10; ++i) {
+        Bytes picture = {0, 0, 1, 0, static_cast<unsigned char>(i >> 2), static_cast<unsigned char>((i & 3) << 6 | 1 << 3), 0xFF, 0xF8};
+        video.insert(video.end(), picture.begin(), picture.end());
+    }
+    Bytes frame(672, 0);
+    frame[0] = 0xFF, frame[1] = 0xFD, frame[2] = 0xB4, frame[3] = 0x04;
+    Bytes stream = {0, 0, 1, 0xBA, 0x21, 0, 1, 0, 1, 0x80, 0x1B, 0x91};
+    Bytes v = TimedPacket(0xE0, 90000, video), a = TimedPacket(0xC0, 90000, frame);
+    stream.insert(stream.end(), v.begin(), v.end());
+    stream.insert(stream.end(), a.begin(), a.end());
+    MemoryInput input(stream);
+    StreamCollector output;
+    CDemuxer demuxer(nullptr, &input, &output);
+    ASSERT_EQ(demuxer.Demux(false), 0);
+    // 30030 ticks of video: the frame of 2160 and 13 silent ones of 732 bytes.
+    EXPECT_EQ(output.streams[0xC0].size(), 672u + 13 * 732);
+}
+
+} // namespace
