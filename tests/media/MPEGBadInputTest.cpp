@@ -209,6 +209,34 @@ TEST(MPEGBadInput, AudioFrameCutters) {
     }
 }
 
+TEST(MPEGBadInput, LateDataBeyondTheAllowance) {
+    // Pictures of nine sectors each at a Video CD's rate fall further behind
+    // the clock with every picture: each slot of the 75 in a second of clock
+    // time is a late packet.
+    struct Case {
+        long allowance;
+        long result;
+    };
+    for (const Case& c : {Case{0, -18771}, Case{60, -18771}, Case{100, 0}}) {
+        Bytes stream = kSequence;
+        for (int gop = 0; gop < 30; ++gop) {
+            stream.insert(stream.end(), kGOP.begin(), kGOP.end());
+            Bytes picture = Picture(0, 1);
+            picture.resize(20000, 0x55);
+            stream.insert(stream.end(), picture.begin(), picture.end());
+        }
+        MemoryStream data(stream);
+        CMuxerInputMPEG1Video video(&data, 0xE0, 1, 46, false, false, 2324, 0);
+        Discard sink;
+        CMuxer muxer(176400, 2352);
+        muxer.SetMaxOverrunsPerSecond(c.allowance);
+        muxer.AddInput(&video);
+        muxer.SetOutput(&sink);
+        ASSERT_EQ(muxer.Prepare(0, 1), 0);
+        EXPECT_EQ(muxer.Mux(), c.result) << c.allowance;
+    }
+}
+
 class MPEGTruncated : public MPEGStreamFixture {};
 
 TEST_F(MPEGTruncated, ProgramStreamCutAnywhere) {
