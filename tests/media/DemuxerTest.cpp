@@ -29,7 +29,7 @@ public:
             fAt = fData.size();
             return -39;
         }
-        std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(count));
+        if (count > 0) std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(count));
         fAt += static_cast<size_t>(count);
         return 0;
     }

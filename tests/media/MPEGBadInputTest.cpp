@@ -31,7 +31,7 @@ public:
             fAt = fData.size();
             return -39;
         }
-        std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(count));
+        if (count > 0) std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(count));
         fAt += static_cast<size_t>(count);
         return 0;
     }
@@ -57,7 +57,7 @@ public:
     explicit MemoryStream(Bytes data) : CMuxerDataStream(4096), fData(std::move(data)) {}
     long ReadData(void* buffer, long& count) override {
         long n = std::min<long>(count, static_cast<long>(fData.size() - fAt));
-        std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(n));
+        if (n > 0) std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(n));
         fAt += static_cast<size_t>(n);
         count = n;
         return 0;
