@@ -25,6 +25,8 @@
 #include "src/framework/controls/CStdPopupControl.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/hiview/CNibDialog.h"
+#include "src/ui/audioinfo/KavorAudioInfoDialog.h"
 #include "tests/audio/titles/FakeCDDBServer.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/DocumentFixture.h"
@@ -310,6 +312,37 @@ TEST_F(AudioCDTracksTest, SelectedTracksExtractToAIFFFilesThatTakeTheirPlaces) {
     }
     EXPECT_EQ(files.size(), 2u);
     EXPECT_EQ(files.count(firstName), 0u);
+}
+
+// The information sheet of a CD's track names the CD as the title pool
+// knows it; what the user types there goes into the pool as well as into
+// the disc's CD-Text.
+TEST_F(AudioCDTracksTest, TheInformationSheetOfACDTrackNamesTheCDAndSavesIntoThePool) {
+    StartWithCD();
+    UTitlePool::SetDiscTitle(fDiscID, TCFString("Blue"));
+    UTitlePool::SetDiscArtist(fDiscID, TCFString("Ann"));
+    KavorAudioInfoDialog dialog;
+    dialog.IKavorAudioInfoDialog(&Disc(), 2, nullptr, KavorAudioInfoDialog::kTrackTab);
+    auto view = [&](OSType signature) { return dialog.GetNibDialog()->FindHIViewByID(signature, 0, true); };
+    EXPECT_TRUE(view('TonC').IsVisible());
+    EXPECT_TRUE(view('Tdtt').IsVisible());
+    EXPECT_EQ(Utf8(view('Tdtt').GetStaticText()), "Ann - Blue");
+    EXPECT_FALSE(view('Twhe').IsVisible());
+
+    view('Ttit').SetEditText(TCFString("Noon"));
+    view('Tart').SetEditText(TCFString("Bea"));
+    view('Atit').SetEditText(TCFString("Green"));
+    view('Aart').SetEditText(TCFString("Cal"));
+    dialog.SaveTrackAndDiscInfo();
+    EXPECT_EQ(Utf8(UTitlePool::GetTrackTitle(fDiscID, 2)), "Noon");
+    EXPECT_EQ(Utf8(UTitlePool::GetTrackArtist(fDiscID, 2)), "Bea");
+    EXPECT_EQ(Utf8(UTitlePool::GetDiscTitle(fDiscID)), "Green");
+    EXPECT_EQ(Utf8(UTitlePool::GetDiscArtist(fDiscID)), "Cal");
+    EXPECT_EQ(Utf8(UTitlePool::GetTrackArtist(fDiscID, 1)), "");
+    EXPECT_EQ(Utf8(Disc().GetCDTextInfo(0, 0)), "Green");
+    EXPECT_EQ(Utf8(Disc().GetCDTextInfo(0, 1)), "Cal");
+    EXPECT_EQ(Utf8(Disc().GetCDTextInfo(2, 1)), "Bea");
+    EXPECT_EQ(TrackNames()[1], "Noon");
 }
 
 } // namespace
