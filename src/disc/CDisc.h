@@ -137,6 +137,8 @@ public:
     virtual CArray* GetTocList() { return fTocList; }
     virtual void SetTocList(CArray* list) { fTocList = list; }
     virtual void DisposeTocList();
+    // Keeps a copy of the table of contents of the CD in a drive, once.
+    virtual void StoreTOC(unsigned long discID);
     virtual short GetRegionCode() { return 0; }
     virtual short Write(CProgressIndicator* pane, bool noDiscAtOnceNote);
     // Compares track 1 as the disc holds it with the sectors the pipeline

@@ -22,6 +22,7 @@
 #include "src/disc/UDisc.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/LPeriodical.h"
+#include "src/foundation/collections/CArray.h"
 #include "src/framework/controls/CStdPopupControl.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CWindow.h"
@@ -128,10 +129,12 @@ protected:
         std::string error;
         fDrive = MmcSimDrive::Create(config, &error, &fClock);
         ASSERT_TRUE(fDrive) << error;
+        // The start-up's device scan takes the drive too: the fixture forgets it at the end.
+        fDrives.push_back(fDrive);
         fClock.Advance(2 * kMmcSimSpinUpNanos);
-        auto registry = std::make_shared<FakeRegistrySource>();
-        registry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
-        IORegistrySetSource(registry);
+        fRegistry = std::make_shared<FakeRegistrySource>();
+        fRegistry->PlugEmulated(fDrive, MmcSimIdentity{}, 0);
+        IORegistrySetSource(fRegistry);
         StartWithDocument();
         SetInteractionPolicy(&fUser);
         SetInteractionObserver(&fAlerts);
@@ -190,6 +193,7 @@ protected:
 
     DAMemoryVolumeManager fVolumes;
     std::shared_ptr<MmcSimDrive> fDrive;
+    std::shared_ptr<FakeRegistrySource> fRegistry;
     unsigned long fDiscID = 0;
     std::vector<std::string> fTrackBytes;
     CDUser fUser;
@@ -343,6 +347,33 @@ TEST_F(AudioCDTracksTest, TheInformationSheetOfACDTrackNamesTheCDAndSavesIntoThe
     EXPECT_EQ(Utf8(Disc().GetCDTextInfo(0, 1)), "Cal");
     EXPECT_EQ(Utf8(Disc().GetCDTextInfo(2, 1)), "Bea");
     EXPECT_EQ(TrackNames()[1], "Noon");
+}
+
+// The disc keeps one copy of each CD's table of contents: the CD's titles
+// are looked up from it once the CD has left the drive.
+TEST_F(AudioCDTracksTest, ACDLeftTheDriveIsLookedUpFromTheDiscsOwnTable) {
+    StartWithCD();
+    FakeCDDBServer server([](const std::string& request) {
+        if (request.find("cmd=cddb+query") != std::string::npos) return std::string("200 rock 0badcafe Ann / Blue\r\n");
+        return std::string("210 rock 0badcafe CD database entry follows\r\nDTITLE=Ann / Blue\r\n"
+                           "TTITLE0=Morning\r\nTTITLE1=Noon\r\nTTITLE2=Night\r\n.\r\n");
+    });
+    UseServer(server.Port());
+    const std::string id = CDDBID();
+    Disc().StoreTOC(fDiscID);
+    Disc().StoreTOC(fDiscID);
+    ASSERT_NE(Disc().GetTocList(), nullptr);
+    EXPECT_EQ(Disc().GetTocList()->GetNumItems(), 1);
+    fRegistry->UnplugAll();
+    UCDDriverPool::InitPool(true);
+    ASSERT_EQ(UCDDriverPool::TOCFromDiscID(fDiscID), nullptr);
+    EXPECT_THROW(Disc().StoreTOC(fDiscID), LException);
+
+    Audio().DoCommand(kLookUp);
+    EXPECT_EQ(TrackNames(), (std::vector<std::string>{"Morning", "Noon", "Night"}));
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests[0].find("cmd=cddb+query+" + id + "+3+150+450+750+"), std::string::npos) << requests[0];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "src/app/controllers/CZ5UIControllerAudio.h"
 
 #include "src/audio/extraction/UAudioExtractor.h"
+#include "src/audio/player/CTrackPlayer.h"
 #include "src/audio/tracklist/CXAudioTrackList.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/CDisc.h"
@@ -128,6 +129,7 @@ void CZ5UIControllerAudio::ReplaceExtractedTrack(const TFSSpec& file, short n) {
         Fail(kSilentErr);
     }
     track->SetTrackPause(old->GetTrackPause());
+    if (fPlayer && fPlayer->GetTrack() == old) fPlayer->SetTrack(nullptr);
     delete old;
     MarkSummaryDirty();
     RefreshTrackList();
