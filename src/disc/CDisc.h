@@ -135,6 +135,7 @@ public:
     // bytes); their byte count, 0 when the disc has none.
     virtual long GetCDTextPackData(void* buffer);
     virtual CArray* GetTocList() { return fTocList; }
+    // Takes the list: the disc deletes it with itself.
     virtual void SetTocList(CArray* list) { fTocList = list; }
     virtual void DisposeTocList();
     // Keeps a copy of the table of contents of the CD in a drive, once.
