@@ -26,10 +26,12 @@ CDisc::CDisc(short tocType, short discType, unsigned char canVerify)
     if (gPrefs) fMarkerSetting = static_cast<unsigned char>(gPrefs->GetMarkerSetting());
 }
 
+// The tables of contents go with the disc: no other disc takes them over.
 CDisc::~CDisc() {
     delete fDiscReference;
     CDisc::DisposeTracks();
     delete fTracks;
+    CDisc::DisposeTocList();
 }
 
 long CDisc::GetDiscSubtype() { return UDiscSubType::DefaultDiscSubType(GetDiscType()); }

@@ -135,8 +135,11 @@ public:
     // bytes); their byte count, 0 when the disc has none.
     virtual long GetCDTextPackData(void* buffer);
     virtual CArray* GetTocList() { return fTocList; }
+    // Takes the list: the disc deletes it with itself.
     virtual void SetTocList(CArray* list) { fTocList = list; }
     virtual void DisposeTocList();
+    // Keeps a copy of the table of contents of the CD in a drive, once.
+    virtual void StoreTOC(unsigned long discID);
     virtual short GetRegionCode() { return 0; }
     virtual short Write(CProgressIndicator* pane, bool noDiscAtOnceNote);
     // Compares track 1 as the disc holds it with the sectors the pipeline

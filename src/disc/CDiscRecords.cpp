@@ -6,6 +6,7 @@
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
 #include "src/audio/CTOC.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/contents/bincue/CCueInfo.h"
@@ -73,6 +74,22 @@ void CDisc::SaveTocList(CKavorSaver& saver) {
         fTocList->GetArrayItem(&toc, i);
         toc.Save(saver, short(i));
     }
+}
+
+// The disc keeps the tables of the CDs its tracks come from, so that their
+// titles can be looked up once the CDs have left the drives.
+void CDisc::StoreTOC(unsigned long discID) {
+    CTOC* toc = UCDDriverPool::TOCFromDiscID(discID);
+    if (!toc) LException::Throw(paramErr);
+    if (!fTocList) fTocList = new CArray(sizeof(CTOC), 3);
+    for (long i = 1; i <= fTocList->GetNumItems(); ++i) {
+        CTOC held;
+        fTocList->GetArrayItem(&held, i);
+        if (held == *toc) return;
+    }
+    // The list holds plain tables: a drive's own table is copied as one.
+    CTOC copy(*toc);
+    fTocList->Add(&copy);
 }
 
 void CDisc::OpenTocList(CKavorSaver& saver) {

@@ -292,11 +292,6 @@ TEST_F(AudioControllerTest, TheBottomBarAndTheMenusFollowTheSelection) {
         EXPECT_FALSE(enabled(25013));
         EXPECT_EQ(Utf8(gBartender->GetCmdText(25009)), Utf8(TCFString(8101, 20)));
     }
-    // Extraction and title look-ups name what the program lacks.
-    Select({0});
-    Audio().DoCommand(25079);
-    EXPECT_TRUE(Alerted(247, 31));
-    EXPECT_EQ(Disc().GetNumTracks(), 2);
 }
 
 // The drawer's CD-Text box shows and sets the preference; the disc's name

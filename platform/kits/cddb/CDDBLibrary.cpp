@@ -10,6 +10,9 @@
 //   submit-path  the submission script, "/~cddb/submit.cgi" when left out
 //   email        the address submissions are sent from
 //   timeout      seconds a command may wait for the server, 30 when left out
+//
+// Credits are lines "Role: Name" in a disc's extended data (EXTD) or a
+// track's (EXTT<n>); the role's name is the text before the colon.
 #include "kits/CDDBCarbonLib.h"
 
 #include <cerrno>
@@ -56,12 +59,26 @@ struct Text : Object {
     std::string value;
 };
 
+struct Credit : Object {
+    std::string role, name;
+};
+
+struct Credits : Object {
+    std::vector<std::shared_ptr<Credit>> credits;
+};
+
+struct Role : Object {
+    std::string name;
+};
+
 struct Track : Object {
     std::string title, artist, genre, year;
+    std::shared_ptr<Credits> credits = std::make_shared<Credits>();
 };
 
 struct Disc : Object {
     std::string category, discID, title, artist, year, genre, toc, mediaID, muiID;
+    std::shared_ptr<Credits> credits = std::make_shared<Credits>();
     std::vector<std::shared_ptr<Track>> tracks;
     bool full = false;
 };
@@ -291,6 +308,40 @@ std::shared_ptr<Disc> Candidate(const std::string& line) {
     return disc;
 }
 
+// An entry's text with its escapes ("\\n", "\\t", "\\\\") undone.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[++i];
+        out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    }
+    return out;
+}
+
+// The "Role: Name" lines of extended data.
+std::shared_ptr<Credits> CreditsOf(const std::string& extended) {
+    auto credits = std::make_shared<Credits>();
+    std::string text = Unescape(extended);
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        auto credit = std::make_shared<Credit>();
+        credit->role = Trim(line.substr(0, colon));
+        credit->name = Trim(line.substr(colon + 1));
+        if (!credit->role.empty() && !credit->name.empty()) credits->credits.push_back(credit);
+    }
+    return credits;
+}
+
 CddbStatus ReadFull(Control& control, Disc& disc) {
     std::vector<std::string> lines;
     CddbStatus status = Command(control, "cddb read " + disc.category + " " + disc.discID, lines);
@@ -304,6 +355,7 @@ CddbStatus ReadFull(Control& control, Disc& disc) {
     }
     SplitTitle(values["DTITLE"], disc.artist, disc.title);
     disc.year = values["DYEAR"];
+    disc.credits = CreditsOf(values["EXTD"]);
     disc.tracks.clear();
     for (int n = 0; n < 99 && values.count("TTITLE" + std::to_string(n)); ++n) {
         auto track = std::make_shared<Track>();
@@ -313,6 +365,7 @@ CddbStatus ReadFull(Control& control, Disc& disc) {
             SplitTitle(text, track->artist, track->title);
         else
             track->title = text;
+        track->credits = CreditsOf(values["EXTT" + std::to_string(n)]);
         disc.tracks.push_back(track);
     }
     disc.full = true;
@@ -609,30 +662,57 @@ CDDB_EXPORT CddbDisc_GetTrack(CddbObject disc, int32_t index, CddbObject* track)
     return 0;
 }
 
-// The protocol keeps no credits or roles.
-CDDB_EXPORT CddbDisc_GetCredits(CddbObject, CddbObject* credits) {
-    if (credits) *credits = nullptr;
-    return 1;
+CDDB_EXPORT CddbDisc_GetCredits(CddbObject disc, CddbObject* credits) {
+    Disc* d = As<Disc>(disc);
+    if (!d || !credits) return kBadArgument;
+    *credits = HandOut(d->credits);
+    return 0;
 }
-CDDB_EXPORT CddbTrack_GetCredits(CddbObject, CddbObject* credits) {
-    if (credits) *credits = nullptr;
-    return 1;
+
+CDDB_EXPORT CddbTrack_GetCredits(CddbObject track, CddbObject* credits) {
+    Track* t = As<Track>(track);
+    if (!t || !credits) return kBadArgument;
+    *credits = HandOut(t->credits);
+    return 0;
 }
-CDDB_EXPORT CddbCredits_GetCount(CddbObject, int32_t* count) {
-    if (count) *count = 0;
-    return 1;
+
+CDDB_EXPORT CddbCredits_GetCount(CddbObject credits, int32_t* count) {
+    Credits* c = As<Credits>(credits);
+    if (!c || !count) return kBadArgument;
+    *count = int32_t(c->credits.size());
+    return 0;
 }
-CDDB_EXPORT CddbCredits_GetCredit(CddbObject, int32_t, CddbObject* credit) {
-    if (credit) *credit = nullptr;
-    return kBadArgument;
+
+CDDB_EXPORT CddbCredits_GetCredit(CddbObject credits, int32_t index, CddbObject* credit) {
+    Credits* c = As<Credits>(credits);
+    if (!c || !credit || index < 1 || size_t(index) > c->credits.size()) return kBadArgument;
+    *credit = HandOut(c->credits[size_t(index) - 1]);
+    return 0;
 }
-CDDB_EXPORT CddbCredit_GetId(CddbObject, const char** text) { return GiveText("", text); }
-CDDB_EXPORT CddbCredit_GetName(CddbObject, const char** text) { return GiveText("", text); }
-CDDB_EXPORT CddbControl_GetRoleInfo(CddbObject, const char*, CddbObject* role) {
-    if (role) *role = nullptr;
-    return 1;
+
+// A role is known by its name: the id is the name.
+CDDB_EXPORT CddbCredit_GetId(CddbObject credit, const char** text) {
+    Credit* c = As<Credit>(credit);
+    return c ? GiveText(c->role, text) : kBadArgument;
 }
-CDDB_EXPORT CddbRole_GetName(CddbObject, const char** text) { return GiveText("", text); }
+
+CDDB_EXPORT CddbCredit_GetName(CddbObject credit, const char** text) {
+    Credit* c = As<Credit>(credit);
+    return c ? GiveText(c->name, text) : kBadArgument;
+}
+
+CDDB_EXPORT CddbControl_GetRoleInfo(CddbObject control, const char* id, CddbObject* role) {
+    if (!As<Control>(control) || !role || Safe(id).empty()) return kBadArgument;
+    auto r = std::make_shared<Role>();
+    r->name = id;
+    *role = HandOut(r);
+    return 0;
+}
+
+CDDB_EXPORT CddbRole_GetName(CddbObject role, const char** text) {
+    Role* r = As<Role>(role);
+    return r ? GiveText(r->name, text) : kBadArgument;
+}
 
 #define TRACK_TEXT(name, field)                                                                                 \
     CDDB_EXPORT name(CddbObject track, const char** text) {                                                     \

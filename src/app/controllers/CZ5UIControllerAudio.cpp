@@ -7,8 +7,10 @@
 #include "src/app/controllers/CZ5AudioPane.h"
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/audio/player/CTrackPlayer.h"
+#include "src/audio/titles/UTitlePool.h"
 #include "src/audio/tracklist/CXAudioTrackList.h"
 #include "src/disc/CDisc.h"
+#include "src/disc/UDisc.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/drag/CDropData.h"
@@ -78,10 +80,13 @@ void CZ5UIControllerAudio::RefreshContentsPane() {
     if (CZ5AudioPane* pane = GetZ5AudioPane()) pane->UpdateTitleBar(true);
 }
 
-// The CD-title pool that could have changed behind the program's back is
-// not part of this program: only the base's refresh.
+// Another program may have renamed the CDs while this one was in the
+// background: the tracks take the titles read afresh.
 void CZ5UIControllerAudio::Resume() {
     CZ5UIController::Resume();
+    if (!UTitlePool::FlushIfNecessary()) return;
+    if (CDisc* disc = GetDisc()) UDisc::UpdateTrackTitles(disc);
+    RefreshTrackList();
 }
 
 void CZ5UIControllerAudio::UpdateFormatsDrawer() {

@@ -3,11 +3,8 @@
 // opens the track information sheet, keeps the bottom bar and the menus in
 // step with the track list's selection, and owns the CD-Text box of the
 // formats drawer. It also plays the tracks for preview through the bottom
-// bar's player group, and extracts tracks to sound files.
-//
-// What the CD-title database and reading from a source drive would bring
-// (title look-up and submission, extraction) is not in this program: those
-// commands stay disabled and, when sent anyway, refuse with a message.
+// bar's player group, extracts tracks to sound files, and looks up and
+// submits the titles of the audio CDs the tracks come from.
 #pragma once
 
 #include "src/app/controllers/CZ5UIController.h"
@@ -124,8 +121,8 @@ public:
     // pause in sectors.
     void DoSetPause(long pause);
     void DoTrackInfo(bool fromDoubleClick);
-    // Title look-up and submission need the CD-title database, which this
-    // program does not have: never valid.
+    // A look-up needs a track from an audio CD; a submission the whole of
+    // one CD, titled by the user.
     bool CDDBValid();
     bool CDDBSubmitValid();
     void DoCDDB();
@@ -150,6 +147,8 @@ public:
     // The selected rows' track numbers (1-based), appended; their count.
     short GetTracksToExtract(std::vector<short>& tracks) const;
     void DoExtractAudio();
+    // The file (of an extracted track) in the place of track n, 1-based.
+    void ReplaceExtractedTrack(const TFSSpec& file, short n);
 
     bool IsSelectionChanging() const { return fSelectionChanging; }
 
@@ -173,8 +172,6 @@ private:
     // The tracks' rows again, after something changed them behind the list.
     void ToggleMarkers(bool text);
     void TakeCDTextBox();
-    // The message that names what this program lacks for a command.
-    void RefuseMissing(short item);
 
     bool fSelectionChanging = false;
     bool fSummaryDirty = true;
@@ -184,6 +181,26 @@ private:
     long fShownPosition = 0;
     CArray* fWatchedTracks = nullptr;
 };
+
+// Button updates wait while rows are selected one by one.
+class CZ5UIControllerAudio::StSelectionChanging {
+public:
+    explicit StSelectionChanging(CZ5UIControllerAudio& controller)
+        : fController(controller), fWas(controller.fSelectionChanging) {
+        controller.fSelectionChanging = true;
+    }
+    ~StSelectionChanging() { fController.fSelectionChanging = fWas; }
+    StSelectionChanging(const StSelectionChanging&) = delete;
+    StSelectionChanging& operator=(const StSelectionChanging&) = delete;
+
+private:
+    CZ5UIControllerAudio& fController;
+    bool fWas;
+};
+
+// Where an extracted track goes: a save dialog for one, a folder for
+// several (then the name made unique there). Cancelling fails silently.
+void PickFile(TFSSpec& file, const TCFString& name, OSType type, bool several);
 
 // A file name for the track's sound once extracted: its name less a known
 // sound or film suffix, with ".aif".

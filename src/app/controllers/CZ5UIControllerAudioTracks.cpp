@@ -1,16 +1,21 @@
 // The audio controller's tracks: adding files and dragged sound regions,
-// removing tracks, pauses, the track information sheet, and the CD-title
-// commands that this program does not have.
+// removing tracks, pauses, the track information sheet, and looking up and
+// submitting the titles of the audio CDs the tracks come from.
 #include "src/app/controllers/CZ5UIControllerAudio.h"
 
 #include "carbon/processes/Sound.h"
 #include "src/app/controllers/CZ5AudioPane.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/audio/CTOC.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/audio/player/CTrackPlayer.h"
+#include "src/audio/titles/UTitlePool.h"
 #include "src/audio/tracklist/CXAudioTrackList.h"
 #include "src/disc/CAddAudioTrackResult.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
+#include "src/disc/CTrackData.h"
 #include "src/disc/UDisc.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
@@ -38,24 +43,9 @@ constexpr unsigned long kAddFilesFlags = 165;
 constexpr long kMostFilesChosen = 99;
 constexpr short kTooManyTracksItem = 17;
 constexpr short kOneRejectedItem = 61, kSomeRejectedItem = 62, kAllRejectedItem = 63;
-constexpr short kMissingTitlesItem = 30;
+// CD-Text items of the disc (track 0).
+constexpr long kCDTextTitle = 0, kCDTextPerformer = 1;
 } // namespace
-
-// Button updates wait while rows are selected one by one.
-class CZ5UIControllerAudio::StSelectionChanging {
-public:
-    explicit StSelectionChanging(CZ5UIControllerAudio& controller)
-        : fController(controller), fWas(controller.fSelectionChanging) {
-        controller.fSelectionChanging = true;
-    }
-    ~StSelectionChanging() { fController.fSelectionChanging = fWas; }
-    StSelectionChanging(const StSelectionChanging&) = delete;
-    StSelectionChanging& operator=(const StSelectionChanging&) = delete;
-
-private:
-    CZ5UIControllerAudio& fController;
-    bool fWas;
-};
 
 // --- Adding
 
@@ -227,15 +217,57 @@ void CZ5UIControllerAudio::DoTrackInfo(bool fromDoubleClick) {
 
 // --- CD titles
 
-bool CZ5UIControllerAudio::CDDBValid() { return false; }
+bool CZ5UIControllerAudio::CDDBValid() {
+    CDisc* disc = GetDisc();
+    if (!disc) return false;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i)
+        if (UDisc::TrackDataIsOnAudioCD(disc->NthTrack(i))) return true;
+    return false;
+}
 
-bool CZ5UIControllerAudio::CDDBSubmitValid() { return false; }
+// Every audio CD the tracks come from is asked about; a failure ends the
+// asking, keeping what came before it.
+void CZ5UIControllerAudio::DoCDDB() {
+    CDisc* disc = GetDisc();
+    if (!disc || !CDDBValid()) return;
+    UpdateWindows();
+    MarkSummaryDirty();
+    std::vector<unsigned long> discs;
+    bool allFromCDs = true;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        unsigned long id = disc->NthTrack(i)->GetTrackData()->GetDiscID();
+        allFromCDs = allFromCDs && id != 0;
+        if (id != 0 && std::find(discs.begin(), discs.end(), id) == discs.end()) discs.push_back(id);
+    }
+    for (unsigned long id : discs)
+        if (UTitlePool::GetTitlesFromCDDB(id, disc->GetTocList()) != 0) break;
+    UDisc::UpdateTrackTitles(disc);
+    RefreshTrackList();
+    if (!allFromCDs || discs.size() != 1 || !UTitlePool::HasCustomTitles(discs.front())) return;
+    disc->SetCDTextInfo(0, kCDTextTitle, UTitlePool::GetDiscTitle(discs.front()));
+    disc->SetCDTextInfo(0, kCDTextPerformer, UTitlePool::GetDiscArtist(discs.front()));
+    if (CZ5AudioPane* pane = GetZ5AudioPane()) pane->UpdateTitleBar(true);
+}
 
-void CZ5UIControllerAudio::DoCDDB() { RefuseMissing(kMissingTitlesItem); }
+// Only a whole CD, track for track, titled by the user and with its
+// performer named, goes to the database.
+bool CZ5UIControllerAudio::CDDBSubmitValid() {
+    CDisc* disc = GetDisc();
+    if (!disc || disc->GetNumTracks() < 1) return false;
+    unsigned long id = disc->NthTrack(1)->GetTrackData()->GetDiscID();
+    if (id == 0) return false;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrackData* content = disc->NthTrack(i)->GetTrackData();
+        if (content->GetDiscID() != id) return false;
+        auto* segment = dynamic_cast<CDataAudioDiscSegment*>(content);
+        if (segment && segment->GetTrackNum() != i) return false;
+    }
+    if (CTOC* toc = UCDDriverPool::TOCFromDiscID(id))
+        if (toc->NumAudioTracksInSession(1) != disc->GetNumTracks()) return false;
+    return UTitlePool::HasCustomTitles(id) && !disc->GetCDTextInfo(0, kCDTextPerformer).IsEmpty();
+}
 
-void CZ5UIControllerAudio::DoCDDBSubmit() { RefuseMissing(kMissingTitlesItem); }
-
-void CZ5UIControllerAudio::RefuseMissing(short item) {
-    SysBeep(1);
-    UMessenger::PostMessage(kAudioStrings, item);
+void CZ5UIControllerAudio::DoCDDBSubmit() {
+    if (!CDDBSubmitValid()) return;
+    UTitlePool::SubmitTitlesToCDDB(GetDisc()->NthTrack(1)->GetTrackData()->GetDiscID());
 }

@@ -1,6 +1,8 @@
 #include "src/audio/titles/UCDDB.h"
 
 #include "base/Clock.h"
+#include "base/MacMemory.h"
+#include "resources/Resources.h"
 #include "src/audio/CTOC.h"
 #include "src/audio/titles/CDDBBinding.h"
 #include "src/audio/titles/CFuzzyDLOG.h"
@@ -53,6 +55,24 @@ std::string Setting(const char* key) {
     return ToCddb(value, buffer) ? std::string(buffer) : std::string();
 }
 
+// The service keeps one character of the client's version: the first digit
+// of the program's short version text, "1" when it has none.
+std::string ClientVersion() {
+    constexpr short kVersionResource = 1;
+    constexpr long kShortVersionOffset = 6;
+    Handle version = GetResource('vers', kVersionResource);
+    long size = version ? GetHandleSize(version) : 0;
+    if (size > kShortVersionOffset) {
+        const auto* bytes = reinterpret_cast<const UInt8*>(*version);
+        long length = std::min<long>(bytes[kShortVersionOffset], size - kShortVersionOffset - 1);
+        for (long i = 0; i + 1 < length; ++i) {
+            char c = char(bytes[kShortVersionOffset + 1 + i]);
+            if (c >= '0' && c <= '9') return std::string(1, c);
+        }
+    }
+    return "1";
+}
+
 // A decimal text, 0 when there is none.
 unsigned long Number(const char* text) {
     int value = 0;
@@ -91,7 +111,7 @@ bool UCDDB::CDDBInitialize() {
     if (!cCDDBControl) return true;
     // The client id and tag the service issued are settings, never part of the program.
     std::string id = Setting(kClientIDKey), tag = Setting(kClientTagKey);
-    status = CddbControl_SetClientInfo(cCDDBControl, id.c_str(), tag.c_str(), "1", "Kavor");
+    status = CddbControl_SetClientInfo(cCDDBControl, id.c_str(), tag.c_str(), ClientVersion().c_str(), "Kavor");
     if (status == 0 || status == 1) status = CddbControl_Initialize(cCDDBControl, 0, 2);
     if (status != 0 && status != 1) {
         Alert(status);
@@ -218,10 +238,57 @@ CddbStatus UCDDB::GenreIDToGenreName(const char* id, TCFString& name) {
     return status;
 }
 
+CddbStatus UCDDB::RoleIDToRoleName(const char* id, TCFString& name) {
+    if (!id || !*id) return 1;
+    CddbObject role = nullptr;
+    CddbStatus status = CddbControl_GetRoleInfo(cCDDBControl, id, &role);
+    const char* text = nullptr;
+    if (status == 0 && role) status = CddbRole_GetName(role, &text);
+    if (status == 0) name = FromCddb(text);
+    if (role) CddbReleaseObject(role);
+    return status;
+}
+
+// 0 with the credited name when the credit's role is a composer's.
+CddbStatus UCDDB::GetComposerFromCredit(CddbObject credit, TCFString& name) {
+    const char* text = nullptr;
+    TCFString role;
+    CddbStatus status = CddbCredit_GetId(credit, &text);
+    if (status == 0) status = RoleIDToRoleName(text, role);
+    if (status != 0) return status;
+    if (!(role == TCFString(kComposerRole)) && !role.HasPrefix(TCFString(kSongwriterRole), false)) return 1;
+    status = CddbCredit_GetName(credit, &text);
+    if (status == 0) name = FromCddb(text);
+    return status;
+}
+
+// The first composer's credit in the list's order; 1 when there is none.
+CddbStatus UCDDB::GetComposerFromCredits(CddbObject credits, TCFString& name) {
+    int32_t count = 0;
+    CddbStatus status = credits ? CddbCredits_GetCount(credits, &count) : 1;
+    for (int32_t i = 1; status == 0 && i <= count; ++i) {
+        CddbObject credit = nullptr;
+        if (CddbCredits_GetCredit(credits, i, &credit) != 0 || !credit) continue;
+        CddbStatus found = GetComposerFromCredit(credit, name);
+        CddbReleaseObject(credit);
+        if (found == 0) return 0;
+    }
+    return 1;
+}
+
+// Nothing is stored when no credit names a composer.
+void UCDDB::TakeComposer(CddbObject credits, CTitles& titles, short track) {
+    TCFString name;
+    if (credits && GetComposerFromCredits(credits, name) == 0) titles.SetTrackComposer(track, name);
+    if (credits) CddbReleaseObject(credits);
+}
+
 void UCDDB::ExtractTitles(CTitles& titles, CddbObject disc) {
     const char* text = nullptr;
     if (CddbDisc_GetTitle(disc, &text) == 0 && text) titles.SetDiscTitle(FromCddb(text));
     if (CddbDisc_GetArtist(disc, &text) == 0 && text) titles.SetDiscArtist(FromCddb(text));
+    CddbObject credits = nullptr;
+    if (CddbDisc_GetCredits(disc, &credits) == 0) TakeComposer(credits, titles, 0);
     TCFString name;
     if (CddbDisc_GetGenreId(disc, &text) == 0 && text && GenreIDToGenreName(text, name) == 0)
         titles.SetDiscGenreID(name);
@@ -239,6 +306,8 @@ void UCDDB::ExtractTitles(CTitles& titles, CddbObject disc) {
         if (CddbDisc_GetTrack(disc, i, &track) != 0 || !track) continue;
         if (CddbTrack_GetTitle(track, &text) == 0 && text) titles.SetTrackTitle(i, FromCddb(text));
         if (CddbTrack_GetArtist(track, &text) == 0 && text) titles.SetTrackArtist(i, FromCddb(text));
+        credits = nullptr;
+        if (CddbTrack_GetCredits(track, &credits) == 0) TakeComposer(credits, titles, i);
         if (CddbTrack_GetGenreId(track, &text) == 0 && text && GenreIDToGenreName(text, name) == 0)
             titles.SetTrackGenreID(i, name);
         if (CddbTrack_GetYear(track, &text) == 0 && text) titles.SetTrackYear(i, Number(text));

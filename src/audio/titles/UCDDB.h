@@ -29,6 +29,10 @@ public:
     static constexpr short kProgressDialog = 7208;
     static constexpr short kMessages = 251;
     static constexpr short kSubmittedItem = 14;
+    // Roles whose credit names a composer: this one, and those that begin
+    // with the second.
+    static constexpr char kComposerRole[] = "Composer";
+    static constexpr char kSongwriterRole[] = "Songwriter";
     // Preference keys of the program's client id and tag at the service.
     static constexpr char kClientIDKey[] = "CDDBClientID";
     static constexpr char kClientTagKey[] = "CDDBClientTag";
@@ -54,6 +58,12 @@ private:
     // The look-up's progress dialog, shown with Stop.
     static CProgressDLOG* MakeProgressDialog();
     static CddbStatus GenreIDToGenreName(const char* id, TCFString& name);
+    static CddbStatus RoleIDToRoleName(const char* id, TCFString& name);
+    static CddbStatus GetComposerFromCredits(CddbObject credits, TCFString& name);
+    static CddbStatus GetComposerFromCredit(CddbObject credit, TCFString& name);
+    // Takes the credits' composer into the track's entry (0 the disc) and
+    // releases the credits.
+    static void TakeComposer(CddbObject credits, CTitles& titles, short track);
     static void CDDBCommandProgressCallback(int32_t, int32_t code, int32_t, int32_t, intptr_t dialog);
     static void CDDBSynchronousIdleCallback(intptr_t dialog);
     // Shows a failure unless it is one the program never reports.

@@ -8,6 +8,7 @@
 #include "src/audio/titles/CTitles.h"
 #include "src/audio/titles/UCDDB.h"
 #include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/recording/cdtext/CDTextGroup.h"
@@ -77,6 +78,25 @@ short UTitlePool::GetTitlesFromCDDB(unsigned long discID, CArray* tocList) {
     } catch (const LException& e) {
         return short(e.GetErrorCode());
     }
+}
+
+// The drive pool's table serves this submission only: the titles go back to
+// the one they had, which outlives it.
+short UTitlePool::SubmitTitlesToCDDB(unsigned long discID) {
+    CTitles* titles = GetTitles(discID, 0);
+    CTOC* toc = UCDDriverPool::TOCFromDiscID(discID);
+    if (!toc) LException::Throw(kSilentErr);
+    CTOC* had = titles->GetTOC();
+    titles->SetTOC(toc);
+    short result = 0;
+    try {
+        result = UCDDB::SubmitTitles(titles);
+    } catch (...) {
+        titles->SetTOC(had);
+        throw;
+    }
+    titles->SetTOC(had);
+    return result;
 }
 
 void UTitlePool::Save() {

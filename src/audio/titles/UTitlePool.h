@@ -33,6 +33,9 @@ public:
     // 0 when the look-up ran, 1 when tocList holds no table of the disc, -1
     // when the title database cannot be used, else a failure's code.
     static short GetTitlesFromCDDB(unsigned long discID, CArray* tocList);
+    // Sends the disc's titles to the title database; what UCDDB::SubmitTitles
+    // gives. Throws the silent code 1 when the disc is in no drive.
+    static short SubmitTitlesToCDDB(unsigned long discID);
 
     static void Save();
     // Saves and drops every entry when the CD Remote file changed.

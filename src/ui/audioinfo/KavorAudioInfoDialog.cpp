@@ -4,7 +4,10 @@
 #include "carbon/processes/Sound.h"
 #include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/audio/soundfiles/CSoundFile.h"
+#include "src/audio/titles/UTitlePool.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/contents/sound/CDataSoundQT.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CTrack.h"
 #include "src/disc/CTrackData.h"
@@ -126,12 +129,21 @@ void KavorAudioInfoDialog::UpdateTrackAndDiscInfo() {
     FixFocus();
 }
 
-// Where the track's sound comes from. The audio CD's own titles live in the
-// CD-title pool, which reading audio CDs brings; until then a track from a
-// CD says only that.
+// Where the track's sound comes from: the audio CD it is read from, named
+// as the title pool knows it, or the file it is read from.
 void KavorAudioInfoDialog::ShowSource(CTrackData* content) {
-    if (content->GetDiscID() != 0) {
+    if (unsigned long discID = content->GetDiscID()) {
         View('TonC').Show();
+        View('Tdtt').SetStaticText(UTitlePool::GetDiscTitleAndArtist(discID));
+        View('Tdtt').Show();
+        return;
+    }
+    if (auto* movie = dynamic_cast<CDataSoundQT*>(content)) {
+        TFSSpec file;
+        if (!movie->GetFSSpec(file)) return;
+        View('TwhE').Show();
+        View('Twhe').Show();
+        DisplayPath(file, View('Twhe'));
         return;
     }
     auto* sound = dynamic_cast<CDataSound*>(content);
@@ -151,13 +163,22 @@ void KavorAudioInfoDialog::ShowSource(CTrackData* content) {
 
 void KavorAudioInfoDialog::SaveTrackAndDiscInfo() {
     if (fPane) fPane->Refresh();
+    // A track read from an audio CD names the CD in the title pool too.
+    unsigned long discID = 0;
     if (CTrackData* content = CurrentContent()) {
         TCFString title = View('Ttit').GetEditText();
         content->SetTrackTitle(&title);
-        fDisc->SetCDTextInfo(fTrack, 1, View('Tart').GetEditText());
+        TCFString artist = View('Tart').GetEditText();
+        fDisc->SetCDTextInfo(fTrack, 1, artist);
+        discID = content->GetDiscID();
+        if (auto* segment = dynamic_cast<CDataAudioDiscSegment*>(content); segment && discID != 0)
+            UTitlePool::SetTrackArtist(discID, segment->GetAudioIndex(), artist);
     }
-    fDisc->SetCDTextInfo(0, 0, View('Atit').GetEditText());
-    fDisc->SetCDTextInfo(0, 1, View('Aart').GetEditText());
+    TCFString discTitle = View('Atit').GetEditText(), discArtist = View('Aart').GetEditText();
+    if (discID != 0) UTitlePool::SetDiscTitle(discID, discTitle);
+    fDisc->SetCDTextInfo(0, 0, discTitle);
+    fDisc->SetCDTextInfo(0, 1, discArtist);
+    if (discID != 0) UTitlePool::SetDiscArtist(discID, discArtist);
     UDisc::UpdateTrackTitles(fDisc);
 }
 

@@ -7,6 +7,7 @@
 #include "src/audio/titles/UCDDB.h"
 #include "src/foundation/messages/CMessenger.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,45 @@ TEST_F(TitleDatabaseTest, AnExactMatchFillsTheDiscsTracksOnly) {
         << requests[0];
     EXPECT_NE(requests[1].find("cmd=cddb+read+rock+12345678"), std::string::npos) << requests[1];
     EXPECT_TRUE(fs::exists(fDir / "CD Info.cidb"));
+}
+
+// The first digit of the program's short version, as the service keeps it.
+std::string ProgramVersionDigit() {
+    Handle version = GetResource('vers', 1);
+    if (!version || GetHandleSize(version) < 7) return "";
+    const auto* bytes = reinterpret_cast<const UInt8*>(*version);
+    for (int i = 0; i + 1 < bytes[6]; ++i)
+        if (isdigit(bytes[7 + i])) return std::string(1, char(bytes[7 + i]));
+    return "1";
+}
+
+// Composers come from credits whose role is Composer or begins with
+// Songwriter, the first in order; other roles name no composer. The service
+// hears the program's own version.
+TEST_F(TitleDatabaseTest, ComposersComeFromTheCreditsAndTheClientGivesItsVersion) {
+    FakeCDDBServer server([](const std::string& request) {
+        if (request.find("cmd=cddb+query") != std::string::npos) return std::string("200 rock 12345678 Ann / Blue\r\n");
+        return std::string("210 rock 12345678 CD database entry follows\r\nDTITLE=Ann / Blue\r\n"
+                           "TTITLE0=One\r\nTTITLE1=Two\r\nTTITLE2=Three\r\n"
+                           "EXTD=Producer: Bo\\nComposer: Ann Writer\r\nEXTD=\\nComposer: Later\r\n"
+                           "EXTT0=Lyricist: Lee\\nSongwriter & arranger: Cy\r\n"
+                           "EXTT1=Lyricist: Lee\\nsongwriter: lower case\r\nEXTT2=Composer\r\n.\r\n");
+    });
+    UseServer(server.Port());
+    CTOC toc = AudioCD(3);
+    CTitles titles(toc.GetDiscID(), 0);
+    titles.SetTOC(&toc);
+    EXPECT_EQ(UCDDB::GetTitles(&titles), 0);
+    EXPECT_EQ(U(titles.GetDiscComposer()), "Ann Writer");
+    EXPECT_EQ(U(titles.GetTrackComposer(1)), "Cy");
+    EXPECT_EQ(U(titles.GetTrackComposer(2)), "");
+    EXPECT_EQ(U(titles.GetTrackComposer(3)), "");
+    EXPECT_EQ(U(titles.GetTrackTitle(3)), "Three");
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    std::string digit = ProgramVersionDigit();
+    ASSERT_FALSE(digit.empty());
+    EXPECT_NE(requests[0].find("+Kavor+" + digit + "&proto=6"), std::string::npos) << requests[0];
 }
 
 TEST_F(TitleDatabaseTest, NothingFoundAndNoServerAreToldAndEndQuietly) {

@@ -10,6 +10,7 @@
 #include "carbon/windows/MacWindows.h"
 #include "resources/Resources.h"
 #include "src/contents/sound/CDataSound.h"
+#include "src/contents/sound/CDataSoundQT.h"
 #include "src/disc/CAudioDisc.h"
 #include "src/disc/CCDDATrack.h"
 #include "src/disc/UDisc.h"
@@ -115,6 +116,19 @@ protected:
         fDisc->AddTrack(new CCDDATrack(content), 32000);
     }
 
+    // A track of a film's sound, the film made by ffmpeg.
+    void AddMovieSound(const char* name) {
+        std::string path = (fFolder / name).string();
+        int status = -1;
+        std::string out = RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=1 "
+                                     "-c:a aac '" + path + "' 2>&1", &status);
+        ASSERT_EQ(status, 0) << out;
+        auto* content = new CDataSoundQT;
+        TFSSpec file(path.c_str());
+        content->UseFSSpec(&file, nullptr);
+        fDisc->AddTrack(new CCDDATrack(content), 32000);
+    }
+
     // The sheet made and filled, for reading its views without a run.
     std::unique_ptr<KavorAudioInfoDialog> Opened(short track, short tab = KavorAudioInfoDialog::kTrackTab) {
         auto dialog = std::make_unique<KavorAudioInfoDialog>();
@@ -190,12 +204,15 @@ TEST_F(AudioInfoTest, TheTrackTabShowsTheTrackAndTheDiscTabTheDisc) {
 TEST_F(AudioInfoTest, EachKindOfTrackShowsItsOwnSource) {
     AddFiles({"Plain.aiff"});
     AddConverted("Converted.aiff");
+    AddMovieSound("Film.m4a");
     struct Case {
         short track;
         bool where, path, converted, save;
+        const char* file;
     } cases[] = {
-        {1, true, true, false, false},
-        {2, true, false, true, true},
+        {1, true, true, false, false, "Plain.aiff"},
+        {2, true, false, true, true, nullptr},
+        {3, true, true, false, false, "Film.m4a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.track);
@@ -204,6 +221,9 @@ TEST_F(AudioInfoTest, EachKindOfTrackShowsItsOwnSource) {
         EXPECT_EQ(View(*dialog, 'Twhe').IsVisible(), c.path);
         EXPECT_EQ(View(*dialog, 'TdsC').IsVisible(), c.converted);
         EXPECT_EQ(View(*dialog, 'TsvA').IsVisible(), c.save);
+        if (c.file) {
+            EXPECT_EQ(Utf8(View(*dialog, 'Twhe').GetStaticText()), (fFolder / c.file).string());
+        }
         EXPECT_FALSE(View(*dialog, 'TonC').IsVisible());
         EXPECT_FALSE(View(*dialog, 'Tdtt').IsVisible());
         EXPECT_FALSE(View(*dialog, 'TnoT').IsVisible());
