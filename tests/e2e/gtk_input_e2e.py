@@ -13,7 +13,14 @@ import time
 import unittest
 
 import kavor_e2e as base
-from gtk_window_e2e import SheetClickTest, WindowManaged, run
+from gtk_window_e2e import AUDIO_TAB, SheetClickTest, WindowManaged, run
+
+# The menu bar's height above the window's content: the Audio tab's centre
+# lies 30 pixels into the content.
+MENU_BAR = AUDIO_TAB[1] - 30
+# The recorder pop-up's button (the triangle beside the recorder's name),
+# from the window's top-right corner of its content.
+RECORDER_POPUP_INSET = (22, 44)
 
 
 class QuitDuringSheetTest(WindowManaged):
@@ -33,6 +40,44 @@ class QuitDuringSheetTest(WindowManaged):
                 code, err = self.ended()
                 self.assertEqual(code, 0, err)
                 self.assertFalse(os.path.exists(os.path.join(self.home, "disc.bin")), "the cancelled sheet wrote")
+
+
+class PopUpMenuTest(WindowManaged):
+    """The triangle beside the recorder's name pops a real menu up: Escape
+    closes it choosing nothing, its Scan item finds the recorder a start
+    without a search left out, and a script's quit ends the program while
+    the menu is up."""
+
+    def on_screen(self):
+        ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
+        return {w for w in ids if min(self.geometry(w)[:2]) >= 0 and min(self.geometry(w)[2:]) > 1}
+
+    def pop_up(self, window):
+        before = self.on_screen()
+        x, y, width, _ = self.geometry(window)
+        self.click(x + width - RECORDER_POPUP_INSET[0], y + MENU_BAR + RECORDER_POPUP_INSET[1])
+        return self.wait_until(lambda: next(iter(self.on_screen() - before), None), "no pop-up menu showed")
+
+    def media_info(self):
+        return self.run_ok("get", "media-info").strip()
+
+    def test_the_recorder_pop_up_shows_its_items_and_scan_finds_the_recorder(self):
+        self.start("--no-scan")
+        window = self.find_window("Kavor|Untitled|Data")
+        self.assertEqual(self.media_info(), "-2", "a start without the search has no recorder")
+        self.settled(window, "started")
+        menu = self.pop_up(window)
+        self.x("xdotool", "key", "Escape")
+        self.wait_until(lambda: self.gone(menu), "Escape did not close the pop-up menu")
+        self.assertEqual(self.media_info(), "-2", "a closed menu chose nothing")
+        self.pop_up(window)
+        # The last item is Scan.
+        self.x("xdotool", "key", "Up", "Return")
+        self.wait_until(lambda: self.media_info() != "-2", "Scan found no recorder")
+        self.pop_up(window)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
 
 
 if __name__ == "__main__":
