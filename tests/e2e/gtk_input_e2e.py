@@ -13,7 +13,7 @@ import time
 import unittest
 
 import kavor_e2e as base
-from gtk_window_e2e import AUDIO_TAB, SheetClickTest, WindowManaged, run
+from gtk_window_e2e import AUDIO_TAB, SCREEN, SheetClickTest, WindowManaged, run
 
 # The menu bar's height above the window's content: the Audio tab's centre
 # lies 30 pixels into the content.
@@ -21,6 +21,10 @@ MENU_BAR = AUDIO_TAB[1] - 30
 # The recorder pop-up's button (the triangle beside the recorder's name),
 # from the window's top-right corner of its content.
 RECORDER_POPUP_INSET = (22, 44)
+# The Data tab's Add button, from the window's bottom-left corner.
+ADD_BUTTON_INSET = (96, 38)
+# What GLib and GTK print when a widget is used after it is gone.
+GTK_COMPLAINTS = ("CRITICAL", "invalid (NULL) class pointer", "invalid unclassed pointer")
 
 
 class QuitDuringSheetTest(WindowManaged):
@@ -78,6 +82,46 @@ class PopUpMenuTest(WindowManaged):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
+
+
+class FileChooserTest(WindowManaged):
+    """The chooser of the Data tab's Add: named, of a size within the
+    screen, closed with Escape or with the window manager's close without
+    GTK's complaints of a widget destroyed twice, and ended by a script's
+    quit."""
+
+    def on_screen(self):
+        return PopUpMenuTest.on_screen(self)
+
+    def open_chooser(self, window):
+        before = self.on_screen()
+        x, y, _, height = self.geometry(window)
+        self.click(x + ADD_BUTTON_INSET[0], y + height - ADD_BUTTON_INSET[1])
+        return self.wait_until(lambda: next(iter(self.on_screen() - before), None), "no file chooser showed")
+
+    def test_the_chooser_has_a_title_a_size_within_the_screen_and_closes_cleanly(self):
+        window = self.start_program()
+        self.settled(window, "started")
+        screen_width, screen_height = (int(n) for n in SCREEN.split("x")[:2])
+        for close in ("Escape", "alt+F4"):
+            with self.subTest(close=close):
+                chooser = self.open_chooser(window)
+                self.assertTrue(run("xdotool", "getwindowname", chooser, env=self.env).stdout.strip(),
+                                "the chooser has a title")
+                _, _, width, height = self.geometry(chooser)
+                self.assertLessEqual(width, screen_width * 3 // 4)
+                self.assertLessEqual(height, screen_height * 3 // 4)
+                self.key(chooser, close)
+                self.wait_until(lambda: self.gone(chooser), "%s did not close the chooser" % close)
+        self.assertEqual(self.run_ok("get", "busy").strip(), "false")
+        # A script's quit while the chooser is up ends the chooser and the
+        # program.
+        self.open_chooser(window)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        for complaint in GTK_COMPLAINTS:
+            self.assertNotIn(complaint, err)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,9 @@
 #include "carbon/gtk/GtkPopUpMenus.h"
 
-#include "appleevents/QuitSignals.h"
-#include "appleevents/TransportServer.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
+#include "carbon/gtk/GtkHeldEvents.h"
 #include "carbon/gtk/GtkPresenter.h"
 #include "carbon/menus/MenuBar.h"
 #include "carbon/menus/MenuRecord.h"
@@ -77,21 +76,6 @@ GtkWidget* Build(MenuRef menu, Run& run, int depth) {
     return shell;
 }
 
-// What must not wait for the user: a signal that ends the program, an
-// Apple event for the program's loop (left queued for it).
-bool Interrupted() {
-    EventRecord event{};
-    return QuitSignals::Ending() || TransportServer::EventWaiting() || EventAvail(highLevelEventMask, &event);
-}
-
-// A script's events wait unread while the menu is up.
-struct StHeldEvents {
-    StHeldEvents() { TransportServer::Hold(true); }
-    ~StHeldEvents() { TransportServer::Hold(false); }
-    StHeldEvents(const StHeldEvents&) = delete;
-    StHeldEvents& operator=(const StHeldEvents&) = delete;
-};
-
 // The click that popped the menu up went through the program's own queue,
 // not GTK's: the menu takes its pointer and keyboard from a press made for
 // it, at the time of the user's last press, so that the release of that
@@ -116,8 +100,8 @@ MenuResult Present(MenuRef menu, Point topLeft, short) {
     FindWindow(topLeft, &window);
     if (!window) window = FrontNonFloatingWindow();
     GtkWidget* area = window ? GtkPresenter::AreaOf(window) : nullptr;
-    StHeldEvents held;
-    if (!area || !gtk_widget_get_window(area) || Interrupted()) return 0;
+    GtkHeldEvents held;
+    if (!area || !gtk_widget_get_window(area) || GtkHeldEvents::Interrupted()) return 0;
     Run run;
     GtkWidget* shell = Build(menu, run, 0);
     g_object_ref_sink(shell);
@@ -131,7 +115,7 @@ MenuResult Present(MenuRef menu, Point topLeft, short) {
     // A menu that could not grab the pointer and keyboard is not shown.
     if (!gtk_widget_get_visible(shell)) run.done = true;
     while (!run.done) {
-        if (Interrupted()) {
+        if (GtkHeldEvents::Interrupted()) {
             run.chosen = 0;
             gtk_menu_shell_cancel(GTK_MENU_SHELL(shell));
             break;
