@@ -124,6 +124,26 @@ class FileChooserTest(WindowManaged):
             self.assertNotIn(complaint, err)
 
 
+class MenuKeyTest(WindowManaged):
+    """Alt and a menu title's first letter open that menu of the window's
+    menu bar; Escape closes it, choosing nothing."""
+
+    def test_alt_and_a_letter_open_the_menu_of_that_title(self):
+        window = self.start_program()
+        self.settled(window, "started")
+        for letter in ("f", "e"):
+            with self.subTest(letter=letter):
+                before = PopUpMenuTest.on_screen(self)
+                self.key(window, "alt+" + letter)
+                menu = self.wait_until(lambda: next(iter(PopUpMenuTest.on_screen(self) - before), None),
+                                       "Alt+%s opened no menu" % letter)
+                self.x("xdotool", "key", "Escape")
+                self.wait_until(lambda: self.gone(menu), "Escape did not close the menu")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
     unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
