@@ -49,8 +49,8 @@ class QuitDuringSheetTest(WindowManaged):
 class PopUpMenuTest(WindowManaged):
     """The triangle beside the recorder's name pops a real menu up: Escape
     closes it choosing nothing, its Scan item finds the recorder a start
-    without a search left out, and a script's quit ends the program while
-    the menu is up."""
+    without a search left out, and a script's quit or SIGTERM ends the
+    program while the menu is up."""
 
     def on_screen(self):
         ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
@@ -80,6 +80,15 @@ class PopUpMenuTest(WindowManaged):
         self.wait_until(lambda: self.media_info() != "-2", "Scan found no recorder")
         self.pop_up(window)
         self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        # SIGTERM ends the program while the menu is up, as it does
+        # elsewhere.
+        self.start("--no-scan")
+        window = self.find_window("Kavor|Untitled|Data")
+        self.settled(window, "again")
+        self.pop_up(window)
+        self.program.send_signal(signal.SIGTERM)
         code, err = self.ended()
         self.assertEqual(code, 0, err)
 
