@@ -113,7 +113,27 @@ void TransportServer::AddClient(int fd) {
     fClients.emplace(key, std::move(client));
 }
 
+namespace {
+int gHolds = 0;
+bool gWaiting = false;
+} // namespace
+
+void TransportServer::Hold(bool holding) {
+    gHolds += holding ? 1 : -1;
+    if (gHolds <= 0) {
+        gHolds = 0;
+        gWaiting = false;
+    }
+}
+
+bool TransportServer::EventWaiting() { return gWaiting; }
+
 int TransportServer::OnInputReady(int, unsigned, void* data) {
+    if (gHolds > 0) {
+        gWaiting = true;
+        EndWait();
+        return G_SOURCE_CONTINUE;
+    }
     Client& client = *static_cast<Client*>(data);
     // Dropping the client removes this source as it returns.
     return client.server->ReadFrom(client) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;

@@ -36,6 +36,13 @@ public:
     // The connections open now.
     size_t ConnectionCount() const { return fClients.size(); }
 
+    // While held (a wait of the platform's own for the user, such as a menu
+    // that is up, which the program's handlers must not run inside), what
+    // clients send is left unread, and EventWaiting says that something
+    // came, so that the wait can end and let go. Holds nest.
+    static void Hold(bool holding);
+    static bool EventWaiting();
+
 private:
     struct Client;
 

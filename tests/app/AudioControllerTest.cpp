@@ -92,12 +92,14 @@ protected:
         List().DeselectAll(false);
         for (short row : rows) List().SelectCell(Point{row, 0}, true, false);
     }
+    // As the list's drop area hands a drop on: the list broadcasts it to
+    // whoever hears it, each file to become one track.
     static void Drop(std::vector<TFSSpec> files, long position) {
         CDropData drop(CDropData::kFilesElementSize);
         drop.flavor = CDropData::kFilesFlavor;
         drop.files = std::move(files);
         drop.position = position;
-        Audio().ProviderChanged(&List(), 'DROP', &drop);
+        List().BroadcastChange('DROP', &drop);
     }
     bool Alerted(short list, short item) const {
         std::string text = Utf8(TCFString(list, item));

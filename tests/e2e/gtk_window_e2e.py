@@ -329,9 +329,8 @@ class MinimizeTest(WindowManaged):
 
 
 class DropOnceTest(WindowManaged):
-    """Not yet among the registered cases: the desktop hands the drop over
-    once and one receive handler takes it, yet the Audio tab gains two
-    tracks."""
+    """The desktop hands a drop over once: one sound file dropped on the
+    Audio tab becomes one track, with no alert of a name already there."""
 
     def drag(self, path, to_x, to_y):
         source = subprocess.Popen(["/usr/bin/python3", "-c", DRAG_SOURCE, path, "900", "500"], env=self.env,
@@ -350,6 +349,12 @@ class DropOnceTest(WindowManaged):
         self.x("xdotool", "mousemove", "--sync", str(to_x + 1), str(to_y + 1))
         self.x("xdotool", "mouseup", "1")
 
+    def on_screen(self):
+        """The program's shown windows that lie on the screen: GTK keeps a
+        window of one pixel off the screen for a drop's data."""
+        ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
+        return {w for w in ids if min(self.geometry(w)[:2]) >= 0 and min(self.geometry(w)[2:]) > 1}
+
     def test_one_sound_file_dropped_on_the_audio_tab_gives_one_track_and_no_alert(self):
         self.need("sox")
         if run("/usr/bin/python3", "-c", "import gi").returncode != 0:
@@ -361,15 +366,14 @@ class DropOnceTest(WindowManaged):
         x, y, width, height = self.geometry(window)
         self.click(x + AUDIO_TAB[0], y + AUDIO_TAB[1])
         self.wait_until(lambda: self.run_ok("get", "audio-track-count").strip() == "0", "the Audio tab did not open")
-        shown = set(run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split())
+        shown = self.on_screen()
         self.drag(sound, x + width // 2, y + height // 2)
-        self.wait_until(lambda: self.run_ok("get", "audio-track-count").strip() == "1", "the drop added no track")
+        self.wait_until(lambda: self.run_ok("get", "audio-track-count").strip() != "0", "the drop added no track")
         # What the drop could still bring about has had its time once the
         # program answers a script again.
         time.sleep(2)
         self.assertEqual(self.run_ok("get", "audio-track-count").strip(), "1")
-        now = set(run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split())
-        self.assertEqual(now - shown, set(), "no alert showed after the drop")
+        self.assertEqual(self.on_screen() - shown, set(), "no alert showed after the drop")
         self.assertEqual(self.run_ok("get", "busy").strip(), "false")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()

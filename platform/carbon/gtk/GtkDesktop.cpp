@@ -498,12 +498,17 @@ gboolean GtkDesktop::OnScroll(GtkWidget* area, GdkEventScroll* event, gpointer s
     return TRUE;
 }
 
-gboolean GtkDesktop::OnKey(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean GtkDesktop::OnKey(GtkWidget* top, GdkEventKey* event, gpointer) {
     bool down = event->type == GDK_KEY_PRESS;
     if (std::optional<UInt16> modifier = GtkKeys::ModifierKeyOf(event->keyval)) {
         KeyboardSetKeyDown(*modifier, down);
         return FALSE;
     }
+    // Alt and the first letter of a menu's title open that menu of the menu
+    // bar, as in the desktop's other programs.
+    if (down && (event->state & GDK_MOD1_MASK) && !(event->state & GDK_CONTROL_MASK) &&
+        gtk_window_mnemonic_activate(GTK_WINDOW(top), gdk_keyval_to_lower(event->keyval), GDK_MOD1_MASK))
+        return TRUE;
     std::optional<MacKey> key = GtkKeys::KeyOf(event->keyval);
     if (!key) return FALSE;
     UInt32 message = ((UInt32(key->code) << 8) & keyCodeMask) | key->character;

@@ -2,6 +2,7 @@
 
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
+#include "carbon/gtk/GtkHeldEvents.h"
 #include "carbon/gtk/GtkPresenter.h"
 #include "carbon/navigation/NavDialogRecord.h"
 #include "carbon/windows/MacWindows.h"
@@ -10,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ constexpr const char* kCheckBoxChoice = "check";
 // Choosing any object answers with a response of our own: GTK's accepting
 // responses would step into a chosen folder instead of answering it.
 constexpr gint kChooseObjectResponse = 1;
+constexpr int kChooserWidth = 760, kChooserHeight = 520;
 
 struct Answer {
     bool done = false;
@@ -32,9 +35,15 @@ void OnResponse(gpointer, gint response, gpointer data) {
     carbon_internal::EndEventLoopWait();
 }
 
-// The program's loop turns until the user answers.
-void WaitFor(NavDialogRef dialog, const Answer& answer) {
+// The program's loop turns until the user answers, or until the program
+// must serve a script's event or end: the chooser then ends as cancelled.
+void WaitFor(NavDialogRef dialog, Answer& answer) {
+    GtkHeldEvents held;
     while (!answer.done) {
+        if (GtkHeldEvents::Interrupted()) {
+            answer.response = GTK_RESPONSE_CANCEL;
+            break;
+        }
         EventRecord event{};
         if (WaitNextEvent(everyEvent, &event, 30, nullptr)) carbon_internal::NavPassEvent(dialog, event);
     }
@@ -128,11 +137,45 @@ const char* ActionLabel(FileDialogKind kind) {
     }
 }
 
+// A dialog the program made without a title is named after what it does.
+std::string TitleOf(const FileDialogRequest& request) {
+    if (!request.title.empty()) return request.title;
+    switch (request.kind) {
+    case FileDialogKind::kPutFile:
+        return "Save";
+    case FileDialogKind::kGetFile:
+        return "Open";
+    case FileDialogKind::kChooseFolder:
+        return "Choose a Folder";
+    case FileDialogKind::kChooseFile:
+        return "Choose a File";
+    default:
+        return "Choose";
+    }
+}
+
 GtkWindow* Parent() { return GtkPresenter::TopLevelOf(FrontNonFloatingWindow()); }
+
+// The chooser's own size would fill the screen: it opens at a size that
+// shows its places and a good number of files, within the screen.
+void FitToScreen(GtkWindow* window) {
+    int width = kChooserWidth, height = kChooserHeight;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor) {
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        width = std::min(width, area.width * 3 / 4);
+        height = std::min(height, area.height * 3 / 4);
+    }
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_resize(window, width, height);
+}
 
 OSStatus RunNative(NavDialogRef dialog, const FileDialogRequest& request, FileDialogAnswer& answer) {
     GtkFileChooserNative* native = gtk_file_chooser_native_new(
-        request.title.c_str(), Parent(), ActionOf(request.kind), ActionLabel(request.kind), "_Cancel");
+        TitleOf(request).c_str(), Parent(), ActionOf(request.kind), ActionLabel(request.kind), "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     SetUp(chooser, dialog, request);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), FALSE);
@@ -149,7 +192,7 @@ OSStatus RunNative(NavDialogRef dialog, const FileDialogRequest& request, FileDi
 }
 
 OSStatus RunDialog(NavDialogRef dialog, const FileDialogRequest& request, FileDialogAnswer& answer) {
-    GtkWidget* widget = gtk_file_chooser_dialog_new(request.title.c_str(), Parent(), ActionOf(request.kind),
+    GtkWidget* widget = gtk_file_chooser_dialog_new(TitleOf(request).c_str(), Parent(), ActionOf(request.kind),
                                                     "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
     gint choose = request.kind == FileDialogKind::kChooseObject ? kChooseObjectResponse : GTK_RESPONSE_ACCEPT;
     gtk_dialog_add_button(GTK_DIALOG(widget), ActionLabel(request.kind), choose);
@@ -158,7 +201,11 @@ OSStatus RunDialog(NavDialogRef dialog, const FileDialogRequest& request, FileDi
     SetUp(chooser, dialog, request);
     Answer result;
     g_signal_connect(widget, "response", G_CALLBACK(OnResponse), &result);
+    // Escape and the close box answer as Cancel; the dialog stays until it
+    // is destroyed here, once.
+    g_signal_connect(widget, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
     gtk_widget_show(widget);
+    FitToScreen(GTK_WINDOW(widget));
     WaitFor(dialog, result);
     bool accepted = result.response == choose;
     if (accepted) TakeAnswer(chooser, request, answer);

@@ -45,6 +45,22 @@ guint KeyvalOf(CharParameter key) {
     return gdk_unicode_to_keyval(gunichar(std::tolower(key)));
 }
 
+// A menu's title with its first letter as the mnemonic, so that Alt and
+// that letter open the menu; underscores of the title stay underscores.
+std::string MnemonicOf(const std::string& title) {
+    std::string out;
+    bool marked = false;
+    for (char c : title) {
+        if (!marked && std::isalnum(static_cast<unsigned char>(c))) {
+            out += '_';
+            marked = true;
+        }
+        out += c;
+        if (c == '_') out += '_';
+    }
+    return out;
+}
+
 gpointer Pack(MenuID menu, MenuItemIndex index) {
     return GUINT_TO_POINTER((guint(UInt16(menu)) << 16) | index);
 }
@@ -84,7 +100,7 @@ void GtkMenuBarMirror::Rebuild() {
     g_list_free(children);
     fItems.clear();
     for (MenuRef menu : carbon_internal::BarMenus()) {
-        GtkWidget* title = gtk_menu_item_new_with_label(CFStringToUTF8(menu->title).c_str());
+        GtkWidget* title = gtk_menu_item_new_with_mnemonic(MnemonicOf(CFStringToUTF8(menu->title)).c_str());
         GtkWidget* submenu = BuildMenu(menu, 0);
         if (menu == carbon_internal::BarMenus().front()) {
             gtk_menu_shell_append(GTK_MENU_SHELL(submenu), gtk_separator_menu_item_new());
@@ -159,7 +175,7 @@ void GtkMenuBarMirror::Sync() {
     GList* titles = gtk_container_get_children(GTK_CONTAINER(fBar));
     for (GList* title = titles; title && index < carbon_internal::BarMenus().size(); title = title->next, ++index) {
         MenuRef menu = carbon_internal::BarMenus()[index];
-        std::string text = CFStringToUTF8(menu->title);
+        std::string text = MnemonicOf(CFStringToUTF8(menu->title));
         GtkMenuItem* item = GTK_MENU_ITEM(title->data);
         if (text != gtk_menu_item_get_label(item)) gtk_menu_item_set_label(item, text.c_str());
         if (bool(gtk_widget_get_sensitive(GTK_WIDGET(item))) != menu->enabled)

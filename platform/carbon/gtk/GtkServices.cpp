@@ -3,6 +3,7 @@
 #include "carbon/gtk/GtkClipboardBridge.h"
 #include "carbon/gtk/GtkDrops.h"
 #include "carbon/gtk/GtkFileDialogs.h"
+#include "carbon/gtk/GtkPopUpMenus.h"
 #include "carbon/gtk/GtkPrintDialogs.h"
 
 namespace {
@@ -14,6 +15,7 @@ void GtkServices::Install() {
     gInstalled = true;
     GtkClipboardBridge::Install();
     GtkFileDialogs::Install();
+    GtkPopUpMenus::Install();
     GtkPrintDialogs::Install();
 }
 

@@ -246,12 +246,20 @@ MenuResult MenuSelect(Point) {
     return (MenuResult(UInt16(choice.menu)) << 16) | choice.item;
 }
 
-MenuResult PopUpMenuSelect(MenuRef menu, short, short, short) {
+namespace {
+carbon_internal::PopUpMenuPresenter gPopUpPresenter = nullptr;
+}
+
+void carbon_internal::SetPopUpMenuPresenter(PopUpMenuPresenter presenter) { gPopUpPresenter = presenter; }
+
+// A choice queued for this menu (a script's, a test's) is taken first; a
+// display shows the menu to the user otherwise.
+MenuResult PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
     BarState& b = Bar();
-    if (!menu || b.choices.empty()) return 0;
+    if (!menu) return 0;
     std::vector<MenuRef> reached;
-    MenuRef chosen = SubmenuOf(menu, b.choices.front().menu, &reached);
-    if (!chosen) return 0;
+    MenuRef chosen = b.choices.empty() ? nullptr : SubmenuOf(menu, b.choices.front().menu, &reached);
+    if (!chosen) return gPopUpPresenter ? gPopUpPresenter(menu, Point{top, left}, popUpItem) : 0;
     MenuChoice choice = b.choices.front();
     b.choices.pop_front();
     if (!IsMenuItemEnabled(chosen, 0) || !IsMenuItemEnabled(chosen, choice.item)) return 0;

@@ -42,7 +42,8 @@ CZ5UIControllerAudio::~CZ5UIControllerAudio() {
 CBureaucrat* CZ5UIControllerAudio::SwapIn() {
     CBureaucrat* gopher = CZ5UIController::SwapIn();
     CXAudioTrackList* list = GetTrackList();
-    if (list) DependUpon(list);
+    // The list's notices (drops among them) come up its supervisor chain to
+    // the controller; being its dependent as well would hear each twice.
     // Moves of rows reach the disc's array; the disc learns of them here.
     CDisc* disc = GetDisc();
     CArray* tracks = disc ? disc->GetTrackArray() : nullptr;

@@ -7,12 +7,23 @@
 #include "carbon/windows/MacWindows.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/text/TCFString.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/recordersettings/CRecorderMenu.h"
 
 namespace {
 
 constexpr MenuItemIndex kSettingsItem = 1;
+// The last item searches the recorders again: what the no-recorder alert
+// asks the user to choose.
+constexpr short kWritingStages = 8117, kScanItemText = 13;
+
+MenuItemIndex AppendScanItem(MenuRef menu) {
+    MenuItemIndex item = 0;
+    FailOSErr(AppendMenuItemTextWithCFString(menu, TCFString("-").StringRef(), kMenuItemAttrSeparator, 0, nullptr));
+    FailOSErr(AppendMenuItemTextWithCFString(menu, TCFString(kWritingStages, kScanItemText).StringRef(), 0, 0, &item));
+    return item;
+}
 
 // The top-left corner of the view's bounds on the screen.
 Point GlobalTopLeft(const CHIView& view) {
@@ -31,6 +42,7 @@ void CRiduDORURDoc::ShowRecorderPopup(const CHIView& view, Point where) {
     if (IsWriting())
         return;
     CRecorderMenu menu(nullptr, nullptr);
+    const MenuItemIndex scanItem = AppendScanItem(menu.GetMenu());
     const Point corner = GlobalTopLeft(view);
     const MenuResult result =
         PopUpMenuSelect(menu.GetMenu(), short(corner.v + where.v), short(corner.h + where.h), kSettingsItem);
@@ -39,6 +51,10 @@ void CRiduDORURDoc::ShowRecorderPopup(const CHIView& view, Point where) {
         return;
     if (item == kSettingsItem) {
         DoRecorderSettings();
+        return;
+    }
+    if (item == scanItem) {
+        DoScan();
         return;
     }
     if (CRecorder* recorder = menu.CreateRecorderForItem(item)) {

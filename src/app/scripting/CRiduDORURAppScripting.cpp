@@ -145,6 +145,10 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
         case kDisplayConfigurationChanged:
             DisplayChanged();
             return;
+        case kAEQuitApplication:
+            // A write is not ended by ending the sheet it shows.
+            if (gDoc && gDoc->IsWriting()) Fail(kBusyErr);
+            break;
         case kAEOpenApplication:
         case kAEOpenDocuments: {
             ExpandCollapsedMainWindow();

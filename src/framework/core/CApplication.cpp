@@ -330,7 +330,10 @@ void CApplication::DoRun() {
             ErrorAlert(e);
             HiliteMenu(0);
         }
-        if (fTerminating) QuitForTermination();
+        if (fTerminating)
+            QuitForTermination();
+        else if (fQuitPending && fModalRuns == 0)
+            QuitAfterModalRuns();
     }
     fPhase = kPhaseStopped;
 }
@@ -833,6 +836,7 @@ void CApplication::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             DoShowPreferencesEvent(event);
             return;
         case kAEQuitApplication:
+            if (fModalRuns > 0) return DeferQuitApplicationEvent(event);
             FailEventIfBusy(event);
             DoQuitApplicationEvent(event);
             return;
@@ -932,6 +936,28 @@ void CApplication::DoQuitApplicationEvent(CAppleEvent* event) {
         Quit();
     }
     if (fRunning) FailEventMsg(kQuitRefusedMessage);
+}
+
+// A modal dialog cannot take a quit: it is ended as cancelled, and the quit
+// follows once every modal loop has unwound.
+void CApplication::DeferQuitApplicationEvent(CAppleEvent* event) {
+    OSType option = kAEAsk;
+    event->GetOptionalParamPtr(keyAESaveOptions, typeEnumerated, sizeof option, &option);
+    event->FailMoreRequiredParams();
+    fPendingSaveOption = option;
+    fQuitPending = true;
+}
+
+// A quit the documents refuse leaves the program running, as it would have
+// without the dialog.
+void CApplication::QuitAfterModalRuns() {
+    fQuitPending = false;
+    StSaveOption saving(fPendingSaveOption);
+    try {
+        Quit();
+    } catch (const LException& e) {
+        ErrorAlert(e);
+    }
 }
 
 // A document made while the event is handled is deleted again when the

@@ -117,6 +117,7 @@ public:
     // Quits with the event's save option ('savo', 'ask ' when absent) for
     // every document; -1708 when the program goes on running.
     virtual void DoQuitApplicationEvent(CAppleEvent* event);
+    void DeferQuitApplicationEvent(CAppleEvent* event);
     virtual void DoReopenApplicationEvent(CAppleEvent* /*event*/) {}
     virtual void DoShowPreferencesEvent(CAppleEvent* /*event*/) {}
     // Opens (and for 'pdoc' prints and closes) each file of the direct
@@ -199,6 +200,14 @@ public:
     // loop then quits without saving. Unsaved changes are named on stderr.
     virtual void Terminate();
     bool IsTerminating() const { return fTerminating; }
+    // A quit that came while a modal dialog ran: the dialogs end as
+    // cancelled, and the outermost loop then quits as the event asked.
+    bool IsQuitPending() const { return fQuitPending; }
+    // Modal loops of dialogs end as cancelled from here on.
+    bool EndsModalRuns() const { return fTerminating || fQuitPending; }
+    // A modal dialog's loop notes its run, so that a quit can wait for it.
+    void ModalRunBegins() { ++fModalRuns; }
+    void ModalRunEnds() { --fModalRuns; }
     // Cancels, without asking anyone, what the directors are running.
     virtual void CancelRunningWork() {}
 
@@ -259,10 +268,14 @@ protected:
     // Closes everything without saving once a termination reached the
     // outermost loop.
     void QuitForTermination();
+    void QuitAfterModalRuns();
 
     short fPhase = kPhaseStarting;
     bool fRunning = true;
     bool fTerminating = false;
+    bool fQuitPending = false;
+    OSType fPendingSaveOption = 'ask ';
+    int fModalRuns = 0;
     CSwitchboard* fSwitchboard = nullptr;
     std::vector<CChore*> fIdleChores;
     std::vector<CChore*> fUrgentChores;

@@ -103,11 +103,15 @@ long CDialogDirector::DoChangeableModalDialog(long defaultCommand, bool changeab
     return fEndCommand;
 }
 
-// A program asked to end takes no answer from the dialog: it ends as
+// A program asked to end or to quit takes no answer from the dialog: it ends as
 // cancelled, so that whoever waits for it unwinds.
 void CDialogDirector::RunModalLoop(const tDeletionWatch& watch) {
+    struct StModalRun {
+        StModalRun() { gApplication->ModalRunBegins(); }
+        ~StModalRun() { gApplication->ModalRunEnds(); }
+    } running;
     while (!watch.deleted && fEndCommand == 0) {
-        if (gApplication->IsTerminating()) {
+        if (gApplication->EndsModalRuns()) {
             fEndCommand = kCancelCommand;
             break;
         }

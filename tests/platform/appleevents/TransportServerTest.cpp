@@ -225,3 +225,29 @@ TEST_F(TransportServerTest, ASecondLaunchHandsItsPathsOverAsOneOpenDocumentsEven
     EXPECT_FALSE(std::filesystem::exists(fFolder + "/events"));
     EXPECT_FALSE(SecondLaunch::SendToRunningCopy({"/tmp/x"}, fFolder));
 }
+
+// While a wait of the platform's own holds the events, one that comes is
+// left unread and said to wait; let go, it is handled and answered.
+TEST_F(TransportServerTest, AHeldEventWaitsUnreadUntilTheHoldEnds) {
+    std::atomic<OSErr> err{1};
+    TransportServer::Hold(true);
+    std::thread client([&] {
+        tMessage reply;
+        err = Exchange(GetClass(3), reply);
+    });
+    for (int pass = 0; pass < 400 && !TransportServer::EventWaiting(); ++pass) {
+        EventRecord event;
+        WaitNextEvent(everyEvent, &event, 1, nullptr);
+    }
+    EXPECT_TRUE(TransportServer::EventWaiting());
+    EXPECT_EQ(sSeen.events, 0);
+    TransportServer::Hold(false);
+    EXPECT_FALSE(TransportServer::EventWaiting());
+    for (int pass = 0; pass < 400 && sSeen.events == 0; ++pass) {
+        EventRecord event;
+        WaitNextEvent(everyEvent, &event, 1, nullptr);
+    }
+    client.join();
+    EXPECT_EQ(sSeen.events, 1);
+    EXPECT_EQ(err, noErr);
+}
