@@ -18,6 +18,7 @@
 #include "corefoundation/CFInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -219,7 +220,7 @@ void GtkDesktop::WindowShown(WindowRef window) {
     gtk_window_present(GTK_WINDOW(shown.top));
     for (auto& [attached, other] : fShown)
         if (AttachedParentOf(attached) == window && attached->visible) gtk_widget_show_all(other.top);
-    fCursorChanges = CursorChanges() - 1; // the new window takes the cursor too
+    fCursorStale = true; // the new window takes the cursor too
 }
 
 // A collapsed window stays the desktop's, iconified where the window manager
@@ -292,13 +293,19 @@ void GtkDesktop::WindowAreaDrawn(WindowRef window, const Rect& area) {
     if (it != fShown.end()) gtk_widget_queue_draw_area(it->second.area, area.left, area.top, Width(area), Height(area));
 }
 
-// As the original desktop flushed every window's drawing at each pass of the
-// loop: what the program drew outside an update shows too.
+// What the program drew outside an update shows too, once the loop passes;
+// a window nothing drew into since it last showed is left alone, so an idle
+// program costs neither itself nor the display any drawing.
 void GtkDesktop::LoopPassing() {
     PlaceMenuBar();
     fMenuBar->Sync();
-    for (auto& [window, shown] : fShown)
-        if (window->visible) gtk_widget_queue_draw(shown.area);
+    for (auto& [window, shown] : fShown) {
+        if (!window->visible || !window->port) continue;
+        UInt32 changes = quickdraw::PortChanges(window->port);
+        if (changes == shown.changesShown) continue;
+        shown.changesShown = changes;
+        gtk_widget_queue_draw(shown.area);
+    }
     ApplyCursor();
     RaiseFront();
 }
@@ -338,11 +345,14 @@ void GtkDesktop::Beeped() {
 void GtkDesktop::ApplyCursor() {
     const Cursor* cursor = CurrentCursor();
     bool wait = WaitCursorShowing();
-    UInt32 changes = CursorChanges();
-    if (cursor == fCursor && wait == fWaitCursor && changes == fCursorChanges) return;
+    // The program sets its cursor again at every pass; only a different
+    // one is worth telling the display about.
+    bool same = cursor == fCursor && (!cursor || std::memcmp(cursor, &fCursorBits, sizeof fCursorBits) == 0);
+    if (same && wait == fWaitCursor && !fCursorStale) return;
     fCursor = cursor;
+    if (cursor) fCursorBits = *cursor;
     fWaitCursor = wait;
-    fCursorChanges = changes;
+    fCursorStale = false;
     if (fGdkCursor) g_object_unref(fGdkCursor);
     GdkDisplay* display = gdk_display_get_default();
     fGdkCursor = wait ? gdk_cursor_new_from_name(display, "wait") : cursor ? CursorFromBits(display, *cursor) : nullptr;
@@ -395,7 +405,8 @@ gboolean GtkDesktop::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     if (!shown || !shown->window->port) return TRUE;
-    cairo_surface_t* surface = quickdraw::PortSurface(shown->window->port);
+    // Read, not drawn into: taken without counting as a change.
+    cairo_surface_t* surface = shown->window->port->surface;
     cairo_surface_flush(surface);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_paint(cr);

@@ -7,6 +7,7 @@
 // beep.
 #pragma once
 
+#include "carbon/drawing/Cursors.h"
 #include "carbon/windows/PresenterObserver.h"
 
 #include <gtk/gtk.h>
@@ -48,6 +49,8 @@ private:
         bool placed = false;
         bool iconified = false;
         int x = 0, y = 0;
+        // The port's count of changes when it was last put on the screen.
+        UInt32 changesShown = 0;
     };
 
     Shown& MakeShown(WindowRef window);
@@ -84,6 +87,7 @@ private:
     GThread* fMainThread;
     const void* fCursor = nullptr;
     bool fWaitCursor = false;
-    UInt32 fCursorChanges = 0;
+    Cursor fCursorBits{};
+    bool fCursorStale = true;
     GdkCursor* fGdkCursor = nullptr;
 };

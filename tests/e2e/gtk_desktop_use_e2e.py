@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""The program in use on a desktop with a window manager: each case starts its
+own X server (Xvfb) with openbox, as the window tests do, and handles the
+program as a person would (clicks, keys, the clipboard, moving and
+minimizing its window). What happened is read from outside: kavorctl, the
+clipboard through xclip, the window manager's properties through xprop and
+xwininfo, the processes' CPU time in /proc, the program's preferences file.
+Usage: gtk_desktop_use_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import os
+import plistlib
+import sys
+import time
+import unittest
+import urllib.parse
+
+import kavor_e2e as base
+from kavor_e2e import PATIENCE
+from gtk_window_e2e import WindowManaged, run
+
+TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+IDLE_SECONDS = 3
+
+
+def cpu_seconds(pid):
+    """The process's user and system CPU time so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
+
+
+def wake_ups(pid):
+    """How often the process has gone to sleep and been woken."""
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+
+
+class IdleTest(WindowManaged):
+    def test_an_idle_program_draws_nothing_and_leaves_the_display_asleep(self):
+        window = self.start_program()
+        self.run_ok("add", self.make_folder())
+        self.settled(window, "settled")
+        server = self.display.server.pid
+        program = self.program.pid
+        before = (cpu_seconds(program), cpu_seconds(server), wake_ups(server))
+        time.sleep(IDLE_SECONDS)
+        after = (cpu_seconds(program), cpu_seconds(server), wake_ups(server))
+        # Bounds on work done, generous for a loaded machine: an idle program
+        # sends the display nothing, so the display sleeps all the while.
+        self.assertLess(after[0] - before[0], 0.15, "the program's CPU time while idle")
+        self.assertLess(after[1] - before[1], 0.05, "the X server's CPU time while the program is idle")
+        self.assertLess(after[2] - before[2], 10, "the X server was woken while the program was idle")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
+if __name__ == "__main__":
+    base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
