@@ -7,11 +7,9 @@ clipboard through xclip, the window manager's properties through xprop and
 xwininfo, the processes' CPU time in /proc, the program's preferences file.
 Usage: gtk_desktop_use_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
-import plistlib
 import sys
 import time
 import unittest
-import urllib.parse
 
 import kavor_e2e as base
 from kavor_e2e import PATIENCE
