@@ -7,16 +7,19 @@ clipboard through xclip, the window manager's properties through xprop and
 xwininfo, the processes' CPU time in /proc, the program's preferences file.
 Usage: gtk_desktop_use_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import plistlib
 import sys
 import time
 import unittest
 
 import kavor_e2e as base
 from kavor_e2e import PATIENCE
-from gtk_window_e2e import WindowManaged, run
+from gtk_window_e2e import BUNDLE_ID, BURN_BUTTON_INSET, SETTINGS_CANCEL_INSET, WindowManaged, run
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 IDLE_SECONDS = 3
+# The main window's menu bar, at least this high, above its content.
+MENU_BAR_HEIGHT = 20
 
 
 def cpu_seconds(pid):
@@ -50,6 +53,40 @@ class IdleTest(WindowManaged):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
+
+
+class MovedWindowTest(WindowManaged):
+    """The window's place on the desktop is the program's: after a move its
+    sheets come out on it, below its menu bar, and the place it quits at is
+    the one kept for the next start."""
+
+    def kept_place(self):
+        with open(os.path.join(self.config, "Kavor", BUNDLE_ID + ".plist"), "rb") as f:
+            top, left = (int(word) for word in plistlib.load(f)["main window position"].split())
+        return left, top
+
+    def test_a_moved_window_takes_its_sheet_along_and_keeps_its_new_place(self):
+        window = self.start_program()
+        self.run_ok("add", self.make_folder())
+        self.x("xdotool", "windowmove", "--sync", window, "480", "230")
+        self.wait_until(lambda: self.geometry(window)[:2] != (0, 0) and abs(self.geometry(window)[0] - 480) < 40,
+                        "the window did not move")
+        x, y, width, height = self.geometry(window)
+        self.click(x + width - BURN_BUTTON_INSET[0], y + height - BURN_BUTTON_INSET[1])
+        sheet = self.new_sheet(window)
+        sx, sy, sw, sh = self.geometry(sheet)
+        self.assertTrue(x <= sx and sx + sw <= x + width, "the sheet lies within the window's width")
+        self.assertGreaterEqual(sy, y + MENU_BAR_HEIGHT, "the sheet hangs below the window's menu bar")
+        self.assertLess(sy, y + height // 3, "the sheet hangs from the window's top")
+        self.click(sx + sw - SETTINGS_CANCEL_INSET[0], sy + sh - SETTINGS_CANCEL_INSET[1])
+        self.wait_until(lambda: self.gone(sheet), "Cancel did not close the sheet")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        left, top = self.kept_place()
+        self.assertLessEqual(abs(left - x), 2, "the kept place is where the window was moved to")
+        self.assertLessEqual(abs(top - (y + MENU_BAR_HEIGHT)), MENU_BAR_HEIGHT,
+                             "the kept place is where the window was moved to")
 
 
 if __name__ == "__main__":

@@ -239,11 +239,14 @@ void GtkDesktop::WindowHidden(WindowRef window) {
 
 void GtkDesktop::WindowMoved(WindowRef window) {
     auto it = fShown.find(window);
-    if (it == fShown.end()) return;
+    if (it == fShown.end() || window == fMovingFromGtk) return;
     if (PlaceOnParent(window, it->second)) return;
     bool decorated = gtk_window_get_decorated(GTK_WINDOW(it->second.top)) &&
                      gtk_window_get_window_type(GTK_WINDOW(it->second.top)) == GTK_WINDOW_TOPLEVEL;
-    int top = window->bounds.top - (decorated ? kTitleBarHeight : 0);
+    // The model's place is its content's: the menu bar stands above it.
+    int barHeight = 0;
+    if (window == fMenuHolder) gtk_widget_get_preferred_height(fMenuBar->Widget(), nullptr, &barHeight);
+    int top = window->bounds.top - (decorated ? kTitleBarHeight : 0) - barHeight;
     gtk_window_move(GTK_WINDOW(it->second.top), window->bounds.left, std::max(0, top));
 }
 
@@ -371,8 +374,10 @@ WindowRef GtkDesktop::AttachedParentOf(WindowRef window) const {
 
 // --- GTK's side
 
-// The user moved a window on the desktop: its sheets and drawers go along.
-// The model is not told, as it keeps its own places.
+// The user (or the window manager) moved a window on the desktop: the model
+// hears of its content's new place, as from a drag, so that what it places
+// by the window (sheets, alerts, the place kept in the preferences) follows;
+// its sheets and drawers go along on the screen.
 gboolean GtkDesktop::OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
     Shown* shown = desktop->Find(top);
@@ -382,9 +387,22 @@ gboolean GtkDesktop::OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpoin
     shown->x = event->x;
     shown->y = event->y;
     if (!moved) return FALSE;
+    desktop->TellModelPlace(*shown);
     for (auto& [window, other] : desktop->fShown)
         if (desktop->AttachedParentOf(window) == shown->window) desktop->PlaceOnParent(window, other);
     return FALSE;
+}
+
+void GtkDesktop::TellModelPlace(const Shown& shown) {
+    WindowRef window = shown.window;
+    GdkWindow* area = gtk_widget_get_window(shown.area);
+    if (AttachedParentOf(window) || !area || !gtk_widget_get_mapped(shown.area)) return;
+    int x = 0, y = 0;
+    gdk_window_get_origin(area, &x, &y);
+    if (x == window->bounds.left && y == window->bounds.top) return;
+    fMovingFromGtk = window;
+    carbon_internal::MoveWindowFor(window, short(x), short(y), kWindowBoundsChangeUserDrag);
+    fMovingFromGtk = nullptr;
 }
 
 // The window manager iconified or restored a window (its own buttons, a

@@ -2,8 +2,9 @@
 // model window, whose drawing area paints the window's backing store, with
 // GDK's input turned into the model's events. The model keeps the window
 // order and its own global positions (a desktop may give none); GTK follows
-// it, and only the user's resizing, closing and minimizing go back to the
-// model, as the model's own size changes, go-away clicks and collapsing. Main thread only, but for the
+// it, and only the user's moving, resizing, closing and minimizing go back
+// to the model, as the model's own moves, size changes, go-away clicks and
+// collapsing. Main thread only, but for the
 // beep.
 #pragma once
 
@@ -57,6 +58,8 @@ private:
     void PlaceMenuBar();
     void FitToModel(const Shown& shown);
     bool PlaceOnParent(WindowRef window, const Shown& shown);
+    // The content's place on the screen becomes the model's.
+    void TellModelPlace(const Shown& shown);
     void ApplyCursor();
     void RaiseFront();
     Shown* Find(GtkWidget* widget);
@@ -82,6 +85,7 @@ private:
     bool fMenuBarChanged = true;
     // While the model takes a size from GTK, GTK is not told it back.
     WindowRef fSizingFromGtk = nullptr;
+    WindowRef fMovingFromGtk = nullptr;
     bool fApplicationActive = false;
     guint fActiveCheck = 0;
     GThread* fMainThread;
