@@ -18,6 +18,8 @@ from gtk_window_e2e import BUNDLE_ID, BURN_BUTTON_INSET, SETTINGS_CANCEL_INSET, 
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 IDLE_SECONDS = 3
+# The capacity gauge, from the main window's bottom-right corner.
+GAUGE_INSET = (100, 30)
 # The main window's menu bar, at least this high, above its content.
 MENU_BAR_HEIGHT = 20
 
@@ -87,6 +89,40 @@ class MovedWindowTest(WindowManaged):
         self.assertLessEqual(abs(left - x), 2, "the kept place is where the window was moved to")
         self.assertLessEqual(abs(top - (y + MENU_BAR_HEIGHT)), MENU_BAR_HEIGHT,
                              "the kept place is where the window was moved to")
+
+
+class TooltipTest(WindowManaged):
+    """The views without a label of their own tell what they are when the
+    mouse rests on them: a tooltip window shows beside the view."""
+
+    def tooltips(self):
+        ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
+        return [w for w in ids if "TOOLTIP" in run("xprop", "-id", w, "_NET_WM_WINDOW_TYPE", env=self.env).stdout]
+
+    def rest_on(self, x, y):
+        # The tooltip follows the mouse's rest after a move onto the view.
+        self.x("xdotool", "mousemove", "--sync", "5", "5")
+        self.x("xdotool", "mousemove", "--sync", str(x - 2), str(y - 2))
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def test_the_burn_button_and_the_gauge_show_tooltips_and_the_empty_list_none(self):
+        window = self.start_program()
+        x, y, width, height = self.geometry(window)
+        for name, inset in (("burn button", BURN_BUTTON_INSET), ("gauge", GAUGE_INSET)):
+            with self.subTest(view=name):
+                at = (x + width - inset[0], y + height - inset[1])
+                self.rest_on(*at)
+                tip = self.wait_until(self.tooltips, "no tooltip showed on the %s" % name)[0]
+                tx, ty, tw, th = self.geometry(tip)
+                self.assertLess(abs(tx + tw // 2 - at[0]), 150, "the tooltip stands by the %s" % name)
+                self.assertLess(abs(ty - at[1]), 100, "the tooltip stands by the %s" % name)
+        self.rest_on(x + width // 2, y + height // 2)
+        self.wait_until(lambda: not self.tooltips(), "the tooltip stayed when the mouse left its view")
+        time.sleep(2)
+        self.assertEqual(self.tooltips(), [], "the empty list shows no tooltip")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
 
 
 if __name__ == "__main__":

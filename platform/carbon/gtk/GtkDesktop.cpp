@@ -5,6 +5,7 @@
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/events/EventQueue.h"
+#include "carbon/gtk/GtkHelpTags.h"
 #include "carbon/gtk/GtkKeys.h"
 #include "carbon/gtk/GtkMenuBarMirror.h"
 #include "carbon/gtk/GtkServices.h"
@@ -169,6 +170,7 @@ GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
 
     Shown& shown = fShown[window] = Shown{window, top, box, area};
     GtkServices::AttachWindow(window, area);
+    GtkHelpTags::Attach(area, window);
     return shown;
 }
 
