@@ -20,6 +20,9 @@ TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 IDLE_SECONDS = 3
 # The capacity gauge, from the main window's bottom-right corner.
 GAUGE_INSET = (100, 30)
+# The Play button of the audio disc, from the main window's left and bottom
+# edges.
+PLAY_BUTTON_INSET = (66, 35)
 # The main window's menu bar, at least this high, above its content.
 MENU_BAR_HEIGHT = 20
 
@@ -123,6 +126,32 @@ class TooltipTest(WindowManaged):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
+
+
+class SilentPlayTest(WindowManaged):
+    def test_play_without_a_sound_server_says_so_in_an_alert(self):
+        self.need("sox")
+        sound = os.path.join(self.home, "tone.aiff")
+        made = run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", sound, "synth", "2", "sine", "440")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        # A server nobody runs: the program finds no sound output.
+        self.env["PULSE_SERVER"] = "unix:" + os.path.join(self.home, "no-sound-server")
+        window = self.start_program()
+        self.run_ok("make", "audio")
+        self.run_ok("add", "--audio", sound)
+        self.wait_until(lambda: self.run_ok("get", "audio-track-count").strip() == "1", "the track was not added")
+        shown = set(run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split())
+        x, y, width, height = self.geometry(window)
+        self.click(x + PLAY_BUTTON_INSET[0], y + height - PLAY_BUTTON_INSET[1])
+        alert = self.wait_until(lambda: next(iter(set(run("xdotool", "search", "--onlyvisible", "--class", "kavor",
+                                                           env=self.env).stdout.split()) - shown), None),
+                                "Play showed no alert")
+        self.key(alert, "Return")
+        self.wait_until(lambda: self.gone(alert), "the alert did not close")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertIn("no sound server answers", err)
 
 
 if __name__ == "__main__":
