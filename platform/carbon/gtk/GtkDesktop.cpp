@@ -1,6 +1,6 @@
 #include "carbon/gtk/GtkDesktop.h"
 
-#include "carbon/HeadlessPresenter.h"
+#include "carbon/ModelInput.h"
 #include "carbon/drawing/Cursors.h"
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/events/CarbonEvents.h"
@@ -477,7 +477,7 @@ gboolean GtkDesktop::OnDelete(GtkWidget* top, GdkEvent*, gpointer self) {
     Rect box;
     if (GetWindowBounds(shown->window, kWindowCloseBoxRgn, &box) != noErr || EmptyRect(&box)) return TRUE;
     Point center{short((box.top + box.bottom) / 2), short((box.left + box.right) / 2)};
-    HeadlessPresenter::Drag(center, center, carbon_internal::CurrentModifiers() & ~btnState);
+    ModelInput::Drag(center, center, carbon_internal::CurrentModifiers() & ~btnState);
     carbon_internal::SetMouseButton(false);
     return TRUE;
 }
@@ -490,15 +490,15 @@ gboolean GtkDesktop::OnButton(GtkWidget* area, GdkEventButton* event, gpointer s
     Point global = GlobalOf(shown->window, event->x, event->y);
     EventModifiers modifiers = GtkKeys::ModifiersOf(event->state);
     if (event->type == GDK_BUTTON_PRESS)
-        HeadlessPresenter::MouseDown(global, modifiers);
+        ModelInput::MouseDown(global, modifiers);
     else
-        HeadlessPresenter::MouseUp(global, modifiers);
+        ModelInput::MouseUp(global, modifiers);
     return TRUE;
 }
 
 gboolean GtkDesktop::OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self) {
     Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);
-    if (shown) HeadlessPresenter::MoveMouse(GlobalOf(shown->window, event->x, event->y));
+    if (shown) ModelInput::MoveMouse(GlobalOf(shown->window, event->x, event->y));
     return FALSE;
 }
 
@@ -555,7 +555,7 @@ gboolean GtkDesktop::OnFocus(GtkWidget*, GdkEventFocus* event, gpointer self) {
         desktop->fActiveCheck = 0;
         if (!desktop->fApplicationActive) {
             desktop->fApplicationActive = true;
-            HeadlessPresenter::SetApplicationActive(true);
+            ModelInput::SetApplicationActive(true);
         }
     } else if (!desktop->fActiveCheck) {
         desktop->fActiveCheck = g_idle_add(CheckActive, desktop);
@@ -571,7 +571,7 @@ gboolean GtkDesktop::CheckActive(gpointer self) {
     if (desktop->fApplicationActive) {
         desktop->fApplicationActive = false;
         KeyboardReleaseAllKeys();
-        HeadlessPresenter::SetApplicationActive(false);
+        ModelInput::SetApplicationActive(false);
     }
     return G_SOURCE_REMOVE;
 }
