@@ -1,5 +1,6 @@
 #include "carbon/HeadlessPresenter.h"
 
+#include "carbon/ModelInput.h"
 #include "carbon/drag/DragInternal.h"
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/events/EventQueue.h"
@@ -13,13 +14,6 @@
 #include "corefoundation/CFString.h"
 
 namespace {
-
-void PostMouse(EventKind what, Point global, EventModifiers modifiers) {
-    carbon_internal::SetMousePosition(global);
-    carbon_internal::SetMouseButton(what == mouseDown);
-    EventModifiers buttonUp = what == mouseDown ? 0 : btnState;
-    carbon_internal::PostEventRecord(EventRecord{what, 0, 0, global, EventModifiers(modifiers | buttonUp)});
-}
 
 struct KeyOf {
     UInt16 code;
@@ -44,21 +38,18 @@ namespace carbon_internal {
 UInt32 BeepsSoFar();
 } // namespace carbon_internal
 
-void HeadlessPresenter::MoveMouse(Point global) { carbon_internal::SetMousePosition(global); }
+void HeadlessPresenter::MoveMouse(Point global) { ModelInput::MoveMouse(global); }
 
 void HeadlessPresenter::Click(Point global, EventModifiers modifiers) {
     MouseDown(global, modifiers);
     MouseUp(global, modifiers);
 }
 
-void HeadlessPresenter::MouseDown(Point global, EventModifiers modifiers) { PostMouse(mouseDown, global, modifiers); }
+void HeadlessPresenter::MouseDown(Point global, EventModifiers modifiers) { ModelInput::MouseDown(global, modifiers); }
 
-void HeadlessPresenter::MouseUp(Point global, EventModifiers modifiers) { PostMouse(mouseUp, global, modifiers); }
+void HeadlessPresenter::MouseUp(Point global, EventModifiers modifiers) { ModelInput::MouseUp(global, modifiers); }
 
-void HeadlessPresenter::Drag(Point from, Point to, EventModifiers modifiers) {
-    MouseDown(from, modifiers);
-    carbon_internal::SetDragEnd(to);
-}
+void HeadlessPresenter::Drag(Point from, Point to, EventModifiers modifiers) { ModelInput::Drag(from, to, modifiers); }
 
 void HeadlessPresenter::DragAlong(const std::vector<Point>& path, bool toTrash, EventModifiers modifiers) {
     if (path.empty()) return;
@@ -102,18 +93,10 @@ void HeadlessPresenter::TypeText(const char* utf8, EventModifiers modifiers) {
 
 void HeadlessPresenter::ChooseMenuItem(MenuID menuID, MenuItemIndex item) {
     carbon_internal::QueueMenuChoice(menuID, item);
-    PostMouse(mouseDown, Point{short(GetMBarHeight() / 2), 10}, 0);
+    ModelInput::MouseDown(Point{short(GetMBarHeight() / 2), 10});
 }
 
-OSStatus HeadlessPresenter::SetApplicationActive(bool active) {
-    EventRef event = nullptr;
-    OSStatus status = CreateEvent(nullptr, kEventClassApplication, active ? kEventAppActivated : kEventAppDeactivated,
-                                  GetCurrentEventTime(), kEventAttributeNone, &event);
-    if (status != noErr) return status;
-    status = SendEventToEventTarget(event, GetApplicationEventTarget());
-    ReleaseEvent(event);
-    return status;
-}
+OSStatus HeadlessPresenter::SetApplicationActive(bool active) { return ModelInput::SetApplicationActive(active); }
 
 OSStatus HeadlessPresenter::DumpWindowPNG(WindowRef window, const char* path) {
     if (!window || !window->port) return errInvalidWindowRef;

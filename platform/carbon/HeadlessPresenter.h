@@ -3,7 +3,8 @@
 // code and modifiers, menu choices, the program coming to the front or going
 // behind) and for the eyes (a window's backing store as a PNG file, the
 // beeps, the menu bar's drawings). Tests, --headless and server mode use it.
-// Main thread only.
+// Its mouse and activation go to the model through ModelInput, which the
+// GTK presenter shares. Main thread only.
 #pragma once
 
 #include "base/MacTypes.h"

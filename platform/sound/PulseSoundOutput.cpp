@@ -1,7 +1,8 @@
 // Playback on the sound server's default sink through the simple client API.
-// The stream opens at the first buffer, so that a machine without a server
-// never fails to make a channel; without a server the samples are dropped at
-// the pace a device would play them, which keeps the channel's timing.
+// A channel is only made while a server answers, so that the user hears why
+// nothing plays; the stream opens at the first buffer, and should the server
+// go away later the samples are dropped at the pace a device would play them,
+// which keeps the channel's timing.
 #include "sound/SoundOutput.h"
 
 #include <pulse/error.h>
@@ -40,6 +41,14 @@ public:
 
     void Flush() override {
         if (fStream) pa_simple_flush(fStream, nullptr);
+    }
+
+    bool Reachable() override {
+        Open(fFormat);
+        bool reachable = fStream != nullptr;
+        Close();
+        fUnavailable = false;
+        return reachable;
     }
 
 private:

@@ -136,6 +136,10 @@ OSErr SndNewChannel(SndChannelPtr* channel, short synth, long init, SndCallBackU
     if (!made) return memFullErr;
     made->routine = userRoutine;
     made->output = MakeSoundOutput(component);
+    if (!made->output->Reachable()) {
+        delete made;
+        return notEnoughHardwareErr;
+    }
     try {
         made->thread = std::thread([made] { made->Run(); });
     } catch (...) {

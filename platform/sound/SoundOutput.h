@@ -30,6 +30,8 @@ public:
     virtual void Flush() {}
     // Breaks a Play that waits.
     virtual void Interrupt() {}
+    // Whether the samples would be heard: false when no sound server answers.
+    virtual bool Reachable() { return true; }
 };
 
 // The output for a new channel: the installed memory output, the memory

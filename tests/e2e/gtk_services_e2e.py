@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 KAVOR = KAVORCTL = TEST_PLATFORM_CARBON = None
 # Generous: the machine may be slow and busy; nothing here measures speed.
@@ -276,6 +277,50 @@ class ClipboardTest(Desktop):
                                        timeout=PATIENCE)
             return "'PASTED'" in described.stdout + described.stderr
         wait_until(volume_named, "the disc named by the pasted text")
+        self.quit_kavor()
+
+
+    def clipboard_as(self, target):
+        """The clipboard's bytes of that target as text, line ends kept."""
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target], env=self.env,
+                              capture_output=True, timeout=PATIENCE)
+        return done.stdout.decode() if done.returncode == 0 else ""
+
+    def test_a_selected_file_copies_as_its_file_url_and_a_pasted_uri_list_goes_on_the_disc(self):
+        folder = os.path.join(self.home, "My Files")
+        os.makedirs(folder)
+        first, second, third = (os.path.join(folder, name) for name in ("a.txt", "b c.txt", "d%e.txt"))
+        for path in (first, second, third):
+            with open(path, "w") as f:
+                f.write(path + "\n")
+        self.start_kavor()
+        window = self.document_window()
+        self.kavorctl("add", first)
+        self.kavorctl("add", second)
+        x, y, width, height = self.geometry(window)
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+        # The disc's row, opened; then its second file.
+        self.xdotool("key", "Down", "ctrl+Right", "Down", "Down", "ctrl+c")
+        # The listing may first ask which names to list.
+        self.xdotool("key", "Return")
+        url = "file://" + urllib.parse.quote(second)
+        wait_until(lambda: self.clipboard_as("text/uri-list") == url + "\r\n", "the file's URL on the clipboard")
+        self.assertEqual(self.clipboard_as("x-special/gnome-copied-files"), "copy\n" + url)
+
+        subprocess.run(["xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i"],
+                       input="file://" + urllib.parse.quote(third) + "\r\n", env=self.env, text=True,
+                       timeout=PATIENCE, check=True)
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "ctrl+v")
+        image = os.path.join(self.home, "pasted.iso")
+
+        def on_disc():
+            self.kavorctl("save-image", image)
+            listing = subprocess.run(["xorriso", "-indev", image, "-find", "/", "-type", "f"], capture_output=True,
+                                     text=True, timeout=PATIENCE)
+            return "d%e.txt" in listing.stdout
+        wait_until(on_disc, "the pasted file on the disc")
         self.quit_kavor()
 
 

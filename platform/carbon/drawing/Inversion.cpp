@@ -29,6 +29,7 @@ void PixelsToInvert(CGrafPtr port, const Rect& rect, pixman_region32_t* area) {
 }
 
 template <typename Change> void ChangePixels(CGrafPtr port, pixman_region32_t* area, Change change) {
+    ++port->changes;
     cairo_surface_flush(port->surface);
     unsigned char* data = cairo_image_surface_get_data(port->surface);
     int stride = cairo_image_surface_get_stride(port->surface);

@@ -115,6 +115,7 @@ void ClipTo(cairo_t* cr, const pixman_region32_t* region) {
 }
 
 cairo_t* CairoOnPixels(CGrafPtr port) {
+    ++port->changes;
     cairo_t* cr = cairo_create(port->surface);
     cairo_translate(cr, -port->portBounds.left, -port->portBounds.top);
     return cr;
@@ -202,6 +203,7 @@ cairo_t* BeginCairo(CGrafPtr port) {
 }
 
 void PixelsChanged(CGrafPtr port) {
+    ++port->changes;
     cairo_surface_flush(port->surface);
     if (port->depth == 1) KeepOneBit(port);
 }
@@ -248,6 +250,7 @@ bool ResizeWindowPort(CGrafPtr port, short width, short height) {
     cairo_destroy(cr);
     cairo_surface_destroy(port->surface);
     port->surface = surface;
+    ++port->changes;
     port->portBounds = Rect{0, 0, height, width};
     port->originShift = Point{0, 0};
     SetRegionToRect(port->vis, port->portBounds);
@@ -256,7 +259,12 @@ bool ResizeWindowPort(CGrafPtr port, short width, short height) {
 }
 
 cairo_surface_t* PortSurface(CGrafPtr port) {
+    ++port->changes;
     return port->surface;
+}
+
+UInt32 PortChanges(CGrafPtr port) {
+    return port->changes;
 }
 
 void SetError(OSErr error) {
@@ -422,6 +430,7 @@ void SetPixelsState(PixMapHandle pm, GWorldFlags state) {
 }
 
 Ptr GetPixBaseAddr(PixMapHandle pm) {
+    ++pm->port->changes;
     cairo_surface_flush(pm->port->surface);
     if (pm->port->depth == 1) return pm->port->bits.baseAddr;
     return reinterpret_cast<Ptr>(cairo_image_surface_get_data(pm->port->surface));

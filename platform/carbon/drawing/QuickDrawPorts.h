@@ -51,6 +51,9 @@ struct OpaqueGrafPtr {
     bool offscreen = false;
     // A 1-bit world's pixels as its bitmap gives them out.
     std::vector<UInt8> oneBit;
+    // Counts the times the pixels may have changed, so that a display shows
+    // a window again only after drawing reached it.
+    UInt32 changes = 0;
 };
 
 namespace quickdraw {
@@ -75,7 +78,10 @@ void DisposePort(CGrafPtr port);
 CGrafPtr NewWindowPort(const Rect& bounds);
 // Keeps the pixels that still fit; the rest is white.
 bool ResizeWindowPort(CGrafPtr port, short width, short height);
+// The pixels to draw into: counted as a change.
 cairo_surface_t* PortSurface(CGrafPtr port);
+// How often the port's pixels may have changed since it was made.
+UInt32 PortChanges(CGrafPtr port);
 // What QDError answers next.
 void SetError(OSErr error);
 // The path of cr (port coordinates, built without antialiasing) filled with

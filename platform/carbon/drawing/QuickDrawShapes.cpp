@@ -181,6 +181,7 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     cairo_paint(copy);
     cairo_destroy(copy);
 
+    ++port->changes;
     cairo_t* cr = cairo_create(port->surface);
     cairo_translate(cr, -port->portBounds.left, -port->portBounds.top);
     int count = 0;

@@ -1,10 +1,11 @@
 #include "carbon/gtk/GtkDesktop.h"
 
-#include "carbon/HeadlessPresenter.h"
+#include "carbon/ModelInput.h"
 #include "carbon/drawing/Cursors.h"
 #include "carbon/drawing/QuickDrawPorts.h"
 #include "carbon/events/CarbonEvents.h"
 #include "carbon/events/EventQueue.h"
+#include "carbon/gtk/GtkHelpTags.h"
 #include "carbon/gtk/GtkKeys.h"
 #include "carbon/gtk/GtkMenuBarMirror.h"
 #include "carbon/gtk/GtkServices.h"
@@ -18,6 +19,7 @@
 #include "corefoundation/CFInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -168,6 +170,7 @@ GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
 
     Shown& shown = fShown[window] = Shown{window, top, box, area};
     GtkServices::AttachWindow(window, area);
+    GtkHelpTags::Attach(area, window);
     return shown;
 }
 
@@ -219,7 +222,7 @@ void GtkDesktop::WindowShown(WindowRef window) {
     gtk_window_present(GTK_WINDOW(shown.top));
     for (auto& [attached, other] : fShown)
         if (AttachedParentOf(attached) == window && attached->visible) gtk_widget_show_all(other.top);
-    fCursorChanges = CursorChanges() - 1; // the new window takes the cursor too
+    fCursorStale = true; // the new window takes the cursor too
 }
 
 // A collapsed window stays the desktop's, iconified where the window manager
@@ -238,11 +241,14 @@ void GtkDesktop::WindowHidden(WindowRef window) {
 
 void GtkDesktop::WindowMoved(WindowRef window) {
     auto it = fShown.find(window);
-    if (it == fShown.end()) return;
+    if (it == fShown.end() || window == fMovingFromGtk) return;
     if (PlaceOnParent(window, it->second)) return;
     bool decorated = gtk_window_get_decorated(GTK_WINDOW(it->second.top)) &&
                      gtk_window_get_window_type(GTK_WINDOW(it->second.top)) == GTK_WINDOW_TOPLEVEL;
-    int top = window->bounds.top - (decorated ? kTitleBarHeight : 0);
+    // The model's place is its content's: the menu bar stands above it.
+    int barHeight = 0;
+    if (window == fMenuHolder) gtk_widget_get_preferred_height(fMenuBar->Widget(), nullptr, &barHeight);
+    int top = window->bounds.top - (decorated ? kTitleBarHeight : 0) - barHeight;
     gtk_window_move(GTK_WINDOW(it->second.top), window->bounds.left, std::max(0, top));
 }
 
@@ -292,13 +298,19 @@ void GtkDesktop::WindowAreaDrawn(WindowRef window, const Rect& area) {
     if (it != fShown.end()) gtk_widget_queue_draw_area(it->second.area, area.left, area.top, Width(area), Height(area));
 }
 
-// As the original desktop flushed every window's drawing at each pass of the
-// loop: what the program drew outside an update shows too.
+// What the program drew outside an update shows too, once the loop passes;
+// a window nothing drew into since it last showed is left alone, so an idle
+// program costs neither itself nor the display any drawing.
 void GtkDesktop::LoopPassing() {
     PlaceMenuBar();
     fMenuBar->Sync();
-    for (auto& [window, shown] : fShown)
-        if (window->visible) gtk_widget_queue_draw(shown.area);
+    for (auto& [window, shown] : fShown) {
+        if (!window->visible || !window->port) continue;
+        UInt32 changes = quickdraw::PortChanges(window->port);
+        if (changes == shown.changesShown) continue;
+        shown.changesShown = changes;
+        gtk_widget_queue_draw(shown.area);
+    }
     ApplyCursor();
     RaiseFront();
 }
@@ -338,11 +350,14 @@ void GtkDesktop::Beeped() {
 void GtkDesktop::ApplyCursor() {
     const Cursor* cursor = CurrentCursor();
     bool wait = WaitCursorShowing();
-    UInt32 changes = CursorChanges();
-    if (cursor == fCursor && wait == fWaitCursor && changes == fCursorChanges) return;
+    // The program sets its cursor again at every pass; only a different
+    // one is worth telling the display about.
+    bool same = cursor == fCursor && (!cursor || std::memcmp(cursor, &fCursorBits, sizeof fCursorBits) == 0);
+    if (same && wait == fWaitCursor && !fCursorStale) return;
     fCursor = cursor;
+    if (cursor) fCursorBits = *cursor;
     fWaitCursor = wait;
-    fCursorChanges = changes;
+    fCursorStale = false;
     if (fGdkCursor) g_object_unref(fGdkCursor);
     GdkDisplay* display = gdk_display_get_default();
     fGdkCursor = wait ? gdk_cursor_new_from_name(display, "wait") : cursor ? CursorFromBits(display, *cursor) : nullptr;
@@ -361,8 +376,10 @@ WindowRef GtkDesktop::AttachedParentOf(WindowRef window) const {
 
 // --- GTK's side
 
-// The user moved a window on the desktop: its sheets and drawers go along.
-// The model is not told, as it keeps its own places.
+// The user (or the window manager) moved a window on the desktop: the model
+// hears of its content's new place, as from a drag, so that what it places
+// by the window (sheets, alerts, the place kept in the preferences) follows;
+// its sheets and drawers go along on the screen.
 gboolean GtkDesktop::OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
     Shown* shown = desktop->Find(top);
@@ -372,9 +389,22 @@ gboolean GtkDesktop::OnConfigure(GtkWidget* top, GdkEventConfigure* event, gpoin
     shown->x = event->x;
     shown->y = event->y;
     if (!moved) return FALSE;
+    desktop->TellModelPlace(*shown);
     for (auto& [window, other] : desktop->fShown)
         if (desktop->AttachedParentOf(window) == shown->window) desktop->PlaceOnParent(window, other);
     return FALSE;
+}
+
+void GtkDesktop::TellModelPlace(const Shown& shown) {
+    WindowRef window = shown.window;
+    GdkWindow* area = gtk_widget_get_window(shown.area);
+    if (AttachedParentOf(window) || !area || !gtk_widget_get_mapped(shown.area)) return;
+    int x = 0, y = 0;
+    gdk_window_get_origin(area, &x, &y);
+    if (x == window->bounds.left && y == window->bounds.top) return;
+    fMovingFromGtk = window;
+    carbon_internal::MoveWindowFor(window, short(x), short(y), kWindowBoundsChangeUserDrag);
+    fMovingFromGtk = nullptr;
 }
 
 // The window manager iconified or restored a window (its own buttons, a
@@ -395,7 +425,8 @@ gboolean GtkDesktop::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     if (!shown || !shown->window->port) return TRUE;
-    cairo_surface_t* surface = quickdraw::PortSurface(shown->window->port);
+    // Read, not drawn into: taken without counting as a change.
+    cairo_surface_t* surface = shown->window->port->surface;
     cairo_surface_flush(surface);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_paint(cr);
@@ -446,7 +477,7 @@ gboolean GtkDesktop::OnDelete(GtkWidget* top, GdkEvent*, gpointer self) {
     Rect box;
     if (GetWindowBounds(shown->window, kWindowCloseBoxRgn, &box) != noErr || EmptyRect(&box)) return TRUE;
     Point center{short((box.top + box.bottom) / 2), short((box.left + box.right) / 2)};
-    HeadlessPresenter::Drag(center, center, carbon_internal::CurrentModifiers() & ~btnState);
+    ModelInput::Drag(center, center, carbon_internal::CurrentModifiers() & ~btnState);
     carbon_internal::SetMouseButton(false);
     return TRUE;
 }
@@ -459,15 +490,15 @@ gboolean GtkDesktop::OnButton(GtkWidget* area, GdkEventButton* event, gpointer s
     Point global = GlobalOf(shown->window, event->x, event->y);
     EventModifiers modifiers = GtkKeys::ModifiersOf(event->state);
     if (event->type == GDK_BUTTON_PRESS)
-        HeadlessPresenter::MouseDown(global, modifiers);
+        ModelInput::MouseDown(global, modifiers);
     else
-        HeadlessPresenter::MouseUp(global, modifiers);
+        ModelInput::MouseUp(global, modifiers);
     return TRUE;
 }
 
 gboolean GtkDesktop::OnMotion(GtkWidget* area, GdkEventMotion* event, gpointer self) {
     Shown* shown = static_cast<GtkDesktop*>(self)->Find(area);
-    if (shown) HeadlessPresenter::MoveMouse(GlobalOf(shown->window, event->x, event->y));
+    if (shown) ModelInput::MoveMouse(GlobalOf(shown->window, event->x, event->y));
     return FALSE;
 }
 
@@ -529,7 +560,7 @@ gboolean GtkDesktop::OnFocus(GtkWidget*, GdkEventFocus* event, gpointer self) {
         desktop->fActiveCheck = 0;
         if (!desktop->fApplicationActive) {
             desktop->fApplicationActive = true;
-            HeadlessPresenter::SetApplicationActive(true);
+            ModelInput::SetApplicationActive(true);
         }
     } else if (!desktop->fActiveCheck) {
         desktop->fActiveCheck = g_idle_add(CheckActive, desktop);
@@ -545,7 +576,7 @@ gboolean GtkDesktop::CheckActive(gpointer self) {
     if (desktop->fApplicationActive) {
         desktop->fApplicationActive = false;
         KeyboardReleaseAllKeys();
-        HeadlessPresenter::SetApplicationActive(false);
+        ModelInput::SetApplicationActive(false);
     }
     return G_SOURCE_REMOVE;
 }

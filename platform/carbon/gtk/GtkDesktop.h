@@ -2,11 +2,13 @@
 // model window, whose drawing area paints the window's backing store, with
 // GDK's input turned into the model's events. The model keeps the window
 // order and its own global positions (a desktop may give none); GTK follows
-// it, and only the user's resizing, closing and minimizing go back to the
-// model, as the model's own size changes, go-away clicks and collapsing. Main thread only, but for the
+// it, and only the user's moving, resizing, closing and minimizing go back
+// to the model, as the model's own moves, size changes, go-away clicks and
+// collapsing. Main thread only, but for the
 // beep.
 #pragma once
 
+#include "carbon/drawing/Cursors.h"
 #include "carbon/windows/PresenterObserver.h"
 
 #include <gtk/gtk.h>
@@ -48,12 +50,16 @@ private:
         bool placed = false;
         bool iconified = false;
         int x = 0, y = 0;
+        // The port's count of changes when it was last put on the screen.
+        UInt32 changesShown = 0;
     };
 
     Shown& MakeShown(WindowRef window);
     void PlaceMenuBar();
     void FitToModel(const Shown& shown);
     bool PlaceOnParent(WindowRef window, const Shown& shown);
+    // The content's place on the screen becomes the model's.
+    void TellModelPlace(const Shown& shown);
     void ApplyCursor();
     void RaiseFront();
     Shown* Find(GtkWidget* widget);
@@ -79,11 +85,13 @@ private:
     bool fMenuBarChanged = true;
     // While the model takes a size from GTK, GTK is not told it back.
     WindowRef fSizingFromGtk = nullptr;
+    WindowRef fMovingFromGtk = nullptr;
     bool fApplicationActive = false;
     guint fActiveCheck = 0;
     GThread* fMainThread;
     const void* fCursor = nullptr;
     bool fWaitCursor = false;
-    UInt32 fCursorChanges = 0;
+    Cursor fCursorBits{};
+    bool fCursorStale = true;
     GdkCursor* fGdkCursor = nullptr;
 };

@@ -37,6 +37,7 @@ struct NibView {
     SInt32 id = 0;
     float x = 0, y = 0, width = 0, height = 0;  // in the superview
     std::optional<std::string> title;           // UTF-8
+    std::optional<std::string> help;            // UTF-8: the help tag
     OSType command = 0;
     std::optional<SInt32> value, minimum, maximum;
     bool visible = true;

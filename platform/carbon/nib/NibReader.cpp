@@ -236,8 +236,8 @@ private:
     }
 
     NibView ReadView(const pugi::xml_node& node) {
-        CheckAttributes(node, {"class", "signature", "id", "x", "y", "width", "height", "title", "command", "value",
-                               "minimum", "maximum", "visible", "enabled"});
+        CheckAttributes(node, {"class", "signature", "id", "x", "y", "width", "height", "title", "help", "command",
+                               "value", "minimum", "maximum", "visible", "enabled"});
         NibView v;
         v.line = Line(node);
         v.classID = Collapsed(Required(node, "class"));
@@ -255,6 +255,7 @@ private:
         v.width = Decimal(node, "width", true);
         v.height = Decimal(node, "height", true);
         if (node.attribute("title")) v.title = node.attribute("title").value();
+        if (node.attribute("help")) v.help = node.attribute("help").value();
         if (node.attribute("command")) v.command = Code(node, "command");
         if (node.attribute("value")) v.value = static_cast<SInt32>(Integer(node, "value", INT32_MIN, INT32_MAX));
         if (node.attribute("minimum"))

@@ -100,6 +100,7 @@ void NibWindowBuilder::Configure(const NibView& view, HIViewRef made) {
     }
     if (view.command) SetControlCommandID(made, view.command);
     if (view.title && !view.tabPane) SetText(made, *view.title);
+    if (view.help) SetHelp(made, *view.help);
     if (view.minimum) SetControl32BitMinimum(made, *view.minimum);
     if (view.maximum) SetControl32BitMaximum(made, *view.maximum);
     if (view.value) SetControl32BitValue(made, *view.value);
@@ -119,6 +120,15 @@ void NibWindowBuilder::Configure(const NibView& view, HIViewRef made) {
 }
 
 // Text views show their text, every other view its title.
+void NibWindowBuilder::SetHelp(HIViewRef made, const std::string& text) {
+    HMHelpContentRec content{};
+    content.version = kMacHelpVersion;
+    content.content[0].contentType = kHMCFStringContent;
+    content.content[0].tagCFString = NewString(text);
+    HMSetControlHelpContent(made, &content);
+    if (content.content[0].tagCFString) CFRelease(content.content[0].tagCFString);
+}
+
 void NibWindowBuilder::SetText(HIViewRef made, const std::string& text) {
     CFStringRef string = NewString(text);
     ControlKind kind{};

@@ -29,6 +29,7 @@ private:
     static OSStatus MakeRegistered(const NibView& view, HIViewRef* outView);
     static void Configure(const NibView& view, HIViewRef made);
     static void SetText(HIViewRef made, const std::string& text);
+    static void SetHelp(HIViewRef made, const std::string& text);
     static OSStatus GiveMenu(const NibView& popup, HIViewRef made);
     static OSStatus NameTabs(const NibView& tabView, HIViewRef made);
     std::string Where(int line) const;

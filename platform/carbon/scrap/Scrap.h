@@ -29,6 +29,9 @@ inline constexpr ScrapFlavorType kScrapFlavorTypeText = 'TEXT';
 inline constexpr ScrapFlavorType kScrapFlavorTypeTextStyle = 'styl';
 inline constexpr ScrapFlavorType kScrapFlavorTypeUnicode = 'utxt';
 inline constexpr ScrapFlavorType kScrapFlavorTypeUnicodeStyle = 'ustl';
+// File URLs, one a line, each line ended by CR LF: a URI list, as the
+// desktop's file managers copy and paste files.
+inline constexpr ScrapFlavorType kScrapFlavorTypeFileURLs = 'furl';
 
 // The scrap's status codes.
 inline constexpr OSStatus noScrapErr = -100;

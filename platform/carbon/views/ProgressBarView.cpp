@@ -1,5 +1,7 @@
 // The progress bar. An indeterminate one animates from an event-loop timer,
-// so its stripes move whenever the loop runs and only while it is shown.
+// so its stripes move whenever the loop runs and only while it is shown: a
+// hidden bar stops its timer, and drawing starts it again, so a bar that
+// waits unseen never wakes the program.
 #include "carbon/views/ControlDefinitions.h"
 #include "carbon/views/StandardView.h"
 
@@ -26,6 +28,7 @@ public:
 
 protected:
     void Draw(CGContextRef context, CGRect bounds) override {
+        UpdateTimer();
         HIThemeTrackDrawInfo info{};
         info.kind = fIndeterminate ? ThemeTrackKind(kThemeLargeIndeterminateBar) : ThemeTrackKind(kThemeLargeProgressBar);
         info.bounds = bounds;
@@ -70,14 +73,17 @@ protected:
 private:
     static void Tick(EventLoopTimerRef, void* userData) {
         auto* bar = static_cast<ProgressBarView*>(userData);
-        if (!HIViewIsVisible(bar->View())) return;
+        if (!HIViewIsVisible(bar->View())) {
+            bar->StopTimer();
+            return;
+        }
         bar->fPhase = UInt8(bar->fPhase + kPhaseStep);
         bar->Invalidate();
     }
 
     void UpdateTimer() {
         bool wanted = fIndeterminate && fAnimating;
-        if (wanted && !fTimer)
+        if (wanted && !fTimer && HIViewIsVisible(View()))
             InstallEventLoopTimer(GetMainEventLoop(), kFrameInterval, kFrameInterval, Tick, this, &fTimer);
         else if (!wanted)
             StopTimer();

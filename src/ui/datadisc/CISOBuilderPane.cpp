@@ -15,6 +15,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/text/UFormatting.h"
+#include "src/framework/clipboard/CClipboard.h"
 #include "src/framework/drag/CDragTask.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/foundation/graphics/CScreenBuffer.h"
@@ -330,11 +331,15 @@ void CISOBuilderPane::UpdateMenus() {
     if (CountSelectedCells() > 0)
         gBartender->EnableCmd(kClearCommand);
     if (GetManager()->CountNodes() > 0) gBartender->EnableCmd(kCopyCommand);
+    if (gClipboard && (gClipboard->DataSize(kFileURLsType) > 0 || gClipboard->DataSize('TEXT') > 0))
+        gBartender->EnableCmd(kPasteCommand);
 }
 
 void CISOBuilderPane::DoCommand(long command) {
     if (command == kCopyCommand)
         DoCopy();
+    else if (command == kPasteCommand)
+        DoPaste();
     else
         CFileListPane::DoCommand(command);
 }

@@ -4,15 +4,18 @@
 // that differs, a marker for items of an imported session and for names that
 // are no valid Joliet names, and the room the item takes on the disc. Files
 // and folders arrive by drop or the Add command, rows move by being dragged
-// onto folders, names change in place under the builder's naming rules, and
-// Copy puts a text listing of the tree on the clipboard.
+// onto folders, names change in place under the builder's naming rules,
+// Copy puts a text listing of the tree and the selected items' file URLs on
+// the clipboard, and Paste adds the files the clipboard names.
 #pragma once
 
+#include "carbon/scrap/Scrap.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/framework/tables/CArrayPaneCatcher.h"
 #include "src/ui/datadisc/CFileListPane.h"
 #include "src/ui/datadisc/tISOManagerNode.h"
 
+#include <string>
 #include <vector>
 
 class CDropData;
@@ -45,7 +48,10 @@ public:
     static constexpr long kManyDroppedItems = 50;
     // Pixels from the cell's right edge to the end of the size.
     static constexpr short kSizeRightMargin = 10;
-    static constexpr long kClearCommand = 21, kCopyCommand = 19;
+    static constexpr long kClearCommand = 21, kCopyCommand = 19, kPasteCommand = 20;
+    // The clipboard's file URLs, one a line: what file managers copy and
+    // paste beside the names.
+    static constexpr ResType kFileURLsType = kScrapFlavorTypeFileURLs;
 
     CISOBuilderPane();
     ~CISOBuilderPane() override;
@@ -80,7 +86,16 @@ public:
     virtual void DoInfo(long row);
     virtual void SelectDirectory(UInt32 dirID);
     virtual void DoSetRTF(unsigned char isRTF, unsigned char mixedForm);
+    // The listing, and the selected items' files as file URLs.
     virtual void DoCopy();
+    // The files the clipboard names (file URLs or paths, one a line) are
+    // added where Add would put them; a clipboard naming none beeps.
+    virtual void DoPaste();
+    // Where Add puts files: the selected folder (or a selected file's
+    // folder), else the volume; -1 on an empty disc.
+    virtual long AddTargetRow();
+    std::string SelectedFileURLs();
+    void PutFileURLs(const std::string& urls);
     // Which listing Copy puts out: true for the changed names only.
     virtual bool CopyChangedNames();
     virtual void DoClearSelection();

@@ -1,8 +1,11 @@
 // Copy: a text listing of the disc's tree, whole or only the names that had
-// to change, on the clipboard.
+// to change, on the clipboard; beside it the selected items' files as file
+// URLs, so that a file manager can paste them.
 #include "src/ui/datadisc/CISOBuilderPane.h"
 
 #include "base/MacMemory.h"
+#include "corefoundation/CFURL.h"
+#include "files/CFURLFileRefs.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/UISOBuilder.h"
 #include "src/foundation/core/Fail.h"
@@ -14,8 +17,10 @@
 #include "src/framework/dialogs/StStaticTextAsControls.h"
 #include "src/framework/views/CControl.h"
 #include "src/framework/windows/CDesktop.h"
+#include "src/ui/datadisc/CISOBuilderManager.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -23,7 +28,36 @@ constexpr long kBusyCursorDelay = 30;
 
 CControl* ControlOf(CDLOGDirector& dialog, long item) { return dynamic_cast<CControl*>(dialog.FindViewByID(item)); }
 
+// The item's file URL, percent-encoded; empty when it cannot be named.
+std::string FileURLOf(const TFSSpec& file) {
+    FSRef ref;
+    if (!file.GetFSRef(ref)) return {};
+    CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref);
+    if (!url) return {};
+    CFStringRef string = CFURLGetString(url);
+    std::string text(size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1),
+                     '\0');
+    bool ok = CFStringGetCString(string, text.data(), CFIndex(text.size()), kCFStringEncodingUTF8);
+    CFRelease(url);
+    if (!ok) return {};
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
 } // namespace
+
+// Each URL on a line of its own, ended by CR LF as URI lists are.
+std::string CISOBuilderPane::SelectedFileURLs() {
+    std::string urls;
+    CISOBuilderManager* manager = GetISOManager();
+    for (long row = 0; row < manager->CountNodes(); ++row) {
+        TFSSpec file;
+        if (!IsSelected(Point{short(row), 0}) || !manager->GetNodeFSSpec(row, file)) continue;
+        std::string url = FileURLOf(file);
+        if (!url.empty()) urls += url + "\r\n";
+    }
+    return urls;
+}
 
 void CISOBuilderPane::DoCopy() {
     bool changedOnly = CopyChangedNames();
@@ -42,6 +76,21 @@ void CISOBuilderPane::DoCopy() {
         throw;
     }
     DisposeHandle(text);
+    PutFileURLs(SelectedFileURLs());
+}
+
+void CISOBuilderPane::PutFileURLs(const std::string& urls) {
+    if (urls.empty()) return;
+    Handle data = NewHandle(Size(urls.size()));
+    FailNIL(data);
+    std::copy(urls.begin(), urls.end(), *data);
+    try {
+        gClipboard->PutData(kFileURLsType, data);
+    } catch (...) {
+        DisposeHandle(data);
+        throw;
+    }
+    DisposeHandle(data);
 }
 
 bool CISOBuilderPane::CopyChangedNames() {

@@ -275,7 +275,7 @@ void CISOBuilderPane::RemoveDuplicatesFromFSSpecArray(std::vector<TFSSpec>& file
     }
 }
 
-void CISOBuilderPane::DoAdd(const TFSSpec& file) {
+long CISOBuilderPane::AddTargetRow() {
     FileListManager* manager = GetManager();
     long row = -1;
     if (CountSelectedCells() == 1) {
@@ -285,8 +285,12 @@ void CISOBuilderPane::DoAdd(const TFSSpec& file) {
         row = 0;
         if (!manager->IsOpen(0)) OpenNode(0, false);
     }
+    return row;
+}
+
+void CISOBuilderPane::DoAdd(const TFSSpec& file) {
     std::vector<TFSSpec> files{file};
-    DoAddFSSpecList(files, row);
+    DoAddFSSpecList(files, AddTargetRow());
 }
 
 void CISOBuilderPane::DoAddCmd() {

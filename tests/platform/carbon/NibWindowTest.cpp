@@ -238,6 +238,15 @@ TEST_F(NibWindowTest, APopupsItemsMakeItsMenuWithTheChosenOneChecked) {
     }
 }
 
+TEST_F(NibWindowTest, AViewsHelpIsItsHelpTagAndAViewWithoutHasNone) {
+    HMHelpContentRec content{};
+    ASSERT_EQ(HMGetControlHelpContent(Find('ok  ', 0), &content), noErr);
+    EXPECT_EQ(content.content[0].contentType, kHMCFStringContent);
+    EXPECT_EQ(UTF8(content.content[0].tagCFString), "Keeps the settings");
+    ASSERT_EQ(HMGetControlHelpContent(Find('not!', 0), &content), noErr);
+    EXPECT_EQ(content.content[0].contentType, kHMNoContent);
+}
+
 TEST_F(NibWindowTest, FontVisibilityAndEnablingAreAsWritten) {
     ControlFontStyleRec style{};
     Size size = 0;
