@@ -82,6 +82,23 @@ SInt32 KavorctlReply::ErrorNumber(const AppleEvent& reply, std::string& text) {
     return number;
 }
 
+std::vector<std::string> KavorctlReply::QuestionsAnswered(const AppleEvent& reply) {
+    std::vector<std::string> lines;
+    AEDesc text;
+    if (AEGetParamDesc(&reply, kQuestionsAnswered, typeUTF8Text, &text) != noErr) return lines;
+    std::string all(size_t(AEGetDescDataSize(&text)), '\0');
+    AEGetDescData(&text, all.data(), Size(all.size()));
+    AEDisposeDesc(&text);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string KavorctlReply::TransportErrorText(OSErr err) {
     std::string folder = SocketFolder::DefaultPath();
     switch (err) {

@@ -82,6 +82,8 @@ int Send(AppleEvent* event, std::string& out) {
     if (err) return Fail(err, KavorctlReply::TransportErrorText(err));
     std::string text;
     SInt32 number = KavorctlReply::ErrorNumber(reply, text);
+    for (const std::string& question : KavorctlReply::QuestionsAnswered(reply))
+        std::fprintf(stderr, "kavorctl: asked: %s\n", question.c_str());
     int status = 0;
     if (number != 0) {
         status = Fail(number, text.empty() ? KavorctlReply::ReplyErrorText(number) : text);

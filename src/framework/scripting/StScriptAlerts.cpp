@@ -1,0 +1,58 @@
+#include "src/framework/scripting/StScriptAlerts.h"
+
+namespace {
+
+// An alert's texts as one line: the message, then its explanation.
+std::string OneLine(const AlertRequest& alert) {
+    std::string line;
+    for (const std::string& text : alert.texts) {
+        if (text.empty()) continue;
+        if (!line.empty()) line += ' ';
+        for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return line;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+
+} // namespace
+
+StScriptAlerts::StScriptAlerts() : fPrevious(CurrentInteractionObserver()) {
+    SetInteractionObserver(this);
+}
+
+StScriptAlerts::~StScriptAlerts() {
+    SetInteractionObserver(fPrevious);
+}
+
+void StScriptAlerts::AlertAnswered(const AlertRequest& alert, SInt16 itemHit) {
+    std::string text = OneLine(alert);
+    if (!text.empty()) fSeen.push_back({text, alert.ButtonTitle(itemHit), alert.buttons.size() > 1});
+    // An outer event's log would take this event's alerts for its own.
+    if (fPrevious && !dynamic_cast<StScriptAlerts*>(fPrevious)) fPrevious->AlertAnswered(alert, itemHit);
+}
+
+void StScriptAlerts::Beeped() {
+    if (fPrevious && !dynamic_cast<StScriptAlerts*>(fPrevious)) fPrevious->Beeped();
+}
+
+std::string StScriptAlerts::Asked(const Seen& seen) {
+    return seen.text + " -> " + (seen.answer.empty() ? "no answer" : seen.answer);
+}
+
+std::string StScriptAlerts::Messages() const {
+    std::vector<std::string> lines;
+    for (const Seen& seen : fSeen) lines.push_back(seen.question ? Asked(seen) : seen.text);
+    return Joined(lines);
+}
+
+std::string StScriptAlerts::Questions() const {
+    std::vector<std::string> lines;
+    for (const Seen& seen : fSeen)
+        if (seen.question) lines.push_back(Asked(seen));
+    return Joined(lines);
+}
