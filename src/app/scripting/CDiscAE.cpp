@@ -830,10 +830,34 @@ void CDiscAE::SetAudioTrackName(const AEDesc* data) {
 }
 
 void CDiscAE::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
-    if (!PropertyType(property)) return CAppleEventObject::DoPropertySetDataEvent(property, data);
+    const DescType type = PropertyType(property);
+    if (!type) return CAppleEventObject::DoPropertySetDataEvent(property, data);
     StContentsRefresh refresh(fDocument);
     FailIfWriting();
-    SetPropertyValue(property, data);
+    try {
+        SetPropertyValue(property, data);
+    } catch (const LException& e) {
+        // A bare "wrong type" does not tell a script's author what to give.
+        if (!e.GetMessage().IsEmpty() || (e.GetErrorCode() != errAETypeError && e.GetErrorCode() != errAECoercionFail))
+            throw;
+        LException::Throw(e.GetErrorCode(), TCFString(WrongValueText(type)));
+    }
+}
+
+const char* CDiscAE::WrongValueText(DescType type) {
+    switch (type) {
+    case typeUnicodeText:
+        return "The value is not a text of at least one character: an empty text names nothing here.";
+    case typeBoolean:
+        return "The value is not true or false.";
+    case typeSInt32:
+    case typeSInt16:
+        return "The value is not a whole number.";
+    case typeEnumerated:
+        return "The value is not one of the property's words (kavorctl --help lists them).";
+    default:
+        return "The value is not a file or folder.";
+    }
 }
 
 void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {

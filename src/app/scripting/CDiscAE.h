@@ -83,6 +83,8 @@ public:
 private:
     // The property's value type, 0 for one this object does not make.
     static DescType PropertyType(DescType property);
+    // What a value of the wrong type should have been, for the script.
+    static const char* WrongValueText(DescType type);
     CDisc* Disc() const;
     CDisc* RequireDisc() const;
     // The content that holds the disc's ISO tree (files-and-folders or ISO
