@@ -28,12 +28,16 @@
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/scripting/CWatchDesc.h"
+#include "src/framework/scripting/StScriptAlerts.h"
+#include "src/ui/CThermometer.h"
+#include "src/ui/progress/CThermometerPane.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -513,10 +517,17 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc* result) {
     try {
         fDocument->WriteCD(&options);
     } catch (const LException& e) {
-        if (asynchronous) AsyncWriteEventDone(short(e.GetErrorCode()));
+        NoteOutcome("write", &e);
+        if (asynchronous)
+            AsyncWriteEventDone(short(e.GetErrorCode()));
+        else
+            fStatusCode = e.GetErrorCode() <= 0 ? e.GetErrorCode() : -1;
         throw;
     }
-    if (!asynchronous) ReportChangedFiles(result);
+    if (!asynchronous) {
+        NoteOutcome("write", nullptr);
+        ReportChangedFiles(result);
+    }
 }
 
 // The disc holds what was read of these, which need not be what they hold
@@ -542,6 +553,12 @@ void CDiscAE::FailIfMacPartMissing(CDisc* disc) {
 
 void CDiscAE::AsyncWriteEventDone(short result) {
     fStatusCode = result <= 0 ? result : -1;
+    if (result == 0) {
+        NoteOutcome("write", nullptr);
+    } else if (fLastOutcome.rfind("The last write failed", 0) != 0) {
+        const LException failure(result);
+        NoteOutcome("write", &failure);
+    }
     if (fSender.highLongOfPSN != 0 || fSender.lowLongOfPSN != 0) WakeUpProcess(&fSender);
 }
 
@@ -592,7 +609,13 @@ void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
         }
         FailIfMacPartMissing(disc);
         UChangedFiles::Take();
-        fDocument->DoSaveAsImage(file, false);
+        try {
+            fDocument->DoSaveAsImage(file, false);
+        } catch (const LException& e) {
+            NoteOutcome("image save", &e);
+            throw;
+        }
+        NoteOutcome("image save", nullptr);
         ReportChangedFiles(result);
         return;
     }
@@ -607,8 +630,51 @@ long CDiscAE::GetStatusCode() {
     return code;
 }
 
+// While the document writes or saves an image: the phase as the progress
+// bar shows it, how far it is and the time left. Afterwards how the last
+// scripted write or image save ended, with a failure's own words.
 TCFString CDiscAE::GetStatusStr() {
-    return TCFString(kStatusStrings, 1);
+    std::string text;
+    if (CThermometerPane* pane = fDocument ? fDocument->GetWriteProgress() : nullptr)
+        text = ProgressText(pane->PeekThermometer());
+    if (text.empty() && !fLastOutcome.empty()) text = fLastOutcome;
+    if (text.empty()) return TCFString(kStatusStrings, 1);
+    return TCFString(text.c_str(), kCFStringEncodingUTF8);
+}
+
+std::string CDiscAE::ProgressText(const CThermometer* thermometer) {
+    if (!thermometer || thermometer->IsHidden()) return "";
+    std::string text = UTF8Of(thermometer->GetText());
+    if (text.empty()) text = "Working";
+    if (!thermometer->IsIndeterminate() && thermometer->GetTotal() > 0) {
+        const long long done = thermometer->GetDone(), total = thermometer->GetTotal();
+        const long long percent = std::clamp(done * 100 / total, 0LL, 100LL);
+        text += ": " + std::to_string(percent) + "%";
+    }
+    if (thermometer->IsTimerVisible() && !thermometer->GetTimerText().IsEmpty())
+        text += ", " + UTF8Of(thermometer->GetTimerText()) + " left";
+    return text;
+}
+
+std::string CDiscAE::UTF8Of(const TCFString& text) {
+    char buffer[1024];
+    text.UTF8(sizeof buffer - 1, buffer);
+    return buffer;
+}
+
+void CDiscAE::NoteOutcome(const char* what, const LException* failure) {
+    if (!failure) {
+        fLastOutcome = std::string("The last ") + what + " succeeded.";
+        return;
+    }
+    std::string message = UTF8Of(failure->GetMessage());
+    if (message.empty())
+        if (const StScriptAlerts* alerts = StScriptAlerts::Current()) message = alerts->Messages();
+    if (message.empty()) message = UTF8Of(GetErrorMsgText(failure->GetErrorCode(), 0));
+    for (char& c : message)
+        if (c == '\n') c = ' ';
+    fLastOutcome = std::string("The last ") + what + " failed (error " + std::to_string(failure->GetErrorCode()) +
+                   ")" + (message.empty() ? "." : ": " + message);
 }
 
 // --- Elements

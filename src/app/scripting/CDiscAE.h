@@ -14,9 +14,13 @@
 #include "carbon/processes/FrontProcess.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 
+#include <string>
+
 class CAppleEvent;
 class CDisc;
 class CISOBuilder;
+class CThermometer;
+class LException;
 class CRiduDORURDoc;
 class TFSSpec;
 struct tWriteOptions;
@@ -120,7 +124,13 @@ private:
     static void FailIfMacPartMissing(CDisc* disc);
     void FillWriteOptions(CAppleEvent* event, tWriteOptions& options);
 
+    static std::string ProgressText(const CThermometer* thermometer);
+    static std::string UTF8Of(const TCFString& text);
+    // Keeps how the last scripted write or image save ended for the status.
+    void NoteOutcome(const char* what, const LException* failure);
+
     CRiduDORURDoc* fDocument;
+    std::string fLastOutcome;
     long fAudioTrackIndex = 0;
     ProcessSerialNumber fSender{0, 0};
     long fStatusCode = 0;

@@ -40,6 +40,10 @@ void StScriptAlerts::Beeped() {
     if (fPrevious && !dynamic_cast<StScriptAlerts*>(fPrevious)) fPrevious->Beeped();
 }
 
+const StScriptAlerts* StScriptAlerts::Current() {
+    return dynamic_cast<const StScriptAlerts*>(CurrentInteractionObserver());
+}
+
 std::string StScriptAlerts::Asked(const Seen& seen) {
     return seen.text + " -> " + (seen.answer.empty() ? "no answer" : seen.answer);
 }

@@ -22,6 +22,9 @@ public:
     void AlertAnswered(const AlertRequest& alert, SInt16 itemHit) override;
     void Beeped() override;
 
+    // The log of the event being handled now, or null.
+    static const StScriptAlerts* Current();
+
     // Every alert's text, one a line (UTF-8), a question's with its answer;
     // empty when none was put up.
     std::string Messages() const;
