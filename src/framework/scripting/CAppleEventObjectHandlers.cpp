@@ -46,6 +46,12 @@ template <typename Body> OSErr Guarded(Body body) {
 // script's user reads the start.
 constexpr long kMaxReplyTextBytes = 1023;
 
+std::string UTF8Of(const TCFString& text) {
+    char buffer[kMaxReplyTextBytes + 1];
+    text.UTF8(kMaxReplyTextBytes, buffer);
+    return buffer;
+}
+
 void PutUTF8Text(AppleEvent* reply, AEKeyword key, const TCFString& text) {
     char buffer[kMaxReplyTextBytes + 1];
     text.UTF8(kMaxReplyTextBytes, buffer);
@@ -58,7 +64,16 @@ void PutUTF8Text(AppleEvent* reply, AEKeyword key, const TCFString& text) {
 void PutErrorText(AppleEvent* reply, OSErr code, const TCFString& message, const std::string& alerts) {
     try {
         TCFString text = message;
-        if (text.IsEmpty() && !alerts.empty()) text = TCFString(alerts.c_str(), kCFStringEncodingUTF8);
+        if (!alerts.empty()) {
+            // A failure's own message may only sum up what the user was
+            // asked (a quit that a cancelled save dialog refused).
+            std::string own = UTF8Of(message);
+            if (own.empty())
+                own = alerts;
+            else if (own.find(alerts) == std::string::npos && alerts.find(own) == std::string::npos)
+                own += "\n" + alerts;
+            text = TCFString(own.c_str(), kCFStringEncodingUTF8);
+        }
         if (text.IsEmpty()) text = GetErrorMsgText(code, 0);
         if (text.IsEmpty()) return;
         PutUTF8Text(reply, keyErrorString, text);

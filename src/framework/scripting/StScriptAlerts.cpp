@@ -48,6 +48,14 @@ std::string StScriptAlerts::Asked(const Seen& seen) {
     return seen.text + " -> " + (seen.answer.empty() ? "no answer" : seen.answer);
 }
 
+// A file dialog is always a question: which file.
+void StScriptAlerts::FileDialogAnswered(const FileDialogRequest& request, OSStatus status) {
+    std::string text = request.title.empty() ? std::string("A file dialog") : "The file dialog “" + request.title + "”";
+    if (!request.defaultName.empty()) text += " for “" + request.defaultName + "”";
+    fSeen.push_back({text, status == 0 ? "a file was chosen" : "Cancel", true});
+    if (fPrevious && !dynamic_cast<StScriptAlerts*>(fPrevious)) fPrevious->FileDialogAnswered(request, status);
+}
+
 std::string StScriptAlerts::Messages() const {
     std::vector<std::string> lines;
     for (const Seen& seen : fSeen) lines.push_back(seen.question ? Asked(seen) : seen.text);

@@ -21,6 +21,7 @@ public:
 
     void AlertAnswered(const AlertRequest& alert, SInt16 itemHit) override;
     void Beeped() override;
+    void FileDialogAnswered(const FileDialogRequest& request, OSStatus status) override;
 
     // The log of the event being handled now, or null.
     static const StScriptAlerts* Current();
