@@ -86,6 +86,8 @@ constexpr const char* kNoMacVolumeText =
     "This disc needs a mounted Mac (HFS or HFS Plus) volume for its Mac part: set mac-volume to one first. "
     "Where this system cannot mount such a volume, make a files-and-folders or iso9660 disc instead.";
 constexpr short kXADiscType = 5;
+// Whether audio CDs carry CD-Text, as the formats drawer's box of that code.
+constexpr DescType kCDTextProperty = 'CDTX';
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -728,6 +730,7 @@ DescType CDiscAE::PropertyType(DescType property) {
     case 'ApVN':
     case 'UAEx':
     case 'pMen':
+    case kCDTextProperty:
         return typeBoolean;
     case 'Volu':
         return 'file';
@@ -793,6 +796,8 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         return CreateEnumDesc('pVFo', CodeOf(kVideoFormats, KavorPrefs()->GetVideoFormat()), result);
     case 'pMen':
         return CreateBooleanDesc(KavorPrefs()->GetMakeOnDiscMenu(), result);
+    case kCDTextProperty:
+        return CreateBooleanDesc(KavorPrefs()->GetWriteCDText(), result);
     case 'DRna':
         return CreateLongDesc(typeSInt32, RequireDisc()->GetNumAudioTracks(), result);
     case 'DRnt':
@@ -987,6 +992,11 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'pMen':
         KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
         return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer | UKavorGUI::kFillIndicator);
+    case kCDTextProperty:
+        // The formats drawer's check box: the preference, which the drawer
+        // shows again.
+        KavorPrefs()->SetWriteCDText(GetDescBoolean(data));
+        return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer);
     case 'sTxt':
     case 'sCod':
     case 'tDsc':
