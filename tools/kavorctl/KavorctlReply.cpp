@@ -33,6 +33,11 @@ std::string KavorctlReply::AsText(const AEDesc& desc) {
         return Code(code);
     }
     if (desc.descriptorType == typeFileURL) return std::string(data.begin(), data.end());
+    if (desc.descriptorType == typeSInt16 && data.size() == 2) {
+        SInt16 number;
+        std::memcpy(&number, data.data(), 2);
+        return std::to_string(number);
+    }
     AEDesc text;
     if (AECoerceDesc(&desc, typeUTF8Text, &text) == noErr) {
         std::string out(size_t(AEGetDescDataSize(&text)), '\0');

@@ -984,11 +984,9 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'mByt':
         return UDisc::GetSCSIData(RequireDisc())->SetMBytes(GetDescLong(data));
     case 'pscb':
-        return UDisc::GetSCSIData(RequireDisc())->SetDevice(ScriptByte(data), 255, 255);
     case 'sID ':
-        return UDisc::GetSCSIData(RequireDisc())->SetDevice(255, ScriptByte(data), 255);
     case 'pslu':
-        return UDisc::GetSCSIData(RequireDisc())->SetDevice(255, 255, ScriptByte(data));
+        return SetSourceDevice(property, ScriptByte(data));
     case 'pMen':
         KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
         return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer | UKavorGUI::kFillIndicator);
@@ -1006,6 +1004,25 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
         return CAppleEventObject::DoPropertySetDataEvent(property, data);
     default:
         Fail(paramErr);
+    }
+}
+
+// A part of the source device's address that names no device leaves the
+// copy without a source; the script hears which address that was.
+void CDiscAE::SetSourceDevice(DescType property, unsigned char value) {
+    CDataRawDisk* copy = UDisc::GetSCSIData(RequireDisc());
+    const unsigned char bus = property == 'pscb' ? value : 255;
+    const unsigned char id = property == 'sID ' ? value : 255;
+    const unsigned char unit = property == 'pslu' ? value : 255;
+    try {
+        copy->SetDevice(bus, id, unit);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr || !e.GetMessage().IsEmpty()) throw;
+        const DeviceRef device = copy->GetDeviceInfo().reference;
+        const std::string text = "No ready device with blocks that can be copied answers at bus " +
+                                 std::to_string((device >> 16) & 0xFF) + ", id " + std::to_string((device >> 8) & 0xFF) +
+                                 ", unit " + std::to_string(device & 0xFF) + ".";
+        LException::Throw(paramErr, TCFString(text.c_str(), kCFStringEncodingUTF8));
     }
 }
 

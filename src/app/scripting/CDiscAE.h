@@ -110,6 +110,7 @@ private:
     void GetAudioTrackName(AEDesc* result);
     void SetAudioTrackName(const AEDesc* data);
     void SetISONaming(DescType value);
+    void SetSourceDevice(DescType property, unsigned char value);
     // The root of the builder takes the name and the flags that mark it as
     // named by the user.
     static void NameRoot(CISOBuilder* builder, const TCFString& name);
