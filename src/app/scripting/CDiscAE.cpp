@@ -38,6 +38,7 @@
 #include "text/DateStrings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -86,6 +87,7 @@ constexpr const char* kNoMacVolumeText =
     "This disc needs a mounted Mac (HFS or HFS Plus) volume for its Mac part: set mac-volume to one first. "
     "Where this system cannot mount such a volume, make a files-and-folders or iso9660 disc instead.";
 constexpr short kXADiscType = 5;
+constexpr short kBinCueDiscType = 19;
 // Whether audio CDs carry CD-Text, as the formats drawer's box of that code.
 constexpr DescType kCDTextProperty = 'CDTX';
 // Root folders that the user (or a script) named carry these flags.
@@ -414,6 +416,15 @@ void CDiscAE::AddAudioFile(const TFSSpec& file) {
     if (!UDisc::AddAudioTrack(RequireDisc(), file, 32000, nullptr, nullptr)) Fail(paramErr);
 }
 
+bool CDiscAE::IsCueSheet(const TFSSpec& file) {
+    if (file.IsFolder()) return false;
+    std::string path = file.GetPosixPath();
+    if (path.size() < 4) return false;
+    std::string suffix = path.substr(path.size() - 4);
+    for (char& c : suffix) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".cue";
+}
+
 void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) {
     CDisc* disc = RequireDisc();
     TFSSpec item(file);
@@ -425,6 +436,15 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
         FailOSErr(builder->ResolvePathWithCreate(0, path, &folder, &index));
         if (!hadRoot && builder->GetRoot()) MarkNewRoot(builder);
         FailOSErr(disc->ChooseData(&item, &folder));
+        return;
+    }
+    // A cue sheet names the image and its tracks: the disc becomes that
+    // bin/cue disc, as when the sheet is dropped or opened.
+    if (IsCueSheet(item)) {
+        fDocument->OpenFile(item);
+        CDisc* opened = RequireDisc();
+        // What refused the sheet has been told to the user already.
+        if (opened->GetDiscType() != kBinCueDiscType || opened->IsEmpty()) Fail(kSilentErr);
         return;
     }
     // A folder is no XA image: it becomes a volume as a dropped folder does.

@@ -116,6 +116,7 @@ private:
     static void NameRoot(CISOBuilder* builder, const TCFString& name);
     static void MarkNewRoot(CISOBuilder* builder);
     void AddFile(const TFSSpec& file, bool hasPath, const TCFString& path);
+    static bool IsCueSheet(const TFSSpec& file);
     // Appended as an audio track, the disc made an audio CD first.
     void AddAudioFile(const TFSSpec& file);
     TCFString TakeReadNotes();
