@@ -53,9 +53,8 @@ std::string UTF8Of(const TCFString& text) {
 }
 
 void PutUTF8Text(AppleEvent* reply, AEKeyword key, const TCFString& text) {
-    char buffer[kMaxReplyTextBytes + 1];
-    text.UTF8(kMaxReplyTextBytes, buffer);
-    AEPutParamPtr(reply, key, typeUTF8Text, buffer, Size(std::char_traits<char>::length(buffer)));
+    const std::string bytes = UTF8Of(text);
+    AEPutParamPtr(reply, key, typeUTF8Text, bytes.data(), Size(bytes.size()));
 }
 
 // The failure's own message, else what the program told the user while the
