@@ -185,7 +185,7 @@ class ProgressTest(ScriptCase):
         os.mkdir(folder)
         # Enough data that the save lasts past the first look at its status.
         with open(os.path.join(folder, "data.bin"), "wb") as f:
-            for _ in range(96):
+            for _ in range(128):
                 f.write(os.urandom(1024 * 1024))
         self.start("--headless", "--no-scan")
         self.run_ok("make", "files-and-folders")

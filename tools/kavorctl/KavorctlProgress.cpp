@@ -14,7 +14,7 @@
 namespace {
 
 constexpr OSType kKavorSignature = 'ZAv3';
-constexpr useconds_t kPollMicroseconds = 500000;
+constexpr useconds_t kPollMicroseconds = 200000;
 constexpr size_t kBarCells = 24;
 // A status query must never hold the bar up for long.
 constexpr long kQueryTimeoutTicks = 5 * 60;

@@ -1,6 +1,6 @@
 // The progress of a long write or image save on the terminal: while the
 // event waits for its reply, a child process asks the program for the
-// status text twice a second and redraws one line on stderr, a bar with
+// status text five times a second and redraws one line on stderr, a bar with
 // the percentage, the phase and the time left. Only for a terminal: a log
 // file gets nothing.
 #pragma once
