@@ -2,6 +2,7 @@
 // commands, the formats drawer's two ways in, the Delete key and the menus.
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/disc/CDisc.h"
+#include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/menus/CBartender.h"
 #include "tests/support/DocumentFixture.h"
 
@@ -123,6 +124,56 @@ TEST_F(DocumentTest, ClearNeedsData) {
     document.OpenFile(TFSSpec((fHome / "Holiday").c_str()));
     document.UpdateMenus();
     EXPECT_TRUE(Enabled(21));
+}
+
+// Answers a save dialog with one path, and every other question as a user
+// who declines.
+class SaveAsUser : public RefusingPolicy {
+public:
+    explicit SaveAsUser(std::string path) : fPath(std::move(path)) {}
+    OSStatus AnswerSaveFile(const SaveFileRequest&, std::string& path, bool&) override {
+        ++asked;
+        path = fPath;
+        return 0;
+    }
+    int asked = 0;
+
+private:
+    std::string fPath;
+};
+
+// The File menu carries the document commands; Save As asks where, and the
+// document is then that file, which Save writes again.
+TEST_F(DocumentTest, TheFileMenuOpensSavesAndSavesAs) {
+    CRiduDORURDoc& document = StartWithDocument();
+    for (long command : {kNewCommand, kOpenCommand, kCloseCommand, kSaveCommand, kSaveAsCommand}) {
+        short menuID = 0;
+        MenuRef menu = nullptr;
+        short item = 0;
+        gBartender->FindMenuItem(command, &menuID, &menu, &item);
+        EXPECT_EQ(menuID, 2) << "the File menu holds command " << command;
+    }
+    std::filesystem::create_directories(fHome / "Holiday");
+    std::ofstream(fHome / "Holiday" / "notes.txt") << "notes";
+    document.OpenFile(TFSSpec((fHome / "Holiday").c_str()));
+    document.UpdateMenus();
+    EXPECT_TRUE(Enabled(kSaveAsCommand));
+    EXPECT_TRUE(Enabled(kSaveCommand));
+
+    const std::filesystem::path saved = fHome / "holiday.kvr";
+    SaveAsUser user(saved.string());
+    SetInteractionPolicy(&user);
+    document.DoCommand(kSaveAsCommand);
+    SetInteractionPolicy(nullptr);
+    EXPECT_EQ(user.asked, 1);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_NE(document.GetFile(), nullptr);
+    const auto first = std::filesystem::last_write_time(saved);
+    std::filesystem::last_write_time(saved, first - std::chrono::hours(1));
+    std::ofstream(fHome / "Holiday" / "more.txt") << "more";
+    document.OpenFile(TFSSpec((fHome / "Holiday" / "more.txt").c_str()));
+    document.DoCommand(kSaveCommand);
+    EXPECT_GT(std::filesystem::last_write_time(saved), first - std::chrono::hours(1)) << "Save wrote the file again";
 }
 
 } // namespace

@@ -33,6 +33,11 @@ std::string KavorctlReply::AsText(const AEDesc& desc) {
         return Code(code);
     }
     if (desc.descriptorType == typeFileURL) return std::string(data.begin(), data.end());
+    if (desc.descriptorType == typeSInt16 && data.size() == 2) {
+        SInt16 number;
+        std::memcpy(&number, data.data(), 2);
+        return std::to_string(number);
+    }
     AEDesc text;
     if (AECoerceDesc(&desc, typeUTF8Text, &text) == noErr) {
         std::string out(size_t(AEGetDescDataSize(&text)), '\0');
@@ -80,6 +85,23 @@ SInt32 KavorctlReply::ErrorNumber(const AppleEvent& reply, std::string& text) {
         AEDisposeDesc(&errs);
     }
     return number;
+}
+
+std::vector<std::string> KavorctlReply::QuestionsAnswered(const AppleEvent& reply) {
+    std::vector<std::string> lines;
+    AEDesc text;
+    if (AEGetParamDesc(&reply, kQuestionsAnswered, typeUTF8Text, &text) != noErr) return lines;
+    std::string all(size_t(AEGetDescDataSize(&text)), '\0');
+    AEGetDescData(&text, all.data(), Size(all.size()));
+    AEDisposeDesc(&text);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 std::string KavorctlReply::TransportErrorText(OSErr err) {

@@ -5,6 +5,7 @@
 #include "appleevents/AEDataModel.h"
 
 #include <string>
+#include <vector>
 
 class KavorctlReply {
 public:
@@ -14,6 +15,9 @@ public:
     static std::string AsText(const AEDesc& desc);
     // The reply's 'errn' (0 when absent) and 'errs'.
     static SInt32 ErrorNumber(const AppleEvent& reply, std::string& text);
+    // The questions the program answered for the event in place of a user,
+    // "TEXT -> ANSWER" each (the program's 'KvQA').
+    static std::vector<std::string> QuestionsAnswered(const AppleEvent& reply);
     // What an error number of the transport means to someone at a shell.
     static std::string TransportErrorText(OSErr err);
     // What an error number of the program's reply means, for a reply that
@@ -21,6 +25,7 @@ public:
     static std::string ReplyErrorText(SInt32 number);
 
 private:
+    static constexpr AEKeyword kQuestionsAnswered = 'KvQA';
     static std::string ItemsAsText(const AEDesc& desc, bool nested);
     static std::string Code(FourCharCode code);
 };

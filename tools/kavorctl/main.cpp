@@ -4,6 +4,7 @@
 // reply's direct object and exits 0, or prints the error number and text on
 // stderr and exits 1 (2 for a command line it cannot read).
 #include "KavorctlDictionary.h"
+#include "KavorctlProgress.h"
 #include "KavorctlReply.h"
 #include "KavorctlValue.h"
 #include "KavorctlVerbs.h"
@@ -11,6 +12,7 @@
 #include "appleevents/AppleEvents.h"
 #include "appleevents/TransportClient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,6 +84,8 @@ int Send(AppleEvent* event, std::string& out) {
     if (err) return Fail(err, KavorctlReply::TransportErrorText(err));
     std::string text;
     SInt32 number = KavorctlReply::ErrorNumber(reply, text);
+    for (const std::string& question : KavorctlReply::QuestionsAnswered(reply))
+        std::fprintf(stderr, "kavorctl: asked: %s\n", question.c_str());
     int status = 0;
     if (number != 0) {
         status = Fail(number, text.empty() ? KavorctlReply::ReplyErrorText(number) : text);
@@ -157,6 +161,12 @@ int main(int argc, char** argv) {
         return SendAndPrint(&event);
     }
     if (!KavorctlVerbs::Knows(verb) && verb != "status") return Usage("unknown verb '" + verb + "'");
+    // The long verbs show their progress on a terminal unless told not to.
+    bool quiet = false;
+    if (verb == "write" || verb == "save-image") {
+        for (size_t i = 1; i < words.size(); ++i)
+            if (words[i] == "--quiet") words.erase(words.begin() + long(i--)), quiet = true;
+    }
     KavorctlDictionary dictionary;
     std::string error;
     if (NeedsDictionary(verb) && !dictionary.ReadFromBundle(error)) return Usage(error);
@@ -169,5 +179,7 @@ int main(int argc, char** argv) {
         std::string out;
         return Send(&event, out);
     }
+    bool waits = verb == "save-image" || (verb == "write" && std::find(words.begin(), words.end(), "--async") == words.end());
+    KavorctlProgress progress(waits && !quiet);
     return SendAndPrint(&event);
 }

@@ -180,6 +180,8 @@ public:
     virtual ~InteractionObserver() = default;
     virtual void AlertAnswered(const AlertRequest& /*alert*/, SInt16 /*itemHit*/) {}
     virtual void Beeped() {}
+    // status: 0 when the dialog was answered, -128 when it was cancelled.
+    virtual void FileDialogAnswered(const FileDialogRequest& /*request*/, OSStatus /*status*/) {}
 };
 
 // Neither is owned; null puts back the refusing policy, or no observer.

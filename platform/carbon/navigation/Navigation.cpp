@@ -276,6 +276,7 @@ OSStatus NavDialogRun(NavDialogRef d) {
                                  : CurrentInteractionPolicy().AnswerFileDialog(request, browser, answer);
     if (status == noErr) status = d->kind == FileDialogKind::kPutFile ? AcceptSave(d, answer) : AcceptChoice(d, answer);
     if (status != noErr) d->userAction = kNavUserActionCancel;
+    if (InteractionObserver* observer = CurrentInteractionObserver()) observer->FileDialogAnswered(request, status);
     if (status == noErr && request.hasCheckBox && answer.checked != request.checked) ClickItem(d, CheckBoxItem(d));
 
     cb = CallbackRecord(d);

@@ -28,12 +28,17 @@
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
 #include "src/framework/scripting/CWatchDesc.h"
+#include "src/framework/scripting/StScriptAlerts.h"
+#include "src/ui/CThermometer.h"
+#include "src/ui/progress/CThermometerPane.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -86,6 +91,9 @@ constexpr short kCDIDiscType = 7;
 constexpr const char* kCDIFolderText =
     "A CD-i disc is made from one CD-i disc image, a file of 2352-byte sectors, so a folder cannot be added to "
     "it.";
+constexpr short kBinCueDiscType = 19;
+// Whether audio CDs carry CD-Text, as the formats drawer's box of that code.
+constexpr DescType kCDTextProperty = 'CDTX';
 // Root folders that the user (or a script) named carry these flags.
 constexpr long kUserNamedRootFlags = 3;
 // The highest write speed, what any scripted speed stands for.
@@ -412,6 +420,15 @@ void CDiscAE::AddAudioFile(const TFSSpec& file) {
     if (!UDisc::AddAudioTrack(RequireDisc(), file, 32000, nullptr, nullptr)) Fail(paramErr);
 }
 
+bool CDiscAE::IsCueSheet(const TFSSpec& file) {
+    if (file.IsFolder()) return false;
+    std::string path = file.GetPosixPath();
+    if (path.size() < 4) return false;
+    std::string suffix = path.substr(path.size() - 4);
+    for (char& c : suffix) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".cue";
+}
+
 void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) {
     CDisc* disc = RequireDisc();
     TFSSpec item(file);
@@ -427,6 +444,15 @@ void CDiscAE::AddFile(const TFSSpec& file, bool hasPath, const TCFString& path) 
     }
     if (disc->GetDiscType() == kCDIDiscType && item.IsFolder())
         LException::Throw(notAFileErr, TCFString(kCDIFolderText));
+    // A cue sheet names the image and its tracks: the disc becomes that
+    // bin/cue disc, as when the sheet is dropped or opened.
+    if (IsCueSheet(item)) {
+        fDocument->OpenFile(item);
+        CDisc* opened = RequireDisc();
+        // What refused the sheet has been told to the user already.
+        if (opened->GetDiscType() != kBinCueDiscType || opened->IsEmpty()) Fail(kSilentErr);
+        return;
+    }
     // A folder is no XA image: it becomes a volume as a dropped folder does.
     if (disc->GetDiscType() == kXADiscType && item.IsFolder()) {
         fDocument->OpenFile(item);
@@ -519,10 +545,17 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc* result) {
     try {
         fDocument->WriteCD(&options);
     } catch (const LException& e) {
-        if (asynchronous) AsyncWriteEventDone(short(e.GetErrorCode()));
+        NoteOutcome("write", &e);
+        if (asynchronous)
+            AsyncWriteEventDone(short(e.GetErrorCode()));
+        else
+            fStatusCode = e.GetErrorCode() <= 0 ? e.GetErrorCode() : -1;
         throw;
     }
-    if (!asynchronous) ReportChangedFiles(result);
+    if (!asynchronous) {
+        NoteOutcome("write", nullptr);
+        ReportChangedFiles(result);
+    }
 }
 
 // The disc holds what was read of these, which need not be what they hold
@@ -548,6 +581,12 @@ void CDiscAE::FailIfMacPartMissing(CDisc* disc) {
 
 void CDiscAE::AsyncWriteEventDone(short result) {
     fStatusCode = result <= 0 ? result : -1;
+    if (result == 0) {
+        NoteOutcome("write", nullptr);
+    } else if (fLastOutcome.rfind("The last write failed", 0) != 0) {
+        const LException failure(result);
+        NoteOutcome("write", &failure);
+    }
     if (fSender.highLongOfPSN != 0 || fSender.lowLongOfPSN != 0) WakeUpProcess(&fSender);
 }
 
@@ -598,7 +637,13 @@ void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
         }
         FailIfMacPartMissing(disc);
         UChangedFiles::Take();
-        fDocument->DoSaveAsImage(file, false);
+        try {
+            fDocument->DoSaveAsImage(file, false);
+        } catch (const LException& e) {
+            NoteOutcome("image save", &e);
+            throw;
+        }
+        NoteOutcome("image save", nullptr);
         ReportChangedFiles(result);
         return;
     }
@@ -613,8 +658,51 @@ long CDiscAE::GetStatusCode() {
     return code;
 }
 
+// While the document writes or saves an image: the phase as the progress
+// bar shows it, how far it is and the time left. Afterwards how the last
+// scripted write or image save ended, with a failure's own words.
 TCFString CDiscAE::GetStatusStr() {
-    return TCFString(kStatusStrings, 1);
+    std::string text;
+    if (CThermometerPane* pane = fDocument ? fDocument->GetWriteProgress() : nullptr)
+        text = ProgressText(pane->PeekThermometer());
+    if (text.empty() && !fLastOutcome.empty()) text = fLastOutcome;
+    if (text.empty()) return TCFString(kStatusStrings, 1);
+    return TCFString(text.c_str(), kCFStringEncodingUTF8);
+}
+
+std::string CDiscAE::ProgressText(const CThermometer* thermometer) {
+    if (!thermometer || thermometer->IsHidden()) return "";
+    std::string text = UTF8Of(thermometer->GetText());
+    if (text.empty()) text = "Working";
+    if (!thermometer->IsIndeterminate() && thermometer->GetTotal() > 0) {
+        const long long done = thermometer->GetDone(), total = thermometer->GetTotal();
+        const long long percent = std::clamp(done * 100 / total, 0LL, 100LL);
+        text += ": " + std::to_string(percent) + "%";
+    }
+    if (thermometer->IsTimerVisible() && !thermometer->GetTimerText().IsEmpty())
+        text += ", " + UTF8Of(thermometer->GetTimerText()) + " left";
+    return text;
+}
+
+std::string CDiscAE::UTF8Of(const TCFString& text) {
+    char buffer[1024];
+    text.UTF8(sizeof buffer - 1, buffer);
+    return buffer;
+}
+
+void CDiscAE::NoteOutcome(const char* what, const LException* failure) {
+    if (!failure) {
+        fLastOutcome = std::string("The last ") + what + " succeeded.";
+        return;
+    }
+    std::string message = UTF8Of(failure->GetMessage());
+    if (message.empty())
+        if (const StScriptAlerts* alerts = StScriptAlerts::Current()) message = alerts->Messages();
+    if (message.empty()) message = UTF8Of(GetErrorMsgText(failure->GetErrorCode(), 0));
+    for (char& c : message)
+        if (c == '\n') c = ' ';
+    fLastOutcome = std::string("The last ") + what + " failed (error " + std::to_string(failure->GetErrorCode()) +
+                   ")" + (message.empty() ? "." : ": " + message);
 }
 
 // --- Elements
@@ -668,6 +756,7 @@ DescType CDiscAE::PropertyType(DescType property) {
     case 'ApVN':
     case 'UAEx':
     case 'pMen':
+    case kCDTextProperty:
         return typeBoolean;
     case 'Volu':
         return 'file';
@@ -733,6 +822,8 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         return CreateEnumDesc('pVFo', CodeOf(kVideoFormats, KavorPrefs()->GetVideoFormat()), result);
     case 'pMen':
         return CreateBooleanDesc(KavorPrefs()->GetMakeOnDiscMenu(), result);
+    case kCDTextProperty:
+        return CreateBooleanDesc(KavorPrefs()->GetWriteCDText(), result);
     case 'DRna':
         return CreateLongDesc(typeSInt32, RequireDisc()->GetNumAudioTracks(), result);
     case 'DRnt':
@@ -836,10 +927,34 @@ void CDiscAE::SetAudioTrackName(const AEDesc* data) {
 }
 
 void CDiscAE::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
-    if (!PropertyType(property)) return CAppleEventObject::DoPropertySetDataEvent(property, data);
+    const DescType type = PropertyType(property);
+    if (!type) return CAppleEventObject::DoPropertySetDataEvent(property, data);
     StContentsRefresh refresh(fDocument);
     FailIfWriting();
-    SetPropertyValue(property, data);
+    try {
+        SetPropertyValue(property, data);
+    } catch (const LException& e) {
+        // A bare "wrong type" does not tell a script's author what to give.
+        if (!e.GetMessage().IsEmpty() || (e.GetErrorCode() != errAETypeError && e.GetErrorCode() != errAECoercionFail))
+            throw;
+        LException::Throw(e.GetErrorCode(), TCFString(WrongValueText(type)));
+    }
+}
+
+const char* CDiscAE::WrongValueText(DescType type) {
+    switch (type) {
+    case typeUnicodeText:
+        return "The value is not a text of at least one character: an empty text names nothing here.";
+    case typeBoolean:
+        return "The value is not true or false.";
+    case typeSInt32:
+    case typeSInt16:
+        return "The value is not a whole number.";
+    case typeEnumerated:
+        return "The value is not one of the property's words (kavorctl --help lists them).";
+    default:
+        return "The value is not a file or folder.";
+    }
 }
 
 void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
@@ -895,14 +1010,17 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'mByt':
         return UDisc::GetSCSIData(RequireDisc())->SetMBytes(GetDescLong(data));
     case 'pscb':
-        return UDisc::GetSCSIData(RequireDisc())->SetDevice(ScriptByte(data), 255, 255);
     case 'sID ':
-        return UDisc::GetSCSIData(RequireDisc())->SetDevice(255, ScriptByte(data), 255);
     case 'pslu':
-        return UDisc::GetSCSIData(RequireDisc())->SetDevice(255, 255, ScriptByte(data));
+        return SetSourceDevice(property, ScriptByte(data));
     case 'pMen':
         KavorPrefs()->SetMakeOnDiscMenu(GetDescBoolean(data));
         return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer | UKavorGUI::kFillIndicator);
+    case kCDTextProperty:
+        // The formats drawer's check box: the preference, which the drawer
+        // shows again.
+        KavorPrefs()->SetWriteCDText(GetDescBoolean(data));
+        return UKavorGUI::UpdateGUI(UKavorGUI::kFormatsDrawer);
     case 'sTxt':
     case 'sCod':
     case 'tDsc':
@@ -912,6 +1030,25 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
         return CAppleEventObject::DoPropertySetDataEvent(property, data);
     default:
         Fail(paramErr);
+    }
+}
+
+// A part of the source device's address that names no device leaves the
+// copy without a source; the script hears which address that was.
+void CDiscAE::SetSourceDevice(DescType property, unsigned char value) {
+    CDataRawDisk* copy = UDisc::GetSCSIData(RequireDisc());
+    const unsigned char bus = property == 'pscb' ? value : 255;
+    const unsigned char id = property == 'sID ' ? value : 255;
+    const unsigned char unit = property == 'pslu' ? value : 255;
+    try {
+        copy->SetDevice(bus, id, unit);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr || !e.GetMessage().IsEmpty()) throw;
+        const DeviceRef device = copy->GetDeviceInfo().reference;
+        const std::string text = "No ready device with blocks that can be copied answers at bus " +
+                                 std::to_string((device >> 16) & 0xFF) + ", id " + std::to_string((device >> 8) & 0xFF) +
+                                 ", unit " + std::to_string(device & 0xFF) + ".";
+        LException::Throw(paramErr, TCFString(text.c_str(), kCFStringEncodingUTF8));
     }
 }
 

@@ -14,9 +14,13 @@
 #include "carbon/processes/FrontProcess.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 
+#include <string>
+
 class CAppleEvent;
 class CDisc;
 class CISOBuilder;
+class CThermometer;
+class LException;
 class CRiduDORURDoc;
 class TFSSpec;
 struct tWriteOptions;
@@ -83,6 +87,8 @@ public:
 private:
     // The property's value type, 0 for one this object does not make.
     static DescType PropertyType(DescType property);
+    // What a value of the wrong type should have been, for the script.
+    static const char* WrongValueText(DescType type);
     CDisc* Disc() const;
     CDisc* RequireDisc() const;
     // The content that holds the disc's ISO tree (files-and-folders or ISO
@@ -104,11 +110,13 @@ private:
     void GetAudioTrackName(AEDesc* result);
     void SetAudioTrackName(const AEDesc* data);
     void SetISONaming(DescType value);
+    void SetSourceDevice(DescType property, unsigned char value);
     // The root of the builder takes the name and the flags that mark it as
     // named by the user.
     static void NameRoot(CISOBuilder* builder, const TCFString& name);
     static void MarkNewRoot(CISOBuilder* builder);
     void AddFile(const TFSSpec& file, bool hasPath, const TCFString& path);
+    static bool IsCueSheet(const TFSSpec& file);
     // Appended as an audio track, the disc made an audio CD first.
     void AddAudioFile(const TFSSpec& file);
     TCFString TakeReadNotes();
@@ -118,7 +126,13 @@ private:
     static void FailIfMacPartMissing(CDisc* disc);
     void FillWriteOptions(CAppleEvent* event, tWriteOptions& options);
 
+    static std::string ProgressText(const CThermometer* thermometer);
+    static std::string UTF8Of(const TCFString& text);
+    // Keeps how the last scripted write or image save ended for the status.
+    void NoteOutcome(const char* what, const LException* failure);
+
     CRiduDORURDoc* fDocument;
+    std::string fLastOutcome;
     long fAudioTrackIndex = 0;
     ProcessSerialNumber fSender{0, 0};
     long fStatusCode = 0;

@@ -10,6 +10,7 @@
 #include "src/app/scripting/KavorSuite.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
@@ -31,6 +32,10 @@ constexpr OSErr kNoNewDocumentErr = -10004;
 constexpr AEEventID kDisplayConfigurationChanged = 'cnfg';
 constexpr AEKeyword kServerModeParam = 'srVR';
 constexpr long kEjectCommand = 25036;
+constexpr OSErr kNoRecorderErr = CDiscAE::kNoRecorderErr;
+// The menu commands do nothing without a recorder; a script is told why.
+constexpr const char* kNoRecorderText = "There is no recorder. Connect a recorder, then choose Scan.";
+constexpr const char* kNoTrayText = "The recorder has no tray that the program can close.";
 constexpr long kScriptCloseTrayCommand = 25074;
 constexpr long kPreferencesCommand = 25035;
 
@@ -89,6 +94,10 @@ void ExpandCollapsedMainWindow() {
     if (window && IsWindowCollapsed(window)) CollapseWindow(window, false);
 }
 
+void FailWithoutRecorder() {
+    if (!gRecorder) LException::Throw(kNoRecorderErr, TCFString(kNoRecorderText));
+}
+
 } // namespace
 
 // --- Events
@@ -104,8 +113,11 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             SetHotPlugPending();
             return;
         case 'Ejct':
+            FailWithoutRecorder();
             return DoCommand(kEjectCommand);
         case 'Tray':
+            FailWithoutRecorder();
+            if (!gRecorder->HasTray()) LException::Throw(kSilentErr, TCFString(kNoTrayText));
             return DoCommand(kScriptCloseTrayCommand);
         case 'CmpF':
             return DoCompareEvent(event, result);

@@ -32,6 +32,10 @@ class CAppleEventObject {
 public:
     // The deepest nesting of events being handled at once.
     static constexpr short kMaxEventDepth = 3;
+    // The reply's list of the questions a script's event asked and the
+    // answers taken for them, one a line, when the event succeeded (a
+    // failed one has them in its error text).
+    static constexpr AEKeyword keyQuestionsAnswered = 'KvQA';
 
     // A function of MapDesc: the value of one (non-list) item into result.
     using MapFunction = void (*)(const AEDesc* item, void* refCon, AEDesc* result);

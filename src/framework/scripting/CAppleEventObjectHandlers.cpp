@@ -7,6 +7,9 @@
 #include "src/foundation/core/LException.h"
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CWatchDesc.h"
+#include "src/framework/scripting/StScriptAlerts.h"
+
+#include <string>
 
 namespace {
 
@@ -39,15 +42,50 @@ template <typename Body> OSErr Guarded(Body body) {
     return noErr;
 }
 
-// The failure's own message, else the code's text, as the reply's 'errs', at
-// most 255 characters; failing to put it is of no consequence.
-void PutErrorText(AppleEvent* reply, OSErr code, const TCFString& message) {
+// Longer texts are cut at a whole character: a reply stays small, and a
+// script's user reads the start.
+constexpr long kMaxReplyTextBytes = 1023;
+
+std::string UTF8Of(const TCFString& text) {
+    char buffer[kMaxReplyTextBytes + 1];
+    text.UTF8(kMaxReplyTextBytes, buffer);
+    return buffer;
+}
+
+void PutUTF8Text(AppleEvent* reply, AEKeyword key, const TCFString& text) {
+    const std::string bytes = UTF8Of(text);
+    AEPutParamPtr(reply, key, typeUTF8Text, bytes.data(), Size(bytes.size()));
+}
+
+// The failure's own message, else what the program told the user while the
+// event ran, else the code's text, as the reply's 'errs'; failing to put it
+// is of no consequence.
+void PutErrorText(AppleEvent* reply, OSErr code, const TCFString& message, const std::string& alerts) {
     try {
-        TCFString text = message.IsEmpty() ? GetErrorMsgText(code, 0) : message;
+        TCFString text = message;
+        if (!alerts.empty()) {
+            // A failure's own message may only sum up what the user was
+            // asked (a quit that a cancelled save dialog refused).
+            std::string own = UTF8Of(message);
+            if (own.empty())
+                own = alerts;
+            else if (own.find(alerts) == std::string::npos && alerts.find(own) == std::string::npos)
+                own += "\n" + alerts;
+            text = TCFString(own.c_str(), kCFStringEncodingUTF8);
+        }
+        if (text.IsEmpty()) text = GetErrorMsgText(code, 0);
         if (text.IsEmpty()) return;
-        Str255 counted;
-        text.PString(counted, 255);
-        AEPutParamPtr(reply, keyErrorString, typeChar, counted + 1, counted[0]);
+        PutUTF8Text(reply, keyErrorString, text);
+    } catch (...) {
+    }
+}
+
+// The questions asked and answered for a script that succeeded.
+void PutQuestions(AppleEvent* reply, const std::string& questions) {
+    if (questions.empty()) return;
+    try {
+        PutUTF8Text(reply, CAppleEventObject::keyQuestionsAnswered,
+                    TCFString(questions.c_str(), kCFStringEncodingUTF8));
     } catch (...) {
     }
 }
@@ -104,6 +142,7 @@ OSErr CAppleEventObject::GenericHandler(const AppleEvent* event, AppleEvent* rep
     AEDesc result;
     AEInitializeDesc(&result);
     TCFString message;
+    StScriptAlerts alerts;
     OSErr code = Guarded([&] {
         try {
             wrapped = PackageEvent(event, reply, refCon);
@@ -115,7 +154,8 @@ OSErr CAppleEventObject::GenericHandler(const AppleEvent* event, AppleEvent* rep
             throw;
         }
     });
-    if (code != noErr && wantsReply) PutErrorText(reply, code, message);
+    if (code != noErr && wantsReply) PutErrorText(reply, code, message, alerts.Messages());
+    if (code == noErr && wantsReply) PutQuestions(reply, alerts.Questions());
     Guarded([&] {
         AEDisposeDesc(&result);
         delete wrapped;

@@ -1,4 +1,5 @@
 // kavorctl's command-line values and what it prints of a reply.
+#include "KavorctlProgress.h"
 #include "KavorctlReply.h"
 #include "KavorctlValue.h"
 
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -108,4 +111,38 @@ TEST_F(Kavorctl, AReplysErrorIsItsNumberAndText) {
     EXPECT_EQ(KavorctlReply::ErrorNumber(reply, text), -1728);
     EXPECT_EQ(text, "no such disc");
     AEDisposeDesc(&reply);
+}
+
+TEST_F(Kavorctl, TheQuestionsAnsweredPrintOneALine) {
+    AppleEvent reply;
+    AEAddressDesc nowhere;
+    AEInitializeDesc(&nowhere);
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEAnswer, &nowhere, 1, 0, &reply), noErr);
+    EXPECT_TRUE(KavorctlReply::QuestionsAnswered(reply).empty());
+    const std::string lines = "Write it all the same? -> Write\nWhich sector size? -> 2048";
+    AEPutParamPtr(&reply, 'KvQA', typeUTF8Text, lines.data(), Size(lines.size()));
+    EXPECT_EQ(KavorctlReply::QuestionsAnswered(reply),
+              (std::vector<std::string>{"Write it all the same? -> Write", "Which sector size? -> 2048"}));
+    AEDisposeDesc(&reply);
+}
+
+// The bar follows the percentage in the status text; a text without one
+// (before the work starts) shows alone; the line stays short of the
+// terminal's last column, never cuts a character in two, and shows no
+// control character.
+TEST_F(Kavorctl, TheProgressLineIsABarBesideTheStatus) {
+    struct Case {
+        const char* status;
+        size_t width;
+        const char* line;
+    } const kCases[] = {
+        {"Writing d…: 50%, 1:05 left", 80, "[############------------] Writing d…: 50%, 1:05 left"},
+        {"Preparing…: 0%", 80, "[------------------------] Preparing…: 0%"},
+        {"Writing: 100%", 80, "[########################] Writing: 100%"},
+        {"The last write succeeded.", 80, "The last write succeeded."},
+        {"Writing d…: 50%", 37, "[############------------] Writing d"},
+        {"Writing d…: 50%", 38, "[############------------] Writing d…"},
+        {"a\nb\x1b[2J", 80, "a b [2J"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(KavorctlProgress::Line(c.status, c.width), c.line) << c.status;
 }
