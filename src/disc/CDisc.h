@@ -137,6 +137,9 @@ public:
     virtual CArray* GetTocList() { return fTocList; }
     virtual void SetTocList(CArray* list) { fTocList = list; }
     virtual void DisposeTocList();
+    // Keeps the table of contents of the audio CD the disc's tracks come
+    // from, so that an opened document knows its CDs again.
+    virtual void StoreTOC(unsigned long discID);
     virtual short GetRegionCode() { return 0; }
     virtual short Write(CProgressIndicator* pane, bool noDiscAtOnceNote);
     // Compares track 1 as the disc holds it with the sectors the pipeline

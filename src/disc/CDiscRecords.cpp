@@ -6,6 +6,7 @@
 #include "base/MacMemory.h"
 #include "resources/Resources.h"
 #include "src/audio/CTOC.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/audio/quicktime/UQTAudioConverter.h"
 #include "src/contents/bincue/CCueInfo.h"
@@ -73,6 +74,20 @@ void CDisc::SaveTocList(CKavorSaver& saver) {
         fTocList->GetArrayItem(&toc, i);
         toc.Save(saver, short(i));
     }
+}
+
+// A table already held is not stored twice: several tracks of one CD
+// share it.
+void CDisc::StoreTOC(unsigned long discID) {
+    CTOC* toc = UCDDriverPool::TOCFromDiscID(discID);
+    if (!toc) LException::Throw(kNilObjectErr);
+    if (!fTocList) fTocList = new CArray(sizeof(CTOC), 3);
+    for (long i = 1; i <= fTocList->GetNumItems(); ++i) {
+        CTOC held;
+        fTocList->GetArrayItem(&held, i);
+        if (held == *toc) return;
+    }
+    fTocList->Add(toc);
 }
 
 void CDisc::OpenTocList(CKavorSaver& saver) {

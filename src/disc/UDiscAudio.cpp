@@ -76,6 +76,7 @@ std::unique_ptr<CTrackData> SoundContentFor(const TFSSpec& file, OSType type) {
 void TakeAudioCDTitles(CDisc* disc, unsigned long discID) {
     UAudioCDTitles::CheckDiscTitle(discID);
     UDisc::UpdateTrackTitles(disc);
+    disc->StoreTOC(discID);
     bool allFromIt = true;
     for (short i = 1; i <= disc->GetNumTracks(); ++i)
         allFromIt = allFromIt && disc->NthTrack(i)->GetTrackData()->GetDiscID() == discID;

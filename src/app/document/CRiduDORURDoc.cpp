@@ -246,7 +246,10 @@ CRiduDORURDoc::~CRiduDORURDoc() {
     if (CKavorPrefs* prefs = Prefs(); prefs && fDiscType > 0) prefs->SetDiscType(fDiscType);
     // The document's file is one of the files kept per type.
     fFile = nullptr;
+    // A disc leaves its tables of contents to whoever takes them over;
+    // none does now.
     for (CDisc*& disc : fDiscs) {
+        if (disc) disc->DisposeTocList();
         delete disc;
         disc = nullptr;
     }

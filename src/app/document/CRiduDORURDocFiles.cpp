@@ -591,6 +591,7 @@ void CRiduDORURDoc::DoClearDisc() {
     CDisc* old = fDisc;
     fDisc = nullptr;
     fDiscs[size_t(fDiscType)] = nullptr;
+    old->DisposeTocList();
     delete old;
     SetDiscType(fDiscType);
     AdjustWindowTitle();
@@ -603,6 +604,7 @@ void CRiduDORURDoc::ForgetOtherDiscs() {
         CResFile*& file = fFiles[size_t(discType)];
         if (file && file != fFile) delete file;
         file = nullptr;
+        if (disc) disc->DisposeTocList();
         delete disc;
         disc = nullptr;
     }
