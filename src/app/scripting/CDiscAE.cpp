@@ -6,6 +6,7 @@
 #include "appleevents/AERegistry.h"
 #include "base/Clock.h"
 #include "base/MacErrors.h"
+#include "base/MacMemory.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/hub/UKavorGUI.h"
@@ -31,6 +32,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/label/UMura.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
 
@@ -611,6 +613,14 @@ TCFString CDiscAE::GetStatusStr() {
     return TCFString(kStatusStrings, 1);
 }
 
+// The label application's text of the disc, as one string.
+TCFString CDiscAE::GetLabelDescription() {
+    Handle text = UMura::GetDescription(RequireDisc());
+    std::string bytes(*text, size_t(GetHandleSize(text)));
+    DisposeHandle(text);
+    return TCFString(bytes.c_str());
+}
+
 // --- Elements
 
 void CDiscAE::CountObjects(DescType elementClass, long* count) {
@@ -704,7 +714,9 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
     switch (property) {
     case 'pnam':
     case 'aTit':
-        return CreateUnicodeStringDesc(RequireDisc()->GetName(), result);
+        return CreateUnicodeStringDesc(UDisc::GetDiscNameForDisplay(RequireDisc()), result);
+    case 'tDsc':
+        return CreateUnicodeStringDesc(GetLabelDescription(), result);
     case 'sTxt':
         return CreateUnicodeStringDesc(GetStatusStr(), result);
     case 'sCod':
