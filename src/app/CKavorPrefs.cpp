@@ -9,6 +9,8 @@
 #include "corefoundation/CFPreferences.h"
 #include "files/aliases/Aliases.h"
 #include "resources/Resources.h"
+#include "src/audio/drives/CCDDriver.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -216,15 +218,27 @@ void CKavorPrefs::SetFramesPerSecond(short frames) {
     fRecord.SetS32(tPrefsRecord::kFramesPerSecond, frames);
 }
 
-// Device references change between launches and the drive's identification
-// does not; until the drive pool can find the drive by it, the stored
-// reference is all there is.
+// Device references change between launches and when a drive is plugged
+// in again; the drive's identification does not, so it finds the drive
+// first and the stored reference is the fallback.
 DeviceRef CKavorPrefs::GetDefaultWriter() {
-    return fRecord.U32(tPrefsRecord::kDefaultWriter);
+    const DeviceRef stored = fRecord.U32(tPrefsRecord::kDefaultWriter);
+    // The stored reference may name another drive by now: the
+    // identification alone decides.
+    UCDDriverPool::InitPool(false);
+    TDriver none;
+    const short found = UCDDriverPool::FindDriver(none, fDefaultWriterID);
+    DeviceRef device = 0;
+    if (CCDDriver* driver = UCDDriverPool::NthDriver(found); driver && driver->GetDriver().IsDeviceDriver(&device))
+        return device;
+    return stored;
 }
 
 void CKavorPrefs::SetDefaultWriter(DeviceRef device) {
     fRecord.SetU32(tPrefsRecord::kDefaultWriter, device);
+    TDriver drive;
+    drive.GetDeviceDriver(device);
+    if (!drive.IsEmpty()) UCDDriverPool::GetDriverInfo(drive, fDefaultWriterID);
 }
 
 void CKavorPrefs::SetISODefaults(tISOBuilderConfiguration& configuration) {

@@ -8,6 +8,7 @@
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFPreferences.h"
 #include "files/aliases/Aliases.h"
+#include "src/assets/UKavorConvertedItems.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/TCFType.h"
@@ -230,14 +231,16 @@ void CKavorPrefs::SetFillIndicatorDVDSectors(long sectors) {
     SaveNamedSInt32(sectors, TCFString("last DVD medium sectors"));
 }
 
-// The folder is kept as the bytes of an alias record. A missing one would be
-// made where the converted-items manager puts its default folder; until that
-// manager exists there is no such place.
-bool CKavorPrefs::GetConvertedItemsFolder(TFSSpec& folder, short /*vRefNum*/) {
+// The folder is kept as the bytes of an alias record. A missing one is the
+// converted-items manager's default folder on that volume, kept from then on.
+bool CKavorPrefs::GetConvertedItemsFolder(TFSSpec& folder, short vRefNum) {
     TCFString key("Converted Items Folder");
     TCFObject value = TCFObject::MakeAdopter(CFPreferencesCopyAppValue(key.StringRef(), sApplicationID.StringRef()));
-    if (!value)
-        LException::Throw(paramErr);
+    if (!value) {
+        folder = UKavorConvertedItems::GetDefaultConvertedItemsFolder(vRefNum);
+        SetConvertedItemsFolder(folder);
+        return true;
+    }
     if (CFGetTypeID(value.Get()) != CFDataGetTypeID())
         return false;
     CFDataRef data = static_cast<CFDataRef>(value.Get());

@@ -201,12 +201,15 @@ void CRiduDORURApp::ResetDocument() {
 }
 
 // Switching on needs a recorder that can simulate; switching off always
-// works. With no document nothing is being written, and no recorder pane
-// shows the mode.
+// works. A write under way keeps the mode it started with. Each document's
+// recorder pane names the mode.
 void CRiduDORURApp::SetSimulationMode(bool on) {
     if (!gRecorder) return;
     if (on && !gRecorder->HasSimulationMode()) return;
+    if (gDoc && gDoc->IsWriting()) return;
     CRecorder::SetSimulationMode(on);
+    for (long i = 1; CDocument* document = NthDocument(i); ++i)
+        if (auto* disc = dynamic_cast<CRiduDORURDoc*>(document)) disc->UpdateRecorderPane();
 }
 
 void CRiduDORURApp::DoAbout() {

@@ -80,7 +80,7 @@ void CDisc::SaveTocList(CKavorSaver& saver) {
 // titles can be looked up once the CDs have left the drives.
 void CDisc::StoreTOC(unsigned long discID) {
     CTOC* toc = UCDDriverPool::TOCFromDiscID(discID);
-    if (!toc) LException::Throw(paramErr);
+    if (!toc) LException::Throw(kNilObjectErr);
     if (!fTocList) fTocList = new CArray(sizeof(CTOC), 3);
     for (long i = 1; i <= fTocList->GetNumItems(); ++i) {
         CTOC held;

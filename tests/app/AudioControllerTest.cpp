@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace carbon_internal {
@@ -360,6 +361,29 @@ TEST_F(AudioControllerTest, PlayPauseAndStopSwitchTheButtonsAndTheMark) {
     gDoc->SetDiscType(kAudioType);
     EXPECT_EQ(Audio().GetPlayer(), nullptr);
     EXPECT_FALSE(Audio().IsPlaying());
+    fOutput.Release();
+}
+
+// The play button's help tag follows the player: pause while it plays.
+TEST_F(AudioControllerTest, ThePlayButtonsHelpTagSaysPauseWhileATrackPlays) {
+    UDisc::AddAudioTrack(&Disc(), MakeSound(fHome / "a.aiff").c_str(), 32000, nullptr, nullptr);
+    auto tipOver = [](OSType view) {
+        HIRect frame = FrameOf(view);
+        Point where{SInt16(frame.origin.y + frame.size.height / 2), SInt16(frame.origin.x + frame.size.width / 2)};
+        Rect hot{0, 0, 0, 0};
+        TCFString tip, longTip;
+        gDoc->FindWindowTooltipsSelf(gDoc->GetWindow(), where, &hot, tip, longTip);
+        return std::make_pair(tip, longTip);
+    };
+    EXPECT_EQ(tipOver('6Ply'), std::make_pair(TCFString(8107, 1), TCFString(8107, 2)));
+    fOutput.Hold();
+    Select({1});
+    Audio().DoCommand(CZ5UIControllerAudio::kPlayCommand);
+    ASSERT_NE(Audio().GetPlayer(), nullptr);
+    ASSERT_TRUE(Audio().GetPlayer()->IsPlaying());
+    ASSERT_TRUE(gDoc->GetKavor6Control('6Pau').IsVisible());
+    EXPECT_EQ(tipOver('6Pau'), std::make_pair(TCFString(8107, 3), TCFString(8107, 4)));
+    Audio().DoCommand(CZ5UIControllerAudio::kStopCommand);
     fOutput.Release();
 }
 

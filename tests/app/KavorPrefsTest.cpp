@@ -7,6 +7,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/core/LException.h"
+#include "tests/support/Utf8.h"
 
 #include <ctime>
 #include <memory>
@@ -401,7 +402,28 @@ TEST_F(KavorPrefs, TheNetworkServiceCannotBeTurnedOnWithoutItsService) {
 TEST_F(KavorPrefs, TheConvertedItemsFolderIsKeptAsAnAlias) {
     auto prefs = Load();
     TFSSpec folder;
-    EXPECT_EQ(ThrownCode([&] { prefs->GetConvertedItemsFolder(folder, 0); }), paramErr);
+    // None kept: the default folder in the user's Documents folder, kept
+    // from then on.
+    {
+        const char* home = getenv("HOME");
+        const std::string oldHome = home ? home : "";
+        Run("mkdir '" + Path("home") + "'");
+        setenv("HOME", Path("home").c_str(), 1);
+        const bool found = prefs->GetConvertedItemsFolder(folder, 0);
+        if (home) setenv("HOME", oldHome.c_str(), 1);
+        else unsetenv("HOME");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(Utf8(folder.GetFullPath(kCFURLPOSIXPathStyle)).rfind(Path("home/Documents/"), 0), 0u)
+            << Utf8(folder.GetFullPath(kCFURLPOSIXPathStyle));
+        EXPECT_TRUE(folder.Exists());
+        CFPropertyListRef kept = Stored("Converted Items Folder");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(CFGetTypeID(kept), CFDataGetTypeID());
+        CFRelease(kept);
+        TFSSpec again;
+        ASSERT_TRUE(prefs->GetConvertedItemsFolder(again, 0));
+        EXPECT_TRUE(again == folder);
+    }
     StoreText("Converted Items Folder", "not an alias");
     EXPECT_FALSE(prefs->GetConvertedItemsFolder(folder, 0));
 

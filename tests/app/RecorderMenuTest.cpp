@@ -20,6 +20,12 @@ public:
     int fChanges = 0;
 };
 
+class WritingDocument : public CRiduDORURDoc {
+public:
+    bool IsWriting() override { return fWritingNow; }
+    bool fWritingNow = false;
+};
+
 struct PopupCase {
     const char* name;
     std::optional<MenuItemIndex> chosen; // none: the pop-up is dismissed
@@ -75,3 +81,32 @@ INSTANTIATE_TEST_SUITE_P(Choices, RecorderMenuTest,
                                            PopupCase{"settings", 1, -1, 0}, PopupCase{"first", 3, 0, 1},
                                            PopupCase{"second", 4, 1, 1}),
                          [](const ::testing::TestParamInfo<PopupCase>& info) { return info.param.name; });
+
+// The mode shows in the document's recorder pane as soon as it is switched;
+// a write under way keeps the mode it began with.
+TEST_F(RecorderMenuTest, SimulationModeShowsInTheRecorderPaneAndWaitsForAWrite) {
+    auto& document = StartWithDocumentOf<WritingDocument>({CRiduDORURApp::kShiftKey});
+    AttachTwoDrives();
+    HeadlessPresenter::ChooseMenuItem(CRecorderMenu::kMenuID, 3);
+    HICommand command{0, '6RSl', {}};
+    document.ProcessHICommand(command, nullptr, nullptr);
+    ASSERT_NE(gRecorder, nullptr);
+    ASSERT_TRUE(gRecorder->HasSimulationMode());
+    auto& application = *static_cast<CRiduDORURApp*>(gApplication);
+    const TCFString simulation(204, 25);
+    auto shown = [&] { return document.GetKavor6Control('6ReP').GetStaticText().Find(simulation).location >= 0; };
+    CRecorder::SetSimulationMode(false);
+    ASSERT_FALSE(shown());
+
+    document.fWritingNow = true;
+    application.SetSimulationMode(true);
+    EXPECT_FALSE(CRecorder::GetSimulationMode()) << "not while writing";
+    EXPECT_FALSE(shown());
+
+    document.fWritingNow = false;
+    application.SetSimulationMode(true);
+    EXPECT_TRUE(CRecorder::GetSimulationMode());
+    EXPECT_TRUE(shown());
+    application.SetSimulationMode(false);
+    EXPECT_FALSE(shown());
+}

@@ -12,6 +12,7 @@
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "resources/Resources.h"
 #include "src/app/CRiduDORURApp.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/foundation/system/CPreferences.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
@@ -55,6 +56,8 @@ protected:
 
     void TearDown() override {
         fApplication.reset();
+        // The drive pool outlives a test; its drives and their clock do not.
+        UCDDriverPool::DisposePool();
         KeyboardReleaseAllKeys();
         delete gRecorder;
         gRecorder = nullptr;
@@ -97,22 +100,33 @@ protected:
 
     // One emulated recorder in the device registry; its reference.
     DeviceRef AddEmulatedRecorder() {
-        MmcSimConfig config;
-        config.identity.vendor = "KAVOR";
-        config.identity.product = "EMULATED MMC";
-        config.mediumPath = (fHome / "medium").string();
-        std::string error;
-        std::shared_ptr<MmcSimDrive> drive = MmcSimDrive::Create(config, &error, &fClock);
-        EXPECT_TRUE(drive) << error;
-        if (!drive) return 0;
-        fDrives.push_back(drive);
-        IORegistryObject* service = MakeEmulatedRecorderService(drive, config.identity, 0);
-        IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{service}));
+        std::vector<DeviceRef> found = AddEmulatedRecorders({"EMULATED MMC"});
+        return found.empty() ? 0 : found.front();
+    }
+
+    // Emulated recorders of those product names, scanned in that order at
+    // registry places from firstPlace on (each keeps its medium file by its
+    // name); their device references in the same order, empty on failure.
+    std::vector<DeviceRef> AddEmulatedRecorders(const std::vector<std::string>& products, int firstPlace = 0) {
+        std::vector<io_object_t> services;
+        for (const std::string& product : products) {
+            MmcSimConfig config;
+            config.identity.vendor = "KAVOR";
+            config.identity.product = product;
+            config.mediumPath = (fHome / ("medium" + product)).string();
+            std::string error;
+            std::shared_ptr<MmcSimDrive> drive = MmcSimDrive::Create(config, &error, &fClock);
+            EXPECT_TRUE(drive) << error;
+            if (!drive) return {};
+            fDrives.push_back(drive);
+            services.push_back(MakeEmulatedRecorderService(drive, config.identity, firstPlace + int(services.size())));
+        }
+        IORegistrySetSource(std::make_shared<FixedRegistry>(services));
         UDevices::Init(0, 0);
         std::vector<DeviceRef> found;
         UDevices::ScanAllBuses(&Found, &found, nullptr, 0);
-        EXPECT_EQ(found.size(), 1u);
-        return found.empty() ? 0 : found.front();
+        EXPECT_EQ(found.size(), products.size());
+        return found.size() == products.size() ? found : std::vector<DeviceRef>{};
     }
 
     std::filesystem::path fHome;

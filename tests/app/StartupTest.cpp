@@ -7,6 +7,7 @@
 
 #include "corefoundation/CFBundle.h"
 #include "src/app/CKavorPrefs.h"
+#include "src/audio/drives/UCDDriverPool.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/menus/CBartender.h"
 
@@ -127,6 +128,30 @@ TEST_F(StartupTest, QuitStoresTheCurrentRecorderAsTheDefaultWriter) {
 
     CKavorPrefs reread(true);
     EXPECT_EQ(reread.GetDefaultWriter(), device) << "the writer reached the file";
+}
+
+// Drives plugged in again elsewhere have other device references; the
+// default writer is found by its drive's identification.
+TEST_F(StartupTest, TheDefaultWriterIsFoundAgainAfterTheDrivesArePluggedInAgain) {
+    UCDDriverPool::DisposePool();
+    const std::vector<DeviceRef> before = AddEmulatedRecorders({"WRITER", "OTHER DRIVE"});
+    ASSERT_EQ(before.size(), 2u);
+    CKavorPrefs prefs(true);
+    prefs.SetDefaultWriter(before[0]);
+    EXPECT_EQ(prefs.GetDefaultWriter(), before[0]);
+
+    UCDDriverPool::DisposePool();
+    const std::vector<DeviceRef> after = AddEmulatedRecorders({"OTHER DRIVE", "WRITER"}, 2);
+    ASSERT_EQ(after.size(), 2u);
+    ASSERT_NE(after[1], before[0]);
+    EXPECT_EQ(prefs.GetDefaultWriter(), after[1]);
+    UCDDriverPool::DisposePool();
+
+    // Without any drive the stored reference is all there is.
+    IORegistrySetSource(std::make_shared<FixedRegistry>(std::vector<io_object_t>{}));
+    UDevices::Init(0, 0);
+    EXPECT_EQ(prefs.GetDefaultWriter(), before[0]);
+    UCDDriverPool::DisposePool();
 }
 
 } // namespace

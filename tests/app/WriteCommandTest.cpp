@@ -6,6 +6,7 @@
 #include "files/Files.h"
 #include "files/folders/Folders.h"
 #include "src/app/CKavorPrefs.h"
+#include "src/recording/mmc/ApplicationCode.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/contents/CDataFilesNFolders.h"
@@ -443,7 +444,11 @@ TEST_F(WriteCommandTest, TheWriteCommandWritesTheFolderToTheCDRAndPutsEverything
     WatchDrivePool pool;
     fApplication->AssignIdleChore(&pool);
 
+    // The medium's own application code replaces whatever the last write
+    // left behind.
+    gApplicationCode = 0x55;
     EXPECT_EQ(Command(kWriteCommand), 0);
+    EXPECT_EQ(gApplicationCode, 0);
     fApplication->CancelIdleChore(&pool);
     EXPECT_TRUE(pool.fSeen);
     EXPECT_TRUE(pool.fQuiesced) << "audio extraction could read from the drive while it wrote";

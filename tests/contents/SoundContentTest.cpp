@@ -11,6 +11,7 @@
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
+#include "src/ui/UTCLIconServices.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -251,6 +252,25 @@ TEST_F(SoundContentTest, OnlySixteenBitSoundAt44100HzIsTaken) {
             EXPECT_EQ(content.GetSoundFile(), nullptr);
         }
     }
+}
+
+// The track list shows a sound file's own icon; a content without a file,
+// or a system without icons, has none.
+TEST_F(SoundContentTest, AFileTrackShowsTheFilesIcon) {
+    CDataSound empty(false);
+    EXPECT_EQ(empty.GetTrackIconRef(), nullptr);
+    TFSSpec file(Sox("icon.aiff", "-r 44100 -c 2 -b 16").c_str());
+    CDataSound content(false);
+    content.UseFSSpec(&file, nullptr);
+    auto icon = static_cast<IconRef>(content.GetTrackIconRef());
+    ASSERT_NE(icon, nullptr);
+    IconRef own = UTCLIconServices::GetFileIcon(file.GetFSSpec(), nullptr, true);
+    EXPECT_EQ(icon, own);
+    ReleaseIconRef(own);
+    ReleaseIconRef(icon);
+    UTCLIconServices::sHasIconServices = 0;
+    EXPECT_EQ(content.GetTrackIconRef(), nullptr);
+    UTCLIconServices::sHasIconServices = -1;
 }
 
 TEST_F(SoundContentTest, TheRecordKeepsPauseTitleAndRegion) {

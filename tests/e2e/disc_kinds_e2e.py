@@ -197,6 +197,30 @@ class ReadLimitsTest(DiscKindsCase):
         self.assertRegex(volume, r"^A+$")
 
 
+class LabelTest(DiscKindsCase):
+    def test_a_data_disc_is_named_by_its_volume_and_described_line_by_line_for_a_label(self):
+        folder = self.folder("lab", {"a.txt": "a\n" * 5000})
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "iso9660")
+        self.run_ok("add", "--title", "LABEL", folder)
+        # The volume's own name, not the disc's description of it.
+        self.assertEqual(self.run_ok("get", "name").strip("\n"), "LABEL")
+        lines = [line for line in self.run_ok("get", "description").splitlines() if line]
+        self.quit()
+        # A header, the disc and its one data track, five fields each.
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(lines[0], "Name\tSize (KB)\tTime\tDescription\tNotes")
+        for line in lines[1:]:
+            fields = line.split("\t")
+            self.assertEqual(len(fields), 5, line)
+            self.assertEqual(fields[4], "")
+            sectors = int(fields[1]) // 2
+            self.assertGreater(sectors, 0)
+            self.assertEqual(fields[2], "%02d:%02d" % (sectors // 75 // 60, sectors // 75 % 60), line)
+        self.assertEqual(lines[1].split("\t")[0], "LABEL")
+        self.assertGreaterEqual(int(lines[1].split("\t")[1]), int(lines[2].split("\t")[1]))
+
+
 if __name__ == "__main__":
     (kavor_e2e.KAVOR, kavor_e2e.KAVORCTL, kavor_e2e.REZC, kavor_e2e.SOURCE_DIR,
      kavor_e2e.BUNDLE_DIR) = sys.argv[1:6]

@@ -220,6 +220,28 @@ TEST_F(KavorAssistantTest, TheFileManagerActionIsInstalledAtFinishNotWhenItsPane
     EXPECT_FALSE(std::filesystem::exists(fHome / ".config/mimeapps.list"));
 }
 
+// The backup package is not bundled: its box stays hidden, and checked all
+// the same it tells why nothing was installed, and the assistant goes on.
+TEST_F(KavorAssistantTest, TheBackupPackageThatIsNotBundledSaysSoAndTheAssistantGoesOn) {
+    struct Texts : InteractionObserver {
+        void AlertAnswered(const AlertRequest& alert, SInt16) override {
+            for (const std::string& text : alert.texts) shown += text + "\n";
+        }
+        std::string shown;
+    } texts;
+    SetInteractionObserver(&texts);
+    auto assistant = Assistant<KavorSetupAssistant>(false);
+    EXPECT_FALSE(PanelView(*assistant, 2, 'Chk2').IsVisible());
+    PanelView(*assistant, 2, 'Chk1').SetValue(0);
+    PanelView(*assistant, 2, 'Chk2').SetValue(1);
+    Command(*assistant, 'Next');
+    EXPECT_EQ(texts.shown.find("backup package"), std::string::npos) << "nothing until panel 2 is left";
+    Command(*assistant, 'Next');
+    SetInteractionObserver(&fBeeps);
+    EXPECT_NE(texts.shown.find("could not be installed (error -43)"), std::string::npos) << texts.shown;
+    EXPECT_EQ(View(*assistant, 'Next').IsVisible(), true);
+}
+
 TEST_F(KavorAssistantTest, ASecondStartBeepsAndAnswersFalse) {
     bool second = true;
     fApplication->steps.push_back([&] { second = KavorSetupAssistant::RunKavorSetupAssistant(false); });

@@ -18,6 +18,7 @@
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/hiview/CoreGraphics.h"
 #include "files/Files.h"
+#include "files/folders/Folders.h"
 
 struct OpaqueIconRef;
 using IconRef = OpaqueIconRef*;
@@ -50,7 +51,6 @@ enum : IconSelectorValue {
     kSelectorAllAvailableData = 0xFFFFFFFF,
 };
 
-inline constexpr SInt16 kOnSystemDisk = -32768;
 inline constexpr OSType kSystemIconsCreator = 'macs';
 inline constexpr OSType kGenericFolderIcon = 'fldr';
 inline constexpr OSType kGenericApplicationIcon = 'APPL';

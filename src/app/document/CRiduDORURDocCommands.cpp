@@ -2,6 +2,8 @@
 // the other write targets, the recorder, the formats drawer, the keys, and
 // the main window's buttons and help tags.
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/controllers/CZ5UIControllerAudio.h"
+#include "src/audio/player/CTrackPlayer.h"
 
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5UIController.h"
@@ -276,14 +278,15 @@ bool CRiduDORURDoc::HandleWindowCommand(const HICommand& command) {
     }
 }
 
-// The play and pause buttons say what a click does; the player belongs to
-// the audio disc, which this program does not make, so nothing ever plays.
-// Every other view keeps the help text it has.
+// The play and pause buttons say what a click does: pause while the audio
+// disc's player plays, play otherwise. Every other view keeps the help text
+// it has.
 void CRiduDORURDoc::FindWindowTooltipsSelf(CWindow* window, Point where, Rect* tipRect, TCFString& tip,
                                            TCFString& longTip) {
     constexpr long kPlayCommand = 25009;
     constexpr short kPlayerHelpTags = 8107;
     constexpr short kPlayTip = 1, kPlayLongTip = 2;
+    constexpr short kPauseTip = 3, kPauseLongTip = 4;
     if (!window || window != fWindow)
         return CDocument::FindWindowTooltipsSelf(window, where, tipRect, tip, longTip);
     CHIView content = CHIView::FindContentView(window->GetMacWindow());
@@ -293,8 +296,10 @@ void CRiduDORURDoc::FindWindowTooltipsSelf(CWindow* window, Point where, Rect* t
     UInt32 command = 0;
     GetControlCommandID(hit, &command);
     if (MappedCommand(command) != kPlayCommand) return;
-    tip = TCFString(kPlayerHelpTags, kPlayTip);
-    longTip = TCFString(kPlayerHelpTags, kPlayLongTip);
+    CTrackPlayer* player = fAudioController ? fAudioController->GetPlayer() : nullptr;
+    const bool playing = player && player->IsPlaying() && !player->IsPaused();
+    tip = TCFString(kPlayerHelpTags, playing ? kPauseTip : kPlayTip);
+    longTip = TCFString(kPlayerHelpTags, playing ? kPauseLongTip : kPlayLongTip);
     HIRect bounds = CHIView(hit).Bounds();
     HIViewConvertRect(&bounds, hit, content);
     *tipRect =

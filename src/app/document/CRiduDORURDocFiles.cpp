@@ -343,8 +343,8 @@ void CRiduDORURDoc::SwitchToType(short discType) {
 }
 
 // A remote volume, an ISO 9660 or other foreign volume goes onto a data disc
-// of its kind; an audio CD would make an audio disc, which is not built. A DVD
-// disc takes every volume as it is.
+// of its kind; an audio CD makes an audio disc. A DVD disc takes every volume
+// as it is.
 void CRiduDORURDoc::OpenVolume(const TFSSpec& volume) {
     if (fDiscType != 14) SwitchToType(DiscTypeForVolume(volume));
     if (!fDisc) Fail(paramErr);

@@ -326,6 +326,8 @@ void CRiduDORURDoc::PrepareWrittenDisc(WriteRun& run) {
         if (fWindow) fWindow->Update();
     }
     run.disc->PrepareToWrite();
+    // A medium restricted to other uses stops the write here.
+    run.disc->SetDiscApplicationCode();
     RefreshContentsPane(false, false);
 
     bool append = false;

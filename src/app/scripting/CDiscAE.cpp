@@ -6,6 +6,7 @@
 #include "appleevents/AERegistry.h"
 #include "base/Clock.h"
 #include "base/MacErrors.h"
+#include "base/MacMemory.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/hub/UKavorGUI.h"
@@ -34,6 +35,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/label/UMura.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
 
@@ -705,6 +707,14 @@ void CDiscAE::NoteOutcome(const char* what, const LException* failure) {
                    ")" + (message.empty() ? "." : ": " + message);
 }
 
+// The label application's text of the disc, as one string.
+TCFString CDiscAE::GetLabelDescription() {
+    Handle text = UMura::GetDescription(RequireDisc());
+    std::string bytes(*text, size_t(GetHandleSize(text)));
+    DisposeHandle(text);
+    return TCFString(bytes.c_str());
+}
+
 // --- Elements
 
 void CDiscAE::CountObjects(DescType elementClass, long* count) {
@@ -799,7 +809,9 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
     switch (property) {
     case 'pnam':
     case 'aTit':
-        return CreateUnicodeStringDesc(RequireDisc()->GetName(), result);
+        return CreateUnicodeStringDesc(UDisc::GetDiscNameForDisplay(RequireDisc()), result);
+    case 'tDsc':
+        return CreateUnicodeStringDesc(GetLabelDescription(), result);
     case 'sTxt':
         return CreateUnicodeStringDesc(GetStatusStr(), result);
     case 'sCod':

@@ -70,6 +70,7 @@ public:
     // --- Session state
     long GetStatusCode();
     TCFString GetStatusStr();
+    TCFString GetLabelDescription();
     bool BlankDiscRequested() const { return fBlankDiscRequested; }
     long GetAudioTrackIndex() const { return fAudioTrackIndex; }
 

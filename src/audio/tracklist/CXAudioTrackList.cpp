@@ -279,6 +279,7 @@ void CXAudioTrackList::DrawKindIcon(CTrack* track, const Rect& iconRect) {
     if (auto icon = static_cast<IconRef>(content->GetTrackIconRef())) {
         PlotIconRef(&iconRect, kAlignNone, IsActive() ? IconTransformType(kTransformNone) : IconTransformType(kTransformDisabled),
                     kIconServicesNormalUsageFlag, icon);
+        ReleaseIconRef(icon);
         return;
     }
     short id = kSoundFileIcon;

@@ -18,6 +18,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/CPreferences.h"
 #include "src/framework/navigation/UNavigation.h"
+#include "src/ui/UTCLIconServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -398,7 +399,12 @@ void CDataSound::GetAudioSpec(AudioSpec* spec) {
     spec->regionID = fRegionID;
 }
 
-void* CDataSound::GetTrackIconRef() { return nullptr; }
+// The file may have moved or been renamed since it was added.
+void* CDataSound::GetTrackIconRef() {
+    if (!fSoundFile || !UTCLIconServices::HasIconServices()) return nullptr;
+    fSoundFile->UpdateFileInfo();
+    return UTCLIconServices::GetFileIcon(fSoundFile->GetFSSpec().GetFSSpec(), nullptr, false);
+}
 
 // ---- the document record
 

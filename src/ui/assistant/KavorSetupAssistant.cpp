@@ -8,6 +8,8 @@
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/TCFType.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/system/UCarbon.h"
 #include "src/assets/UKavorDigitalHub.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
 
@@ -16,6 +18,7 @@ bool KavorSetupAssistant::sRunning = false;
 namespace {
 
 constexpr short kSecondStartBeep = 7;
+constexpr unsigned char kBackupPackage[] = "\x0B" "Yorrel.mpkg";
 
 } // namespace
 
@@ -38,9 +41,29 @@ bool KavorSetupAssistant::IsChecked(long panel, OSType signature) const {
 }
 
 bool KavorSetupAssistant::LeavingPanel(long index, bool forward) {
+    if (forward && index == 2) InstallBackupPackageIfChecked();
     if (forward && index == 3) SetBlankDiscHandlers();
     if (forward && index == kPanelCount) InstallAtFinish();
     return CSetupAssistant::LeavingPanel(index, forward);
+}
+
+void KavorSetupAssistant::InstallBackupPackageIfChecked() {
+    try {
+        if (IsChecked(2, 'Chk2')) InstallYorrel();
+    } catch (const LException& e) {
+        ErrorAlert(e);
+    }
+}
+
+// The backup package is not part of this program's bundle, and nothing on
+// this system would install it, so its box stays hidden; should it be
+// checked all the same, the user hears why nothing was installed.
+void KavorSetupAssistant::InstallYorrel() {
+    FSRef package;
+    OSStatus status = UCarbon::GetResourceFSRef(kBackupPackage, package);
+    if (status == noErr) status = unimpErr;
+    UMessenger::ParamText(TCFString(), TCFString::Int(long(status)), TCFString(), TCFString());
+    UMessenger::PostMessage(kStringsID, kInstallFailedItem);
 }
 
 // Whether the desktop took the choice is not the assistant's concern.

@@ -12,7 +12,7 @@ public:
     static constexpr long kPanelCount = 4;
     // The texts of the assistant: item 5 is the web page's address.
     static constexpr short kStringsID = 8122;
-    enum : short { kWebPageItem = 5 };
+    enum : short { kWebPageItem = 5, kInstallFailedItem = 7 };
     // False, after a beep, while an assistant runs already; otherwise whether
     // every panel was completed. Where nobody can answer, it fails with -50
     // and shows nothing.
@@ -22,7 +22,10 @@ public:
 protected:
     bool LeavingPanel(long index, bool forward) override;
 
+    void InstallYorrel();
+
 private:
+    void InstallBackupPackageIfChecked();
     void SetBlankDiscHandlers();
     void InstallAtFinish();
     bool IsChecked(long panel, OSType signature) const;

@@ -8,7 +8,10 @@
 
 #include "base/Endian.h"
 #include "carbon/HeadlessPresenter.h"
+#include "files/volumes/FSVolumeDevice.h"
 #include "iokit/EmulatedRecorders.h"
+#include "src/audio/CTOC.h"
+#include "src/foundation/collections/CArray.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/audio/drives/CCDDriver.h"
 #include "src/audio/drives/UCDDriverPool.h"
@@ -306,6 +309,57 @@ TEST_F(AudioDiscSegmentTest, DraggedRegionsAreSizeCheckedBeforeTheyAreRead) {
     EXPECT_EQ(audio.GetNumTracks(), 0);
     EXPECT_NE(UDisc::AddVerisaDragFlavor(&audio, flavor, sizeof flavor, 32000), nullptr);
     EXPECT_EQ(audio.GetNumTracks(), 1);
+}
+
+// Tracks added from the files of a mounted audio CD keep the CD's table of
+// contents once, and a saved document carries it.
+TEST_F(AudioDiscSegmentTest, TracksFromACDSaveItsTableOfContentsOnce) {
+    unsigned long disc = InsertCD(0);
+    ASSERT_NE(disc, 0u);
+    std::filesystem::create_directories(Path("CD"));
+    for (const char* name : {"1 One.aiff", "2 Two.aiff"}) Write("CD/" + std::string(name), "");
+    // The folder's volume stands for the CD's, mounted from the emulated drive.
+    const short volume = TFSSpec(Path("CD").c_str()).GetVolume();
+    FSTestingSetVolumeSignature(volume, kAudioCDSigWord);
+    FSTestingSetVolumeDeviceName(volume, "mmcsim0");
+    struct Undo {
+        short volume;
+        ~Undo() {
+            FSTestingSetVolumeSignature(volume, 0);
+            FSTestingSetVolumeDeviceName(volume, "");
+        }
+    } undo{volume};
+    UTitlePool::SetTrackTitle(disc, 0, TCFString("Named"));
+
+    CAudioDisc audio;
+    for (const char* name : {"1 One.aiff", "2 Two.aiff"})
+        ASSERT_NE(UDisc::AddAudioTrack(&audio, TFSSpec(Path("CD/" + std::string(name)).c_str()), 32000, nullptr,
+                                       nullptr),
+                  nullptr)
+            << name;
+    ASSERT_NE(audio.GetTocList(), nullptr);
+    EXPECT_EQ(audio.GetTocList()->GetNumItems(), 1) << "one CD, one table";
+
+    const std::string document = Path("Disc.kavor");
+    {
+        CKavorSaver saver{TFSSpec(document.c_str())};
+        audio.Save(saver);
+        saver.ExchangeFiles();
+    }
+    audio.DisposeTocList();
+    CResFile file;
+    file.SetResolveAlias(false);
+    file.Specify(TFSSpec(document.c_str()));
+    file.Open(1);
+    CKavorSaver reader(&file, false);
+    CTOC first, second;
+    EXPECT_TRUE(first.Restore(reader, 1));
+    EXPECT_FALSE(second.Restore(reader, 2));
+    file.DoClose(1);
+    ASSERT_NE(UCDDriverPool::TOCFromDiscID(disc), nullptr);
+    EXPECT_TRUE(first == *UCDDriverPool::TOCFromDiscID(disc));
+    EXPECT_EQ(first.GetDiscID(), disc);
+    EXPECT_EQ(first.NumTracks(), 4);
 }
 
 } // namespace
