@@ -7,7 +7,9 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/disc/CBlankDiscThread.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/system/UAppleHelp.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/framework/core/CBureaucrat.h"
 #include "src/framework/menus/CBartender.h"
@@ -25,6 +27,7 @@
 namespace {
 
 enum : long {
+    kOpenDocCommand = 3,
     kAboutCommand = 256,
     kHelpCommand = 8201,
     kPlayCommand = 25009,
@@ -117,8 +120,8 @@ void CRiduDORURApp::DoCommand(long command) {
         if (CSoftPartition* partition = CreateMacPartition()) fScratchPartitions->Add(partition);
         break;
     case kMountImageCommand: MountImageFile(nullptr); break;
+    case kEraseCommand: EraseDisc(); break;
     case kDiscInfoCommand:
-    case kEraseCommand:
     case kDiscLabelCommand: RefuseNotBuilt();
     case kSetupAssistantCommand: RunSetupAssistant(false); break;
     case kSimulationCommand:
@@ -139,9 +142,18 @@ void CRiduDORURApp::DoCommand(long command) {
 
 void CRiduDORURApp::UpdateMenus() {
     CApplication::UpdateMenus();
-    // Without the disc document no sheet of its window can be up.
-    gBartender->EnableCmd(kRecorderInfoCommand);
-    if (gRecorder && !gRecorder->IsDriveless()) gBartender->EnableCmd(kDiscInfoCommand);
+    // A sheet on the document's window waits for an answer about the disc
+    // that is there: nothing may open another one meanwhile.
+    CWindow* docWindow = gDoc ? gDoc->GetWindow() : nullptr;
+    if (docWindow && gDesktop && gDesktop->GetWindowSheetWindow(docWindow)) {
+        gBartender->DisableCmd(kOpenDocCommand);
+    } else {
+        gBartender->EnableCmd(kRecorderInfoCommand);
+        if (gRecorder && !gRecorder->IsDriveless()) {
+            gBartender->EnableCmd(kDiscInfoCommand);
+            if (gRecorder->CanBlank()) gBartender->EnableCmd(kEraseCommand);
+        }
+    }
     if (gRecorder) {
         gBartender->EnableCmd(kEjectCommand);
         if (gRecorder->HasTray()) gBartender->EnableCmd(kCloseTrayCommand);
@@ -217,6 +229,19 @@ void CRiduDORURApp::DoAbout() {
     fAboutBox = CKavorAboutBox::MakeAboutBox(this);
 }
 
+// The flag tells the rest of the program that the drive is busy erasing; it
+// falls again however the erase ends.
+void CRiduDORURApp::EraseDisc() {
+    if (!gRecorder) return;
+    struct StBlanking {
+        explicit StBlanking(bool& flag) : fFlag(flag), fWas(flag) { fFlag = true; }
+        ~StBlanking() { fFlag = fWas; }
+        bool& fFlag;
+        bool fWas;
+    } blanking(fBlanking);
+    CBlankDiscThread::BlankDiscWithProgressDisplay();
+}
+
 void CRiduDORURApp::DoPreferences() {
     KavorPrefsDialog::ShowKavorPrefsDialog();
 }
@@ -233,8 +258,10 @@ void CRiduDORURApp::DoCompare() {
     RefuseNotBuilt();
 }
 
+// A book that cannot be found or shown is an error of its own, with its
+// own text.
 void CRiduDORURApp::DoHelp() {
-    RefuseNotBuilt();
+    if (OSStatus status = UAppleHelp::OpenBook()) Fail(status);
 }
 
 // --- Disc images
