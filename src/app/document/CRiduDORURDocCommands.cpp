@@ -2,6 +2,7 @@
 // the other write targets, the recorder, the formats drawer, the keys, and
 // the main window's buttons and help tags.
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/images/mounting/UImageMounter.h"
 
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5UIController.h"
@@ -142,8 +143,9 @@ bool CRiduDORURDoc::DoDiscCommand(long command) {
     }
 }
 
-// Writing, and the targets other than a recorder. Taking the image driver
-// out (Control held) belongs to image mounting, which is not built.
+// Writing, and the targets other than a recorder. With Control held the
+// mount command takes the image driver out instead, which mounting through
+// the system's own loop devices never needs: it ends at once.
 bool CRiduDORURDoc::DoWriteCommand(long command) {
     DeviceRef none = 0;
     switch (command) {
@@ -156,8 +158,10 @@ bool CRiduDORURDoc::DoWriteCommand(long command) {
         return true;
     }
     case kMountImageCommand:
-        if (UEvents::ControlKeyIsDown()) Fail(paramErr);
-        DoMountDiscImage();
+        if (UEvents::ControlKeyIsDown())
+            UImageMounter::RemoveDriver();
+        else
+            DoMountDiscImage();
         return true;
     case kHardDiskCommand:
     case kOtherHardDiskCommand:
