@@ -1,6 +1,7 @@
 // The application's own commands, its menu enabling, its key combinations
-// and the about box. Commands whose dialogs or subsystems are not built yet
-// refuse with -50, so that the user and scripts learn that they did nothing.
+// and the about box. Commands without an engine in this program say that
+// they are not supported, so that the user and scripts learn that they did
+// nothing.
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacErrors.h"
@@ -66,9 +67,11 @@ constexpr short kPlayTextItem = 20;
 
 constexpr OSStatus kSilentError = 1;
 
-// What has no implementation yet: its dialog or its subsystem comes later.
+// The disc information window, the comparison and the disc label have no
+// engine in this program: the user reads that the command is not supported,
+// rather than a parameter error.
 [[noreturn]] void RefuseNotBuilt() {
-    Fail(paramErr);
+    Fail(errAEEventNotHandled);
 }
 
 // Whether every volume of the device is unmounted; otherwise the first that

@@ -2,6 +2,7 @@
 // recorder where a recorder is needed, and the about box.
 #include "src/app/CRiduDORURApp.h"
 
+#include "base/MacMemory.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/EventQueue.h"
@@ -281,9 +282,14 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
     EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
 }
 
-TEST_F(AppCommands, CommandsWhoseDialogsAreNotBuiltRefuseWithParamErr) {
+// The disc information, comparison and disc label have no engine: the
+// refusal says the command is not supported.
+TEST_F(AppCommands, CommandsWithoutAnEngineSayTheyAreNotSupported) {
     for (long command : {25031L, 25042L, 25092L})
-        EXPECT_EQ(CodeOf(*fApplication, command), paramErr) << command;
+        EXPECT_EQ(CodeOf(*fApplication, command), errAEEventNotHandled) << command;
+    Handle text = GetResource('Estr', errAEEventNotHandled);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(*text, size_t(GetHandleSize(text))).find("The command is not supported."), std::string::npos);
 }
 
 // Without a display the Help command prints where the book's start page is,
