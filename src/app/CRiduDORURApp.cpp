@@ -516,6 +516,9 @@ void CRiduDORURApp::DoHotPlug() {
             return;
         }
     }
+    // The erase works on the current recorder: a new search now would take
+    // it from under the erasing thread. The change waits for the next idle.
+    if (fBlanking) return;
     URecorder::FindRecorder();
     fHotPlugPending = false;
 }

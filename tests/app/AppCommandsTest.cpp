@@ -473,4 +473,28 @@ TEST_F(AppCommands, TheDiscLabelItemComesBackWithARecorderThatLabelsAndStays) {
     fApplication.reset(application.release());
 }
 
+// The program while its erase command runs.
+class ErasingApp : public CRiduDORURApp {
+public:
+    void SetBlanking(bool on) { fBlanking = on; }
+};
+
+// A device change noted while a disc is erased waits until the erase is
+// over: the recorder the erase works on stays current.
+TEST_F(Erase, ADeviceChangeDuringTheEraseWaitsForItsEnd) {
+    auto application = std::make_unique<ErasingApp>();
+    fApplication.reset();
+    application->IApplication(50, 102400, 102400, 102400);
+    CRecorder* recorder = WrittenDisc(MmcSimMedium::CDRW);
+    ASSERT_NE(recorder, nullptr);
+    application->SetBlanking(true);
+    application->SetHotPlugPending();
+    application->DoHotPlug();
+    EXPECT_TRUE(application->HotPlugPending());
+    EXPECT_EQ(gRecorder, recorder);
+    application->SetBlanking(false);
+    application->DoHotPlug();
+    EXPECT_FALSE(application->HotPlugPending());
+}
+
 } // namespace
