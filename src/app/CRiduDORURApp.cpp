@@ -21,12 +21,18 @@
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
 #include "src/app/scripting/KavorSuite.h"
+#include "src/assets/UKavorConvertedItems.h"
 #include "src/audio/drives/UCDDriverPool.h"
+#include "src/recording/devices/DriveVolumes.h"
+#include "src/recording/devices/KavorDriverCalls.h"
+#include "src/recording/devices/TDriver.h"
+#include "src/recording/devices/UDiskArb.h"
 #include "src/audio/mp3/TMP3_MPEGFileReader.h"
 #include "src/audio/mp3/TMP3_StringList.h"
 #include "src/audio/mp3/TMP3_TagInformation.h"
 #include "src/contents/raw/CDataRawDisk.h"
 #include "src/disc/CDisc.h"
+#include "src/foundation/system/UAppleHelp.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -257,6 +263,9 @@ void CRiduDORURApp::IRiduDORURApp() {
     if (Gestalt(gestaltSystemVersion, &systemVersion) == noErr) gSystem.systemVersion = systemVersion;
     UEnvironment::InitEnvironment();
     PullToFront();
+    // Disks the system cannot read are offered to the program, which takes
+    // those in its current recorder.
+    UDiskArb::InstallUnrecognizedDiskHandler(&MyUnrecognizedDiskHandler);
     UDevices::Init(true, true);
     InitNameTransformer(static_cast<unsigned long>(-1));
     CRecorder::cPreferDAO = true;
@@ -276,6 +285,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     gVMRunning = Gestalt(kVirtualMemorySelector, &virtualMemory) == noErr && virtualMemory != 0;
     cMaxSleepTime = kRunningMaxSleep;
     fScratchPartitions = new CVoidPtrArray(3);
+    StartDriverPool();
     URecorder::Init();
     FindRecorders();
     gBartender->EnablePreferencesItem();
@@ -287,6 +297,8 @@ void CRiduDORURApp::IRiduDORURApp() {
     InstallWheelHandler();
     InstallDisplayChanged();
     InstallKavorSuiteHandlers();
+    // A bundle without its book still runs; the Help command then says so.
+    UAppleHelp::Initialize();
     RegisterViewClasses();
 }
 
@@ -504,6 +516,9 @@ void CRiduDORURApp::DoHotPlug() {
             return;
         }
     }
+    // The erase works on the current recorder: a new search now would take
+    // it from under the erasing thread. The change waits for the next idle.
+    if (fBlanking) return;
     URecorder::FindRecorder();
     fHotPlugPending = false;
 }
@@ -533,6 +548,7 @@ void CRiduDORURApp::CancelRunningWork() {
 // The default writer is stored before the preferences are saved, and the
 // framework's own clean-up, which flushes the named preferences, comes last.
 void CRiduDORURApp::Exit() {
+    if (CKavorPrefs::Current()) UKavorConvertedItems::CleanConvertedItemsFolder(UKavorConvertedItems::kAtQuit);
     DestroyScratchPartitions();
     // An image the program serves cannot outlive it.
     UImageMounter::EjectServedImages();
@@ -540,12 +556,41 @@ void CRiduDORURApp::Exit() {
         if (gRecorder && !gRecorder->IsDriveless()) prefs->SetDefaultWriter(gRecorder->GetDeviceRef());
         prefs->SaveToDisk(false);
     }
+    LeaveDrive();
     delete fAboutBox;
     fAboutBox = nullptr;
     // The drives a copy or an audio CD looked at are let go with the program.
     UCDDriverPool::DisposePool();
     UCGImagePool::Flush();
     CApplication::Exit();
+}
+
+// A disc that nothing of the desktop uses comes out with the program; one
+// with a mounted volume stays for the user. The system may mount the drive's
+// discs again.
+void CRiduDORURApp::LeaveDrive() {
+    if (!gRecorder || gRecorder->IsDriveless()) return;
+    gRecorder->TestUnitReady();
+    const short status = gRecorder->TestUnitReady();
+    if (status != kUnitNoMedium && status != kUnitError && !DriveHasMountedVolumes(gRecorder)) gRecorder->Eject();
+    KavorDriverEnableMounting(gRecorder->GetDeviceRef(), true);
+}
+
+// The drives that audio and copies read from, with the one the user chose to
+// read from first.
+void CRiduDORURApp::StartDriverPool() {
+    UCDDriverPool::InitPool(false);
+    tCDDriverIdentification preferred = CKavorPrefs::Current()->GetPreferredDAEDriver();
+    UCDDriverPool::SetPreferredDriverInfo(preferred, TDriver());
+}
+
+// The disk-arbitration layer asks whether the program claims a disk it does
+// not recognise: only one in the current real drive.
+bool MyUnrecognizedDiskHandler(const char* disk, int, const char*, const char*, const char*, bool, bool) {
+    if (!gRecorder || gRecorder->IsDriveless() || !disk) return false;
+    TDriver driver;
+    driver.GetDeviceDriver(gRecorder->GetDeviceRef());
+    return driver.OwnsDisk(disk);
 }
 
 // The scratch partitions, last first, each after asking.

@@ -143,6 +143,9 @@ public:
     virtual void DoRecorderInfo();
     virtual void DoCompare();
     virtual void DoHelp();
+    // Erases the current recorder's rewritable disc after asking how.
+    void EraseDisc();
+    bool IsBlanking() const { return fBlanking; }
     // Runs the setup assistant; one not completed stops the caller silently
     // (code 1).
     virtual void RunSetupAssistant(bool atStart);
@@ -177,6 +180,8 @@ protected:
     void FindRecorders();
     void SetUpTattooItem();
     void DestroyScratchPartitions();
+    void LeaveDrive();
+    void StartDriverPool();
 
     CVoidPtrArray* fScratchPartitions = nullptr;
     bool fHotPlugPending = false;
@@ -221,6 +226,10 @@ extern CursHandle gPopupMenuCurs;
 void GetAppVersion();
 // The version of 'vers' 1 as a number that grows with each release.
 unsigned long GetAppVersionNumber();
+
+// Whether the program claims a disk the system does not recognise.
+bool MyUnrecognizedDiskHandler(const char* disk, int diskType, const char* mountPoint, const char* content,
+                               const char* deviceType, bool writable, bool removable);
 
 class CSoftPartition;
 class TFSSpec;

@@ -1,13 +1,16 @@
 // The application's own commands, its menu enabling, its key combinations
-// and the about box. Commands whose dialogs or subsystems are not built yet
-// refuse with -50, so that the user and scripts learn that they did nothing.
+// and the about box. Commands without an engine in this program say that
+// they are not supported, so that the user and scripts learn that they did
+// nothing.
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/disc/CBlankDiscThread.h"
 #include "src/foundation/core/Fail.h"
+#include "src/foundation/system/UAppleHelp.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/framework/core/CBureaucrat.h"
 #include "src/framework/menus/CBartender.h"
@@ -25,6 +28,7 @@
 namespace {
 
 enum : long {
+    kOpenDocCommand = 3,
     kAboutCommand = 256,
     kHelpCommand = 8201,
     kPlayCommand = 25009,
@@ -63,9 +67,11 @@ constexpr short kPlayTextItem = 20;
 
 constexpr OSStatus kSilentError = 1;
 
-// What has no implementation yet: its dialog or its subsystem comes later.
+// The disc information window, the comparison and the disc label have no
+// engine in this program: the user reads that the command is not supported,
+// rather than a parameter error.
 [[noreturn]] void RefuseNotBuilt() {
-    Fail(paramErr);
+    Fail(errAEEventNotHandled);
 }
 
 // Whether every volume of the device is unmounted; otherwise the first that
@@ -117,8 +123,8 @@ void CRiduDORURApp::DoCommand(long command) {
         if (CSoftPartition* partition = CreateMacPartition()) fScratchPartitions->Add(partition);
         break;
     case kMountImageCommand: MountImageFile(nullptr); break;
+    case kEraseCommand: EraseDisc(); break;
     case kDiscInfoCommand:
-    case kEraseCommand:
     case kDiscLabelCommand: RefuseNotBuilt();
     case kSetupAssistantCommand: RunSetupAssistant(false); break;
     case kSimulationCommand:
@@ -139,9 +145,18 @@ void CRiduDORURApp::DoCommand(long command) {
 
 void CRiduDORURApp::UpdateMenus() {
     CApplication::UpdateMenus();
-    // Without the disc document no sheet of its window can be up.
-    gBartender->EnableCmd(kRecorderInfoCommand);
-    if (gRecorder && !gRecorder->IsDriveless()) gBartender->EnableCmd(kDiscInfoCommand);
+    // A sheet on the document's window waits for an answer about the disc
+    // that is there: nothing may open another one meanwhile.
+    CWindow* docWindow = gDoc ? gDoc->GetWindow() : nullptr;
+    if (docWindow && gDesktop && gDesktop->GetWindowSheetWindow(docWindow)) {
+        gBartender->DisableCmd(kOpenDocCommand);
+    } else {
+        gBartender->EnableCmd(kRecorderInfoCommand);
+        if (gRecorder && !gRecorder->IsDriveless()) {
+            gBartender->EnableCmd(kDiscInfoCommand);
+            if (gRecorder->CanBlank()) gBartender->EnableCmd(kEraseCommand);
+        }
+    }
     if (gRecorder) {
         gBartender->EnableCmd(kEjectCommand);
         if (gRecorder->HasTray()) gBartender->EnableCmd(kCloseTrayCommand);
@@ -220,6 +235,19 @@ void CRiduDORURApp::DoAbout() {
     fAboutBox = CKavorAboutBox::MakeAboutBox(this);
 }
 
+// The flag tells the rest of the program that the drive is busy erasing; it
+// falls again however the erase ends.
+void CRiduDORURApp::EraseDisc() {
+    if (!gRecorder) return;
+    struct StBlanking {
+        explicit StBlanking(bool& flag) : fFlag(flag), fWas(flag) { fFlag = true; }
+        ~StBlanking() { fFlag = fWas; }
+        bool& fFlag;
+        bool fWas;
+    } blanking(fBlanking);
+    CBlankDiscThread::BlankDiscWithProgressDisplay();
+}
+
 void CRiduDORURApp::DoPreferences() {
     KavorPrefsDialog::ShowKavorPrefsDialog();
 }
@@ -236,8 +264,10 @@ void CRiduDORURApp::DoCompare() {
     RefuseNotBuilt();
 }
 
+// A book that cannot be found or shown is an error of its own, with its
+// own text.
 void CRiduDORURApp::DoHelp() {
-    RefuseNotBuilt();
+    if (OSStatus status = UAppleHelp::OpenBook()) Fail(status);
 }
 
 // --- Disc images

@@ -37,8 +37,7 @@ struct tPaneClass {
     CView* (*make)();
 };
 
-// In the order the names are tried. The panes that are not built yet
-// (triangle panes) have no entry until they exist.
+// In the order the names are tried.
 constexpr tPaneClass kPaneClasses[] = {
     {"CArrayPane", &Make<CArrayPane>},
     {"CArrowPopupPane", &Make<CArrowPopupPane>},
@@ -59,8 +58,8 @@ constexpr tPaneClass kPaneClasses[] = {
     {"CListCaption", &Make<CListCaption>},
     {"CCaption", &Make<CCaption>},
     {"CDropPane", &Make<CDropPane>},
-    {"CTrianglePane", &Make<CTrianglePane>},
     {"CIconSuitePane", &Make<CIconSuitePane>},
+    {"CTrianglePane", &Make<CTrianglePane>},
     {"CEditTextControl", &Make<CEditTextControl>},
 };
 

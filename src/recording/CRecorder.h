@@ -95,6 +95,8 @@ public:
     virtual void EnableBurnProof(bool enable) { fBurnProofEnabled = enable; }
     virtual Boolean HasHighQualityAudio(long* freeSectors, long long* freeBytes);
     virtual Boolean HasDiscTattoo() { return fHasDiscTattoo; }
+    // Whether the drive can erase rewritable media at all, whatever is in it.
+    virtual Boolean CanBlank() { return false; }
     virtual Boolean HasOptimumWriteSpeedControl() { return fHasOWSC; }
     virtual short GetDiscCompatibility(unsigned char) { return -1; }
     // Sectors the drive spends before a track written on its own: the

@@ -18,6 +18,9 @@ namespace {
 
 constexpr short kUnmountAlert = 534;
 constexpr short kOverwriteAlert = 532;
+// Nobody at the screen means nobody agreed: writing over a disk needs the
+// user's own click, so an alert that is refused answers Cancel.
+constexpr short kCancelItem = 2;
 constexpr short kFirmwareStrings = 224;
 constexpr short kCannotUnmountItem = 18;
 constexpr short kHardDiskMessages = 253;
@@ -98,7 +101,7 @@ void UHardDisk::ConfirmAndUnmount(DeviceRef device, bool& prepared) {
     std::string volumes = MakeVolumeList(disk);
     if (!volumes.empty()) {
         UMessenger::ParamText(TCFString(volumes.c_str()), TCFString(), TCFString(), TCFString());
-        if (UMessenger::PresentAlert(kUnmountAlert, 0) != 1) LException::Throw(kSilent);
+        if (UMessenger::PresentAlert(kUnmountAlert, kCancelItem) != 1) LException::Throw(kSilent);
         UnmountAllVolumes(disk);
         prepared = true;
     }
@@ -107,7 +110,7 @@ void UHardDisk::ConfirmAndUnmount(DeviceRef device, bool& prepared) {
     UDevices::GetDeviceIdentString(device, identification);
     UDevices::MakeIDString(device, bus, true);
     UMessenger::ParamText(Counted(identification), Counted(bus), TCFString(), TCFString());
-    if (UMessenger::PresentAlert(kOverwriteAlert, 0) != 1) LException::Throw(kSilent);
+    if (UMessenger::PresentAlert(kOverwriteAlert, kCancelItem) != 1) LException::Throw(kSilent);
 }
 
 void UHardDisk::PrepareToWrite(DeviceRef device, bool& prepared) {

@@ -2,23 +2,32 @@
 // recorder where a recorder is needed, and the about box.
 #include "src/app/CRiduDORURApp.h"
 
+#include "base/MacMemory.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/menus/Menus.h"
 #include "src/app/CKavorAboutBox.h"
+#include "src/app/NewByName.h"
+#include "src/framework/dialogs/UAddDITLItems.h"
+#include "src/foundation/threads/LXThread.h"
 #include "src/images/CImageFileRecorder.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/system/UAppleHelp.h"
 #include "src/framework/core/CDirector.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/views/CStaticTextControl.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
+#include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/recording/drive/EmulatedDriveTest.h"
+#include "tests/support/AlertRecorder.h"
 #include "tests/support/GoldenPicture.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include "tests/support/TestPaths.h"
@@ -27,6 +36,7 @@ namespace {
 
 constexpr long kAbout = 256;
 constexpr long kEject = 25036;
+constexpr long kErase = 25078;
 constexpr long kSimulation = 25030;
 constexpr long kScriptCloseTray = 25074;
 constexpr long kDiscLabel = 25092;
@@ -272,9 +282,34 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
     EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
 }
 
-TEST_F(AppCommands, CommandsWhoseDialogsAreNotBuiltRefuseWithParamErr) {
-    for (long command : {8201L, 25031L, 25042L, 25078L, 25092L})
-        EXPECT_EQ(CodeOf(*fApplication, command), paramErr) << command;
+// The disc information, comparison and disc label have no engine: the
+// refusal says the command is not supported.
+TEST_F(AppCommands, CommandsWithoutAnEngineSayTheyAreNotSupported) {
+    for (long command : {25031L, 25042L, 25092L})
+        EXPECT_EQ(CodeOf(*fApplication, command), errAEEventNotHandled) << command;
+    Handle text = GetResource('Estr', errAEEventNotHandled);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(*text, size_t(GetHandleSize(text))).find("The command is not supported."), std::string::npos);
+}
+
+// Without a display the Help command prints where the book's start page is,
+// and the page there is the program's own help.
+TEST_F(AppCommands, HelpWithoutADisplayPrintsWhereTheHelpBookStarts) {
+    ASSERT_EQ(UAppleHelp::Initialize(), noErr);
+    testing::internal::CaptureStderr();
+    OSStatus status = CodeOf(*fApplication, 8201);
+    std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, noErr);
+    const std::string prefix = "Help: ";
+    ASSERT_EQ(printed.rfind(prefix, 0), 0u) << printed;
+    ASSERT_EQ(printed.back(), '\n');
+    std::filesystem::path page = printed.substr(prefix.size(), printed.size() - prefix.size() - 1);
+    EXPECT_EQ(page.filename(), "index.html");
+    EXPECT_EQ(page.parent_path().filename(), "KavorHelp");
+    std::ifstream in(page);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<title>Kavor Help</title>"), std::string::npos) << page;
 }
 
 // Nobody answers the scratch partition's sheet or the image chooser: the
@@ -302,6 +337,95 @@ TEST_F(AppCommands, TheRecorderCommandsAreEnabledWithARecorder) {
     gBartender->UpdateAllMenus();
     EXPECT_TRUE(Enabled(kEject));
     EXPECT_TRUE(Enabled(25031));
+}
+
+// Erase, as the menu runs it, on a disc written with one data session.
+class Erase : public AppCommands {
+protected:
+    // The erase runs on a thread of the thread library.
+    static void SetUpTestSuite() {
+        if (!LXThread::GetMainThread()) LXThread::Init();
+    }
+    void SetUp() override {
+        AppCommands::SetUp();
+        SetInteractionPolicy(&fUser);
+        SetInteractionObserver(&fAlerts);
+        // The progress dialog's panes, as start-up names them.
+        fFactory = UAddDITLItems::GetPaneFactory();
+        UAddDITLItems::SetPaneFactory(&__NewByName);
+    }
+    void TearDown() override {
+        UAddDITLItems::SetPaneFactory(fFactory);
+        SetInteractionObserver(nullptr);
+        AppCommands::TearDown();
+    }
+
+    CRecorder* WrittenDisc(MmcSimMedium medium, std::vector<UInt16> profiles = {}) {
+        MmcSimConfig config = Config();
+        config.medium = medium;
+        if (!profiles.empty()) config.capabilities.profiles = std::move(profiles);
+        WriteLayout(config, "session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n");
+        DeviceRef device = StartDrive(config);
+        return device ? CreateFor(device) : nullptr;
+    }
+
+    bool MediumIsBlank(MmcSimMedium medium) {
+        MmcSimDisc disc;
+        std::string error;
+        EXPECT_TRUE(disc.Load(fConfigs.back().mediumPath, medium, 0, &error)) << error;
+        return disc.IsBlank();
+    }
+
+    bool Showed(short alert) const {
+        for (const AlertRequest& shown : fAlerts.shown)
+            if (shown.alertID == alert) return true;
+        return false;
+    }
+
+    ScriptedPolicy fUser;
+    AlertRecorder fAlerts;
+    UAddDITLItems::PaneFactory fFactory = nullptr;
+};
+
+// The drive that can erase offers the command; the disc it holds is erased
+// the quick way the user chose, and the flag that marks the erase falls
+// again.
+TEST_F(Erase, AnErasingDriveOffersTheCommandAndItsDiscComesOutBlank) {
+    ASSERT_NE(WrittenDisc(MmcSimMedium::CDRW), nullptr);
+    ASSERT_FALSE(MediumIsBlank(MmcSimMedium::CDRW));
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(kErase));
+    fUser.QueueAnswer(3);
+    EXPECT_EQ(CodeOf(*fApplication, kErase), noErr);
+    EXPECT_TRUE(Showed(529));
+    EXPECT_FALSE(fApplication->IsBlanking());
+    EXPECT_TRUE(MediumIsBlank(MmcSimMedium::CDRW));
+}
+
+// A write-once disc and a cancelled question end silently (the first told
+// why) with the disc as it was and the flag down.
+TEST_F(Erase, WhatCannotBeErasedEndsSilentlyWithTheDiscAsItWas) {
+    struct Case {
+        MmcSimMedium medium;
+        SInt16 answer; // 0: no question
+    };
+    for (const Case& c : {Case{MmcSimMedium::CDR, 0}, Case{MmcSimMedium::CDRW, 2}}) {
+        ASSERT_NE(WrittenDisc(c.medium), nullptr);
+        if (c.answer) fUser.QueueAnswer(c.answer);
+        EXPECT_EQ(CodeOf(*fApplication, kErase), 1);
+        EXPECT_FALSE(fApplication->IsBlanking());
+        EXPECT_FALSE(MediumIsBlank(c.medium));
+    }
+}
+
+// Without a drive that writes rewritable discs there is nothing to offer.
+TEST_F(Erase, ADriveThatCannotEraseDoesNotOfferTheCommand) {
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(Enabled(kErase));
+    ASSERT_NE(WrittenDisc(MmcSimMedium::CDR, {0x0009, 0x0008}), nullptr);
+    ASSERT_FALSE(gRecorder->CanBlank());
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(Enabled(kErase));
 }
 
 // The program as start-up leaves it when the preferences hide the
@@ -347,6 +471,30 @@ TEST_F(AppCommands, TheDiscLabelItemComesBackWithARecorderThatLabelsAndStays) {
     gBartender->FindMenuItem(kDiscLabel, &nowMenu, &now, &nowItem);
     EXPECT_EQ(nowItem, item);
     fApplication.reset(application.release());
+}
+
+// The program while its erase command runs.
+class ErasingApp : public CRiduDORURApp {
+public:
+    void SetBlanking(bool on) { fBlanking = on; }
+};
+
+// A device change noted while a disc is erased waits until the erase is
+// over: the recorder the erase works on stays current.
+TEST_F(Erase, ADeviceChangeDuringTheEraseWaitsForItsEnd) {
+    auto application = std::make_unique<ErasingApp>();
+    fApplication.reset();
+    application->IApplication(50, 102400, 102400, 102400);
+    CRecorder* recorder = WrittenDisc(MmcSimMedium::CDRW);
+    ASSERT_NE(recorder, nullptr);
+    application->SetBlanking(true);
+    application->SetHotPlugPending();
+    application->DoHotPlug();
+    EXPECT_TRUE(application->HotPlugPending());
+    EXPECT_EQ(gRecorder, recorder);
+    application->SetBlanking(false);
+    application->DoHotPlug();
+    EXPECT_FALSE(application->HotPlugPending());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // commands, removing and moving tracks, the title row's summary, the bottom
 // bar and menus following the selection, and the preview player's skip and
 // scan rules across tracks (on a player that only keeps its position).
+#include "base/Endian.h"
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5AudioPane.h"
@@ -24,6 +25,7 @@
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/Utf8.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -565,6 +567,38 @@ TEST_F(AudioPlayerRulesTest, ATrackThatEndsGoesOnToTheNextWhosePausePlaysFirst) 
     EXPECT_EQ(PlayerTrack(), 4);
     EXPECT_FALSE(fController->Player().IsPlaying());
     EXPECT_EQ(List().GetPlayerRow(), 0);
+}
+
+// A region of a sound file dragged from a sound editor onto the main window
+// turns a data disc into an audio disc holding the region as its track; a
+// list of another element size is no such region and changes nothing.
+TEST_F(AudioControllerTest, ASoundRegionDroppedOnTheDocumentBecomesATrackOfAnAudioDisc) {
+    FSSpec file = TFSSpec(MakeSound(fHome / "region.aiff").c_str()).GetFSSpec();
+    std::vector<UInt8> flavor(666, 0);
+    WriteBE16(flavor.data() + 4, 1);
+    WriteBE16(flavor.data() + 8, UInt16(file.vRefNum));
+    WriteBE32(flavor.data() + 10, UInt32(file.parID));
+    std::memcpy(flavor.data() + 14, file.name, size_t(file.name[0]) + 1);
+    WriteBE32(flavor.data() + 88, 0);
+    WriteBE32(flavor.data() + 96, 2352 * 3);
+    flavor[122] = 4;
+    std::memcpy(flavor.data() + 123, "Take", 4);
+
+    gDoc->SetDiscType(13);
+    CDropData other(100);
+    other.flavor = 'TGH2';
+    std::vector<UInt8> stranger(100, 0);
+    other.data.Add(stranger.data());
+    gDoc->AcceptDropData(&other);
+    EXPECT_EQ(gDoc->GetDiscType(), 13);
+
+    CDropData region(666);
+    region.flavor = 'TGH2';
+    region.data.Add(flavor.data());
+    gDoc->AcceptDropData(&region);
+    ASSERT_EQ(gDoc->GetDiscType(), kAudioType);
+    ASSERT_EQ(Disc().GetNumTracks(), 1);
+    EXPECT_EQ(Disc().NthTrack(1)->GetTrackData()->GetNumSectors(), 3);
 }
 
 } // namespace

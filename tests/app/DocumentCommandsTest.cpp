@@ -4,7 +4,13 @@
 #include "src/disc/CDisc.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/core/CDirector.h"
+#include "src/framework/windows/CDesktop.h"
+#include "carbon/windows/MacWindows.h"
 #include "tests/support/DocumentFixture.h"
+#include "carbon/events/Events.h"
+#include "src/foundation/core/LException.h"
+#include "tests/support/AlertRecorder.h"
 
 #include <fstream>
 
@@ -174,6 +180,57 @@ TEST_F(DocumentTest, TheFileMenuOpensSavesAndSavesAs) {
     document.OpenFile(TFSSpec((fHome / "Holiday" / "more.txt").c_str()));
     document.DoCommand(kSaveCommand);
     EXPECT_GT(std::filesystem::last_write_time(saved), first - std::chrono::hours(1)) << "Save wrote the file again";
+}
+
+// A sheet on the main window waits for an answer about the disc there:
+// another document cannot be opened meanwhile, and the recorder
+// information waits too; once it is gone both are offered again.
+TEST_F(DocumentTest, UnderASheetOfTheMainWindowOpenIsNotOffered) {
+    CRiduDORURDoc& document = StartWithDocument();
+    // The File menu's Open item, where the menu bar has one.
+    short menuID = 0, item = 0;
+    MenuRef menu = nullptr;
+    gBartender->FindMenuItem(3, &menuID, &menu, &item);
+    if (!menu) gBartender->InsertMenuCmd(3, TCFString("Open"), 2, 1);
+    gBartender->UpdateAllMenus();
+    ASSERT_TRUE(Enabled(3));
+    ASSERT_TRUE(Enabled(25014));
+    auto* sheetDirector = new CDirector(&document);
+    Rect bounds{120, 120, 200, 300};
+    WindowRef sheetRef = nullptr;
+    ASSERT_EQ(CreateNewWindow(kSheetWindowClass, kWindowNoAttributes, &bounds, &sheetRef), noErr);
+    auto* sheet = new CWindow;
+    sheet->IWindowFromRef(sheetRef, false, gDesktop, sheetDirector);
+    sheetDirector->SetWindow(sheet);
+    sheet->SetSheetWindowParent(document.GetWindow());
+    gBartender->UpdateAllMenus();
+    EXPECT_FALSE(Enabled(3));
+    EXPECT_FALSE(Enabled(25014));
+    EXPECT_TRUE(Enabled(25029)) << "what needs no disc stays";
+    sheetDirector->Close(false);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(3));
+    EXPECT_TRUE(Enabled(25014));
+}
+
+// With Control held the mount command only takes the image driver out, which
+// nothing here needs: it ends at once, with nobody asked for an image.
+TEST_F(DocumentTest, ControlMountEndsAtOnceWithoutAskingForAnImage) {
+    CRiduDORURDoc& document = StartWithDocument();
+    AlertRecorder alerts;
+    SetInteractionObserver(&alerts);
+    KeyboardSetKeyDown(kVK_Control, true);
+    OSStatus status = noErr;
+    try {
+        document.DoCommand(25076);
+    } catch (const LException& e) {
+        status = OSStatus(e.GetErrorCode());
+    }
+    KeyboardSetKeyDown(kVK_Control, false);
+    SetInteractionObserver(nullptr);
+    EXPECT_EQ(status, noErr);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(gDesktop->GetTopSheetWindow(), nullptr);
 }
 
 } // namespace

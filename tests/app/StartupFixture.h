@@ -4,6 +4,8 @@
 // start-up as a launch would, and may set up emulated recorders.
 #pragma once
 
+#include "src/audio/drives/UCDDriverPool.h"
+
 #include "base/Clock.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/Events.h"

@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -306,8 +307,10 @@ protected:
     // With a medium name, the system has a driver for the drive whose disc
     // goes by that name.
     std::shared_ptr<MmcSimDrive> PlugRecorder(const std::vector<std::string>& faults = {}, int media = 1,
-                                              const std::string& mediumName = "") {
+                                              const std::string& mediumName = "",
+                                              MmcSimMedium medium = MmcSimConfig().medium) {
         MmcSimConfig config;
+        config.medium = medium;
         config.identity.vendor = "KAVOR";
         config.identity.product = "EMULATED MMC";
         config.mediumPath = Path("medium0");
@@ -841,6 +844,39 @@ TEST_F(WriteCommandTest, ADiscWhoseVolumeIsMountedIsNotWrittenOver) {
     EXPECT_FALSE(TrayLocked(*drive));
     EXPECT_EQ(MenuBarState(), menus);
     EXPECT_FALSE(gDoc->IsWriting());
+}
+
+// A DVD-RAM that holds data is written over like a disk, only when the user
+// agrees to it; otherwise the write has no disc.
+TEST_F(WriteCommandTest, ADVDRAMWithDataIsUsedOnlyWhenTheUserAgreesToWriteOverIt) {
+    constexpr SInt16 kOverwriteAlert = 532;
+    std::ofstream(Path("medium0.layout")) << "session 1 final 0\ntrack 1 0 3000 8 0 2 4 0\n";
+    ASSERT_NE(PlugRecorder({}, 1, "", MmcSimMedium::DVDRAM), nullptr);
+    FindRecorder(StartWithDocument({CRiduDORURApp::kShiftKey}));
+    ASSERT_EQ(gRecorder->GetMediaType(), kMediaDVDRAM);
+    struct Case {
+        SInt16 confirmed;
+        short state;
+    };
+    for (const Case& c : {Case{kOverwriteAlert, CRiduDORURDoc::kDiscStateUsable},
+                          Case{0, CRiduDORURDoc::kDiscStateNone}}) {
+        fUser.fConfirmed = c.confirmed;
+        fAlerts.shown.clear();
+        EXPECT_EQ(gDoc->CheckDisk(), c.state) << c.confirmed;
+        EXPECT_TRUE(std::any_of(fAlerts.shown.begin(), fAlerts.shown.end(),
+                                [](const AlertRequest& alert) { return alert.alertID == kOverwriteAlert; }));
+    }
+}
+
+// A disc that nothing of the desktop has mounted comes out when the program
+// quits; the tray was closed before.
+TEST_F(WriteCommandTest, AtExitADiscWithoutMountedVolumesComesOut) {
+    std::shared_ptr<MmcSimDrive> drive = StartWithRecorder();
+    ASSERT_NE(drive, nullptr);
+    ASSERT_FALSE(drive->GetState().trayOpen);
+    ASSERT_TRUE(fApplication->Quit());
+    fApplication->Exit();
+    EXPECT_TRUE(drive->GetState().trayOpen);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import time
+import urllib.parse
 import unittest
 
 import kavor_e2e as base
@@ -406,6 +407,45 @@ def under_xvfb():
     env = dict(os.environ, **{UNDER_XVFB: "1"})
     os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", SCREEN, sys.executable] + sys.argv, env)
 
+
+
+class HelpTest(OnDesktop):
+    """Command-? on the desktop opens the program's own help book in the
+    desktop's web browser, here a stand-in that notes what it was given."""
+
+    def make_browser(self):
+        data = os.path.join(self.home, "data")
+        os.makedirs(os.path.join(data, "applications"))
+        log = os.path.join(self.home, "browser.log")
+        script = os.path.join(self.home, "browser")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s.tmp'\nmv '%s.tmp' '%s'\n" % (log, log, log))
+        os.chmod(script, 0o700)
+        with open(os.path.join(data, "applications", "kavor-test-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\n"
+                    "MimeType=text/html;x-scheme-handler/file;\n" % script)
+        os.makedirs(self.config, exist_ok=True)
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/html=kavor-test-browser.desktop\n"
+                    "x-scheme-handler/file=kavor-test-browser.desktop\n")
+        self.env["XDG_DATA_HOME"] = data
+        self.env["XDG_CONFIG_DIRS"] = os.path.join(self.home, "none")
+        return log
+
+    def test_command_question_mark_opens_the_help_books_start_page_in_the_browser(self):
+        log = self.make_browser()
+        window = self.main_window()
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", window, "key", "ctrl+question").returncode, 0)
+        self.wait_until(lambda: os.path.exists(log), "no browser was started")
+        with open(log) as f:
+            address = f.read().strip()
+        # GIO hands a handler of %u a local file as its path or as its URI.
+        page = urllib.parse.unquote(address[len("file://"):]) if address.startswith("file://") else address
+        self.assertTrue(page.endswith("/KavorHelp/index.html"), page)
+        with open(page) as f:
+            self.assertIn("<title>Kavor Help</title>", f.read())
+        self.run_ok("quit")
+        self.assertEqual(self.ended()[0], 0)
 
 if __name__ == "__main__":
     if sys.argv[1] == "--measure":

@@ -28,6 +28,7 @@
 
 class CApplication;
 class CArray;
+class CCDDATrack;
 class CDisc;
 class CDiscAE;
 class CDiscPane;
@@ -351,11 +352,14 @@ private:
     void DeleteWriteProgress();
     void RunServerWrite(tWriteOptions& options);
     void EjectForCheck();
+    // The state a DVD-RAM with data gives: usable once the user agrees.
+    short OverwriteDVDRAM();
     void SaveAsImage(CDisc* disc, TFSSpec& file, bool internal);
     void UndoImageSave(CDisc* disc, long menuBarState);
     // The frame of a write to a tape or a hard disk.
     void WriteToDevice(bool tape);
     void CleanConvertedItems();
+    void AddFlavorTracks(CArray& list, CCDDATrack* (*add)(CDisc*, const UInt8*, long, long));
 
 protected:
     CDisc* fDisc = nullptr;

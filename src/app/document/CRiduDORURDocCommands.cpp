@@ -4,6 +4,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/controllers/CZ5UIControllerAudio.h"
 #include "src/audio/player/CTrackPlayer.h"
+#include "src/images/mounting/UImageMounter.h"
 
 #include "src/app/CKavorPrefs.h"
 #include "src/app/controllers/CZ5UIController.h"
@@ -144,8 +145,9 @@ bool CRiduDORURDoc::DoDiscCommand(long command) {
     }
 }
 
-// Writing, and the targets other than a recorder. Taking the image driver
-// out (Control held) belongs to image mounting, which is not built.
+// Writing, and the targets other than a recorder. With Control held the
+// mount command takes the image driver out instead, which mounting through
+// the system's own loop devices never needs: it ends at once.
 bool CRiduDORURDoc::DoWriteCommand(long command) {
     DeviceRef none = 0;
     switch (command) {
@@ -158,8 +160,10 @@ bool CRiduDORURDoc::DoWriteCommand(long command) {
         return true;
     }
     case kMountImageCommand:
-        if (UEvents::ControlKeyIsDown()) Fail(paramErr);
-        DoMountDiscImage();
+        if (UEvents::ControlKeyIsDown())
+            UImageMounter::RemoveDriver();
+        else
+            DoMountDiscImage();
         return true;
     case kHardDiskCommand:
     case kOtherHardDiskCommand:

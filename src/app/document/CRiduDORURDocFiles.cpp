@@ -15,6 +15,11 @@
 #include "src/disc/CDisc.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/disc/UDisc.h"
+
+#include <vector>
+#include "src/recording/devices/TDriver.h"
+#include "src/audio/drives/UCDDriverPool.h"
+#include "src/audio/CTOC.h"
 #include "src/disc/images/UDiscImage.h"
 #include "src/disc/images/tDiscImageDescription.h"
 #include "src/audio/mp3/UMP3.h"
@@ -160,6 +165,9 @@ constexpr short kHFSDiscType = 1;
 // Sound regions dragged from sound editors, in their two forms.
 constexpr OSType kVerisaDragFlavor = OSType('T') << 24 | OSType('G') << 16 | OSType('H') << 8 | 0xAA;
 constexpr OSType kGyreDragFlavor = 'TGH2';
+constexpr long kVerisaFlavorSize = 172;
+constexpr long kGyreFlavorSize = 666;
+constexpr long kAppendTrack = 32000;
 
 // Compared as the file system spells them: "X.ISO" is not taken for an image
 // by its name.
@@ -343,8 +351,8 @@ void CRiduDORURDoc::SwitchToType(short discType) {
 }
 
 // A remote volume, an ISO 9660 or other foreign volume goes onto a data disc
-// of its kind; an audio CD makes an audio disc. A DVD disc takes every volume
-// as it is.
+// of its kind; an audio CD makes an audio disc of its tracks. A DVD disc
+// takes every volume as it is.
 void CRiduDORURDoc::OpenVolume(const TFSSpec& volume) {
     if (fDiscType != 14) SwitchToType(DiscTypeForVolume(volume));
     if (!fDisc) Fail(paramErr);
@@ -379,14 +387,33 @@ void CRiduDORURDoc::AcceptDropData(CDropData* data) {
         AddGyreFlavorList(&data->data);
 }
 
-// Sound regions become audio tracks of the audio disc, which is not built:
-// both lists are refused.
-void CRiduDORURDoc::AddVerisaFlavorList(CArray* /*list*/) {
-    Fail(paramErr);
+// Sound regions become tracks of an audio disc, which the document switches
+// to first. A list whose elements are not of the flavour's size comes from
+// something else and is left alone.
+void CRiduDORURDoc::AddVerisaFlavorList(CArray* list) {
+    if (!list || list->GetElementSize() != kVerisaFlavorSize || !IsActive()) return;
+    SwitchToType(kAudioDiscType);
+    if (!fDisc) return;
+    RefreshContentsPane(false, true);
+    AddFlavorTracks(*list, &UDisc::AddVerisaDragFlavor);
 }
 
-void CRiduDORURDoc::AddGyreFlavorList(CArray* /*list*/) {
-    Fail(paramErr);
+void CRiduDORURDoc::AddGyreFlavorList(CArray* list) {
+    if (!list || list->GetElementSize() != kGyreFlavorSize || !IsActive() || IsWriting()) return;
+    SwitchToType(kAudioDiscType);
+    if (!fDisc) return;
+    AddFlavorTracks(*list, &UDisc::AddGyreDragFlavor);
+}
+
+// Each element in turn, at the end of the disc; an element that cannot be
+// added was told by the adding itself.
+void CRiduDORURDoc::AddFlavorTracks(CArray& list, CCDDATrack* (*add)(CDisc*, const UInt8*, long, long)) {
+    std::vector<UInt8> element(size_t(list.GetElementSize()));
+    for (long index = 1; index <= list.GetNumItems(); ++index) {
+        list.GetArrayItem(element.data(), index);
+        add(fDisc, element.data(), long(element.size()), kAppendTrack);
+    }
+    RefreshContentsPane(true, true);
 }
 
 // Only media assets that came or went while the files were opened wait.
@@ -612,14 +639,29 @@ void CRiduDORURDoc::RemoveAudioTracks() {
     if (fDisc) fDisc->DisposeAudioTracks();
 }
 
-// Choosing the data of an image disc and taking the audio tracks of the
-// drive it reads from belong to the audio disc, which is not built.
+// The disc's data is chosen again; when the drive it reads from holds a
+// disc whose first session has audio, those tracks come along digitally.
 void CRiduDORURDoc::SelectDataTracks() {
-    Fail(paramErr);
+    if (!fDisc) return;
+    FailOSErr(fDisc->ChooseData(nullptr, nullptr));
+    RefreshContentsPane(false, true);
+    CheckForDigitalAudioTracks();
 }
 
 void CRiduDORURDoc::CheckForDigitalAudioTracks() {
-    Fail(paramErr);
+    if (!fDisc) return;
+    TDriver drive = UDisc::GetDriver(fDisc);
+    CTOC* toc = UCDDriverPool::TOCFromDriver(drive);
+    if (!toc || toc->NumSessions() < 1 || toc->NumAudioTracksInSession(1) == 0) return;
+    fDisc->DisposeAudioTracks();
+    SwitchToType(kAudioDiscType);
+    const unsigned long discID = toc->GetDiscID();
+    for (short track = toc->FirstTrackNumInSession(1); track <= toc->LastTrackNumInSession(1); ++track) {
+        if (!toc->IsAudioTrack(track)) continue;
+        UDisc::AddDigitalAudioTrack(fDisc, discID, track, kAppendTrack);
+        RefreshContentsPane(true, true);
+        if (gDesktop) gDesktop->UpdateWindows();
+    }
 }
 
 // Audio tracks arrive through the audio disc's own commands.

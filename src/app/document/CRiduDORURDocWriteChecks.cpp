@@ -2,6 +2,7 @@
 // wait for one that is, and hold the recorder alone while it is written;
 // and the choice between disc-at-once and track-at-once.
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/recording/UHardDisk.h"
 
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
@@ -59,6 +60,15 @@ bool CRiduDORURDoc::PrepareToWrite(bool serverWrite) {
     return state >= kDiscStateUsable;
 }
 
+short CRiduDORURDoc::OverwriteDVDRAM() {
+    try {
+        return UHardDisk::WarnBeforeWritingDVDRAM(gRecorder->GetDeviceRef()) ? kDiscStateUsable : kDiscStateNone;
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != kSilentErr) throw;
+    }
+    return kDiscStateNone;
+}
+
 // The Eject command goes up the chain of command, as the user's would.
 void CRiduDORURDoc::EjectForCheck() { DoCommand(kEjectCommand); }
 
@@ -72,9 +82,9 @@ short CRiduDORURDoc::CheckDisk() {
         usable = writable || blank;
         if (!usable) {
             holdsVolumes = DriveHasMountedVolumes(gRecorder);
-            // Overwriting a DVD-RAM asks the user first, and nothing here can
-            // ask yet: such a disc is not used.
-            if (gRecorder->GetMediaType() == kMediaDVDRAM) return kDiscStateNone;
+            // A DVD-RAM is written over like a disk: only with the user's
+            // consent, its volumes unmounted first.
+            if (gRecorder->GetMediaType() == kMediaDVDRAM) return OverwriteDVDRAM();
         }
     } else {
         usable = false;

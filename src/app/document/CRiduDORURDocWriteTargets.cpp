@@ -14,6 +14,7 @@
 #include "src/disc/CTrackData.h"
 #include "src/disc/UDisc.h"
 #include "src/assets/UKavorConvertedItems.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
@@ -89,6 +90,7 @@ void CRiduDORURDoc::SaveAsImage(CDisc* disc, TFSSpec& file, bool internal) {
         DeactivateCancelBurnButton();
         recorder.reset();
         UndoImageSave(disc, menuBarState);
+        if (!internal) CleanConvertedItems();
         throw;
     }
     if (!internal) PlayBING();
@@ -100,6 +102,8 @@ void CRiduDORURDoc::SaveAsImage(CDisc* disc, TFSSpec& file, bool internal) {
     RefreshContentsPane(false, false);
     DeleteWriteProgress();
     if (!internal) DoneWriting();
+    // An image made for a write is still to be written: the write cleans.
+    if (!internal) CleanConvertedItems();
 }
 
 // The failure road of an image save: the window and menus as they were.
@@ -144,6 +148,7 @@ CDisc* CRiduDORURDoc::CreateCompressedAndEncrytedDiscImageDisc(CDisc* source) {
 void CRiduDORURDoc::CleanConvertedItems() {
     for (const std::string& path : fConvertedItems) UFSSpec::Delete(TFSSpec(path.c_str()), false);
     fConvertedItems.clear();
+    if (gPrefs) UKavorConvertedItems::CleanConvertedItemsFolder(UKavorConvertedItems::kAfterWrite);
 }
 
 constexpr short kCDROMDiscType = 4;
@@ -215,7 +220,7 @@ void CRiduDORURDoc::WriteToDevice(bool tape) {
         tapeRecorder.reset();
         diskRecorder.reset();
         UndoImageSave(disc, menuBarState);
-        if (tape) UKavorConvertedItems::CleanConvertedItemsFolder(1);
+        if (tape) CleanConvertedItems();
         throw;
     }
     if (tape) PlayBING();
@@ -229,5 +234,5 @@ void CRiduDORURDoc::WriteToDevice(bool tape) {
     DeleteWriteProgress();
     if (!tape) DeactivateCancelBurnButton();
     DoneWriting();
-    if (tape) UKavorConvertedItems::CleanConvertedItemsFolder(1);
+    if (tape) CleanConvertedItems();
 }

@@ -86,6 +86,7 @@ public:
     virtual Boolean HasPMA();
     short GetDiscStatus(bool& writable, bool& blank, bool& erasable) override;
     Boolean DiscIsRewritable() override;
+    Boolean CanBlank() override { return fCanBlank; }
     short GetFreeSpace(long* freeSectors) override;
     short GetNextWritableAddress(long* address, short writeMode) override;
     short GetStartOfLastSession(long* address) override;
