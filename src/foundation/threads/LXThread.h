@@ -36,10 +36,6 @@ public:
         static constexpr Code kLastGroup = 5;
 
         static bool IsExclusive(Code code) { return code >= kTaskLevel && code <= kLastGroup; }
-        // How long a worker may keep the turn across the group changes of its
-        // scopes: stepping out to a group that excludes nobody (a blocking
-        // call at free level) and back, or into the group it is in.
-        static constexpr SInt64 kSliceMilliseconds = 4;
 
         // Takes the turn for the thread (under the critical lock, which the
         // wait releases). Waiters take the turn in the order they came.
@@ -55,19 +51,10 @@ public:
         void Append(LXThread* thread);
         void Unlink(LXThread* thread);
         bool HasWaiter(LXThread* thread) const;
-        bool HeldBy(const LXThread* thread) const { return fBusy && fHolder == thread; }
-        bool KeptFor(const LXThread* thread) const { return HeldBy(thread) && fAway; }
-        bool SliceIsOver() const { return fSliceEnd.HasPassed(); }
 
         Code fCode = 0;
         SInt32 fWaiters = 0;
         bool fBusy = false;
-        // The holder of the turn; away while it has stepped out to a group
-        // that excludes nobody and keeps the turn until it comes back or its
-        // slice ends (a waiter then takes the turn over).
-        LXThread* fHolder = nullptr;
-        bool fAway = false;
-        LXTimeStamp fSliceEnd;
         // Threads waiting for the turn, oldest first, linked through fNextWaiter.
         LXThread* fFirstWaiter = nullptr;
         LXThread* fLastWaiter = nullptr;
@@ -231,9 +218,7 @@ private:
     OSStatus InnerYield(SInt32 state, LXThread* preferred, Group::Code code, const LXTimeStamp& deadline,
                         LXLowCondition* condition);
     OSStatus YieldSelf(SInt32 state, LXThread* preferred, Group::Code code, const LXTimeStamp& deadline);
-    void GiveUpTurn(LXThread* preferred, SInt32 next, Group::Code group, bool groupChange);
-    bool MayKeepTurn(SInt32 next, Group::Code group, bool groupChange) const;
-    Group* KeptGroup() const;
+    void GiveUpTurn(LXThread* preferred);
     SInt32 NextState(SInt32 state, LXTimeStamp& deadline);
     Group::Code NextGroup(Group::Code code);
     bool CarryOut(SInt32 state, const LXTimeStamp& deadline, LXLowCondition* condition);

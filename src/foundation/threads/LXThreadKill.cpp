@@ -120,7 +120,6 @@ OSStatus LXThread::ExitSelf() {
 
 // The last steps of a thread, under the critical lock; never returns.
 void LXThread::Exit() {
-    if (Group* kept = KeptGroup()) kept->Signal(nullptr);
     fState = kExiting;
     try {
         LXThreadSet::ThreadExited(fID);

@@ -11,12 +11,10 @@
 OSStatus LXThread::InnerYield(SInt32 state, LXThread* preferred, Group::Code code,
                               const LXTimeStamp& deadline, LXLowCondition* condition) {
     for (;;) {
+        GiveUpTurn(preferred);
         LXTimeStamp until = deadline;
         SInt32 next = NextState(state, until);
-        bool groupChange = code != 0;
-        Group::Code group = NextGroup(code);
-        GiveUpTurn(preferred, next, group, groupChange);
-        fGroup = group;
+        fGroup = NextGroup(code);
         fWaitCondition = nullptr;
         if (next == kExiting) Exit();
         if (!CarryOut(next, until, condition)) return kMisuseErr;
@@ -38,39 +36,12 @@ OSStatus LXThread::InnerYield(SInt32 state, LXThread* preferred, Group::Code cod
 
 // A running thread in an exclusive group holds its turn (a thread in state 3
 // here has just been handed it). The preferred thread gets it only when it
-// waits for it in the same group. A worker whose scope only steps out to run
-// on at free level, or enters the group it is in, keeps the turn while its
-// slice lasts; a plain yield always hands it on. A turn kept while away goes
-// when the thread now waits, leaves for another exclusive group, is being
-// killed or has used its slice up.
-void LXThread::GiveUpTurn(LXThread* preferred, SInt32 next, Group::Code group, bool groupChange) {
-    if (Group* kept = KeptGroup()) {
-        bool comingBack = group == kept->fCode && next == kRunning;
-        if (kept->SliceIsOver() || !(comingBack || MayKeepTurn(next, group, groupChange))) kept->Signal(nullptr);
-    }
+// waits for it in the same group.
+void LXThread::GiveUpTurn(LXThread* preferred) {
     if (fState != kRunning && fState != kWaitingForTurn) return;
-    Group& current = GroupOf(fGroup);
-    if (fState == kRunning && current.HeldBy(this) && MayKeepTurn(next, group, groupChange) &&
-        !current.SliceIsOver()) {
-        current.fAway = group != fGroup;
-        return;
-    }
     bool honoured =
         preferred && preferred != this && preferred->fState == kWaitingForTurn && preferred->fGroup == fGroup;
-    current.Signal(honoured ? preferred : nullptr);
-}
-
-// Only a worker that goes on running, with no kill or exception on its way,
-// into a group that excludes nobody or by a scope into the group it is in.
-bool LXThread::MayKeepTurn(SInt32 next, Group::Code group, bool groupChange) const {
-    if (fIsMainThread || next != kRunning || fKillPending || ExceptionInFlight()) return false;
-    return !Group::IsExclusive(group) || (groupChange && group == fGroup);
-}
-
-LXThread::Group* LXThread::KeptGroup() const {
-    for (Group::Code code = Group::kTaskLevel; code <= Group::kLastGroup; ++code)
-        if (GroupOf(code).KeptFor(this)) return &GroupOf(code);
-    return nullptr;
+    GroupOf(fGroup).Signal(honoured ? preferred : nullptr);
 }
 
 SInt32 LXThread::NextState(SInt32 state, LXTimeStamp& deadline) {
