@@ -161,8 +161,9 @@ class FilesAndFoldersSessionTest(EmulatedDisc):
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", new)
         refused = self.kavorctl("write", "--session", "--no-verify", "--no-eject")
-        # As every failed write, in an alert; the script's write fails.
-        self.assertEqual((refused.returncode, refused.stderr.strip()), (1, "kavorctl: error 1: the event failed"))
+        # As every failed write, in an alert and in the script's failure.
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("a disc with a Mac (HFS) side cannot refer to the files of an earlier session", refused.stderr)
         with open(self.medium, "rb") as f:
             self.assertTrue(f.read() == first, "the refused write left the medium as it was")
         self.assertEqual(len(self.session_starts()), 1)

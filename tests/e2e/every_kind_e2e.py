@@ -120,14 +120,17 @@ class EveryKindCase(EmulatedDisc):
 
     def refused(self, steps, failing, message):
         """Every step succeeds, then failing fails with exit 1 and exactly
-        message on stderr; the program quits cleanly afterwards. What the
-        program said."""
+        message on stderr (a pattern where message is compiled); the program
+        quits cleanly afterwards. What the program said."""
         self.start("--headless", "--no-scan")
         for step in steps:
             self.run_ok(*step)
         done = self.kavorctl(*failing)
         self.assertEqual(done.returncode, 1, "kavorctl %s: %s" % (" ".join(failing), done.stdout))
-        self.assertEqual(done.stderr.strip(), message)
+        if isinstance(message, re.Pattern):
+            self.assertRegex(done.stderr.strip(), message)
+        else:
+            self.assertEqual(done.stderr.strip(), message)
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
@@ -233,8 +236,9 @@ class AudioKindTest(EveryKindCase):
         self.need("sox", "bchunk")
         sources = (self.tone("one.aiff", 4.5, "sine", "440", "sine", "660"),
                    self.tone("two tone é.wav", 1.5, "sine", "300", "sine", "500"))
-        # What is not sound is named in an alert and the add fails.
-        said = self.refused([("make", "audio")], ("add", self.awkward_folder()), "kavorctl: error 1: the event failed")
+        # What is not sound is named in an alert and in the script's failure.
+        said = self.refused([("make", "audio")], ("add", self.awkward_folder()),
+                            "kavorctl: error 1: “AWKWARD” cannot be used as sound for an audio CD.")
         self.assertIn("cannot be used as sound for an audio CD", said)
         image = self.path("album.Sd2f")
         self.session(("make", "audio"), ("add", "--audio") + sources, ("save-image", image),
@@ -290,9 +294,9 @@ class RefusedKindTest(EveryKindCase):
 
     def test_mac_volume(self):
         # The folder's volume is what the disc would copy: refused by name
-        # in an alert, and the add fails with it.
+        # in an alert and in the script's failure.
         said = self.refused([("make", "mac-volume")], ("add", self.awkward_folder()),
-                            "kavorctl: error 1: the event failed")
+                            re.compile(r"^kavorctl: error 1: “[^”]+” is not a Mac \(HFS or HFS Plus\) volume\.$"))
         self.assertIn("is not a Mac (HFS or HFS Plus) volume.", said)
 
     def test_hybrid(self):
