@@ -177,31 +177,28 @@ void OnFiles(GtkClipboard*, GtkSelectionData* data, gpointer generation) {
     s.importedChanges = ScrapChangeCount();
 }
 
-void AskForText() {
-    ClipboardState& s = State();
-    s.changesAsked = ScrapChangeCount();
-    gtk_clipboard_request_text(s.clipboard, OnText, GUINT_TO_POINTER(s.generation));
-}
-
 // Files, when the owner offers them, come as files; anything else as text.
+// The scrap may change while the targets are asked for (the program copies):
+// then the program's copy stands, and the desktop's clipboard is not taken.
 void OnTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer generation) {
     ClipboardState& s = State();
-    if (GPOINTER_TO_UINT(generation) != s.generation || OwnsClipboard()) return;
+    if (GPOINTER_TO_UINT(generation) != s.generation || ScrapChangeCount() != s.changesAsked || OwnsClipboard())
+        return;
     GdkAtom uriList = gdk_atom_intern_static_string(kURIListTarget);
     GdkAtom copiedFiles = gdk_atom_intern_static_string(kCopiedFilesTarget);
     GdkAtom files = GDK_NONE;
     for (gint i = 0; atoms && i < count; ++i)
         if (atoms[i] == uriList || (atoms[i] == copiedFiles && files == GDK_NONE)) files = atoms[i];
     if (files == GDK_NONE) {
-        AskForText();
+        gtk_clipboard_request_text(s.clipboard, OnText, generation);
         return;
     }
-    s.changesAsked = ScrapChangeCount();
     gtk_clipboard_request_contents(s.clipboard, files, OnFiles, generation);
 }
 
 void AskForContents() {
     ClipboardState& s = State();
+    s.changesAsked = ScrapChangeCount();
     gtk_clipboard_request_targets(s.clipboard, OnTargets, GUINT_TO_POINTER(s.generation));
 }
 
