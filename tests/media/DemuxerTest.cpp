@@ -8,6 +8,7 @@
 #include "src/media/mpeg/CMuxerInputMPEG1Audio.h"
 #include "src/media/mpeg/CMuxerInputMPEG1Video.h"
 #include "src/media/mpeg/CMuxerOutput.h"
+#include "tests/media/DemuxerDoubles.h"
 #include "tests/media/MPEGStreamFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,37 +20,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-class MemoryInput : public CDemuxerInput {
-public:
-    explicit MemoryInput(Bytes data) : fData(std::move(data)) {}
-    long GetData(void* buffer, long count) override {
-        if (count < 0 || fAt + static_cast<size_t>(count) > fData.size()) {
-            fAt = fData.size();
-            return -39;
-        }
-        if (count > 0) std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(count));
-        fAt += static_cast<size_t>(count);
-        return 0;
-    }
-
-private:
-    Bytes fData;
-    size_t fAt = 0;
-};
-
-class StreamCollector : public CDemuxerOutput {
-public:
-    long PutData(long streamID, const void* data, long count) override {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        streams[streamID].insert(streams[streamID].end(), bytes, bytes + count);
-        ++chunks[streamID];
-        return 0;
-    }
-    std::map<long, Bytes> streams;
-    std::map<long, int> chunks;
-};
+using mediatest::Bytes;
+using mediatest::MemoryInput;
+using mediatest::StreamCollector;
 
 class DriftRecorder : public CDemuxerControl {
 public:

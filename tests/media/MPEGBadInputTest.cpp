@@ -2,6 +2,7 @@
 // never a fault or a hang.
 #include "src/foundation/core/LException.h"
 #include "src/media/mpeg/CDemuxer.h"
+#include "tests/media/DemuxerDoubles.h"
 #include "src/media/mpeg/CDemuxerControl.h"
 #include "src/media/mpeg/CDemuxerInput.h"
 #include "src/media/mpeg/CDemuxerOutput.h"
@@ -21,36 +22,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-class MemoryInput : public CDemuxerInput {
-public:
-    explicit MemoryInput(Bytes data) : fData(std::move(data)) {}
-    long GetData(void* buffer, long count) override {
-        if (count < 0 || fAt + static_cast<size_t>(count) > fData.size()) {
-            fAt = fData.size();
-            return -39;
-        }
-        if (count > 0) std::memcpy(buffer, fData.data() + fAt, static_cast<size_t>(count));
-        fAt += static_cast<size_t>(count);
-        return 0;
-    }
-
-private:
-    Bytes fData;
-    size_t fAt = 0;
-};
-
-class Collector : public CDemuxerOutput {
-public:
-    long PutData(long id, const void* data, long count) override {
-        const auto* b = static_cast<const unsigned char*>(data);
-        streams[id].insert(streams[id].end(), b, b + count);
-        return failWith;
-    }
-    std::map<long, Bytes> streams;
-    long failWith = 0;
-};
+using mediatest::Bytes;
+using mediatest::MemoryInput;
+using Collector = mediatest::StreamCollector;
 
 class MemoryStream : public CMuxerDataStream {
 public:
