@@ -1,6 +1,7 @@
 #include "carbon/gtk/GtkMenuBarMirror.h"
 
 #include "carbon/events/EventQueue.h"
+#include "carbon/gtk/GtkMenuItems.h"
 #include "carbon/menus/MenuBar.h"
 #include "carbon/menus/MenuRecord.h"
 #include "carbon/windows/Screens.h"
@@ -12,17 +13,10 @@
 
 namespace {
 
-// Submenus lead to submenus; a loop among them must end somewhere.
-constexpr int kDeepestSubmenu = 8;
-
-bool IsSeparator(const MenuItemRecord& item) {
-    std::string text = CFStringToUTF8(item.text);
-    return text == "-" || (text.empty() && item.command == 0);
-}
-
-bool IsSubmenu(const MenuItemRecord& item) { return item.key == hMenuCmd; }
-
-bool IsMarked(const MenuItemRecord& item) { return !IsSubmenu(item) && item.mark != noMark; }
+using GtkMenuItems::IsMarked;
+using GtkMenuItems::IsSeparator;
+using GtkMenuItems::IsSubmenu;
+using GtkMenuItems::kDeepestSubmenu;
 
 // A click in the model's menu bar: the program brings its menus up to date
 // and asks MenuSelect, which answers the choice queued, if any. The button
@@ -119,13 +113,11 @@ GtkWidget* GtkMenuBarMirror::BuildMenu(MenuRef menu, int depth, GtkWidget* shell
     if (!shell) shell = gtk_menu_new();
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItemRecord& record = menu->items[i];
+        GtkWidget* item = GtkMenuItems::NewItem(record);
         if (IsSeparator(record)) {
-            gtk_menu_shell_append(GTK_MENU_SHELL(shell), gtk_separator_menu_item_new());
+            gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
             continue;
         }
-        std::string text = CFStringToUTF8(record.text);
-        GtkWidget* item = IsMarked(record) ? gtk_check_menu_item_new_with_label(text.c_str())
-                                           : gtk_menu_item_new_with_label(text.c_str());
         MenuItemIndex index = MenuItemIndex(i + 1);
         if (IsSubmenu(record)) {
             MenuRef sub = GetMenuHandle(record.mark);

@@ -4,6 +4,7 @@
 #include "carbon/events/EventQueue.h"
 #include "carbon/events/Events.h"
 #include "carbon/gtk/GtkHeldEvents.h"
+#include "carbon/gtk/GtkMenuItems.h"
 #include "carbon/gtk/GtkPresenter.h"
 #include "carbon/menus/MenuBar.h"
 #include "carbon/menus/MenuRecord.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// Submenus lead to submenus; a loop among them must end somewhere.
-constexpr int kDeepestSubmenu = 8;
 // How long the loop sleeps between looks at the queue, in ticks.
 constexpr UInt32 kLookTicks = 6;
 
@@ -31,12 +30,9 @@ struct Run {
     MenuResult chosen = 0;
 };
 
-bool IsSeparator(const MenuItemRecord& item) {
-    std::string text = CFStringToUTF8(item.text);
-    return text == "-" || (text.empty() && item.command == 0);
-}
-
-bool IsSubmenu(const MenuItemRecord& item) { return item.key == hMenuCmd; }
+using GtkMenuItems::IsSeparator;
+using GtkMenuItems::IsSubmenu;
+using GtkMenuItems::kDeepestSubmenu;
 
 void OnActivate(GtkMenuItem* item, gpointer data) {
     auto* run = static_cast<Run*>(data);
@@ -52,15 +48,11 @@ GtkWidget* Build(MenuRef menu, Run& run, int depth) {
     GtkWidget* shell = gtk_menu_new();
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItemRecord& record = menu->items[i];
+        GtkWidget* item = GtkMenuItems::NewItem(record);
         if (IsSeparator(record)) {
-            gtk_menu_shell_append(GTK_MENU_SHELL(shell), gtk_separator_menu_item_new());
+            gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
             continue;
         }
-        std::string text = CFStringToUTF8(record.text);
-        bool marked = !IsSubmenu(record) && record.mark != noMark;
-        GtkWidget* item = marked ? gtk_check_menu_item_new_with_label(text.c_str())
-                                 : gtk_menu_item_new_with_label(text.c_str());
-        if (marked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
         if (IsSubmenu(record)) {
             MenuRef sub = GetMenuHandle(record.mark);
             if (sub && depth < kDeepestSubmenu) gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), Build(sub, run, depth + 1));

@@ -1,7 +1,19 @@
 #include "src/media/mpeg/BitIO.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+namespace {
+
+// A start code or other pattern as its bytes in the stream, most
+// significant first.
+std::array<unsigned char, 4> BigEndian(unsigned long value) {
+    return {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+}
+
+} // namespace
 
 BitIO::BitIO(unsigned char* buffer, unsigned long size) { Specify(buffer, size); }
 
@@ -200,26 +212,14 @@ bool BitIO::ScanBytes(unsigned char b0, unsigned char b1, unsigned char b2, long
     return ScanForward(pattern, 3, end);
 }
 
-bool BitIO::Scan24(unsigned long value, long end) {
-    const unsigned char pattern[] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                     static_cast<unsigned char>(value)};
-    return ScanForward(pattern, 3, end);
-}
+bool BitIO::Scan24(unsigned long value, long end) { return ScanForward(BigEndian(value).data() + 1, 3, end); }
 
-bool BitIO::ScanLong(unsigned long value, long end) {
-    const unsigned char pattern[] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                                     static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-    return ScanForward(pattern, 4, end);
-}
+bool BitIO::ScanLong(unsigned long value, long end) { return ScanForward(BigEndian(value).data(), 4, end); }
 
 bool BitIO::Scan24Reverse(unsigned long value, long stop) {
-    const unsigned char pattern[] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                     static_cast<unsigned char>(value)};
-    return ScanBackward(pattern, 3, stop);
+    return ScanBackward(BigEndian(value).data() + 1, 3, stop);
 }
 
 bool BitIO::ScanLongReverse(unsigned long value, long stop) {
-    const unsigned char pattern[] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                                     static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-    return ScanBackward(pattern, 4, stop);
+    return ScanBackward(BigEndian(value).data(), 4, stop);
 }
