@@ -2,7 +2,8 @@
 """Compares a folder with the same folder read back from a disc image: every
 file is on the disc with the same bytes, and the disc holds nothing else
 (the hidden desktop files of the Mac side aside). Names are compared in one
-Unicode form, as discs keep them composed; a name longer than the 64
+Unicode form, as discs keep them composed, a byte that is no UTF-8 standing
+as U+FFFD; a name longer than the 64
 characters a Joliet name holds may stand on the disc cut to its first 64.
 Usage: compare-disc-tree.py FOLDER EXTRACTED"""
 import hashlib
@@ -18,7 +19,7 @@ def tree(root):
     for folder, dirs, names in os.walk(root):
         for name in names:
             path = os.path.join(folder, name)
-            rel = os.path.relpath(path, root)
+            rel = os.path.relpath(path, root).encode("utf-8", "surrogateescape").decode("utf-8", "replace")
             if rel in DESKTOP_FILES:
                 continue
             with open(path, "rb") as f:
