@@ -8,7 +8,7 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/document/CRiduDORURDoc.h"
-#include "src/disc/CBlankDiscThread.h"
+#include "src/disc/writing/CBlankDiscThread.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/system/UAppleHelp.h"
 #include "src/foundation/system/UEvents.h"

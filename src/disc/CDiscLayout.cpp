@@ -3,9 +3,9 @@
 #include "src/disc/CDisc.h"
 
 #include "src/foundation/system/CPreferences.h"
-#include "src/disc/CCDDATrack.h"
+#include "src/disc/tracks/CCDDATrack.h"
 #include "src/disc/CDiscReference.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/text/MSF.h"
 #include "src/foundation/system/UEvents.h"

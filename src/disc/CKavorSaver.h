@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/disc/tDiscConfig.h"
+#include "src/disc/kinds/tDiscConfig.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/TCFString.h"
 

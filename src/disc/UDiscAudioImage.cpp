@@ -11,7 +11,7 @@
 #include "src/contents/bincue/CBinSoundFile.h"
 #include "src/contents/bincue/CCueInfo.h"
 #include "src/contents/sound/CAudioDiscImageTrack.h"
-#include "src/disc/CCDDATrack.h"
+#include "src/disc/tracks/CCDDATrack.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/Fail.h"

@@ -3,7 +3,7 @@
 
 #include "base/MacErrors.h"
 #include "src/contents/raw/CDataRawDisk.h"
-#include "src/disc/CCDROMSCSICopyDisc.h"
+#include "src/disc/kinds/CCDROMSCSICopyDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

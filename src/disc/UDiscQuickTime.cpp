@@ -8,7 +8,7 @@
 #include "src/contents/sound/CDataSound.h"
 #include "src/contents/sound/CDataSoundQT.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/system/CPreferences.h"

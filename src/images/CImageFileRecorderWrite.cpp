@@ -10,7 +10,7 @@
 #include "src/contents/ScrambleBlock.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/files/CResFile.h"

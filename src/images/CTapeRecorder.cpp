@@ -2,8 +2,8 @@
 
 #include "base/Endian.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CDiscWriteThread.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/writing/CDiscWriteThread.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CACurs.h"

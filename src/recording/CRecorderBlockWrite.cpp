@@ -6,7 +6,7 @@
 #include "base/Clock.h"
 #include "base/Endian.h"
 #include "base/MacErrors.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/images/sectors/USector.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/UMMC.h"

@@ -7,7 +7,7 @@
 #include "src/app/controllers/CZ5UIControllerCopy.h"
 #include "src/audio/drives/CCDDriver.h"
 #include "src/audio/drives/UCDDriverPool.h"
-#include "src/disc/CCopyDisc.h"
+#include "src/disc/kinds/CCopyDisc.h"
 #include "src/framework/controls/CStdPopupControl.h"
 #include "src/ui/progress/CCaption.h"
 #include "tests/support/DocumentFixture.h"

@@ -20,8 +20,8 @@
 #include "carbon/icons/IconServicesTesting.h"
 #include "files/Files.h"
 #include "resources/Resources.h"
-#include "src/disc/CHybridDisc.h"
-#include "src/disc/CISO9660Disc.h"
+#include "src/disc/kinds/CHybridDisc.h"
+#include "src/disc/kinds/CISO9660Disc.h"
 #include "src/framework/controls/CButton.h"
 #include "src/framework/drag/CDropData.h"
 

@@ -7,7 +7,7 @@
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CFilesNFoldersDisc.h"
+#include "src/disc/kinds/CFilesNFoldersDisc.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"

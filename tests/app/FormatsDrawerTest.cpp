@@ -11,7 +11,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/UDiscSubType.h"
+#include "src/disc/kinds/UDiscSubType.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include "src/builders/iso/CISORootDir.h"
 #include "src/contents/CDataFilesNFolders.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/Utf8.h"
 

@@ -6,7 +6,7 @@
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "iokit/mmcsim/MmcSimTape.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CChore.h"
 #include "src/recording/CRecorder.h"

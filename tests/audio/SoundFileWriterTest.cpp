@@ -1,6 +1,6 @@
 #include "src/audio/soundfiles/CAIFFFile.h"
 #include "src/audio/soundfiles/UAIFFWriter.h"
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/LXSharedQueue.h"
 #include "tests/audio/SoundFileFixture.h"

@@ -4,7 +4,7 @@
 #include "tests/contents/ContentsTestSupport.h"
 
 #include "src/builders/CBuilder.h"
-#include "src/disc/CBuildThread.h"
+#include "src/disc/writing/CBuildThread.h"
 #include "src/foundation/threads/CThreadController.h"
 
 #include <algorithm>

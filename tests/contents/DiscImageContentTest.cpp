@@ -10,7 +10,7 @@
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/contents/image/CDataImage.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/tracks/UTrackData.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/foundation/files/UResource.h"

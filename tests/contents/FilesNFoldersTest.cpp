@@ -7,7 +7,7 @@
 #include "carbon/events/Events.h"
 #include "src/builders/udf/CUDFBuilder.h"
 #include "src/contents/CDataUDF.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/tracks/UTrackData.h"
 #include "src/foundation/text/UFormatting.h"
 #include "tests/support/FailureCode.h"
 

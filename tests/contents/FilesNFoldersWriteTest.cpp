@@ -4,7 +4,7 @@
 // without laying the volume out again.
 #include "tests/contents/ContentsTestSupport.h"
 
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/processes/FrontProcess.h"
-#include "src/disc/CDiscWriteThread.h"
-#include "src/disc/CISO9660Disc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/writing/CDiscWriteThread.h"
+#include "src/disc/kinds/CISO9660Disc.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"
 

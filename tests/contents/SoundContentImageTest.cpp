@@ -5,9 +5,9 @@
 #include "tests/contents/ContentsTestSupport.h"
 
 #include "src/contents/sound/CAudioDiscImageTrack.h"
-#include "src/disc/CAddAudioTrackResult.h"
-#include "src/disc/CAudioDisc.h"
-#include "src/disc/CCDDATrack.h"
+#include "src/disc/kinds/CAddAudioTrackResult.h"
+#include "src/disc/kinds/CAudioDisc.h"
+#include "src/disc/tracks/CCDDATrack.h"
 #include "src/disc/UDisc.h"
 #include "src/images/CImageFileRecorder.h"
 #include "src/images/formats/CSd2MarkersArray.h"

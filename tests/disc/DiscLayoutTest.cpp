@@ -1,7 +1,7 @@
 #include "DiscTestSupport.h"
 
 #include "src/disc/UDisc.h"
-#include "src/disc/UDiscSubType.h"
+#include "src/disc/kinds/UDiscSubType.h"
 #include "src/foundation/core/LException.h"
 
 #include <gtest/gtest.h>

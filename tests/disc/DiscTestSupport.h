@@ -3,9 +3,9 @@
 #pragma once
 
 #include "src/foundation/system/CPreferences.h"
-#include "src/disc/CCDDATrack.h"
-#include "src/disc/CCDROMTrack.h"
-#include "src/disc/CDataAudio.h"
+#include "src/disc/tracks/CCDDATrack.h"
+#include "src/disc/tracks/CCDROMTrack.h"
+#include "src/disc/tracks/CDataAudio.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CDiscReference.h"
 #include "src/recording/CRecorder.h"

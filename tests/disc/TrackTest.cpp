@@ -1,9 +1,9 @@
 #include "DiscTestSupport.h"
 
-#include "src/disc/CChunk.h"
-#include "src/disc/CCDITrack.h"
-#include "src/disc/CXATrack.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/chunks/CChunk.h"
+#include "src/disc/tracks/CCDITrack.h"
+#include "src/disc/tracks/CXATrack.h"
+#include "src/disc/tracks/UTrackData.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/LXSharedQueue.h"
 #include "tests/support/FailureCode.h"

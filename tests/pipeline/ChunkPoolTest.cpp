@@ -2,8 +2,8 @@
 // start mark, the last-chunk signal and the cut of ranges into chunks.
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "src/disc/CChunkReader.h"
-#include "src/disc/LFullQueue.h"
+#include "src/disc/chunks/CChunkReader.h"
+#include "src/disc/chunks/LFullQueue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "builders/iso/IsoImageWriter.h"
 #include "builders/iso/IsoTestSupport.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <fstream>

@@ -2,8 +2,8 @@
 // a write.
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "src/disc/CBlankDiscThread.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CBlankDiscThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // chunk, and what becomes of read failures.
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "src/disc/UCacheSupport.h"
+#include "src/disc/chunks/UCacheSupport.h"
 #include "src/foundation/threads/LXThread.h"
 
 #include <utility>

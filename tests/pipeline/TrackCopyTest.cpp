@@ -1,7 +1,7 @@
 // Copying a track's sectors into a file through a pool of its own.
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "src/disc/UTrackWriter.h"
+#include "src/disc/writing/UTrackWriter.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "tests/support/ScratchFolderTest.h"

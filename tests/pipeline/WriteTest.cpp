@@ -3,8 +3,8 @@
 // after the write, verification and how failures and cancels end.
 #include "tests/pipeline/PipelineTestSupport.h"
 
-#include "src/disc/CDiscWriteThread.h"
-#include "src/disc/UCacheSupport.h"
+#include "src/disc/writing/CDiscWriteThread.h"
+#include "src/disc/chunks/UCacheSupport.h"
 #include "src/foundation/core/Fail.h"
 
 #include <cstring>

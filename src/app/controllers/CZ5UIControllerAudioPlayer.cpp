@@ -7,8 +7,8 @@
 #include "src/audio/player/CTrackPlayer.h"
 #include "src/audio/tracklist/CXAudioTrackList.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrack.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/hiview/Z6TimeDisplay.h"
 

@@ -6,7 +6,7 @@
 #include "src/audio/drives/CCDDriver.h"
 #include "src/audio/drives/UCDDriverPool.h"
 #include "src/audio/titles/UTitlePool.h"
-#include "src/disc/CCopyDisc.h"
+#include "src/disc/kinds/CCopyDisc.h"
 #include "src/disc/UDisc.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/framework/controls/CStdPopupControl.h"

@@ -1,6 +1,6 @@
 #include "src/app/discpanes/CHybridDiscPane.h"
 
-#include "src/disc/CHybridDisc.h"
+#include "src/disc/kinds/CHybridDisc.h"
 #include "src/framework/views/CFDraw.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/UDiscSubType.h"
+#include "src/disc/kinds/UDiscSubType.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/system/UEvents.h"
 #include "src/recording/CRecorder.h"

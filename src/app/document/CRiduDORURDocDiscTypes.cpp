@@ -22,7 +22,7 @@
 #include "src/app/drawer/CFormatsDrawer.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/UDisc.h"
-#include "src/disc/UDiscSubType.h"
+#include "src/disc/kinds/UDiscSubType.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"

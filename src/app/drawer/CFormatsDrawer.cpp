@@ -4,7 +4,7 @@
 #include "carbon/windows/Drawers.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
-#include "src/disc/UDiscSubType.h"
+#include "src/disc/kinds/UDiscSubType.h"
 #include "src/foundation/core/Fail.h"
 #include "src/hiview/CHITabsView.h"
 #include "src/hiview/CHITabsViewAttachment.h"

@@ -1,8 +1,8 @@
 #include "src/audio/player/CSoundTrackData.h"
 
 #include "base/MacErrors.h"
-#include "src/disc/CDataAudio.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CDataAudio.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/core/LException.h"
 
 #include <algorithm>

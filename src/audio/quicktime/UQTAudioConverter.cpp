@@ -12,7 +12,7 @@
 #include "src/contents/sound/CDataSound.h"
 #include "src/audio/extraction/UAudioExtractor.h"
 #include "src/contents/sound/CDataSoundQT.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

@@ -2,7 +2,7 @@
 
 #include "base/Endian.h"
 #include "files/Files.h"
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/messages/CProgressIndicator.h"

@@ -5,7 +5,7 @@
 #include "src/builders/dvdvideo/CVideoTitleFormatter.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/disc/StCanFailAllocation.h"
+#include "src/disc/chunks/StCanFailAllocation.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"

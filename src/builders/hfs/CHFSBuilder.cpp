@@ -19,7 +19,7 @@
 #include "src/builders/iso/tISOVolumeRef.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/builders/iso/tLayoutInfo.h"
-#include "src/disc/UMP3Disc.h"
+#include "src/disc/kinds/UMP3Disc.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/messages/UMessenger.h"

@@ -5,7 +5,7 @@
 #include "src/contents/bincue/CBinCueFilter.h"
 #include "src/contents/bincue/CBinFile.h"
 #include "src/contents/bincue/CCueInfo.h"
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"

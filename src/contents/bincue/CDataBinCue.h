@@ -6,7 +6,7 @@
 // its records would not reopen without the cue sheet beside them.
 #pragma once
 
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "src/contents/hfs/tVolumeOptions.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/recording/devices/TDrive.h"
 
 class CHFSOptimizer;

@@ -7,7 +7,7 @@
 // data.
 #pragma once
 
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 
 class CDataHFSVolume;
 class CDataISO9660;

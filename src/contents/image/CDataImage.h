@@ -12,7 +12,7 @@
 #pragma once
 
 #include "src/contents/UMissingImage.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/disc/images/tDiscImageDescription.h"
 
 class CBigFile;

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "src/builders/iso/tISOTreeInfo.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 
 class CCDReader;
 class CISOBuilder;

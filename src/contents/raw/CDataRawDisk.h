@@ -4,7 +4,7 @@
 // and then the range; scripts set the range by blocks or megabytes.
 #pragma once
 
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/recording/devices/DeviceTypes.h"
 #include "src/recording/devices/TDriver.h"
 

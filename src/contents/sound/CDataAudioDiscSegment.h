@@ -4,7 +4,7 @@
 // the document is edited or saved; it is asked for when the write needs it.
 #pragma once
 
-#include "src/disc/CDataAudio.h"
+#include "src/disc/tracks/CDataAudio.h"
 #include "src/recording/devices/TDriver.h"
 
 class CDataAudioDiscSegment : public CDataAudio {

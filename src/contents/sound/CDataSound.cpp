@@ -12,7 +12,7 @@
 #include "src/contents/bincue/CBinSoundFile.h"
 #include "src/contents/UMissingImage.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/disc/USoundFile.h"
+#include "src/disc/tracks/USoundFile.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"

@@ -4,7 +4,7 @@
 // join two tracks without a gap.
 #pragma once
 
-#include "src/disc/CDataAudio.h"
+#include "src/disc/tracks/CDataAudio.h"
 #include "src/foundation/files/TFSSpec.h"
 
 #include <memory>

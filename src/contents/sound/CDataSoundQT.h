@@ -3,7 +3,7 @@
 #pragma once
 
 #include "src/contents/sound/CQTSoundConverter.h"
-#include "src/disc/CDataAudio.h"
+#include "src/disc/tracks/CDataAudio.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // writing a minimal audio disc.
 #pragma once
 
-#include "src/disc/CDataAudio.h"
+#include "src/disc/tracks/CDataAudio.h"
 
 class CEmptyAudioTrack : public CDataAudio {
 public:

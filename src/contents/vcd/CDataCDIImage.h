@@ -8,7 +8,7 @@
 // reference (0 when none), 42 zero bytes.
 #pragma once
 
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 
 class CBigFile;
 

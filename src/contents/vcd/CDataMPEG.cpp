@@ -9,7 +9,7 @@
 #include "src/builders/iso/VirtualFileContents.h"
 #include "src/contents/vcd/CMPEGFilter.h"
 #include "src/contents/vcd/MPEGSubheader.h"
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

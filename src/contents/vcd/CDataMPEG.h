@@ -9,7 +9,7 @@
 #pragma once
 
 #include "src/contents/UMissingImage.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrackData.h"
 
 union CInfoPBRec;
 class VirtualFileContents;

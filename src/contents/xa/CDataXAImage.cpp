@@ -7,7 +7,7 @@
 #include "files/Files.h"
 #include "src/contents/bincue/CBinFile.h"
 #include "src/contents/xa/CBlocksizeDLOG.h"
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

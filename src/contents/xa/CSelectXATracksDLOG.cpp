@@ -6,7 +6,7 @@
 #include "src/contents/bincue/CCueInfo.h"
 #include "src/contents/xa/CDataXAImage.h"
 #include "src/contents/xa/CXATrackList.h"
-#include "src/disc/CXATrack.h"
+#include "src/disc/tracks/CXATrack.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

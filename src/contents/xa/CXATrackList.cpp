@@ -1,6 +1,6 @@
 #include "src/contents/xa/CXATrackList.h"
 
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/foundation/text/MSF.h"
 #include "src/framework/views/CFDraw.h"

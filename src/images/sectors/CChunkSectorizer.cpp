@@ -1,6 +1,6 @@
 #include "src/images/sectors/CChunkSectorizer.h"
 
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/foundation/threads/LXSharedQueue.h"
 #include "src/foundation/threads/LXTimeStamp.h"
 

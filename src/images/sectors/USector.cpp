@@ -1,7 +1,7 @@
 #include "src/images/sectors/USector.h"
 
 #include "base/Endian.h"
-#include "src/disc/GenEDC.h"
+#include "src/disc/chunks/GenEDC.h"
 #include "src/foundation/text/MSF.h"
 #include "src/images/sectors/SectorParity.h"
 

@@ -1,7 +1,7 @@
 #include "src/recording/cdtext/PQSubcodeGenerator.h"
 
 #include "base/MacErrors.h"
-#include "src/disc/CCDDATrack.h"
+#include "src/disc/tracks/CCDDATrack.h"
 #include "src/disc/CDisc.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/text/CRC16.h"

@@ -6,7 +6,7 @@
 
 #include "base/Endian.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 
 #include <algorithm>
 #include <cstring>

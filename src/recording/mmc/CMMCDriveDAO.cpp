@@ -15,7 +15,7 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/text/MSF.h"

@@ -13,7 +13,7 @@
 #include "base/Clock.h"
 #include "base/Endian.h"
 #include "base/MacErrors.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/threads/LXThread.h"
 

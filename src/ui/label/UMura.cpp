@@ -3,7 +3,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "src/disc/CDisc.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/disc/UDisc.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"

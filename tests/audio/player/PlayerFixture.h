@@ -7,8 +7,8 @@
 #include "sound/MemorySoundOutput.h"
 #include "sound/Sound.h"
 #include "src/audio/player/CTrackPlayer.h"
-#include "src/disc/CDataAudio.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CDataAudio.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/threads/LXThread.h"
 
 #include <gtest/gtest.h>

@@ -191,7 +191,7 @@ TEST_F(TOCRecordTest, RecordsThatDoNotAddUpAreRefused) {
 
 } // namespace
 
-#include "src/disc/CAudioDisc.h"
+#include "src/disc/kinds/CAudioDisc.h"
 #include "src/foundation/collections/CArray.h"
 
 namespace {

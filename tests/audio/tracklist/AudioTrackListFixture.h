@@ -7,8 +7,8 @@
 #include "tests/framework/ArrayPaneFixture.h"
 
 #include "src/audio/tracklist/CXAudioTrackList.h"
-#include "src/disc/CTrack.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrack.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/framework/controls/CPopupMenu.h"
 

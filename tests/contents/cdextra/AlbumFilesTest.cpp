@@ -8,10 +8,10 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/cdextra/CCDplus.h"
 #include "src/contents/cdextra/CQuACReader.h"
-#include "src/disc/CBuildThread.h"
-#include "src/disc/CChunk.h"
-#include "src/disc/CDiscWriteThread.h"
-#include "src/disc/CXATrack.h"
+#include "src/disc/writing/CBuildThread.h"
+#include "src/disc/chunks/CChunk.h"
+#include "src/disc/writing/CDiscWriteThread.h"
+#include "src/disc/tracks/CXATrack.h"
 #include "tests/support/TestPaths.h"
 
 #include <cstring>

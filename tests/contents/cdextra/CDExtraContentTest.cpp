@@ -17,7 +17,7 @@
 #include "src/disc/UDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/framework/drag/CDropPane.h"

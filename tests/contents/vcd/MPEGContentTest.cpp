@@ -10,7 +10,7 @@
 #include "src/contents/vcd/CDataMPEG.h"
 #include "src/contents/vcd/MPEGSubheader.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/tracks/UTrackData.h"
 #include "src/foundation/files/CResFile.h"
 
 #include <cstring>

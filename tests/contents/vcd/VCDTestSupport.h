@@ -5,8 +5,8 @@
 #include "tests/contents/ContentsTestSupport.h"
 
 #include "base/Endian.h"
-#include "src/disc/CChunk.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/chunks/CChunk.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "tests/support/TestPaths.h"
 
 #include <string>

@@ -6,9 +6,9 @@
 #include "base/MacMemory.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/contents/vcd/CDataVCD.h"
-#include "src/disc/CDiscWriteThread.h"
-#include "src/disc/CXATrack.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/writing/CDiscWriteThread.h"
+#include "src/disc/tracks/CXATrack.h"
+#include "src/disc/tracks/UTrackData.h"
 
 #include <cstring>
 

@@ -9,9 +9,9 @@
 #include "resources/Resources.h"
 #include "carbon/HeadlessPresenter.h"
 #include "src/contents/xa/CDataXAImage.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/disc/CKavorSaver.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/tracks/UTrackData.h"
 #include "src/foundation/files/CResFile.h"
 
 #include <cstdint>

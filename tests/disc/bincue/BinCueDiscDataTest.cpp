@@ -4,8 +4,8 @@
 
 #include "src/contents/bincue/CBinFile.h"
 #include "src/contents/bincue/CDataBinCue.h"
-#include "src/disc/CChunk.h"
-#include "src/disc/UTrackData.h"
+#include "src/disc/chunks/CChunk.h"
+#include "src/disc/tracks/UTrackData.h"
 #include "src/foundation/core/LException.h"
 
 #include <cstdint>

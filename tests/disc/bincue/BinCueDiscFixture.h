@@ -6,7 +6,7 @@
 
 #include "tests/contents/ContentsTestSupport.h"
 
-#include "src/disc/GenEDC.h"
+#include "src/disc/chunks/GenEDC.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 
 #include "src/contents/bincue/CBinFile.h"
 #include "src/contents/bincue/CDataBinCue.h"
-#include "src/disc/CBinCueDisc.h"
-#include "src/disc/CXATrack.h"
+#include "src/disc/kinds/CBinCueDisc.h"
+#include "src/disc/tracks/CXATrack.h"
 #include "src/foundation/core/LException.h"
 
 #include <fstream>

@@ -4,8 +4,8 @@
 #include "BinCueDiscFixture.h"
 #include "tests/support/EmulatedCDRecorder.h"
 
-#include "src/disc/CBinCueDisc.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/kinds/CBinCueDisc.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"
 

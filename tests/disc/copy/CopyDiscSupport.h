@@ -12,7 +12,7 @@
 #include "iokit/mmcsim/MmcSimDrive.h"
 #include "src/audio/drives/CCDDriver.h"
 #include "src/audio/drives/UCDDriverPool.h"
-#include "src/disc/CCopyDisc.h"
+#include "src/disc/kinds/CCopyDisc.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/progress/CProgressBar.h"

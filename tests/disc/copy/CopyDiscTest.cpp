@@ -5,9 +5,9 @@
 #include "base/Endian.h"
 #include "src/audio/CTOC.h"
 #include "src/contents/sound/CDataAudioDiscSegment.h"
-#include "src/disc/CCDDATrack.h"
-#include "src/disc/CDataTrackData.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CCDDATrack.h"
+#include "src/disc/tracks/CDataTrackData.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/disc/UDisc.h"
 #include "src/foundation/collections/CArray.h"
 

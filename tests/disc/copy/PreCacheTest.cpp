@@ -3,8 +3,8 @@
 #include "CopyDiscSupport.h"
 
 #include "files/folders/Folders.h"
-#include "src/disc/CTrack.h"
-#include "src/disc/CTrackData.h"
+#include "src/disc/tracks/CTrack.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/disc/UDisc.h"
 #include "tests/support/FailureCode.h"
 

@@ -5,7 +5,7 @@
 
 #include "images/sectors/SectorDecoder.h"
 #include "iokit/mmcsim/MmcSimRawSector.h"
-#include "src/disc/CDataTrackData.h"
+#include "src/disc/tracks/CDataTrackData.h"
 
 namespace {
 

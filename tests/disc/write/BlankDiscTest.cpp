@@ -4,7 +4,7 @@
 #include "tests/contents/ContentsTestSupport.h"
 #include "tests/support/EmulatedCDRecorder.h"
 
-#include "src/disc/CBlankDiscThread.h"
+#include "src/disc/writing/CBlankDiscThread.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/ui/progress/CCaption.h"
 #include "src/ui/progress/CProgressBar.h"

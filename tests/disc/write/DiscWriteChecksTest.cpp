@@ -6,7 +6,7 @@
 #include "tests/support/Utf8.h"
 
 #include "carbon/events/Events.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/images/CDiskCache.h"
 #include "src/recording/mmc/ApplicationCode.h"
 

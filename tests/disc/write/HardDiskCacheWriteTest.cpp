@@ -6,7 +6,7 @@
 #include "tests/contents/ContentsTestSupport.h"
 #include "tests/support/EmulatedCDRecorder.h"
 
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/images/CDiskCache.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/ApplicationCode.h"

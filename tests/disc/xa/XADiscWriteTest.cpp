@@ -4,8 +4,8 @@
 #include "tests/contents/ContentsTestSupport.h"
 #include "tests/support/EmulatedCDRecorder.h"
 
-#include "src/disc/CDiscWriteThread.h"
-#include "src/disc/CXADisc.h"
+#include "src/disc/writing/CDiscWriteThread.h"
+#include "src/disc/kinds/CXADisc.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"
 

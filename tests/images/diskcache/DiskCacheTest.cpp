@@ -4,7 +4,7 @@
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "files/folders/FSTemporaryFiles.h"
 #include "resources/Resources.h"
-#include "src/disc/UCacheSupport.h"
+#include "src/disc/chunks/UCacheSupport.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/framework/core/CApplication.h"

@@ -3,7 +3,7 @@
 #include "contents/ContentsTestSupport.h"
 
 #include "src/contents/CDataFilesNFolders.h"
-#include "src/disc/CXATrack.h"
+#include "src/disc/tracks/CXATrack.h"
 #include "src/images/CImageFileRecorder.h"
 
 namespace {

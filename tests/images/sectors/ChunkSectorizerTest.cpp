@@ -1,4 +1,4 @@
-#include "src/disc/CChunk.h"
+#include "src/disc/chunks/CChunk.h"
 #include "src/foundation/threads/LXSharedQueue.h"
 #include "src/images/sectors/CChunkSectorizer.h"
 

@@ -7,7 +7,7 @@
 #include "tests/support/ScratchFolderTest.h"
 
 #include "src/contents/bincue/CCueInfo.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/recording/cdtext/CDTextGroup.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"

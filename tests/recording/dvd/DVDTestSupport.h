@@ -13,7 +13,7 @@
 #include "iokit/EmulatedRecorders.h"
 #include "iokit/IORegistry.h"
 #include "iokit/mmcsim/MmcSimDrive.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/devices/UDevices.h"

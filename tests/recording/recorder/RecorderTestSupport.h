@@ -5,7 +5,7 @@
 
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "resources/Resources.h"
-#include "src/disc/CTrack.h"
+#include "src/disc/tracks/CTrack.h"
 #include "src/recording/CRecorder.h"
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/recording/mmc/EmulatedRecorderTest.h"

@@ -4,7 +4,7 @@
 #include "tests/pipeline/PipelineTestSupport.h"
 
 #include "carbon/events/Events.h"
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 
 #include <cstring>
 #include "tests/support/TestPaths.h"

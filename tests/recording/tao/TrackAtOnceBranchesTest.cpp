@@ -4,7 +4,7 @@
 #include "tests/contents/ContentsTestSupport.h"
 #include "tests/support/EmulatedCDRecorder.h"
 
-#include "src/disc/CDiscWriteThread.h"
+#include "src/disc/writing/CDiscWriteThread.h"
 #include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/mmc/UMMC.h"
