@@ -9,7 +9,7 @@
 #pragma once
 
 #include "src/framework/core/CApplication.h"
-#include "src/hiview/TEventHandler.h"
+#include "src/hiview/events/TEventHandler.h"
 #include "src/foundation/text/TCFString.h"
 
 class CKavorAboutBox;

@@ -26,7 +26,7 @@
 #include "src/framework/controls/CStdPopupControl.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/ui/audioinfo/KavorAudioInfoDialog.h"
 #include "tests/audio/titles/FakeCDDBServer.h"
 #include "tests/support/AlertRecorder.h"

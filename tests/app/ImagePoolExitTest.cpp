@@ -3,7 +3,7 @@
 // without reading the file anew.
 #include "tests/app/StartupFixture.h"
 
-#include "src/hiview/UCGImagePool.h"
+#include "src/hiview/skin/UCGImagePool.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/dialogs/CDialog.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/progress/CThermometerPane.h"
 #include "src/audio/drives/UCDDriverPool.h"

@@ -3,7 +3,7 @@
 // the edit ending when the list goes inactive.
 #include "tests/framework/ArrayPaneFixture.h"
 
-#include "src/hiview/InlineEditing.h"
+#include "src/hiview/inline/InlineEditing.h"
 
 #include <gtest/gtest.h>
 

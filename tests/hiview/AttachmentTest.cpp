@@ -4,14 +4,14 @@
 #include "TestViews.h"
 
 #include "carbon/views/ControlDefinitions.h"
-#include "src/hiview/CHIClickableStaticText.h"
-#include "src/hiview/HIMouseTrackingAttachment.h"
-#include "src/hiview/HIStaticTextTruncationFixer.h"
-#include "src/hiview/HIViewBinder.h"
-#include "src/hiview/HIViewTooltipAttachment.h"
+#include "src/hiview/views/CHIClickableStaticText.h"
+#include "src/hiview/attachments/HIMouseTrackingAttachment.h"
+#include "src/hiview/attachments/HIStaticTextTruncationFixer.h"
+#include "src/hiview/attachments/HIViewBinder.h"
+#include "src/hiview/attachments/HIViewTooltipAttachment.h"
 #include "carbon/HeadlessPresenter.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/TContainerView.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/views/TContainerView.h"
 
 #include <stdexcept>
 

@@ -5,9 +5,9 @@
 
 #include "carbon/views/ControlDefinitions.h"
 #include "src/foundation/core/LException.h"
-#include "src/hiview/StHIViewHider.h"
-#include "src/hiview/StHIViewShower.h"
-#include "src/hiview/TContainerView.h"
+#include "src/hiview/views/StHIViewHider.h"
+#include "src/hiview/views/StHIViewShower.h"
+#include "src/hiview/views/TContainerView.h"
 
 namespace {
 

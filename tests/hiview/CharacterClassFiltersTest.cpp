@@ -4,10 +4,10 @@
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/foundation/core/LException.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/hiview/CISODCharsFilterX.h"
-#include "src/hiview/CISOFileNameFilterX.h"
-#include "src/hiview/CMacCharsFilterX.h"
-#include "src/hiview/SetupInlineEditISOParams.h"
+#include "src/hiview/inline/CISODCharsFilterX.h"
+#include "src/hiview/inline/CISOFileNameFilterX.h"
+#include "src/hiview/inline/CMacCharsFilterX.h"
+#include "src/hiview/inline/SetupInlineEditISOParams.h"
 
 #include <memory>
 

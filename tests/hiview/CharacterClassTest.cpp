@@ -1,5 +1,5 @@
 #include "src/builders/iso/ISOUtils.h"
-#include "src/hiview/UCNameChars.h"
+#include "src/hiview/inline/UCNameChars.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // their parent view.
 #include "HIViewFixture.h"
 
-#include "src/hiview/HICControlFixerAttachment.h"
-#include "src/hiview/HIClipWatcherAttachment.h"
-#include "src/hiview/LListener.h"
-#include "src/hiview/TContainerView.h"
+#include "src/hiview/attachments/HICControlFixerAttachment.h"
+#include "src/hiview/attachments/HIClipWatcherAttachment.h"
+#include "src/hiview/events/LListener.h"
+#include "src/hiview/views/TContainerView.h"
 
 #include <functional>
 

@@ -7,8 +7,8 @@
 #include "src/framework/clipboard/CClipboard.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/menus/CBartender.h"
-#include "src/hiview/CEditTextFilterAttachment.h"
-#include "src/hiview/CIntegerEditTextFilter.h"
+#include "src/hiview/inline/CEditTextFilterAttachment.h"
+#include "src/hiview/inline/CIntegerEditTextFilter.h"
 
 #include <memory>
 #include <string>

@@ -9,10 +9,10 @@
 #include "carbon/icons/IconServicesTesting.h"
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
-#include "src/hiview/CHIViewFSDropTarget.h"
-#include "src/hiview/CreateTView.h"
-#include "src/hiview/HIViewEvents.h"
-#include "src/hiview/HIViewFSDropTarget.h"
+#include "src/hiview/attachments/CHIViewFSDropTarget.h"
+#include "src/hiview/views/CreateTView.h"
+#include "src/hiview/events/HIViewEvents.h"
+#include "src/hiview/attachments/HIViewFSDropTarget.h"
 #include "TestViews.h"
 
 #include <filesystem>

@@ -5,8 +5,8 @@
 
 #include "../platform/carbon/ModelFixture.h"
 #include "carbon/hiview/HIView.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CreateTView.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/views/CreateTView.h"
 
 class HIViewTest : public ModelTest {
 protected:

@@ -1,7 +1,7 @@
 // The image pool: shared images by name, the cache key against the folder
 // that is read, misses that leave nothing behind, and names that would
 // reach outside the bundle's resources.
-#include "src/hiview/UCGImagePool.h"
+#include "src/hiview/skin/UCGImagePool.h"
 
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFURL.h"

@@ -13,12 +13,12 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/framework/core/CBureaucrat.h"
-#include "src/hiview/CInlineEditClient.h"
-#include "src/hiview/CInlineText.h"
-#include "src/hiview/CInlineTextAttachment.h"
-#include "src/hiview/CInlineTextFilter.h"
-#include "src/hiview/InlineEditing.h"
-#include "src/hiview/StDisableInlineEditing.h"
+#include "src/hiview/inline/CInlineEditClient.h"
+#include "src/hiview/inline/CInlineText.h"
+#include "src/hiview/inline/CInlineTextAttachment.h"
+#include "src/hiview/inline/CInlineTextFilter.h"
+#include "src/hiview/inline/InlineEditing.h"
+#include "src/hiview/inline/StDisableInlineEditing.h"
 
 #include <memory>
 #include <string>

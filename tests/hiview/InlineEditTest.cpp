@@ -6,8 +6,8 @@
 #include "WindowGolden.h"
 
 #include "src/foundation/core/LException.h"
-#include "src/hiview/InlineEditing.h"
-#include "src/hiview/StDisableInlineEditing.h"
+#include "src/hiview/inline/InlineEditing.h"
+#include "src/hiview/inline/StDisableInlineEditing.h"
 
 TEST_F(InlineEdit, OneClickOpensTheFieldOverTheTextOnceTheDelayIsOut) {
     CInlineTextAttachment* attachment = Attach();

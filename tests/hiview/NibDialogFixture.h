@@ -11,8 +11,8 @@
 #include "resources/Resources.h"
 #include "corefoundation/CFBundle.h"
 #include "src/foundation/core/LException.h"
-#include "src/hiview/CNibDialog.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialog.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 #include "tests/support/AlertRecorder.h"
 
 #include <unistd.h>

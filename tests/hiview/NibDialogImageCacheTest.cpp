@@ -1,6 +1,6 @@
 // Images rendered once into pixels of their own, in blocks aligned to 16
 // bytes.
-#include "src/hiview/TImageCache.h"
+#include "src/hiview/skin/TImageCache.h"
 
 #include <gtest/gtest.h>
 

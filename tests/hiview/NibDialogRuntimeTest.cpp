@@ -4,7 +4,7 @@
 #include "tests/hiview/NibDialogFixture.h"
 
 #include "src/foundation/core/LException.h"
-#include "src/hiview/UIBCarbonRuntime.h"
+#include "src/hiview/nib/UIBCarbonRuntime.h"
 
 #include <unistd.h>
 

@@ -10,11 +10,11 @@
 #include "carbon/scrap/Scrap.h"
 #include "carbon/views/ControlDefinitions.h"
 #include "src/framework/core/FrameworkCommands.h"
-#include "src/hiview/CEditTextFilterAttachment.h"
-#include "src/hiview/CHIViewPane.h"
-#include "src/hiview/CreateTView.h"
-#include "src/hiview/TPaneView.h"
-#include "src/hiview/TViewRegistrar.h"
+#include "src/hiview/inline/CEditTextFilterAttachment.h"
+#include "src/hiview/views/CHIViewPane.h"
+#include "src/hiview/views/CreateTView.h"
+#include "src/hiview/views/TPaneView.h"
+#include "src/hiview/views/TViewRegistrar.h"
 
 #include <set>
 #include <string>

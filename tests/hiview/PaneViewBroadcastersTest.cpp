@@ -5,9 +5,9 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/views/ControlDefinitions.h"
 #include "src/foundation/core/LException.h"
-#include "src/hiview/HIEditTextBroadcaster.h"
-#include "src/hiview/HIViewBroadcaster.h"
-#include "src/hiview/LListener.h"
+#include "src/hiview/events/HIEditTextBroadcaster.h"
+#include "src/hiview/events/HIViewBroadcaster.h"
+#include "src/hiview/events/LListener.h"
 
 #include <vector>
 

@@ -12,13 +12,13 @@
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/CSwitchboard.h"
 #include "src/framework/views/CPane.h"
-#include "src/hiview/CHIViewPane.h"
-#include "src/hiview/CNibDialog.h"
-#include "src/hiview/CPaneHIView.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/HICControlFixerAttachment.h"
-#include "src/hiview/TContainerView.h"
-#include "src/hiview/TPaneView.h"
+#include "src/hiview/views/CHIViewPane.h"
+#include "src/hiview/nib/CNibDialog.h"
+#include "src/hiview/views/CPaneHIView.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/attachments/HICControlFixerAttachment.h"
+#include "src/hiview/views/TContainerView.h"
+#include "src/hiview/views/TPaneView.h"
 
 #include <functional>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/views/ControlDefinitions.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/TScrollingView.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/views/TScrollingView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include "carbon/drawing/Appearance.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "src/foundation/core/Fail.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/HIClipRegionView.h"
-#include "src/hiview/TContainerView.h"
-#include "src/hiview/TPostDrawEnablerView.h"
-#include "src/hiview/TScrollViewBorder.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/views/HIClipRegionView.h"
+#include "src/hiview/views/TContainerView.h"
+#include "src/hiview/views/TPostDrawEnablerView.h"
+#include "src/hiview/views/TScrollViewBorder.h"
 
 #include <functional>
 #include <vector>

@@ -5,8 +5,8 @@
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drag/Drag.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/TViewPlus.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/views/TViewPlus.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 #include "TestViews.h"
 
 #include "carbon/HeadlessPresenter.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/HIMouseTrackingAttachment.h"
-#include "src/hiview/TContainerView.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/attachments/HIMouseTrackingAttachment.h"
+#include "src/hiview/views/TContainerView.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "TestViews.h"
 
 #include "src/foundation/core/LException.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/HIViewAttachment.h"
-#include "src/hiview/TContainerView.h"
-#include "src/hiview/UCarbonEvents.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/attachments/HIViewAttachment.h"
+#include "src/hiview/views/TContainerView.h"
+#include "src/hiview/events/UCarbonEvents.h"
 
 #include <cstring>
 

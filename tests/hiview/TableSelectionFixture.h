@@ -10,9 +10,9 @@
 #include "src/builders/CBBArray.h"
 #include "src/foundation/collections/CVoidPtrArray.h"
 #include "src/framework/drag/CDropData.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/TTableStorageCVoidPtrArray.h"
-#include "src/hiview/TTableView.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/tables/TTableStorageCVoidPtrArray.h"
+#include "src/hiview/tables/TTableView.h"
 
 #include <cstdint>
 #include <memory>

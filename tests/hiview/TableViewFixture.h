@@ -7,10 +7,10 @@
 #include "HIViewFixture.h"
 
 #include "src/foundation/collections/CVoidPtrArray.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/LEventHandler.h"
-#include "src/hiview/TTableStorageCVoidPtrArray.h"
-#include "src/hiview/TTableView.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/events/LEventHandler.h"
+#include "src/hiview/tables/TTableStorageCVoidPtrArray.h"
+#include "src/hiview/tables/TTableView.h"
 #include "TestViews.h"
 
 #include <deque>

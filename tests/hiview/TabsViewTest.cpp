@@ -5,9 +5,9 @@
 
 #include "carbon/views/ControlDefinitions.h"
 #include "src/foundation/core/LException.h"
-#include "src/hiview/CHITabsView.h"
-#include "src/hiview/CHITabsViewAttachment.h"
-#include "src/hiview/TContainerView.h"
+#include "src/hiview/views/CHITabsView.h"
+#include "src/hiview/attachments/CHITabsViewAttachment.h"
+#include "src/hiview/views/TContainerView.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // one that derives from TView alone, and a plain other class.
 #pragma once
 
-#include "src/hiview/TViewPlus.h"
+#include "src/hiview/views/TViewPlus.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/LPeriodical.h"
-#include "src/hiview/TTextView.h"
+#include "src/hiview/views/TTextView.h"
 
 #include <unistd.h>
 

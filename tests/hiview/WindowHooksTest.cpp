@@ -6,7 +6,7 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/events/EventDispatcher.h"
 #include "carbon/windows/WindowEvents.h"
-#include "src/hiview/UWindowEvents.h"
+#include "src/hiview/events/UWindowEvents.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 // pointer and a sticky press, in pictures.
 #include "GalleryFixture.h"
 
-#include "src/hiview/CZ6Button.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/Z6Button.h"
+#include "src/hiview/skin/CZ6Button.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/Z6Button.h"
 
 #include <vector>
 

@@ -13,11 +13,11 @@
 #include "corefoundation/CFBundle.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/LPeriodical.h"
-#include "src/hiview/CZ6Button.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/TContainerView.h"
-#include "src/hiview/UCGImagePool.h"
-#include "src/hiview/Z6Button.h"
+#include "src/hiview/skin/CZ6Button.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/views/TContainerView.h"
+#include "src/hiview/skin/UCGImagePool.h"
+#include "src/hiview/skin/Z6Button.h"
 
 #include <cairo.h>
 

@@ -3,8 +3,8 @@
 // holds: its drawings, and its clicks on and beside its image.
 #include "GalleryFixture.h"
 
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/Z6Picture.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/Z6Picture.h"
 
 #include <functional>
 #include <vector>

@@ -7,9 +7,9 @@
 
 #include "carbon/HeadlessPresenter.h"
 #include "corefoundation/CFBundle.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/UCGImagePool.h"
-#include "src/hiview/Z6Picture.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/UCGImagePool.h"
+#include "src/hiview/skin/Z6Picture.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // maximum.
 #include "Z6SmallViewsFixture.h"
 
-#include "src/hiview/UCGImagePool.h"
+#include "src/hiview/skin/UCGImagePool.h"
 
 #include <cmath>
 #include <numbers>

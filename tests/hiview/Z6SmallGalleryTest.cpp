@@ -4,10 +4,10 @@
 // that takes their clicks.
 #include "GalleryFixture.h"
 
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/Z6DisabilityView.h"
-#include "src/hiview/Z6FillIndicator.h"
-#include "src/hiview/Z6TimeDisplay.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/Z6DisabilityView.h"
+#include "src/hiview/skin/Z6FillIndicator.h"
+#include "src/hiview/skin/Z6TimeDisplay.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "HIViewFixture.h"
 
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/Z6FillIndicator.h"
-#include "src/hiview/Z6TimeDisplay.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/Z6FillIndicator.h"
+#include "src/hiview/skin/Z6TimeDisplay.h"
 
 #include <cstdlib>
 #include <functional>

@@ -7,8 +7,8 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/processes/Sound.h"
 #include "src/framework/views/CFDraw.h"
-#include "src/hiview/Z6DisabilityView.h"
-#include "src/hiview/Z6DrawerTitle.h"
+#include "src/hiview/skin/Z6DisabilityView.h"
+#include "src/hiview/skin/Z6DrawerTitle.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // window's is: its picture, and its captions met when the window grows.
 #include "GalleryFixture.h"
 
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/Z6Tabs.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/Z6Tabs.h"
 
 #include <vector>
 

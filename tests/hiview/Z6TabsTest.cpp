@@ -7,8 +7,8 @@
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/views/ControlDefinitions.h"
-#include "src/hiview/GetTViewFromControl.h"
-#include "src/hiview/Z6Tabs.h"
+#include "src/hiview/views/GetTViewFromControl.h"
+#include "src/hiview/skin/Z6Tabs.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include "base/MacMemory.h"
 #include "carbon/hiview/HIView.h"
-#include "src/hiview/CHIView.h"
+#include "src/hiview/views/CHIView.h"
 #include "src/builders/iso/UISOBuilder.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/clipboard/CClipboard.h"

@@ -20,7 +20,7 @@
 #include "src/framework/core/CDirector.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "tests/platform/carbon/ModelFixture.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 #include "tests/support/AlertRecorder.h"

@@ -20,7 +20,7 @@
 #include "resources/Resources.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/ui/PreferencesFixture.h"
 

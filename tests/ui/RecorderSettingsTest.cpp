@@ -19,7 +19,7 @@
 #include "src/disc/CDisc.h"
 #include "src/foundation/system/CPreferences.h"
 #include "src/foundation/threads/LXThread.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
 #include "src/recording/devices/CDeviceInfo.h"

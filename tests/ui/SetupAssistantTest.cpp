@@ -7,7 +7,7 @@
 
 #include "carbon/HeadlessPresenter.h"
 #include "src/foundation/core/LException.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/ScratchFolderTest.h"

@@ -24,8 +24,8 @@
 #include "src/framework/core/CDirector.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/recording/CRecorder.h"
 
 #include <deque>

@@ -12,9 +12,9 @@
 #include "src/framework/views/CFDraw.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CInlineText.h"
-#include "src/hiview/InlineEditing.h"
-#include "src/hiview/SInlineParams.h"
+#include "src/hiview/inline/CInlineText.h"
+#include "src/hiview/inline/InlineEditing.h"
+#include "src/hiview/inline/SInlineParams.h"
 #include "src/ui/progress/CCaption.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "src/app/controllers/CZ5ContentPane.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CInlineEditClient.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/inline/CInlineEditClient.h"
 
 class CAudioDisc;
 class CDisc;

@@ -12,7 +12,7 @@
 
 #include "base/MacTypes.h"
 #include "src/framework/core/CBureaucrat.h"
-#include "src/hiview/CHIView.h"
+#include "src/hiview/views/CHIView.h"
 
 class CRiduDORURDoc;
 class CWindow;

@@ -10,7 +10,7 @@
 #include "src/disc/tracks/CTrack.h"
 #include "src/disc/tracks/CTrackData.h"
 #include "src/foundation/messages/CACurs.h"
-#include "src/hiview/Z6TimeDisplay.h"
+#include "src/hiview/skin/Z6TimeDisplay.h"
 
 namespace {
 constexpr long kStartCursorPeriod = 60;

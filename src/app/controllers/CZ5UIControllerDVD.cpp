@@ -2,7 +2,7 @@
 
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/framework/menus/CBartender.h"
-#include "src/hiview/Z6Button.h"
+#include "src/hiview/skin/Z6Button.h"
 
 CZ5UIControllerDVD::CZ5UIControllerDVD(CRiduDORURDoc* document, const OSType* buttons, long count)
     : CZ5UIControllerData(document, buttons, count) {}

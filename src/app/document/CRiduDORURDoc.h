@@ -16,8 +16,8 @@
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/framework/documents/CDocument.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/LListener.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/events/LListener.h"
 #include "src/recording/devices/DeviceTypes.h"
 #include "src/ui/writesheets/CDeferredWriteChore.h"
 

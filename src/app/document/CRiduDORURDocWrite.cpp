@@ -36,7 +36,7 @@
 #include "src/framework/navigation/StDropAreaSuppressDrops.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
-#include "src/hiview/StDisableInlineEditing.h"
+#include "src/hiview/inline/StDisableInlineEditing.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/progress/CThermometerPane.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"

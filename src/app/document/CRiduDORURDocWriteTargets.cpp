@@ -22,7 +22,7 @@
 #include "src/framework/navigation/StDropAreaSuppressDrops.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
-#include "src/hiview/StDisableInlineEditing.h"
+#include "src/hiview/inline/StDisableInlineEditing.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/images/CHardDiskRecorder.h"
 #include "src/images/CImageFileRecorder.h"

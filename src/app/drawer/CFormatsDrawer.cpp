@@ -6,11 +6,11 @@
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/disc/kinds/UDiscSubType.h"
 #include "src/foundation/core/Fail.h"
-#include "src/hiview/CHITabsView.h"
-#include "src/hiview/CHITabsViewAttachment.h"
-#include "src/hiview/HIViewBinder.h"
-#include "src/hiview/UIBCarbonRuntime.h"
-#include "src/hiview/Z6Picture.h"
+#include "src/hiview/views/CHITabsView.h"
+#include "src/hiview/attachments/CHITabsViewAttachment.h"
+#include "src/hiview/attachments/HIViewBinder.h"
+#include "src/hiview/nib/UIBCarbonRuntime.h"
+#include "src/hiview/skin/Z6Picture.h"
 
 #include <algorithm>
 

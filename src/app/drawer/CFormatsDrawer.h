@@ -7,8 +7,8 @@
 #pragma once
 
 #include "carbon/events/CarbonEvents.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/nib/CNibDialog.h"
 
 #include <map>
 #include <string>

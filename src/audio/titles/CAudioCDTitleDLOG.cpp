@@ -7,7 +7,7 @@
 #include "src/framework/core/CApplication.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 
 namespace {
 constexpr long kOK = 100;

@@ -3,7 +3,7 @@
 // CD-title database.
 #pragma once
 
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class CAudioCDTitleDLOG : public CNibDialogDirector {
 public:

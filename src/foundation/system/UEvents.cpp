@@ -4,7 +4,7 @@
 #include "carbon/processes/ScriptManager.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/threads/LXThread.h"
-#include "src/hiview/TCarbonEvent.h"
+#include "src/hiview/events/TCarbonEvent.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "src/framework/core/CApplication.h"
 #include "src/framework/dialogs/CDialog.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/InlineEditing.h"
+#include "src/hiview/inline/InlineEditing.h"
 
 #include <unordered_map>
 

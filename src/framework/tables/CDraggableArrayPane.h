@@ -16,8 +16,8 @@
 #include "carbon/drag/Drag.h"
 #include "src/framework/core/CChore.h"
 #include "src/framework/tables/CArrayPane.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CInlineEditClient.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/inline/CInlineEditClient.h"
 
 class CDragTask;
 struct SInlineParams;

@@ -18,7 +18,7 @@
 #include "src/framework/controls/CGroupButtonEnclosure.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 #include "src/framework/views/CView.h"
-#include "src/hiview/CWindowDeactivator.h"
+#include "src/hiview/events/CWindowDeactivator.h"
 
 class CDesktop;
 class CDirector;

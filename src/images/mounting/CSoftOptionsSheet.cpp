@@ -10,9 +10,9 @@
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CEditTextFilterAttachment.h"
-#include "src/hiview/CNibDialog.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/inline/CEditTextFilterAttachment.h"
+#include "src/hiview/nib/CNibDialog.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 #include "src/images/mounting/CVolumeSizeFilter.h"
 #include "src/images/mounting/USoftPartitionFormat.h"
 

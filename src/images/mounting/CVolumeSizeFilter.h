@@ -2,7 +2,7 @@
 // to 2097152. Any other text disables OK and shows why beneath the field.
 #pragma once
 
-#include "src/hiview/CIntegerEditTextFilter.h"
+#include "src/hiview/inline/CIntegerEditTextFilter.h"
 
 class CVolumeSizeFilter : public CIntegerEditTextFilter {
 public:

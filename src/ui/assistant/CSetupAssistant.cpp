@@ -2,8 +2,8 @@
 
 #include "carbon/hiview/HIView.h"
 #include "src/framework/core/CApplication.h"
-#include "src/hiview/CNibDialog.h"
-#include "src/hiview/UIBCarbonRuntime.h"
+#include "src/hiview/nib/CNibDialog.h"
+#include "src/hiview/nib/UIBCarbonRuntime.h"
 
 #include <algorithm>
 #include <string>

@@ -9,8 +9,8 @@
 
 #include "base/MacTypes.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 #include <memory>
 #include <vector>

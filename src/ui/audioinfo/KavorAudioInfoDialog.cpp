@@ -20,8 +20,8 @@
 #include "src/framework/views/CPane.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
-#include "src/hiview/TCarbonEvent.h"
+#include "src/hiview/nib/CNibDialog.h"
+#include "src/hiview/events/TCarbonEvent.h"
 
 #include <map>
 

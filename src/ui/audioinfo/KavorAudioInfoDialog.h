@@ -10,10 +10,10 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/hiview/CHITabsView.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CNibDialogDirector.h"
-#include "src/hiview/TEventHandler.h"
+#include "src/hiview/views/CHITabsView.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
+#include "src/hiview/events/TEventHandler.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "src/ui/iteminfo/CInfoIconView.h"
 
 #include "carbon/hiview/HIView.h"
-#include "src/hiview/TViewRegistrar.h"
+#include "src/hiview/views/TViewRegistrar.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "carbon/icons/IconServices.h"
-#include "src/hiview/TViewPlus.h"
+#include "src/hiview/views/TViewPlus.h"
 
 class CInfoIconView : public TViewPlus {
 public:

@@ -11,7 +11,7 @@
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/ui/UISOBuilderIcons.h"
 #include "src/ui/iteminfo/CInfoIconView.h"
 

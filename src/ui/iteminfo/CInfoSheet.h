@@ -10,7 +10,7 @@
 #include "src/builders/iso/tISO9660Node.h"
 #include "src/builders/iso/tISOTreeInfo.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class CISOBuilder;
 class CWindow;

@@ -2,7 +2,7 @@
 // when both entries are the same, letter case and all.
 #pragma once
 
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class CNewPassphraseDialog : public CNibDialogDirector {
 public:

@@ -1,7 +1,7 @@
 #include "src/ui/passphrase/CValidatePassphraseDialog.h"
 
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/ui/passphrase/CAuthenticateVerifier.h"
 #include "src/ui/passphrase/PassphraseRefusal.h"
 

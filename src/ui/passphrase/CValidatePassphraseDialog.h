@@ -3,7 +3,7 @@
 // on the dialog says so and the user may try again.
 #pragma once
 
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class CAuthenticateVerifier;
 

@@ -9,8 +9,8 @@
 #include "src/foundation/system/CPreferences.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CHITabsView.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/views/CHITabsView.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
 
 KavorPrefsDialog* KavorPrefsDialog::sKavorPrefsDialog = nullptr;

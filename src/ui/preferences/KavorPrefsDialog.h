@@ -10,8 +10,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class KavorPrefsDialog : public CNibDialogDirector {
 public:

@@ -8,8 +8,8 @@
 
 #include "base/MacTypes.h"
 #include "src/foundation/core/LPeriodical.h"
-#include "src/hiview/CHIView.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 #include "src/ui/recordersettings/CRecorderMediaInfo.h"
 #include "src/ui/recordersettings/CRecorderSettings.h"
 

@@ -8,7 +8,7 @@
 #include "carbon/icons/IconServices.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class CDiscWrittenDLOG : public CNibDialogDirector, public LPeriodical {
 public:

@@ -9,7 +9,7 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
-#include "src/hiview/CNibDialog.h"
+#include "src/hiview/nib/CNibDialog.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class CWindow;
 

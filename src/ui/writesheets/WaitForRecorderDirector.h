@@ -8,7 +8,7 @@
 
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/text/TCFString.h"
-#include "src/hiview/CNibDialogDirector.h"
+#include "src/hiview/nib/CNibDialogDirector.h"
 
 class WaitForRecorderDirector : public CNibDialogDirector, public LPeriodical {
 public:

@@ -6,7 +6,7 @@
 #include "carbon/drag/Drag.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/framework/drag/CPaneCatcher.h"
-#include "src/hiview/InlineEditing.h"
+#include "src/hiview/inline/InlineEditing.h"
 
 #include <gtest/gtest.h>
 

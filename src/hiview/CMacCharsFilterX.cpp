@@ -1,5 +1,0 @@
-#include "src/hiview/CMacCharsFilterX.h"
-
-unsigned long CMacCharsFilterX::ConvertChar(unsigned long c, const TCFString&, const SInlineRefCon*, bool) {
-    return c == ':' ? '-' : c;
-}

@@ -1,7 +1,0 @@
-#include "src/hiview/CMouseTrackingTarget.h"
-
-void CMouseTrackingTarget::HandleMouseEntered(EventHandlerCallRef, TCarbonEvent&, void*) {}
-
-void CMouseTrackingTarget::HandleMouseExited(EventHandlerCallRef, TCarbonEvent&, void*) {}
-
-void CMouseTrackingTarget::GetMouseTrackingRgn(RgnHandle, void*) {}

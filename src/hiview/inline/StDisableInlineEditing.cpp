@@ -1,0 +1,7 @@
+#include "src/hiview/inline/StDisableInlineEditing.h"
+
+#include "src/hiview/inline/InlineEditing.h"
+
+StDisableInlineEditing::StDisableInlineEditing() { DisableInlineEditing(); }
+
+StDisableInlineEditing::~StDisableInlineEditing() { EnableInlineEditing(); }

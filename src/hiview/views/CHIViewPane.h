@@ -1,0 +1,59 @@
+// The root of a classic pane tree that lives inside a TPaneView. The root
+// covers the view's frame and its subviews are the classic panes, in the
+// coordinates of the view's superview. The view hands it drawing, size
+// changes, state changes and clicks; the panes invalidate through the view.
+#pragma once
+
+#include "src/framework/controls/CGroupButtonEnclosure.h"
+#include "src/framework/views/CView.h"
+#include "src/hiview/views/CHIView.h"
+#include "src/hiview/events/TCarbonEvent.h"
+
+class CPane;
+class TPaneView;
+
+class CHIViewPane : public CView, public CGroupButtonEnclosure {
+public:
+    CHIViewPane() = default;
+    ~CHIViewPane() override;
+
+    // The supervisor is the nib dialog being built, when there is one, else
+    // the application.
+    void IHIViewPane(TPaneView* view);
+
+    bool ReallyVisible() const override;
+    // The view's frame, each edge cut toward zero; the frame keeps only its
+    // bottom and right.
+    void GetFrame(LongRect* frame) const override;
+    void GetInterior(LongRect* interior) const override;
+    void GetAperture(LongRect* aperture) const override;
+    // The port of the window the view is in now.
+    CGrafPtr GetMacPort() const override;
+
+    // area: in the panes' coordinates.
+    virtual void DrawContent(Rect& area);
+    // How far each edge of the view moved.
+    virtual void ChangeBounds(Rect& deltas);
+    virtual void ActiveStateChanged();
+    virtual void EnabledStateChanged();
+    // A mouse-down on a subview of the view goes to the panes under it as a
+    // drag or a click; the answer is always paramErr.
+    virtual OSStatus InterceptSubviewClick(EventHandlerCallRef callRef, TCarbonEvent& mouseEvent);
+    virtual void SetNeedsDisplay(Boolean needsDisplay);
+    virtual void SetNeedsDisplayInRegion(RgnHandle region, Boolean needsDisplay);
+
+    void Bind(SInt32 bindFlags, SInt32 growFlags);
+    // Throws 'nilP' without a view.
+    CHIView GetEmbeddingCHIView() const;
+    TPaneView* GetTPaneView() const { return fTPaneView; }
+
+    // The first enclosure of the pane, itself included, that is such a root.
+    static CHIViewPane* GetHIViewPaneForPane(CPane* pane);
+
+private:
+    void ViewFrame(LongRect* frame) const;
+
+    TPaneView* fTPaneView = nullptr;
+    bool fBusyDrawing = false;
+    bool fBusyClicking = false;
+};
