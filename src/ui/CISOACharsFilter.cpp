@@ -1,7 +1,7 @@
 #include "src/ui/CISOACharsFilter.h"
 
 #include "carbon/processes/Sound.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/ui/UNameCharacterCheck.h"
 
 char CISOACharsFilter::ConvertChar(CVersatileDialogText*, char ch) {

@@ -1,7 +1,7 @@
 #include "src/ui/CISODCharsFilter.h"
 
 #include "carbon/processes/Sound.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/ui/UNameCharacterCheck.h"
 
 char CISODCharsFilter::ConvertChar(CVersatileDialogText*, char ch) {

@@ -1,7 +1,7 @@
 #include "src/ui/CISOFileNameFilter.h"
 
 #include "carbon/processes/Sound.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/builders/names/ISONames.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/dialogs/CVersatileDialogText.h"

@@ -1,4 +1,4 @@
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/hiview/inline/UCNameChars.h"
 
 #include <gtest/gtest.h>

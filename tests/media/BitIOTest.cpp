@@ -1,4 +1,4 @@
-#include "src/media/mpeg/BitIO.h"
+#include "src/media/streams/BitIO.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the bottom row up, and its pixels turned into images that outlive it.
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
-#include "src/media/StCGBitmapContext.h"
+#include "src/media/pictures/StCGBitmapContext.h"
 
 #include <gtest/gtest.h>
 

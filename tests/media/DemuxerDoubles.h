@@ -2,8 +2,8 @@
 // vector, its output gathers each stream's bytes.
 #pragma once
 
-#include "src/media/mpeg/CDemuxerInput.h"
-#include "src/media/mpeg/CDemuxerOutput.h"
+#include "src/media/streams/CDemuxerInput.h"
+#include "src/media/streams/CDemuxerOutput.h"
 
 #include <cstring>
 #include <map>

@@ -1,17 +1,17 @@
 // Broken, truncated and lying streams: every failure is the documented code,
 // never a fault or a hang.
 #include "src/foundation/core/LException.h"
-#include "src/media/mpeg/CDemuxer.h"
+#include "src/media/streams/CDemuxer.h"
 #include "tests/media/DemuxerDoubles.h"
-#include "src/media/mpeg/CDemuxerControl.h"
-#include "src/media/mpeg/CDemuxerInput.h"
-#include "src/media/mpeg/CDemuxerOutput.h"
-#include "src/media/mpeg/CMuxer.h"
-#include "src/media/mpeg/CMuxerDataStream.h"
-#include "src/media/mpeg/CMuxerInputAC3Audio.h"
-#include "src/media/mpeg/CMuxerInputMPEG1Audio.h"
-#include "src/media/mpeg/CMuxerInputMPEG1Video.h"
-#include "src/media/mpeg/CMuxerOutput.h"
+#include "src/media/streams/CDemuxerControl.h"
+#include "src/media/streams/CDemuxerInput.h"
+#include "src/media/streams/CDemuxerOutput.h"
+#include "src/media/streams/CMuxer.h"
+#include "src/media/streams/CMuxerDataStream.h"
+#include "src/media/streams/CMuxerInputAC3Audio.h"
+#include "src/media/streams/CMuxerInputMPEG1Audio.h"
+#include "src/media/streams/CMuxerInputMPEG1Video.h"
+#include "src/media/streams/CMuxerOutput.h"
 #include "tests/media/MPEGStreamFixture.h"
 
 #include <gtest/gtest.h>

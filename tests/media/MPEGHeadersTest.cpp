@@ -1,4 +1,4 @@
-#include "src/media/mpeg/CMPEGTool.h"
+#include "src/media/streams/CMPEGTool.h"
 #include "tests/media/MPEGStreamFixture.h"
 
 #include <gtest/gtest.h>

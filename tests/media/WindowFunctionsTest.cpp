@@ -1,4 +1,4 @@
-#include "src/media/CWindowFunctions.h"
+#include "src/media/conversion/CWindowFunctions.h"
 
 #include <gtest/gtest.h>
 

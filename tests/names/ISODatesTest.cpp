@@ -1,4 +1,4 @@
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 
 #include <gtest/gtest.h>
 

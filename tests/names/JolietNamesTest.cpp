@@ -1,5 +1,5 @@
 #include "NameTestSupport.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 
 #include <gtest/gtest.h>
 

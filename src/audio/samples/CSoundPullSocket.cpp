@@ -3,7 +3,7 @@
 #include "src/audio/samples/CSampleRateConverter.h"
 #include "src/audio/samples/CSoundConverterInputSocket.h"
 #include "src/foundation/core/LException.h"
-#include "src/media/CWindowFunctions.h"
+#include "src/media/conversion/CWindowFunctions.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "src/audio/samples/CSoundPushSocket.h"
 #include "src/audio/samples/CSoundTraits.h"
-#include "src/media/CDataPullSocket.h"
+#include "src/media/pipeline/CDataPullSocket.h"
 
 class CSoundPullSocket : public CDataPullSocket, public CSoundTraits {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "src/audio/samples/CSoundTraits.h"
-#include "src/media/CDataPushSocket.h"
+#include "src/media/pipeline/CDataPushSocket.h"
 
 class CSoundPushSocket : public CDataPushSocket, public CSoundTraits {
 public:

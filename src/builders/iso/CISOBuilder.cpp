@@ -7,7 +7,7 @@
 #include "src/builders/iso/CISODirVisitor.h"
 #include "src/builders/iso/CISOLayout.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/builders/iso/VirtualFileContents.h"
 #include "src/foundation/collections/CArray.h"
 #include "text/TextEncodings.h"

@@ -5,10 +5,10 @@
 
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/builders/iso/ISODates.h"
-#include "src/builders/iso/ISODirectoryRecord.h"
+#include "src/builders/iso/records/ISODates.h"
+#include "src/builders/iso/records/ISODirectoryRecord.h"
 #include "src/builders/names/ISOFinalNames.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/builders/names/JolietNames.h"
 #include "src/images/sectors/CSectorizer.h"
 

@@ -3,7 +3,7 @@
 
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/builders/names/JolietNames.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"

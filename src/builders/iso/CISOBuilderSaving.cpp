@@ -9,7 +9,7 @@
 #include "src/builders/iso/CISOLayout.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/saving/CISOSaver.h"
-#include "src/builders/iso/ISODates.h"
+#include "src/builders/iso/records/ISODates.h"
 #include "src/builders/saving/ISOSavedNode.h"
 #include "src/builders/hfs/UHFSExtras.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"

@@ -3,7 +3,7 @@
 #include "src/builders/iso/CISODir.h"
 
 #include "corefoundation/CFString.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/collections/qsortplusplus.h"
 #include "text/TextEncodings.h"

@@ -4,10 +4,10 @@
 
 #include "base/Endian.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/builders/iso/ISODates.h"
-#include "src/builders/iso/ISODirectoryRecord.h"
+#include "src/builders/iso/records/ISODates.h"
+#include "src/builders/iso/records/ISODirectoryRecord.h"
 #include "src/builders/names/ISOEntryNames.h"
-#include "src/builders/iso/ISOPathTableRecord.h"
+#include "src/builders/iso/records/ISOPathTableRecord.h"
 #include "src/images/sectors/CSectorizer.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 
 #include "base/Endian.h"
 #include "base/MacErrors.h"
-#include "src/builders/iso/ISODates.h"
-#include "src/builders/iso/ISODirectoryRecord.h"
+#include "src/builders/iso/records/ISODates.h"
+#include "src/builders/iso/records/ISODirectoryRecord.h"
 #include "src/builders/names/ISOFinalNames.h"
 #include "src/builders/sessions/tISOScannerInfo.h"
 #include "src/foundation/core/Fail.h"

@@ -2,7 +2,7 @@
 
 #include "base/DateTimeUtils.h"
 #include "files/forks/FSFinderInfo.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "text/TextEncodings.h"
 
 #include <algorithm>

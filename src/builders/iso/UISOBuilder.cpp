@@ -5,7 +5,7 @@
 #include "src/builders/iso/CISODir.h"
 #include "src/builders/iso/CISOLayout.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/builders/names/JolietNames.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/core/Fail.h"

@@ -1,7 +1,7 @@
 #include "src/builders/names/ISOFinalNames.h"
 
 #include "src/builders/names/ISONamesInUse.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/foundation/text/UMacRomanText.h"
 #include "src/foundation/text/UNameConversion.h"
 #include "text/TextEncodings.h"

@@ -1,6 +1,6 @@
 #include "src/builders/names/ISONames.h"
 
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/foundation/text/UMacRomanText.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "base/DateTimeUtils.h"
 #include "base/Endian.h"
-#include "src/builders/iso/ISODates.h"
+#include "src/builders/iso/records/ISODates.h"
 #include "src/foundation/text/CRC16.h"
 #include "src/foundation/text/TCFString.h"
 

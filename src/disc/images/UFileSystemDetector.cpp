@@ -1,7 +1,7 @@
 #include "src/disc/images/UFileSystemDetector.h"
 
 #include "base/Endian.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/images/readers/CReader.h"

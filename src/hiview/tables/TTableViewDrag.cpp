@@ -9,7 +9,7 @@
 #include "src/builders/CBBArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/drag/CDropData.h"
-#include "src/media/StCGBitmapContext.h"
+#include "src/media/pictures/StCGBitmapContext.h"
 #include "src/hiview/views/StRegion.h"
 #include "src/hiview/views/StWindowPortAtOrigin.h"
 #include "src/hiview/events/UCarbonEvents.h"

@@ -4,7 +4,7 @@
 #include "carbon/processes/Sound.h"
 #include "src/builders/iso/CISOBuilder.h"
 #include "src/builders/iso/CISORootDir.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UAliases.h"

@@ -2,8 +2,8 @@
 
 #include "base/Clock.h"
 #include "base/Endian.h"
-#include "src/builders/iso/ISODates.h"
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISODates.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/builders/names/JolietNames.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"

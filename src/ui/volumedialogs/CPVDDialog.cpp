@@ -1,6 +1,6 @@
 #include "src/ui/volumedialogs/CPVDDialog.h"
 
-#include "src/builders/iso/ISOUtils.h"
+#include "src/builders/iso/records/ISOUtils.h"
 #include "src/foundation/core/Fail.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/dialogs/StStaticTextAsControls.h"

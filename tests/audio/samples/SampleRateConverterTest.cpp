@@ -1,7 +1,7 @@
 #include "SoundTestSockets.h"
 #include "src/audio/samples/CSampleRateConverter.h"
 #include "src/foundation/core/LException.h"
-#include "src/media/CWindowFunctions.h"
+#include "src/media/conversion/CWindowFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,0 @@
-#include "src/media/CWindowFunctions.h"
-
-#include <cmath>
-#include <numbers>
-
-double CWindowFunctions::HannWindow(double phase) {
-    if (phase < -std::numbers::pi || phase > std::numbers::pi) return 0.0;
-    return 0.5 + 0.5 * std::cos(phase);
-}

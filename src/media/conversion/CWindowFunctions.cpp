@@ -1,0 +1,9 @@
+#include "src/media/conversion/CWindowFunctions.h"
+
+#include <cmath>
+#include <numbers>
+
+double CWindowFunctions::HannWindow(double phase) {
+    if (phase < -std::numbers::pi || phase > std::numbers::pi) return 0.0;
+    return 0.5 + 0.5 * std::cos(phase);
+}
