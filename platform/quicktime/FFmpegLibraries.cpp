@@ -38,6 +38,7 @@ const FFmpegLibraries& FFmpegLibraries::Calls() {
 bool FFmpegLibraries::Load() {
     void* const handles[] = {Open("avformat", LIBAVFORMAT_VERSION_MAJOR), Open("avcodec", LIBAVCODEC_VERSION_MAJOR),
                              Open("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+                             Open("swscale", LIBSWSCALE_VERSION_MAJOR),
                              Open("avutil", LIBAVUTIL_VERSION_MAJOR)};
     for (void* handle : handles)
         if (!handle) return false;

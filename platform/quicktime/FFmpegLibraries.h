@@ -12,11 +12,13 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #define KAVOR_FFMPEG_CALLS(CALL) \
     CALL(av_channel_layout_default) \
     CALL(av_dict_free) \
+    CALL(av_find_best_stream) \
     CALL(av_dict_set) \
     CALL(av_frame_alloc) \
     CALL(av_frame_free) \
@@ -43,6 +45,7 @@ extern "C" {
     CALL(avcodec_receive_packet) \
     CALL(avcodec_send_frame) \
     CALL(avcodec_send_packet) \
+    CALL(avio_size) \
     CALL(avformat_close_input) \
     CALL(avformat_find_stream_info) \
     CALL(avformat_open_input) \
@@ -51,7 +54,10 @@ extern "C" {
     CALL(swr_free) \
     CALL(swr_get_out_samples) \
     CALL(swr_init) \
-    CALL(swr_set_matrix)
+    CALL(swr_set_matrix) \
+    CALL(sws_freeContext) \
+    CALL(sws_getContext) \
+    CALL(sws_scale)
 
 class FFmpegLibraries {
 public:
