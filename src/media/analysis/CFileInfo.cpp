@@ -17,6 +17,8 @@ TCFString FourCharacters(OSType format) {
     return TCFString(text);
 }
 
+constexpr short kDiscMessages = 202, kMissingItem = 42;
+
 bool IsOneOf(OSType format, std::initializer_list<OSType> formats) {
     for (OSType each : formats)
         if (each == format) return true;
@@ -53,7 +55,12 @@ CFileInfo::CFileInfo(const TFSSpec& spec) {
 
 CFileInfo::CFileInfo(CKavorStream& stream) {
     TFSSpec file;
-    if (OSErr err = stream.ReadAlias(file, nullptr)) LException::Throw(err);
+    TCFString missing;
+    if (OSErr err = stream.ReadAlias(file, nullptr, &missing)) {
+        // The disc messages' note of an item that cannot be found, naming it.
+        TCFString note = TCFString(kDiscMessages, kMissingItem);
+        LException::Throw(err, note.IsEmpty() ? missing : note.PlugParams(TCFString(), missing));
+    }
     fFileSpec = file;
     fFileLength = UFSSpec::GetLength(fFileSpec, false).Value();
     const UInt32 low = stream.ReadUInt32(), high = stream.ReadUInt32();

@@ -44,7 +44,7 @@ void CKavorStream::WriteAlias(const TFSSpec& file, const TFSSpec* base) {
     DisposeHandle(reinterpret_cast<Handle>(alias));
 }
 
-OSErr CKavorStream::ReadAlias(TFSSpec& file, const TFSSpec* base) {
+OSErr CKavorStream::ReadAlias(TFSSpec& file, const TFSSpec* base, TCFString* missingName) {
     const UInt32 size = ReadUInt32();
     if (size == 0 || size > kLargestAlias) return paramErr;
     Handle alias = NewHandle(Size(size));
@@ -57,6 +57,10 @@ OSErr CKavorStream::ReadAlias(TFSSpec& file, const TFSSpec* base) {
         Boolean changed = false;
         err = FSResolveAlias(base ? &from : nullptr, reinterpret_cast<AliasHandle>(alias), &target, &changed);
         if (err == noErr) file = TFSSpec(target);
+        HFSUniStr255 name;
+        if (err != noErr && missingName &&
+            FSCopyAliasInfo(reinterpret_cast<AliasHandle>(alias), &name, nullptr) == noErr)
+            *missingName = TCFString(name);
     } catch (...) {
         DisposeHandle(alias);
         throw;

@@ -19,8 +19,9 @@ public:
     // A 32-bit length, then the alias record of the file (relative to base
     // when one is given).
     void WriteAlias(const TFSSpec& file, const TFSSpec* base);
-    // 0 with the file, or the resolver's status (-43 for a vanished file).
-    OSErr ReadAlias(TFSSpec& file, const TFSSpec* base);
+    // 0 with the file, or the resolver's status (-43 for a vanished file);
+    // missingName, when given, gets the name the record keeps.
+    OSErr ReadAlias(TFSSpec& file, const TFSSpec* base, TCFString* missingName = nullptr);
 
     void WriteUInt32(UInt32 value);
     UInt32 ReadUInt32();

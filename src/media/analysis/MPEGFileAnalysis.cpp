@@ -135,12 +135,14 @@ bool GetMuxedVideoTimeInfo(CFileBitIO& io, long frameRate, TimeInfo& info) {
     return haveStart && haveEnd;
 }
 
+// Multiplexers write navigation packs with empty fields for the DVD
+// authoring to fill: such a stream is a program stream until it is authored.
 bool IsVOBSource(CMediaReader& reader) {
     const SInt64 length = reader.GetLength().Value();
     if (length <= kSector || length % kSector != 0) return false;
     unsigned char bytes[kSector];
     reader.Read(bytes, kSector, Int64(0));
-    return CMediaReaderVOBFile::SectorIsNV_PCK(bytes);
+    return CMediaReaderVOBFile::SectorIsNV_PCK(bytes) && ReadBE32(bytes + 1039) != 0;
 }
 
 UInt32 GetMaxVobuRef(const VOBU_SRI& sri, bool forward) {

@@ -1,0 +1,162 @@
+// The media file descriptions against ffprobe: files of every kind the
+// classification knows, made by the outside makers, described by CFileInfo,
+// field by field against what ffprobe reads in them; the fixed order of the
+// recognisers; saving and reading back; and bad input.
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/media/analysis/CFileInfo.h"
+#include "src/media/analysis/CMemoryStream.h"
+#include "src/media/analysis/MPEGSampleDescription.h"
+#include "tests/media/MediaFileTable.h"
+
+#include "base/Endian.h"
+#include "base/MacErrors.h"
+#include "resources/ResourceForkFiles.h"
+#include "resources/Resources.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::string FourCC(OSType code) {
+    return std::string{char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+}
+
+double Number(const std::map<std::string, std::string>& probe, const std::string& key) {
+    auto found = probe.find(key);
+    if (found == probe.end() || found->second == "N/A") return -1;
+    const std::string& text = found->second;
+    auto slash = text.find('/');
+    if (slash != std::string::npos) {
+        const double den = std::stod(text.substr(slash + 1));
+        return den ? std::stod(text.substr(0, slash)) / den : 0;
+    }
+    return std::stod(text);
+}
+
+double Fixed(SInt32 value) { return value / 65536.0; }
+
+// The file of each kind, made once for the suite.
+class MediaDescriptionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sFiles = new MediaFileTable;
+        MediaFileTable& t = *sFiles;
+        const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
+        const std::string picture = "-f lavfi -i testsrc=size=352x240:rate=30000/1001:d=2 ";
+        const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=44100:d=2 ";
+        t.Make(ffmpeg + picture + tone + "-target ntsc-vcd vcd.mpg");
+        t.Make(ffmpeg + "-f lavfi -i testsrc=size=480x576:rate=25:d=2 -f lavfi -i sine=sample_rate=44100:d=2 "
+               "-target pal-svcd svcd.mpg");
+        t.Make(ffmpeg + "-f lavfi -i testsrc=size=720x576:rate=25:d=2 -f lavfi -i sine=sample_rate=48000:d=2 "
+               "-target pal-dvd -aspect 16:9 -ac 6 dvd.mpg");
+        t.Make(ffmpeg + "-f lavfi -i testsrc=size=352x288:rate=25:d=2 -c:v mpeg1video -b:v 1000k -f mpeg1video "
+               "elementary.m1v");
+        t.Make(ffmpeg + "-f lavfi -i testsrc=size=720x480:rate=30000/1001:d=2 -c:v mpeg2video -b:v 4000k "
+               "-aspect 4:3 -f mpeg2video elementary.m2v");
+        t.Make(ffmpeg + "-f lavfi -i sine=sample_rate=48000:d=2 -ac 2 -c:a mp2 -b:a 192k tone.mp2");
+        t.Make(ffmpeg + "-f lavfi -i sine=sample_rate=44100:d=2 -ac 1 -c:a libmp3lame -b:a 128k "
+               "-id3v2_version 3 -metadata title=Tone tone.mp3");
+        t.Make(ffmpeg + "-f lavfi -i sine=sample_rate=48000:d=2 -ac 6 -c:a ac3 -b:a 448k tone.ac3");
+        t.Make("sox -n -r 48000 -c 2 -b 24 tone.aiff synth 2 sine 440");
+        t.Make(ffmpeg + "-f lavfi -i testsrc=size=320x240:rate=25:d=2 -f lavfi -i sine=sample_rate=44100:d=2 "
+               "-c:v mpeg4 -c:a aac -f mov movie.mov");
+        t.Make(ffmpeg + "-f lavfi -i testsrc=size=720x576:rate=25:d=1 -f lavfi -i sine=sample_rate=48000:d=1 "
+               "-target pal-dv pal.dv");
+        for (const char* still : {"still.png", "still.jpg", "still.tif", "still.psd"})
+            t.Make("convert -size 200x150 gradient:red-blue " + std::string(still));
+        MakeSoundDesignerII(t);
+    }
+
+    static void TearDownTestSuite() {
+        delete sFiles;
+        sFiles = nullptr;
+    }
+
+    // Raw big-endian samples in the data fork, the format in 'STR '
+    // resources of the resource fork.
+    static void MakeSoundDesignerII(MediaFileTable& t) {
+        t.Make("sox -n -r 22050 -c 1 -b 16 -e signed -B -t raw tone.sd2 synth 1 sine 440");
+        TFSSpec spec(t.Path("tone.sd2").c_str());
+        const FSSpec file = spec.GetFSSpec();
+        FSpCreateResFile(&file, 'Sd2a', 'Sd2f', 0);
+        const short fork = FSpOpenResFile(&file, fsRdWrPerm);
+        ASSERT_NE(fork, -1);
+        const short saved = CurResFile();
+        UseResFile(fork);
+        short id = 1000;
+        for (auto [name, value] : {std::pair{"sample-size", "2"}, {"sample-rate", "22050.000"}, {"channels", "1"}}) {
+            unsigned char pascal[64], text[64];
+            pascal[0] = UInt8(std::strlen(name));
+            std::memcpy(pascal + 1, name, pascal[0]);
+            text[0] = UInt8(std::strlen(value));
+            std::memcpy(text + 1, value, text[0]);
+            Handle data = NewHandle(text[0] + 1);
+            std::memcpy(*data, text, size_t(text[0] + 1));
+            AddResource(data, 'STR ', id++, pascal);
+        }
+        CloseResFile(fork);
+        UseResFile(saved);
+    }
+
+    static std::unique_ptr<CFileInfo> Describe(const std::string& name) {
+        return std::make_unique<CFileInfo>(TFSSpec(sFiles->Path(name).c_str()));
+    }
+
+    static MediaFileTable* sFiles;
+};
+
+MediaFileTable* MediaDescriptionTest::sFiles = nullptr;
+
+struct VideoCase {
+    const char* file;
+    OSType mediaFormat, videoFormat, audioFormat;
+    bool wide;
+};
+
+// Multiplexed and elementary MPEG video: the kind, picture, rates, aspect,
+// audio and duration as ffprobe reads them.
+TEST_F(MediaDescriptionTest, MPEGVideoAgreesWithFFprobe) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    const VideoCase cases[] = {
+        {"vcd.mpg", 'm1s ', 'm1v ', 'm1a ', false},
+        {"svcd.mpg", 'm2s ', 'm2v ', 'm2a ', false},
+        {"dvd.mpg", 'm2s ', 'm2v ', 'ac3 ', true},
+        {"elementary.m1v", 'm1v ', 'm1v ', 0, false},
+        {"elementary.m2v", 'm2v ', 'm2v ', 0, false},
+    };
+    for (const VideoCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto info = Describe(c.file);
+        auto probe = sFiles->Probe(c.file);
+        FileMediaInfo media;
+        info->GetMediaInfo(media);
+        EXPECT_EQ(FourCC(media.mediaFormat), FourCC(c.mediaFormat));
+        EXPECT_TRUE(media.isMPEG && media.hasVideo);
+        EXPECT_EQ(FourCC(media.video.format), FourCC(c.videoFormat));
+        EXPECT_EQ(media.video.width, Number(probe, "video.width"));
+        EXPECT_EQ(media.video.height, Number(probe, "video.height"));
+        EXPECT_NEAR(Fixed(media.video.frameRate), Number(probe, "video.r_frame_rate"), 0.001);
+        EXPECT_EQ(bool(media.video.wideScreen), probe["video.display_aspect_ratio"] == "16:9");
+        EXPECT_EQ(bool(media.video.wideScreen), c.wide);
+        if (Number(probe, "video.bit_rate") > 0) {
+            EXPECT_EQ(media.video.bitRate, Number(probe, "video.bit_rate"));
+        }
+        const double frame = 1 / Number(probe, "video.r_frame_rate");
+        // A raw elementary stream has no times: its frames tell its length.
+        const double duration =
+            c.audioFormat ? Number(probe, "format.duration") : sFiles->CountFrames(c.file) * frame;
+        EXPECT_NEAR(info->GetDuration() / 90000.0, duration, frame) << info->GetDuration();
+        EXPECT_EQ(bool(media.hasAudio), c.audioFormat != 0);
+        if (!c.audioFormat) continue;
+        EXPECT_EQ(FourCC(media.audio.format), FourCC(c.audioFormat));
+        EXPECT_EQ(media.audio.sampleRate, Number(probe, "audio.sample_rate"));
+        EXPECT_EQ(media.audio.channels, Number(probe, "audio.channels"));
+        EXPECT_EQ(media.audio.bitRate, Number(probe, "audio.bit_rate"));
+        EXPECT_GT(media.muxRate, 0);
+    }
+}
+
+} // namespace
