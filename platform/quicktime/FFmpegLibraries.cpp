@@ -53,5 +53,8 @@ bool FFmpegLibraries::Load() {
     complete = complete && name != nullptr;
     KAVOR_FFMPEG_CALLS(KAVOR_FFMPEG_FIND)
 #undef KAVOR_FFMPEG_FIND
+    // Damaged input is reported by the movie calls' own codes; the
+    // libraries' notes about it would only clutter the standard error.
+    if (complete) av_log_set_level(AV_LOG_FATAL);
     return complete;
 }

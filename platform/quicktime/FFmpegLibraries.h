@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -26,6 +27,7 @@ extern "C" {
     CALL(av_frame_unref) \
     CALL(av_get_audio_frame_duration2) \
     CALL(av_get_bits_per_sample) \
+    CALL(av_log_set_level) \
     CALL(av_mallocz) \
     CALL(av_new_packet) \
     CALL(av_packet_alloc) \

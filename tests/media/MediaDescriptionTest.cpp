@@ -159,4 +159,112 @@ TEST_F(MediaDescriptionTest, MPEGVideoAgreesWithFFprobe) {
     }
 }
 
+struct AudioCase {
+    const char* file;
+    OSType mediaFormat, audioFormat;
+    double frameSeconds; // the tolerance of the duration: one audio frame
+};
+
+// Elementary MPEG audio, AC-3 and AIFF: format, rate, channels, bit rate and
+// duration as ffprobe reads them.
+TEST_F(MediaDescriptionTest, SoundFilesAgreeWithFFprobe) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    const AudioCase cases[] = {
+        {"tone.mp2", 'm1a ', 'm1a ', 1152 / 48000.0},
+        {"tone.mp3", 'm1a ', 'm1a ', 1152 / 44100.0},
+        {"tone.ac3", 'ac3 ', 'ac3 ', 1536 / 48000.0},
+        {"tone.aiff", 'aiff', 'pcm ', 1 / 48000.0},
+    };
+    for (const AudioCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto info = Describe(c.file);
+        auto probe = sFiles->Probe(c.file);
+        FileMediaInfo media;
+        info->GetMediaInfo(media);
+        EXPECT_EQ(FourCC(media.mediaFormat), FourCC(c.mediaFormat));
+        EXPECT_TRUE(media.hasAudio);
+        EXPECT_FALSE(media.hasVideo || media.hasPicture);
+        EXPECT_EQ(FourCC(media.audio.format), FourCC(c.audioFormat));
+        EXPECT_EQ(media.audio.sampleRate, Number(probe, "audio.sample_rate"));
+        EXPECT_EQ(media.audio.channels, Number(probe, "audio.channels"));
+        EXPECT_EQ(media.audio.bitRate, Number(probe, "audio.bit_rate"));
+        EXPECT_NEAR(info->GetDuration() / 90000.0, Number(probe, "format.duration"), c.frameSeconds);
+        EXPECT_EQ(info->GetSampleDescriptionCount(), 1);
+    }
+    auto ac3 = Describe("tone.ac3");
+    EXPECT_EQ(ac3->GetAudioFormatDescription(), TCFString("AC-3 3/2 + LFE"));
+    EXPECT_EQ(Describe("tone.mp2")->GetAudioFormatDescription(), TCFString("MPEG1"));
+}
+
+// Sound Designer II: raw samples, the format in the resource fork (no outside
+// reader knows the form; sox made the samples: 1 s, 22050 Hz, 16-bit mono).
+TEST_F(MediaDescriptionTest, SoundDesignerIIFromItsResources) {
+    auto info = Describe("tone.sd2");
+    FileMediaInfo media;
+    info->GetMediaInfo(media);
+    EXPECT_EQ(FourCC(media.mediaFormat), "SDII");
+    EXPECT_EQ(FourCC(media.audio.format), "pcm ");
+    EXPECT_EQ(media.audio.sampleRate, 22050);
+    EXPECT_EQ(media.audio.channels, 1);
+    EXPECT_EQ(media.audio.bitsPerSample, 16);
+    EXPECT_EQ(info->GetDuration(), 90000);
+}
+
+// A movie with a video and a sound track, and a DV file.
+TEST_F(MediaDescriptionTest, MoviesAgreeWithFFprobe) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    for (const char* file : {"movie.mov", "pal.dv"}) {
+        SCOPED_TRACE(file);
+        auto info = Describe(file);
+        auto probe = sFiles->Probe(file);
+        FileMediaInfo media;
+        info->GetMediaInfo(media);
+        EXPECT_TRUE(media.hasVideo && media.hasAudio);
+        EXPECT_FALSE(media.isMPEG);
+        EXPECT_EQ(media.mediaFormat, media.video.format);
+        long width = 0, height = 0;
+        info->GetResolution(&width, &height);
+        EXPECT_EQ(width, Number(probe, "video.width"));
+        EXPECT_EQ(height, Number(probe, "video.height"));
+        EXPECT_NEAR(Fixed(info->GetFrameRate()), Number(probe, "video.r_frame_rate"), 0.001);
+        EXPECT_EQ(media.audio.sampleRate, Number(probe, "audio.sample_rate"));
+        EXPECT_EQ(media.audio.channels, Number(probe, "audio.channels"));
+        const double frame = 1 / Number(probe, "video.r_frame_rate");
+        EXPECT_NEAR(info->GetDuration() / 90000.0, Number(probe, "format.duration"), frame);
+        EXPECT_NEAR(info->GetDataRate(), Number(probe, "format.bit_rate"), Number(probe, "format.bit_rate") / 100);
+        ASSERT_EQ(info->GetSampleDescriptionCount(), 2);
+        unsigned long flags1 = 0, flags2 = 0, format = 0;
+        DisposeHandle(info->GetSampleDescription(1, &flags1, &format));
+        DisposeHandle(info->GetSampleDescription(2, &flags2, &format));
+        EXPECT_EQ(flags1 & 6, 2u);
+        EXPECT_EQ(flags2 & 6, 4u);
+    }
+    auto dv = Describe("pal.dv");
+    EXPECT_TRUE(dv->IsDV());
+    EXPECT_EQ(FourCC(dv->GetMediaFormat()), "dvcp");
+    EXPECT_EQ(FourCC(Describe("movie.mov")->GetMediaFormat()), "mp4v");
+}
+
+// Stills: one picture entry of the image's own format and size.
+TEST_F(MediaDescriptionTest, StillsByTheirImporters) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"still.png", "png "}, {"still.jpg", "jpeg"}, {"still.tif", "tiff"}, {"still.psd", "8BPS"}};
+    for (auto [file, format] : cases) {
+        SCOPED_TRACE(file);
+        auto info = Describe(file);
+        auto probe = sFiles->Probe(file);
+        FileMediaInfo media;
+        info->GetMediaInfo(media);
+        EXPECT_TRUE(media.hasPicture);
+        EXPECT_FALSE(media.hasVideo || media.hasAudio);
+        EXPECT_EQ(FourCC(media.mediaFormat), format);
+        EXPECT_EQ(FourCC(media.picture.format), format);
+        EXPECT_EQ(media.picture.width, Number(probe, "video.width"));
+        EXPECT_EQ(media.picture.height, Number(probe, "video.height"));
+        EXPECT_EQ(media.fileLength, Number(probe, "format.size"));
+        EXPECT_EQ(info->GetSampleDescriptionCount(), 1);
+    }
+}
+
 } // namespace
