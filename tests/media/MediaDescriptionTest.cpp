@@ -267,4 +267,152 @@ TEST_F(MediaDescriptionTest, StillsByTheirImporters) {
     }
 }
 
+// The recognisers' order decides what a file that several could read is.
+TEST_F(MediaDescriptionTest, ClassificationFollowsTheFixedOrder) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    ASSERT_TRUE(sFiles->Make("cp tone.ac3 TONE.AC3 && cp tone.ac3 tone-ac3.bin && cp vcd.mpg stream.ac3 && "
+                             "cp still.png picture.mov && cp tone.mp2 audio.m2v && "
+                             "dd if=tone.ac3 of=swapped.ac3 conv=swab status=none"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"TONE.AC3", "ac3 "},    // an AC-3 candidate by its suffix, whatever its case
+        {"swapped.ac3", "ac3 "}, // stored with swapped bytes
+        {"stream.ac3", "m1s "},  // the MPEG step comes before the AC-3 step
+        {"picture.mov", "png "}, // the still step comes before the movie step
+        {"audio.m2v", "m1a "},   // the content decides, not the name
+        {"tone.mp3", "m1a "},    // MPEG audio before the movie step
+    };
+    for (auto [file, format] : cases) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(FourCC(Describe(file)->GetMediaFormat()), format);
+    }
+    // Without its suffix an AC-3 file is only a movie's sound track.
+    auto movie = Describe("tone-ac3.bin");
+    EXPECT_TRUE(movie->HasAudio());
+    EXPECT_FALSE(movie->IsMPEG());
+    EXPECT_NE(FourCC(movie->GetMediaFormat()), "ac3 ");
+}
+
+// Bad input is unknown (format 0, no entries, no duration) or fails with the
+// reading code; never a crash or a hang.
+TEST_F(MediaDescriptionTest, BadInputIsUnknownOrFails) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    ASSERT_TRUE(sFiles->Make(
+        "touch empty.mpg && head -c 100000 /dev/urandom > garbage.mpg && echo 'not a film' > text.mpg && "
+        "head -c 5000 /dev/urandom > garbage.ac3 && head -c 3000 tone.ac3 > short.ac3 && "
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:d=1 -c:v mpeg2video -f mpegts stream.ts"));
+    for (const char* file : {"empty.mpg", "garbage.mpg", "text.mpg", "garbage.ac3", "stream.ts"}) {
+        SCOPED_TRACE(file);
+        auto info = Describe(file);
+        EXPECT_EQ(info->GetMediaFormat(), 0u);
+        EXPECT_EQ(info->GetSampleDescriptionCount(), 0);
+        EXPECT_EQ(info->GetDuration(), 0);
+        EXPECT_FALSE(info->HasVideo() || info->HasAudio() || info->HasPicture());
+        CGImageRef preview = info->GetPreview(0);
+        EXPECT_EQ(preview, nullptr);
+    }
+    try {
+        Describe("short.ac3");
+        ADD_FAILURE() << "an AC-3 candidate shorter than 4096 bytes was read";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), eofErr);
+    }
+    // Cut streams and streams with damaged middles are still described.
+    ASSERT_TRUE(sFiles->Make("head -c 3000 vcd.mpg > cut.mpg && head -c 10 vcd.mpg > stub.mpg && cp vcd.mpg holes.mpg && "
+                             "dd if=/dev/urandom of=holes.mpg bs=4096 seek=20 count=30 conv=notrunc status=none"));
+    EXPECT_EQ(FourCC(Describe("cut.mpg")->GetMediaFormat()), "m1s ");
+    EXPECT_EQ(Describe("stub.mpg")->GetDuration(), 0);
+    auto holes = Describe("holes.mpg");
+    long width = 0, height = 0;
+    holes->GetResolution(&width, &height);
+    EXPECT_EQ(width, 352);
+}
+
+bool SameDescription(const CFileInfo& a, const CFileInfo& b) {
+    FileMediaInfo x, y;
+    a.GetMediaInfo(x);
+    b.GetMediaInfo(y);
+    const bool media = x.mediaFormat == y.mediaFormat && x.hasPicture == y.hasPicture && x.hasVideo == y.hasVideo &&
+                       x.hasAudio == y.hasAudio && x.isMPEG == y.isMPEG && x.fixedRate == y.fixedRate &&
+                       x.constantSectorSize == y.constantSectorSize && x.isDV == y.isDV && x.isVOB == y.isVOB &&
+                       x.fileLength == y.fileLength && x.muxRate == y.muxRate && x.sectorSize == y.sectorSize;
+    const bool picture = x.picture.format == y.picture.format && x.picture.width == y.picture.width &&
+                         x.picture.height == y.picture.height;
+    const FileVideoInfo &v = x.video, &w = y.video;
+    const bool video = v.format == w.format && v.width == w.width && v.height == w.height && v.duration == w.duration &&
+                       v.frameRate == w.frameRate && v.frameDuration == w.frameDuration && v.bitRate == w.bitRate &&
+                       v.vbvBufferSize == w.vbvBufferSize && v.wideScreen == w.wideScreen;
+    const FileAudioInfo &s = x.audio, &t = y.audio;
+    const bool audio = s.format == t.format && s.channels == t.channels && s.duration == t.duration &&
+                       s.sampleRate == t.sampleRate && s.bitRate == t.bitRate && s.layer == t.layer &&
+                       s.errorProtection == t.errorProtection && s.frameSize == t.frameSize &&
+                       s.channelLayout == t.channelLayout && s.bitsPerSample == t.bitsPerSample;
+    bool entries = a.GetSampleDescriptionCount() == b.GetSampleDescriptionCount();
+    for (long i = 1; entries && i <= a.GetSampleDescriptionCount(); ++i) {
+        unsigned long flagsA = 0, flagsB = 0, formatA = 0, formatB = 0;
+        Handle da = a.GetSampleDescription(i, &flagsA, &formatA), db = b.GetSampleDescription(i, &flagsB, &formatB);
+        entries = flagsA == flagsB && formatA == formatB && da && db && GetHandleSize(da) == GetHandleSize(db) &&
+                  std::memcmp(*da, *db, size_t(GetHandleSize(da))) == 0;
+        DisposeHandle(da);
+        DisposeHandle(db);
+    }
+    return media && picture && video && audio && entries && a.GetDuration() == b.GetDuration() &&
+           a.GetFrameRate() == b.GetFrameRate() && a.GetDataRate() == b.GetDataRate() &&
+           a.GetPreviewTime() == b.GetPreviewTime() && a.Is32PullDown() == b.Is32PullDown();
+}
+
+// Saved with a document and read back, a description is the same; the
+// record ends with the preview time, low word first.
+TEST_F(MediaDescriptionTest, SavedDescriptionReadsBackEqual) {
+    ASSERT_EQ(sFiles->Errors(), "");
+    // A new record's preview time is one second; a movie's is its poster time.
+    EXPECT_EQ(Describe("vcd.mpg")->GetPreviewTime(), 90000);
+    EXPECT_EQ(Describe("movie.mov")->GetPreviewTime(), 0);
+    for (const char* file : {"vcd.mpg", "dvd.mpg", "tone.aiff", "movie.mov", "still.png", "tone.ac3"}) {
+        SCOPED_TRACE(file);
+        auto info = Describe(file);
+        CMemoryStream stream;
+        info->Save(stream);
+        const std::vector<UInt8>& bytes = stream.Bytes();
+        ASSERT_GE(bytes.size(), 8u);
+        EXPECT_EQ(ReadBE32(bytes.data() + bytes.size() - 8), UInt32(info->GetPreviewTime()));
+        EXPECT_EQ(ReadBE32(bytes.data() + bytes.size() - 4), UInt32(UInt64(info->GetPreviewTime()) >> 32));
+        CMemoryStream reading(bytes);
+        CFileInfo back(reading);
+        EXPECT_TRUE(SameDescription(*info, back));
+        EXPECT_TRUE(back.GetFSSpec() == info->GetFSSpec());
+        CFileInfo copy(*info);
+        EXPECT_TRUE(SameDescription(*info, copy));
+    }
+}
+
+// A saved file that moved is found again where the platform's aliases follow
+// it, else reported by its name like one that vanished, with the resolver's
+// code.
+TEST_F(MediaDescriptionTest, MovedAndVanishedFiles) {
+    ASSERT_TRUE(sFiles->Make("cp tone.mp2 moving.mp2 && cp tone.mp2 'vanishing tone.mp2'"));
+    auto moving = Describe("moving.mp2");
+    auto vanishing = Describe("vanishing tone.mp2");
+    CMemoryStream movingStream, vanishingStream;
+    moving->Save(movingStream);
+    vanishing->Save(vanishingStream);
+    ASSERT_TRUE(sFiles->Make("mkdir -p elsewhere && mv moving.mp2 elsewhere/moved.mp2 && rm 'vanishing tone.mp2'"));
+    CMemoryStream movedReading(movingStream.Bytes());
+    try {
+        CFileInfo moved(movedReading);
+        EXPECT_EQ(moved.GetFSSpec().GetName(), TCFString("moved.mp2"));
+        EXPECT_EQ(moved.GetDuration(), moving->GetDuration());
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), fnfErr);
+        EXPECT_NE(std::string(e.what()).find("moving.mp2"), std::string::npos) << e.what();
+    }
+    CMemoryStream vanishedReading(vanishingStream.Bytes());
+    try {
+        CFileInfo vanished(vanishedReading);
+        ADD_FAILURE() << "a vanished file was described";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), fnfErr);
+        EXPECT_NE(std::string(e.what()).find("vanishing tone.mp2"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace

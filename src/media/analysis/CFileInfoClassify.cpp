@@ -78,6 +78,15 @@ Handle GetIndMediaSampleDescription(Media media, long index) {
     return description;
 }
 
+bool DescribesSomething(Handle description, UInt32 kindFlags) {
+    if (kindFlags & CFileInfo::kVideoFlag) {
+        const ImageDescription& image = **reinterpret_cast<ImageDescriptionHandle>(description);
+        return GetHandleSize(description) >= Size(sizeof(ImageDescription)) && image.width > 0 && image.height > 0;
+    }
+    const auto* bytes = reinterpret_cast<const UInt8*>(*description);
+    return GetHandleSize(description) >= 36 && ReadBE16(bytes + 24) > 0 && ReadBE32(bytes + 32) > 0;
+}
+
 struct MovieCloser {
     void operator()(MovieRecord* movie) const { DisposeMovie(movie); }
 };
@@ -284,7 +293,14 @@ bool CFileInfo::GetSettingsFromMovie(Movie movie) {
             fFrameRate = mediaDuration > 0 ? SInt32(std::trunc(double(GetMediaSampleCount(media)) *
                                                               GetMediaTimeScale(media) * 65536 / double(mediaDuration)))
                                            : 0;
-        if (Handle description = GetIndMediaSampleDescription(media, 1)) AddEntry(flags, type, description);
+        Handle description = GetIndMediaSampleDescription(media, 1);
+        // A track whose pictures have no size or whose sound has no rate is
+        // a guess of the demuxer at data it does not know, not a movie.
+        if (description && !DescribesSomething(description, flags)) {
+            DisposeHandle(description);
+            description = nullptr;
+        }
+        if (description) AddEntry(flags, type, description);
     }
     return fSampleDescriptionCount > 0;
 }
