@@ -83,44 +83,39 @@ TEST_F(PictureConversionTest, SmoothingMatchesNumpy) {
     WriteAll(Path("in.uyvy"), packed.data(), packed.size());
     WriteFile("reference.py", R"(
 import sys, numpy as np
-w, h, s, edges = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == 'copy'
-src = np.fromfile(sys.argv[5], dtype=np.uint8).reshape(h, w * 2).astype(np.int64)
-def plane(p, strength):
-    if strength < 1: return p
-    up = np.vstack([p[:1], p[:-1]]); down = np.vstack([p[1:], p[-1:]])
-    left = np.hstack([p[:, :1], p[:, :-1]]); right = np.hstack([p[:, 1:], p[:, -1:]])
-    mean = (left + right + up + down + 2) >> 2
-    out = ((p << strength) + mean - p) >> strength
-    if edges:
-        out[0, :], out[-1, :], out[:, 0], out[:, -1] = p[0, :], p[-1, :], p[:, 0], p[:, -1]
-    return out
-luma = src[:, 1::2]
-def chroma(first):
-    full = src[:, first::4]
-    even = full[0::2]
-    p = even
+w, h = int(sys.argv[1]), int(sys.argv[2])
+src = np.fromfile(sys.argv[3], dtype=np.uint8).reshape(h, w * 2).astype(np.int64)
+def blend(p, up, down, s, edges):
     if s < 1: return p
-    # The vertical neighbours are the odd lines around each even line; above
-    # the first row and below the last, the sample itself.
-    up = np.vstack([even[:1], full[1:-1:2]])
-    down = np.vstack([full[1:-2:2], even[-1:]])
     left = np.hstack([p[:, :1], p[:, :-1]]); right = np.hstack([p[:, 1:], p[:, -1:]])
     mean = (left + right + up + down + 2) >> 2
     out = ((p << s) + mean - p) >> s
     if edges:
         out[0, :], out[-1, :], out[:, 0], out[:, -1] = p[0, :], p[-1, :], p[:, 0], p[:, -1]
     return out
-y = plane(luma, s)
-out = np.concatenate([y.ravel(), chroma(0).ravel(), chroma(2).ravel()]).astype(np.uint8)
-out.tofile(sys.argv[6])
+def luma(s, edges):
+    p = src[:, 1::2]
+    return blend(p, np.vstack([p[:1], p[:-1]]), np.vstack([p[1:], p[-1:]]), s, edges)
+def chroma(first, s, edges):
+    # The vertical neighbours are the odd lines around each even line; above
+    # the first row and below the last, the sample itself.
+    full = src[:, first::4]
+    even = full[0::2]
+    up = np.vstack([even[:1], full[1:-1:2]])
+    down = np.vstack([full[1:-2:2], even[-1:]])
+    return blend(even, up, down, s, edges)
+for s in range(6):
+    for edges in (0, 1):
+        out = np.concatenate([luma(s, edges).ravel(), chroma(0, s, edges).ravel(), chroma(2, s, edges).ravel()])
+        out.astype(np.uint8).tofile('%s/ref-%d-%d.yuv' % (sys.argv[4], s, edges))
 )");
+    // The Debian interpreter, which the python3-numpy package serves.
+    Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() + "'");
     for (int strength = 0; strength <= 5; ++strength) {
         for (int selector : {1, 0}) {
             SCOPED_TRACE("strength " + std::to_string(strength) + ", routine " + std::to_string(selector));
-            // The Debian interpreter, which the python3-numpy package serves.
-            Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 " + std::to_string(strength) + " " +
-                (selector ? "copy" : "filter") + " '" + Path("in.uyvy") + "' '" + Path("ref.yuv") + "'");
-            const auto reference = ReadAll(Path("ref.yuv"));
+            const auto reference =
+                ReadAll(Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
             UYUVConversion::InitYUVFilter(strength, strength);
             UYUVConversion::sYUVRoutineSelector = selector;
             std::vector<unsigned char> planar(size_t(w * h * 3 / 2));
@@ -158,7 +153,7 @@ TEST(YUVConversion, SettingsAndKinds) {
 // Blackman-windowed sinc, away from the borders, where this resampler's zero
 // border pulls towards mid-grey.
 TEST_F(PictureConversionTest, ResamplerMatchesImageMagick) {
-    Run("cd '" + Path() + "' && timeout 60 convert -size 720x480 -seed 7 plasma:fractal -blur 0x3 -colorspace gray "
+    Run("cd '" + Path() + "' && timeout 60 convert -size 720x480 -seed 7 plasma:fractal -blur 0x2 -colorspace gray "
         "-depth 8 gray:in.gray && timeout 60 convert -size 720x480 -depth 8 gray:in.gray -filter Blackman "
         "-resize '352x240!' -depth 8 gray:down.gray && timeout 60 convert -size 720x480 -depth 8 gray:in.gray "
         "-filter Blackman -resize '1080x720!' -depth 8 gray:up.gray");

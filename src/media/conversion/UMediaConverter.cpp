@@ -3,6 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "quicktime/MovieFrames.h"
 #include "quicktime/VideoDecompression.h"
 #include "src/foundation/core/LException.h"
 #include "src/media/analysis/CFileInfo.h"
@@ -210,6 +211,12 @@ Rect UMediaConverter::GetCorrectedMediaRect(const Rect& frameRect, long w, long 
     }
     const short top = short((h - r) / 2), left = short((w - o) / 2);
     return Rect{top, left, short(top + r), short(left + o)};
+}
+
+Rect UMediaConverter::GetCorrectedMovieBox(Movie movie, long width, long height) {
+    Rect bounds;
+    GetMovieNaturalBoundsRect(movie, &bounds);
+    return GetCorrectedMediaRect(bounds, width, height);
 }
 
 void SetRectAspectRatio(CGRect& rect, double aspectWidth, double aspectHeight) {

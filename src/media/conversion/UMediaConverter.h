@@ -6,6 +6,7 @@
 
 #include "carbon/drawing/QuickDraw.h"
 #include "carbon/hiview/CoreGraphics.h"
+#include "quicktime/Movies.h"
 #include "src/foundation/files/TFSSpec.h"
 
 class CFileInfo;
@@ -22,6 +23,8 @@ public:
     static GWorldPtr MPEG2GWorld(const unsigned char* data, long length, long width, long height, bool wideScreen);
 
     static Rect GetCorrectedMediaRect(const Rect& frameRect, long width, long height);
+    // GetCorrectedMediaRect of the movie's natural bounds.
+    static Rect GetCorrectedMovieBox(Movie movie, long width, long height);
     static Rect GetMediaDisplayRect43(const Rect& frameRect, Rect& viewRect, long width, long height);
 };
 
