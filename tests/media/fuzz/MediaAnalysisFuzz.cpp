@@ -2,11 +2,13 @@
 // as a file named like a VOB set's first member, is read through the media
 // reader the factory picks (RIFF CDXA, the regular reader over the set, the
 // VOB reader following navigation packs) and analysed by every header parser
-// and time measurement, its MPEG sample description made and read back.
+// and time measurement, its MPEG sample description made and read back, and
+// described as a whole.
 // Every failure must be a code, never a fault or a hang.
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/media/analysis/CFileBitIO.h"
+#include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/MPEGFileAnalysis.h"
 #include "src/media/analysis/MPEGHeaderParsers.h"
 #include "src/media/analysis/MPEGSampleDescription.h"
@@ -91,6 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         FollowNavigationPacks(spec);
+    } catch (const LException&) {
+    }
+    // The whole description, as a document's media file gets it.
+    try {
+        CFileInfo info(spec);
+        FileMediaInfo media;
+        info.GetMediaInfo(media);
+        info.GetVideoFormatDescription();
+        info.GetAudioFormatDescription();
     } catch (const LException&) {
     }
     FileAudioInfo audio;
