@@ -140,3 +140,36 @@ OSErr CloseComponent(GraphicsImportComponent importer) {
     delete importer;
     return noErr;
 }
+
+namespace {
+
+bool OpensAsMovie(const std::string& path) {
+    AVFormatContext* format = nullptr;
+    if (FF().avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+    bool movie = false;
+    if (FF().avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams && !movie; ++i) {
+            const AVCodecParameters* parameters = format->streams[i]->codecpar;
+            movie = (parameters->codec_type == AVMEDIA_TYPE_VIDEO && parameters->width > 0) ||
+                    (parameters->codec_type == AVMEDIA_TYPE_AUDIO && parameters->sample_rate > 0);
+        }
+    }
+    FF().avformat_close_input(&format);
+    return movie;
+}
+
+} // namespace
+
+OSErr CanQuickTimeOpenFile(const FSSpec* file, OSType, OSType, Boolean* canOpenWithGraphicsImporter,
+                           Boolean* canOpenAsMovie, Boolean* preferGraphicsImporter, UInt32) {
+    if (!file) return paramErr;
+    const std::string path = PathOf(*file);
+    if (path.empty()) return fnfErr;
+    GraphicsImportComponent importer = nullptr;
+    const bool still = GetGraphicsImporterForFile(file, &importer) == noErr;
+    if (importer) CloseComponent(importer);
+    if (canOpenWithGraphicsImporter) *canOpenWithGraphicsImporter = still;
+    if (preferGraphicsImporter) *preferGraphicsImporter = still;
+    if (canOpenAsMovie) *canOpenAsMovie = !still && OpensAsMovie(path);
+    return noErr;
+}

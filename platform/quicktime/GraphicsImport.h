@@ -22,3 +22,11 @@ OSErr GraphicsImportSetGWorld(GraphicsImportComponent importer, CGrafPtr port, G
 // Draws the picture scaled to the world's bounds.
 OSErr GraphicsImportDraw(GraphicsImportComponent importer);
 OSErr CloseComponent(GraphicsImportComponent importer);
+
+// Whether the file opens as a still picture (a graphics importer takes it)
+// and whether as a movie (FFmpeg finds a video or sound stream with a picture
+// size or a sample rate). The type, extension and flags are not used: the
+// content decides. The preference answer is the still's.
+OSErr CanQuickTimeOpenFile(const FSSpec* file, OSType fileType, OSType fileNameExtension,
+                           Boolean* canOpenWithGraphicsImporter, Boolean* canOpenAsMovie,
+                           Boolean* preferGraphicsImporter, UInt32 flags);

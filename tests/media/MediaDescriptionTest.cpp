@@ -285,11 +285,17 @@ TEST_F(MediaDescriptionTest, ClassificationFollowsTheFixedOrder) {
         SCOPED_TRACE(file);
         EXPECT_EQ(FourCC(Describe(file)->GetMediaFormat()), format);
     }
+    // What the movie services open, as a picture or as a movie.
+    bool picture = false, movie = true;
+    EXPECT_TRUE(Describe("picture.mov")->CanOpenWithQuickTime(&picture, &movie));
+    EXPECT_TRUE(picture && !movie);
+    EXPECT_TRUE(Describe("movie.mov")->CanOpenWithQuickTime(&picture, &movie));
+    EXPECT_TRUE(movie && !picture);
     // Without its suffix an AC-3 file is only a movie's sound track.
-    auto movie = Describe("tone-ac3.bin");
-    EXPECT_TRUE(movie->HasAudio());
-    EXPECT_FALSE(movie->IsMPEG());
-    EXPECT_NE(FourCC(movie->GetMediaFormat()), "ac3 ");
+    auto sound = Describe("tone-ac3.bin");
+    EXPECT_TRUE(sound->HasAudio());
+    EXPECT_FALSE(sound->IsMPEG());
+    EXPECT_NE(FourCC(sound->GetMediaFormat()), "ac3 ");
 }
 
 // Bad input is unknown (format 0, no entries, no duration) or fails with the
@@ -309,6 +315,10 @@ TEST_F(MediaDescriptionTest, BadInputIsUnknownOrFails) {
         EXPECT_FALSE(info->HasVideo() || info->HasAudio() || info->HasPicture());
         CGImageRef preview = info->GetPreview(0);
         EXPECT_EQ(preview, nullptr);
+        // A transport stream is a movie the analysis leaves undescribed.
+        bool picture = true, movie = true;
+        EXPECT_EQ(info->CanOpenWithQuickTime(&picture, &movie), std::string(file) == "stream.ts");
+        EXPECT_FALSE(picture);
     }
     try {
         Describe("short.ac3");

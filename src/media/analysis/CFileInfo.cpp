@@ -1,6 +1,7 @@
 #include "src/media/analysis/CFileInfo.h"
 
 #include "base/MacErrors.h"
+#include "quicktime/GraphicsImport.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/media/analysis/CKavorStream.h"
@@ -117,6 +118,15 @@ void CFileInfo::Save(CKavorStream& stream) {
     stream.WriteAlias(fFileSpec, nullptr);
     stream.WriteUInt32(UInt32(UInt64(fPreviewTime)));
     stream.WriteUInt32(UInt32(UInt64(fPreviewTime) >> 32));
+}
+
+bool CFileInfo::CanOpenWithQuickTime(bool* canOpenAsPicture, bool* canOpenAsMovie) const {
+    const FSSpec file = fFileSpec.GetFSSpec();
+    Boolean picture = false, movie = false;
+    const OSErr err = CanQuickTimeOpenFile(&file, fFileSpec.GetFileType(), 0, &picture, &movie, nullptr, 0);
+    if (canOpenAsPicture) *canOpenAsPicture = picture;
+    if (canOpenAsMovie) *canOpenAsMovie = movie;
+    return err == noErr && (picture || movie);
 }
 
 void CFileInfo::GetResolution(long* width, long* height) const {

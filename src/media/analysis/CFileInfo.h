@@ -38,6 +38,9 @@ public:
     virtual bool IsMPEG() const { return fMediaInfo.isMPEG; }
     virtual bool IsDV() const { return fMediaInfo.isDV; }
     virtual bool IsVOBFile() const { return fMediaInfo.isVOB; }
+    // Whether the platform's movie services open the file as a picture or a
+    // movie; true when either does.
+    virtual bool CanOpenWithQuickTime(bool* canOpenAsPicture, bool* canOpenAsMovie) const;
     virtual void GetMediaInfo(FileMediaInfo& info) const { info = fMediaInfo; }
     virtual OSType GetMediaFormat() const { return fMediaInfo.mediaFormat; }
     virtual OSType GetVideoFormat() const { return fMediaInfo.video.format; }
