@@ -38,6 +38,7 @@ const FFmpegLibraries& FFmpegLibraries::Calls() {
 bool FFmpegLibraries::Load() {
     void* const handles[] = {Open("avformat", LIBAVFORMAT_VERSION_MAJOR), Open("avcodec", LIBAVCODEC_VERSION_MAJOR),
                              Open("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+                             Open("swscale", LIBSWSCALE_VERSION_MAJOR),
                              Open("avutil", LIBAVUTIL_VERSION_MAJOR)};
     for (void* handle : handles)
         if (!handle) return false;
@@ -52,5 +53,8 @@ bool FFmpegLibraries::Load() {
     complete = complete && name != nullptr;
     KAVOR_FFMPEG_CALLS(KAVOR_FFMPEG_FIND)
 #undef KAVOR_FFMPEG_FIND
+    // Damaged input is reported by the movie calls' own codes; the
+    // libraries' notes about it would only clutter the standard error.
+    if (complete) av_log_set_level(AV_LOG_FATAL);
     return complete;
 }

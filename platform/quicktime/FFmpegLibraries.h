@@ -10,13 +10,16 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #define KAVOR_FFMPEG_CALLS(CALL) \
     CALL(av_channel_layout_default) \
     CALL(av_dict_free) \
+    CALL(av_find_best_stream) \
     CALL(av_dict_set) \
     CALL(av_frame_alloc) \
     CALL(av_frame_free) \
@@ -24,6 +27,7 @@ extern "C" {
     CALL(av_frame_unref) \
     CALL(av_get_audio_frame_duration2) \
     CALL(av_get_bits_per_sample) \
+    CALL(av_log_set_level) \
     CALL(av_mallocz) \
     CALL(av_new_packet) \
     CALL(av_packet_alloc) \
@@ -43,6 +47,7 @@ extern "C" {
     CALL(avcodec_receive_packet) \
     CALL(avcodec_send_frame) \
     CALL(avcodec_send_packet) \
+    CALL(avio_size) \
     CALL(avformat_close_input) \
     CALL(avformat_find_stream_info) \
     CALL(avformat_open_input) \
@@ -51,7 +56,10 @@ extern "C" {
     CALL(swr_free) \
     CALL(swr_get_out_samples) \
     CALL(swr_init) \
-    CALL(swr_set_matrix)
+    CALL(swr_set_matrix) \
+    CALL(sws_freeContext) \
+    CALL(sws_getContext) \
+    CALL(sws_scale)
 
 class FFmpegLibraries {
 public:

@@ -2,6 +2,7 @@
 #include "base/MacErrors.h"
 #include "quicktime/FFmpegLibraries.h"
 #include "base/MacMemory.h"
+#include "quicktime/ImageCompression.h"
 #include "quicktime/MediaSamples.h"
 #include "quicktime/MovieAtoms.h"
 #include "quicktime/MovieRecords.h"
@@ -48,6 +49,44 @@ TrackRecord* TrackWithID(MovieRecord& movie, UInt32 id) {
     for (TrackRecord& track : movie.tracks)
         if (track.id == id) return &track;
     return nullptr;
+}
+
+// The four characters a video codec is known by in movies: the file's own
+// tag where the file is a movie, else the codec's.
+OSType VideoFormatOf(const AVFormatContext* format, const AVCodecParameters* parameters) {
+    const UInt32 tag = parameters->codec_tag;
+    if (IsMovieFile(format) && tag)
+        return OSType((tag & 0xFF) << 24 | ((tag >> 8) & 0xFF) << 16 | ((tag >> 16) & 0xFF) << 8 | (tag >> 24));
+    switch (parameters->codec_id) {
+    case AV_CODEC_ID_DVVIDEO: return parameters->height == 576 ? 'dvcp' : 'dvc ';
+    case AV_CODEC_ID_MPEG1VIDEO: return 'mpg1';
+    case AV_CODEC_ID_MPEG2VIDEO: return 'mpg2';
+    case AV_CODEC_ID_MPEG4: return 'mp4v';
+    case AV_CODEC_ID_H264: return 'avc1';
+    case AV_CODEC_ID_MJPEG: return 'jpeg';
+    case AV_CODEC_ID_PNG: return 'png ';
+    case AV_CODEC_ID_RAWVIDEO: return 'raw ';
+    default: return 'vide';
+    }
+}
+
+// An image description of the media's pictures, in the record's own layout.
+OSErr VideoDescriptionOf(const MediaRecord& media, SampleDescriptionHandle descH) {
+    const AVCodecParameters* parameters = media.movie->format->streams[media.stream]->codecpar;
+    SetHandleSize(descH, Size(sizeof(ImageDescription)));
+    if (MemError() != noErr) return memFullErr;
+    ImageDescription record{};
+    record.idSize = SInt32(sizeof(ImageDescription));
+    record.cType = VideoFormatOf(media.movie->format, parameters);
+    record.dataRefIndex = 1;
+    record.width = SInt16(parameters->width);
+    record.height = SInt16(parameters->height);
+    record.hRes = record.vRes = 72 << 16;
+    record.frameCount = 1;
+    record.depth = 24;
+    record.clutID = -1;
+    std::memcpy(*descH, &record, sizeof record);
+    return noErr;
 }
 
 } // namespace
@@ -161,6 +200,10 @@ OSErr SetMovieDefaultDataRef(Movie movie, Handle dataRef, OSType dataRefType) {
 void GetMediaSampleDescription(Media media, long index, SampleDescriptionHandle descH) {
     if (!media || !descH) {
         AnswerMovies(media ? OSErr(paramErr) : OSErr(invalidMedia));
+        return;
+    }
+    if (index == 1 && media->type == VideoMediaType && media->movie && media->movie->format) {
+        AnswerMovies(VideoDescriptionOf(*media, descH));
         return;
     }
     if (index != 1 || media->type != SoundMediaType || (!media->imported && !media->movie->format)) {

@@ -34,6 +34,8 @@ enum : OSErr {
     movieToolboxUninitialized = -2020,
     cantCreateSingleForkFile = -2022,
     noSoundTrackInMovieErr = -2041,
+    noVideoTrackInMovieErr = -2042,
+    cantFindHandler = -2003,
     invalidMedia = -2008,
     invalidTime = -2015,
     badImageDescription = -2001,

@@ -5,4 +5,5 @@
 class CWindowFunctions {
 public:
     static double HannWindow(double phase);
+    static double BlackmanWindow(double phase);
 };
