@@ -21,9 +21,12 @@
 #include "src/media/streams/TMediaSettingsVCD.h"
 #include "tests/media/MPEGStreamFixture.h"
 #include "tests/support/FailureCode.h"
+#include "src/media/streams/BitIO.h"
+#include "src/media/streams/CMuxer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <vector>
@@ -71,6 +74,44 @@ public:
     CMediaInformation information;
 };
 
+// Stands in for the DVD authoring between the passes: from the first pass's
+// unit records it makes the navigation packs of the second, empty but for
+// their pack header (the unit's clock), system header and the PCI and DSI
+// packets that an authoring tool fills in.
+class NavPackMaker : public CMediaMuxerNV_PCKClient {
+public:
+    explicit NavPackMaker(const CMediaInformation& units) : fUnits(units) {}
+    bool GetNV_PCK_Data(unsigned char* sector) override {
+        NV_PCK_Info unit{};
+        if (!fUnits.GetIndMediaInformation(++fNext, unit)) return false;
+        std::memset(sector, 0, 2048);
+        BitIO io(sector, 2048);
+        io.PutUInt32(0x000001BA);
+        io.PutBits(2, 1);
+        OutputTimeStamp(io, unit.scr);
+        io.PutBits(9, unit.scrExtension);
+        io.PutBits(1, 1);
+        io.PutBits(22, 10080000 / 8 / 50);
+        io.PutBits(2, 3);
+        io.PutBits(5, 0x1F);
+        io.PutBits(3, 0);
+        const unsigned char systemHeader[] = {0x00, 0x00, 0x01, 0xBB, 0x00, 0x12, 0x80, 0xC4, 0xE1, 0x04, 0xE1, 0xFF,
+                                              0xB9, 0xE0, 0xE8, 0xB8, 0xC0, 0x20, 0xBD, 0xE0, 0x3A, 0xBF, 0xE0, 0x02};
+        for (unsigned char b : systemHeader)
+            io.PutByte(b);
+        io.PutUInt32(0x000001BF);
+        io.PutUInt16(0x3D4);
+        io.PutByte(0x00);
+        sector[1024] = 0x00, sector[1025] = 0x00, sector[1026] = 0x01, sector[1027] = 0xBF;
+        sector[1028] = 0x03, sector[1029] = 0xFA, sector[1030] = 0x01;
+        return true;
+    }
+
+private:
+    const CMediaInformation& fUnits;
+    long fNext = 0;
+};
+
 // A navigation pack of the authoring tool's stream: the unit's first
 // presentation time and the sector of its last sector, relative to the pack.
 struct NavPack {
@@ -92,7 +133,8 @@ protected:
     }
 
     // One pass: video and audio producers, the multiplexer stage, a file.
-    CMediaInformation Multiplex(const TMediaSettingsSystem& preset, const StreamSet& streams, const std::string& out) {
+    CMediaInformation Multiplex(const TMediaSettingsSystem& preset, const StreamSet& streams, const std::string& out,
+                                CMediaMuxerNV_PCKClient* navPacks = nullptr) {
         UnitRecorder units;
         FileConsumer sink(out);
         CMediaConverter converter;
@@ -115,7 +157,7 @@ protected:
         muxer->SetSrcQueues(videoQueue, CMediaMuxer::kVideoSlot);
         muxer->SetSrcQueues(audioQueue, CMediaMuxer::kAudioSlot);
         muxer->SetDstQueues(streamQueue);
-        muxer->SetNV_PCKClient(&units);
+        muxer->SetNV_PCKClient(navPacks ? navPacks : &units);
         consumer->SetQueues(streamQueue);
         for (CMediaThread* stage : stages)
             converter.StartStage(stage);
@@ -223,6 +265,62 @@ TEST_F(DiscStreams, SuperVideoCDStreamsOfBothStandardsGoOnASuperVideoCD) {
         Multiplex(preset, streams, out);
         EXPECT_EQ(PackRate(ReadBytes(out), 2324, false), 2788800 / 8 / 50);
         ExpectVideoCDImage(out, "svcd");
+    }
+}
+
+TEST_F(DiscStreams, DVDStreamsGoOnADVDWithTheirUnitsWhereOursAre) {
+    struct {
+        const char* name;
+        MediaSettingsVideoStandard standard;
+        const char* picture;
+        MediaSettingsAudioFormat audio;
+        const char* audioCodec;
+        const char* listedFormat;
+    } cases[] = {
+        {"ntsc", mediaSettingsVideoStandard_NTSC, "720x480:rate=30000/1001", mediaSettingsAudioFormat_AC3,
+         "-c:a ac3 -b:a 224k -ac 2 -f ac3", "ac3"},
+        {"pal", mediaSettingsVideoStandard_PAL, "720x576:rate=25", mediaSettingsAudioFormat_LPCM,
+         "-ac 2 -f s16be", "lpcm"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ntsc = c.standard == mediaSettingsVideoStandard_NTSC;
+        StreamSet streams = Make(c.name, c.picture,
+                                 std::string("-c:v mpeg2video -b:v 5000k -maxrate 8000k -bufsize 1835008 -aspect 4:3 -g ") +
+                                     (ntsc ? "15" : "12") + " -f mpeg2video",
+                                 c.audioCodec, 48000);
+        TMediaSettingsSystemDVD preset(c.standard, c.audio, 48000, 2);
+        std::string out = Path(std::string(c.name) + ".vob");
+        CMediaInformation info = Multiplex(preset, streams, Path("pass1.vob"));
+        NavPackMaker maker(info);
+        Multiplex(preset, streams, out, &maker);
+        EXPECT_EQ(ReadBytes(out).size(), ReadBytes(Path("pass1.vob")).size());
+        EXPECT_EQ(PackRate(ReadBytes(out), 2048, false), 10080000 / 8 / 50);
+
+        std::string dvd = Path(std::string(c.name) + "-dvd");
+        std::string format = ntsc ? "NTSC" : "PAL";
+        Run("VIDEO_FORMAT=" + format + " timeout 120 dvdauthor -o '" + dvd + "' -t '" + out + "'");
+        Run("VIDEO_FORMAT=" + format + " timeout 120 dvdauthor -o '" + dvd + "' -T");
+        std::string listing = Run("timeout 120 lsdvd -x '" + dvd + "'");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(listing, match, std::regex(R"(Title: 01, Length: 00:00:(\d\d\.\d+))"))) << listing;
+        EXPECT_NEAR(std::stod(match[1]), 2.0, 0.1) << listing;
+        EXPECT_NE(listing.find(std::string("Format: ") + (ntsc ? "NTSC" : "PAL")), std::string::npos) << listing;
+        EXPECT_NE(listing.find(std::string("Audio: 1, Language: xx - Unknown, Format: ") + c.listedFormat),
+                  std::string::npos)
+            << listing;
+        // The tool's units are ours: the same first sectors, lengths and
+        // first pictures.
+        std::vector<NavPack> packs = NavPacks(dvd + "/VIDEO_TS/VTS_01_1.VOB");
+        ASSERT_EQ(long(packs.size()), info.GetMediaInformationCount());
+        NV_PCK_Info unit{};
+        for (size_t i = 0; i < packs.size(); ++i) {
+            ASSERT_TRUE(info.GetIndMediaInformation(long(i + 1), unit));
+            EXPECT_EQ(packs[i].sector, unit.startSector) << i;
+            EXPECT_EQ(packs[i].endAddress, unit.sectorCount - 1) << i;
+            EXPECT_EQ(packs[i].startPTM, unit.videoStartTime) << i;
+        }
+        EXPECT_EQ(info.GetSectorCount() * 2048, long(ReadBytes(out).size()));
     }
 }
 
