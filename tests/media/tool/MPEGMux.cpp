@@ -22,10 +22,11 @@
 
 namespace {
 
-// Transfers of a megabyte each way: the C library would otherwise move a
-// page at a time.
+// Transfers of 128 KiB each way: the C library would otherwise move a page
+// at a time, and much larger ones leave the processor's caches and cost the
+// system more time per byte.
 struct BufferedFile {
-    std::vector<char> buffer = std::vector<char>(size_t(1) << 20);
+    std::vector<char> buffer = std::vector<char>(size_t(1) << 17);
     FILE* file = nullptr;
     ~BufferedFile() {
         if (file) std::fclose(file);
