@@ -45,7 +45,10 @@ seconds() { # command... ; prints the median elapsed seconds, and leaves the med
   for ((run = 0; run < runs; ++run)); do
     rm -f "$work"/out.* "$work"/back.*
     sync
-    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    # Each one's time ends when its output is on the disk: a contender that
+    # writes faster only waits longer for the disk otherwise.
+    /usr/bin/time -f "%e %U %S" -o "$work/time" sh -c '"$@" && sync' sh "$@" >/dev/null 2>&1 ||
+      { echo "failed: $*" >&2; exit 1; }
     read -r elapsed user system < "$work/time"
     all+=("$elapsed")
     cpus+=("$(echo "$user + $system" | bc)")
