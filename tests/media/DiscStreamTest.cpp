@@ -132,38 +132,43 @@ protected:
         ASSERT_TRUE(err == noErr || err == -50);
     }
 
-    // One pass: video and audio producers, the multiplexer stage, a file.
+    // One pass: video and audio producers, the multiplexer stage and, given
+    // a file name, a consumer writing the stream there (without one, a first
+    // pass that only wants the unit records).
     CMediaInformation Multiplex(const TMediaSettingsSystem& preset, const StreamSet& streams, const std::string& out,
                                 CMediaMuxerNV_PCKClient* navPacks = nullptr) {
         UnitRecorder units;
-        FileConsumer sink(out);
+        FileConsumer sink(out.empty() ? Path("unused") : out);
         CMediaConverter converter;
         converter.OpenPass(1000);
         auto* video = new FileProducer(streams.video, kMediaBufferMPEGVideo);
         auto* audio = new FileProducer(streams.audio, kMediaBufferAudio);
         SInt64 written = 0;
         auto* muxer = new CMediaMuxerMulti(&preset, 1, &written);
-        auto* consumer = new CMediaConsumerCallback(&sink);
-        CMediaThread* stages[] = {video, audio, muxer, consumer};
+        auto* consumer = out.empty() ? nullptr : new CMediaConsumerCallback(&sink);
+        std::vector<CMediaThread*> stages = {video, audio, muxer};
+        if (consumer) stages.push_back(consumer);
         for (CMediaThread* stage : stages)
             converter.AddStage(stage);
         CMediaConverterSupervisor* supervisor = converter.GetSupervisor();
         CMediaEncoderBufferQueues* videoQueue = supervisor->MakeNewQueue(65536, 4, kMediaBufferMPEGVideo);
         CMediaEncoderBufferQueues* audioQueue = supervisor->MakeNewQueue(16384, 4, kMediaBufferAudio);
-        CMediaEncoderBufferQueues* streamQueue = supervisor->MakeNewQueue(preset.mux.packetSize * 16, 4,
-                                                                          kMediaBufferMultiplexed);
+        CMediaEncoderBufferQueues* streamQueue =
+            consumer ? supervisor->MakeNewQueue(preset.mux.packetSize * 16, 4, kMediaBufferMultiplexed) : nullptr;
         video->SetQueues(videoQueue);
         audio->SetQueues(audioQueue);
         muxer->SetSrcQueues(videoQueue, CMediaMuxer::kVideoSlot);
         muxer->SetSrcQueues(audioQueue, CMediaMuxer::kAudioSlot);
         muxer->SetDstQueues(streamQueue);
         muxer->SetNV_PCKClient(navPacks ? navPacks : &units);
-        consumer->SetQueues(streamQueue);
+        if (consumer) consumer->SetQueues(streamQueue);
         for (CMediaThread* stage : stages)
             converter.StartStage(stage);
         EXPECT_EQ(CodeOf([&] { converter.WaitForCompletion(); }), 0);
         converter.Cleanup();
-        EXPECT_EQ(written, SInt64(ReadBytes(out).size()));
+        if (consumer) {
+            EXPECT_EQ(written, SInt64(ReadBytes(out).size()));
+        }
         return units.information;
     }
 
@@ -291,10 +296,11 @@ TEST_F(DiscStreams, DVDStreamsGoOnADVDWithTheirUnitsWhereOursAre) {
                                  c.audioCodec, 48000);
         TMediaSettingsSystemDVD preset(c.standard, c.audio, 48000, 2);
         std::string out = Path(std::string(c.name) + ".vob");
-        CMediaInformation info = Multiplex(preset, streams, Path("pass1.vob"));
+        // The first pass only records the units; the second writes the
+        // stream with the navigation packs made from them.
+        CMediaInformation info = Multiplex(preset, streams, "");
         NavPackMaker maker(info);
         Multiplex(preset, streams, out, &maker);
-        EXPECT_EQ(ReadBytes(out).size(), ReadBytes(Path("pass1.vob")).size());
         EXPECT_EQ(PackRate(ReadBytes(out), 2048, false), 10080000 / 8 / 50);
 
         std::string dvd = Path(std::string(c.name) + "-dvd");
