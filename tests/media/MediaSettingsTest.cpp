@@ -1,7 +1,7 @@
 // The presets of every video-disc format for NTSC and PAL, their saved
 // records, comparison, adaptation to a source, and the record of what a
 // conversion produced.
-#include "src/app/CKavorPrefs.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/foundation/core/LException.h"
 #include "src/media/analysis/CMediaInformation.h"
 #include "src/media/streams/CMediaSettingsSource.h"
@@ -246,13 +246,8 @@ protected:
         fOldConfig = old ? old : "";
         fHadConfig = old != nullptr;
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
-        fOldPrefs = gPrefs;
-        fPrefs = std::make_unique<CKavorPrefs>(false);
-        gPrefs = fPrefs.get();
     }
     void TearDown() override {
-        gPrefs = fOldPrefs;
-        fPrefs.reset();
         if (fHadConfig)
             setenv("XDG_CONFIG_HOME", fOldConfig.c_str(), 1);
         else
@@ -267,14 +262,14 @@ protected:
         return s;
     }
 
-    std::unique_ptr<CKavorPrefs> fPrefs;
-    CPreferences* fOldPrefs = nullptr;
+    static void SetTVFormat(long format) { CPreferences::SaveNamedSInt32(format, TCFString("tv format")); }
+
     std::string fOldConfig;
     bool fHadConfig = false;
 };
 
 TEST_F(MediaSettingsAdapted, DVDVideoFollowsTheSourcesPicture) {
-    fPrefs->SetTVFormat(2);
+    SetTVFormat(2);
     struct {
         const char* name;
         long w, h;
@@ -299,11 +294,14 @@ TEST_F(MediaSettingsAdapted, DVDVideoFollowsTheSourcesPicture) {
         EXPECT_EQ(v.frameRate, c.frameRate);
         EXPECT_EQ(v.bitRate, c.bitRate);
     }
-    fPrefs->SetTVFormat(1);
+    SetTVFormat(1);
     TMediaSettingsVideo small = TMediaSettingsVideoDVD(mediaSettingsVideoStandard_PAL);
     FakeSource tiny = OfSize(176, 144);
     small.UpdateFromFileInfo(&tiny, mediaSettingsSystem_DVD, false);
     EXPECT_EQ(small.height, 240);
+    SetTVFormat(3); // any later format counts as PAL
+    small.UpdateFromFileInfo(&tiny, mediaSettingsSystem_DVD, false);
+    EXPECT_EQ(small.height, 288);
 }
 
 TEST_F(MediaSettingsAdapted, OnlyADVDAdaptsAndAWideSourceStaysWide) {

@@ -1,6 +1,8 @@
 #include "src/media/streams/TMediaSettings.h"
 
-#include "src/app/CKavorPrefs.h"
+#include "base/Clock.h"
+#include "base/DateTimeUtils.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/media/streams/CMediaSettingsSource.h"
 
 #include <algorithm>
@@ -25,8 +27,18 @@ long TMediaSettings::GetSpeedFactor(CMediaSettingsSource* source) {
     }
 }
 
+// The "tv format" preference, read from the store beneath the application's
+// preferences object and with its rule: unset, the format follows where the
+// machine is (PAL from four hours west of GMT to three hours east).
 MediaSettingsVideoStandard TMediaSettings::GetPreferredStandard() {
-    CKavorPrefs* prefs = CKavorPrefs::Current();
-    if (prefs && prefs->GetTVFormat() == mediaSettingsVideoStandard_PAL) return mediaSettingsVideoStandard_PAL;
-    return mediaSettingsVideoStandard_NTSC;
+    long format = 0;
+    CPreferences::RestoreNamedSInt32(format, TCFString("tv format"));
+    if (format == 0) {
+        UInt32 utc = UInt32(CurrentClock().WallNanos() / 1000000000 + kMacEpochOffset);
+        UInt32 local = utc;
+        ConvertUTCToLocalTime(utc, &local);
+        long offset = long(SInt64(local) - SInt64(utc));
+        format = offset >= -4 * 3600 && offset <= 3 * 3600 ? 2 : 1;
+    }
+    return format >= 2 ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC;
 }

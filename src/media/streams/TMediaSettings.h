@@ -56,7 +56,7 @@ public:
     // an MPEG-1 source above the Video CD's video rate, else 1 (also when the
     // source cannot be asked).
     static long GetSpeedFactor(CMediaSettingsSource* source);
-    // The TV standard the preferences name; NTSC where there are none.
+    // The TV standard the preferences name.
     static MediaSettingsVideoStandard GetPreferredStandard();
 
 private:
