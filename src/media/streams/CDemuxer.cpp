@@ -208,8 +208,20 @@ void CDemuxer::FlushAll(bool final) {
 void CDemuxer::UpdateVideoBuffer() {
     const unsigned char* v = fVideo.data();
     for (long i = 0; i + 4 <= fVideoHeld; ++i) {
-        if (v[i] != 0 || v[i + 1] != 0 || v[i + 2] != 1) continue;
+        if (v[i] != 0 || v[i + 1] != 0 || v[i + 2] != 1) {
+            // On to the next byte 1 that may end a start code.
+            const void* one = std::memchr(v + i + 2, 1, static_cast<size_t>(fVideoHeld - i - 2));
+            if (!one) break;
+            long q = static_cast<long>(static_cast<const unsigned char*>(one) - v);
+            i = v[q - 2] == 0 && v[q - 1] == 0 ? q - 3 : q - 2;
+            continue;
+        }
         unsigned char code = v[i + 3];
+        // Slices tell nothing of the pictures' times.
+        if (code >= 0x01 && code <= 0xAF) {
+            i += 3;
+            continue;
+        }
         BitIO io(fVideo.data() + i + 4, static_cast<unsigned long>(fVideoHeld - i - 4));
         if (code == 0xB3) {
             CMPEGTool::GetVideoInfoFromSequenceHeader(&io, &fVideoInfo);

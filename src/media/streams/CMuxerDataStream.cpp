@@ -10,10 +10,14 @@ CMuxerDataStream::CMuxerDataStream(long capacity) : fCapacity(capacity > 0 ? cap
 long CMuxerDataStream::GetData(void* buffer, long& count) {
     auto* out = static_cast<unsigned char*>(buffer);
     long wanted = count > 0 ? count : 0;
-    long fromHeld = std::min<long>(wanted, static_cast<long>(fHeld.size()));
+    long fromHeld = std::min<long>(wanted, static_cast<long>(fHeld.size() - fHeldStart));
     if (fromHeld > 0) {
-        std::memcpy(out, fHeld.data(), static_cast<size_t>(fromHeld));
-        fHeld.erase(fHeld.begin(), fHeld.begin() + fromHeld);
+        std::memcpy(out, fHeld.data() + fHeldStart, static_cast<size_t>(fromHeld));
+        fHeldStart += static_cast<size_t>(fromHeld);
+        if (fHeldStart == fHeld.size()) {
+            fHeld.clear();
+            fHeldStart = 0;
+        }
     }
     count = fromHeld;
     if (fromHeld == wanted) return 0;
@@ -23,8 +27,15 @@ long CMuxerDataStream::GetData(void* buffer, long& count) {
     return result;
 }
 
+// Returned bytes come out before those still held: they were read before them.
 void CMuxerDataStream::UngetData(const void* bytes, long count) {
     if (count <= 0) return;
     const auto* in = static_cast<const unsigned char*>(bytes);
-    fHeld.insert(fHeld.end(), in, in + count);
+    size_t n = static_cast<size_t>(count);
+    if (fHeldStart >= n) {
+        fHeldStart -= n;
+        std::memcpy(fHeld.data() + fHeldStart, in, n);
+        return;
+    }
+    fHeld.insert(fHeld.begin() + static_cast<std::ptrdiff_t>(fHeldStart), in, in + count);
 }

@@ -4,11 +4,19 @@
 #include "src/media/streams/CMPEGTool.h"
 #include "src/media/streams/CMuxerDataStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr SInt32 kBrokenGOP = -18774;
 constexpr long kLookAhead = 16; // bytes a header needs behind its start code
+// Reads stay small: what a picture does not use goes back to the stream and
+// is read again for the next one.
+constexpr long kReadStep = 32768;
+
+bool IsSliceCode(unsigned char code) {
+    return code >= 0x01 && code <= 0xAF;
+}
 } // namespace
 
 struct CMuxerFrameMPEG1Video::Scan {
@@ -28,7 +36,7 @@ void CMuxerFrameMPEG1Video::ResetStatistics() {
 }
 
 bool CMuxerFrameMPEG1Video::ReadMore(CMuxerDataStream* stream, long& held, long& result) {
-    long count = Capacity() - held;
+    long count = std::min(Capacity() - held, kReadStep);
     if (count <= 0) return false;
     result = stream->GetData(Data() + held, count);
     if (count <= 0) return false;
@@ -139,13 +147,17 @@ long CMuxerFrameMPEG1Video::Fill(CMuxerDataStream* stream, SInt64, SInt64 nextPT
         }
         unsigned char* d = Data();
         if (d[p] == 0 && d[p + 1] == 0 && d[p + 2] == 1) {
-            if (!HandleStartCode(scan, p, held)) {
+            // Slices say nothing about the picture: only their start code is passed.
+            if (!IsSliceCode(d[p + 3]) && !HandleStartCode(scan, p, held)) {
                 if (scan.end < 0) scan.end = p;
                 break;
             }
             p += 4;
         } else {
-            p += 1;
+            // On to the next byte 1 that may end a start code.
+            const void* one = std::memchr(d + p + 2, 1, static_cast<size_t>(held - p - 2));
+            p = one ? static_cast<long>(static_cast<const unsigned char*>(one) - d) - 2 : held - 2;
+            if (one && !(d[p] == 0 && d[p + 1] == 0)) p += 1;
         }
     }
     if (fSyncing || !scan.sawPicture) {
