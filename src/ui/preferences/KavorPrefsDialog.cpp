@@ -88,8 +88,8 @@ OSStatus KavorPrefsDialog::ProcessHICommand(HICommand& command, EventHandlerCall
         ShowConvertedItemsFolder();
         break;
     case 'ShR1':
-        // The service itself is not built: nothing may read as turned on.
-        Fail(paramErr);
+        gPrefs->SetSizzlevoireEnabled(true);
+        UpdateSizzlevoireControls();
         break;
     case 'ShR0':
         gPrefs->SetSizzlevoireEnabled(false);
