@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""The network recording service, receiving side: a client written here from
+the protocol (banners, challenge, AUTH with HMAC-MD5, user information,
+medium state, hints, the image in packs, status, close) talks to the real
+program on 127.0.0.1, and the disc it sends is read back from the emulated
+recorder's medium. The same client drives the refusals.
+Usage: network_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import base64
+import hashlib
+import hmac
+import os
+import plistlib
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+import kavor_e2e as base
+from disc_writes_e2e import EmulatedDisc, run
+from kavor_e2e import PATIENCE
+
+GUEST_KEY = "KAVOR"
+DIGITS = "0123456789:bcdef"
+# Every wait of the client ends: a frame that does not come in this many
+# seconds fails the test.
+WAIT = 30
+
+
+def answer(key, challenge):
+    mac = hmac.new(key.encode(), challenge.encode(), hashlib.md5).digest()
+    return "".join(DIGITS[b >> 4] + DIGITS[b & 15] for b in mac)
+
+
+def item_list(*pairs):
+    text = ""
+    for name, value in pairs:
+        item = "%s=%s" % (name, value)
+        text += chr(len(item)) + item
+    return text
+
+
+def b64(text):
+    return base64.b64encode(text.encode()).decode()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Client:
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=WAIT)
+        self.pending = b""
+
+    def close(self):
+        self.sock.close()
+
+    def send(self, line):
+        self.sock.sendall(line.encode() + b"\n")
+
+    def raw(self, data):
+        self.sock.sendall(data)
+
+    def pack(self, data, kind=0):
+        self.sock.sendall(bytes([0xFF, kind, (len(data) - 1) >> 8, (len(data) - 1) & 0xFF]) + data)
+
+    def line(self):
+        while b"\n" not in self.pending:
+            got = self.sock.recv(65536)
+            if not got:
+                raise EOFError("the server closed: %r" % self.pending)
+            self.pending += got
+        text, self.pending = self.pending.split(b"\n", 1)
+        return text.decode()
+
+    def ended(self):
+        """Whether the server closed the connection (within WAIT)."""
+        try:
+            while True:
+                got = self.sock.recv(65536)
+                if not got:
+                    return True
+        except (socket.timeout, ConnectionResetError):
+            return False
+
+    def hello(self):
+        self.send("SIZZLEVOIRE 1.0")
+        banner = self.line()
+        assert banner == "SIZZLEVOIRE 1.0", banner
+        challenge = self.line()
+        assert challenge.startswith("CHALLENGE "), challenge
+        self.challenge = challenge[len("CHALLENGE "):]
+        return self.challenge
+
+    def login(self, kind="GUEST", key=GUEST_KEY):
+        self.hello()
+        self.send("AUTH %s %s" % (kind, answer(key, self.challenge)))
+        return self.line()
+
+
+class ServiceHome(EmulatedDisc):
+    """A private home with an emulated CD-R recorder, the service on a port of
+    its own, short time-outs, and the program started with sharing on."""
+
+    SESSION_TIMEOUT = 3
+
+    def setUp(self):
+        super().setUp()
+        self.port = free_port()
+        prefs = {"KavorAnywhere port": self.port, "KavorAnywhere session timeout": self.SESSION_TIMEOUT,
+                 "KavorAnywhere acceptance timeout": 1}
+        with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "wb") as f:
+            plistlib.dump(prefs, f, fmt=plistlib.FMT_XML)
+        self.clients = []
+
+    def tearDown(self):
+        for client in self.clients:
+            client.close()
+        super().tearDown()
+
+    def serve(self):
+        self.start("--headless")
+        self.run_ok("set", "sharing", "true")
+        self.assertEqual(self.run_ok("get", "sharing").strip(), "true")
+
+    def client(self):
+        made = Client(self.port)
+        self.clients.append(made)
+        return made
+
+    def make_image(self):
+        folder = self.make_folder()
+        with open(os.path.join(folder, "noise.bin"), "wb") as f:
+            f.write(os.urandom(900000))
+        image = os.path.join(self.home, "sent.iso")
+        made = run("xorriso", "-as", "mkisofs", "-J", "-V", "SENT", "-o", image, folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        return image
+
+    def upload(self, client, image, disc_name="Holiday"):
+        self.assertEqual(client.login(), "ACK AUTH 0")
+        client.send("SELECTRECORDER 0")
+        self.assertEqual(client.line(), "ACK SELECTRECORDER 0 1")
+        info = b64(item_list(("DiscName", disc_name), ("UserName", "Test User"), ("HostName", "client")))
+        client.send("SETUSERINFO " + info)
+        self.assertEqual(client.line(), "ACK SETUSERINFO %s 2" % info)
+        client.send("REQUESTMEDIA 1")
+        media = client.line().split(" ")
+        self.assertEqual(media[:4], ["ACK", "REQUESTMEDIA", "1", "1"], media)
+        state = base64.b64decode(media[4]).decode()
+        self.assertIn("IsBlank=1", state)
+        client.send("NOP")
+        self.assertEqual(client.line(), "ACK NOP")
+        hints = b64(item_list(("SpeedCD", 0), ("SpeedDVD", 0), ("NumCopies", 1), ("MountEjectOption", 0),
+                              ("CloseDisc", 1), ("VerifyData", 0), ("SimulationMode", 0), ("BurnProof", 1),
+                              ("WriteDAO", 0), ("DisplaySettings", 0), ("DiscName", disc_name), ("DiscType", 4),
+                              ("DiscSubtype", 0)))
+        client.send("SETHINTS 1 " + hints)
+        self.assertEqual(client.line(), "ACK SETHINTS 1 %s 4" % hints)
+        with open(image, "rb") as f:
+            data = f.read()
+        client.send("EASYBURN %d" % len(data))
+        self.assertEqual(client.line(), "ACK EASYBURN %d 5" % len(data))
+        for at in range(0, len(data), 65536):
+            client.pack(data[at:at + 65536])
+        return 5
+
+    def wait_for_job(self, client, job):
+        deadline = time.monotonic() + PATIENCE
+        seen = []
+        while time.monotonic() < deadline:
+            client.send("STATUS %d" % job)
+            reply = client.line()
+            seen.append(reply)
+            words = reply.split(" ")
+            self.assertEqual(words[:3], ["ACK", "STATUS", str(job)], reply)
+            if words[3] != "INPROGRESS":
+                return words[3], seen
+            time.sleep(0.2)
+        self.program.kill()
+        self.fail("the job never ended: %s\n%s" % (seen[-3:], self.program.communicate()[1][-3000:]))
+
+
+class UploadTest(ServiceHome):
+    def test_an_uploaded_image_is_written_on_the_recorder_and_its_status_told(self):
+        self.need("xorriso", "cmp")
+        image = self.make_image()
+        self.serve()
+        client = self.client()
+        job = self.upload(client, image, disc_name="../../escape/Holiday")
+        state, seen = self.wait_for_job(client, job)
+        self.assertEqual(state, "SUCCESS", seen)
+        client.send("CLOSE")
+        self.assertEqual(client.line(), "CLOSE")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        exported = self.export("disc.iso")
+        self.assertEqual(run("cmp", image, exported).returncode, 0)
+        # The received image stayed in the program's own folder, whatever the
+        # client called its disc.
+        self.assertFalse(os.path.exists(os.path.join(self.home, "escape")))
+
+    def test_eject_and_close_tray_jobs_are_done_and_reported(self):
+        self.serve()
+        for word in ("EJECT", "CLOSETRAY"):
+            with self.subTest(job=word):
+                client = self.client()
+                self.assertEqual(client.login(), "ACK AUTH 0")
+                client.send(word)
+                self.assertEqual(client.line(), "ACK %s 1" % word)
+                self.assertEqual(self.wait_for_job(client, 1)[0], "SUCCESS")
+                client.send(word)
+                self.assertTrue(client.line().startswith("ERROR 806 "))
+                client.send("CLOSE")
+                self.assertEqual(client.line(), "CLOSE")
+
+
+class RefusalTest(ServiceHome):
+    def test_a_third_connection_is_refused_and_the_first_two_go_on(self):
+        self.serve()
+        first, second = self.client(), self.client()
+        for each in (first, second):
+            self.assertEqual(each.login(), "ACK AUTH 0")
+        third = self.client()
+        self.assertEqual(third.line(), "SIZZLEVOIRE 1.0")
+        self.assertTrue(third.line().startswith("ERROR 803 "))
+        self.assertTrue(third.ended())
+        for each in (first, second):
+            each.send("NOP")
+            self.assertEqual(each.line(), "ACK NOP")
+
+    def test_three_wrong_answers_close_the_connection(self):
+        self.serve()
+        client = self.client()
+        client.hello()
+        for _ in range(3):
+            client.send("AUTH GUEST " + answer("WRONG", client.challenge))
+            self.assertTrue(client.line().startswith("ERROR 802 "))
+        self.assertTrue(client.ended())
+        # A user answer is no use without a server password.
+        client = self.client()
+        self.assertTrue(client.login("USER", "").startswith("ERROR 802 "))
+
+    def test_wrong_commands_get_their_numbered_errors(self):
+        self.serve()
+        client = self.client()
+        self.assertEqual(client.login(), "ACK AUTH 0")
+        for line, code in (("nop", 805), ("REQUESTMEDIA 0", 995), ("REQUESTMEDIA 1x", 995), ("SETHINTS 1", 995),
+                           ("SETHINTS  1 YQ==", 995), ("STATUS", 994), ("STATUS -1", 994), ("STATUS 1", 994),
+                           ("SETUSERINFO !!!", 809), ("EASYBURN 999999999999999999", 801)):
+            with self.subTest(line=line):
+                client.send(line)
+                self.assertTrue(client.line().startswith("ERROR %d " % code))
+        client.pack(b"x")
+        self.assertTrue(client.line().startswith("ERROR 991 "))
+        client.send("NOP")
+        self.assertEqual(client.line(), "ACK NOP")
+
+    def test_stalled_garbage_and_huge_lengths_end_their_own_session_only(self):
+        self.serve()
+        pid = self.program.pid
+        # A pack header that announces 65536 bytes and sends none, a line that
+        # never ends, and plain garbage: each ends by the session time-out.
+        stalled = self.client()
+        stalled.line()
+        stalled.raw(b"\xff\x00\xff\xff")
+        endless = self.client()
+        endless.line()
+        endless.raw(b"A" * 70000)
+        self.assertTrue(endless.line().startswith("ERROR 993 "))
+        for each in (stalled, endless):
+            self.assertTrue(each.ended())
+        rss = [int(l.split()[1]) for l in open("/proc/%d/status" % pid) if l.startswith("VmRSS")][0]
+        for _ in range(60):
+            noise = self.client()
+            noise.line()
+            noise.raw(os.urandom(4096))
+            noise.close()
+            self.clients.remove(noise)
+        good = self.client()
+        self.assertEqual(good.login(), "ACK AUTH 0")
+        later = [int(l.split()[1]) for l in open("/proc/%d/status" % pid) if l.startswith("VmRSS")][0]
+        self.assertLess(later - rss, 64 * 1024, "kB more resident memory after the noise")
+
+    def test_the_service_listens_only_while_sharing_is_on(self):
+        self.start("--headless")
+        with self.assertRaises(OSError):
+            Client(self.port)
+        self.run_ok("set", "sharing", "true")
+        self.assertEqual(self.client().line(), "SIZZLEVOIRE 1.0")
+        self.run_ok("set", "sharing", "false")
+        with self.assertRaises(OSError):
+            Client(self.port)
+
+
+if __name__ == "__main__":
+    base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
