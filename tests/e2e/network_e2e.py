@@ -281,8 +281,20 @@ class RefusalTest(ServiceHome):
             noise.raw(os.urandom(4096))
             noise.close()
             self.clients.remove(noise)
-        good = self.client()
-        self.assertEqual(good.login(), "ACK AUTH 0")
+        # Noise that still holds the two places is dropped by the time-out;
+        # then a client is served again.
+        deadline = time.monotonic() + self.SESSION_TIMEOUT * 5
+        while True:
+            good = self.client()
+            good.send("SIZZLEVOIRE 1.0")
+            self.assertEqual(good.line(), "SIZZLEVOIRE 1.0")
+            challenge = good.line()
+            if challenge.startswith("CHALLENGE "):
+                break
+            self.assertLess(time.monotonic(), deadline, "no place for a client after the noise")
+            time.sleep(0.5)
+        good.send("AUTH GUEST " + answer(GUEST_KEY, challenge[len("CHALLENGE "):]))
+        self.assertEqual(good.line(), "ACK AUTH 0")
         later = [int(l.split()[1]) for l in open("/proc/%d/status" % pid) if l.startswith("VmRSS")][0]
         self.assertLess(later - rss, 64 * 1024, "kB more resident memory after the noise")
 
