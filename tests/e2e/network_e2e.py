@@ -154,7 +154,7 @@ class ServiceHome(EmulatedDisc):
         self.assertIn("IsBlank=1", state)
         client.send("NOP")
         self.assertEqual(client.line(), "ACK NOP")
-        hints = b64(item_list(("SpeedCD", 0), ("SpeedDVD", 0), ("NumCopies", 1), ("MountEjectOption", 0),
+        hints = b64(item_list(("SpeedCD", 63), ("SpeedDVD", 63), ("NumCopies", 1), ("MountEjectOption", 0),
                               ("CloseDisc", 1), ("VerifyData", 0), ("SimulationMode", 0), ("BurnProof", 1),
                               ("WriteDAO", 0), ("DisplaySettings", 0), ("DiscName", disc_name), ("DiscType", 4),
                               ("DiscSubtype", 0)))
@@ -199,10 +199,25 @@ class UploadTest(ServiceHome):
         code, err = self.ended()
         self.assertEqual(code, 0, err)
         exported = self.export("disc.iso")
-        self.assertEqual(run("cmp", image, exported).returncode, 0)
+        size = os.path.getsize(image)
+        self.assertEqual(run("cmp", "-n", str(size), image, exported).returncode, 0)
+        # A data track is never shorter than its minimum: what follows the
+        # image is the recorder's padding.
+        with open(exported, "rb") as f:
+            f.seek(size)
+            tail = f.read()
+        self.assertEqual(tail.count(0), len(tail))
         # The received image stayed in the program's own folder, whatever the
         # client called its disc.
+        received = [os.path.relpath(os.path.join(top, name), self.home)
+                    for top, _, names in os.walk(self.home) for name in names if "Holiday" in name]
+        self.assertTrue(received)
+        for path in received:
+            self.assertEqual(os.path.dirname(path), os.path.join("Documents", "Kavor Converted Items"), path)
         self.assertFalse(os.path.exists(os.path.join(self.home, "escape")))
+        # The client's settings held for its write only.
+        with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "rb") as f:
+            self.assertTrue(plistlib.load(f).get("display recorder settings", True))
 
     def test_eject_and_close_tray_jobs_are_done_and_reported(self):
         self.serve()

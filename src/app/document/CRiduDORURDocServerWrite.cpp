@@ -51,6 +51,7 @@ void CRiduDORURDoc::DoStartKavorAnywhereServerBurn(const TCFString& userInformat
 
 void CRiduDORURDoc::ReceiveServerDisc(WriteRun& run) {
     MakeProgressDisplayReady(run.options.pane);
+    run.savedSettings.emplace(true, nullptr);
     run.disc = DoReceiveKavorAnywhereDisc(run);
     run.madeDisc = run.disc;
 }
@@ -103,5 +104,9 @@ void CRiduDORURDoc::EndServerWrite(WriteRun& run, bool succeeded) {
         run.serverResult.reset();
     }
     run.serverWrite = false;
+    if (run.savedSettings) {
+        run.savedSettings->SaveToPrefs(nullptr);
+        run.savedSettings.reset();
+    }
     CSizzlevoireHub::Get().ForcedDoWriteReset();
 }

@@ -6,6 +6,9 @@
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/core/TRackPtr.h"
 #include "src/network/CSizzlevoireCommandResult.h"
+#include "src/ui/recordersettings/CRecorderSettings.h"
+
+#include <optional>
 
 // What one run of DoWrite made and changed, for the finishing steps and the
 // failure path.
@@ -22,4 +25,7 @@ struct CRiduDORURDoc::WriteRun {
     DeviceRef quiesced = 0;
     // Server mode: the client's job result.
     TRackPtr<CSizzlevoireCommandResult> serverResult;
+    // Server mode: this machine's own settings, which the client's replace
+    // for this write only.
+    std::optional<CRecorderSettings> savedSettings;
 };
