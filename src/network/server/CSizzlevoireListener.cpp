@@ -5,7 +5,11 @@
 CSizzlevoireListener::CSizzlevoireListener(const LXSocketAddress& local, LXThreadSet* sessions,
                                            CSizzlevoireServer::CommandQueue* queue,
                                            const CSizzlevoireServer::Roles& roles)
-    : LXSocketListenThread(local, sessions), fSessions(sessions), fQueue(queue), fRoles(roles) {}
+    : LXSocketListenThread(local, sessions), fSessions(sessions), fQueue(queue), fRoles(roles) {
+    // Listening before the thread runs: once sharing reads as on, a client
+    // that connects is queued, not refused.
+    Listen();
+}
 
 LXSocketIOThread* CSizzlevoireListener::IncomingConnection(int socket) {
     std::lock_guard<std::mutex> hold(fMutex);
