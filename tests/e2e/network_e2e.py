@@ -10,6 +10,7 @@ import hashlib
 import hmac
 import os
 import plistlib
+import signal
 import socket
 import subprocess
 import sys
@@ -322,6 +323,65 @@ class RefusalTest(ServiceHome):
         self.run_ok("set", "sharing", "false")
         with self.assertRaises(OSError):
             Client(self.port)
+
+
+class PasswordTest(ServiceHome):
+    """The service password lives in the desktop's secret store: the program
+    runs in a private D-Bus session with a keyring of its own, where the
+    password was stored as the preferences' sheet stores it."""
+
+    SECRET = "pässword of the day"
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            os.killpg(self.program.pid, signal.SIGKILL)
+            self.program.wait()
+        super().tearDown()
+
+    def start_in_keyring(self):
+        self.need("dbus-run-session", "gnome-keyring-daemon", "secret-tool")
+        script = ('printf %s kavor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && '
+                  'printf %s "$KAVOR_TEST_SECRET" | secret-tool store --label=Kavor service KavorAnywhere '
+                  'account "recording password" && unset KAVOR_TEST_SECRET && exec "$0" --headless')
+        env = dict(self.env, KAVOR_TEST_SECRET=self.SECRET)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, base.KAVOR], env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        folder = os.path.join(self.runtime, "kavor")
+        deadline = time.monotonic() + PATIENCE
+        while not (os.path.isdir(folder) and any(base.listens(os.path.join(folder, name))
+                                                 for name in os.listdir(folder))):
+            self.assertIsNone(self.program.poll(), "kavor ended at start")
+            self.assertLess(time.monotonic(), deadline, "kavor never listened")
+            time.sleep(0.05)
+
+    def test_a_user_with_the_stored_password_gets_in_and_guests_and_wrong_answers_do_not(self):
+        with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "rb") as f:
+            prefs = plistlib.load(f)
+        prefs["sizzlevoire requires password"] = True
+        with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "wb") as f:
+            plistlib.dump(prefs, f, fmt=plistlib.FMT_XML)
+        self.start_in_keyring()
+        self.run_ok("set", "sharing", "true")
+        # As a client runs it: the guest first, then the password it keeps,
+        # then one typed by its user.
+        client = self.client()
+        client.hello()
+        for kind, key, reply in (("GUEST", GUEST_KEY, "ERROR 802 "), ("USER", "wrong", "ERROR 802 "),
+                                 ("USER", self.SECRET, "ACK AUTH 0")):
+            with self.subTest(kind=kind, key=key):
+                client.send("AUTH %s %s" % (kind, answer(key, client.challenge)))
+                self.assertTrue(client.line().startswith(reply))
+        client.send("NOP")
+        self.assertEqual(client.line(), "ACK NOP")
+        self.assertEqual(self.client().login("USER", self.SECRET), "ACK AUTH 0")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(self.SECRET, err)
+        with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "rb") as f:
+            self.assertNotIn(self.SECRET.encode(), f.read())
 
 
 if __name__ == "__main__":
