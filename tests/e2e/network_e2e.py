@@ -384,6 +384,59 @@ class PasswordTest(ServiceHome):
             self.assertNotIn(self.SECRET.encode(), f.read())
 
 
+class FreeSpaceTest(ServiceHome):
+    """The converted-items folder on a small volume of its own: an image that
+    would eat into the last 64 MiB there is refused, and the session goes on."""
+
+    KEEP_FREE = 64 * 1024 * 1024
+
+    def setUp(self):
+        super().setUp()
+        self.documents = os.path.join(self.home, "Documents")
+        os.makedirs(self.documents)
+        self.mounted = False
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self.mounted:
+            run("umount", self.documents)
+        super().tearDown()
+
+    def mount_small_volume(self, megabytes):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small volume needs root")
+        done = run("mount", "-t", "tmpfs", "-o", "size=%dm,mode=0700" % megabytes, "tmpfs", self.documents)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.mounted = True
+
+    def test_an_image_larger_than_the_room_left_is_refused_and_a_smaller_one_then_written(self):
+        self.need("xorriso", "cmp", "mount", "umount")
+        image = self.make_image()
+        self.mount_small_volume(72)
+        self.serve()
+        client = self.client()
+        self.assertEqual(client.login(), "ACK AUTH 0")
+        # About 8 MiB may be used: 9 MiB is too much, whatever the volume
+        # keeps for itself.
+        client.send("EASYBURN %d" % (9 * 1024 * 1024))
+        self.assertTrue(client.line().startswith("ERROR 801 "))
+        self.assertEqual(os.listdir(os.path.join(self.documents, "Kavor Converted Items")), [])
+        client.send("NOP")
+        self.assertEqual(client.line(), "ACK NOP")
+        client.send("CLOSE")
+        self.assertEqual(client.line(), "CLOSE")
+        # Another client is served, and its image, which fits, is written.
+        client = self.client()
+        job = self.upload(client, image)
+        self.assertEqual(self.wait_for_job(client, job)[0], "SUCCESS")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+        size = os.path.getsize(image)
+        self.assertEqual(run("cmp", "-n", str(size), image, self.export("disc.iso")).returncode, 0)
+
+
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
     unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
