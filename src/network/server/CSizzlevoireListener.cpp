@@ -2,6 +2,10 @@
 
 #include "src/foundation/threads/LXThreadSet.h"
 
+#include "base/MacErrors.h"
+
+#include <new>
+
 CSizzlevoireListener::CSizzlevoireListener(const LXSocketAddress& local, LXThreadSet* sessions,
                                            CSizzlevoireServer::CommandQueue* queue,
                                            const CSizzlevoireServer::Roles& roles)
@@ -14,7 +18,14 @@ CSizzlevoireListener::CSizzlevoireListener(const LXSocketAddress& local, LXThrea
 LXSocketIOThread* CSizzlevoireListener::IncomingConnection(int socket) {
     std::lock_guard<std::mutex> hold(fMutex);
     CSizzlevoireServer::CommandQueue* queue = fSessions->GetCount() > kSessionLimit ? nullptr : fQueue;
-    return new CSizzlevoireServer(socket, queue, fPassword, fGuestsAllowed, fRoles);
+    // A session that is made closes the socket when its making fails; one
+    // that finds no memory never saw it.
+    auto* session = new (std::nothrow) CSizzlevoireServer(socket, queue, fPassword, fGuestsAllowed, fRoles);
+    if (!session) {
+        Zap(socket);
+        LException::Throw(memFullErr);
+    }
+    return session;
 }
 
 void CSizzlevoireListener::SetPassword(const std::string& password, bool guestsAllowed) {
