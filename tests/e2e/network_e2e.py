@@ -194,6 +194,12 @@ class UploadTest(ServiceHome):
         job = self.upload(client, image, disc_name="../../escape/Holiday")
         state, seen = self.wait_for_job(client, job)
         self.assertEqual(state, "SUCCESS", seen)
+        # While it ran, the job's progress only grew and stayed short of the
+        # whole, which its success alone reports.
+        shares = [int(reply.split(" ")[4]) for reply in seen if reply.split(" ")[3] == "INPROGRESS"]
+        self.assertEqual(shares, sorted(shares), seen)
+        self.assertTrue(all(0 <= share < 1000000 for share in shares), seen)
+        self.assertTrue(seen[-1].startswith("ACK STATUS %d SUCCESS 1000000 " % job), seen)
         client.send("CLOSE")
         self.assertEqual(client.line(), "CLOSE")
         self.run_ok("quit", "--saving", "no")

@@ -54,6 +54,9 @@ void CRiduDORURDoc::ReceiveServerDisc(WriteRun& run) {
     run.savedSettings.emplace(true, nullptr);
     run.disc = DoReceiveKavorAnywhereDisc(run);
     run.madeDisc = run.disc;
+    run.serverProgress =
+        std::make_unique<CServerWriteProgress>(run.options.pane ? run.options.pane : fProgress, run.serverResult);
+    run.options.pane = run.serverProgress.get();
 }
 
 CDisc* CRiduDORURDoc::DoReceiveKavorAnywhereDisc(WriteRun& run) {

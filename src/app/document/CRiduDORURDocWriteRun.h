@@ -3,11 +3,13 @@
 #pragma once
 
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/hub/CServerWriteProgress.h"
 #include "src/disc/tWriteOptions.h"
 #include "src/foundation/core/TRackPtr.h"
 #include "src/network/CSizzlevoireCommandResult.h"
 #include "src/ui/recordersettings/CRecorderSettings.h"
 
+#include <memory>
 #include <optional>
 
 // What one run of DoWrite made and changed, for the finishing steps and the
@@ -28,4 +30,6 @@ struct CRiduDORURDoc::WriteRun {
     // Server mode: this machine's own settings, which the client's replace
     // for this write only.
     std::optional<CRecorderSettings> savedSettings;
+    // Server mode: the write's progress, also told to the client.
+    std::unique_ptr<CServerWriteProgress> serverProgress;
 };
