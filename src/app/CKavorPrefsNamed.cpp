@@ -1,6 +1,7 @@
 // The preferences object's named values: each getter presets its default,
 // reads the store and applies its rule; each setter writes at once.
 #include "src/app/CKavorPrefs.h"
+#include "src/network/server/CSizzlevoireHub.h"
 
 #include "base/Clock.h"
 #include "base/DateTimeUtils.h"
@@ -71,11 +72,10 @@ bool CKavorPrefs::GetSizzlevoireEnabled() {
     return NamedBoolean("sizzlevoire enabled", false);
 }
 
-// The network recording service must hear of a change before it is stored;
-// until that service exists it cannot be turned on.
+// The network recording service hears of a change before it is stored: a
+// service that could not start leaves the preference off.
 void CKavorPrefs::SetSizzlevoireEnabled(bool enabled) {
-    if (enabled)
-        LException::Throw(paramErr);
+    CSizzlevoireHub::Get().SetSizzlevoireEnabledPref(enabled);
     SaveNamedBoolean(enabled, TCFString("sizzlevoire enabled"));
 }
 
@@ -85,6 +85,7 @@ bool CKavorPrefs::GetSizzlevoireRequiresPassword() {
 
 void CKavorPrefs::SetSizzlevoireRequiresPassword(bool required) {
     SaveNamedBoolean(required, TCFString("sizzlevoire requires password"));
+    CSizzlevoireHub::Get().SetPasswordRequiredPref(required);
 }
 
 short CKavorPrefs::GetAudioFormat() {

@@ -3,6 +3,7 @@
 // "sizzlevoire password"; that value moves into the store the first time the
 // password is asked for, and is dropped only once the store holds it.
 #include "src/app/CKavorPrefs.h"
+#include "src/network/server/CSizzlevoireHub.h"
 
 #include "corefoundation/CFPreferences.h"
 #include "security/Keychain.h"
@@ -58,8 +59,7 @@ TCFString CKavorPrefs::GetSizzlevoirePassword() {
     return legacy;
 }
 
-// The network recording service would hear of the new password first; until
-// it exists there is nobody to tell.
+// The running service takes the new password once the store holds it.
 void CKavorPrefs::SetSizzlevoirePassword(TCFString password) {
     std::string text = UTF8(password);
     SecKeychainItemRef item = nullptr;
@@ -71,4 +71,5 @@ void CKavorPrefs::SetSizzlevoirePassword(TCFString password) {
         status = AddPassword(text);
     }
     FailOSErr(status);
+    CSizzlevoireHub::Get().SetPasswordPref(password);
 }

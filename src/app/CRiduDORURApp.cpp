@@ -1,4 +1,5 @@
 #include "src/app/CRiduDORURApp.h"
+#include "src/app/hub/CKavorAnywhereHost.h"
 
 #include "appleevents/AppleEvents.h"
 #include "base/Gestalt.h"
@@ -483,6 +484,7 @@ void CRiduDORURApp::MakeDocument(bool firstSteps) {
         gDoc = nullptr;
         throw;
     }
+    CKavorAnywhereHost::Start();
 }
 
 // The stored version is 0 while the assistant runs, so that one that was

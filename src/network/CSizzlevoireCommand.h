@@ -12,6 +12,8 @@
 
 class CSizzlevoireCommand {
 public:
+    enum Command : UInt32 { kNone = 0, kBurn = 1, kEject = 2, kCloseTray = 3 };
+
     CSizzlevoireCommand() = default;
     CSizzlevoireCommand(UInt32 command, const TFSSpec& spec, UInt32 value,
                         const TRackPtr<CSizzlevoireCommandResult>& result, const CSizzlevoireHints& hints)
@@ -22,6 +24,13 @@ public:
     UInt32 GetValue() const { return fValue; }
     const TRackPtr<CSizzlevoireCommandResult>& GetResultPtr() const { return fResult; }
     const CSizzlevoireHints& GetHints() const { return fHints; }
+    // The recorder the client chose.
+    UInt32 GetRecorder() const { return fValue; }
+    bool IsEmpty() const { return fCommand == kNone; }
+    // The same job: kind, file and recorder.
+    bool operator==(const CSizzlevoireCommand& other) const {
+        return fCommand == other.fCommand && fSpec == other.fSpec && fValue == other.fValue;
+    }
 
 private:
     UInt32 fCommand = 0;

@@ -7,9 +7,15 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/builders/iso/tISOBuilderConfiguration.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/network/server/CSizzlevoireHub.h"
 #include "tests/support/Utf8.h"
 
+#include <arpa/inet.h>
 #include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -29,6 +35,28 @@ std::string Hex(const std::vector<UInt8>& bytes, size_t offset, size_t length) {
     for (size_t i = offset; i < offset + length; ++i)
         out += std::string{digits[bytes[i] >> 4], digits[bytes[i] & 15]};
     return out;
+}
+
+// The first line the service on 127.0.0.1:port sends, or "refused".
+std::string Banner(UInt16 port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string line = "refused";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        line.clear();
+        char c = 0;
+        while (recv(fd, &c, 1, 0) == 1) {
+            line += c;
+            if (c == '\n') break;
+        }
+    }
+    close(fd);
+    return line;
 }
 
 SInt32 ThrownCode(const std::function<void()>& action) {
@@ -390,11 +418,24 @@ TEST_F(KavorPrefs, TheDiskCacheVolumeIsResolvedAtEveryLoad) {
     }
 }
 
-TEST_F(KavorPrefs, TheNetworkServiceCannotBeTurnedOnWithoutItsService) {
+// Turning sharing on starts the service before the switch is stored; turning
+// it off stops it, and the port no longer answers.
+TEST_F(KavorPrefs, TurningSharingOnStartsTheServiceAndOffStopsIt) {
+    LXThread::Init();
+    StoreNumber(CSizzlevoireHub::kPortKey, 0);
     auto prefs = Load();
-    EXPECT_EQ(ThrownCode([&] { prefs->SetSizzlevoireEnabled(true); }), paramErr);
-    EXPECT_FALSE(prefs->GetSizzlevoireEnabled());
+    CSizzlevoireHub& hub = CSizzlevoireHub::Get();
+    EXPECT_EQ(ThrownCode([&] { prefs->SetSizzlevoireEnabled(true); }), 0);
+    EXPECT_TRUE(prefs->GetSizzlevoireEnabled());
+    ASSERT_TRUE(hub.IsServing());
+    const UInt16 port = hub.GetPort();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(Banner(port), "SIZZLEVOIRE 1.0\n");
+
     EXPECT_EQ(ThrownCode([&] { prefs->SetSizzlevoireEnabled(false); }), 0);
+    EXPECT_FALSE(prefs->GetSizzlevoireEnabled());
+    EXPECT_FALSE(hub.IsServing());
+    EXPECT_EQ(Banner(port), "refused");
     EXPECT_EQ(ThrownCode([&] { prefs->SetSizzlevoireRequiresPassword(true); }), 0);
     EXPECT_TRUE(prefs->GetSizzlevoireRequiresPassword());
 }

@@ -9,10 +9,12 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/nib/CNibDialog.h"
+#include "src/ui/network/CSetPasswordDialog.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/ui/PreferencesFixture.h"
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include "tests/support/TestPaths.h"
 
@@ -26,11 +28,29 @@ protected:
         EXPECT_NE(KavorPrefsDialog::Get(), nullptr);
         return *KavorPrefsDialog::Get();
     }
-    static CHIView View(KavorPrefsDialog& window, OSType signature) {
+    static constexpr UInt16 kKeyA = 0x00;
+    static constexpr UInt16 kKeyT = 0x11;
+    static constexpr UInt16 kKeyDelete = 0x33;
+    static CHIView View(CNibDialogDirector& window, OSType signature) {
         return window.GetNibDialog()->FindHIViewByID(signature, 0, true);
     }
+    // The open set-password sheet, or null.
+    static CSetPasswordDialog* PasswordSheet() {
+        for (long i = 1; i <= gDesktop->GetNumWindows(); ++i)
+            if (auto* sheet = dynamic_cast<CSetPasswordDialog*>(gDesktop->NthWindow(i)->GetDirector())) return sheet;
+        return nullptr;
+    }
+    // A key typed into the field, as the user would.
+    static void TypeInto(CSetPasswordDialog& sheet, CHIView& field, UInt16 key) {
+        SelectWindow(sheet.GetWindow()->GetMacWindow());
+        SetKeyboardFocus(sheet.GetWindow()->GetMacWindow(), field.Get(), kControlEditTextPart);
+        HeadlessPresenter::PressKey(key);
+        EventRecord event;
+        for (int i = 0; i < 50 && WaitNextEvent(everyEvent, &event, 0, nullptr); ++i) {
+        }
+    }
     // The command's failure code; noErr when it went through.
-    static OSStatus Command(KavorPrefsDialog& window, UInt32 id) {
+    static OSStatus Command(CNibDialogDirector& window, UInt32 id) {
         HICommand command{0, id, {}};
         try {
             return window.ProcessHICommand(command, nullptr, nullptr);
@@ -78,30 +98,98 @@ TEST_F(PreferencesWindowTest, TheNetworkControlsShowTheStoredState) {
     }
 }
 
-// The service itself is not there: nothing may read as turned on, and no
-// password can be asked for.
-TEST_F(PreferencesWindowTest, TurningTheServiceOnAndSettingThePasswordRefuse) {
+// The switch turns the preference on and off and the controls follow; the
+// password can be asked for exactly while it is required.
+TEST_F(PreferencesWindowTest, TurningTheServiceOnAndOffAndRequiringAPassword) {
     KavorPrefsDialog& window = Window();
     View(window, 'Tabs').SetValue(kSharingTab);
-    EXPECT_EQ(Command(window, 'ShR1'), paramErr);
-    EXPECT_FALSE(fPrefs.serviceOn);
-    EXPECT_TRUE(View(window, 'ShR1').IsVisible());
+    EXPECT_EQ(Command(window, 'ShR1'), noErr);
+    EXPECT_TRUE(fPrefs.serviceOn);
+    EXPECT_TRUE(View(window, 'ShR0').IsVisible());
+    EXPECT_FALSE(View(window, 'ShR1').IsVisible());
+    EXPECT_TRUE(View(window, 'ReqP').IsEnabled());
 
-    fPrefs.serviceOn = true;
-    fPrefs.passwordRequired = true;
-    window.UpdateSizzlevoireControls();
-    EXPECT_EQ(Command(window, 'SPas'), paramErr);
+    View(window, 'ReqP').SetValue(1);
+    EXPECT_EQ(Command(window, 'ReqP'), noErr);
+    EXPECT_TRUE(fPrefs.passwordRequired);
+    EXPECT_TRUE(View(window, 'SPas').IsEnabled());
+    ASSERT_NE(PasswordSheet(), nullptr) << "requiring a password asks for one";
+    EXPECT_EQ(PasswordSheet()->GetWindow()->GetSheetWindowParent(), window.GetWindow());
+    EXPECT_EQ(Command(*PasswordSheet(), 'not!'), noErr);
+    EXPECT_EQ(PasswordSheet(), nullptr);
     View(window, 'ReqP').SetValue(0);
     EXPECT_EQ(Command(window, 'ReqP'), noErr);
     EXPECT_FALSE(fPrefs.passwordRequired);
     EXPECT_FALSE(View(window, 'SPas').IsEnabled());
-    View(window, 'ReqP').SetValue(1);
-    EXPECT_EQ(Command(window, 'ReqP'), paramErr);
-    EXPECT_TRUE(View(window, 'SPas').IsEnabled());
 
     EXPECT_EQ(Command(window, 'ShR0'), noErr);
     EXPECT_FALSE(fPrefs.serviceOn);
     EXPECT_FALSE(View(window, 'ReqP').IsEnabled());
+}
+
+// The sheet starts with the stored password in both fields; OK is on exactly
+// while they agree, and the preferences take the password field's text.
+TEST_F(PreferencesWindowTest, TheSetPasswordSheetTakesAPasswordTypedTwice) {
+    fPrefs.serviceOn = true;
+    fPrefs.passwordRequired = true;
+    fPrefs.password = TCFString("stored");
+    KavorPrefsDialog& window = Window();
+    EXPECT_EQ(Command(window, 'SPas'), noErr);
+    CSetPasswordDialog* sheet = PasswordSheet();
+    ASSERT_NE(sheet, nullptr);
+    CHIView password = View(*sheet, 'ePas'), again = View(*sheet, 'vPas'), ok = View(*sheet, 'ok  ');
+    EXPECT_EQ(Text(password.GetEditText()), "stored");
+    EXPECT_EQ(Text(again.GetEditText()), "stored");
+    EXPECT_TRUE(ok.IsEnabled());
+    EXPECT_EQ(Text(View(*sheet, 'Prmp').GetStaticText()), Text(TCFString(8101, 70)));
+
+    // A key typed into one field turns OK off.
+    TypeInto(*sheet, again, kKeyA);
+    EXPECT_EQ(Text(again.GetEditText()), "storeda");
+    EXPECT_FALSE(ok.IsEnabled());
+    // OK through the keyboard is refused with a beep while they differ.
+    const int beeps = fBeeps.beeps;
+    EXPECT_EQ(Command(*sheet, 'ok  '), noErr);
+    EXPECT_EQ(PasswordSheet(), sheet);
+    EXPECT_EQ(fBeeps.beeps, beeps + 1);
+    EXPECT_EQ(Text(fPrefs.password), "stored");
+
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* second;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"one field cleared", "", "stored", false}, Case{"both cleared", "", "", true},
+                          Case{"the same new text", "new secret", "new secret", true},
+                          Case{"a case apart", "new secret", "New secret", false}}) {
+        SCOPED_TRACE(c.what);
+        password.SetEditText(TCFString(c.first));
+        again.SetEditText(TCFString(c.second));
+        sheet->UpdateButtonState();
+        EXPECT_EQ(ok.IsEnabled(), c.enabled);
+    }
+    password.SetEditText(TCFString("new secret"));
+    TypeInto(*sheet, again, kKeyDelete);
+    again.SetEditText(TCFString("new secre"));
+    TypeInto(*sheet, again, kKeyT);
+    EXPECT_TRUE(ok.IsEnabled());
+    EXPECT_EQ(Command(*sheet, 'ok  '), noErr);
+    EXPECT_EQ(PasswordSheet(), nullptr);
+    EXPECT_EQ(Text(fPrefs.password), "new secret");
+    EXPECT_TRUE(fPrefs.passwordRequired);
+
+    // Two empty fields confirm the empty password, which drops the
+    // requirement.
+    EXPECT_EQ(Command(window, 'SPas'), noErr);
+    sheet = PasswordSheet();
+    ASSERT_NE(sheet, nullptr);
+    View(*sheet, 'ePas').SetEditText(TCFString(""));
+    View(*sheet, 'vPas').SetEditText(TCFString(""));
+    sheet->UpdateButtonState();
+    EXPECT_EQ(Command(*sheet, 'ok  '), noErr);
+    EXPECT_EQ(Text(fPrefs.password), "");
+    EXPECT_FALSE(fPrefs.passwordRequired);
 }
 
 TEST_F(PreferencesWindowTest, AnEmptyPasswordDropsTheRequirementAndOtherCallersAreIgnored) {
@@ -109,10 +197,10 @@ TEST_F(PreferencesWindowTest, AnEmptyPasswordDropsTheRequirementAndOtherCallersA
     fPrefs.passwordRequired = true;
     fPrefs.password = TCFString("old");
     KavorPrefsDialog& window = Window();
-    window.PasswordChanged(TCFString(""), 'Othr');
+    window.PasswordChanged(TCFString(""), reinterpret_cast<void*>(uintptr_t('Othr')));
     EXPECT_TRUE(fPrefs.passwordRequired);
     EXPECT_EQ(Text(fPrefs.password), "old");
-    window.PasswordChanged(TCFString(""), KavorPrefsDialog::kPasswordData);
+    window.PasswordChanged(TCFString(""), reinterpret_cast<void*>(uintptr_t(KavorPrefsDialog::kPasswordData)));
     EXPECT_FALSE(fPrefs.passwordRequired);
     EXPECT_EQ(View(window, 'ReqP').GetValue(), 0);
     EXPECT_FALSE(View(window, 'SPas').IsEnabled());

@@ -128,6 +128,9 @@ public:
     virtual OSStatus DoWrite(tWriteOptions* options, bool serverWrite, const TCFString& settings);
     virtual void DoSaveAsImage(TFSSpec& file, bool internal);
     virtual void DoSizzlevoireBurn(CSizzlevoireRecorder* remote);
+    // A client on the network asks this machine to write: the document's
+    // write in server mode runs after the current event.
+    void DoStartKavorAnywhereServerBurn(const TCFString& userInformation);
     virtual void DoWriteToTape(DeviceRef& device, unsigned char flag);
     virtual void DoWriteToSCSIDisk(DeviceRef& device, unsigned char flag);
     virtual void SaveDisc();
@@ -345,6 +348,11 @@ private:
     void WriteCopies(WriteRun& run);
     void FinishWrite(WriteRun& run);
     void FailWrite(WriteRun& run, const LException& e);
+    // Server mode: waits for the client's image and makes the disc to write.
+    void ReceiveServerDisc(WriteRun& run);
+    CDisc* DoReceiveKavorAnywhereDisc(WriteRun& run);
+    // Server mode: the client hears how the write ended.
+    void EndServerWrite(WriteRun& run, bool succeeded);
     // The CD drive pool may read from the recorder's drive again.
     void GiveDriveBack(WriteRun& run);
     void ReleaseWrittenDiscs(WriteRun& run);

@@ -4,6 +4,8 @@
 // thread; the pipeline keeps the event loop turning, so cancel arrives here
 // while a copy is written.
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/document/CRiduDORURDocWriteRun.h"
+#include "src/network/server/CSizzlevoireHub.h"
 
 #include "base/MacErrors.h"
 #include "carbon/dialogs/InteractionPolicy.h"
@@ -139,20 +141,6 @@ void FailWriteResult(short result) {
 
 } // namespace
 
-// What one run of DoWrite made and changed, for the finishing steps and the
-// failure path.
-struct CRiduDORURDoc::WriteRun {
-    tWriteOptions options{};
-    bool serverWrite = false;
-    CDisc* disc = nullptr;
-    // A disc made for this write only (the image disc), deleted at the end.
-    CDisc* madeDisc = nullptr;
-    CDisc* secondDisc = nullptr;
-    long menuBarState = 0;
-    bool volumesUnmounted = false;
-    // The recorder's device while the CD drive pool keeps off it.
-    DeviceRef quiesced = 0;
-};
 
 // --- Entry
 
@@ -216,9 +204,12 @@ void CRiduDORURDoc::RunServerWrite(tWriteOptions& options) {
 // --- The write
 
 OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const TCFString& /*settings*/) {
-    // A write that a client on the network asks for receives its disc from
-    // the network service, which this program does not have yet.
-    if (serverWrite || !HasSomethingToWrite(fDisc)) return paramErr;
+    // A write that a client on the network asks for receives its disc once
+    // the recorder is ready.
+    if (!gRecorder || !fDisc || (!serverWrite && !HasSomethingToWrite(fDisc))) {
+        if (serverWrite) CSizzlevoireHub::Get().ForcedDoWriteReset();
+        return paramErr;
+    }
 
     StDropAreaSuppressDrops noDrops;
     StDisableInlineEditing noInlineEditing;
@@ -229,7 +220,7 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
     run.serverWrite = serverWrite;
     run.options = WorkingOptions(options);
     CKavorPrefs* prefs = CKavorPrefs::Current();
-    if ((prefs && prefs->GetDisplayRecorderSettings()) || UEvents::KeyIsDown(kOptionKey)) {
+    if (!serverWrite && ((prefs && prefs->GetDisplayRecorderSettings()) || UEvents::KeyIsDown(kOptionKey))) {
         if (!CRecorderSettingsDialog::RunRecorderSettingsDialog(fDisc, true)) LException::Throw(kSilentErr);
         // What the user confirmed in the sheet stands; a sheet skipped because
         // nobody answers leaves a script's own choices as it gave them.
@@ -241,7 +232,7 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
 
     run.disc = fDisc;
     std::optional<StLeaseAudioTracks> lease;
-    CDisc* dataDisc = fDisc->GetDiscSubtype() == 9 ? GetKeptDisc(kDataDiscType) : nullptr;
+    CDisc* dataDisc = !serverWrite && fDisc->GetDiscSubtype() == 9 ? GetKeptDisc(kDataDiscType) : nullptr;
     if (dataDisc) {
         run.disc = dataDisc;
         short type = dataDisc->GetDiscType();
@@ -253,17 +244,21 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
     }
     // Tracks read from a CD in the recorder itself go to the hard disk
     // first; a copy then takes its source out of the drive for the blank.
-    if (UDisc::PreCache(run.disc) && run.disc->GetDiscType() == CCopyDisc::kDiscType) gRecorder->Eject();
+    if (!serverWrite && UDisc::PreCache(run.disc) && run.disc->GetDiscType() == CCopyDisc::kDiscType)
+        gRecorder->Eject();
 
     run.menuBarState = gBartender ? gBartender->SetMenuBarState(0) : 0;
     try {
         RunWrite(run);
     } catch (const LException& e) {
+        EndServerWrite(run, false);
         FailWrite(run, e);
     } catch (const std::bad_alloc&) {
+        EndServerWrite(run, false);
         FailWrite(run, LException(memFullErr));
     }
     FinishWrite(run);
+    EndServerWrite(run, !fCancelRequested);
     return noErr;
 }
 
@@ -290,6 +285,7 @@ void CRiduDORURDoc::RunWrite(WriteRun& run) {
         AcquireRecorder(true);
     }
     gRecorder->MediumRemoval(1);
+    if (run.serverWrite) ReceiveServerDisc(run);
 
     PrepareWrittenDisc(run);
 

@@ -1,6 +1,7 @@
 // CRiduDORURApp: the application's side of the scripting suite. The events
 // that work on the disc go on to the document's disc object (CDiscAE).
 #include "src/app/CRiduDORURApp.h"
+#include "src/foundation/system/CPreferences.h"
 
 #include "appleevents/AERegistry.h"
 #include "base/MacErrors.h"
@@ -49,6 +50,7 @@ constexpr DescType kDiscProperty = 'cDsc';
 constexpr DescType kMediaInfoProperty = 'mInf';
 constexpr DescType kSimulationProperty = 'simM';
 constexpr DescType kServerModeProperty = 'srvM';
+constexpr DescType kSharingProperty = 'shaR';
 constexpr DescType kInteractionAllowed = 'AUi1';
 constexpr DescType kInteractionRefused = 'AUi2';
 
@@ -267,6 +269,7 @@ void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container,
         case kBusyProperty:
         case kSimulationProperty:
         case kServerModeProperty:
+        case kSharingProperty:
             type = typeBoolean;
             break;
         default:
@@ -296,6 +299,8 @@ void CRiduDORURApp::DoPropertyGetDataEvent(DescType property, const AEDesc* requ
         return CreateBooleanDesc(gRecorder && CRecorder::GetSimulationMode(), result);
     case kServerModeProperty:
         return CreateBooleanDesc(GetFakeServerMode(), result);
+    case kSharingProperty:
+        return CreateBooleanDesc(gPrefs->GetSizzlevoireEnabled(), result);
     default:
         CApplication::DoPropertyGetDataEvent(property, requestedType, result);
     }
@@ -313,6 +318,8 @@ void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data
         return SetSimulationMode(GetDescBoolean(data));
     case kServerModeProperty:
         return SetServerMode(GetDescBoolean(data));
+    case kSharingProperty:
+        return gPrefs->SetSizzlevoireEnabled(GetDescBoolean(data));
     default:
         CApplication::DoPropertySetDataEvent(property, data);
     }

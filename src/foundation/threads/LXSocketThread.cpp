@@ -57,7 +57,9 @@ LXSocketThread::LXSocketThread(const LXSocketAddress& local) : Runner(LXThread::
     }
 }
 
-LXSocketThread::LXSocketThread(int socket) : Runner(LXThread::Group::kFreeLevel) {
+// The socket is closed once whatever fails, the thread's making included; a
+// subclass that fails later closes it through this destructor.
+LXSocketThread::LXSocketThread(int socket) try : Runner(LXThread::Group::kFreeLevel) {
     if (socket < 0) LException::Throw(paramErr);
     fSocket = socket;
     try {
@@ -65,11 +67,13 @@ LXSocketThread::LXSocketThread(int socket) : Runner(LXThread::Group::kFreeLevel)
         MakeControlPair();
         MakeNonBlocking(fSocket);
     } catch (...) {
-        Zap(fSocket);
+        fSocket = -1;
         Zap(fControlRead);
         Zap(fControlWrite);
         throw;
     }
+} catch (...) {
+    if (socket >= 0) close(socket);
 }
 
 void LXSocketThread::MakeControlPair() {
@@ -287,15 +291,16 @@ void LXSocketListenThread::RunExceptionSafe() {
     for (;;) {
         int accepted = AcceptLoop(LXTimeStamp::sForever);
         if (accepted < 0) continue;
+        // The socket is IncomingConnection's from here: a body that fails to
+        // be made has closed it already, and the number may be someone
+        // else's by now.
         LXSocketIOThread* body = nullptr;
         try {
             body = IncomingConnection(accepted);
         } catch (const LException& e) {
-            Zap(accepted);
             ExceptionCaught(e);
             continue;
         } catch (...) {
-            Zap(accepted);
             break;
         }
         if (!body) continue;

@@ -25,7 +25,8 @@ public:
 
     // A TCP socket bound to local unless that is sInvalid.
     explicit LXSocketThread(const LXSocketAddress& local);
-    // Around an existing socket (-50 when negative); no bind.
+    // Around an existing socket (-50 when negative); no bind. The socket is
+    // the thread's from the call on: a constructor that fails closes it.
     explicit LXSocketThread(int socket);
     ~LXSocketThread() override;
 
@@ -91,7 +92,8 @@ public:
     LXSocketListenThread(const LXSocketAddress& local, LXThreadSet* threads);
 
     void RunExceptionSafe() override;
-    // A new, suspended body for an accepted socket.
+    // A new, suspended body for an accepted socket, which it takes over:
+    // when no body is made, the socket is closed before this throws.
     virtual LXSocketIOThread* IncomingConnection(int socket) = 0;
 
 private:

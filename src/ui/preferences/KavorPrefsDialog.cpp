@@ -11,7 +11,10 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/views/CHITabsView.h"
 #include "src/hiview/nib/CNibDialog.h"
+#include "src/ui/network/CSetPasswordDialog.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
+
+#include <cstdint>
 
 KavorPrefsDialog* KavorPrefsDialog::sKavorPrefsDialog = nullptr;
 
@@ -20,6 +23,8 @@ namespace {
 constexpr short kRefusedBeep = 1;
 // Shown for a converted-items folder that cannot be had.
 constexpr const char* kNoFolderText = "?? !";
+constexpr short kDocumentStrings = 8101;
+constexpr short kPasswordPromptItem = 70;
 
 } // namespace
 
@@ -88,8 +93,8 @@ OSStatus KavorPrefsDialog::ProcessHICommand(HICommand& command, EventHandlerCall
         ShowConvertedItemsFolder();
         break;
     case 'ShR1':
-        // The service itself is not built: nothing may read as turned on.
-        Fail(paramErr);
+        gPrefs->SetSizzlevoireEnabled(true);
+        UpdateSizzlevoireControls();
         break;
     case 'ShR0':
         gPrefs->SetSizzlevoireEnabled(false);
@@ -147,14 +152,14 @@ void KavorPrefsDialog::UpdateSizzlevoireControls() {
     fSetPassword.SetEnabled(on && required);
 }
 
-// The set-password dialog belongs to the network recording service, which is
-// not built.
 void KavorPrefsDialog::AskSizzlevoirePassword() {
-    Fail(paramErr);
+    CSetPasswordDialog::ShowSetPasswordDialog(gPrefs->GetSizzlevoirePassword(),
+                                              TCFString(kDocumentStrings, kPasswordPromptItem), *this,
+                                              reinterpret_cast<void*>(uintptr_t(kPasswordData)), GetWindow());
 }
 
-void KavorPrefsDialog::PasswordChanged(const TCFString& password, UInt32 data) {
-    if (data != kPasswordData) return;
+void KavorPrefsDialog::PasswordChanged(const TCFString& password, void* data) {
+    if (data != reinterpret_cast<void*>(uintptr_t(kPasswordData))) return;
     gPrefs->SetSizzlevoirePassword(password);
     if (password.IsEmpty()) gPrefs->SetSizzlevoireRequiresPassword(false);
     UpdateSizzlevoireControls();

@@ -3,17 +3,14 @@
 // and the network recording service. Made on first use and kept for the
 // run: closing only hides it. Every control writes its setting at once;
 // there is no OK or Cancel.
-//
-// The network recording service is not built: its controls show what the
-// preferences hold, and turning it on or setting its password fails with
-// -50.
 #pragma once
 
 #include "base/MacTypes.h"
 #include "src/hiview/views/CHIView.h"
 #include "src/hiview/nib/CNibDialogDirector.h"
+#include "src/ui/network/CSetPasswordDialogTarget.h"
 
-class KavorPrefsDialog : public CNibDialogDirector {
+class KavorPrefsDialog : public CNibDialogDirector, public CSetPasswordDialogTarget {
 public:
     // The data word of the password this window asks for.
     static constexpr UInt32 kPasswordData = 'Sizl';
@@ -34,14 +31,15 @@ public:
     // A failure beeps and changes nothing else.
     void SetContextualMenuPluginIsInstalled(bool installed);
     void UpdateSizzlevoireControls();
+    // The set-password sheet over this window, with the stored password.
+    void AskSizzlevoirePassword();
     // The set-password dialog's answer; another data word is ignored. An
     // empty password also drops the requirement.
-    void PasswordChanged(const TCFString& password, UInt32 data);
+    void PasswordChanged(const TCFString& password, void* data) override;
 
 private:
     static void CreateKavorPrefsDialog();
     void IKavorPrefsDialog();
-    void AskSizzlevoirePassword();
     void ShowConvertedItemsFolder();
     CHIView View(OSType signature) const;
 

@@ -6,6 +6,7 @@
 #include "src/foundation/threads/LXSocketThread.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,6 +119,62 @@ TEST_F(SocketThread, AKillReachesAThreadWaitingForItsSocket) {
     EXPECT_EQ(thread->Delete(0, true), noErr);
     EXPECT_TRUE(Ended(id));
     EXPECT_TRUE(TestConnection::sDone);
+}
+
+// A listener whose bodies cannot read their peer: the accepted descriptor
+// is put over an unconnected socket first. The number the failed body freed
+// is taken again at once, as another thread might; the listener must leave
+// it alone.
+class UnreadablePeerListener : public LXSocketListenThread {
+public:
+    UnreadablePeerListener() : LXSocketListenThread(LXSocketAddress(0x7F000001, 0), nullptr) {}
+    LXSocketIOThread* IncomingConnection(int socket) override {
+        int unconnected = ::socket(AF_INET, SOCK_STREAM, 0);
+        dup2(unconnected, socket);
+        close(unconnected);
+        fAccepted = socket;
+        try {
+            return new TestConnection(socket, nullptr);
+        } catch (...) {
+            fFreedStillOpen = fcntl(socket, F_GETFD) >= 0;
+            fReused = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            throw;
+        }
+    }
+    void ExceptionCaught(const LException& e) override {
+        fCode = e.GetErrorCode();
+        fFailed = true;
+    }
+
+    std::atomic<int> fAccepted{-1}, fReused{-1};
+    std::atomic<bool> fFreedStillOpen{true}, fFailed{false};
+    std::atomic<SInt32> fCode{0};
+};
+
+TEST_F(SocketThread, ABodyThatCannotReadItsPeerClosesTheAcceptedSocketOnce) {
+    Reset();
+    auto* listener = new UnreadablePeerListener;
+    SInt32 id = listener->GetThread()->GetID();
+    UInt16 port = listener->GetLocalAddress().Port();
+    listener->Listen();
+    listener->Resume();
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([&] { return listener->fFailed.load(); }));
+    EXPECT_EQ(listener->fCode, LXSocketThread::kSocketFailed);
+    EXPECT_FALSE(listener->fFreedStillOpen) << "the failed body closed what it was given";
+    ASSERT_EQ(listener->fReused, listener->fAccepted) << "the freed number was taken again";
+    EXPECT_GE(fcntl(listener->fReused, F_GETFD), 0) << "the listener closed a descriptor that was no longer its";
+    close(listener->fReused);
+    close(client);
+    LXThread* thread = LXThread::FindThreadByID(id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->Delete(0, true), noErr);
+    EXPECT_TRUE(Ended(id));
 }
 
 TEST_F(SocketThread, AddressesFromText) {
