@@ -20,6 +20,7 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
+#include "src/ui/compare/CCompareDirector.h"
 #include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 
@@ -261,7 +262,7 @@ void CRiduDORURApp::DoRecorderInfo() {
 }
 
 void CRiduDORURApp::DoCompare() {
-    RefuseNotBuilt();
+    CCompareDirector::RunCompareDialog();
 }
 
 // A book that cannot be found or shown is an error of its own, with its

@@ -9,6 +9,9 @@
 #include "carbon/menus/Menus.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/NewByName.h"
+#include "src/hiview/views/TPaneView.h"
+#include "src/hiview/views/TViewRegistrar.h"
+#include "src/ui/compare/CCompareDirector.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/images/CImageFileRecorder.h"
@@ -282,14 +285,31 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
     EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
 }
 
-// The disc information, comparison and disc label have no engine: the
-// refusal says the command is not supported.
+// The disc information and disc label have no engine: the refusal says the
+// command is not supported.
 TEST_F(AppCommands, CommandsWithoutAnEngineSayTheyAreNotSupported) {
-    for (long command : {25031L, 25042L, 25092L})
+    for (long command : {25031L, 25092L})
         EXPECT_EQ(CodeOf(*fApplication, command), errAEEventNotHandled) << command;
     Handle text = GetResource('Estr', errAEEventNotHandled);
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::string(*text, size_t(GetHandleSize(text))).find("The command is not supported."), std::string::npos);
+}
+
+// Each Compare opens a window of its own; from the second one on since
+// start-up, its title carries the count of windows opened so far.
+TEST_F(AppCommands, CompareOpensAWindowEachTimeNumberedFromTheSecond) {
+    // The list's host, which the program registers at start-up.
+    TViewPlus::RegisterTViewPlusClass(TViewRegistrar<TPaneView>::ClassID(), TViewRegistrar<TPaneView>::Construct);
+    std::vector<CWindow*> windows;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(CodeOf(*fApplication, 25042), noErr);
+        windows.push_back(gDesktop->GetTopWindow());
+        ASSERT_NE(dynamic_cast<CCompareDirector*>(windows.back()->GetDirector()), nullptr);
+    }
+    ASSERT_NE(windows[0], windows[1]);
+    EXPECT_EQ(windows[1]->GetTitle(),
+              TCFString("Compare ") + TCFString::Int(CCompareDirector::sCompareWindowCounter));
+    for (CWindow* window : windows) window->GetDirector()->Close(false);
 }
 
 // Without a display the Help command prints where the book's start page is,
