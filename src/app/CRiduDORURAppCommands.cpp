@@ -21,6 +21,7 @@
 #include "src/recording/devices/TDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
 #include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/tattoo/UDiscTattoo.h"
 #include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 
@@ -68,9 +69,8 @@ constexpr short kPlayTextItem = 20;
 
 constexpr OSStatus kSilentError = 1;
 
-// The disc information window, the comparison and the disc label have no
-// engine in this program: the user reads that the command is not supported,
-// rather than a parameter error.
+// The disc information window has no engine in this program: the user reads
+// that the command is not supported, rather than a parameter error.
 [[noreturn]] void RefuseNotBuilt() {
     Fail(errAEEventNotHandled);
 }
@@ -125,8 +125,8 @@ void CRiduDORURApp::DoCommand(long command) {
         break;
     case kMountImageCommand: MountImageFile(nullptr); break;
     case kEraseCommand: EraseDisc(); break;
-    case kDiscInfoCommand:
-    case kDiscLabelCommand: RefuseNotBuilt();
+    case kDiscInfoCommand: RefuseNotBuilt();
+    case kDiscLabelCommand: TattooDisc(); break;
     case kSetupAssistantCommand: RunSetupAssistant(false); break;
     case kSimulationCommand:
         if (gRecorder) SetSimulationMode(!CRecorder::GetSimulationMode());
@@ -247,6 +247,18 @@ void CRiduDORURApp::EraseDisc() {
         bool fWas;
     } blanking(fBlanking);
     CBlankDiscThread::BlankDiscWithProgressDisplay();
+}
+
+// The flag tells the rest of the program that the drive is busy printing a
+// tattoo; it falls again however the tattoo ends.
+void CRiduDORURApp::TattooDisc() {
+    struct StTattooing {
+        explicit StTattooing(bool& flag) : fFlag(flag), fWas(flag) { fFlag = true; }
+        ~StTattooing() { fFlag = fWas; }
+        bool& fFlag;
+        bool fWas;
+    } tattooing(fTattooing);
+    UDiscTattoo::TattooDisc();
 }
 
 void CRiduDORURApp::DoPreferences() {

@@ -3,6 +3,7 @@
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacMemory.h"
+#include "iokit/mmcsim/MmcSimDisc.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/EventQueue.h"
@@ -26,6 +27,7 @@
 #include "tests/recording/drive/EmulatedDriveTest.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/ScratchFolderTest.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -285,10 +287,10 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
     EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
 }
 
-// The disc information and disc label have no engine: the refusal says the
-// command is not supported.
+// The disc information has no engine: the refusal says the command is not
+// supported.
 TEST_F(AppCommands, CommandsWithoutAnEngineSayTheyAreNotSupported) {
-    for (long command : {25031L, 25092L})
+    for (long command : {25031L})
         EXPECT_EQ(CodeOf(*fApplication, command), errAEEventNotHandled) << command;
     Handle text = GetResource('Estr', errAEEventNotHandled);
     ASSERT_NE(text, nullptr);
@@ -406,6 +408,143 @@ protected:
     AlertRecorder fAlerts;
     UAddDITLItems::PaneFactory fFactory = nullptr;
 };
+
+// The disc-label command on a recorder that prints tattoos: the chosen
+// picture's rings reach the medium, compared by PSNR with a reference that
+// ImageMagick and numpy make outside.
+class Tattoo : public Erase {
+protected:
+    class PictureChooser : public ScriptedPolicy {
+    public:
+        OSStatus AnswerFileDialog(const FileDialogRequest&, FileDialogBrowser&, FileDialogAnswer& answer) override {
+            answer.chosen = {fPicture};
+            return noErr;
+        }
+        std::string fPicture;
+    };
+
+    void SetUp() override {
+        Erase::SetUp();
+        SetInteractionPolicy(&fChooser);
+        fChooser.fPicture = (fFolder / "label.png").string();
+        int status = -1;
+        RunCommand("convert -size 2048x2048 -seed 3 plasma:fractal -blur 0x4 -colorspace Gray '" +
+                       fChooser.fPicture + "' && convert '" + fChooser.fPicture + "' -colorspace Gray -depth 8 '" +
+                       (fFolder / "label.pgm").string() + "'",
+                   &status);
+        ASSERT_EQ(status, 0) << "ImageMagick made no picture";
+    }
+
+    // A closed CD-R in a recorder that reports the free range given.
+    CRecorder* TattooRecorder(const char* layout, UInt16 inner, UInt32 outer) {
+        MmcSimConfig config = Config("YAMAHA", "CRW-F1");
+        config.medium = MmcSimMedium::CDR;
+        config.capabilities.tattoo = true;
+        config.capabilities.tattooInner = inner;
+        config.capabilities.tattooOuter = outer;
+        if (*layout) WriteLayout(config, layout);
+        DeviceRef device = StartDrive(config);
+        return device ? CreateFor(device) : nullptr;
+    }
+
+    bool PrintedRings(UInt32& inner, UInt32& outer, std::vector<UInt8>& rings) {
+        MmcSimDisc disc;
+        std::string error;
+        EXPECT_TRUE(disc.Load(fConfigs.back().mediumPath, MmcSimMedium::CDR, 0, &error)) << error;
+        return disc.ReadTattoo(&inner, &outer, &rings);
+    }
+
+    // numpy's rings of the grey picture for the radii written, against ours.
+    double PSNR(const std::vector<UInt8>& rings, UInt32 inner, UInt32 outer) {
+        std::ofstream((fFolder / "ours.raw").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(rings.data()), std::streamsize(rings.size()));
+        std::ofstream((fFolder / "reference.py").string()) << R"(
+import sys, numpy as np
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(None, 4)
+w, h = int(parts[1]), int(parts[2])
+grey = np.frombuffer(parts[4][:w*h], dtype=np.uint8).reshape(h, w).astype(np.int64)
+inner, outer = int(sys.argv[3]), int(sys.argv[4])
+r = np.arange(inner, outer, dtype=np.float64)[:, None]
+theta = 2.0 * np.arange(3744, dtype=np.float64)[None, :] * np.pi / 3744
+x = np.trunc(r * np.cos(theta) * 1.7964912280701755).astype(np.int64)
+y = np.trunc(r * np.sin(theta) * 1.7964912280701755).astype(np.int64)
+expected = grey[1024 + x, 1024 - y]
+ours = np.fromfile(sys.argv[2], dtype=np.uint8).reshape(outer - inner, 3744).astype(np.int64)
+mse = np.mean((ours - expected) ** 2)
+print(1000 if mse == 0 else 10 * np.log10(255.0 ** 2 / mse))
+)";
+        int status = -1;
+        std::string out = RunCommand("/usr/bin/python3 '" + (fFolder / "reference.py").string() + "' '" +
+                                         (fFolder / "label.pgm").string() + "' '" + (fFolder / "ours.raw").string() +
+                                         "' " + std::to_string(inner) + " " + std::to_string(outer),
+                                     &status);
+        EXPECT_EQ(status, 0) << out;
+        return status == 0 ? std::stod(out) : 0;
+    }
+
+    PictureChooser fChooser;
+};
+
+// The range reported beyond the picture's radii is clamped to 250 to 570.
+TEST_F(Tattoo, TheChosenPictureIsPrintedAsTheReferenceRings) {
+    ASSERT_NE(TattooRecorder("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n", 240, 600), nullptr);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(kDiscLabel));
+    EXPECT_EQ(CodeOf(*fApplication, kDiscLabel), noErr);
+    UInt32 inner = 0, outer = 0;
+    std::vector<UInt8> rings;
+    ASSERT_TRUE(PrintedRings(inner, outer, rings));
+    EXPECT_EQ(inner, 250u);
+    EXPECT_EQ(outer, 570u);
+    ASSERT_EQ(rings.size(), size_t(320 * 3744));
+    EXPECT_GT(PSNR(rings, inner, outer), 45.0);
+}
+
+// A blank CD-R is asked about first; it then gets one silent audio track,
+// closed, and the tattoo after it. Refused, it stays blank.
+TEST_F(Tattoo, ABlankDiscGetsAMinimalAudioDiscFirstWhenTheUserAgrees) {
+    ASSERT_NE(TattooRecorder("", 250, 570), nullptr);
+    fChooser.QueueAnswer(2);
+    CodeOf(*fApplication, kDiscLabel);
+    EXPECT_TRUE(Showed(633));
+    EXPECT_TRUE(MediumIsBlank(MmcSimMedium::CDR));
+
+    ASSERT_NE(TattooRecorder("", 250, 570), nullptr);
+    fChooser.QueueAnswer(1);
+    EXPECT_EQ(CodeOf(*fApplication, kDiscLabel), noErr);
+    MmcSimDisc disc;
+    std::string error;
+    ASSERT_TRUE(disc.Load(fConfigs.back().mediumPath, MmcSimMedium::CDR, 0, &error)) << error;
+    ASSERT_EQ(disc.Sessions().size(), 1u);
+    EXPECT_TRUE(disc.Sessions()[0].final);
+    ASSERT_EQ(disc.Sessions()[0].tracks.size(), 1u);
+    EXPECT_TRUE(disc.Sessions()[0].tracks[0].audio);
+    UInt32 inner = 0, outer = 0;
+    std::vector<UInt8> rings;
+    EXPECT_TRUE(disc.ReadTattoo(&inner, &outer, &rings));
+}
+
+// Too little room, or a disc still open, is refused with why and nothing is
+// printed.
+TEST_F(Tattoo, NoRoomOrAnOpenDiscPrintsNothing) {
+    struct Case {
+        const char* layout;
+        UInt16 inner;
+        UInt32 outer;
+    };
+    for (const Case& c : {Case{"session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n", 500, 509},
+                          Case{"session 1 open 0\ntrack 1 0 300 8 0 2 4 0\n", 250, 570}}) {
+        SCOPED_TRACE(c.inner);
+        ASSERT_NE(TattooRecorder(c.layout, c.inner, c.outer), nullptr);
+        fAlerts.shown.clear();
+        CodeOf(*fApplication, kDiscLabel);
+        UInt32 inner = 0, outer = 0;
+        std::vector<UInt8> rings;
+        EXPECT_FALSE(PrintedRings(inner, outer, rings));
+        EXPECT_FALSE(fAlerts.shown.empty()) << "nobody was told why";
+    }
+}
 
 // The drive that can erase offers the command; the disc it holds is erased
 // the quick way the user chose, and the flag that marks the erase falls
