@@ -1,7 +1,5 @@
 // The application's own commands, its menu enabling, its key combinations
-// and the about box. Commands without an engine in this program say that
-// they are not supported, so that the user and scripts learn that they did
-// nothing.
+// and the about box.
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacErrors.h"
@@ -21,6 +19,7 @@
 #include "src/recording/devices/TDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
 #include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/discinfo/CDiscInfoDLOG.h"
 #include "src/ui/tattoo/UDiscTattoo.h"
 #include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
@@ -68,12 +67,6 @@ constexpr short kDocumentStrings = 8101;
 constexpr short kPlayTextItem = 20;
 
 constexpr OSStatus kSilentError = 1;
-
-// The disc information window has no engine in this program: the user reads
-// that the command is not supported, rather than a parameter error.
-[[noreturn]] void RefuseNotBuilt() {
-    Fail(errAEEventNotHandled);
-}
 
 // Whether every volume of the device is unmounted; otherwise the first that
 // stays.
@@ -125,7 +118,7 @@ void CRiduDORURApp::DoCommand(long command) {
         break;
     case kMountImageCommand: MountImageFile(nullptr); break;
     case kEraseCommand: EraseDisc(); break;
-    case kDiscInfoCommand: RefuseNotBuilt();
+    case kDiscInfoCommand: CDiscInfoDLOG::RunDiscInfoDialog(); break;
     case kDiscLabelCommand: TattooDisc(); break;
     case kSetupAssistantCommand: RunSetupAssistant(false); break;
     case kSimulationCommand:

@@ -13,6 +13,10 @@
 #include "src/hiview/views/TPaneView.h"
 #include "src/hiview/views/TViewRegistrar.h"
 #include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/discinfo/CDiscInfoDLOG.h"
+#include "src/ui/discinfo/CDiscInfoDialog.h"
+#include "src/ui/discinfo/CDiscInfoTrackListPane.h"
+#include "iokit/mmcsim/MmcSimDiscExport.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/images/CImageFileRecorder.h"
@@ -30,6 +34,7 @@
 #include "tests/support/ScratchFolderTest.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -287,16 +292,6 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
     EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
 }
 
-// The disc information has no engine: the refusal says the command is not
-// supported.
-TEST_F(AppCommands, CommandsWithoutAnEngineSayTheyAreNotSupported) {
-    for (long command : {25031L})
-        EXPECT_EQ(CodeOf(*fApplication, command), errAEEventNotHandled) << command;
-    Handle text = GetResource('Estr', errAEEventNotHandled);
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(*text, size_t(GetHandleSize(text))).find("The command is not supported."), std::string::npos);
-}
-
 // Each Compare opens a window of its own; from the second one on since
 // start-up, its title carries the count of windows opened so far.
 TEST_F(AppCommands, CompareOpensAWindowEachTimeNumberedFromTheSecond) {
@@ -543,6 +538,79 @@ TEST_F(Tattoo, NoRoomOrAnOpenDiscPrintsNothing) {
         std::vector<UInt8> rings;
         EXPECT_FALSE(PrintedRings(inner, outer, rings));
         EXPECT_FALSE(fAlerts.shown.empty()) << "nobody was told why";
+    }
+}
+
+// The disc information of an emulated disc: the window's track list, as
+// Copy gives it, against cd-info reading the same medium exported as a
+// cue sheet.
+class DiscInformation : public Erase {
+protected:
+    // The director with the facts read and shown, without the modal run.
+    std::unique_ptr<CDiscInfoDLOG> Gathered() {
+        TViewPlus::RegisterTViewPlusClass(TViewRegistrar<TPaneView>::ClassID(), TViewRegistrar<TPaneView>::Construct);
+        auto director = std::make_unique<CDiscInfoDLOG>();
+        director->IDiscInfoDLOG(fApplication.get());
+        director->PreflightDialog(false);
+        director->GatherDiscInfo();
+        director->ApplyChanges();
+        return director;
+    }
+
+    // cd-info's track starts (logical sectors) and kinds of the medium.
+    std::vector<std::pair<long, std::string>> CdInfoTracks() {
+        MmcSimDisc disc;
+        std::string error;
+        EXPECT_TRUE(disc.Load(fConfigs.back().mediumPath, MmcSimMedium::CDR, 0, &error)) << error;
+        std::string cue = (fFolder / "disc.cue").string();
+        EXPECT_TRUE(MmcSimDiscExport(disc).WriteBinCue((fFolder / "disc.bin").string(), cue, &error)) << error;
+        int status = -1;
+        std::string out = RunCommand("cd-info --no-cddb --no-device-info --no-disc-mode --cue-file '" + cue +
+                                         "' 2>/dev/null", &status);
+        std::vector<std::pair<long, std::string>> tracks;
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            // "  1: 00:02:00  000000 audio  false  no    2        no"
+            int number = 0, lsn = 0;
+            char kind[32] = {};
+            if (std::sscanf(line.c_str(), " %d: %*d:%*d:%*d %d %31s", &number, &lsn, kind) == 3 && number < 100)
+                tracks.emplace_back(lsn, kind);
+        }
+        return tracks;
+    }
+};
+
+TEST_F(DiscInformation, TheTrackListAgreesWithCdInfo) {
+    MmcSimConfig config = Config();
+    config.medium = MmcSimMedium::CDR;
+    WriteLayout(config, "session 1 final 0\ntrack 1 0 4500 0 1 0 0 0\ntrack 2 4500 3000 8 0 2 4 0\n");
+    ASSERT_NE(CreateFor(StartDrive(config)), nullptr);
+    std::unique_ptr<CDiscInfoDLOG> director = Gathered();
+    EXPECT_EQ(director->DeriveDataType(), UDiscInfoRecords::kMixedModeCD);
+    EXPECT_EQ(director->GetNumberOfTracks(), 2);
+    director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
+    for (int i = 0; i < 3; ++i) director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
+    ASSERT_EQ(director->GetDisplayFormat(), 5) << "sector numbers and counts";
+    TCFString copied = director->GetDiscInfoDialog()->GetTrackList()->GetText();
+    std::string text(size_t(copied.Length()) * 4 + 1, '\0');
+    copied.UTF8(long(text.size()) - 1, text.data());
+    text.resize(std::strlen(text.c_str()));
+    std::vector<std::pair<long, std::string>> tracks = CdInfoTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    std::vector<std::string> lines;
+    std::istringstream rows(text);
+    for (std::string line; std::getline(rows, line, '\r');) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_NE(lines[0].find("Session 1"), std::string::npos) << lines[0];
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i + 1]);
+        std::istringstream fields(lines[i + 1]);
+        long number = 0;
+        fields >> number;
+        EXPECT_EQ(number, long(i + 1));
+        EXPECT_NE(lines[i + 1].find(" " + std::to_string(tracks[i].first) + " "), std::string::npos) << tracks[i].first;
+        EXPECT_EQ(lines[i + 1].find("Audio") != std::string::npos, tracks[i].second == "audio");
     }
 }
 
