@@ -266,6 +266,7 @@ void CCompareDialog::RefreshTable() {
 
 void CCompareDialog::SpendTime(const EventRecord&) {
     if (!fDirector) return;
+    fDirector->TakeReports();
     if (fDirector->UpdateMismatches()) {
         RefreshTable();
         UpdateMismatchCount();

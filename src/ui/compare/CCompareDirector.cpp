@@ -21,6 +21,7 @@
 #include "src/ui/compare/CCompareThread.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -130,37 +131,60 @@ void CCompareDirector::UpdateWindowTitle() {
 // --- Reports of the worker
 
 void CCompareDirector::SetTotalToDo(long total) {
-    StXTaskLevel taskLevel;
-    if (fWindowClosing || !GetCompareDialog()) return;
-    GetCompareDialog()->SetTotalToDo(total);
+    std::lock_guard<std::mutex> lock(fReportLock);
+    fReports.total = total;
+    fReports.progress = 0;
 }
 
 void CCompareDirector::UpdateProgress(long increment) {
-    StXTaskLevel taskLevel;
-    if (fWindowClosing || !GetCompareDialog()) return;
-    GetCompareDialog()->UpdateProgress(increment);
+    std::lock_guard<std::mutex> lock(fReportLock);
+    fReports.progress += increment;
 }
 
 void CCompareDirector::SetItemsCompleted(long done, long total) {
-    StXTaskLevel taskLevel;
-    if (fWindowClosing || !GetCompareDialog()) return;
-    GetCompareDialog()->SetItemsCompleted(done, total);
+    std::lock_guard<std::mutex> lock(fReportLock);
+    fReports.done = done;
+    fReports.items = total;
+    fReports.itemsChanged = true;
 }
 
 void CCompareDirector::SetCurrentFile(const TFSSpec& item) {
-    StXTaskLevel taskLevel;
-    if (fWindowClosing || !GetCompareDialog()) return;
-    GetCompareDialog()->SetCurrentFile(item);
+    std::lock_guard<std::mutex> lock(fReportLock);
+    fReports.current = item;
+    fReports.currentChanged = true;
 }
 
 void CCompareDirector::AddMismatch(const tMismatch& mismatch) {
-    StXTaskLevel taskLevel;
-    if (fWindowClosing || !GetCompareDialog()) return;
-    fResults->push_back(mismatch);
-    fPending |= kResultsPending;
-    if (fResults->size() < kMaxMismatches) return;
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(fReportLock);
+        if (fWindowClosing) return;
+        fReports.mismatches.push_back(mismatch);
+        count = ++fReports.mismatchesSeen;
+    }
+    if (count < kMaxMismatches) return;
     if (!fModal) RunOnMainThread([this] { return ShowTooManyMismatches(), SInt32(0); });
     Failure(1, 0);
+}
+
+void CCompareDirector::TakeReports() {
+    CCompareDialog* dialog = GetCompareDialog();
+    if (!dialog) return;
+    tReports taken;
+    {
+        std::lock_guard<std::mutex> lock(fReportLock);
+        taken.total = std::exchange(fReports.total, -1);
+        taken.progress = std::exchange(fReports.progress, 0);
+        taken.done = fReports.done;
+        taken.items = fReports.items;
+        taken.itemsChanged = std::exchange(fReports.itemsChanged, false);
+        taken.current = fReports.current;
+        taken.currentChanged = std::exchange(fReports.currentChanged, false);
+    }
+    if (taken.total >= 0) dialog->SetTotalToDo(taken.total);
+    if (taken.progress) dialog->UpdateProgress(taken.progress);
+    if (taken.itemsChanged) dialog->SetItemsCompleted(taken.done, taken.items);
+    if (taken.currentChanged) dialog->SetCurrentFile(taken.current);
 }
 
 void CCompareDirector::ShowTooManyMismatches() {
@@ -303,6 +327,9 @@ void CCompareDirector::StartCompare(bool modal) {
 void CCompareDirector::CompareThreadIsDone(long result, SInt32 code) {
     if (fWindowClosing || !GetCompareDialog()) return;
     if (fStopRequested) result = kStopped;
+    // The main thread waits meanwhile: the last results join the rows now,
+    // so that what is decided below counts them.
+    UpdateMismatches();
     fLastError = result == kCompleted ? 0 : (code ? code : 1);
     if (result == kStopped) ClearResults();
     fPending |= kResultsPending;
@@ -357,6 +384,10 @@ void CCompareDirector::ClearResults() {
     CCompareDialog* dialog = GetCompareDialog();
     if (dialog) dialog->SetResults(nullptr, nullptr);
     fFinished = false;
+    {
+        std::lock_guard<std::mutex> lock(fReportLock);
+        fReports = tReports();
+    }
     fResults = std::make_unique<std::vector<tMismatch>>();
     fRows = std::make_unique<CArray>(long(sizeof(SInt32)), kRowBlock);
     if (dialog) {
@@ -366,8 +397,14 @@ void CCompareDirector::ClearResults() {
 }
 
 bool CCompareDirector::UpdateMismatches() {
-    StXTaskLevel taskLevel;
-    if (!(fPending & kResultsPending) || !fRows || !fResults) return false;
+    std::vector<tMismatch> arrived;
+    {
+        std::lock_guard<std::mutex> lock(fReportLock);
+        arrived.swap(fReports.mismatches);
+    }
+    if (!fRows || !fResults) return false;
+    fResults->insert(fResults->end(), arrived.begin(), arrived.end());
+    if (!(fPending & kResultsPending) && arrived.empty()) return false;
     for (SInt32 index = SInt32(fRows->GetNumItems()); size_t(index) < fResults->size(); ++index)
         fRows->Add(&index);
     fPending &= ~kResultsPending;

@@ -7,7 +7,9 @@
 #include "src/hiview/nib/CNibDialogDirector.h"
 #include "src/ui/compare/CCompareReporter.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CArray;
@@ -42,7 +44,10 @@ public:
 
     void ICompareDirector();
 
-    // --- Reports of the worker; each takes the task level.
+    // --- Reports of the worker. They only note what the window is to show,
+    // under a lock of their own; the window's idle task takes the notes on
+    // the main thread, so the worker never waits for the main thread's turn
+    // file by file.
     void SetTotalToDo(long total) override;
     void UpdateProgress(long increment) override;
     bool UserRequestedStop() const override { return fStopRequested; }
@@ -64,9 +69,12 @@ public:
     bool NoDifferences() const;
     long GetMismatchCount() const;
     void ClearResults();
-    // Appends the rows of results that arrived since; true when there were
-    // any.
+    // Main thread: appends the results that arrived since to the rows;
+    // true when there were any.
     bool UpdateMismatches();
+    // Main thread: hands the worker's notes of progress, items and the
+    // current file to the window.
+    void TakeReports();
     bool CheckIfReadyToCompare(bool clearResults);
     bool ChooseOriginalOrSource(long which);
     void UpdateWindowTitle();
@@ -92,9 +100,23 @@ private:
     std::unique_ptr<CArray> fRows;
     bool fModal = false;
     bool fFinished = false;
-    bool fStopRequested = false;
-    bool fWindowClosing = false;
+    std::atomic<bool> fStopRequested{false};
+    std::atomic<bool> fWindowClosing{false};
     UInt32 fPending = 0;
     SInt32 fLastError = 0;
     std::unique_ptr<CThreadController> fController;
+
+    // What the worker noted for the window, under fReportLock.
+    struct tReports {
+        std::vector<tMismatch> mismatches;
+        size_t mismatchesSeen = 0;
+        long total = -1;
+        long progress = 0;
+        long done = 0, items = 0;
+        bool itemsChanged = false;
+        TFSSpec current;
+        bool currentChanged = false;
+    };
+    mutable std::mutex fReportLock;
+    tReports fReports;
 };
