@@ -121,32 +121,34 @@ class CompareScriptTest(ScriptHelpers, PrivateHome):
         self.fail("kavor never listened")
 
     def test_a_copy_that_vanishes_midway_is_never_identical(self):
+        """The copy is removed while the comparison runs. A comparison that
+        ends before the removal reaches it may rightly answer identical, so
+        the tree grows until one is caught midway; that one must answer
+        different or failed."""
         self.start("--headless", "--no-scan")
-        chunk = os.urandom(256 * 1024)
-        files = {"d%02d/f%03d.bin" % (i % 20, i): chunk for i in range(400)}
-        left = self.tree("L", files)
-        right = os.path.join(self.home, "R")
-        shutil.copytree(left, right)
-        removed = []
-
-        def remove_soon():
-            time.sleep(0.3)
-            removed.append(time.monotonic())
-            shutil.rmtree(right, ignore_errors=True)
-
-        remover = threading.Thread(target=remove_soon)
-        remover.start()
-        run = self.kavorctl("compare", left, right)
-        answered = time.monotonic()
-        remover.join()
-        if run.returncode == 0:
-            self.assertLess(answered, removed[0], "identical although the copy went before the answer")
-        else:
-            self.assertIn(run.returncode, (1, 2), run.stdout + run.stderr)
-        # The answer is the program's, which still runs and compares.
-        again = self.kavorctl("compare", left, left)
+        chunk = os.urandom(64 * 1024)
+        caught = None
+        for attempt in range(5):
+            left = os.path.join(self.home, "L%d" % attempt)
+            right = os.path.join(self.home, "R%d" % attempt)
+            count = 200 * 4 ** attempt
+            for i in range(count):
+                write(os.path.join(left, "d%02d" % (i % 20), "f%05d.bin" % i), chunk)
+            shutil.copytree(left, right)
+            remover = threading.Thread(target=lambda: (time.sleep(0.05), shutil.rmtree(right, ignore_errors=True)))
+            remover.start()
+            run = self.kavorctl("compare", left, right)
+            remover.join()
+            shutil.rmtree(left, ignore_errors=True)
+            self.assertIn(run.returncode, (0, 1, 2), run.stdout + run.stderr)
+            if run.returncode != 0:
+                caught = run
+                break
+        self.assertIsNotNone(caught, "every comparison answered identical although its copy went")
+        # The program still runs and compares.
+        files = self.tree("F", {"a": "same\n"})
+        again = self.kavorctl("compare", files, files)
         self.assertEqual(again.returncode, 0, again.stderr)
-
 
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
