@@ -145,6 +145,8 @@ public:
     virtual void DoHelp();
     // Erases the current recorder's rewritable disc after asking how.
     void EraseDisc();
+    // The disc-label command: a picture tattooed onto the disc.
+    void TattooDisc();
     bool IsBlanking() const { return fBlanking; }
     // Runs the setup assistant; one not completed stops the caller silently
     // (code 1).

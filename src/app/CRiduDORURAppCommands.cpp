@@ -1,7 +1,5 @@
 // The application's own commands, its menu enabling, its key combinations
-// and the about box. Commands without an engine in this program say that
-// they are not supported, so that the user and scripts learn that they did
-// nothing.
+// and the about box.
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacErrors.h"
@@ -20,6 +18,9 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
+#include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/discinfo/CDiscInfoDLOG.h"
+#include "src/ui/tattoo/UDiscTattoo.h"
 #include "src/ui/preferences/KavorPrefsDialog.h"
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 
@@ -66,13 +67,6 @@ constexpr short kDocumentStrings = 8101;
 constexpr short kPlayTextItem = 20;
 
 constexpr OSStatus kSilentError = 1;
-
-// The disc information window, the comparison and the disc label have no
-// engine in this program: the user reads that the command is not supported,
-// rather than a parameter error.
-[[noreturn]] void RefuseNotBuilt() {
-    Fail(errAEEventNotHandled);
-}
 
 // Whether every volume of the device is unmounted; otherwise the first that
 // stays.
@@ -124,8 +118,8 @@ void CRiduDORURApp::DoCommand(long command) {
         break;
     case kMountImageCommand: MountImageFile(nullptr); break;
     case kEraseCommand: EraseDisc(); break;
-    case kDiscInfoCommand:
-    case kDiscLabelCommand: RefuseNotBuilt();
+    case kDiscInfoCommand: CDiscInfoDLOG::RunDiscInfoDialog(); break;
+    case kDiscLabelCommand: TattooDisc(); break;
     case kSetupAssistantCommand: RunSetupAssistant(false); break;
     case kSimulationCommand:
         if (gRecorder) SetSimulationMode(!CRecorder::GetSimulationMode());
@@ -248,6 +242,18 @@ void CRiduDORURApp::EraseDisc() {
     CBlankDiscThread::BlankDiscWithProgressDisplay();
 }
 
+// The flag tells the rest of the program that the drive is busy printing a
+// tattoo; it falls again however the tattoo ends.
+void CRiduDORURApp::TattooDisc() {
+    struct StTattooing {
+        explicit StTattooing(bool& flag) : fFlag(flag), fWas(flag) { fFlag = true; }
+        ~StTattooing() { fFlag = fWas; }
+        bool& fFlag;
+        bool fWas;
+    } tattooing(fTattooing);
+    UDiscTattoo::TattooDisc();
+}
+
 void CRiduDORURApp::DoPreferences() {
     KavorPrefsDialog::ShowKavorPrefsDialog();
 }
@@ -261,7 +267,7 @@ void CRiduDORURApp::DoRecorderInfo() {
 }
 
 void CRiduDORURApp::DoCompare() {
-    RefuseNotBuilt();
+    CCompareDirector::RunCompareDialog();
 }
 
 // A book that cannot be found or shown is an error of its own, with its

@@ -3,12 +3,20 @@
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacMemory.h"
+#include "iokit/mmcsim/MmcSimDisc.h"
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/menus/Menus.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/NewByName.h"
+#include "src/hiview/views/TPaneView.h"
+#include "src/hiview/views/TViewRegistrar.h"
+#include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/discinfo/CDiscInfoDLOG.h"
+#include "src/ui/discinfo/CDiscInfoDialog.h"
+#include "src/ui/discinfo/CDiscInfoTrackListPane.h"
+#include "iokit/mmcsim/MmcSimDiscExport.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/images/CImageFileRecorder.h"
@@ -23,8 +31,10 @@
 #include "tests/recording/drive/EmulatedDriveTest.h"
 #include "tests/support/AlertRecorder.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/ScratchFolderTest.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -282,14 +292,21 @@ TEST_F(AppCommands, WithoutARecorderTheRecorderCommandsDoNothing) {
     EXPECT_EQ(CodeOf(*fApplication, kScriptCloseTray), noErr);
 }
 
-// The disc information, comparison and disc label have no engine: the
-// refusal says the command is not supported.
-TEST_F(AppCommands, CommandsWithoutAnEngineSayTheyAreNotSupported) {
-    for (long command : {25031L, 25042L, 25092L})
-        EXPECT_EQ(CodeOf(*fApplication, command), errAEEventNotHandled) << command;
-    Handle text = GetResource('Estr', errAEEventNotHandled);
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(*text, size_t(GetHandleSize(text))).find("The command is not supported."), std::string::npos);
+// Each Compare opens a window of its own; from the second one on since
+// start-up, its title carries the count of windows opened so far.
+TEST_F(AppCommands, CompareOpensAWindowEachTimeNumberedFromTheSecond) {
+    // The list's host, which the program registers at start-up.
+    TViewPlus::RegisterTViewPlusClass(TViewRegistrar<TPaneView>::ClassID(), TViewRegistrar<TPaneView>::Construct);
+    std::vector<CWindow*> windows;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(CodeOf(*fApplication, 25042), noErr);
+        windows.push_back(gDesktop->GetTopWindow());
+        ASSERT_NE(dynamic_cast<CCompareDirector*>(windows.back()->GetDirector()), nullptr);
+    }
+    ASSERT_NE(windows[0], windows[1]);
+    EXPECT_EQ(windows[1]->GetTitle(),
+              TCFString("Compare ") + TCFString::Int(CCompareDirector::sCompareWindowCounter));
+    for (CWindow* window : windows) window->GetDirector()->Close(false);
 }
 
 // Without a display the Help command prints where the book's start page is,
@@ -386,6 +403,216 @@ protected:
     AlertRecorder fAlerts;
     UAddDITLItems::PaneFactory fFactory = nullptr;
 };
+
+// The disc-label command on a recorder that prints tattoos: the chosen
+// picture's rings reach the medium, compared by PSNR with a reference that
+// ImageMagick and numpy make outside.
+class Tattoo : public Erase {
+protected:
+    class PictureChooser : public ScriptedPolicy {
+    public:
+        OSStatus AnswerFileDialog(const FileDialogRequest&, FileDialogBrowser&, FileDialogAnswer& answer) override {
+            answer.chosen = {fPicture};
+            return noErr;
+        }
+        std::string fPicture;
+    };
+
+    void SetUp() override {
+        Erase::SetUp();
+        SetInteractionPolicy(&fChooser);
+        fChooser.fPicture = (fFolder / "label.png").string();
+        int status = -1;
+        RunCommand("convert -size 2048x2048 -seed 3 plasma:fractal -blur 0x4 -colorspace Gray '" +
+                       fChooser.fPicture + "' && convert '" + fChooser.fPicture + "' -colorspace Gray -depth 8 '" +
+                       (fFolder / "label.pgm").string() + "'",
+                   &status);
+        ASSERT_EQ(status, 0) << "ImageMagick made no picture";
+    }
+
+    // A closed CD-R in a recorder that reports the free range given.
+    CRecorder* TattooRecorder(const char* layout, UInt16 inner, UInt32 outer) {
+        MmcSimConfig config = Config("YAMAHA", "CRW-F1");
+        config.medium = MmcSimMedium::CDR;
+        config.capabilities.tattoo = true;
+        config.capabilities.tattooInner = inner;
+        config.capabilities.tattooOuter = outer;
+        if (*layout) WriteLayout(config, layout);
+        DeviceRef device = StartDrive(config);
+        return device ? CreateFor(device) : nullptr;
+    }
+
+    bool PrintedRings(UInt32& inner, UInt32& outer, std::vector<UInt8>& rings) {
+        MmcSimDisc disc;
+        std::string error;
+        EXPECT_TRUE(disc.Load(fConfigs.back().mediumPath, MmcSimMedium::CDR, 0, &error)) << error;
+        return disc.ReadTattoo(&inner, &outer, &rings);
+    }
+
+    // numpy's rings of the grey picture for the radii written, against ours.
+    double PSNR(const std::vector<UInt8>& rings, UInt32 inner, UInt32 outer) {
+        std::ofstream((fFolder / "ours.raw").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(rings.data()), std::streamsize(rings.size()));
+        std::ofstream((fFolder / "reference.py").string()) << R"(
+import sys, numpy as np
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(None, 4)
+w, h = int(parts[1]), int(parts[2])
+grey = np.frombuffer(parts[4][:w*h], dtype=np.uint8).reshape(h, w).astype(np.int64)
+inner, outer = int(sys.argv[3]), int(sys.argv[4])
+r = np.arange(inner, outer, dtype=np.float64)[:, None]
+theta = 2.0 * np.arange(3744, dtype=np.float64)[None, :] * np.pi / 3744
+x = np.trunc(r * np.cos(theta) * 1.7964912280701755).astype(np.int64)
+y = np.trunc(r * np.sin(theta) * 1.7964912280701755).astype(np.int64)
+expected = grey[1024 + x, 1024 - y]
+ours = np.fromfile(sys.argv[2], dtype=np.uint8).reshape(outer - inner, 3744).astype(np.int64)
+mse = np.mean((ours - expected) ** 2)
+print(1000 if mse == 0 else 10 * np.log10(255.0 ** 2 / mse))
+)";
+        int status = -1;
+        std::string out = RunCommand("/usr/bin/python3 '" + (fFolder / "reference.py").string() + "' '" +
+                                         (fFolder / "label.pgm").string() + "' '" + (fFolder / "ours.raw").string() +
+                                         "' " + std::to_string(inner) + " " + std::to_string(outer),
+                                     &status);
+        EXPECT_EQ(status, 0) << out;
+        return status == 0 ? std::stod(out) : 0;
+    }
+
+    PictureChooser fChooser;
+};
+
+// The range reported beyond the picture's radii is clamped to 250 to 570.
+TEST_F(Tattoo, TheChosenPictureIsPrintedAsTheReferenceRings) {
+    ASSERT_NE(TattooRecorder("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n", 240, 600), nullptr);
+    gBartender->UpdateAllMenus();
+    EXPECT_TRUE(Enabled(kDiscLabel));
+    EXPECT_EQ(CodeOf(*fApplication, kDiscLabel), noErr);
+    UInt32 inner = 0, outer = 0;
+    std::vector<UInt8> rings;
+    ASSERT_TRUE(PrintedRings(inner, outer, rings));
+    EXPECT_EQ(inner, 250u);
+    EXPECT_EQ(outer, 570u);
+    ASSERT_EQ(rings.size(), size_t(320 * 3744));
+    EXPECT_GT(PSNR(rings, inner, outer), 45.0);
+}
+
+// A blank CD-R is asked about first; it then gets one silent audio track,
+// closed, and the tattoo after it. Refused, it stays blank.
+TEST_F(Tattoo, ABlankDiscGetsAMinimalAudioDiscFirstWhenTheUserAgrees) {
+    ASSERT_NE(TattooRecorder("", 250, 570), nullptr);
+    fChooser.QueueAnswer(2);
+    CodeOf(*fApplication, kDiscLabel);
+    EXPECT_TRUE(Showed(633));
+    EXPECT_TRUE(MediumIsBlank(MmcSimMedium::CDR));
+
+    ASSERT_NE(TattooRecorder("", 250, 570), nullptr);
+    fChooser.QueueAnswer(1);
+    EXPECT_EQ(CodeOf(*fApplication, kDiscLabel), noErr);
+    MmcSimDisc disc;
+    std::string error;
+    ASSERT_TRUE(disc.Load(fConfigs.back().mediumPath, MmcSimMedium::CDR, 0, &error)) << error;
+    ASSERT_EQ(disc.Sessions().size(), 1u);
+    EXPECT_TRUE(disc.Sessions()[0].final);
+    ASSERT_EQ(disc.Sessions()[0].tracks.size(), 1u);
+    EXPECT_TRUE(disc.Sessions()[0].tracks[0].audio);
+    UInt32 inner = 0, outer = 0;
+    std::vector<UInt8> rings;
+    EXPECT_TRUE(disc.ReadTattoo(&inner, &outer, &rings));
+}
+
+// Too little room, or a disc still open, is refused with why and nothing is
+// printed.
+TEST_F(Tattoo, NoRoomOrAnOpenDiscPrintsNothing) {
+    struct Case {
+        const char* layout;
+        UInt16 inner;
+        UInt32 outer;
+    };
+    for (const Case& c : {Case{"session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n", 500, 509},
+                          Case{"session 1 open 0\ntrack 1 0 300 8 0 2 4 0\n", 250, 570}}) {
+        SCOPED_TRACE(c.inner);
+        ASSERT_NE(TattooRecorder(c.layout, c.inner, c.outer), nullptr);
+        fAlerts.shown.clear();
+        CodeOf(*fApplication, kDiscLabel);
+        UInt32 inner = 0, outer = 0;
+        std::vector<UInt8> rings;
+        EXPECT_FALSE(PrintedRings(inner, outer, rings));
+        EXPECT_FALSE(fAlerts.shown.empty()) << "nobody was told why";
+    }
+}
+
+// The disc information of an emulated disc: the window's track list, as
+// Copy gives it, against cd-info reading the same medium exported as a
+// cue sheet.
+class DiscInformation : public Erase {
+protected:
+    // The director with the facts read and shown, without the modal run.
+    std::unique_ptr<CDiscInfoDLOG> Gathered() {
+        TViewPlus::RegisterTViewPlusClass(TViewRegistrar<TPaneView>::ClassID(), TViewRegistrar<TPaneView>::Construct);
+        auto director = std::make_unique<CDiscInfoDLOG>();
+        director->IDiscInfoDLOG(fApplication.get());
+        director->PreflightDialog(false);
+        director->GatherDiscInfo();
+        director->ApplyChanges();
+        return director;
+    }
+
+    // cd-info's track starts (logical sectors) and kinds of the medium.
+    std::vector<std::pair<long, std::string>> CdInfoTracks() {
+        MmcSimDisc disc;
+        std::string error;
+        EXPECT_TRUE(disc.Load(fConfigs.back().mediumPath, MmcSimMedium::CDR, 0, &error)) << error;
+        std::string cue = (fFolder / "disc.cue").string();
+        EXPECT_TRUE(MmcSimDiscExport(disc).WriteBinCue((fFolder / "disc.bin").string(), cue, &error)) << error;
+        int status = -1;
+        std::string out = RunCommand("cd-info --no-cddb --no-device-info --no-disc-mode --cue-file '" + cue +
+                                         "' 2>/dev/null", &status);
+        std::vector<std::pair<long, std::string>> tracks;
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            // "  1: 00:02:00  000000 audio  false  no    2        no"
+            int number = 0, lsn = 0;
+            char kind[32] = {};
+            if (std::sscanf(line.c_str(), " %d: %*d:%*d:%*d %d %31s", &number, &lsn, kind) == 3 && number < 100)
+                tracks.emplace_back(lsn, kind);
+        }
+        return tracks;
+    }
+};
+
+TEST_F(DiscInformation, TheTrackListAgreesWithCdInfo) {
+    MmcSimConfig config = Config();
+    config.medium = MmcSimMedium::CDR;
+    WriteLayout(config, "session 1 final 0\ntrack 1 0 4500 0 1 0 0 0\ntrack 2 4500 3000 8 0 2 4 0\n");
+    ASSERT_NE(CreateFor(StartDrive(config)), nullptr);
+    std::unique_ptr<CDiscInfoDLOG> director = Gathered();
+    EXPECT_EQ(director->DeriveDataType(), UDiscInfoRecords::kMixedModeCD);
+    EXPECT_EQ(director->GetNumberOfTracks(), 2);
+    director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
+    for (int i = 0; i < 3; ++i) director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
+    ASSERT_EQ(director->GetDisplayFormat(), 5) << "sector numbers and counts";
+    TCFString copied = director->GetDiscInfoDialog()->GetTrackList()->GetText();
+    std::string text(size_t(copied.Length()) * 4 + 1, '\0');
+    copied.UTF8(long(text.size()) - 1, text.data());
+    text.resize(std::strlen(text.c_str()));
+    std::vector<std::pair<long, std::string>> tracks = CdInfoTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    std::vector<std::string> lines;
+    std::istringstream rows(text);
+    for (std::string line; std::getline(rows, line, '\r');) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_NE(lines[0].find("Session 1"), std::string::npos) << lines[0];
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i + 1]);
+        std::istringstream fields(lines[i + 1]);
+        long number = 0;
+        fields >> number;
+        EXPECT_EQ(number, long(i + 1));
+        EXPECT_NE(lines[i + 1].find(" " + std::to_string(tracks[i].first) + " "), std::string::npos) << tracks[i].first;
+        EXPECT_EQ(lines[i + 1].find("Audio") != std::string::npos, tracks[i].second == "audio");
+    }
+}
 
 // The drive that can erase offers the command; the disc it holds is erased
 // the quick way the user chose, and the flag that marks the erase falls

@@ -223,8 +223,9 @@ TEST_F(ScriptingTest, PartsNotInThisProgramAreRefused) {
     PutFiles(&mount, keyDirectObject, {file});
     EXPECT_NE(Send(mount), noErr);
     EXPECT_EQ(RunCommand("losetup -n -j '" + file + "'"), "");
+    // A comparison needs both of its items.
     AppleEvent compare = NewEvent('ZAv3', 'CmpF');
-    EXPECT_EQ(Send(compare), paramErr);
+    EXPECT_EQ(Send(compare), errAEDescNotFound);
     // Sound regions are read before anything else: none given is a missing parameter.
     EXPECT_EQ(SendSuite('addS'), errAEDescNotFound);
 }

@@ -2,7 +2,8 @@
 // verb for each event and property of its scripting suite (kavorctl --help),
 // and `send CLASS ID [KEY=TYPE:VALUE...]` for any event. It prints the
 // reply's direct object and exits 0, or prints the error number and text on
-// stderr and exits 1 (2 for a command line it cannot read).
+// stderr and exits 1 (2 for a command line it cannot read). compare exits 0
+// for identical items, 1 for items that differ and 2 for an error.
 #include "KavorctlDictionary.h"
 #include "KavorctlProgress.h"
 #include "KavorctlReply.h"
@@ -107,6 +108,40 @@ int SendAndPrint(AppleEvent* event) {
     return status;
 }
 
+// compare answers in its exit status: 0 when the two are identical, 1 with
+// the rows of the differences on stdout when they are not, 2 with the error
+// on stderr when the comparison could not be made.
+int Compare(AppleEvent* event) {
+    constexpr AEKeyword kRows = 'Mism';
+    constexpr int kDifferent = 1, kError = 2;
+    AppleEvent reply;
+    AEInitializeDesc(&reply);
+    TransportClient::InstallRemoteSend();
+    OSErr err = AESend(event, &reply, kAEWaitReply | kAENeverInteract, kAENormalPriority, kNoTimeOut, nullptr,
+                       nullptr);
+    AEDisposeDesc(event);
+    if (err) return Fail(err, KavorctlReply::TransportErrorText(err)), kError;
+    std::string text;
+    SInt32 number = KavorctlReply::ErrorNumber(reply, text);
+    Boolean identical = false;
+    DescType type = 0;
+    Size size = 0;
+    bool answered = number == 0 && AEGetParamPtr(&reply, keyDirectObject, typeBoolean, &type, &identical,
+                                                 sizeof identical, &size) == noErr;
+    AEDesc rows;
+    if (answered && !identical && AEGetParamDesc(&reply, kRows, typeUTF8Text, &rows) == noErr) {
+        std::string lines(size_t(AEGetDescDataSize(&rows)), '\0');
+        AEGetDescData(&rows, lines.data(), Size(lines.size()));
+        AEDisposeDesc(&rows);
+        std::replace(lines.begin(), lines.end(), '\r', '\n');
+        std::fputs(lines.c_str(), stdout);
+    }
+    AEDisposeDesc(&reply);
+    if (number != 0) return Fail(number, text.empty() ? KavorctlReply::ReplyErrorText(number) : text), kError;
+    if (!answered) return Fail(errAEDescNotFound, "the comparison gave no answer"), kError;
+    return identical ? 0 : kDifferent;
+}
+
 bool NeedsDictionary(const std::string& verb) {
     return verb == "make" || verb == "get" || verb == "set" || verb == "status";
 }
@@ -179,6 +214,7 @@ int main(int argc, char** argv) {
         std::string out;
         return Send(&event, out);
     }
+    if (verb == "compare") return Compare(&event);
     bool waits = verb == "save-image" || (verb == "write" && std::find(words.begin(), words.end(), "--async") == words.end());
     KavorctlProgress progress(waits && !quiet);
     return SendAndPrint(&event);

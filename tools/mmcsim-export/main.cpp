@@ -5,7 +5,9 @@
 // ending in ".sub" the sub-channel of a disc written raw; any other OUT an ISO file of the first data track, or with
 // --whole the user data of every data block at its own address (2048 bytes a
 // block, unrecorded blocks zero), so that each session's volume lies where
-// its descriptors say.
+// its descriptors say; OUT ending in ".pgm" the disc tattoo printed on the
+// medium as a grey picture, one row of 3744 samples per radius from the
+// inner to the outer one, the bytes as the drive was sent them.
 #include "iokit/mmcsim/MmcSimDiscExport.h"
 #include "iokit/mmcsim/MmcSimRawSector.h"
 #include "iokit/mmcsim/MmcSimSettings.h"
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
     if (EndsWith(arguments.out, ".cue"))
         done = MmcSimDiscExport(disc).WriteBinCue(arguments.out.substr(0, arguments.out.size() - 4) + ".bin",
                                                   arguments.out, &error);
+    else if (EndsWith(arguments.out, ".pgm"))
+        done = MmcSimDiscExport(disc).WriteTattoo(arguments.out, &error);
     else if (EndsWith(arguments.out, ".sub"))
         done = MmcSimDiscExport(disc).WriteSubchannel(arguments.out, &error);
     else if (arguments.whole)

@@ -32,6 +32,11 @@ struct MmcSimDVDState {
         UInt32 offset, lengthField, bytes;
     };
     std::vector<BufferWrite> bufferWrites;
+    // The picture being sent: the inner radius the first piece named and
+    // the bytes of every piece so far. The piece that names the outer
+    // radius ends it, and the medium keeps the rings between the two.
+    UInt32 tattooStart = 0;
+    std::vector<UInt8> tattooBytes;
 
     // What belonged to the disc that came out; the drive's own settings stay.
     void ForgetMedium() {
@@ -47,6 +52,11 @@ struct MmcSimDVDState {
 // this long, then in progress until it completes.
 inline constexpr std::int64_t kMmcSimFormatStartNanos = 1000000000LL;
 inline constexpr std::int64_t kMmcSimFormatNanos = 60000000000LL;
+
+// A tattoo ring: the samples of one radius.
+inline constexpr std::size_t kMmcSimTattooRingBytes = 3744;
+// No picture is larger than the rings of the whole disc radius.
+inline constexpr std::size_t kMmcSimTattooMaxBytes = 1024 * kMmcSimTattooRingBytes;
 
 class MmcSimDrive;
 

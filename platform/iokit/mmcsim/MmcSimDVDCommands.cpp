@@ -274,6 +274,29 @@ void WriteBuffer(MmcSimDrive& drive, MmcSimCommand& command) {
     UInt32 field = UInt32(cdb[6]) << 16 | UInt32(cdb[7]) << 8 | cdb[8];
     UInt32 bytes = command.Sent() ? UInt32(command.BufferLength()) : 0;
     dvd.bufferWrites.push_back({offset, field, bytes});
+    if (bytes > 0) {
+        // The first piece of a picture names its inner radius.
+        if (offset != 0) {
+            dvd.tattooStart = offset;
+            dvd.tattooBytes.clear();
+        }
+        if (dvd.tattooBytes.size() + bytes > kMmcSimTattooMaxBytes) {
+            command.Fail(kSenseInvalidFieldInCDB);
+            return;
+        }
+        dvd.tattooBytes.insert(dvd.tattooBytes.end(), command.Sent(), command.Sent() + bytes);
+        return;
+    }
+    // The end: the rings from the inner to this outer radius, without the
+    // padding of the last piece, are printed into the disc.
+    if (offset <= dvd.tattooStart || dvd.tattooBytes.empty()) {
+        command.Fail(kSenseInvalidFieldInCDB);
+        return;
+    }
+    std::size_t length = std::size_t(offset - dvd.tattooStart) * kMmcSimTattooRingBytes;
+    dvd.tattooBytes.resize(length, 0);
+    if (!drive.GetState().disc.StoreTattoo(dvd.tattooStart, offset, dvd.tattooBytes)) command.Fail(kSenseWriteError);
+    dvd.tattooBytes.clear();
 }
 
 } // namespace

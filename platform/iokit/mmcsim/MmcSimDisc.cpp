@@ -1,5 +1,7 @@
 #include "iokit/mmcsim/MmcSimDisc.h"
 
+#include "base/Endian.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -462,4 +464,27 @@ bool MmcSimDisc::RecordDiscAtOnce(const MmcSimSession& session, const std::vecto
         if (!sub.flush()) return false;
     }
     return SaveLayout();
+}
+
+bool MmcSimDisc::StoreTattoo(UInt32 inner, UInt32 outer, const std::vector<UInt8>& rings) {
+    if (fPath.empty()) return false;
+    UInt8 header[8];
+    WriteBE32(header, inner);
+    WriteBE32(header + 4, outer);
+    std::ofstream out(TattooPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(rings.data()), std::streamsize(rings.size()));
+    return bool(out.flush());
+}
+
+bool MmcSimDisc::ReadTattoo(UInt32* inner, UInt32* outer, std::vector<UInt8>* rings) const {
+    std::ifstream in(TattooPath(), std::ios::binary);
+    UInt8 header[8];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    *inner = ReadBE32(header);
+    *outer = ReadBE32(header + 4);
+    if (*outer <= *inner || *outer - *inner > 1024) return false;
+    rings->assign(std::size_t(*outer - *inner) * 3744, 0);
+    in.read(reinterpret_cast<char*>(rings->data()), std::streamsize(rings->size()));
+    return std::size_t(in.gcount()) == rings->size();
 }

@@ -125,6 +125,13 @@ public:
     UInt32 SubchannelBlockSize() const { return fSubBlockSize; }
     SInt32 SubchannelFirstAddress() const { return fSubFirst; }
     std::string SubchannelPath() const { return fPath + ".sub"; }
+    // The disc tattoo printed on the medium, kept beside the medium file in
+    // "<file>.tattoo": the inner and outer radius (big-endian, 4 bytes
+    // each) and then the rings between them as the drive was sent them.
+    bool StoreTattoo(UInt32 inner, UInt32 outer, const std::vector<UInt8>& rings);
+    // False when the medium carries none or the file is damaged.
+    bool ReadTattoo(UInt32* inner, UInt32* outer, std::vector<UInt8>* rings) const;
+    std::string TattooPath() const { return fPath + ".tattoo"; }
     // One 2352-byte block into the medium file, the layout unchanged.
     bool StoreBlock(UInt32 block, const UInt8* data);
 

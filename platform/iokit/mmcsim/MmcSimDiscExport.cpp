@@ -1,5 +1,6 @@
 #include "iokit/mmcsim/MmcSimDiscExport.h"
 
+#include "iokit/mmcsim/MmcSimDVD.h"
 #include "iokit/mmcsim/MmcSimRawSector.h"
 
 #include <cstdio>
@@ -152,6 +153,24 @@ bool MmcSimDiscExport::WriteSubchannel(const std::string& path, std::string* err
     out << in.rdbuf();
     if (!in || !out.flush()) {
         *error = "cannot copy the sub-channel to " + path;
+        return false;
+    }
+    return true;
+}
+
+bool MmcSimDiscExport::WriteTattoo(const std::string& path, std::string* error) const {
+    UInt32 inner = 0, outer = 0;
+    std::vector<UInt8> rings;
+    if (!fDisc.ReadTattoo(&inner, &outer, &rings)) {
+        *error = "the medium carries no disc tattoo";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "P5\n# radii " << inner << " to " << outer << "\n" << kMmcSimTattooRingBytes << " " << (outer - inner)
+        << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rings.data()), std::streamsize(rings.size()));
+    if (!out.flush()) {
+        *error = "cannot write " + path;
         return false;
     }
     return true;

@@ -20,6 +20,10 @@ public:
     // The sub-channel a raw write sent, every block's in order from the
     // start of the lead-in; false when the disc was not written raw.
     bool WriteSubchannel(const std::string& path, std::string* error) const;
+    // The disc tattoo as a binary grey map (PGM): 3744 samples a row, one
+    // row per radius from the inner one up, the inner radius in a comment;
+    // false when the medium carries none.
+    bool WriteTattoo(const std::string& path, std::string* error) const;
 
 private:
     bool ReadBlock(const MmcSimTrack& track, UInt32 block, std::vector<UInt8>& written) const;

@@ -75,6 +75,9 @@ std::shared_ptr<MmcSimDrive> MmcSimDrive::Create(const MmcSimConfig& config, std
     std::shared_ptr<MmcSimDrive> drive(new MmcSimDrive(clock));
     drive->fState.identity = config.identity;
     drive->fState.capabilities = config.capabilities;
+    drive->fState.dvd.tattoo = config.capabilities.tattoo;
+    drive->fState.dvd.tattooFirst = config.capabilities.tattooInner;
+    drive->fState.dvd.tattooSecond = config.capabilities.tattooOuter;
     if (!drive->fState.disc.Load(config.mediumPath, config.medium, config.capacity, error)) return nullptr;
     for (const std::string& rule : config.faultRules)
         if (!drive->fFaults.AddRule(rule, error)) return nullptr;

@@ -43,6 +43,11 @@ struct MmcSimCapabilities {
     bool sessionAtOnce = true;
     // The vendor's high-quality audio write type 8.
     bool highQualityAudio = false;
+    // A drive that prints disc tattoos, with the free radius range its
+    // page 0x31 reports (inner, outer).
+    bool tattoo = false;
+    UInt16 tattooInner = 0;
+    UInt32 tattooOuter = 0;
 
     bool HasProfile(UInt16 profile) const;
 };

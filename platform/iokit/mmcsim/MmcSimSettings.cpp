@@ -103,6 +103,18 @@ bool ApplySetting(MmcSimConfig& config, const std::string& key, const std::strin
         }
         (key == "session at once" ? config.capabilities.sessionAtOnce : config.capabilities.highQualityAudio) =
             value == "yes";
+    } else if (key == "tattoo") {
+        // The free radius range the drive reports: "INNER OUTER".
+        std::istringstream words(value);
+        unsigned long inner = 0, outer = 0;
+        std::string rest;
+        if (!(words >> inner >> outer) || (words >> rest) || inner > 0xFFFF || outer > 0xFFFFFFFFUL) {
+            *error = "tattoo is \"INNER OUTER\", two radii";
+            return false;
+        }
+        config.capabilities.tattoo = true;
+        config.capabilities.tattooInner = UInt16(inner);
+        config.capabilities.tattooOuter = UInt32(outer);
     } else if (key == "block size" && config.peripheralType == 0) {
         unsigned long size = 0;
         if (!ParseNumber(value, 10, 1, 65535, &size)) {

@@ -18,8 +18,11 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/compare/CCompareDirector.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,6 +42,11 @@ constexpr const char* kNoRecorderText = "There is no recorder. Connect a recorde
 constexpr const char* kNoTrayText = "The recorder has no tray that the program can close.";
 constexpr long kScriptCloseTrayCommand = 25074;
 constexpr long kPreferencesCommand = 25035;
+// The compare event's two items, and the rows of a false answer in the
+// reply, one line each.
+constexpr AEKeyword kCompareOriginalParam = 'Cmpo';
+constexpr AEKeyword kCompareCopyParam = 'Cmpc';
+constexpr AEKeyword kCompareRowsParam = 'Mism';
 
 // The disc object's class as an element of the application.
 constexpr DescType kDiscElement = CDiscAE::kDiscClass;
@@ -230,8 +238,26 @@ void CRiduDORURApp::DoShowPreferencesEvent(CAppleEvent*) {
     DoCommand(kPreferencesCommand);
 }
 
-void CRiduDORURApp::DoCompareEvent(CAppleEvent*, AEDesc*) {
-    Fail(paramErr);
+// The answer is whether the two are identical; the rows of the differences
+// go with a false one, so that a script can say what differs. An error that
+// ended the comparison fails the event: a comparison that could not be made
+// is no answer either way.
+void CRiduDORURApp::DoCompareEvent(CAppleEvent* event, AEDesc* result) {
+    FSRef original{}, copy{};
+    event->GetRequiredParamPtr(kCompareOriginalParam, typeFSRef, sizeof original, &original);
+    event->GetRequiredParamPtr(kCompareCopyParam, typeFSRef, sizeof copy, &copy);
+    event->FailMoreRequiredParams();
+    CCompareDirector::tModalOutcome outcome;
+    const bool identical = CCompareDirector::RunCompareDialogModally(TFSSpec(original), TFSSpec(copy), &outcome);
+    if (outcome.error != 0 && outcome.error != kSilentErr && outcome.error != userCanceledErr) Fail(outcome.error);
+    const Boolean answer = identical;
+    FailOSErr(AECreateDesc(typeBoolean, &answer, sizeof answer, result));
+    AppleEvent* reply = event->GetReply();
+    if (identical || !reply || reply->descriptorType == typeNull || outcome.rows.IsEmpty()) return;
+    std::string rows(size_t(outcome.rows.Length()) * 4 + 1, '\0');
+    outcome.rows.UTF8(long(rows.size()) - 1, rows.data());
+    rows.resize(std::strlen(rows.c_str()));
+    FailOSErr(AEPutParamPtr(reply, kCompareRowsParam, typeUTF8Text, rows.data(), Size(rows.size())));
 }
 
 // A disc kind of the suite switches the one document's disc; the framework

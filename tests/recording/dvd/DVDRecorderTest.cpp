@@ -232,6 +232,34 @@ TEST_F(VendorRecorderTest, TheTattooIsSentInRoundedPiecesAndClosedAtTheEndValue)
     }
 }
 
+// The medium keeps the rings it was sent, without the last piece's padding,
+// where the export tool finds them.
+TEST_F(VendorRecorderTest, ThePrintedRingsStayOnTheMedium) {
+    MmcSimConfig config = VendorConfig(MmcSimMedium::CDR);
+    config.capabilities.tattoo = true;
+    config.capabilities.tattooInner = 250;
+    config.capabilities.tattooOuter = 570;
+    CMMC3Drive* drive = StartMMC3(config);
+    ASSERT_NE(drive, nullptr);
+    long inner = 0, outer = 0;
+    ASSERT_EQ(drive->GetDiscTattooInfo(inner, outer), 0);
+    EXPECT_EQ(inner, 250);
+    EXPECT_EQ(outer, 570);
+    std::vector<char> rings(11 * 3744);
+    for (size_t i = 0; i < rings.size(); ++i) rings[i] = char(i * 7 % 251);
+    {
+        StAcquireDevice held(drive->GetDeviceRef(), true);
+        ASSERT_EQ(drive->TattooDisc(300, 311, rings.data(), long(rings.size())), 0);
+    }
+    UInt32 first = 0, last = 0;
+    std::vector<UInt8> kept;
+    ASSERT_TRUE(fSim->GetState().disc.ReadTattoo(&first, &last, &kept));
+    EXPECT_EQ(first, 300u);
+    EXPECT_EQ(last, 311u);
+    ASSERT_EQ(kept.size(), rings.size());
+    EXPECT_EQ(std::memcmp(kept.data(), rings.data(), rings.size()), 0);
+}
+
 TEST_F(VendorRecorderTest, HighQualityAudioOnlyOnTheVendorsDriveTakingWriteType8) {
     struct Case {
         const char* vendor;
