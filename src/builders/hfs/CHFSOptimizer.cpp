@@ -3,6 +3,7 @@
 #include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "files/volumes/FSVolumeDevice.h"
+#include "src/builders/CCachingSlices.h"
 #include "src/builders/hfs/CBTree.h"
 #include "src/builders/hfs/CCatalogFileHFSStd.h"
 #include "src/builders/hfs/CHFSLayout.h"
@@ -398,11 +399,13 @@ OSErr CHFSOptimizer::Build(CSectorizer* sectorizer) {
 void CHFSOptimizer::DoDiskCache(long limit, unsigned char countOnly, long* bytes, long* items) {
     long cachedBytes = 0, cachedForks = 0;
     CCacheCounter counter;
+    CCachingSlices slices(countOnly ? nullptr : fProgress);
     for (long i = 1; fLayout && i <= fLayout->GetNumItems(); ++i) {
         const tHFSLayoutItem item = fLayout->GetItem(i);
         if (!item.folder) continue;
         const tHFSNode* node = item.folder->GetNodePtr(item.index);
         long cachedHere = 0;
+        if (!countOnly) slices.BeginFile();
         for (bool resource : {true, false}) {
             const SInt64 length = resource ? node->resourceLength : node->dataLength;
             if (length <= 0) continue;
@@ -420,8 +423,9 @@ void CHFSOptimizer::DoDiskCache(long limit, unsigned char countOnly, long* bytes
             counter.AddItem(Int64(length), cache);
         }
         cachedForks += cachedHere;
-        if (fProgress && cachedHere) fProgress->UpdateProgress(cachedHere);
+        slices.EndFile(cachedHere);
     }
+    slices.Finish();
     if (bytes) *bytes = cachedBytes;
     if (items) *items = cachedForks;
     fProgress = nullptr;

@@ -3,6 +3,7 @@
 // recorder; and files read into memory.
 #include "src/builders/iso/CISOBuilder.h"
 
+#include "src/builders/CCachingSlices.h"
 #include "src/builders/iso/CCacheCounter.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISOLayout.h"
@@ -26,6 +27,7 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
     long count = 0;
     const bool withResourceForks = fPrivate->fUseAppleExtensions != 0;
     CCacheCounter counter;
+    CCachingSlices slices(fProgress);
     CISOLayout* layout = fPrivate->fLayout;
     for (long i = 1; layout && i <= layout->GetNumItems(); ++i) {
         tLayoutInfo item = *layout->GetItemPtr(i);
@@ -38,6 +40,7 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
 
         Int64 fileBytes = 0;
         long forks = 0;
+        if (!calculateOnly) slices.BeginFile();
         if (withResourceForks && node.resourceLength >= 1) {
             Int64 length = Int64(node.resourceLength);
             if (TakeFork(counter, length, itemLimit)) {
@@ -51,13 +54,11 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
             fileBytes += node.dataLength;
             forks = forks + 1;
         }
-        if (forks > 0 && fProgress) {
-            fProgress->UpdateProgress(forks);
-            fProgress->CheckCancelCondition();
-        }
+        slices.EndFile(forks);
         total += fileBytes;
         count += forks;
     }
+    slices.Finish();
     if (bytes) *bytes = long(total.Lo32());
     if (items) *items = count;
     SetProgressIndicator(nullptr);

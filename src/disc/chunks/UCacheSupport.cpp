@@ -24,6 +24,10 @@ constexpr short kFillingItem = 26;
 constexpr UInt32 kStatusTicks = 30;
 // Below this the copying is over before a progress display could be read.
 constexpr long kItemsWorthShowing = 10;
+// The wait for a full pool looks again after this nap rather than handing
+// the turn to the main thread and back many times a millisecond: the threads
+// that fill the pool run beside both and need neither.
+constexpr int kFillPollMilliseconds = 1;
 
 std::atomic<int> sCaching{0};
 
@@ -123,7 +127,7 @@ void UCacheSupport::FillRAMCache(CProgressIndicator* progress) {
             shown = true;
             lastShown = now;
         }
-        YieldTimes(3);
+        LXThreadSleep(kFillPollMilliseconds);
     }
     if (shown) {
         SetCachingStatus(progress, 100L);
