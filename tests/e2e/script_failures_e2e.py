@@ -236,6 +236,29 @@ class DocumentScriptTest(ScriptCase):
         self.assertIn("later.txt", names, "the quit saved what was added after the save")
 
 
+    def test_quit_saving_yes_saves_an_untitled_document_where_the_answers_file_says(self):
+        self.need("xorriso")
+        folder = self.make_folder()
+        document = os.path.join(self.home, "Untitled disc.kvr")
+        answers = os.path.join(self.home, "answers")
+        write_text(answers, document + "\n")
+
+        self.start("--headless", "--no-scan", "--answers", answers)
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", folder)
+        self.run_ok("quit", "--saving", "yes")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.getsize(document) > 0, "the quit saved the untitled document")
+
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", document)
+        image = os.path.join(self.home, "out.iso")
+        self.run_ok("save-image", "--quiet", image)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+        self.assertIn("sub/b.txt", self.listing(image))
+
 class CDTextTest(ScriptCase):
     def test_cd_text_switched_on_by_a_script_is_on_the_written_disc(self):
         self.need("sox", "cd-info")
