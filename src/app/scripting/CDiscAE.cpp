@@ -35,6 +35,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/UDevices.h"
 #include "src/ui/label/UMura.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
@@ -866,7 +867,8 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         // the bus, 2 the id, 3 the unit.
         const DeviceRef device = UDisc::GetSCSIData(RequireDisc())->GetDeviceInfo().reference;
         const int byte = property == 'pscb' ? 1 : property == 'sID ' ? 2 : 3;
-        return CreateLongDesc(typeSInt16, long((device >> (8 * (3 - byte))) & 0xFF), result);
+        const SInt16 part = SInt16((device >> (8 * (3 - byte))) & 0xFF);
+        return CreateDesc(typeSInt16, &part, sizeof part, result);
     }
     default:
         // The disc-label description belongs to a program this one does
@@ -1052,6 +1054,9 @@ void CDiscAE::SetSourceDevice(DescType property, unsigned char value) {
     const unsigned char bus = property == 'pscb' ? value : 255;
     const unsigned char id = property == 'sID ' ? value : 255;
     const unsigned char unit = property == 'pslu' ? value : 255;
+    // The device dialog finds every device, disks and tapes too, before it
+    // lists them; a script naming one needs the same search first.
+    if (id != 255) UDevices::ScanAllBuses(nullptr, nullptr, nullptr, kScanAllDevices);
     try {
         copy->SetDevice(bus, id, unit);
     } catch (const LException& e) {
