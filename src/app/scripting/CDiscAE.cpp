@@ -2,6 +2,7 @@
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/app/scripting/CDiscAE.h"
+#include "src/app/scripting/UScriptTerms.h"
 
 #include "appleevents/AERegistry.h"
 #include "base/Clock.h"
@@ -803,7 +804,48 @@ void CDiscAE::AccessObject(DescType desiredClass, const AEDesc* container, DescT
 void CDiscAE::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
     if (!PropertyType(property))
         return CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
+    RequireApplicable(property);
     GetPropertyValue(property, result);
+}
+
+// A property of other kinds of disc finds no content of its kind here: the
+// script hears which property and which kind, not a bare parameter error.
+void CDiscAE::RequireApplicable(DescType property) const {
+    CDisc* disc = Disc();
+    if (!disc || PropertyApplies(property, disc)) return;
+    const std::string text = UScriptTerms::NotADiscPropertyText(property, disc->GetDiscType());
+    LException::Throw(paramErr, TCFString(text.c_str(), kCFStringEncodingUTF8));
+}
+
+bool CDiscAE::PropertyApplies(DescType property, CDisc* disc) const {
+    try {
+        switch (property) {
+        case 'RsAl':
+            return bool(FindISOContent());
+        case 'ApVN':
+        case 'UAEx':
+        case 'isoN':
+            return ISOBuilder() != nullptr;
+        case 'isoF':
+            return ISOBuilder() != nullptr || disc->GetDiscType() == kXADiscType;
+        case 'Volu':
+        case 'Opti':
+        case 'Boot':
+        case 'Auto':
+            return UDisc::GetHFSVolumeData(disc) != nullptr;
+        case 'pscb':
+        case 'sID ':
+        case 'pslu':
+        case 'cBlk':
+        case 'sBlk':
+        case 'mByt':
+            return UDisc::GetSCSIData(disc) != nullptr;
+        default:
+            return true;
+        }
+    } catch (const LException&) {
+        return false;
+    }
 }
 
 void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
@@ -886,7 +928,7 @@ void CDiscAE::NotifyHybridData() {
 
 void CDiscAE::GetMacVolumeDesc(AEDesc* result) {
     CMacVolume* volume = UDisc::GetHFSVolumeData(RequireDisc())->GetVolume();
-    if (!volume) Fail(paramErr);
+    if (!volume) LException::Throw(paramErr, TCFString("No Mac volume has been chosen for this disc yet: set mac-volume."));
     const FSSpec spec = TFSSpec(volume->GetVRefNum(), fsRtDirID).GetFSSpec();
     FailOSErr(AECreateDesc(typeFSS, &spec, sizeof spec, result));
 }
@@ -945,6 +987,7 @@ void CDiscAE::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
     if (!type) return CAppleEventObject::DoPropertySetDataEvent(property, data);
     StContentsRefresh refresh(fDocument);
     FailIfWriting();
+    RequireApplicable(property);
     try {
         SetPropertyValue(property, data);
     } catch (const LException& e) {
