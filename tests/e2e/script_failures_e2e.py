@@ -104,6 +104,7 @@ class FailureTableTest(ScriptCase):
             (["make", "files-and-folders"], ["get", "source-unit"],
              'The property "source unit" does not apply to this kind of disc (files and folders).'),
             (["make", "mac-volume"], ["get", "mac-volume"], "No Mac volume has been chosen for this disc yet: set mac-volume."),
+            ([], ["cancel"], "There is nothing to cancel: no write, image save or wait for a disc is under way."),
             (["make", "files-and-folders"], None, None),
             ([], ["add", big], None),
             ([], ["save-image", "--quiet", os.path.join(full, "big.iso")],

@@ -149,6 +149,14 @@ class SCSICopyTest(EmulatedDisc):
         source = self.put_disk()
         self.start("--headless")
         self.run_ok("make", "scsi-copy")
+        refusals = (
+            (["set", "block-count", "10"], "No source device has been chosen for this copy yet"),
+            (["set", "source-unit", "256"], "A part of a device's address is a whole number from 0 to 255."),
+        )
+        for words, message in refusals:
+            failed = self.kavorctl(*words)
+            self.assertNotEqual(failed.returncode, 0)
+            self.assertIn(message, failed.stderr)
         # No device answers at unit 9: the script hears which address that was.
         self.run_ok("set", "source-unit", "9")
         failed = self.kavorctl("set", "source-id", "0")
@@ -159,6 +167,10 @@ class SCSICopyTest(EmulatedDisc):
         self.run_ok("set", "source-id", "0")
         self.assertEqual([self.run_ok("get", p).strip() for p in ("source-bus", "source-id", "source-unit")],
                          ["0", "0", "2"])
+        blocks = self.run_ok("get", "block-count").strip()
+        failed = self.kavorctl("set", "start-block", "1")
+        self.assertIn("The copy must lie within the device's %s blocks: from block 1, %s blocks would pass its end."
+                      % (blocks, blocks), failed.stderr)
         image = os.path.join(self.home, "copy.iso")
         self.run_ok("save-image", "--quiet", image)
         self.run_ok("write", "--quiet", "--no-verify")

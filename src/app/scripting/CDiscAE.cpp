@@ -53,7 +53,8 @@ namespace {
 // A part of the SCSI copy's source device; 255 would leave it unchanged.
 unsigned char ScriptByte(const AEDesc* data) {
     const long value = CAppleEventObject::GetDescLong(data);
-    if (value < 0 || value > 255) Fail(paramErr);
+    if (value < 0 || value > 255)
+        LException::Throw(paramErr, TCFString("A part of a device's address is a whole number from 0 to 255."));
     return (unsigned char)value;
 }
 
@@ -1061,11 +1062,9 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'Volu':
         return SetMacVolume(data);
     case 'cBlk':
-        return UDisc::GetSCSIData(RequireDisc())->SetNumBlocks(GetDescLong(data));
     case 'sBlk':
-        return UDisc::GetSCSIData(RequireDisc())->SetStartBlock(GetDescLong(data));
     case 'mByt':
-        return UDisc::GetSCSIData(RequireDisc())->SetMBytes(GetDescLong(data));
+        return SetCopyRange(property, GetDescLong(data));
     case 'pscb':
     case 'sID ':
     case 'pslu':
@@ -1087,6 +1086,31 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
         return CAppleEventObject::DoPropertySetDataEvent(property, data);
     default:
         Fail(paramErr);
+    }
+}
+
+// A range is set on a chosen device and within its blocks; the script hears
+// which of the two it missed.
+void CDiscAE::SetCopyRange(DescType property, long value) {
+    CDataRawDisk* copy = UDisc::GetSCSIData(RequireDisc());
+    const tDeviceInfo& device = copy->GetDeviceInfo();
+    if (device.peripheralType == -1)
+        LException::Throw(paramErr, TCFString("No source device has been chosen for this copy yet: set source-unit "
+                                              "(and source-bus) and then source-id first."));
+    if (value < 0) LException::Throw(paramErr, TCFString("Blocks and megabytes are counted from 0: the value is below 0."));
+    try {
+        if (property == 'cBlk') copy->SetNumBlocks(value);
+        else if (property == 'sBlk') copy->SetStartBlock(value);
+        else copy->SetMBytes(value);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr || !e.GetMessage().IsEmpty()) throw;
+        const bool start = property == 'sBlk';
+        const std::string length = property == 'mByt' ? std::to_string(value) + " MB"
+                                                      : std::to_string(start ? copy->GetNumBlocks() : value) + " blocks";
+        const std::string text = "The copy must lie within the device's " + std::to_string(device.blockCount) +
+                                 " blocks: from block " + std::to_string(start ? value : long(copy->GetStartBlock())) +
+                                 ", " + length + " would pass its end.";
+        LException::Throw(paramErr, TCFString(text.c_str(), kCFStringEncodingUTF8));
     }
 }
 

@@ -193,7 +193,8 @@ void CRiduDORURApp::CancelForScript() {
         disc->CancelWithoutAsking();
         return;
     }
-    Fail(errAEEventNotHandled);
+    LException::Throw(errAEEventNotHandled,
+                      TCFString("There is nothing to cancel: no write, image save or wait for a disc is under way."));
 }
 
 void CRiduDORURApp::FailEventIfBusy(CAppleEvent* event) {
