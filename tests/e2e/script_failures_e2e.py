@@ -105,6 +105,8 @@ class FailureTableTest(ScriptCase):
              'The property "source unit" does not apply to this kind of disc (files and folders).'),
             (["make", "mac-volume"], ["get", "mac-volume"], "No Mac volume has been chosen for this disc yet: set mac-volume."),
             ([], ["cancel"], "There is nothing to cancel: no write, image save or wait for a disc is under way."),
+            ([], ["save", os.path.join(self.home, "no such", "disc.kvr")],
+             "“disc.kvr” cannot be saved: its folder “%s” does not exist." % os.path.join(self.home, "no such")),
             (["make", "files-and-folders"], None, None),
             ([], ["add", big], None),
             ([], ["save-image", "--quiet", os.path.join(full, "big.iso")],

@@ -619,8 +619,37 @@ void CDiscAE::DoEndDrizzleSessionEvent(CAppleEvent* event, AEDesc*) {
     fDocument->ReleaseRecorder();
 }
 
+// A file to be made in a folder that is not there: the script hears which
+// folder, rather than a parameter error.
+void CDiscAE::RequireTargetFolder(CAppleEvent* event, AEKeyword key) {
+    AEDesc target;
+    AEInitializeDesc(&target);
+    CWatchDesc watch(target);
+    if (!event->GetOptionalParamDesc(key, typeFileURL, &target)) return;
+    try {
+        TFSSpec file;
+        GetDescTFSSpec(&target, file);
+        return;
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr) throw;
+    }
+    std::vector<UInt8> bytes(size_t(std::max<Size>(AEGetDescDataSize(&target), 0)));
+    AEGetDescData(&target, bytes.data(), Size(bytes.size()));
+    CFURLRef url = CFURLCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingUTF8, nullptr);
+    if (!url) return;
+    CFURLRef folder = CFURLCreateCopyDeletingLastPathComponent(nullptr, url);
+    const TCFString name = TCFString::Adopt(CFURLCopyLastPathComponent(url));
+    const TCFString path = folder ? TCFString::Adopt(CFURLCopyFileSystemPath(folder, kCFURLPOSIXPathStyle)) : TCFString();
+    if (folder) CFRelease(folder);
+    CFRelease(url);
+    LException::Throw(dirNFErr, TCFString("“^0” cannot be saved: its folder “^1” does not exist.", kCFStringEncodingUTF8)
+                                    .PlugParams(name, path));
+}
+
 void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
     FailIfWriting();
+    RequireTargetFolder(event, 'dImg');
+    RequireTargetFolder(event, keyAEFile);
     AEDesc direct, image;
     AEInitializeDesc(&direct);
     AEInitializeDesc(&image);

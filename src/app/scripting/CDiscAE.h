@@ -91,6 +91,7 @@ private:
     // What a value of the wrong type should have been, for the script.
     static const char* WrongValueText(DescType type);
     void RequireApplicable(DescType property) const;
+    static void RequireTargetFolder(CAppleEvent* event, AEKeyword key);
     void SetCopyRange(DescType property, long value);
     bool PropertyApplies(DescType property, CDisc* disc) const;
     CDisc* Disc() const;
