@@ -93,6 +93,7 @@ class FailureTableTest(ScriptCase):
             (["make", "files-and-folders"], ["write", "--quiet"], "There is no recorder to write the disc with"),
             ([], ["eject"], "There is no recorder"),
             ([], ["tray"], "There is no recorder"),
+            ([], ["set", "simulation-mode", "true"], "There is no recorder"),
             (["make", "cd-rom"], ["add", garbage], "The format of the disc image “garbage.iso” could not be recognised"),
             ([], ["add", lost_cue], "The image file that the cue sheet \"lost.cue\" describes could not be found"),
             (["make", "mac-volume"], ["add", folder], "is not a Mac (HFS or HFS Plus) volume"),

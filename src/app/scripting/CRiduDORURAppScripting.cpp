@@ -98,6 +98,15 @@ void FailWithoutRecorder() {
     if (!gRecorder) LException::Throw(kNoRecorderErr, TCFString(kNoRecorderText));
 }
 
+// The menu item is off where the mode cannot change; a script is told why
+// nothing changed.
+void CheckSimulationModeForScript(bool on) {
+    if (gDoc && gDoc->IsWriting()) Fail(kBusyErr);
+    FailWithoutRecorder();
+    if (on && !gRecorder->HasSimulationMode())
+        LException::Throw(paramErr, TCFString("The recorder cannot simulate writing: it writes for real or not at all."));
+}
+
 } // namespace
 
 // --- Events
@@ -310,8 +319,11 @@ void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data
     case kInteractionProperty:
         gUserInteractionAllowed = GetDescEnum(data) != kInteractionRefused;
         return;
-    case kSimulationProperty:
-        return SetSimulationMode(GetDescBoolean(data));
+    case kSimulationProperty: {
+        const bool on = GetDescBoolean(data);
+        CheckSimulationModeForScript(on);
+        return SetSimulationMode(on);
+    }
     case kServerModeProperty:
         return SetServerMode(GetDescBoolean(data));
     default:
