@@ -10,6 +10,7 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/nib/CNibDialog.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/Utf8.h"
 #include "tests/ui/PreferencesFixture.h"
 
 #include <chrono>
@@ -30,11 +31,12 @@ protected:
         return window.GetNibDialog()->FindHIViewByID(signature, 0, true);
     }
     // The command's failure code; noErr when it went through.
-    static OSStatus Command(KavorPrefsDialog& window, UInt32 id) {
+    static OSStatus Command(KavorPrefsDialog& window, UInt32 id, std::string* message = nullptr) {
         HICommand command{0, id, {}};
         try {
             return window.ProcessHICommand(command, nullptr, nullptr);
         } catch (const LException& e) {
+            if (message) *message = Utf8(e.GetMessage());
             return OSStatus(e.GetErrorCode());
         }
     }
@@ -83,7 +85,9 @@ TEST_F(PreferencesWindowTest, TheNetworkControlsShowTheStoredState) {
 TEST_F(PreferencesWindowTest, TurningTheServiceOnAndSettingThePasswordRefuse) {
     KavorPrefsDialog& window = Window();
     View(window, 'Tabs').SetValue(kSharingTab);
-    EXPECT_EQ(Command(window, 'ShR1'), paramErr);
+    std::string why;
+    EXPECT_EQ(Command(window, 'ShR1', &why), paramErr);
+    EXPECT_EQ(why, "Sharing this computer's recorders over the network is not available in this version of Kavor.");
     EXPECT_FALSE(fPrefs.serviceOn);
     EXPECT_TRUE(View(window, 'ShR1').IsVisible());
 

@@ -89,7 +89,7 @@ OSStatus KavorPrefsDialog::ProcessHICommand(HICommand& command, EventHandlerCall
         break;
     case 'ShR1':
         // The service itself is not built: nothing may read as turned on.
-        Fail(paramErr);
+        RefuseSharing();
         break;
     case 'ShR0':
         gPrefs->SetSizzlevoireEnabled(false);
@@ -150,7 +150,12 @@ void KavorPrefsDialog::UpdateSizzlevoireControls() {
 // The set-password dialog belongs to the network recording service, which is
 // not built.
 void KavorPrefsDialog::AskSizzlevoirePassword() {
-    Fail(paramErr);
+    RefuseSharing();
+}
+
+void KavorPrefsDialog::RefuseSharing() {
+    LException::Throw(paramErr, TCFString("Sharing this computer's recorders over the network is not available in "
+                                          "this version of Kavor."));
 }
 
 void KavorPrefsDialog::PasswordChanged(const TCFString& password, UInt32 data) {

@@ -42,6 +42,9 @@ private:
     static void CreateKavorPrefsDialog();
     void IKavorPrefsDialog();
     void AskSizzlevoirePassword();
+    // The network recording service is not built: turning it on is refused
+    // with why.
+    [[noreturn]] static void RefuseSharing();
     void ShowConvertedItemsFolder();
     CHIView View(OSType signature) const;
 
