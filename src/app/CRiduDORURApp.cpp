@@ -17,6 +17,7 @@
 #include "carbon/windows/Sheets.h"
 #include "resources/Resources.h"
 #include "src/app/CKavorAboutBox.h"
+#include "src/app/CKavorCreditsBox.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/CTCLMessenger.h"
@@ -235,6 +236,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     // running already.
     if (!LXThread::GetMainThread()) FailOSErr(OSErr(LXThread::Init()));
     fAboutBox = nullptr;
+    fCreditsBox = nullptr;
     fHotPlugPending = false;
     fBlanking = false;
     fTattooing = false;
@@ -561,6 +563,8 @@ void CRiduDORURApp::Exit() {
     LeaveDrive();
     delete fAboutBox;
     fAboutBox = nullptr;
+    delete fCreditsBox;
+    fCreditsBox = nullptr;
     // The drives a copy or an audio CD looked at are let go with the program.
     UCDDriverPool::DisposePool();
     UCGImagePool::Flush();

@@ -13,6 +13,7 @@
 #include "src/foundation/text/TCFString.h"
 
 class CKavorAboutBox;
+class CKavorCreditsBox;
 struct OpaquePalette;
 class CTCLMessenger;
 class CVoidPtrArray;
@@ -153,6 +154,8 @@ public:
     virtual void RunSetupAssistant(bool atStart);
     CKavorAboutBox* GetAboutBox() const { return fAboutBox; }
     void SetAboutBox(CKavorAboutBox* box) { fAboutBox = box; }
+    CKavorCreditsBox* GetCreditsBox() const { return fCreditsBox; }
+    void SetCreditsBox(CKavorCreditsBox* box) { fCreditsBox = box; }
 
 protected:
     void RestoreTattooItem();
@@ -200,6 +203,7 @@ protected:
     bool fOpeningDocuments = false;
     TEventHandler<CRiduDORURApp> fWheelHandler;
     CKavorAboutBox* fAboutBox = nullptr;
+    CKavorCreditsBox* fCreditsBox = nullptr;
     bool fQuitAccepted = false;
     bool fRecorderSearchSkipped = false;
     // The helpers the hooks above made, deleted with this object.

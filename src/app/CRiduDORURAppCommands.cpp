@@ -5,6 +5,7 @@
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorAboutBox.h"
+#include "src/app/CKavorCreditsBox.h"
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/disc/writing/CBlankDiscThread.h"
 #include "src/foundation/core/Fail.h"
@@ -59,7 +60,7 @@ constexpr char kDeleteChar = 8;
 constexpr Byte kSlashKeyCode = 44;
 constexpr Byte kSKeyCode = 1;
 
-// The alert sounds: a refused About or reset, and a disc that stays in.
+// The alert sounds: a refused reset, and a disc that stays in.
 constexpr short kRefusedBeep = 7;
 constexpr short kDiscStaysBeep = 8;
 
@@ -106,9 +107,7 @@ void CloseTrayForScript() {
 void CRiduDORURApp::DoCommand(long command) {
     switch (command) {
     case kAboutCommand:
-        // The credits window needs styled text, which does not exist yet:
-        // it fails as it does without its text, with a beep.
-        if (UEvents::OptionKeyIsDown()) SysBeep(kRefusedBeep);
+        if (UEvents::OptionKeyIsDown()) CKavorCreditsBox::ShowSecretAboutBox(this);
         else DoAbout();
         break;
     case kHelpCommand: DoHelp(); break;

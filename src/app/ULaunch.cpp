@@ -86,7 +86,8 @@ bool ULaunch::ParseArguments(const std::vector<std::string>& words, tLaunchOptio
 const char* ULaunch::Usage() {
     return "usage: kavor [--headless] [--server] [--no-scan] [--answers FILE] [--] [FILE...]\n"
            "  --headless  run without windows even when a display is there\n"
-           "  --answers   answer alerts in turn with the item numbers of FILE, one a line\n"
+           "  --answers   answer questions in turn from FILE, one a line: an alert with its\n"
+           "              button's item number, a save dialog with the full path to save to\n"
            "  --server    start in server mode, as if S and M were held\n"
            "  --no-scan   do not look for recorders, as if Shift were held\n";
 }

@@ -2,7 +2,7 @@
 // command line stands for what a desktop would give: --server holds S and M
 // (server mode), --no-scan holds Shift (no recorder search), --headless runs
 // without windows even on a desktop, --answers FILE answers the run's alerts
-// from the file, and the remaining words are files to open. Start-up
+// and save dialogs from the file, and the remaining words are files to open. Start-up
 // reads the keys as held; the files arrive as an open-documents event, or the
 // program opens itself with an open-application event when there are none.
 #pragma once

@@ -1,5 +1,5 @@
 // The application's own commands, keys and menu enabling, on an emulated
-// recorder where a recorder is needed, and the about box.
+// recorder where a recorder is needed, the about box and the credits.
 #include "src/app/CRiduDORURApp.h"
 
 #include "base/MacMemory.h"
@@ -8,7 +8,12 @@
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/menus/Menus.h"
+#include "carbon/windows/Sheets.h"
 #include "src/app/CKavorAboutBox.h"
+#include "src/app/CKavorCreditsBox.h"
+#include "src/ui/CCreditsText.h"
+#include "src/foundation/core/LPeriodical.h"
+#include "resources/Resources.h"
 #include "src/app/NewByName.h"
 #include "src/hiview/views/TPaneView.h"
 #include "src/hiview/views/TViewRegistrar.h"
@@ -191,13 +196,126 @@ TEST_F(AppCommands, TheAboutBoxShowsTheNameAndTheVersion) {
     EXPECT_EQ(result.status, 0) << result.differingPixels;
 }
 
-TEST_F(AppCommands, OptionAboutBeepsInsteadOfOpeningTheBox) {
+// Option-About: the credits scroll in their own window instead of the about
+// box; a click or a key ends them.
+class CreditsBox : public AppCommands {
+protected:
+    // A sixtieth of a second, rounded up so that a tick passes each time.
+    static constexpr std::int64_t kTickNanos = (1000000000LL + 59) / 60;
+
+    CKavorCreditsBox* OptionAbout() {
+        KeyboardSetKeyDown(kVK_Option, true);
+        fApplication->DoCommand(kAbout);
+        KeyboardSetKeyDown(kVK_Option, false);
+        return fApplication->GetCreditsBox();
+    }
+    // Ticks pass, and the repeaters get their turn after each.
+    void Pass(int ticks) {
+        EventRecord event{};
+        for (int i = 0; i < ticks; ++i) {
+            fClock.Advance(kTickNanos);
+            LPeriodical::DevoteTimeToRepeaters(event);
+        }
+    }
+    static int CountCreditsBoxes() {
+        int boxes = 0;
+        for (long i = 1; i <= gDesktop->GetNumWindows(); ++i)
+            if (dynamic_cast<CKavorCreditsBox*>(gDesktop->NthWindow(i)->GetDirector())) ++boxes;
+        return boxes;
+    }
+};
+
+TEST_F(CreditsBox, OptionAboutShowsTheCreditsTextInFrontInsteadOfTheAboutBox) {
     UInt32 beeps = HeadlessPresenter::BeepCount();
-    KeyboardSetKeyDown(kVK_Option, true);
-    fApplication->DoCommand(kAbout);
-    KeyboardSetKeyDown(kVK_Option, false);
-    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps + 1);
+    CKavorCreditsBox* box = OptionAbout();
+    ASSERT_NE(box, nullptr);
     EXPECT_EQ(fApplication->GetAboutBox(), nullptr);
+    EXPECT_EQ(HeadlessPresenter::BeepCount(), beeps);
+    EXPECT_EQ(gDesktop->GetTopWindow(), box->GetWindow());
+    EXPECT_TRUE(IsWindowVisible(box->GetWindow()->GetMacWindow()));
+
+    Handle expected = GetResource('TEXT', CKavorCreditsBox::kDialogID);
+    ASSERT_NE(expected, nullptr);
+    TEHandle record = box->GetCreditsText()->GetTextRecord();
+    ASSERT_EQ((**record).teLength, GetHandleSize(expected));
+    EXPECT_EQ(std::string(*(**record).hText, size_t((**record).teLength)),
+              std::string(*expected, size_t(GetHandleSize(expected))));
+    EXPECT_EQ((**record).just, teCenter);
+    // The name is the large first run.
+    TextStyle style;
+    short height = 0;
+    short ascent = 0;
+    TEGetStyle(0, &style, &height, &ascent, record);
+    EXPECT_EQ(style.tsSize, 24);
+
+    // Chosen again, the one window comes forward.
+    auto* other = new CDirector(fApplication.get());
+    auto* otherWindow = new CWindow;
+    Rect bounds{300, 300, 400, 500};
+    otherWindow->INewWindow(&bounds, true, 4, false, true, gDesktop, other);
+    other->SetWindow(otherWindow);
+    EXPECT_EQ(OptionAbout(), box);
+    EXPECT_EQ(gDesktop->GetTopWindow(), box->GetWindow());
+    EXPECT_EQ(CountCreditsBoxes(), 1);
+}
+
+TEST_F(CreditsBox, TheTextWaitsThenScrollsOnePixelEachTurnAndPausesWhileOptionIsHeld) {
+    CCreditsText* credits = OptionAbout()->GetCreditsText();
+    ASSERT_NE(credits, nullptr);
+    Pass(CCreditsText::kStartDelay - 1);
+    EXPECT_EQ(credits->GetTextOffset(), 0);
+    Pass(1);
+    EXPECT_EQ(credits->GetTextOffset(), -1);
+    Pass(CCreditsText::kScrollInterval * 10);
+    EXPECT_EQ(credits->GetTextOffset(), -11);
+
+    KeyboardSetKeyDown(kVK_Option, true);
+    Pass(CCreditsText::kScrollInterval * 10);
+    EXPECT_EQ(credits->GetTextOffset(), -11);
+    KeyboardSetKeyDown(kVK_Option, false);
+    Pass(CCreditsText::kScrollInterval);
+    EXPECT_EQ(credits->GetTextOffset(), -12);
+}
+
+TEST_F(CreditsBox, OnceItsEndIsInViewTheTextComesInAgainFromBelow) {
+    CCreditsText* credits = OptionAbout()->GetCreditsText();
+    ASSERT_NE(credits, nullptr);
+    TEHandle record = credits->GetTextRecord();
+    const short viewHeight = short((**record).viewRect.bottom - (**record).viewRect.top);
+    const auto textHeight = (short)TEGetHeight((**record).nLines, 1, record);
+    ASSERT_GT(textHeight, viewHeight) << "the credits should be longer than their window";
+    Pass(CCreditsText::kStartDelay);
+    short lowest = 0;
+    for (int turn = 0; turn < textHeight + 10 && credits->GetTextOffset() <= 0; ++turn) {
+        lowest = std::min(lowest, credits->GetTextOffset());
+        Pass(CCreditsText::kScrollInterval);
+    }
+    // The end stopped at the pane's bottom, then the top went one pane
+    // height down.
+    EXPECT_EQ(lowest, viewHeight - textHeight);
+    EXPECT_EQ(credits->GetTextOffset(), viewHeight);
+    Pass(CCreditsText::kScrollInterval);
+    EXPECT_EQ(credits->GetTextOffset(), viewHeight - 1);
+}
+
+TEST_F(CreditsBox, AClickOrAKeyEndsTheCreditsOnTheNextTurn) {
+    for (bool click : {true, false}) {
+        SCOPED_TRACE(click ? "click" : "key");
+        CKavorCreditsBox* box = OptionAbout();
+        ASSERT_NE(box, nullptr);
+        if (click) box->GetCreditsText()->DoClick(Point{10, 10}, 0, 0);
+        else box->GetCreditsText()->DoKeyDown('x', 7, nullptr);
+        EXPECT_EQ(fApplication->GetCreditsBox(), box);
+        Pass(1);
+        EXPECT_EQ(fApplication->GetCreditsBox(), nullptr);
+        EXPECT_EQ(CountCreditsBoxes(), 0);
+    }
+    // The close box ends them too.
+    CKavorCreditsBox* box = OptionAbout();
+    ASSERT_NE(box, nullptr);
+    box->GetWindow()->UserClose();
+    EXPECT_EQ(fApplication->GetCreditsBox(), nullptr);
+    EXPECT_EQ(CountCreditsBoxes(), 0);
 }
 
 TEST_F(AppCommands, DeleteResetsOnlyWithAllThreeModifiersAndWithoutADocumentBeeps) {

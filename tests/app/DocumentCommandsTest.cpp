@@ -1,7 +1,13 @@
 // The document's commands: the main window's buttons mapped to menu
 // commands, the formats drawer's two ways in, the Delete key and the menus.
 #include "src/app/drawer/CFormatsDrawer.h"
+#include "src/audio/drives/UCDDriverPool.h"
+#include "src/contents/raw/CDataRawDisk.h"
+#include "src/contents/sound/CDataAudioDiscSegment.h"
 #include "src/disc/CDisc.h"
+#include "src/disc/kinds/CCDROMSCSICopyDisc.h"
+#include "src/disc/tracks/CTrack.h"
+#include "carbon/HeadlessPresenter.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/core/CDirector.h"
@@ -231,6 +237,55 @@ TEST_F(DocumentTest, ControlMountEndsAtOnceWithoutAskingForAnImage) {
     EXPECT_EQ(status, noErr);
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_EQ(gDesktop->GetTopSheetWindow(), nullptr);
+}
+
+DeviceRef gChosenSource = 0;
+void ChooseSource(DeviceRef& device, bool) { device = gChosenSource; }
+
+// Select Data Tracks of a device copy whose source is a CD with audio
+// beside its data track in the first session: the document becomes an audio
+// disc of that CD's audio tracks, each taken digitally from the CD.
+TEST_F(DocumentTest, SelectDataTracksOfACDWithAudioMakesAnAudioDiscOfItsAudioTracks) {
+    constexpr UInt16 kVK_Return = 0x24;
+    constexpr UInt16 kVK_Option = 0x3A;
+    // Data track 1, then audio tracks 2 and 3 after their pregaps.
+    const std::string medium = (fHome / "mediumEMULATED MMC").string();
+    std::ofstream(medium, std::ios::binary) << std::string(900 * 2352, '\x5A');
+    std::ofstream(medium + ".layout") << "session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n"
+                                         "track 2 452 200 0 1 0 0 0\ntrack 3 652 248 0 1 0 0 0\n";
+    gChosenSource = AddEmulatedRecorder();
+    ASSERT_NE(gChosenSource, 0u);
+    fClock.Advance(2 * kMmcSimSpinUpNanos);
+    CRiduDORURDoc& document = StartWithDocument();
+    CDataRawDisk::SetDeviceChooser(&ChooseSource);
+    UCDDriverPool::DisposePool();
+    UCDDriverPool::InitPool(true);
+    document.SetDiscType(11);
+    ASSERT_NE(dynamic_cast<CCDROMSCSICopyDisc*>(document.GetDisc()), nullptr);
+
+    // Option copies the CD's data track block for block; the block-count
+    // dialog takes its count with Return.
+    KeyboardSetKeyDown(kVK_Option, true);
+    HeadlessPresenter::PressKey(kVK_Return);
+    OSStatus status = noErr;
+    try {
+        document.DoCommand(25066);
+    } catch (const LException& e) {
+        status = OSStatus(e.GetErrorCode());
+    }
+    KeyboardSetKeyDown(kVK_Option, false);
+    CDataRawDisk::SetDeviceChooser(nullptr);
+    ASSERT_EQ(status, noErr);
+
+    EXPECT_EQ(document.GetDiscType(), CDisc::kAudioDiscType);
+    CDisc* disc = document.GetDisc();
+    ASSERT_EQ(disc->GetNumTracks(), 2);
+    for (short i = 1; i <= 2; ++i) {
+        auto* content = dynamic_cast<CDataAudioDiscSegment*>(disc->NthTrack(i)->GetTrackData());
+        ASSERT_NE(content, nullptr) << i;
+        EXPECT_EQ(content->GetTrackNum(), i + 1);
+        EXPECT_NE(content->GetDiscID(), 0u);
+    }
 }
 
 } // namespace

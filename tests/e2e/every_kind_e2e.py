@@ -313,8 +313,8 @@ class RefusedKindTest(EveryKindCase):
 
     def test_scsi_copy(self):
         self.refused([("make", "scsi-copy")], ("add", self.awkward_folder()),
-                     "kavorctl: error -35: The volume could not be found. It may have been ejected or"
-                     " disconnected.")
+                     "kavorctl: error -35: “AWKWARD” lies on no disk or disc that can be copied block for block:"
+                     " a copy takes a whole device, not files or folders.")
 
     def test_kinds_not_made_here(self):
         """Each refusal names what cannot be made and why, in one sentence."""

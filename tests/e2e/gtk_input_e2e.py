@@ -153,6 +153,42 @@ class MenuKeyTest(WindowManaged):
         self.assertEqual(code, 0, err)
 
 
+class CreditsTest(WindowManaged):
+    """About chosen with Alt held shows the credits instead of the about
+    box; a click in them ends them. Without Alt, About shows the about box."""
+
+    def choose_about(self, window, alt):
+        before = PopUpMenuTest.on_screen(self)
+        self.key(window, "alt+k")
+        menu = self.wait_until(lambda: next(iter(PopUpMenuTest.on_screen(self) - before), None),
+                               "Alt+K opened no menu")
+        x, y, _, _ = self.geometry(menu)
+        # About is the menu's first item.
+        self.x("xdotool", "mousemove", "--sync", str(x + 40), str(y + 14))
+        if alt:
+            self.x("xdotool", "keydown", "alt")
+        self.x("xdotool", "click", "1")
+        if alt:
+            self.x("xdotool", "keyup", "alt")
+
+    def test_about_with_alt_shows_the_credits_and_a_click_ends_them(self):
+        window = self.start_program()
+        self.settled(window, "started")
+        self.choose_about(window, alt=True)
+        credits = self.wait_until(lambda: self.windows_named("^Credits$"), "Alt-About showed no credits")[0]
+        self.assertEqual(self.windows_named("^About Kavor$"), [])
+        x, y, width, height = self.geometry(credits)
+        self.click(x + width // 2, y + height // 2)
+        self.wait_until(lambda: self.gone(credits), "a click did not end the credits")
+
+        self.choose_about(window, alt=False)
+        self.wait_until(lambda: self.windows_named("^About Kavor$"), "About showed no about box")
+        self.assertEqual(self.windows_named("^Credits$"), [])
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
     unittest.main(argv=[sys.argv[0]] + sys.argv[6:])

@@ -39,7 +39,11 @@ class PrivateHome(unittest.TestCase):
         self.config = os.path.join(self.home, "config")
         self.runtime = os.path.join(self.home, "run")
         os.mkdir(self.runtime, 0o700)
-        self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime)
+        # GSettings in memory: a copy's remount switches the desktop's autorun
+        # off and back, which must never reach the settings of the user who
+        # runs the tests.
+        self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime,
+                        GSETTINGS_BACKEND="memory")
         self.program = None
 
     def tearDown(self):

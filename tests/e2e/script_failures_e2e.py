@@ -93,11 +93,21 @@ class FailureTableTest(ScriptCase):
             (["make", "files-and-folders"], ["write", "--quiet"], "There is no recorder to write the disc with"),
             ([], ["eject"], "There is no recorder"),
             ([], ["tray"], "There is no recorder"),
+            ([], ["set", "simulation-mode", "true"], "There is no recorder"),
             (["make", "cd-rom"], ["add", garbage], "The format of the disc image “garbage.iso” could not be recognised"),
             ([], ["add", lost_cue], "The image file that the cue sheet \"lost.cue\" describes could not be found"),
             (["make", "mac-volume"], ["add", folder], "is not a Mac (HFS or HFS Plus) volume"),
             ([], ["set", "mac-volume", folder], "is not a Mac (HFS or HFS Plus) volume"),
             (["make", "scsi-copy"], ["set", "source-id", "6"], "No ready device with blocks that can be copied answers at bus"),
+            ([], ["get", "iso-naming"], 'The property "iso naming" does not apply to this kind of disc (scsi copy).'),
+            (["make", "audio"], ["set", "bootable", "true"],
+             'The property "bootable" does not apply to this kind of disc (audio).'),
+            (["make", "files-and-folders"], ["get", "source-unit"],
+             'The property "source unit" does not apply to this kind of disc (files and folders).'),
+            (["make", "mac-volume"], ["get", "mac-volume"], "No Mac volume has been chosen for this disc yet: set mac-volume."),
+            ([], ["cancel"], "There is nothing to cancel: no write, image save or wait for a disc is under way."),
+            ([], ["save", os.path.join(self.home, "no such", "disc.kvr")],
+             "“disc.kvr” cannot be saved: its folder “%s” does not exist." % os.path.join(self.home, "no such")),
             (["make", "files-and-folders"], None, None),
             ([], ["add", big], None),
             ([], ["save-image", "--quiet", os.path.join(full, "big.iso")],
@@ -235,6 +245,29 @@ class DocumentScriptTest(ScriptCase):
         self.assertIn("sub/b.txt", names)
         self.assertIn("later.txt", names, "the quit saved what was added after the save")
 
+
+    def test_quit_saving_yes_saves_an_untitled_document_where_the_answers_file_says(self):
+        self.need("xorriso")
+        folder = self.make_folder()
+        document = os.path.join(self.home, "Untitled disc.kvr")
+        answers = os.path.join(self.home, "answers")
+        write_text(answers, document + "\n")
+
+        self.start("--headless", "--no-scan", "--answers", answers)
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", folder)
+        self.run_ok("quit", "--saving", "yes")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.getsize(document) > 0, "the quit saved the untitled document")
+
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", document)
+        image = os.path.join(self.home, "out.iso")
+        self.run_ok("save-image", "--quiet", image)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+        self.assertIn("sub/b.txt", self.listing(image))
 
 class CDTextTest(ScriptCase):
     def test_cd_text_switched_on_by_a_script_is_on_the_written_disc(self):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sessions, copies and bin/cue images through kavorctl alone, read back by
 public tools: a disc left open by a session write after a blank disc request,
-an audio CD copied sample for sample from the emulated drive (bchunk), a
+a disk on the emulated bus copied block for block as a SCSI copy (cmp,
+xorriso), an audio CD copied sample for sample from the emulated drive (bchunk), a
 Video CD bin/cue opened and saved whose pointers still hit their tracks
 (vcd-info, vcdxrip), and cue sheets of every mode that cuebreakpoints reads
 opening in the program.
@@ -126,6 +127,70 @@ class AudioCopyTest(EmulatedDisc):
             self.assertTrue(copied[RAW:len(data) - RAW] == data[RAW:-RAW], "track %d: the samples differ" % number)
             self.assertEqual(copied[len(data):].strip(b"\0"), b"", "track %d" % number)
 
+
+class SCSICopyTest(EmulatedDisc):
+    """A disk on the emulated bus, chosen by a script as a SCSI copy's source
+    by its address (the recorder is unit 1, the disk unit 2), is copied block
+    for block: to an image and onto the recorder's disc."""
+
+    def put_disk(self):
+        self.need("xorriso")
+        image = os.path.join(self.home, "source.iso")
+        done = run("xorriso", "-outdev", image, "-map", self.make_folder(), "/")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        disk = os.path.join(self.home, "disk.img")
+        with open(image, "rb") as f, open(disk, "wb") as out:
+            out.write(f.read())
+        with open(self.settings, "a") as f:
+            f.write("[disk]\nmedium = %s\nblock size = 2048\n" % disk)
+        return image
+
+    def test_a_disk_chosen_by_its_address_is_copied_block_for_block(self):
+        source = self.put_disk()
+        self.start("--headless")
+        self.run_ok("make", "scsi-copy")
+        refusals = (
+            (["set", "block-count", "10"], "No source device has been chosen for this copy yet"),
+            (["set", "source-unit", "256"], "A part of a device's address is a whole number from 0 to 255."),
+        )
+        for words, message in refusals:
+            failed = self.kavorctl(*words)
+            self.assertNotEqual(failed.returncode, 0)
+            self.assertIn(message, failed.stderr)
+        # No device answers at unit 9: the script hears which address that was.
+        self.run_ok("set", "source-unit", "9")
+        failed = self.kavorctl("set", "source-id", "0")
+        self.assertNotEqual(failed.returncode, 0)
+        self.assertIn("No ready device with blocks that can be copied answers at bus 0, id 0, unit 9.",
+                      failed.stderr)
+        self.run_ok("set", "source-unit", "2")
+        self.run_ok("set", "source-id", "0")
+        self.assertEqual([self.run_ok("get", p).strip() for p in ("source-bus", "source-id", "source-unit")],
+                         ["0", "0", "2"])
+        blocks = self.run_ok("get", "block-count").strip()
+        failed = self.kavorctl("set", "start-block", "1")
+        self.assertIn("The copy must lie within the device's %s blocks: from block 1, %s blocks would pass its end."
+                      % (blocks, blocks), failed.stderr)
+        image = os.path.join(self.home, "copy.iso")
+        self.run_ok("save-image", "--quiet", image)
+        self.run_ok("write", "--quiet", "--no-verify")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        with open(source, "rb") as f:
+            original = f.read()
+        with open(image, "rb") as f:
+            copied = f.read()
+        # A CD track lasts at least four seconds (300 blocks): a shorter
+        # disk's copy is padded with zeros.
+        self.assertEqual(len(copied), max(len(original), 300 * 2048))
+        self.assertTrue(copied[:len(original)] == original, "the image is the disk's blocks")
+        self.assertEqual(copied[len(original):].strip(b"\0"), b"")
+        written = self.export("written.iso")
+        with open(written, "rb") as f:
+            self.assertTrue(f.read()[:len(original)] == original, "the disc holds the disk's blocks")
+        names = run("xorriso", "-indev", written, "-find", "/", "-type", "f").stdout
+        self.assertIn("sub/b.txt", names)
 
 class VideoCDBinCueTest(EmulatedDisc):
     """A Video CD's bin/cue pair opened and saved again: the copy's tracks

@@ -390,6 +390,24 @@ TEST_F(DialogRun, TabAndShiftTabWrapAndSkipHiddenPanes) {
     EXPECT_EQ(Complaints(), std::vector<std::string>{kOutOfRange});
 }
 
+// A field switched off while it has the focus hands it to the next field;
+// the last field left goes back to the first.
+TEST_F(DialogRun, AFocusedFieldMadeStaticOrDisabledPassesTheFocusForward) {
+    StandardButtons();
+    CIntegerText* a = Number(10, "1");
+    CIntegerText* b = Number(40, "2");
+    CIntegerText* c = Number(70, "3");
+    EXPECT_EQ(Run({[&] { EXPECT_EQ(gGopher, a); },
+                   [&] { a->SetEditable(false); },
+                   [&] { EXPECT_EQ(gGopher, b); },
+                   [&] { c->BecomeGopher(true); },
+                   [&] { c->SetEnabled(false); },
+                   [&] { EXPECT_EQ(gGopher, b); },
+                   [&] { b->SetEnabled(false); },
+                   [&] { EXPECT_EQ(gGopher, fDialog); }}),
+              kStillRunning);
+}
+
 TEST_F(DialogRun, WithNoFieldTheWindowHasTheFocusAndTabDoesNothing) {
     StandardButtons();
     EXPECT_EQ(Run({Press(kVK_Tab), [&] { EXPECT_EQ(gGopher, fDialog); }}), kStillRunning);

@@ -11,6 +11,7 @@
 #include "src/hiview/nib/CNibDialog.h"
 #include "src/ui/network/CSetPasswordDialog.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/Utf8.h"
 #include "tests/ui/PreferencesFixture.h"
 
 #include <chrono>
@@ -55,6 +56,7 @@ protected:
         try {
             return window.ProcessHICommand(command, nullptr, nullptr);
         } catch (const LException& e) {
+            if (message) *message = Utf8(e.GetMessage());
             return OSStatus(e.GetErrorCode());
         }
     }

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxPlainText = 32767;
+
 constexpr UInt16 kDefaultAlertPosition = 0x300A; // centred on the main screen
 constexpr UInt8 kItemDisabled = 0x80;
 // Items past the 31st have no enable flag and are always enabled.
@@ -67,6 +69,10 @@ std::vector<UInt8> RezBodies::Read(ResType type, SInt16 id, RezTokenStream& in) 
         body = String(in);
     else if (type == 'STR#')
         body = StringList(in);
+    else if (type == 'TEXT')
+        body = PlainText(in);
+    else if (type == 'styl')
+        body = StyleRuns(in);
     else if (type == 'ALRT')
         body = Alert(in);
     else if (type == 'DITL')
@@ -94,6 +100,55 @@ std::vector<UInt8> RezBodies::Read(ResType type, SInt16 id, RezTokenStream& in) 
 std::vector<UInt8> RezBodies::String(RezTokenStream& in) {
     std::vector<UInt8> out;
     AppendPString(out, in.Text("the string"));
+    return out;
+}
+
+// Texts longer than a string's 255 bytes are given as several texts in a
+// row, joined without anything between them.
+std::vector<UInt8> RezBodies::PlainText(RezTokenStream& in) {
+    std::vector<UInt8> out;
+    while (!in.PeekIs(RezToken::kClose)) {
+        std::string text = in.Text("a piece of the text", kMaxPlainText);
+        if (out.size() + text.size() > kMaxPlainText)
+            in.Fail("the text is longer than 32767 bytes");
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    return out;
+}
+
+// The line height and ascent are left 0: the text engine works them out
+// from the font when the runs are applied.
+std::vector<UInt8> RezBodies::StyleRuns(RezTokenStream& in) {
+    std::vector<UInt8> out(2, 0);
+    UInt16 count = 0;
+    SInt32 lastStart = -1;
+    while (!in.PeekIs(RezToken::kClose)) {
+        int line = in.Peek().line;
+        if (in.Word("the word run") != "run")
+            in.FailAt(line, "each style run (run START FONT FACE SIZE [color RED GREEN BLUE]) begins with the word run");
+        auto start = SInt32(in.Number(0, kMaxPlainText, "the run's first character"));
+        if (start <= lastStart)
+            in.FailAt(line, "the runs' first characters must rise");
+        lastStart = start;
+        Append32(out, UInt32(start));
+        Append16(out, 0);
+        Append16(out, 0);
+        Append16(out, UInt16(in.Short("the font number")));
+        out.push_back(UInt8(in.Number(0, 127, "the face bits")));
+        out.push_back(0);
+        Append16(out, UInt16(in.Number(0, 127, "the size")));
+        UInt16 colour[3] = {0, 0, 0};
+        if (in.PeekWord("color")) {
+            in.Word("color");
+            for (UInt16& component : colour)
+                component = UInt16(in.Number(0, 65535, "a colour component"));
+        }
+        for (UInt16 component : colour)
+            Append16(out, component);
+        if (++count == 0x7FFF)
+            in.FailAt(line, "too many style runs");
+    }
+    WriteBE16(out.data(), count);
     return out;
 }
 

@@ -8,6 +8,11 @@
 //   'DITL'          one line per item: [disabled] KIND TOP LEFT BOTTOM RIGHT DATA
 //                   KIND: button checkbox radio static edit (DATA a text),
 //                   icon picture (DATA a resource id), user (no DATA)
+//   'TEXT'          one or more texts, joined: the bytes without a length
+//   'styl'          one line per style run: run START FONT FACE SIZE
+//                   [color RED GREEN BLUE]; a 16-bit count, then 20-byte
+//                   records (start, height and ascent 0, font, face and a
+//                   pad byte, size, colour)
 //   'SCER'          one line per sense code: ASC "text"; the records back to back
 //   'SCEr'          one line per sense code: ASC ASCQ "text"; a 16-bit count first
 //   'KPl#'          one line per drive: drive DESCRIPTION-ID FAMILY RANK SPEED-MAP
@@ -36,6 +41,8 @@ public:
 private:
     static std::vector<UInt8> String(RezTokenStream& in);
     static std::vector<UInt8> StringList(RezTokenStream& in);
+    static std::vector<UInt8> PlainText(RezTokenStream& in);
+    static std::vector<UInt8> StyleRuns(RezTokenStream& in);
     static std::vector<UInt8> Alert(RezTokenStream& in);
     static std::vector<UInt8> ItemList(RezTokenStream& in);
     static void Item(RezTokenStream& in, std::vector<UInt8>& out);

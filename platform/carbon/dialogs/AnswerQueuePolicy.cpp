@@ -26,19 +26,30 @@ bool AnswerQueuePolicy::Load(const std::string& path, std::string& error) {
     for (long number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        SInt16 item = 0;
-        if (!ItemNumber(line, item)) {
-            error = path + ":" + std::to_string(number) + ": not an item number: " + line;
+        Answer answer;
+        if (line.front() == '/') {
+            answer.path = line;
+        } else if (!ItemNumber(line, answer.item)) {
+            error = path + ":" + std::to_string(number) + ": neither an item number nor a full path: " + line;
             return false;
         }
-        fAnswers.push_back(item);
+        fAnswers.push_back(answer);
     }
     return true;
 }
 
 SInt16 AnswerQueuePolicy::AnswerAlert(const AlertRequest& alert) {
-    if (fAnswers.empty()) return RefusingPolicy::AnswerAlert(alert);
-    const SInt16 item = fAnswers.front();
+    if (fAnswers.empty() || fAnswers.front().item == 0) return RefusingPolicy::AnswerAlert(alert);
+    const SInt16 item = fAnswers.front().item;
     fAnswers.pop_front();
     return item;
+}
+
+OSStatus AnswerQueuePolicy::AnswerSaveFile(const SaveFileRequest& request, std::string& path, bool& checked) {
+    if (fAnswers.empty() || fAnswers.front().path.empty())
+        return RefusingPolicy::AnswerSaveFile(request, path, checked);
+    path = fAnswers.front().path;
+    fAnswers.pop_front();
+    checked = request.checked;
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "carbon/gtk/GtkMenuBarMirror.h"
 
 #include "carbon/events/EventQueue.h"
+#include "carbon/events/Events.h"
 #include "carbon/gtk/GtkMenuItems.h"
 #include "carbon/menus/MenuBar.h"
 #include "carbon/menus/MenuRecord.h"
@@ -181,6 +182,11 @@ void GtkMenuBarMirror::OnActivate(GtkMenuItem* item, gpointer data) {
     auto* self = static_cast<GtkMenuBarMirror*>(g_object_get_data(G_OBJECT(item), "kavor-mirror"));
     if (self && self->fSyncing) return;
     guint packed = GPOINTER_TO_UINT(data);
+    // An open menu holds the keyboard, so Alt pressed or let go there never
+    // reached the window: the choosing event's own state tells whether it is
+    // held (Option-About shows the credits).
+    GdkModifierType state = GdkModifierType(0);
+    if (gtk_get_current_event_state(&state)) KeyboardSetKeyDown(kVK_Option, (state & GDK_MOD1_MASK) != 0);
     carbon_internal::QueueMenuChoice(MenuID(SInt16(packed >> 16)), MenuItemIndex(packed & 0xFFFF));
     PostMenuBarClick();
 }

@@ -2,6 +2,7 @@
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/app/scripting/CDiscAE.h"
+#include "src/app/scripting/UScriptTerms.h"
 
 #include "appleevents/AERegistry.h"
 #include "base/Clock.h"
@@ -35,6 +36,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/images/sectors/UChangedFiles.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/UDevices.h"
 #include "src/ui/label/UMura.h"
 #include "src/ui/writesheets/WaitForRecorderDirector.h"
 #include "text/DateStrings.h"
@@ -51,7 +53,8 @@ namespace {
 // A part of the SCSI copy's source device; 255 would leave it unchanged.
 unsigned char ScriptByte(const AEDesc* data) {
     const long value = CAppleEventObject::GetDescLong(data);
-    if (value < 0 || value > 255) Fail(paramErr);
+    if (value < 0 || value > 255)
+        LException::Throw(paramErr, TCFString("A part of a device's address is a whole number from 0 to 255."));
     return (unsigned char)value;
 }
 
@@ -616,8 +619,37 @@ void CDiscAE::DoEndDrizzleSessionEvent(CAppleEvent* event, AEDesc*) {
     fDocument->ReleaseRecorder();
 }
 
+// A file to be made in a folder that is not there: the script hears which
+// folder, rather than a parameter error.
+void CDiscAE::RequireTargetFolder(CAppleEvent* event, AEKeyword key) {
+    AEDesc target;
+    AEInitializeDesc(&target);
+    CWatchDesc watch(target);
+    if (!event->GetOptionalParamDesc(key, typeFileURL, &target)) return;
+    try {
+        TFSSpec file;
+        GetDescTFSSpec(&target, file);
+        return;
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr) throw;
+    }
+    std::vector<UInt8> bytes(size_t(std::max<Size>(AEGetDescDataSize(&target), 0)));
+    AEGetDescData(&target, bytes.data(), Size(bytes.size()));
+    CFURLRef url = CFURLCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingUTF8, nullptr);
+    if (!url) return;
+    CFURLRef folder = CFURLCreateCopyDeletingLastPathComponent(nullptr, url);
+    const TCFString name = TCFString::Adopt(CFURLCopyLastPathComponent(url));
+    const TCFString path = folder ? TCFString::Adopt(CFURLCopyFileSystemPath(folder, kCFURLPOSIXPathStyle)) : TCFString();
+    if (folder) CFRelease(folder);
+    CFRelease(url);
+    LException::Throw(dirNFErr, TCFString("“^0” cannot be saved: its folder “^1” does not exist.", kCFStringEncodingUTF8)
+                                    .PlugParams(name, path));
+}
+
 void CDiscAE::DoSaveEvent(CAppleEvent* event, AEDesc* result) {
     FailIfWriting();
+    RequireTargetFolder(event, 'dImg');
+    RequireTargetFolder(event, keyAEFile);
     AEDesc direct, image;
     AEInitializeDesc(&direct);
     AEInitializeDesc(&image);
@@ -802,7 +834,48 @@ void CDiscAE::AccessObject(DescType desiredClass, const AEDesc* container, DescT
 void CDiscAE::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
     if (!PropertyType(property))
         return CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
+    RequireApplicable(property);
     GetPropertyValue(property, result);
+}
+
+// A property of other kinds of disc finds no content of its kind here: the
+// script hears which property and which kind, not a bare parameter error.
+void CDiscAE::RequireApplicable(DescType property) const {
+    CDisc* disc = Disc();
+    if (!disc || PropertyApplies(property, disc)) return;
+    const std::string text = UScriptTerms::NotADiscPropertyText(property, disc->GetDiscType());
+    LException::Throw(paramErr, TCFString(text.c_str(), kCFStringEncodingUTF8));
+}
+
+bool CDiscAE::PropertyApplies(DescType property, CDisc* disc) const {
+    try {
+        switch (property) {
+        case 'RsAl':
+            return bool(FindISOContent());
+        case 'ApVN':
+        case 'UAEx':
+        case 'isoN':
+            return ISOBuilder() != nullptr;
+        case 'isoF':
+            return ISOBuilder() != nullptr || disc->GetDiscType() == kXADiscType;
+        case 'Volu':
+        case 'Opti':
+        case 'Boot':
+        case 'Auto':
+            return UDisc::GetHFSVolumeData(disc) != nullptr;
+        case 'pscb':
+        case 'sID ':
+        case 'pslu':
+        case 'cBlk':
+        case 'sBlk':
+        case 'mByt':
+            return UDisc::GetSCSIData(disc) != nullptr;
+        default:
+            return true;
+        }
+    } catch (const LException&) {
+        return false;
+    }
 }
 
 void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
@@ -866,7 +939,8 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         // the bus, 2 the id, 3 the unit.
         const DeviceRef device = UDisc::GetSCSIData(RequireDisc())->GetDeviceInfo().reference;
         const int byte = property == 'pscb' ? 1 : property == 'sID ' ? 2 : 3;
-        return CreateLongDesc(typeSInt16, long((device >> (8 * (3 - byte))) & 0xFF), result);
+        const SInt16 part = SInt16((device >> (8 * (3 - byte))) & 0xFF);
+        return CreateDesc(typeSInt16, &part, sizeof part, result);
     }
     default:
         // The disc-label description belongs to a program this one does
@@ -884,7 +958,7 @@ void CDiscAE::NotifyHybridData() {
 
 void CDiscAE::GetMacVolumeDesc(AEDesc* result) {
     CMacVolume* volume = UDisc::GetHFSVolumeData(RequireDisc())->GetVolume();
-    if (!volume) Fail(paramErr);
+    if (!volume) LException::Throw(paramErr, TCFString("No Mac volume has been chosen for this disc yet: set mac-volume."));
     const FSSpec spec = TFSSpec(volume->GetVRefNum(), fsRtDirID).GetFSSpec();
     FailOSErr(AECreateDesc(typeFSS, &spec, sizeof spec, result));
 }
@@ -943,6 +1017,7 @@ void CDiscAE::DoPropertySetDataEvent(DescType property, const AEDesc* data) {
     if (!type) return CAppleEventObject::DoPropertySetDataEvent(property, data);
     StContentsRefresh refresh(fDocument);
     FailIfWriting();
+    RequireApplicable(property);
     try {
         SetPropertyValue(property, data);
     } catch (const LException& e) {
@@ -1016,11 +1091,9 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     case 'Volu':
         return SetMacVolume(data);
     case 'cBlk':
-        return UDisc::GetSCSIData(RequireDisc())->SetNumBlocks(GetDescLong(data));
     case 'sBlk':
-        return UDisc::GetSCSIData(RequireDisc())->SetStartBlock(GetDescLong(data));
     case 'mByt':
-        return UDisc::GetSCSIData(RequireDisc())->SetMBytes(GetDescLong(data));
+        return SetCopyRange(property, GetDescLong(data));
     case 'pscb':
     case 'sID ':
     case 'pslu':
@@ -1045,6 +1118,31 @@ void CDiscAE::SetPropertyValue(DescType property, const AEDesc* data) {
     }
 }
 
+// A range is set on a chosen device and within its blocks; the script hears
+// which of the two it missed.
+void CDiscAE::SetCopyRange(DescType property, long value) {
+    CDataRawDisk* copy = UDisc::GetSCSIData(RequireDisc());
+    const tDeviceInfo& device = copy->GetDeviceInfo();
+    if (device.peripheralType == -1)
+        LException::Throw(paramErr, TCFString("No source device has been chosen for this copy yet: set source-unit "
+                                              "(and source-bus) and then source-id first."));
+    if (value < 0) LException::Throw(paramErr, TCFString("Blocks and megabytes are counted from 0: the value is below 0."));
+    try {
+        if (property == 'cBlk') copy->SetNumBlocks(value);
+        else if (property == 'sBlk') copy->SetStartBlock(value);
+        else copy->SetMBytes(value);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr || !e.GetMessage().IsEmpty()) throw;
+        const bool start = property == 'sBlk';
+        const std::string length = property == 'mByt' ? std::to_string(value) + " MB"
+                                                      : std::to_string(start ? copy->GetNumBlocks() : value) + " blocks";
+        const std::string text = "The copy must lie within the device's " + std::to_string(device.blockCount) +
+                                 " blocks: from block " + std::to_string(start ? value : long(copy->GetStartBlock())) +
+                                 ", " + length + " would pass its end.";
+        LException::Throw(paramErr, TCFString(text.c_str(), kCFStringEncodingUTF8));
+    }
+}
+
 // A part of the source device's address that names no device leaves the
 // copy without a source; the script hears which address that was.
 void CDiscAE::SetSourceDevice(DescType property, unsigned char value) {
@@ -1052,6 +1150,9 @@ void CDiscAE::SetSourceDevice(DescType property, unsigned char value) {
     const unsigned char bus = property == 'pscb' ? value : 255;
     const unsigned char id = property == 'sID ' ? value : 255;
     const unsigned char unit = property == 'pslu' ? value : 255;
+    // The device dialog finds every device, disks and tapes too, before it
+    // lists them; a script naming one needs the same search first.
+    if (id != 255) UDevices::ScanAllBuses(nullptr, nullptr, nullptr, kScanAllDevices);
     try {
         copy->SetDevice(bus, id, unit);
     } catch (const LException& e) {

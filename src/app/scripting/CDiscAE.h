@@ -90,6 +90,10 @@ private:
     static DescType PropertyType(DescType property);
     // What a value of the wrong type should have been, for the script.
     static const char* WrongValueText(DescType type);
+    void RequireApplicable(DescType property) const;
+    static void RequireTargetFolder(CAppleEvent* event, AEKeyword key);
+    void SetCopyRange(DescType property, long value);
+    bool PropertyApplies(DescType property, CDisc* disc) const;
     CDisc* Disc() const;
     CDisc* RequireDisc() const;
     // The content that holds the disc's ISO tree (files-and-folders or ISO

@@ -108,6 +108,15 @@ void FailWithoutRecorder() {
     if (!gRecorder) LException::Throw(kNoRecorderErr, TCFString(kNoRecorderText));
 }
 
+// The menu item is off where the mode cannot change; a script is told why
+// nothing changed.
+void CheckSimulationModeForScript(bool on) {
+    if (gDoc && gDoc->IsWriting()) Fail(kBusyErr);
+    FailWithoutRecorder();
+    if (on && !gRecorder->HasSimulationMode())
+        LException::Throw(paramErr, TCFString("The recorder cannot simulate writing: it writes for real or not at all."));
+}
+
 } // namespace
 
 // --- Events
@@ -203,7 +212,8 @@ void CRiduDORURApp::CancelForScript() {
         disc->CancelWithoutAsking();
         return;
     }
-    Fail(errAEEventNotHandled);
+    LException::Throw(errAEEventNotHandled,
+                      TCFString("There is nothing to cancel: no write, image save or wait for a disc is under way."));
 }
 
 void CRiduDORURApp::FailEventIfBusy(CAppleEvent* event) {
@@ -340,8 +350,11 @@ void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data
     case kInteractionProperty:
         gUserInteractionAllowed = GetDescEnum(data) != kInteractionRefused;
         return;
-    case kSimulationProperty:
-        return SetSimulationMode(GetDescBoolean(data));
+    case kSimulationProperty: {
+        const bool on = GetDescBoolean(data);
+        CheckSimulationModeForScript(on);
+        return SetSimulationMode(on);
+    }
     case kServerModeProperty:
         return SetServerMode(GetDescBoolean(data));
     case kSharingProperty:

@@ -8,6 +8,11 @@
 #include "src/foundation/core/Int64.h"
 #include "src/foundation/files/TFSSpec.h"
 
+struct QTAutoStartPrefsRecord {
+    UInt8 CDAudioAutoPlay = 1;
+    UInt8 CDROMAutoStart = 1;
+};
+
 class UHFS {
 public:
     static constexpr UInt16 kHardwareLocked = 0x0080;
@@ -54,4 +59,10 @@ public:
     // A free, unguessable name in the user's private temporary-items folder
     // of the volume; answers the status of making the FSSpec (fnfErr: free).
     static OSErr GetTempFileSpec(short volume, FSSpec& spec);
+
+    // The AutoPlay preference: whether an inserted audio CD plays and an
+    // inserted CD-ROM starts its program. Both are on unless the preference
+    // says otherwise; setting it where there is none changes nothing.
+    static void GetAutoStartPrefs(QTAutoStartPrefsRecord& record);
+    static void SetAutoStartPrefs(const QTAutoStartPrefsRecord& record);
 };

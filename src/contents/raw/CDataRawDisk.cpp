@@ -197,7 +197,11 @@ OSErr CDataRawDisk::UseFSSpec(const TFSSpec* item, void*) {
     }
     TDriver driver;
     driver.GetVolumeDriver(item->GetVolume());
-    if (driver.IsEmpty()) LException::Throw(-35);
+    if (driver.IsEmpty())
+        LException::Throw(nsvErr, TCFString("“^0” lies on no disk or disc that can be copied block for block: a copy "
+                                            "takes a whole device, not files or folders.",
+                                            kCFStringEncodingUTF8)
+                                      .PlugParams(item->GetName()));
     DeviceRef device = 0;
     if (!driver.IsDeviceDriver(&device)) {
         UMessenger::ParamText(TCFString(), TFSSpec(item->GetVolume(), fsRtDirID).GetName(), TCFString(),

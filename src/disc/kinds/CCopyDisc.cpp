@@ -12,6 +12,7 @@
 #include "src/disc/tracks/CTrack.h"
 #include "src/disc/tracks/CXATrack.h"
 #include "src/disc/UDisc.h"
+#include "src/disc/writing/StDisableAutoPlay.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/UCarbon.h"
@@ -232,7 +233,10 @@ void CCopyDisc::UnmountVolumes() {
     }
 }
 
+// The system starts nothing for the volumes that come back: they are the
+// source's, mounted again, not a disc the user just inserted.
 void CCopyDisc::RemountVolumes() {
+    StDisableAutoPlay suspended;
     for (short i = 0; i < fDriveCount; ++i) {
         fDrives[i].Mount();
         fDrives[i] = TDrive();

@@ -1,4 +1,5 @@
 #include "src/framework/dialogs/CDialogText.h"
+#include "src/framework/dialogs/CDialog.h"
 
 #include "base/Endian.h"
 #include "carbon/windows/MacWindows.h"
@@ -169,6 +170,10 @@ void CDialogText::SetStatic(bool isStatic) {
         if (!GetWantsClicks()) return;
         SetWantsClicks(false);
         SetCanBeGopher(false);
+        // The focus moves on to the dialog's next field, as Tab would take
+        // it; only a dialog without another leaves it with the supervisor.
+        if (gGopher == this)
+            if (auto* dialog = dynamic_cast<CDialog*>(GetWindow())) dialog->DoTab(true);
         if (gGopher == this && fSupervisor) fSupervisor->BecomeGopher(true);
     } else {
         if (GetWantsClicks()) return;

@@ -1,5 +1,6 @@
 #include "src/recording/mmc/CMMC3Drive.h"
 
+#include "src/recording/devices/DriveVolumes.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/UMMC.h"
 #include "src/recording/mmc/UMMC3.h"
@@ -217,6 +218,10 @@ short CMMC3Drive::GetFreeSpace(long* freeSectors) {
     CheckForDamagedTrack();
     SetDefaultWritePage();
     *freeSectors = 0;
+    // A rewritable disc the system has mounted is in use: it offers no room
+    // to write until its volumes are gone.
+    if ((medium == kMediaDVDPlusR || medium == kMediaDVDRAM) && DriveHasMountedVolumes(this))
+        return 0;
     if (medium == kMediaDVDPlusR)
         return DVDPlusRWGetCapacity(freeSectors);
     if (medium == kMediaDVDRAM)

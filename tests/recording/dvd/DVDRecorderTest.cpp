@@ -4,7 +4,9 @@
 // recorder's disc tattoo and high-quality audio.
 #include "tests/recording/dvd/DVDTestSupport.h"
 
+#include "files/volumes/FSVolumeDevice.h"
 #include "iokit/mmcsim/MmcSimDVD.h"
+#include "src/foundation/files/TFSSpec.h"
 #include "src/recording/mmc/CMMC3Drive.h"
 #include "src/recording/mmc/UMMC3.h"
 
@@ -143,6 +145,49 @@ TEST_F(DVDRecorderTest, BlankingADVDRAMZeroesTheWholeDiscOrItsStart) {
         EXPECT_EQ(Writes(), c.writes);
         std::string medium = Exported();
         EXPECT_EQ(FirstDifference(medium, std::string(medium.size(), '\0')), medium.size());
+        Stop();
+    }
+}
+
+// A volume of the disc mounted on the system: the scratch folder's volume,
+// said to lie on the emulated drive's medium.
+class StVolumeOnDrive {
+public:
+    explicit StVolumeOnDrive(const std::string& folder) : fVolume(TFSSpec(folder.c_str()).GetVolume()) {
+        FSTestingSetVolumeDeviceName(fVolume, "mmcsim0");
+    }
+    ~StVolumeOnDrive() { FSTestingSetVolumeDeviceName(fVolume, nullptr); }
+    StVolumeOnDrive(const StVolumeOnDrive&) = delete;
+    StVolumeOnDrive& operator=(const StVolumeOnDrive&) = delete;
+
+private:
+    short fVolume;
+};
+
+TEST_F(DVDRecorderTest, RewritableDiscsWithAMountedVolumeHaveNoFreeSpace) {
+    struct Case {
+        MmcSimMedium medium;
+        bool emptiedByAVolume;
+    } cases[] = {
+        {MmcSimMedium::DVDPlusRW, true},
+        {MmcSimMedium::DVDRAM, true},
+        {MmcSimMedium::DVDR, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.medium));
+        CMMC3Drive* drive = StartMMC3(Config(c.medium));
+        ASSERT_NE(drive, nullptr);
+        long free = -1;
+        ASSERT_EQ(drive->GetFreeSpace(&free), 0);
+        EXPECT_GT(free, 0);
+        {
+            StVolumeOnDrive mounted(fFolder.string());
+            ASSERT_EQ(drive->GetFreeSpace(&free), 0);
+            if (c.emptiedByAVolume) EXPECT_EQ(free, 0);
+            else EXPECT_GT(free, 0);
+        }
+        ASSERT_EQ(drive->GetFreeSpace(&free), 0);
+        EXPECT_GT(free, 0) << "the room comes back once the volume is gone";
         Stop();
     }
 }

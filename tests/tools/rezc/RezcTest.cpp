@@ -121,6 +121,28 @@ resource 'KPl#' 128 {
     EXPECT_EQ(drives, expected);
 }
 
+TEST_F(Rezc, TextsAreJoinedWithoutALengthAndStyleRunsInTheirRecords) {
+    std::string text = R"(
+resource 'TEXT' 998 {
+    "Kavor\n"
+    "Caf\u00e9"
+}
+resource 'styl' 998 {
+    run 0 0 1 18
+    run 6 3 0 12 color 65535 0 257
+}
+)";
+    text.replace(text.find("\\u00e9"), 6, "e\xcc\x81");
+    ToolRun run = Compile({Source("credits.rez", text)});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ResourceForkModel model = Compiled();
+    EXPECT_EQ(Find(model, 'TEXT', 998)->data, Bytes({'K', 'a', 'v', 'o', 'r', '\r', 'C', 'a', 'f', 0x8E}));
+    EXPECT_EQ(Find(model, 'styl', 998)->data,
+              Bytes({0, 2,                                                   // two runs
+                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 18, 0, 0, 0, 0, 0, 0,  // system font, bold, 18
+                     0, 0, 0, 6, 0, 0, 0, 0, 0, 3, 0, 0, 0, 12, 0xFF, 0xFF, 0, 0, 1, 1}));
+}
+
 TEST_F(Rezc, OddItemTextsArePaddedAndMacRomanIsUsed) {
     ToolRun run =
         Compile({Source("d.rez", "resource 'DITL' 1 { static 0 0 1 1 \"\xe2\x80\xa6\xe2\x80\x99s\" }\n")});
@@ -272,6 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "resource 'ppat' 1 {\n color \"a\" 0 0 0\n \"ab\"\n}\n", 3, "'b' names no colour"},
         Mistake{"colour pattern without rows", "resource 'ppat' 1 {\n color \"a\" 0 0 0\n}\n", 3,
                 "at least one row"},
+        Mistake{"style runs falling", "resource 'styl' 1 {\n run 4 0 0 12\n run 4 0 0 12\n}\n", 3,
+                "must rise"},
+        Mistake{"style run without its word", "resource 'styl' 1 {\n 0 0 0 12\n}\n", 2, "the word run"},
         Mistake{"stray character", "resource 'STR ' 1 { \"a\" } ;\n", 1, "unexpected character ';'"}),
     [](const testing::TestParamInfo<Mistake>& info) {
         std::string name;
