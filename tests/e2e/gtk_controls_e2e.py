@@ -15,7 +15,7 @@ import urllib.parse
 
 import kavor_e2e as base
 from kavor_e2e import PATIENCE
-from gtk_window_e2e import BOTTOM_BAR_HEIGHT, WindowManaged, run
+from gtk_window_e2e import BOTTOM_BAR_HEIGHT, SETTINGS_CANCEL_INSET, SheetClickTest, WindowManaged, run
 
 # The data list's first row (the disc), from the window's top-left corner
 # (its menu bar included): a place between its name and its size (a click on
@@ -24,6 +24,13 @@ FIRST_ROW = (300, 124)
 TRIANGLE_X = 28
 ROW_HEIGHT = 19
 FILES = 40
+# The keyboard focus ring's colour.
+RING = (0x6E, 0xA0, 0xE0)
+# Tab stops from the recorder settings sheet's Copies field to its Cancel
+# button: the three choices after writing, then Cancel; Write is next.
+TABS_TO_CANCEL = 4
+# Tab stops from the main window's start to the data pane's New button.
+TABS_TO_NEW = 3
 
 
 class DataListMouseTest(WindowManaged):
@@ -79,6 +86,73 @@ class DataListMouseTest(WindowManaged):
         time.sleep(0.5)
         last = self.copied(window, x + FIRST_ROW[0], y + height - BOTTOM_BAR_HEIGHT - 4)
         self.assertEqual(last, os.path.join(folder, "f%02d.txt" % FILES), "the last row shows above the bottom bar")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
+
+class KeyboardFocusTest(WindowManaged):
+    """Tab and Shift-Tab move the keyboard focus among a sheet's controls
+    (its buttons and radio buttons too) with a ring around the focused one;
+    Return presses the focused button and Space presses it too, in a sheet
+    and in the main window's panes."""
+
+    click_from_corner = SheetClickTest.click_from_corner
+
+    def ring_near(self, picture, x, y, width, height):
+        """How many pixels of the ring's colour lie in the rectangle."""
+        found = 0
+        for row in range(y, y + height):
+            for column in range(x, x + width):
+                at = (row * picture.width + column) * 3
+                if all(abs(picture.raw[at + i] - RING[i]) <= 8 for i in range(3)):
+                    found += 1
+        return found
+
+    def cancel_area(self, sheet):
+        sx, sy, sw, sh = self.geometry(sheet)
+        cx, cy = sx + sw - SETTINGS_CANCEL_INSET[0], sy + sh - SETTINGS_CANCEL_INSET[1]
+        return cx - 50, cy - 16, 100, 32
+
+    def test_tab_moves_a_ringed_focus_and_return_or_space_press_the_focused_button(self):
+        window, sheet = SheetClickTest.open_recorder_settings(self)
+        self.x("xdotool", "windowactivate", "--sync", sheet)
+        time.sleep(0.5)
+        self.assertEqual(self.ring_near(self.settled(sheet, "opened"), *self.cancel_area(sheet)), 0)
+        self.x("xdotool", "key", *(["Tab"] * TABS_TO_CANCEL))
+        self.assertGreater(self.ring_near(self.settled(sheet, "on-cancel"), *self.cancel_area(sheet)), 20,
+                           "the focused Cancel button wears the ring")
+        self.x("xdotool", "key", "shift+Tab")
+        self.assertEqual(self.ring_near(self.settled(sheet, "back"), *self.cancel_area(sheet)), 0,
+                         "Shift-Tab took the focus and its ring away from Cancel")
+        self.x("xdotool", "key", "Tab", "Return")
+        self.wait_until(lambda: self.gone(sheet), "Return did not press the focused Cancel button")
+        time.sleep(1)
+        self.assertFalse(os.path.exists(os.path.join(self.home, "disc.bin")), "Return pressed Cancel, not Write")
+
+        sheet = SheetClickTest.new_sheet_after_burn(self, window)
+        self.x("xdotool", "windowactivate", "--sync", sheet)
+        time.sleep(0.5)
+        self.x("xdotool", "key", *(["Tab"] * (TABS_TO_CANCEL + 1)), "space")
+        self.wait_until(lambda: self.gone(sheet), "Space did not press the focused Write button")
+        self.wait_until(lambda: os.path.exists(os.path.join(self.home, "disc.bin")), "Write did not start the write")
+        SheetClickTest.finish_after_write(self, window)
+
+    def test_space_presses_a_button_of_the_main_windows_panes_reached_with_tab(self):
+        self.need("xorriso")
+        window = self.start_program()
+        self.run_ok("add", self.make_folder())
+        self.settled(window, "added")
+        self.x("xdotool", "windowactivate", "--sync", window)
+        self.x("xdotool", "key", *(["Tab"] * TABS_TO_NEW), "space")
+        image = os.path.join(self.home, "out.iso")
+
+        def new_folder_on_disc():
+            self.run_ok("save-image", image)
+            listing = run("xorriso", "-indev", image, "-find", "/", "-type", "d")
+            return "New Folder" in listing.stdout
+        self.wait_until(new_folder_on_disc, "Space on the New button made no folder")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)

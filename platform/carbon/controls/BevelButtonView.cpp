@@ -22,7 +22,7 @@ public:
 
 protected:
     UInt32 Features() const override {
-        return StandardView::Features() | kControlSupportsGhosting | kControlHandlesTracking;
+        return StandardView::Features() | kControlSupportsGhosting | kControlHandlesTracking | kControlSupportsFocus;
     }
 
     void Draw(CGContextRef context, CGRect bounds) override {

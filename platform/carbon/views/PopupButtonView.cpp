@@ -27,6 +27,8 @@ public:
     }
 
 protected:
+    UInt32 Features() const override { return StandardView::Features() | kControlSupportsFocus; }
+
     void Draw(CGContextRef context, CGRect bounds) override {
         ThemeDrawState state = DrawState();
         if (fTitleWidth > 0) {

@@ -15,7 +15,7 @@ public:
 
 protected:
     UInt32 Features() const override {
-        return StandardView::Features() | kControlSupportsGhosting | kControlHasRadioBehavior;
+        return StandardView::Features() | kControlSupportsGhosting | kControlHasRadioBehavior | kControlSupportsFocus;
     }
 
     void Draw(CGContextRef context, CGRect bounds) override { DrawMarkAndTitle(context, bounds, kThemeRadioButton); }

@@ -31,6 +31,7 @@ CControl::HIViewPaneLink CControl::sHIViewPaneLink = {nullptr, nullptr};
 // A window that went first took its views' creation references with it;
 // the pane's own reference keeps the view until here.
 CControl::~CControl() {
+    if (fHitHandler) RemoveEventHandler(fHitHandler);
     if (!fMacControl) return;
     if (!fHoldsView) {
         DisposeControl(fMacControl);
@@ -58,6 +59,22 @@ void CControl::HoldMacView() {
     if (!fMacControl || fHoldsView || !HIViewGetSuperview(fMacControl)) return;
     CFRetain(fMacControl);
     fHoldsView = true;
+    static const EventTypeSpec kHit = {kEventClassControl, kEventControlHit};
+    static EventHandlerUPP handler = NewEventHandlerUPP(&CControl::HandleHit);
+    InstallEventHandler(GetControlEventTarget(fMacControl), handler, 1, &kHit, this, &fHitHandler);
+}
+
+OSStatus CControl::HandleHit(EventHandlerCallRef, EventRef event, void* data) {
+    auto* pane = static_cast<CControl*>(data);
+    ControlPartCode part = kControlNoPart;
+    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
+    if (pane->fTracking || part <= kControlNoPart || part > kLastButtonPart) return eventNotHandledErr;
+    try {
+        pane->Prepare();
+        pane->DoGoodClick(part);
+    } catch (...) {
+    }
+    return eventNotHandledErr;
 }
 
 // --- Values and title
@@ -359,7 +376,10 @@ void CControl::DoClick(Point hitPt, short /*modifiers*/, long /*when*/) {
     PenNormal();
     if (part <= kControlNoPart) return;
     if (part <= kLastButtonPart) {
-        if (TrackControl(fMacControl, where, kControlOwnAction) != kControlNoPart) DoGoodClick(part);
+        fTracking = true;
+        ControlPartCode tracked = TrackControl(fMacControl, where, kControlOwnAction);
+        fTracking = false;
+        if (tracked != kControlNoPart) DoGoodClick(part);
         return;
     }
     short before = GetValue();

@@ -115,7 +115,13 @@ protected:
     ControlRef fMacControl = nullptr;
 
 private:
+    // A press that did not come from the mouse (Space on a button reached
+    // with Tab) reaches the pane as a good click.
+    static OSStatus HandleHit(EventHandlerCallRef callRef, EventRef event, void* pane);
+
     bool fHoldsView = false;
+    bool fTracking = false;
+    EventHandlerRef fHitHandler = nullptr;
     void MoveKeepingUpdates(bool resize, bool redraw);
     void PassKeyToControl(char theChar, Byte keyCode, const EventRecord* event);
     void DrawElsewhere();

@@ -52,6 +52,8 @@ private:
 
 Z6Button::Z6Button(HIViewRef view) : TViewPlus(view) {
     ChangeAutoInvalidateFlags(kAutoInvalidateOnActivate | kAutoInvalidateOnHilite | kAutoInvalidateOnEnable, 0);
+    // Tab reaches it, as any button of the desktop.
+    SetAdditionalBehaviors(kControlSupportsFocus);
 }
 
 Z6Button::~Z6Button() = default;
