@@ -21,6 +21,7 @@ public:
     }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
     UInt32 Features() const override {
         return StandardView::Features() | kControlSupportsGhosting | kControlHandlesTracking | kControlSupportsFocus;
     }

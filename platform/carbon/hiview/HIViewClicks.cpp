@@ -169,7 +169,8 @@ ControlPartCode PartToPress(ControlRef view) {
     HIRect bounds = CGRectZero;
     HIViewGetBounds(view, &bounds);
     for (CGFloat across : {0.5, 0.8}) {
-        HIPoint at = CGPointMake(bounds.origin.x + bounds.size.width * across, bounds.origin.y + bounds.size.height / 2);
+        HIPoint at =
+            CGPointMake(bounds.origin.x + bounds.size.width * across, bounds.origin.y + bounds.size.height / 2);
         ControlPartCode part = kControlNoPart;
         HIViewGetPartHit(view, &at, &part);
         if (part != kControlNoPart) return part;
@@ -257,6 +258,20 @@ OSStatus ViewStandardKeyHandler(ControlRef view, EventRef rawKey) {
 OSStatus SimulateViewClick(ControlRef view, ControlPartCode part, UInt32 modifiers, ControlPartCode* outPart) {
     if (outPart) *outPart = kControlNoPart;
     if (!TakesClicks(view)) return noErr;
+    // The view hears first that the press comes from elsewhere than the
+    // mouse (a key), then the part flashes and is hit.
+    EventRef simulate = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlSimulateHit, GetCurrentEventTime(), 0, &simulate);
+    SetEventParameter(simulate, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(simulate, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    WindowRef window = carbon_internal::ViewWindow(view);
+    CFRetain(view);
+    SendEventToEventTarget(simulate, GetControlEventTarget(view));
+    ReleaseEvent(simulate);
+    // What the press did may have taken the view away (a dialog ended).
+    bool gone = carbon_internal::ViewWindow(view) != window;
+    CFRelease(view);
+    if (gone) return noErr;
     HiliteView(view, part);
     HiliteView(view, kControlNoPart);
     SendHit(view, part, EventModifiers(modifiers));

@@ -32,17 +32,15 @@ void Unfocus(WindowViews& views) {
     ControlRef old = views.focus;
     views.focus = nullptr;
     views.focusPart = kControlFocusNoPart;
+    views.keyboardOnlyFocus = false;
     ControlPartCode ignored;
     if (old) SendFocusPart(old, kControlFocusNoPart, false, &ignored);
     if (old) carbon_internal::InvalidateKeyboardFocusRing(old);
 }
 
-// Without everything, only the views that take typing (those a click
-// focuses) are stops on the way.
-bool CanFocus(ControlRef view, bool everything) {
-    return (view->hi.features & kControlSupportsFocus) &&
-           (everything || (view->hi.features & kControlGetsFocusOnClick)) && HIViewIsVisible(view) &&
-           HIViewIsEnabled(view, nullptr) && HIViewIsActive(view, nullptr);
+bool CanFocus(ControlRef view) {
+    return (view->hi.features & kControlSupportsFocus) && HIViewIsVisible(view) && HIViewIsEnabled(view, nullptr) &&
+           HIViewIsActive(view, nullptr);
 }
 
 OSErr SetFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart, bool everything);
@@ -53,7 +51,7 @@ OSErr Move(WindowRef window, ControlRef root, int step, bool everything = false)
     WindowViews& views = carbon_internal::MakeWindowViews(window);
     std::vector<ControlRef> order;
     carbon_internal::CollectViews(root, order);
-    std::erase_if(order, [everything](ControlRef v) { return !CanFocus(v, everything); });
+    std::erase_if(order, [](ControlRef v) { return !CanFocus(v); });
     if (order.empty()) return errCouldntSetFocus;
     auto at = std::find(order.begin(), order.end(), views.focus);
     long start = at == order.end() ? (step > 0 ? -1 : 0) : long(at - order.begin());
@@ -73,7 +71,15 @@ OSErr SetFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart,
     WindowViews& views = carbon_internal::MakeWindowViews(inWindow);
     if (views.focus && views.focus != inControl) Unfocus(views);
     ControlPartCode actual = inPart;
-    OSStatus status = SendFocusPart(inControl, inPart, everything, &actual);
+    OSStatus status = SendFocusPart(inControl, inPart, false, &actual);
+    // A view that takes the focus only when everything may have it (a
+    // button) is asked again for the keyboard's own moves.
+    bool keyboardOnly = false;
+    if (everything && status == noErr && actual == kControlFocusNoPart) {
+        actual = inPart;
+        status = SendFocusPart(inControl, inPart, true, &actual);
+        keyboardOnly = status == noErr && actual != kControlFocusNoPart;
+    }
     if (status == eventNotHandledErr) {
         if (!(inControl->hi.features & kControlSupportsFocus)) return errControlDoesntSupportFocus;
         actual = inPart < 0 ? ControlPartCode(1) : inPart;
@@ -86,6 +92,7 @@ OSErr SetFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart,
     }
     views.focus = inControl;
     views.focusPart = actual;
+    views.keyboardOnlyFocus = keyboardOnly;
     carbon_internal::InvalidateKeyboardFocusRing(inControl);
     return noErr;
 }
@@ -101,7 +108,7 @@ OSErr MoveKeyboardFocusByKey(WindowRef window, bool forward) {
 bool HasKeyboardOnlyFocus(ControlRef view) {
     WindowRef window = view ? ViewWindow(view) : nullptr;
     WindowViews* views = window ? FindWindowViews(window) : nullptr;
-    return views && views->focus == view && !(view->hi.features & kControlGetsFocusOnClick);
+    return views && views->focus == view && views->keyboardOnlyFocus;
 }
 
 } // namespace carbon_internal

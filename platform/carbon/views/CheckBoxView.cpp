@@ -14,6 +14,7 @@ public:
     void SetAutoToggle(bool autoToggle) { fAutoToggle = autoToggle; }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
     UInt32 Features() const override {
         return StandardView::Features() | kControlSupportsGhosting | kControlSupportsFocus;
     }

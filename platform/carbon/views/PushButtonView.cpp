@@ -15,6 +15,7 @@ public:
     static StandardView* Make(HIViewRef view) { return new PushButtonView(view); }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
     UInt32 Features() const override {
         return StandardView::Features() | kControlSupportsGhosting | kControlSupportsFocus;
     }

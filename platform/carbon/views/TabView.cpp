@@ -20,6 +20,7 @@ public:
     static StandardView* Make(HIViewRef view) { return new TabView(view); }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
     UInt32 Features() const override {
         return StandardView::Features() | kControlSupportsEmbedding | kControlSupportsFocus;
     }

@@ -31,7 +31,7 @@ CControl::HIViewPaneLink CControl::sHIViewPaneLink = {nullptr, nullptr};
 // A window that went first took its views' creation references with it;
 // the pane's own reference keeps the view until here.
 CControl::~CControl() {
-    if (fHitHandler) RemoveEventHandler(fHitHandler);
+    if (fSimulatedHitHandler) RemoveEventHandler(fSimulatedHitHandler);
     if (!fMacControl) return;
     if (!fHoldsView) {
         DisposeControl(fMacControl);
@@ -59,16 +59,16 @@ void CControl::HoldMacView() {
     if (!fMacControl || fHoldsView || !HIViewGetSuperview(fMacControl)) return;
     CFRetain(fMacControl);
     fHoldsView = true;
-    static const EventTypeSpec kHit = {kEventClassControl, kEventControlHit};
-    static EventHandlerUPP handler = NewEventHandlerUPP(&CControl::HandleHit);
-    InstallEventHandler(GetControlEventTarget(fMacControl), handler, 1, &kHit, this, &fHitHandler);
+    static const EventTypeSpec kSimulatedHit = {kEventClassControl, kEventControlSimulateHit};
+    static EventHandlerUPP handler = NewEventHandlerUPP(&CControl::HandleSimulatedHit);
+    InstallEventHandler(GetControlEventTarget(fMacControl), handler, 1, &kSimulatedHit, this, &fSimulatedHitHandler);
 }
 
-OSStatus CControl::HandleHit(EventHandlerCallRef, EventRef event, void* data) {
+OSStatus CControl::HandleSimulatedHit(EventHandlerCallRef, EventRef event, void* data) {
     auto* pane = static_cast<CControl*>(data);
     ControlPartCode part = kControlNoPart;
     GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
-    if (pane->fTracking || part <= kControlNoPart || part > kLastButtonPart) return eventNotHandledErr;
+    if (part <= kControlNoPart || part > kLastButtonPart) return eventNotHandledErr;
     try {
         pane->Prepare();
         pane->DoGoodClick(part);
@@ -376,10 +376,7 @@ void CControl::DoClick(Point hitPt, short /*modifiers*/, long /*when*/) {
     PenNormal();
     if (part <= kControlNoPart) return;
     if (part <= kLastButtonPart) {
-        fTracking = true;
-        ControlPartCode tracked = TrackControl(fMacControl, where, kControlOwnAction);
-        fTracking = false;
-        if (tracked != kControlNoPart) DoGoodClick(part);
+        if (TrackControl(fMacControl, where, kControlOwnAction) != kControlNoPart) DoGoodClick(part);
         return;
     }
     short before = GetValue();

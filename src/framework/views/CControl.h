@@ -117,11 +117,10 @@ protected:
 private:
     // A press that did not come from the mouse (Space on a button reached
     // with Tab) reaches the pane as a good click.
-    static OSStatus HandleHit(EventHandlerCallRef callRef, EventRef event, void* pane);
+    static OSStatus HandleSimulatedHit(EventHandlerCallRef callRef, EventRef event, void* pane);
 
     bool fHoldsView = false;
-    bool fTracking = false;
-    EventHandlerRef fHitHandler = nullptr;
+    EventHandlerRef fSimulatedHitHandler = nullptr;
     void MoveKeepingUpdates(bool resize, bool redraw);
     void PassKeyToControl(char theChar, Byte keyCode, const EventRecord* event);
     void DrawElsewhere();
