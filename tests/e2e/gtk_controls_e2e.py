@@ -29,6 +29,8 @@ RING = (0x6E, 0xA0, 0xE0)
 # Tab stops from the recorder settings sheet's Copies field to its Cancel
 # button: the three choices after writing, then Cancel; Write is next.
 TABS_TO_CANCEL = 4
+# The save sheet's Don't Save button, from the sheet's bottom-left corner.
+DONT_SAVE_INSET = (62, 31)
 # Tab stops from the main window's start to the data pane's New button.
 TABS_TO_NEW = 3
 
@@ -153,6 +155,45 @@ class KeyboardFocusTest(WindowManaged):
             listing = run("xorriso", "-indev", image, "-find", "/", "-type", "d")
             return "New Folder" in listing.stdout
         self.wait_until(new_folder_on_disc, "Space on the New button made no folder")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
+
+class NewDocumentTest(WindowManaged):
+    """The program keeps one document: New with it open offers the changed
+    disc for saving, then starts an empty one in its place; Cancel keeps
+    the disc as it was."""
+
+    def shown(self):
+        return set(run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split())
+
+    def ask_new(self, window):
+        """New from the keyboard; answers the question's window."""
+        before = self.shown()
+        self.key(window, "ctrl+n")
+        return self.wait_until(lambda: next(iter(self.shown() - before), None), "New asked nothing")
+
+    def test_new_asks_to_save_the_disc_and_then_starts_an_empty_one(self):
+        window = self.start_program()
+        self.run_ok("add", self.make_folder())
+        self.settled(window, "added")
+        image = os.path.join(self.home, "out.iso")
+        sheet = self.ask_new(window)
+        self.key(sheet, "Escape")
+        self.wait_until(lambda: self.gone(sheet), "Escape did not cancel the question")
+        self.run_ok("save-image", image)
+        sheet = self.ask_new(window)
+        sx, sy, sw, sh = self.geometry(sheet)
+        self.click(sx + DONT_SAVE_INSET[0], sy + sh - DONT_SAVE_INSET[1])
+        self.wait_until(lambda: self.gone(sheet), "Don't Save did not close the question")
+
+        def empty():
+            done = self.kavorctl("save-image", os.path.join(self.home, "empty.iso"))
+            return done.returncode != 0 and "nothing to write" in done.stderr
+        self.wait_until(empty, "New did not start an empty disc")
+        self.assertTrue(self.find_window("Kavor|Untitled|Data"), "the new document shows its window")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
