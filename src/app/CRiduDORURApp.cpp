@@ -54,6 +54,7 @@
 #include "src/framework/text/CAbstractText.h"
 #include "src/framework/views/CScrollPane.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/hiview/views/CHIViewPane.h"
 #include "src/hiview/views/HIClipRegionView.h"
 #include "src/hiview/views/TPaneView.h"
 #include "src/hiview/views/TScrollingView.h"
@@ -172,10 +173,10 @@ int Depth(CView* view) {
 
 // The deepest view under the point; of two at the same depth the later one,
 // which lies on top.
-CView* DeepestViewUnder(CWindow* window, Point where) {
+CView* DeepestViewUnder(CView* top, Point where) {
     ViewsUnder under{where, {}};
-    window->MatchView(NoteViewUnder, &under);
-    CView* deepest = window;
+    top->MatchView(NoteViewUnder, &under);
+    CView* deepest = top;
     for (CView* view : under.views)
         if (Depth(view) >= Depth(deepest)) deepest = view;
     return deepest;
@@ -655,7 +656,13 @@ void CRiduDORURApp::DoScrollEvent(bool vertical, long delta, Point where) {
     Rect content;
     if (GetWindowBounds(macWindow, kWindowContentRgn, &content) != noErr) return;
     Point local{short(where.v - content.top), short(where.h - content.left)};
-    CScrollPane* scrollPane = EnclosingScrollPane(DeepestViewUnder(window, local));
+    CView* deepest = DeepestViewUnder(window, local);
+    // A window built of views holds its panes in the tree of a pane view.
+    Point inPanes{0, 0};
+    if (deepest == window)
+        if (CHIViewPane* panes = CHIViewPane::FindUnder(macWindow, local, &inPanes))
+            deepest = DeepestViewUnder(panes, inPanes);
+    CScrollPane* scrollPane = EnclosingScrollPane(deepest);
     if (!scrollPane) return;
     short hStep = 0, vStep = 0;
     scrollPane->GetSteps(&hStep, &vStep);

@@ -159,7 +159,9 @@ public:
 
 protected:
     void RestoreTattooItem();
-    void ResetDocument();
+    // askFirst: each changed disc is offered for saving first (File > New
+    // with the document open); a cancel keeps the document.
+    void ResetDocument(bool askFirst = false);
 
 public:
     // end of application commands

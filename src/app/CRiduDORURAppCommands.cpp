@@ -132,6 +132,10 @@ void CRiduDORURApp::DoCommand(long command) {
     case kScriptCloseTrayCommand: CloseTrayForScript(); break;
     case kRecorderChangedCommand: break;
     case kServerModeFlagCommand: SetServerMode(!GetServerMode()); break;
+    case kNewCommand:
+        if (gDoc) ResetDocument(true);
+        else CApplication::DoCommand(command);
+        break;
     default: CApplication::DoCommand(command); break;
     }
 }
@@ -194,15 +198,17 @@ void CRiduDORURApp::DoKeyDown(char ch, Byte keyCode, EventRecord* event) {
     }
 }
 
-// The reset chord makes a new, empty document in place of the present one;
+// The reset chord, and New while the document is open (the program keeps
+// one document), make a new, empty document in place of the present one;
 // under a modal window, with no document, or while a disc is being written,
-// it only beeps.
-void CRiduDORURApp::ResetDocument() {
+// they only beep.
+void CRiduDORURApp::ResetDocument(bool askFirst) {
     CWindow* top = gDesktop ? gDesktop->GetTopWindow() : nullptr;
     if ((top && top->IsModal()) || !gDoc || gDoc->IsWriting()) {
         SysBeep(kRefusedBeep);
         return;
     }
+    if (askFirst && !gDoc->CloseAllDiscs(false)) return;
     delete gDoc;
     gDoc = nullptr;
     CreateDocument();

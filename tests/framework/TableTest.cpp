@@ -408,6 +408,36 @@ TEST_F(TableTest, ClicksAndDragsFollowTheSelectionFlagsAndModifiers) {
     }
 }
 
+TEST_F(TableTest, ATableMadeInCodeTakesClicksInsideItsScrollPaneAndOneFromATemplateAsItSays) {
+    auto* scroll = new CScrollPane;
+    scroll->IScrollPane(fWindow, fWindow, 100, 60, 250, 10, sizFIXEDLEFT, sizFIXEDTOP, false, false, false);
+    scroll->Show();
+    auto* table = new SpyTable;
+    table->ITable(scroll, scroll, 0, 0, 0, 0, sizELASTIC, sizELASTIC);
+    table->FitToEnclosure(true, true);
+    scroll->InstallPanorama(table);
+    table->SetDefaults(kColWidth, kRowHeight);
+    table->AddRow(2, -1);
+    table->AddCol(1, -1);
+    table->Show();
+    EXPECT_TRUE(table->GetWantsClicks());
+    Rect content;
+    fWindow->GetBounds(&content);
+    EventRecord down{mouseDown, 0, fWhen += 1000, Point{short(content.top + 10 + kRowHeight + 5), short(content.left + 255)}, 0};
+    fDesktop->DispatchClick(&down);
+    EXPECT_EQ(Picture(*table), ".\n#\n") << "the click selects the row under it";
+
+    std::vector<UInt8> t(68, 0);
+    WriteBE16(&t[0], 1); // visible, wanting no clicks
+    WriteBE16(&t[6], 100);
+    WriteBE16(&t[8], 100);
+    WriteBE16(&t[30], 1); // scales
+    WriteBE16(&t[32], 1);
+    auto* fromTemplate = new CTable;
+    fromTemplate->IViewTemp(fWindow, fWindow, reinterpret_cast<const char*>(t.data()));
+    EXPECT_FALSE(fromTemplate->GetWantsClicks()) << "the template's own flag";
+}
+
 TEST_F(TableTest, AClickBelowTheCellsDeselectsAllAndADoubleClickSendsItsCommand) {
     struct CommandTable : SpyTable {
         void DoCommand(long command) override {

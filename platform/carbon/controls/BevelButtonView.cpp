@@ -21,8 +21,9 @@ public:
     }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
     UInt32 Features() const override {
-        return StandardView::Features() | kControlSupportsGhosting | kControlHandlesTracking;
+        return StandardView::Features() | kControlSupportsGhosting | kControlHandlesTracking | kControlSupportsFocus;
     }
 
     void Draw(CGContextRef context, CGRect bounds) override {

@@ -154,9 +154,52 @@ bool PassClick(const EventRecord& record) {
     Point origin = ContentOrigin(window);
     Point local{SInt16(record.where.v - origin.v), SInt16(record.where.h - origin.h)};
     ControlRef hit = FindControlUnderMouse(local, window, nullptr);
+    // A button reached with Tab keeps the focus only until the mouse is used
+    // elsewhere.
+    if (views->focus && views->focus != hit && carbon_internal::HasKeyboardOnlyFocus(views->focus))
+        ClearKeyboardFocus(window);
     if (!hit || hit == views->root || hit == views->content) return true;
     HandleControlClick(hit, local, record.modifiers, nullptr);
     return false;
+}
+
+// The part a key presses: the one under the middle of the view, or of the
+// right half where a title stands on the left (pop-up buttons).
+ControlPartCode PartToPress(ControlRef view) {
+    HIRect bounds = CGRectZero;
+    HIViewGetBounds(view, &bounds);
+    for (CGFloat across : {0.5, 0.8}) {
+        HIPoint at =
+            CGPointMake(bounds.origin.x + bounds.size.width * across, bounds.origin.y + bounds.size.height / 2);
+        ControlPartCode part = kControlNoPart;
+        HIViewGetPartHit(view, &at, &part);
+        if (part != kControlNoPart) return part;
+    }
+    return kControlNoPart;
+}
+
+// A view focused for the keyboard alone answers the keys a desktop's
+// buttons answer: Space presses it; Return and Enter press a push button;
+// the arrows move between tabs.
+bool PressByKey(ControlRef view, UInt8 c) {
+    constexpr UInt8 kSpace = ' ', kReturn = 0x0D, kEnter = 0x03, kLeft = 0x1C, kRight = 0x1D;
+    ControlKind kind{};
+    GetControlKind(view, &kind);
+    bool apple = kind.signature == kControlKindSignatureApple;
+    if (apple && kind.kind == kControlKindTabs) {
+        if (c != kLeft && c != kRight) return false;
+        SInt32 tab = GetControl32BitValue(view) + (c == kRight ? 1 : -1);
+        if (tab >= 1 && tab <= GetControl32BitMaximum(view))
+            carbon_internal::SimulateViewClick(view, ControlPartCode(tab), 0, nullptr);
+        return true;
+    }
+    bool toggles = apple && (kind.kind == kControlKindCheckBox || kind.kind == kControlKindRadioButton ||
+                             kind.kind == kControlKindPopupButton);
+    if (c != kSpace && (toggles || (c != kReturn && c != kEnter))) return false;
+    ControlPartCode part = PartToPress(view);
+    if (part == kControlNoPart) return false;
+    carbon_internal::SimulateViewClick(view, part, 0, nullptr);
+    return true;
 }
 
 bool PassKey(const EventRecord& record) {
@@ -168,9 +211,10 @@ bool PassKey(const EventRecord& record) {
     UInt8 c = UInt8(record.message & charCodeMask);
     SInt16 keyCode = SInt16((record.message & keyCodeMask) >> 8);
     if (views->focus && HandleControlKey(views->focus, keyCode, c, record.modifiers) != kControlNoPart) return false;
+    if (views->focus && carbon_internal::HasKeyboardOnlyFocus(views->focus) && PressByKey(views->focus, c))
+        return false;
     if (c != kTabChar) return true;
-    OSErr moved = (record.modifiers & shiftKey) ? ReverseKeyboardFocus(window) : AdvanceKeyboardFocus(window);
-    return moved != noErr;
+    return carbon_internal::MoveKeyboardFocusByKey(window, !(record.modifiers & shiftKey)) != noErr;
 }
 
 } // namespace
@@ -214,6 +258,20 @@ OSStatus ViewStandardKeyHandler(ControlRef view, EventRef rawKey) {
 OSStatus SimulateViewClick(ControlRef view, ControlPartCode part, UInt32 modifiers, ControlPartCode* outPart) {
     if (outPart) *outPart = kControlNoPart;
     if (!TakesClicks(view)) return noErr;
+    // The view hears first that the press comes from elsewhere than the
+    // mouse (a key), then the part flashes and is hit.
+    EventRef simulate = nullptr;
+    CreateEvent(nullptr, kEventClassControl, kEventControlSimulateHit, GetCurrentEventTime(), 0, &simulate);
+    SetEventParameter(simulate, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+    SetEventParameter(simulate, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    WindowRef window = carbon_internal::ViewWindow(view);
+    CFRetain(view);
+    SendEventToEventTarget(simulate, GetControlEventTarget(view));
+    ReleaseEvent(simulate);
+    // What the press did may have taken the view away (a dialog ended).
+    bool gone = carbon_internal::ViewWindow(view) != window;
+    CFRelease(view);
+    if (gone) return noErr;
     HiliteView(view, part);
     HiliteView(view, kControlNoPart);
     SendHit(view, part, EventModifiers(modifiers));

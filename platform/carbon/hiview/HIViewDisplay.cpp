@@ -9,6 +9,7 @@
 #include "carbon/hiview/CGRecords.h"
 #include "carbon/hiview/ViewRecord.h"
 #include "carbon/hiview/WindowViews.h"
+#include "carbon/views/HIThemeControls.h"
 
 #include <cmath>
 
@@ -89,6 +90,35 @@ void DrawTree(cairo_t* cr, ControlRef top, RgnHandle region, CGPoint shift) {
     }
 }
 
+// How far the ring of a focused view reaches out of its bounds.
+constexpr CGFloat kFocusRingOutset = 4;
+
+// The ring of a view that holds the focus for the keyboard only, over the
+// views, within what its superview leaves visible.
+void DrawFocusRing(cairo_t* cr, WindowRef window) {
+    WindowViews* views = carbon_internal::FindWindowViews(window);
+    ControlRef focus = views ? views->focus : nullptr;
+    if (!focus || !carbon_internal::HasKeyboardOnlyFocus(focus) || !HIViewIsActive(focus, nullptr)) return;
+    CGRect visible = carbon_internal::VisibleRectInRoot(focus);
+    if (CGRectIsEmpty(visible)) return;
+    // The ring stands out of the view, as far as the first view around it
+    // that has room for it (a group around the button has none).
+    CGRect wanted = CGRectInset(visible, -kFocusRingOutset, -kFocusRingOutset);
+    CGRect room = wanted;
+    for (ControlRef around = focus->hi.superview; around; around = around->hi.superview) {
+        room = carbon_internal::VisibleRectInRoot(around);
+        if (CGRectContainsRect(room, wanted)) break;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, room.origin.x, room.origin.y, room.size.width, room.size.height);
+    cairo_clip(cr);
+    CGContextRef context = carbon_internal::NewCGContext(cr);
+    CGRect ring = carbon_internal::ViewRectInRoot(focus);
+    HIThemeDrawFocusRect(&ring, true, context, kHIThemeOrientationNormal);
+    CGContextRelease(context);
+    cairo_restore(cr);
+}
+
 // Draws the window's views within the region (root coordinates) into its
 // backing store: in a compositing window over the window's background; in
 // another over what the program drew there.
@@ -105,6 +135,7 @@ void RenderRegion(WindowRef window, RgnHandle region) {
         cairo_paint(cr);
     }
     DrawTree(cr, root, region, CGPointZero);
+    DrawFocusRing(cr, window);
     cairo_destroy(cr);
     quickdraw::PixelsChanged(port);
 }
@@ -144,6 +175,10 @@ void MarkArea(ControlRef view, const CGRect& areaInRoot, bool needsDisplay) {
 } // namespace
 
 namespace carbon_internal {
+
+void InvalidateKeyboardFocusRing(ControlRef view) {
+    if (IsView(view)) MarkArea(view, CGRectInset(ViewRectInRoot(view), -kFocusRingOutset, -kFocusRingOutset), true);
+}
 
 void RunViewPass() {
     // A worker that waits with EventAvail leaves the views alone: only the

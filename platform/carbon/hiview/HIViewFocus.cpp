@@ -14,8 +14,7 @@ using carbon_internal::IsView;
 
 // The part the view takes ('cntl' 7); eventNotHandledErr when it has no
 // handler for it.
-OSStatus SendFocusPart(ControlRef view, ControlPartCode part, ControlPartCode* actual) {
-    Boolean everything = false;
+OSStatus SendFocusPart(ControlRef view, ControlPartCode part, Boolean everything, ControlPartCode* actual) {
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassControl, kEventControlSetFocusPart, GetCurrentEventTime(), 0, &event);
     SetEventParameter(event, kEventParamDirectObject, typeControlRef, sizeof view, &view);
@@ -33,8 +32,10 @@ void Unfocus(WindowViews& views) {
     ControlRef old = views.focus;
     views.focus = nullptr;
     views.focusPart = kControlFocusNoPart;
+    views.keyboardOnlyFocus = false;
     ControlPartCode ignored;
-    if (old) SendFocusPart(old, kControlFocusNoPart, &ignored);
+    if (old) SendFocusPart(old, kControlFocusNoPart, false, &ignored);
+    if (old) carbon_internal::InvalidateKeyboardFocusRing(old);
 }
 
 bool CanFocus(ControlRef view) {
@@ -42,8 +43,10 @@ bool CanFocus(ControlRef view) {
            HIViewIsActive(view, nullptr);
 }
 
+OSErr SetFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart, bool everything);
+
 // Within the views below and including root.
-OSErr Move(WindowRef window, ControlRef root, int step) {
+OSErr Move(WindowRef window, ControlRef root, int step, bool everything = false) {
     if (!root) return errNoRootControl;
     WindowViews& views = carbon_internal::MakeWindowViews(window);
     std::vector<ControlRef> order;
@@ -56,21 +59,27 @@ OSErr Move(WindowRef window, ControlRef root, int step) {
     for (long i = 1; i <= count; ++i) {
         ControlRef next = order[size_t(((start + step * i) % count + count) % count)];
         ControlPartCode part = step > 0 ? kControlFocusNextPart : kControlFocusPrevPart;
-        if (SetKeyboardFocus(window, next, part) == noErr && views.focus == next) return noErr;
+        if (SetFocus(window, next, part, everything) == noErr && views.focus == next) return noErr;
     }
     return errCouldntSetFocus;
 }
 
-} // namespace
-
-OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart) {
+OSErr SetFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart, bool everything) {
     if (!inWindow) return paramErr;
     if (!inControl || inPart == kControlFocusNoPart) return ClearKeyboardFocus(inWindow);
     if (!IsView(inControl) || carbon_internal::ViewWindow(inControl) != inWindow) return errCouldntSetFocus;
     WindowViews& views = carbon_internal::MakeWindowViews(inWindow);
     if (views.focus && views.focus != inControl) Unfocus(views);
     ControlPartCode actual = inPart;
-    OSStatus status = SendFocusPart(inControl, inPart, &actual);
+    OSStatus status = SendFocusPart(inControl, inPart, false, &actual);
+    // A view that takes the focus only when everything may have it (a
+    // button) is asked again for the keyboard's own moves.
+    bool keyboardOnly = false;
+    if (everything && status == noErr && actual == kControlFocusNoPart) {
+        actual = inPart;
+        status = SendFocusPart(inControl, inPart, true, &actual);
+        keyboardOnly = status == noErr && actual != kControlFocusNoPart;
+    }
     if (status == eventNotHandledErr) {
         if (!(inControl->hi.features & kControlSupportsFocus)) return errControlDoesntSupportFocus;
         actual = inPart < 0 ? ControlPartCode(1) : inPart;
@@ -83,7 +92,29 @@ OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode
     }
     views.focus = inControl;
     views.focusPart = actual;
+    views.keyboardOnlyFocus = keyboardOnly;
+    carbon_internal::InvalidateKeyboardFocusRing(inControl);
     return noErr;
+}
+
+} // namespace
+
+namespace carbon_internal {
+
+OSErr MoveKeyboardFocusByKey(WindowRef window, bool forward) {
+    return window ? Move(window, ExistingRoot(window), forward ? 1 : -1, true) : OSErr(paramErr);
+}
+
+bool HasKeyboardOnlyFocus(ControlRef view) {
+    WindowRef window = view ? ViewWindow(view) : nullptr;
+    WindowViews* views = window ? FindWindowViews(window) : nullptr;
+    return views && views->focus == view && views->keyboardOnlyFocus;
+}
+
+} // namespace carbon_internal
+
+OSErr SetKeyboardFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart) {
+    return SetFocus(inWindow, inControl, inPart, false);
 }
 
 OSErr GetKeyboardFocus(WindowRef inWindow, ControlRef* outControl) {

@@ -99,6 +99,19 @@ bool PassViewEvent(const EventRecord& record);
 // on: the key's Unicode text ('kuni') goes to the view as a text input event
 // carrying the raw key.
 OSStatus ViewStandardKeyHandler(ControlRef view, EventRef rawKey);
+// The keyboard's own moves of the focus (Tab, Shift-Tab): among every view
+// that can take it, the push buttons, check boxes, radio buttons, pop-ups
+// and tabs included; the program's moves (AdvanceKeyboardFocus) keep to the
+// views that take typing. noErr when the focus moved.
+OSErr MoveKeyboardFocusByKey(WindowRef window, bool forward);
+// Whether the view holds the focus only for the keyboard (a button reached
+// with Tab): the system draws its ring, Space presses it, a click elsewhere
+// takes the focus away.
+bool HasKeyboardOnlyFocus(ControlRef view);
+// The ring around a view that holds the focus for the keyboard only is drawn
+// by the system over the window's views; the area it covers is redrawn when
+// the focus comes or goes.
+void InvalidateKeyboardFocusRing(ControlRef view);
 // The view side of HIViewSimulateClick: the part flashes, then the hit.
 OSStatus SimulateViewClick(ControlRef view, ControlPartCode part, UInt32 modifiers, ControlPartCode* outPart);
 // The view side of the classic calls, for views.

@@ -12,6 +12,9 @@ struct WindowViews {
     ControlRef content = nullptr;
     ControlRef focus = nullptr;
     ControlPartCode focusPart = kControlFocusNoPart;
+    // The focused view took the focus only because the keyboard moved it
+    // there (a button reached with Tab).
+    bool keyboardOnlyFocus = false;
     ControlRef defaultButton = nullptr;
     ControlRef cancelButton = nullptr;
     // Root coordinates.

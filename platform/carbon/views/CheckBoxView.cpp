@@ -14,7 +14,10 @@ public:
     void SetAutoToggle(bool autoToggle) { fAutoToggle = autoToggle; }
 
 protected:
-    UInt32 Features() const override { return StandardView::Features() | kControlSupportsGhosting; }
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
+    UInt32 Features() const override {
+        return StandardView::Features() | kControlSupportsGhosting | kControlSupportsFocus;
+    }
 
     void Draw(CGContextRef context, CGRect bounds) override { DrawMarkAndTitle(context, bounds, kThemeCheckBox); }
 

@@ -27,6 +27,9 @@ public:
     }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
+    UInt32 Features() const override { return StandardView::Features() | kControlSupportsFocus; }
+
     void Draw(CGContextRef context, CGRect bounds) override {
         ThemeDrawState state = DrawState();
         if (fTitleWidth > 0) {

@@ -15,7 +15,10 @@ public:
     static StandardView* Make(HIViewRef view) { return new PushButtonView(view); }
 
 protected:
-    UInt32 Features() const override { return StandardView::Features() | kControlSupportsGhosting; }
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
+    UInt32 Features() const override {
+        return StandardView::Features() | kControlSupportsGhosting | kControlSupportsFocus;
+    }
 
     void Draw(CGContextRef context, CGRect bounds) override {
         HIThemeButtonDrawInfo info{};

@@ -14,8 +14,9 @@ public:
     void SetAutoToggle(bool autoToggle) { fAutoToggle = autoToggle; }
 
 protected:
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
     UInt32 Features() const override {
-        return StandardView::Features() | kControlSupportsGhosting | kControlHasRadioBehavior;
+        return StandardView::Features() | kControlSupportsGhosting | kControlHasRadioBehavior | kControlSupportsFocus;
     }
 
     void Draw(CGContextRef context, CGRect bounds) override { DrawMarkAndTitle(context, bounds, kThemeRadioButton); }

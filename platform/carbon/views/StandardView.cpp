@@ -258,7 +258,12 @@ OSStatus StandardView::GetData(ControlPartCode, ResType, Size, void*, Size*) { r
 
 OSStatus StandardView::SetData(ControlPartCode, ResType, Size, const void*) { return eventNotHandledErr; }
 
-OSStatus StandardView::SetFocusPart(ControlPartCode, Boolean, ControlPartCode*) { return eventNotHandledErr; }
+OSStatus StandardView::SetFocusPart(ControlPartCode part, Boolean focusEverything, ControlPartCode* outActual) {
+    if (!TakesFocusFromKeyboardOnly()) return eventNotHandledErr;
+    bool taken = part != kControlFocusNoPart && focusEverything;
+    *outActual = taken ? ControlPartCode(1) : ControlPartCode(kControlFocusNoPart);
+    return noErr;
+}
 
 OSStatus StandardView::TextInput(EventRef) { return eventNotHandledErr; }
 

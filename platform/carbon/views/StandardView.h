@@ -50,7 +50,12 @@ protected:
     virtual OSStatus Track(EventRef event, ControlPartCode* outPart);
     virtual OSStatus GetData(ControlPartCode part, ResType tag, Size size, void* buffer, Size* outSize);
     virtual OSStatus SetData(ControlPartCode part, ResType tag, Size size, const void* data);
+    // The base: a view that takes the focus from the keyboard only takes it
+    // when everything may have it; others leave the answer to the system.
     virtual OSStatus SetFocusPart(ControlPartCode part, Boolean focusEverything, ControlPartCode* outActual);
+    // Buttons, check boxes and the like: a stop of Tab, never of the
+    // program's own focus moves.
+    virtual bool TakesFocusFromKeyboardOnly() const { return false; }
     virtual OSStatus TextInput(EventRef event);
     virtual void ValueChanged();
     virtual void BoundsChanged();

@@ -20,7 +20,10 @@ public:
     static StandardView* Make(HIViewRef view) { return new TabView(view); }
 
 protected:
-    UInt32 Features() const override { return StandardView::Features() | kControlSupportsEmbedding; }
+    bool TakesFocusFromKeyboardOnly() const override { return true; }
+    UInt32 Features() const override {
+        return StandardView::Features() | kControlSupportsEmbedding | kControlSupportsFocus;
+    }
 
     void Draw(CGContextRef context, CGRect bounds) override {
         bool active = IsActiveAndEnabled();

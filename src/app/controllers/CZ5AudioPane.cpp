@@ -79,7 +79,7 @@ void CZ5AudioPane::IZ5AudioPane(CRiduDORURDoc* document, CView* enclosure, CBure
 void CZ5AudioPane::MakeTrackList(short width, short height) {
     auto* scroller = new CScrollPane;
     scroller->IScrollPane(this, this, short(width + CScrollPane::kBarInset - kThemeScrollBarWidth),
-                          short(std::max(height - kListTop, 0)), 0, kListTop, sizELASTIC, sizELASTIC, false, true,
+                          short(height - kListTop), 0, kListTop, sizELASTIC, sizELASTIC, false, true,
                           false);
     fTrackList = new CXAudioTrackList;
     fTrackList->IXAudioTrackList(scroller, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC, true);

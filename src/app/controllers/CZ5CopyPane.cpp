@@ -27,11 +27,8 @@ short WidthOf(const CPane* pane) {
     return width;
 }
 
-short LeftOf(const CPane* pane) {
-    LongRect frame;
-    pane->GetFrame(&frame);
-    return short(frame.left);
-}
+// Its place in the enclosure: a pane's frame starts at its own origin.
+short LeftOf(const CPane* pane) { return short(pane->GetHPlace()); }
 
 void UseSmallApplicationFont(CControl* control) {
     ControlFontStyleRec style{};

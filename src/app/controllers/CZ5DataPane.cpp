@@ -49,7 +49,7 @@ void CZ5DataPane::MakeFileList(CISOBuilder* builder) {
     GetLengths(&width, &height);
     auto* scroller = new CScrollPane;
     scroller->IScrollPane(this, this, short(width + CScrollPane::kBarInset - kThemeScrollBarWidth),
-                          short(std::max(height - kListTop, 0)), 0, kListTop, sizELASTIC, sizELASTIC, false, true,
+                          short(height - kListTop), 0, kListTop, sizELASTIC, sizELASTIC, false, true,
                           false);
     fFileList = new CISOBuilderPane;
     fFileList->IISOBuilderPane(scroller, this, 0, 0, 0, 0, sizELASTIC, sizELASTIC, nullptr, builder);

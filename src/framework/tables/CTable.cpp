@@ -98,6 +98,9 @@ void CTable::ITable(CView* enclosure, CBureaucrat* supervisor, short width, shor
     IPanorama(enclosure, supervisor, width, height, hPlace, vPlace, hSizing, vSizing);
     ITableX();
     SetAutoRefreshOnActivate(true);
+    // A table made in code is clicked to select; one from a template takes
+    // clicks as its template says.
+    SetWantsClicks(true);
 }
 
 void CTable::IViewTemp(CView* enclosure, CBureaucrat* supervisor, const char* data) {

@@ -31,6 +31,7 @@ CControl::HIViewPaneLink CControl::sHIViewPaneLink = {nullptr, nullptr};
 // A window that went first took its views' creation references with it;
 // the pane's own reference keeps the view until here.
 CControl::~CControl() {
+    if (fSimulatedHitHandler) RemoveEventHandler(fSimulatedHitHandler);
     if (!fMacControl) return;
     if (!fHoldsView) {
         DisposeControl(fMacControl);
@@ -58,6 +59,22 @@ void CControl::HoldMacView() {
     if (!fMacControl || fHoldsView || !HIViewGetSuperview(fMacControl)) return;
     CFRetain(fMacControl);
     fHoldsView = true;
+    static const EventTypeSpec kSimulatedHit = {kEventClassControl, kEventControlSimulateHit};
+    static EventHandlerUPP handler = NewEventHandlerUPP(&CControl::HandleSimulatedHit);
+    InstallEventHandler(GetControlEventTarget(fMacControl), handler, 1, &kSimulatedHit, this, &fSimulatedHitHandler);
+}
+
+OSStatus CControl::HandleSimulatedHit(EventHandlerCallRef, EventRef event, void* data) {
+    auto* pane = static_cast<CControl*>(data);
+    ControlPartCode part = kControlNoPart;
+    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
+    if (part <= kControlNoPart || part > kLastButtonPart) return eventNotHandledErr;
+    try {
+        pane->Prepare();
+        pane->DoGoodClick(part);
+    } catch (...) {
+    }
+    return eventNotHandledErr;
 }
 
 // --- Values and title

@@ -115,7 +115,12 @@ protected:
     ControlRef fMacControl = nullptr;
 
 private:
+    // A press that did not come from the mouse (Space on a button reached
+    // with Tab) reaches the pane as a good click.
+    static OSStatus HandleSimulatedHit(EventHandlerCallRef callRef, EventRef event, void* pane);
+
     bool fHoldsView = false;
+    EventHandlerRef fSimulatedHitHandler = nullptr;
     void MoveKeepingUpdates(bool resize, bool redraw);
     void PassKeyToControl(char theChar, Byte keyCode, const EventRecord* event);
     void DrawElsewhere();

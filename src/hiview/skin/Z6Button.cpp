@@ -52,14 +52,26 @@ private:
 
 Z6Button::Z6Button(HIViewRef view) : TViewPlus(view) {
     ChangeAutoInvalidateFlags(kAutoInvalidateOnActivate | kAutoInvalidateOnHilite | kAutoInvalidateOnEnable, 0);
+    // Tab reaches it, as any button of the desktop.
+    SetAdditionalBehaviors(kControlSupportsFocus);
 }
 
 Z6Button::~Z6Button() = default;
 
 void Z6Button::InitializeSelf(TCarbonEvent& event) {
     TViewPlus::InitializeSelf(event);
+    ActivateInterface(kKeyboardFocus);
     LoadImages();
     InitializeCaption(false, nullptr);
+}
+
+// A stop of Tab, as any button of the desktop, never of the program's own
+// focus moves.
+OSStatus Z6Button::SetFocusPart(ControlPartCode part, RgnHandle, Boolean focusEverything,
+                                ControlPartCode* actualPart) {
+    bool taken = part != kControlFocusNoPart && focusEverything;
+    if (actualPart) *actualPart = taken ? kButtonPart : ControlPartCode(kControlFocusNoPart);
+    return noErr;
 }
 
 void Z6Button::LoadImages() {

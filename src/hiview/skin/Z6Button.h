@@ -27,6 +27,8 @@ public:
     OSStatus GetRegion(ControlPartCode part, RgnHandle region) override;
     ControlPartCode HitTest(const CGPoint& point) override;
     OSStatus TitleChanged() override;
+    OSStatus SetFocusPart(ControlPartCode part, RgnHandle invalRgn, Boolean focusEverything,
+                          ControlPartCode* actualPart) override;
     OSStatus Track(TCarbonEvent& event, ControlPartCode* part) override;
     OSStatus GetOptimalSize(HISize* size, float* baseline) override;
     void InitializeSelf(TCarbonEvent& event) override;

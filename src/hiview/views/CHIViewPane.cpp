@@ -9,6 +9,7 @@
 #include "src/framework/views/CPane.h"
 #include "src/hiview/nib/CNibDialog.h"
 #include "src/hiview/attachments/HICControlFixerAttachment.h"
+#include "src/hiview/views/GetTViewFromControl.h"
 #include "src/hiview/views/TPaneView.h"
 #include "src/hiview/events/UCarbonEvents.h"
 
@@ -226,6 +227,24 @@ void CHIViewPane::Bind(SInt32 bindFlags, SInt32 growFlags) { GetEmbeddingCHIView
 CHIView CHIViewPane::GetEmbeddingCHIView() const {
     if (!fTPaneView) Fail(kNilObjectErr);
     return CHIView(fTPaneView->GetViewRef());
+}
+
+CHIViewPane* CHIViewPane::FindUnder(WindowRef window, Point local, Point* inPanes) {
+    HIViewRef root = window ? HIViewGetRoot(window) : nullptr;
+    HIPoint point = CGPointMake(local.h, local.v);
+    HIViewRef hit = nullptr;
+    if (!root || HIViewGetSubviewHit(root, &point, true, &hit) != noErr) return nullptr;
+    for (; hit; hit = HIViewGetSuperview(hit)) {
+        auto* view = GetTViewFromControl<TPaneView>(CHIView(hit), false);
+        if (!view || !view->GetHIViewPane()) continue;
+        // As a click reaches the panes: the point in the view's superview.
+        HIPoint inView = point;
+        HIViewConvertPoint(&inView, nullptr, hit);
+        HIRect frame = view->Frame();
+        *inPanes = Point{short(short(inView.y) + short(frame.origin.y)), short(short(inView.x) + short(frame.origin.x))};
+        return view->GetHIViewPane();
+    }
+    return nullptr;
 }
 
 CHIViewPane* CHIViewPane::GetHIViewPaneForPane(CPane* pane) {

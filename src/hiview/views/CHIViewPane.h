@@ -49,6 +49,10 @@ public:
 
     // The first enclosure of the pane, itself included, that is such a root.
     static CHIViewPane* GetHIViewPaneForPane(CPane* pane);
+    // The root of the panes under a point of a window's content, in a window
+    // built of views; null where no TPaneView lies there. inPanes becomes
+    // the point in the panes' coordinates.
+    static CHIViewPane* FindUnder(WindowRef window, Point local, Point* inPanes);
 
 private:
     void ViewFrame(LongRect* frame) const;

@@ -3,6 +3,7 @@
 
 #include "base/MacErrors.h"
 #include "carbon/HeadlessPresenter.h"
+#include "carbon/views/ControlDefinitions.h"
 
 #include <string>
 #include <vector>
@@ -228,6 +229,62 @@ TEST_F(HIViewTest, TabMovesTheFocusInEmbeddingOrderAndKeysGoToTheFocusedView) {
     EXPECT_EQ(log, (std::vector<std::string>{"name focus -1", "name typed a", "name focus 0", "size focus -1",
                                              "size typed b", "size focus 0", "name focus -1"}));
     (void)sizeView;
+}
+
+OSStatus NoteCommand(EventHandlerCallRef, EventRef event, void* data) {
+    HICommand command{};
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+    static_cast<std::vector<UInt32>*>(data)->push_back(command.commandID);
+    return noErr;
+}
+
+TEST_F(HIViewTest, TabStopsAtButtonsWhichSpaceAndReturnPressWhileTheProgramsFocusMovesPassThem) {
+    WindowRef w = NewCompositingWindow();
+    SelectWindow(w);
+    Loop();
+    std::vector<std::string> log;
+    Focusable name{&log, "name"};
+    HIViewRef nameView = AddFocusable(Content(w), CGRectMake(0, 0, 50, 20), &name);
+    Rect okBounds{40, 10, 60, 90}, boxBounds{70, 10, 90, 150};
+    HIViewRef ok = nullptr, box = nullptr;
+    ASSERT_EQ(CreatePushButtonControl(w, &okBounds, CFSTR("OK"), &ok), noErr);
+    ASSERT_EQ(CreateCheckBoxControl(w, &boxBounds, CFSTR("Verify"), 0, true, &box), noErr);
+    SetControlCommandID(ok, 'okay');
+    std::vector<UInt32> commands;
+    const EventTypeSpec kCommand{kEventClassCommand, kEventCommandProcess};
+    InstallEventHandler(GetWindowEventTarget(w), NoteCommand, 1, &kCommand, &commands, nullptr);
+    ControlRef focus = nullptr;
+    EXPECT_EQ(AdvanceKeyboardFocus(w), noErr);
+    EXPECT_EQ(AdvanceKeyboardFocus(w), noErr);
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, nameView) << "the program's own moves keep to the views that take typing";
+
+    HeadlessPresenter::PressKey(0x30); // Tab
+    Loop();
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, ok);
+    HeadlessPresenter::PressKey(0x31); // Space
+    HeadlessPresenter::PressKey(0x24); // Return
+    Loop();
+    EXPECT_EQ(commands, (std::vector<UInt32>{'okay', 'okay'}));
+    HeadlessPresenter::PressKey(0x30);
+    HeadlessPresenter::PressKey(0x31);
+    HeadlessPresenter::PressKey(0x24); // no press of a check box
+    Loop();
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, box);
+    EXPECT_EQ(GetControl32BitValue(box), 1);
+    HeadlessPresenter::PressKey(0x30, shiftKey);
+    Loop();
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, ok) << "Shift-Tab goes back";
+    Rect content;
+    GetWindowBounds(w, kWindowContentRgn, &content);
+    HeadlessPresenter::Click(Point{short(content.top + 150), short(content.left + 200)});
+    Loop();
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, nullptr) << "a click elsewhere takes the keyboard's focus away from the button";
+    EXPECT_EQ(commands.size(), 2u);
 }
 
 TEST_F(HIViewTest, KeysAViewCannotTakeStayTheProgramsToRead) {
