@@ -51,7 +51,7 @@ protected:
         }
     }
     // The command's failure code; noErr when it went through.
-    static OSStatus Command(CNibDialogDirector& window, UInt32 id) {
+    static OSStatus Command(CNibDialogDirector& window, UInt32 id, std::string* message = nullptr) {
         HICommand command{0, id, {}};
         try {
             return window.ProcessHICommand(command, nullptr, nullptr);
