@@ -69,7 +69,10 @@ bool CCompareDirector::RunCompareDialogModally(const TFSSpec& original, const TF
     dialog->SetComparedItems(kOriginal, original);
     dialog->SetComparedItems(kCopy, copy);
     director->StartCompare(true);
-    long result = director->DoModalDialog(kEndOK);
+    // A small compare can end while the thread is first given its turn, before
+    // there is a modal loop for its end to close: then there is nothing to wait for.
+    long result = director->fThreadDone ? (director->NoDifferences() ? kEndOK : kEndCancel)
+                                        : director->DoModalDialog(kEndOK);
     if (result != kEndOK) {
         director->DoStopCompare();
         director->fStopRequested = true;
@@ -316,6 +319,7 @@ void CCompareDirector::StartCompare(bool modal) {
     fStopRequested = false;
     fModal = modal;
     fFinished = false;
+    fThreadDone = false;
     fLastError = 0;
     CCompareDialog* dialog = GetCompareDialog();
     dialog->StartCompare(modal);
@@ -336,6 +340,7 @@ void CCompareDirector::CompareThreadIsDone(long result, SInt32 code) {
     GetCompareDialog()->SetCompareStatus(result == kStopped ? CCompareDialog::kStopped : CCompareDialog::kFinished,
                                          fModal);
     fFinished = result == kCompleted;
+    fThreadDone = true;
     // The alert belongs to the main thread; a modal run hands the error to
     // its caller instead.
     if (!fModal && fLastError != 0 && fLastError != 1) {

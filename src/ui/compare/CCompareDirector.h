@@ -100,6 +100,7 @@ private:
     std::unique_ptr<CArray> fRows;
     bool fModal = false;
     bool fFinished = false;
+    bool fThreadDone = false;  // the thread has told its end
     std::atomic<bool> fStopRequested{false};
     std::atomic<bool> fWindowClosing{false};
     UInt32 fPending = 0;
