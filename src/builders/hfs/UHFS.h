@@ -8,6 +8,12 @@
 #include "src/foundation/core/Int64.h"
 #include "src/foundation/files/TFSSpec.h"
 
+// The auto-start preference: audio CD auto-play and CD-ROM auto-start.
+struct QTAutoStartPrefsRecord {
+    UInt8 CDAudioAutoPlay;
+    UInt8 CDROMAutoStart;
+};
+
 class UHFS {
 public:
     static constexpr UInt16 kHardwareLocked = 0x0080;
@@ -54,4 +60,8 @@ public:
     // A free, unguessable name in the user's private temporary-items folder
     // of the volume; answers the status of making the FSSpec (fnfErr: free).
     static OSErr GetTempFileSpec(short volume, FSSpec& spec);
+
+    // Both flags on, unless the desktop keeps the preference: then its own.
+    static void GetAutoStartPrefs(QTAutoStartPrefsRecord& record);
+    static OSErr SetAutoStartPrefs(const QTAutoStartPrefsRecord& record);
 };

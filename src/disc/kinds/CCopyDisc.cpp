@@ -7,6 +7,7 @@
 #include "src/audio/drives/UCDDriverPool.h"
 #include "src/audio/titles/UTitlePool.h"
 #include "src/contents/sound/CDataAudioDiscSegment.h"
+#include "src/disc/chunks/StDisableAutoPlay.h"
 #include "src/disc/tracks/CCDDATrack.h"
 #include "src/disc/tracks/CDataTrackData.h"
 #include "src/disc/tracks/CTrack.h"
@@ -233,6 +234,7 @@ void CCopyDisc::UnmountVolumes() {
 }
 
 void CCopyDisc::RemountVolumes() {
+    StDisableAutoPlay noAutoPlay;
     for (short i = 0; i < fDriveCount; ++i) {
         fDrives[i].Mount();
         fDrives[i] = TDrive();
