@@ -8,6 +8,7 @@
 #include "diskarbitration/DAUDisks2Images.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -76,6 +77,17 @@ OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt3
     return status;
 }
 
+// A volume whose own blocks are smaller than the device's block cannot be
+// mounted on it: it gets a device of the system's block size instead.
+OSStatus AttachOne(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize, std::string& device,
+                   std::string& mountPoint, std::string& errorText) {
+    if (UDisks2()) return UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText, readOnly);
+    OSStatus status = AttachDirectly(fd, offset, size, readOnly, blockSize, device, mountPoint, errorText);
+    if (status == ioErr && blockSize > 512)
+        status = AttachDirectly(fd, offset, size, readOnly, 0, device, mountPoint, errorText);
+    return status;
+}
+
 } // namespace
 
 OSStatus DAImageAttach::CheckAvailable(std::string& why) {
@@ -134,16 +146,20 @@ OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique
         return error == ENOENT ? fnfErr : permErr;
     }
     std::string device, mountPoint;
-    OSStatus status = UDisks2()
-                          ? UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText, readOnly)
-                          : AttachDirectly(fd, offset, size, readOnly, options.blockSize, device, mountPoint,
-                                           errorText);
-    close(fd);
+    OSStatus status = AttachOne(fd, offset, size, readOnly, options.blockSize, device, mountPoint, errorText);
     if (status != noErr) {
+        close(fd);
         StopServing(imagePath);
         return status;
     }
     attached = {imagePath, device, mountPoint};
+    for (UInt64 at : options.alsoAt) {
+        std::string moreDevice, morePoint, why;
+        if (AttachOne(fd, at, 0, readOnly, options.blockSize, moreDevice, morePoint, why) != noErr)
+            std::fprintf(stderr, "kavor: the volume at byte %llu of %s is not mounted: %s\n",
+                         (unsigned long long)at, imagePath.c_str(), why.c_str());
+    }
+    close(fd);
     return noErr;
 }
 

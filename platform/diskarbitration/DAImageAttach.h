@@ -26,8 +26,13 @@ struct DAAttachOptions {
     // image stays as it is.
     std::string shadowPath;
     // The device's logical block size (512 to 4096, a power of two; 0: the
-    // system's). Loop devices bound here take it; udisks2 takes none.
+    // system's). Loop devices bound here take it, unless the volume's own
+    // blocks are smaller; udisks2 takes none.
     UInt32 blockSize = 0;
+    // Where further volumes of the same image begin (the Mac volume of a
+    // hybrid disc beside its ISO 9660 one): each is attached and mounted
+    // too; one the system cannot mount is left out, with a line on stderr.
+    std::vector<UInt64> alsoAt;
 };
 
 struct DAAttachedImage {

@@ -209,6 +209,38 @@ TEST_F(ImageAttachTest, TheDeviceTakesTheBlockSizeAskedFor) {
     options.blockSize = 2352;
     EXPECT_EQ(DAImageAttach::AttachAndMount(Path("big.img"), nullptr, 0, 0, options, attached, error), paramErr);
     EXPECT_EQ(LoopsOf(Path("big.img")), "");
+    // A volume of 1024-byte blocks cannot lie on 2048-byte ones: its device
+    // keeps the system's 512.
+    options.blockSize = 2048;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    EXPECT_EQ(DALoopDevices::BlockSize(attached.device), 512u);
+    EXPECT_EQ(RunCommand("cat '" + attached.mountPoint + "/hello'"), RunCommand("cat /etc/hostname"));
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+}
+
+// A second volume further in the image (a hybrid's Mac volume) is mounted
+// beside the first; one the system cannot mount is left out, and the eject
+// takes every device of the image.
+TEST_F(ImageAttachTest, FurtherVolumesOfTheImageAreMountedBesideTheFirst) {
+    Run("truncate -s 4M '" + Path("second.img") + "' && mkfs.ext2 -q -L 'Second " + std::to_string(getpid()) +
+        "' '" + Path("second.img") + "' && cat '" + Path("vol.img") + "' '" + Path("second.img") +
+        "' > '" + Path("hybrid.img") + "' && truncate -s +1M '" + Path("hybrid.img") + "'");
+    DAAttachOptions options;
+    options.alsoAt = {4 << 20, 8 << 20};
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("hybrid.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    std::vector<std::string> points;
+    for (const DAAttachedImage& image : DAImageAttach::Attached())
+        if (image.imagePath == Path("hybrid.img")) points.push_back(image.mountPoint);
+    ASSERT_EQ(points.size(), 2u) << "the blank megabyte at the end holds no volume";
+    for (const std::string& point : points) EXPECT_FALSE(point.empty());
+    const std::string second = points[0] == attached.mountPoint ? points[1] : points[0];
+    EXPECT_NE(second.find("Second"), std::string::npos) << second;
+    ASSERT_EQ(DAImageAttach::Eject(Path("hybrid.img"), error), noErr) << error;
+    EXPECT_EQ(LoopsOf(Path("hybrid.img")), "");
 }
 
 // The shadow's own reads and writes: pieces partly written keep the image's
