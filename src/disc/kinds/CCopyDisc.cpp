@@ -21,6 +21,7 @@
 #include "src/recording/devices/UDevices.h"
 
 #include <cstring>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -233,8 +234,10 @@ void CCopyDisc::UnmountVolumes() {
     }
 }
 
+// The desktop's settings are left alone when there is nothing to mount.
 void CCopyDisc::RemountVolumes() {
-    StDisableAutoPlay noAutoPlay;
+    std::optional<StDisableAutoPlay> noAutoPlay;
+    if (fDriveCount > 0) noAutoPlay.emplace();
     for (short i = 0; i < fDriveCount; ++i) {
         fDrives[i].Mount();
         fDrives[i] = TDrive();
