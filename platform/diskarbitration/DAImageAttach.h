@@ -1,7 +1,8 @@
 // Disc images attached as block devices (read-only unless asked, or through
-// a shadow file that takes the writes) and their volumes mounted: through the udisks2 daemon where it answers (its own policy
-// decides), else, for a program running as root, by binding a loop device
-// and mounting with mount(2). An image the kernel cannot read as it is
+// a shadow file that takes the writes) and their volumes mounted: through
+// the udisks2 daemon where it answers (its own policy decides), else, for a
+// program running as root, by binding a loop device and mounting with
+// mount(2). An image the kernel cannot read as it is, or one with a shadow,
 // reaches the loop device as a file served by the program itself
 // (DAServedImageFile), which stops when the image is ejected.
 //
