@@ -29,13 +29,15 @@ GSettings* OpenSettings() {
     GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
     if (!schema) return nullptr;
     bool complete = true;
-    for (const char* key : kKeys) complete = complete && g_settings_schema_has_key(schema, key);
+    for (const char* key : kKeys)
+        complete = complete && g_settings_schema_has_key(schema, key);
     g_settings_schema_unref(schema);
     return complete ? g_settings_new(kSchema) : nullptr;
 }
 
 Keys Read(GSettings* settings) {
-    return {g_settings_get_boolean(settings, kKeys[0]) != FALSE, g_settings_get_boolean(settings, kKeys[1]) != FALSE,
+    return {g_settings_get_boolean(settings, kKeys[0]) != FALSE,
+            g_settings_get_boolean(settings, kKeys[1]) != FALSE,
             g_settings_get_boolean(settings, kKeys[2]) != FALSE};
 }
 
@@ -106,9 +108,12 @@ void RestoreAtExit() {
 std::string DAAutoPlayStatePath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
-    if (config && config[0] == '/') folder = config;
-    else if (const char* home = std::getenv("HOME")) folder = std::string(home) + "/.config";
-    else folder = "/tmp";
+    if (config && config[0] == '/')
+        folder = config;
+    else if (const char* home = std::getenv("HOME"))
+        folder = std::string(home) + "/.config";
+    else
+        folder = "/tmp";
     return folder + "/Kavor/AutoPlay Suspended";
 }
 
@@ -139,10 +144,14 @@ OSStatus DASetAutoPlay(const DAAutoPlayRecord& record) {
     // An off flag turns every key of it off; an on flag turns them on only
     // where the record read from them was off.
     Keys wanted = now;
-    if (!record.audioCDAutoPlay) wanted.autorunNever = true;
-    else if (!RecordOf(now).audioCDAutoPlay) wanted.autorunNever = false;
-    if (!record.cdROMAutoStart) wanted.automount = wanted.automountOpen = false;
-    else if (!RecordOf(now).cdROMAutoStart) wanted.automount = wanted.automountOpen = true;
+    if (!record.audioCDAutoPlay)
+        wanted.autorunNever = true;
+    else if (!RecordOf(now).audioCDAutoPlay)
+        wanted.autorunNever = false;
+    if (!record.cdROMAutoStart)
+        wanted.automount = wanted.automountOpen = false;
+    else if (!RecordOf(now).cdROMAutoStart)
+        wanted.automount = wanted.automountOpen = true;
     const bool changes = wanted.automount != now.automount || wanted.automountOpen != now.automountOpen ||
                          wanted.autorunNever != now.autorunNever;
     // The keys are saved before the first change, so a crash leaves them

@@ -103,7 +103,8 @@ OSStatus DADirectMount::Mount(const std::string& device, bool readOnly, std::str
         return ioErr;
     }
     const unsigned long flags = MS_NOSUID | MS_NODEV;
-    int mounted = mount(device.c_str(), folder.c_str(), type.c_str(), flags | (readOnly ? MS_RDONLY : 0), nullptr);
+    int mounted =
+        mount(device.c_str(), folder.c_str(), type.c_str(), flags | (readOnly ? MS_RDONLY : 0), nullptr);
     if (mounted != 0 && !readOnly && (errno == EROFS || errno == EACCES))
         mounted = mount(device.c_str(), folder.c_str(), type.c_str(), flags | MS_RDONLY, nullptr);
     if (mounted != 0) {

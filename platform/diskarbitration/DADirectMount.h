@@ -13,7 +13,8 @@ class DADirectMount {
 public:
     // noErr and the mount point, or an error with its text (no known volume,
     // a type the kernel lacks).
-    static OSStatus MountReadOnly(const std::string& device, std::string& mountPoint, std::string& errorText) {
+    static OSStatus MountReadOnly(const std::string& device, std::string& mountPoint,
+                                  std::string& errorText) {
         return Mount(device, true, mountPoint, errorText);
     }
     // Read-write unless asked; a volume that only mounts read-only (a disc's

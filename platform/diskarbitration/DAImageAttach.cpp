@@ -65,8 +65,8 @@ DAUDisks2Images* UDisks2() {
     return udisks2.get();
 }
 
-OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize, std::string& device,
-                        std::string& mountPoint, std::string& errorText) {
+OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize,
+                        std::string& device, std::string& mountPoint, std::string& errorText) {
     int loopFd = -1;
     OSStatus status = DALoopDevices::Attach(fd, offset, size, device, loopFd, errorText, readOnly, blockSize);
     if (status == noErr) status = DADirectMount::Mount(device, readOnly, mountPoint, errorText);
@@ -81,7 +81,8 @@ OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt3
 // mounted on it: it gets a device of the system's block size instead.
 OSStatus AttachOne(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize, std::string& device,
                    std::string& mountPoint, std::string& errorText) {
-    if (UDisks2()) return UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText, readOnly);
+    if (UDisks2())
+        return UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText, readOnly);
     OSStatus status = AttachDirectly(fd, offset, size, readOnly, blockSize, device, mountPoint, errorText);
     if (status == ioErr && blockSize > 512)
         status = AttachDirectly(fd, offset, size, readOnly, 0, device, mountPoint, errorText);

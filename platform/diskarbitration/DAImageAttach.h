@@ -56,7 +56,8 @@ public:
     static OSStatus AttachAndMount(const std::string& imagePath, std::unique_ptr<DAImageSource> source,
                                    UInt64 offset, UInt64 size, DAAttachedImage& attached,
                                    std::string& errorText) {
-        return AttachAndMount(imagePath, std::move(source), offset, size, DAAttachOptions(), attached, errorText);
+        return AttachAndMount(imagePath, std::move(source), offset, size, DAAttachOptions(), attached,
+                              errorText);
     }
     static OSStatus AttachAndMount(const std::string& imagePath, std::unique_ptr<DAImageSource> source,
                                    UInt64 offset, UInt64 size, const DAAttachOptions& options,

@@ -145,5 +145,6 @@ bool DALoopDevices::IsReadOnly(const std::string& device) {
 
 UInt32 DALoopDevices::BlockSize(const std::string& device) {
     const std::string name = device.substr(device.rfind('/') + 1);
-    return UInt32(std::strtoul(ReadLine("/sys/block/" + name + "/queue/logical_block_size").c_str(), nullptr, 10));
+    return UInt32(
+        std::strtoul(ReadLine("/sys/block/" + name + "/queue/logical_block_size").c_str(), nullptr, 10));
 }

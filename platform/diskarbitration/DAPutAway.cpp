@@ -22,7 +22,8 @@ OSStatus DAPutAwayDisk(const char* disk) {
     if (!disk || !disk[0]) return paramErr;
     DAVolumeManager* manager = DACurrentVolumeManager();
     if (!manager) {
-        std::fprintf(stderr, "kavor: cannot put away %s: no volume manager answers (no udisks2, not root)\n", disk);
+        std::fprintf(stderr, "kavor: cannot put away %s: no volume manager answers (no udisks2, not root)\n",
+                     disk);
         return kDiskArbNoService;
     }
     std::string name = manager->Knows(disk) ? std::string(disk) : DiskShortName(disk);

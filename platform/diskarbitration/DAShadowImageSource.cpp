@@ -52,7 +52,8 @@ bool WriteAll(int fd, const void* buffer, size_t count, UInt64 offset) {
 } // namespace
 
 std::unique_ptr<DAShadowImageSource> DAShadowImageSource::Open(std::unique_ptr<DAImageSource> image,
-                                                               const std::string& path, std::string& errorText) {
+                                                               const std::string& path,
+                                                               std::string& errorText) {
     const UInt64 length = image->Length();
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -79,7 +80,8 @@ std::unique_ptr<DAShadowImageSource> DAShadowImageSource::Open(std::unique_ptr<D
         close(fd);
         return nullptr;
     }
-    return std::unique_ptr<DAShadowImageSource>(new DAShadowImageSource(std::move(image), fd, length, std::move(map)));
+    return std::unique_ptr<DAShadowImageSource>(
+        new DAShadowImageSource(std::move(image), fd, length, std::move(map)));
 }
 
 DAShadowImageSource::DAShadowImageSource(std::unique_ptr<DAImageSource> image, int fd, UInt64 length,

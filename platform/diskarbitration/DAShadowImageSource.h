@@ -25,8 +25,8 @@ public:
     // Opens the shadow at path, making it when it is missing. Null with an
     // error text when it cannot be made or belongs to an image of another
     // length or another form.
-    static std::unique_ptr<DAShadowImageSource> Open(std::unique_ptr<DAImageSource> image, const std::string& path,
-                                                     std::string& errorText);
+    static std::unique_ptr<DAShadowImageSource> Open(std::unique_ptr<DAImageSource> image,
+                                                     const std::string& path, std::string& errorText);
     ~DAShadowImageSource() override;
 
     UInt64 Length() override { return fLength; }

@@ -32,8 +32,8 @@ public:
 
     // Attach, then Mount; a volume that cannot be mounted leaves nothing
     // attached.
-    OSStatus AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
-                            std::string& errorText, bool readOnly = true);
+    OSStatus AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device,
+                            std::string& mountPoint, std::string& errorText, bool readOnly = true);
     // Unmount when mounted, then Delete; an unmount that fails keeps the
     // device.
     OSStatus Eject(const std::string& device, bool mounted, std::string& errorText);

@@ -65,7 +65,8 @@ void MoviesTask(Movie movie, long) {
         if (found != Shared().movies.end()) Service(movie, found->second, now);
         return;
     }
-    for (auto& [each, playback] : Shared().movies) Service(each, playback, now);
+    for (auto& [each, playback] : Shared().movies)
+        Service(each, playback, now);
 }
 
 void SetMovieRate(Movie movie, Fixed rate) {

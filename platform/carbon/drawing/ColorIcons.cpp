@@ -45,7 +45,8 @@ bool Decode(const Reader& in, CIconRecord& icon) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return false;
     if (pixRow * 8 < size_t(width) * depth) return false;
-    const size_t maskRow = ReadBE16(pm + kPixMapSize + 4), bitsRow = ReadBE16(pm + kPixMapSize + kBitMapSize + 4);
+    const size_t maskRow = ReadBE16(pm + kPixMapSize + 4),
+                 bitsRow = ReadBE16(pm + kPixMapSize + kBitMapSize + 4);
     if (maskRow * 8 < size_t(width)) return false;
     size_t at = kHeaderSize;
     const size_t maskAt = at;
@@ -88,8 +89,8 @@ CIconHandle GetCIcon(SInt16 iconID) {
     if (!resource) return nullptr;
     auto icon = new CIconRecord;
     HLock(resource);
-    const bool decoded = Decode(Reader{reinterpret_cast<const UInt8*>(*resource), size_t(GetHandleSize(resource))},
-                                *icon);
+    const bool decoded =
+        Decode(Reader{reinterpret_cast<const UInt8*>(*resource), size_t(GetHandleSize(resource))}, *icon);
     HUnlock(resource);
     ReleaseResource(resource);
     if (decoded) return icon;

@@ -9,8 +9,8 @@ constexpr int kIconSize = 48;
 // Null when the file or its icon cannot be found (a theme without it).
 GdkPixbuf* FileIcon(const std::string& path) {
     GFile* file = g_file_new_for_path(path.c_str());
-    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr,
-                                        nullptr);
+    GFileInfo* info =
+        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     g_object_unref(file);
     if (!info) return nullptr;
     GdkPixbuf* pixbuf = nullptr;

@@ -35,7 +35,8 @@ OSStatus GetWindowProxyFSSpec(WindowRef window, FSSpec* outFile) {
     if (!outFile) return paramErr;
     if (window->proxyPath.empty()) return errWindowDoesNotHaveProxy;
     FSRef ref;
-    if (OSStatus err = FSPathMakeRef(reinterpret_cast<const UInt8*>(window->proxyPath.c_str()), &ref, nullptr))
+    if (OSStatus err =
+            FSPathMakeRef(reinterpret_cast<const UInt8*>(window->proxyPath.c_str()), &ref, nullptr))
         return err;
     return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, outFile, nullptr);
 }

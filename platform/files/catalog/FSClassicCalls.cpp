@@ -1,13 +1,13 @@
 // The classic File Manager calls: FSSpec records and parameter blocks, with
 // 32-bit offsets where the classic calls had them.
+#include "files/Files.h"
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
 #include "files/catalog/FSClassicLookup.h"
-#include "files/forks/FSForkNames.h"
-#include "files/forks/FSForkTable.h"
 #include "files/catalog/FSNameCodec.h"
 #include "files/catalog/FSNodeRegistry.h"
-#include "files/Files.h"
+#include "files/forks/FSForkNames.h"
+#include "files/forks/FSForkTable.h"
 
 #include <cstdint>
 #include <cstring>

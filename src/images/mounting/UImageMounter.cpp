@@ -111,7 +111,8 @@ void UImageMounter::InspectAndMount(TFSSpec& spec) {
                     discVolume);
 }
 
-void UImageMounter::InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigned long blockSize, bool readOnly) {
+void UImageMounter::InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigned long blockSize,
+                                    bool readOnly) {
     MountXWithExecutable(spec, (hybrid ? kHybrid : 0) | (readOnly ? kReadOnly : 0), long(blockSize));
 }
 
@@ -126,14 +127,16 @@ OSErr UImageMounter::MountXWithExecutable(TFSSpec& spec, long flags, long blockS
     if ((flags & kHybrid) && macVolume > 0 && macVolume != offset) options.alsoAt.push_back(macVolume);
     DAAttachedImage attached;
     std::string error;
-    OSStatus status = DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, options, attached, error);
+    OSStatus status =
+        DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, options, attached, error);
     // The user refused the system's request for rights: nothing more to say.
     if (status == kAuthorizationCanceled) LException::Throw(kSilentErr);
     if (status != noErr) ThrowWithText(status, error);
     return noErr;
 }
 
-DAAttachOptions UImageMounter::AttachOptions(const std::string& path, long flags, long blockSize, UInt64 offset) {
+DAAttachOptions UImageMounter::AttachOptions(const std::string& path, long flags, long blockSize,
+                                             UInt64 offset) {
     DAAttachOptions options;
     options.readOnly = (flags & kReadOnly) != 0;
     // The shadow lies beside the image, under the image's name.

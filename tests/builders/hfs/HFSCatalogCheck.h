@@ -29,7 +29,8 @@ struct CatalogThreads {
 
 // The catalog fork of the volume whose header lies at header: HFS Plus
 // ("H+", eight extents of 32-bit fields) or HFS ("BD", three of 16 bits).
-inline std::string CatalogFork(const std::string& image, size_t volumeOffset, bool& plus, std::string& error) {
+inline std::string CatalogFork(const std::string& image, size_t volumeOffset, bool& plus,
+                               std::string& error) {
     auto bytes = reinterpret_cast<const UInt8*>(image.data());
     const size_t header = volumeOffset + 1024;
     if (image.size() < header + 512) {
@@ -81,13 +82,15 @@ inline CatalogThreads ReadCatalogThreads(const std::string& image, size_t volume
             const UInt8* key = n + ReadBE16(n + nodeSize - 2 * (r + 1));
             if (plus) {
                 const UInt32 parentID = ReadBE32(key + 2);
-                const std::string keyName(reinterpret_cast<const char*>(key + 8), 2 * size_t(ReadBE16(key + 6)));
+                const std::string keyName(reinterpret_cast<const char*>(key + 8),
+                                          2 * size_t(ReadBE16(key + 6)));
                 const UInt8* data = key + 2 + ReadBE16(key);
                 const UInt16 type = ReadBE16(data);
                 if (type == 2) {
                     out.files[ReadBE32(data + 8)] = {parentID, keyName, ReadBE16(data + 2)};
                 } else if (type == 4) {
-                    const std::string name(reinterpret_cast<const char*>(data + 10), 2 * size_t(ReadBE16(data + 8)));
+                    const std::string name(reinterpret_cast<const char*>(data + 10),
+                                           2 * size_t(ReadBE16(data + 8)));
                     out.threads[parentID] = {ReadBE32(data + 4), name, 0};
                 }
             } else {
@@ -99,8 +102,9 @@ inline CatalogThreads ReadCatalogThreads(const std::string& image, size_t volume
                 if (data[0] == 2) {
                     out.files[ReadBE32(data + 20)] = {parentID, keyName, data[2]};
                 } else if (data[0] == 4) {
-                    out.threads[parentID] = {ReadBE32(data + 10), std::string(reinterpret_cast<const char*>(data + 15),
-                                                                              data[14]), 0};
+                    out.threads[parentID] = {ReadBE32(data + 10),
+                                             std::string(reinterpret_cast<const char*>(data + 15), data[14]),
+                                             0};
                 }
             }
         }
@@ -124,7 +128,8 @@ inline std::string CheckFileThreads(const CatalogThreads& catalog) {
             faults += "the thread of file " + std::to_string(id) + " names another place\n";
     }
     for (const auto& entry : catalog.threads)
-        if (!catalog.files.count(entry.first)) faults += "thread of no file " + std::to_string(entry.first) + "\n";
+        if (!catalog.files.count(entry.first))
+            faults += "thread of no file " + std::to_string(entry.first) + "\n";
     return faults;
 }
 

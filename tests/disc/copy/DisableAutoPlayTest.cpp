@@ -21,7 +21,8 @@ protected:
         ::setenv("XDG_CONFIG_HOME", Path().c_str(), 1);
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         GSettingsSchema* schema =
-            source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.media-handling", TRUE) : nullptr;
+            source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.media-handling", TRUE)
+                   : nullptr;
         if (!schema) GTEST_SKIP() << "the desktop's media-handling schema is not installed";
         g_settings_schema_unref(schema);
         fSettings = g_settings_new("org.gnome.desktop.media-handling");

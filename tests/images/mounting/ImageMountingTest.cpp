@@ -227,7 +227,8 @@ TEST(ImageMountOptions, FlagsAndBlockSizesBecomeTheAttachmentsOptions) {
         {0, 8192, 0, false, false, 0},
     };
     for (const auto& c : cases) {
-        DAAttachOptions options = UImageMounter::AttachOptions("/images/a.img", c.flags, c.blockSize, c.offset);
+        DAAttachOptions options =
+            UImageMounter::AttachOptions("/images/a.img", c.flags, c.blockSize, c.offset);
         EXPECT_EQ(options.readOnly, c.readOnly) << c.flags;
         EXPECT_EQ(options.shadowPath, c.shadow ? "/images/a.img.shadow" : "") << c.flags;
         EXPECT_EQ(options.blockSize, c.deviceBlock) << c.blockSize << " at " << c.offset;

@@ -58,7 +58,8 @@ protected:
 // Whatever mix the user chose comes back exactly, though the record only
 // tells two flags; a record that changes nothing saves nothing.
 TEST_F(AutoPlay, SuspendingAndWritingBackRestoresTheUsersOwnKeys) {
-    const Keys mixes[] = {{true, true, false}, {true, false, false}, {false, true, true}, {false, false, true}};
+    const Keys mixes[] = {
+        {true, true, false}, {true, false, false}, {false, true, true}, {false, false, true}};
     for (const Keys& mix : mixes) {
         SCOPED_TRACE(testing::Message() << mix.automount << mix.automountOpen << mix.autorunNever);
         Set(mix);

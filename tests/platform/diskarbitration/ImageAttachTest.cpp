@@ -188,7 +188,8 @@ TEST_F(ImageAttachTest, AShadowTakesTheWritesAndLeavesTheImageAsItWas) {
     WriteFile("other.img", std::string(8192, 'o'));
     const std::string shadow = ReadFile("vol.img.shadow");
     options.shadowPath = Path("vol.img.shadow");
-    EXPECT_EQ(DAImageAttach::AttachAndMount(Path("other.img"), nullptr, 0, 0, options, attached, error), ioErr);
+    EXPECT_EQ(DAImageAttach::AttachAndMount(Path("other.img"), nullptr, 0, 0, options, attached, error),
+              ioErr);
     EXPECT_NE(error.find("not a shadow"), std::string::npos) << error;
     EXPECT_TRUE(ReadFile("vol.img.shadow") == shadow);
 }
@@ -207,7 +208,8 @@ TEST_F(ImageAttachTest, TheDeviceTakesTheBlockSizeAskedFor) {
     EXPECT_EQ(Run("blockdev --getss '" + attached.device + "'"), "2048\n");
     ASSERT_EQ(DAImageAttach::Eject(Path("big.img"), error), noErr) << error;
     options.blockSize = 2352;
-    EXPECT_EQ(DAImageAttach::AttachAndMount(Path("big.img"), nullptr, 0, 0, options, attached, error), paramErr);
+    EXPECT_EQ(DAImageAttach::AttachAndMount(Path("big.img"), nullptr, 0, 0, options, attached, error),
+              paramErr);
     EXPECT_EQ(LoopsOf(Path("big.img")), "");
     // A volume of 1024-byte blocks cannot lie on 2048-byte ones: its device
     // keeps the system's 512.
@@ -224,19 +226,21 @@ TEST_F(ImageAttachTest, TheDeviceTakesTheBlockSizeAskedFor) {
 // takes every device of the image.
 TEST_F(ImageAttachTest, FurtherVolumesOfTheImageAreMountedBesideTheFirst) {
     Run("truncate -s 4M '" + Path("second.img") + "' && mkfs.ext2 -q -L 'Second " + std::to_string(getpid()) +
-        "' '" + Path("second.img") + "' && cat '" + Path("vol.img") + "' '" + Path("second.img") +
-        "' > '" + Path("hybrid.img") + "' && truncate -s +1M '" + Path("hybrid.img") + "'");
+        "' '" + Path("second.img") + "' && cat '" + Path("vol.img") + "' '" + Path("second.img") + "' > '" +
+        Path("hybrid.img") + "' && truncate -s +1M '" + Path("hybrid.img") + "'");
     DAAttachOptions options;
     options.alsoAt = {4 << 20, 8 << 20};
     DAAttachedImage attached;
     std::string error;
-    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("hybrid.img"), nullptr, 0, 0, options, attached, error), noErr)
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("hybrid.img"), nullptr, 0, 0, options, attached, error),
+              noErr)
         << error;
     std::vector<std::string> points;
     for (const DAAttachedImage& image : DAImageAttach::Attached())
         if (image.imagePath == Path("hybrid.img")) points.push_back(image.mountPoint);
     ASSERT_EQ(points.size(), 2u) << "the blank megabyte at the end holds no volume";
-    for (const std::string& point : points) EXPECT_FALSE(point.empty());
+    for (const std::string& point : points)
+        EXPECT_FALSE(point.empty());
     const std::string second = points[0] == attached.mountPoint ? points[1] : points[0];
     EXPECT_NE(second.find("Second"), std::string::npos) << second;
     ASSERT_EQ(DAImageAttach::Eject(Path("hybrid.img"), error), noErr) << error;
@@ -248,7 +252,8 @@ TEST_F(ImageAttachTest, FurtherVolumesOfTheImageAreMountedBesideTheFirst) {
 TEST(ShadowImageSource, PartWrittenPiecesKeepTheImagesOtherBytes) {
     const std::string path = ::testing::TempDir() + "kavor-shadow-" + std::to_string(getpid());
     std::string image(3 * 4096 + 100, '\0');
-    for (size_t i = 0; i < image.size(); ++i) image[i] = char('a' + i % 26);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = char('a' + i % 26);
     std::string error;
     auto shadow = DAShadowImageSource::Open(std::make_unique<MemorySource>(image), path, error);
     ASSERT_TRUE(shadow) << error;

@@ -20,7 +20,8 @@ protected:
     void TearDown() override { DASetTestVolumeManager(nullptr); }
     std::string Requests() const {
         std::string out;
-        for (const std::string& request : fManager.Requests()) out += request + ";";
+        for (const std::string& request : fManager.Requests())
+            out += request + ";";
         return out;
     }
     DAMemoryVolumeManager fManager;

@@ -32,7 +32,8 @@ std::string SomeBlockDevice() {
         DiskListPartitions(name, parts);
         parts.push_back(name);
         bool mounted = false;
-        for (const std::string& part : parts) mounted = mounted || !DASystemDisks::MountPoints(part).empty();
+        for (const std::string& part : parts)
+            mounted = mounted || !DASystemDisks::MountPoints(part).empty();
         if (!mounted) return name;
     }
     return any;

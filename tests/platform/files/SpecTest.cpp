@@ -191,7 +191,8 @@ TEST_F(SpecTest, FileIDsResolveToTheFileWhereverItWent) {
         UInt32 id;
         OSErr err;
     } refused[] = {{sub.nodeID, notAFileErr}, {0, fidNotFound}, {2, fidNotFound}, {0x7FFFFFF0, fidNotFound}};
-    for (const auto& c : refused) EXPECT_EQ(resolve(c.id).first, c.err) << c.id;
+    for (const auto& c : refused)
+        EXPECT_EQ(resolve(c.id).first, c.err) << c.id;
     ASSERT_EQ(::unlink(Path("sub/b").c_str()), 0);
     EXPECT_EQ(resolve(fileID).first, fidNotFound) << "deleted behind the File Manager's back";
 }
