@@ -77,8 +77,8 @@ std::string Unescape(const std::string& field) {
 
 } // namespace
 
-OSStatus DADirectMount::MountReadOnly(const std::string& device, std::string& mountPoint,
-                                      std::string& errorText) {
+OSStatus DADirectMount::Mount(const std::string& device, bool readOnly, std::string& mountPoint,
+                              std::string& errorText) {
     std::string type, label;
     if (!ProbeVolume(device, type, label)) {
         errorText = "no volume that this system knows was found on " + device;
@@ -102,7 +102,12 @@ OSStatus DADirectMount::MountReadOnly(const std::string& device, std::string& mo
         errorText = "no free mount point under " + base;
         return ioErr;
     }
-    if (mount(device.c_str(), folder.c_str(), type.c_str(), MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0) {
+    const unsigned long flags = MS_NOSUID | MS_NODEV;
+    int mounted =
+        mount(device.c_str(), folder.c_str(), type.c_str(), flags | (readOnly ? MS_RDONLY : 0), nullptr);
+    if (mounted != 0 && !readOnly && (errno == EROFS || errno == EACCES))
+        mounted = mount(device.c_str(), folder.c_str(), type.c_str(), flags | MS_RDONLY, nullptr);
+    if (mounted != 0) {
         int error = errno;
         rmdir(folder.c_str());
         if (error == ENODEV)

@@ -4,9 +4,11 @@
 #include "diskarbitration/DADirectMount.h"
 #include "diskarbitration/DALoopDevices.h"
 #include "diskarbitration/DAServedImageFile.h"
+#include "diskarbitration/DAShadowImageSource.h"
 #include "diskarbitration/DAUDisks2Images.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -63,15 +65,27 @@ DAUDisks2Images* UDisks2() {
     return udisks2.get();
 }
 
-OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
-                        std::string& errorText) {
+OSStatus AttachDirectly(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize,
+                        std::string& device, std::string& mountPoint, std::string& errorText) {
     int loopFd = -1;
-    OSStatus status = DALoopDevices::Attach(fd, offset, size, device, loopFd, errorText);
-    if (status == noErr) status = DADirectMount::MountReadOnly(device, mountPoint, errorText);
+    OSStatus status = DALoopDevices::Attach(fd, offset, size, device, loopFd, errorText, readOnly, blockSize);
+    if (status == noErr) status = DADirectMount::Mount(device, readOnly, mountPoint, errorText);
     // Autoclear frees the device once its descriptor closes, unless the
     // mount holds it.
     if (loopFd >= 0) close(loopFd);
     if (status != noErr && !device.empty()) DALoopDevices::Detach(device);
+    return status;
+}
+
+// A volume whose own blocks are smaller than the device's block cannot be
+// mounted on it: it gets a device of the system's block size instead.
+OSStatus AttachOne(int fd, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize, std::string& device,
+                   std::string& mountPoint, std::string& errorText) {
+    if (UDisks2())
+        return UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText, readOnly);
+    OSStatus status = AttachDirectly(fd, offset, size, readOnly, blockSize, device, mountPoint, errorText);
+    if (status == ioErr && blockSize > 512)
+        status = AttachDirectly(fd, offset, size, readOnly, 0, device, mountPoint, errorText);
     return status;
 }
 
@@ -86,13 +100,27 @@ OSStatus DAImageAttach::CheckAvailable(std::string& why) {
 }
 
 OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique_ptr<DAImageSource> source,
-                                       UInt64 offset, UInt64 size, DAAttachedImage& attached,
-                                       std::string& errorText) {
+                                       UInt64 offset, UInt64 size, const DAAttachOptions& options,
+                                       DAAttachedImage& attached, std::string& errorText) {
     if (imagePath.empty() || imagePath[0] != '/') {
         errorText = "the image path is not absolute";
         return paramErr;
     }
     if (OSStatus status = CheckAvailable(errorText); status != noErr) return status;
+    // A shadow serves the image (as the program reads it, or the file
+    // itself) with the writes laid over it.
+    if (!options.shadowPath.empty()) {
+        std::unique_ptr<DAImageSource> image = std::move(source);
+        if (!image) image = DAFileImageSource::Open(imagePath);
+        if (!image) {
+            errorText = "cannot open " + imagePath + ": " + std::strerror(errno);
+            return errno == ENOENT ? fnfErr : permErr;
+        }
+        source = DAShadowImageSource::Open(std::move(image), options.shadowPath, errorText);
+        if (!source) return ioErr;
+    }
+    // Writes to a shadowed image go to its shadow: it is always writable.
+    bool readOnly = options.shadowPath.empty() && (options.readOnly || source);
     std::string file = imagePath;
     if (source) {
         StopServing(imagePath);
@@ -105,7 +133,13 @@ OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique
         std::lock_guard<std::mutex> lock(gServedLock);
         ServedImages()[imagePath] = std::move(served);
     }
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(file.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // An image the user may not write is attached read-only, as a locked
+    // disk is mounted.
+    if (fd < 0 && !readOnly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        readOnly = true;
+        fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         int error = errno;
         errorText = "cannot open " + file + ": " + std::strerror(error);
@@ -113,15 +147,20 @@ OSStatus DAImageAttach::AttachAndMount(const std::string& imagePath, std::unique
         return error == ENOENT ? fnfErr : permErr;
     }
     std::string device, mountPoint;
-    OSStatus status = UDisks2()
-                          ? UDisks2()->AttachAndMount(fd, offset, size, device, mountPoint, errorText)
-                          : AttachDirectly(fd, offset, size, device, mountPoint, errorText);
-    close(fd);
+    OSStatus status = AttachOne(fd, offset, size, readOnly, options.blockSize, device, mountPoint, errorText);
     if (status != noErr) {
+        close(fd);
         StopServing(imagePath);
         return status;
     }
     attached = {imagePath, device, mountPoint};
+    for (UInt64 at : options.alsoAt) {
+        std::string moreDevice, morePoint, why;
+        if (AttachOne(fd, at, 0, readOnly, options.blockSize, moreDevice, morePoint, why) != noErr)
+            std::fprintf(stderr, "kavor: the volume at byte %llu of %s is not mounted: %s\n",
+                         (unsigned long long)at, imagePath.c_str(), why.c_str());
+    }
+    close(fd);
     return noErr;
 }
 

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,17 +35,18 @@ OSStatus ErrnoStatus(int error) {
 
 // Binds loop to file; the older two-step form where the kernel lacks
 // LOOP_CONFIGURE.
-int Configure(int loop, int file, UInt64 offset, UInt64 size) {
+int Configure(int loop, int file, UInt64 offset, UInt64 size, bool readOnly, UInt32 blockSize) {
     struct loop_config config {};
     config.fd = UInt32(file);
-    config.block_size = 0;
+    config.block_size = blockSize;
     config.info.lo_offset = offset;
     config.info.lo_sizelimit = size;
-    config.info.lo_flags = LO_FLAGS_READ_ONLY | LO_FLAGS_AUTOCLEAR;
+    config.info.lo_flags = (readOnly ? LO_FLAGS_READ_ONLY : 0) | LO_FLAGS_AUTOCLEAR;
     if (ioctl(loop, LOOP_CONFIGURE, &config) == 0) return 0;
     if (errno != EINVAL && errno != ENOTTY) return -1;
     if (ioctl(loop, LOOP_SET_FD, file) != 0) return -1;
-    if (ioctl(loop, LOOP_SET_STATUS64, &config.info) != 0) {
+    if (ioctl(loop, LOOP_SET_STATUS64, &config.info) != 0 ||
+        (blockSize && ioctl(loop, LOOP_SET_BLOCK_SIZE, (unsigned long)blockSize) != 0)) {
         int error = errno;
         ioctl(loop, LOOP_CLR_FD, 0);
         errno = error;
@@ -53,11 +55,19 @@ int Configure(int loop, int file, UInt64 offset, UInt64 size) {
     return 0;
 }
 
+bool ValidBlockSize(UInt32 size) {
+    return size >= 512 && size <= 4096 && (size & (size - 1)) == 0;
+}
+
 } // namespace
 
 OSStatus DALoopDevices::Attach(int file, UInt64 offset, UInt64 size, std::string& device, int& loopFd,
-                               std::string& errorText) {
+                               std::string& errorText, bool readOnly, UInt32 blockSize) {
     loopFd = -1;
+    if (blockSize && !ValidBlockSize(blockSize)) {
+        errorText = "a device cannot have blocks of " + std::to_string(blockSize) + " bytes";
+        return paramErr;
+    }
     int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) {
         errorText = std::string("cannot open /dev/loop-control: ") + std::strerror(errno);
@@ -72,9 +82,10 @@ OSStatus DALoopDevices::Attach(int file, UInt64 offset, UInt64 size, std::string
             return ioErr;
         }
         device = "/dev/loop" + std::to_string(number);
-        int loop = open(device.c_str(), O_RDONLY | O_CLOEXEC);
+        // The kernel makes a device read-only that was not opened for writing.
+        int loop = open(device.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
         if (loop < 0) continue;
-        if (Configure(loop, file, offset, size) == 0) {
+        if (Configure(loop, file, offset, size, readOnly, blockSize) == 0) {
             close(control);
             loopFd = loop;
             return noErr;
@@ -130,4 +141,10 @@ std::vector<DALoopDevice> DALoopDevices::List() {
 bool DALoopDevices::IsReadOnly(const std::string& device) {
     const std::string name = device.substr(device.rfind('/') + 1);
     return ReadLine("/sys/block/" + name + "/ro") == "1";
+}
+
+UInt32 DALoopDevices::BlockSize(const std::string& device) {
+    const std::string name = device.substr(device.rfind('/') + 1);
+    return UInt32(
+        std::strtoul(ReadLine("/sys/block/" + name + "/queue/logical_block_size").c_str(), nullptr, 10));
 }

@@ -34,7 +34,7 @@ int GetAttr(const char* path, struct stat* st, struct fuse_file_info*) {
         return 0;
     }
     if (!IsServedFile(path)) return -ENOENT;
-    st->st_mode = S_IFREG | 0400;
+    st->st_mode = S_IFREG | (Served().Source().Writable() ? 0600 : 0400);
     st->st_nlink = 1;
     st->st_size = off_t(Served().Length());
     st->st_blksize = 2048;
@@ -53,10 +53,30 @@ int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, struct 
 
 int Open(const char* path, struct fuse_file_info* info) {
     if (!IsServedFile(path)) return -ENOENT;
-    if ((info->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
-    // The contents never change while served: the page cache may keep them.
+    if ((info->flags & O_ACCMODE) != O_RDONLY && !Served().Source().Writable()) return -EROFS;
+    // Every change comes through this file, so the page cache stays true.
     info->keep_cache = 1;
     return 0;
+}
+
+int Write(const char* path, const char* buffer, size_t size, off_t offset, struct fuse_file_info*) {
+    if (!IsServedFile(path)) return -ENOENT;
+    DAServedImageFile& served = Served();
+    if (offset < 0) return -EINVAL;
+    // The file keeps the image's length: a device never grows.
+    if (UInt64(offset) >= served.Length()) return size ? -ENOSPC : 0;
+    size_t count = size_t(std::min<UInt64>(size, served.Length() - UInt64(offset)));
+    if (!served.Source().Write(UInt64(offset), count, buffer)) return -EIO;
+    return int(count);
+}
+
+int Sync(const char* path, int, struct fuse_file_info*) {
+    if (!IsServedFile(path)) return -ENOENT;
+    return Served().Source().Flush() ? 0 : -EIO;
+}
+
+int Flush(const char* path, struct fuse_file_info*) {
+    return Sync(path, 0, nullptr);
 }
 
 int Read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info*) {
@@ -110,11 +130,16 @@ OSStatus DAServedImageFile::Start() {
         ops.readdir = ReadDir;
         ops.open = Open;
         ops.read = Read;
+        ops.write = Write;
+        ops.fsync = Sync;
+        ops.flush = Flush;
         return ops;
     }();
     char program[] = "kavor";
     char option[] = "-o";
-    char values[] = "ro,fsname=kavor,subtype=kavor-image";
+    char readOnlyValues[] = "ro,fsname=kavor,subtype=kavor-image";
+    char writableValues[] = "fsname=kavor,subtype=kavor-image";
+    char* values = fSource->Writable() ? writableValues : readOnlyValues;
     char* argv[] = {program, option, values, nullptr};
     struct fuse_args args = FUSE_ARGS_INIT(3, argv);
     fFuse = fuse_new(&args, &operations, sizeof operations, this);
@@ -139,6 +164,7 @@ void DAServedImageFile::Stop() {
     fuse_unmount(fFuse);
     if (fThread.joinable()) fThread.join();
     fuse_destroy(fFuse);
+    fSource->Flush();
     fFuse = nullptr;
     rmdir(fMountPoint.c_str());
     fFilePath.clear();

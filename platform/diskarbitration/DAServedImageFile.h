@@ -1,5 +1,6 @@
-// One read-only file served through FUSE from a thread of the program: the
-// way an image that only the program can read reaches a loop device. The
+// One file served through FUSE from a thread of the program (read-only
+// unless its source takes writes): the way an image that only the program
+// can read, or a shadowed one, reaches a loop device. The
 // file lives in a fresh folder inside the program's runtime folder (0700,
 // this user's only), mounted for this user alone; the thread answers the
 // kernel until Stop, which unmounts it and removes the folder.

@@ -127,11 +127,11 @@ OSStatus DAUDisks2Images::Call(const std::string& path, const char* interface, c
 }
 
 OSStatus DAUDisks2Images::Attach(int file, UInt64 offset, UInt64 size, std::string& device,
-                                 std::string& errorText) {
+                                 std::string& errorText, bool readOnly) {
     void* reply = nullptr;
     OSStatus status =
         Call("/org/freedesktop/UDisks2/Manager", "org.freedesktop.UDisks2.Manager", "LoopSetup",
-             g_variant_new("(h@a{sv})", 0, Options(true, offset, size)), file, &reply, errorText);
+             g_variant_new("(h@a{sv})", 0, Options(readOnly, offset, size)), file, &reply, errorText);
     if (status != noErr) return status;
     const char* path = nullptr;
     g_variant_get(static_cast<GVariant*>(reply), "(&o)", &path);
@@ -172,8 +172,8 @@ OSStatus DAUDisks2Images::Delete(const std::string& device, std::string& errorTe
 }
 
 OSStatus DAUDisks2Images::AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device,
-                                         std::string& mountPoint, std::string& errorText) {
-    OSStatus status = Attach(file, offset, size, device, errorText);
+                                         std::string& mountPoint, std::string& errorText, bool readOnly) {
+    OSStatus status = Attach(file, offset, size, device, errorText, readOnly);
     if (status != noErr) return status;
     status = Mount(device, mountPoint, errorText);
     if (status != noErr) {

@@ -1,6 +1,6 @@
 // Disc images attached through the desktop's volume manager, udisks2, as an
 // unprivileged user may: the image is handed over as an open descriptor
-// (Manager.LoopSetup, read-only), its volume mounted (Filesystem.Mount) and
+// (Manager.LoopSetup, read-only unless asked), its volume mounted (Filesystem.Mount) and
 // the device deleted again (Loop.Delete). udisks2's own policy decides what
 // the user may do; a refusal is kAuthorizationRefused.
 #pragma once
@@ -23,15 +23,17 @@ public:
     DAUDisks2Images& operator=(const DAUDisks2Images&) = delete;
 
     // file is an open descriptor of the image; device gets "/dev/loopN".
-    OSStatus Attach(int file, UInt64 offset, UInt64 size, std::string& device, std::string& errorText);
+    // udisks2 takes no block size: its devices keep the kernel's 512 bytes.
+    OSStatus Attach(int file, UInt64 offset, UInt64 size, std::string& device, std::string& errorText,
+                    bool readOnly = true);
     OSStatus Mount(const std::string& device, std::string& mountPoint, std::string& errorText);
     OSStatus Unmount(const std::string& device, std::string& errorText);
     OSStatus Delete(const std::string& device, std::string& errorText);
 
     // Attach, then Mount; a volume that cannot be mounted leaves nothing
     // attached.
-    OSStatus AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device, std::string& mountPoint,
-                            std::string& errorText);
+    OSStatus AttachAndMount(int file, UInt64 offset, UInt64 size, std::string& device,
+                            std::string& mountPoint, std::string& errorText, bool readOnly = true);
     // Unmount when mounted, then Delete; an unmount that fails keeps the
     // device.
     OSStatus Eject(const std::string& device, bool mounted, std::string& errorText);

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/MacErrors.h"
+#include "diskarbitration/DAAutoPlay.h"
 #include "diskarbitration/DAMessages.h"
 #include "diskarbitration/DAVolumeManager.h"
 #include "diskarbitration/DiskNames.h"
@@ -165,7 +166,10 @@ OSStatus Request(const char* disk, Job::Kind kind, UInt32 flags) {
 
 } // namespace
 
+// A program that died while the desktop's auto-play was suspended left its
+// state file: the service's first start puts the desktop's choice back.
 OSStatus DiskArbInit() {
+    DARestoreSuspendedAutoPlay();
     return noErr;
 }
 

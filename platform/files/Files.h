@@ -598,10 +598,32 @@ struct HVolumeParam {
     UInt32 ioVDirCnt;
     SInt32 ioVFndrInfo[8];
 };
+// File ID references: a file's node id stands for it on its volume for as
+// long as the program has known the file, wherever it is moved or renamed.
+struct FIDParam {
+    void* qLink;
+    short qType;
+    short ioTrap;
+    Ptr ioCmdAddr;
+    IOCompletionUPP ioCompletion;
+    OSErr ioResult;
+    StringPtr ioNamePtr;
+    short ioVRefNum;
+    SInt32 filler14;
+    StringPtr ioDestNamePtr;
+    SInt32 filler15;
+    SInt32 ioDestDirID;
+    SInt32 filler16;
+    SInt32 filler17;
+    SInt32 ioSrcDirID;
+    short filler18;
+    SInt32 ioFileID;
+};
 union HParamBlockRec {
     HIOParam ioParam;
     HFileParam fileParam;
     HVolumeParam volumeParam;
+    FIDParam fidParam;
 };
 using HParmBlkPtr = HParamBlockRec*;
 
@@ -813,6 +835,10 @@ OSErr PBGetEOFSync(ParmBlkPtr paramBlock); // the length in ioMisc
 OSErr PBSetEOFSync(ParmBlkPtr paramBlock); // the length from ioMisc
 // The file of an open fork (ioRefNum, or the ioFCBIndx-th open fork).
 OSErr PBGetFCBInfoSync(FCBPBPtr paramBlock);
+// The file a file ID stands for on ioVRefNum: its name in ioNamePtr (when
+// given) and its folder in ioSrcDirID. fidNotFound when the volume knows no
+// such file, notAFileErr for a folder's id.
+OSErr PBResolveFileIDRefSync(HParmBlkPtr paramBlock);
 
 OSErr PBFlushVolSync(ParmBlkPtr paramBlock);
 OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock);

@@ -1,4 +1,5 @@
 #include "quicktime/Movies.h"
+#include "quicktime/MoviesTask.h"
 #include "quicktime/FFmpegLibraries.h"
 
 #include "base/MacErrors.h"
@@ -149,7 +150,10 @@ OSErr NewMovieFromFile(Movie* movie, short resRefNum, short*, StringPtr, short, 
     return Answer(noErr);
 }
 
-void DisposeMovie(Movie movie) { delete movie; }
+void DisposeMovie(Movie movie) {
+    ForgetMoviePlayback(movie);
+    delete movie;
+}
 
 long GetMovieTrackCount(Movie movie) {
     if (!movie) return Answer(invalidMovie), 0;

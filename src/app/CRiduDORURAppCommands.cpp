@@ -4,6 +4,7 @@
 
 #include "base/MacErrors.h"
 #include "carbon/processes/Sound.h"
+#include "diskarbitration/DAPutAway.h"
 #include "src/app/CKavorAboutBox.h"
 #include "src/app/CKavorCreditsBox.h"
 #include "src/app/document/CRiduDORURDoc.h"
@@ -18,6 +19,7 @@
 #include "src/images/mounting/CSoftPartition.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/TDriver.h"
+#include "src/recording/devices/UXDriver.h"
 #include "src/ui/assistant/KavorSetupAssistant.h"
 #include "src/ui/compare/CCompareDirector.h"
 #include "src/ui/discinfo/CDiscInfoDLOG.h"
@@ -82,9 +84,19 @@ bool unmountedAllVols(DeviceRef device, short* vRefNum) {
     return false;
 }
 
+// The desktop is asked to put the volume away, as the user would from the
+// file manager: its volume manager unmounts it by its own rules (and asks
+// the user where it must), and ejects the disc when nothing of it stays.
+OSStatus askFinderToPutAwayVol(short vRefNum) {
+    char device[64] = {}; // a device path, as the volume parameters give it
+    if (OSStatus status = UXDriver::GetVolumeBSDName(vRefNum, device)) return status;
+    if (!device[0]) return nsvErr;
+    return DAPutAwayDisk(device);
+}
+
 // The unit is asked first: a tray without a disc ejects nothing. A disc
-// whose volumes cannot all be unmounted is never ejected by force; it stays,
-// and the user hears so.
+// whose volumes cannot all be unmounted is never ejected by force: the user
+// hears so and the desktop is asked to put the volume away.
 void EjectCurrentDisc() {
     if (!gRecorder) return;
     if (gRecorder->TestUnitReady() == kUnitNoMedium) return;
@@ -94,6 +106,7 @@ void EjectCurrentDisc() {
         return;
     }
     SysBeep(kDiscStaysBeep);
+    askFinderToPutAwayVol(vRefNum);
 }
 
 void CloseTrayForScript() {

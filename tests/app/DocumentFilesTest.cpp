@@ -112,6 +112,12 @@ protected:
     }
 
     static std::string Title() { return Utf8(gDoc->GetWindow()->GetTitle()); }
+    // The file the window's proxy icon shows; empty without one.
+    static std::string Proxy() {
+        FSSpec spec;
+        if (GetWindowProxyFSSpec(gDoc->GetWindow()->GetMacWindow(), &spec) != noErr) return std::string();
+        return TFSSpec(spec).GetPosixPath();
+    }
 
     // Holiday as the volume, saved as name.
     fs::path SaveHoliday(const char* name) {
@@ -224,6 +230,7 @@ TEST_F(DocumentFilesTest, SaveReopenAndRevertADataDisc) {
     ASSERT_TRUE(fs::exists(document));
     EXPECT_EQ(Spec(document).GetFileType(), CKavorSaver::kDocumentType);
     EXPECT_EQ(Title(), "Holiday.kavor");
+    EXPECT_EQ(Proxy(), document.string());
     EXPECT_FALSE(gDoc->GetChanged());
     std::vector<std::string> saved = Names();
 
@@ -259,8 +266,10 @@ TEST_F(DocumentFilesTest, SaveReopenAndRevertADataDisc) {
     EXPECT_TRUE(gDoc->DoSave());
     gDoc->DoClearDisc();
     EXPECT_EQ(Title(), Utf8(TCFString(gAppName)));
+    EXPECT_EQ(Proxy(), "") << "no file, no proxy";
     gDoc->OpenFile(Spec(document));
     EXPECT_EQ(Names(), changed);
+    EXPECT_EQ(Proxy(), document.string());
 }
 
 // A save that fails midway leaves the document file as it was, byte for
@@ -284,6 +293,7 @@ TEST_F(DocumentFilesTest, ASaveThatFailsLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(fs::exists(fHome / "New.kavor"));
     EXPECT_FALSE(fs::exists(fHome / "._New.kavor"));
     EXPECT_EQ(Title(), Utf8(TCFString(gAppName))) << "the new file is forgotten";
+    EXPECT_EQ(Proxy(), "");
 }
 
 // While a write runs, nothing is taken in.

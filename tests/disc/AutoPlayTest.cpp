@@ -2,7 +2,7 @@
 // AutoPlay preference is off inside StDisableAutoPlay and as it was after,
 // on GSettings' in-memory backend.
 #include "src/builders/hfs/UHFS.h"
-#include "src/disc/writing/StDisableAutoPlay.h"
+#include "src/disc/chunks/StDisableAutoPlay.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

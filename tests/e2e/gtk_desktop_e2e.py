@@ -277,6 +277,24 @@ class DesktopTest(OnDesktop):
         gone = run("xdotool", "search", "--onlyvisible", "--class", "kavor")
         self.assertEqual(gone.stdout.strip(), "")
 
+    def test_the_window_icon_is_the_document_files_once_saved_and_goes_with_the_file(self):
+        window = self.main_window()
+
+        def icon():
+            shown = run("xprop", "-id", window, "_NET_WM_ICON")
+            return "not found" not in shown.stdout + shown.stderr and shown.returncode == 0
+
+        self.assertFalse(icon(), "no document file, no proxy icon")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", self.make_folder())
+        document = os.path.join(self.home, "disc.kvr")
+        self.run_ok("save", document)
+        self.wait_until(icon, "the window never took the document file's icon")
+        self.run_ok("make", "audio")
+        self.wait_until(lambda: not icon(), "a disc without a file kept the proxy icon")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
     def test_a_shown_window_is_its_backing_store_pixel_for_pixel(self):
         stored = os.path.join(self.home, "stored.png")
         probe = subprocess.Popen([PROBE, stored], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

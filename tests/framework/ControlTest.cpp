@@ -23,6 +23,7 @@
 #include "resources/Resources.h"
 #include "src/foundation/core/LException.h"
 
+#include <cairo.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -642,6 +643,73 @@ TEST_F(IconPaneTest, TemplateGivesIconColourFlagAndCommand) {
     EXPECT_EQ(icon->GetClickCmd(), 906);
     Click(Point{20, 85});
     EXPECT_EQ(fRecorder.commands, std::vector<long>{906});
+}
+
+// A colour icon of 32 × 32 pixels of 8 bits: the left half red, the right
+// half blue, its mask the top half only.
+std::vector<UInt8> RedBlueIcon() {
+    std::vector<UInt8> icon(82, 0);
+    WriteBE16(&icon[4], 0x8000 | 32); // pixel map: rows of 32 bytes
+    WriteBE16(&icon[10], 32);
+    WriteBE16(&icon[12], 32);
+    WriteBE16(&icon[32], 8); // bits a pixel
+    WriteBE16(&icon[50 + 4], 4); // mask: rows of 4 bytes
+    WriteBE16(&icon[50 + 10], 32);
+    WriteBE16(&icon[50 + 12], 32);
+    WriteBE16(&icon[64 + 4], 4); // the one-bit image
+    WriteBE16(&icon[64 + 10], 32);
+    WriteBE16(&icon[64 + 12], 32);
+    for (int row = 0; row < 32; ++row)
+        for (int b = 0; b < 4; ++b) icon.push_back(row < 16 ? 0xFF : 0x00);
+    icon.insert(icon.end(), 128, 0xFF);
+    const UInt8 table[] = {0, 0, 0, 0, 0, 0, 0, 1, // seed, flags, two entries
+                           0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0xFF, 0xFF};
+    icon.insert(icon.end(), table, table + sizeof table);
+    for (int row = 0; row < 32; ++row)
+        for (int x = 0; x < 32; ++x) icon.push_back(x < 16 ? 0 : 1);
+    return icon;
+}
+
+// With the colour flag, the colour icon of the id is drawn inside its mask;
+// without it, or with a colour icon cut short, the black-and-white one.
+TEST_F(IconPaneTest, TheColourFlagDrawsTheColourIconWhereThereIsOne) {
+    fIcons->AddBytes('cicn', 128, RedBlueIcon());
+    std::vector<UInt8> cut = RedBlueIcon();
+    cut.resize(cut.size() - 10);
+    fIcons->AddBytes('ICON', 130, DiscIcon());
+    fIcons->AddBytes('cicn', 130, cut);
+    CWindow* w = Window(140, 60);
+    auto* colour = new CIconPane;
+    colour->IIconPane(w, &fRecorder, 10, 10, sizFIXEDSTICKY, sizFIXEDSTICKY, 128, true);
+    auto* plain = new CIconPane;
+    plain->IIconPane(w, &fRecorder, 50, 10, sizFIXEDSTICKY, sizFIXEDSTICKY, 128, false);
+    auto* damaged = new CIconPane;
+    damaged->IIconPane(w, &fRecorder, 90, 10, sizFIXEDSTICKY, sizFIXEDSTICKY, 130, true);
+    EXPECT_TRUE(colour->HasColourIcon());
+    EXPECT_FALSE(plain->HasColourIcon());
+    EXPECT_FALSE(damaged->HasColourIcon());
+    Rect all{0, 0, 60, 140};
+    InvalWindowRect(w->GetMacWindow(), &all);
+    w->Update();
+
+    const std::string dump = testing::TempDir() + "kavor-cicn-" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(HeadlessPresenter::DumpWindowPNG(w->GetMacWindow(), dump.c_str()), noErr);
+    cairo_surface_t* png = cairo_image_surface_create_from_png(dump.c_str());
+    std::filesystem::remove(dump);
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const UInt8* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    auto pixel = [&](int h, int v) { return ReadLE32(data + v * stride + h * 4) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(10 + 4, 10 + 4), 0xFF0000u) << "red in the mask";
+    EXPECT_EQ(pixel(10 + 28, 10 + 4), 0x0000FFu) << "blue in the mask";
+    EXPECT_EQ(pixel(10 + 4, 10 + 28), pixel(2, 2)) << "the background outside the mask";
+    bool black = false;
+    for (int v = 10; v < 42; ++v)
+        for (int h = 50; h < 82; ++h) black = black || pixel(h, v) == 0;
+    EXPECT_TRUE(black) << "the black-and-white icon";
+    for (int v = 10; v < 42; ++v)
+        for (int h = 50; h < 82; ++h) EXPECT_NE(pixel(h, v), 0xFF0000u);
+    cairo_surface_destroy(png);
 }
 
 TEST_F(IconPaneTest, MissingIconFails) {

@@ -11,6 +11,8 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/views/CView.h"
 #include "src/framework/windows/CWindow.h"
+#include "quicktime/MovieRecords.h"
+#include "quicktime/MoviesTask.h"
 
 #include <atomic>
 #include <string>
@@ -371,6 +373,41 @@ TEST_F(Switchboard, AWorkersEventEndsAnEndlessWait) {
     Calls calls = OnePass();
     worker.join();
     EXPECT_EQ(calls, (Calls{"prepare", "cursor 0,0", "repeater", "menus", "down w 13"}));
+}
+
+} // namespace
+
+namespace {
+
+// A movie of two seconds that plays while the switchboard runs passes.
+class SwitchboardMovies : public Switchboard {
+protected:
+    void SetUp() override {
+        Switchboard::SetUp();
+        fMovie = NewMovie(0);
+        fMovie->timeScale = 600;
+        fMovie->duration = 1200;
+        StartMovie(fMovie);
+    }
+    void TearDown() override {
+        DisposeMovie(fMovie);
+        Switchboard::TearDown();
+    }
+    Movie fMovie = nullptr;
+};
+
+TEST_F(SwitchboardMovies, MoviesAdvanceOnlyWhileTheFlagIsRaised) {
+    fClock.Advance(500'000'000);
+    OnePass();
+    EXPECT_EQ(GetMovieTime(fMovie, nullptr), 0) << "a movie without time stands";
+    fBoard.SetMoviesActive(true);
+    OnePass();
+    EXPECT_EQ(GetMovieTime(fMovie, nullptr), 300) << "half a second at 600 a second";
+    fClock.Advance(5'000'000'000);
+    OnePass();
+    EXPECT_EQ(GetMovieTime(fMovie, nullptr), 1200);
+    EXPECT_TRUE(IsMovieDone(fMovie));
+    EXPECT_EQ(GetMovieRate(fMovie), 0) << "a movie stops at its end";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "carbon/gtk/GtkHelpTags.h"
 #include "carbon/gtk/GtkKeys.h"
 #include "carbon/gtk/GtkMenuBarMirror.h"
+#include "carbon/gtk/GtkProxyIcon.h"
 #include "carbon/gtk/GtkServices.h"
 #include "carbon/windows/Drawers.h"
 #include "carbon/windows/Sheets.h"
@@ -146,6 +147,7 @@ GtkDesktop::Shown& GtkDesktop::MakeShown(WindowRef window) {
     if (parent && fShown.count(parent)) gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(fShown[parent].top));
     gtk_window_set_resizable(GTK_WINDOW(top), (window->attributes & kWindowResizableAttribute) != 0);
     gtk_window_set_title(GTK_WINDOW(top), TitleOf(window).c_str());
+    GtkShowProxyIcon(GTK_WINDOW(top), window);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* area = gtk_drawing_area_new();
@@ -279,6 +281,7 @@ void GtkDesktop::WindowRetitled(WindowRef window) {
     auto it = fShown.find(window);
     if (it == fShown.end()) return;
     gtk_window_set_title(GTK_WINDOW(it->second.top), TitleOf(window).c_str());
+    GtkShowProxyIcon(GTK_WINDOW(it->second.top), window);
 }
 
 void GtkDesktop::WindowDisposed(WindowRef window) {

@@ -17,6 +17,8 @@
 #include "carbon/windows/WindowRefs.h"
 #include "corefoundation/CFString.h"
 
+struct FSSpec;
+
 using WindowClass = UInt32;
 using WindowAttributes = UInt32;
 using WindowPartCode = SInt16;
@@ -121,6 +123,12 @@ OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
 // The mark of a window whose document has unsaved changes.
 OSStatus SetWindowModified(WindowRef window, Boolean modified);
 Boolean IsWindowModified(WindowRef window);
+// The proxy icon of a document window: the document's file, shown in the
+// title area (on the display, the window's icon is the file's).
+// errWindowDoesNotHaveProxy when there is none.
+OSStatus SetWindowProxyFSSpec(WindowRef window, const FSSpec* inFile);
+OSStatus GetWindowProxyFSSpec(WindowRef window, FSSpec* outFile);
+OSStatus RemoveWindowProxy(WindowRef window);
 
 // Order. FrontWindow is the front visible window (Sheets.h declares it);
 // GetNextWindow the next window behind, visible or not; GetWindowList the

@@ -8,6 +8,7 @@
 #include "carbon/menus/Menus.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using DialogRef = struct OpaqueDialogPtr*;
@@ -73,6 +74,8 @@ struct OpaqueWindowPtr {
     CFStringRef title = nullptr;
     // The close box shows that the window's document has unsaved changes.
     bool modified = false;
+    // The proxy's file (a POSIX path); empty when the window has none.
+    std::string proxyPath;
     CGrafPtr port = nullptr;
     RgnHandle updateRgn = nullptr; // local
     RgnHandle savedVis = nullptr;  // between BeginUpdate and EndUpdate

@@ -1,12 +1,13 @@
 // The classic File Manager calls: FSSpec records and parameter blocks, with
 // 32-bit offsets where the classic calls had them.
+#include "files/Files.h"
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
 #include "files/catalog/FSClassicLookup.h"
+#include "files/catalog/FSNameCodec.h"
+#include "files/catalog/FSNodeRegistry.h"
 #include "files/forks/FSForkNames.h"
 #include "files/forks/FSForkTable.h"
-#include "files/catalog/FSNameCodec.h"
-#include "files/Files.h"
 
 #include <cstdint>
 #include <cstring>
@@ -221,4 +222,22 @@ OSErr PBGetFCBInfoSync(FCBPBPtr pb) {
         std::memcpy(pb->ioNamePtr, spec.name, size_t(spec.name[0]) + 1);
     }
     return pb->ioResult = noErr;
+}
+
+OSErr PBResolveFileIDRefSync(HParmBlkPtr pb) {
+    if (!pb) return paramErr;
+    FIDParam& fid = pb->fidParam;
+    if (fid.ioFileID <= SInt32(FSNodeRegistry::kRootID)) return fid.ioResult = fidNotFound;
+    FSItem item;
+    OSErr err = FSCatalog::ResolveID(FSCatalog::VolumeOrDefault(fid.ioVRefNum), UInt32(fid.ioFileID), item);
+    if (err == fnfErr) err = fidNotFound;
+    if (err) return fid.ioResult = err;
+    if (item.st.IsDirectory()) return fid.ioResult = notAFileErr;
+    fid.ioSrcDirID = SInt32(item.parentID);
+    if (fid.ioNamePtr) {
+        FSSpec spec;
+        FSCatalogInfoReader::Spec(item, spec);
+        std::memcpy(fid.ioNamePtr, spec.name, size_t(spec.name[0]) + 1);
+    }
+    return fid.ioResult = noErr;
 }

@@ -421,10 +421,12 @@ TCFString CRiduDORURDoc::GetName() {
     return TCFString("");
 }
 
+// The proxy icon follows the document file as the title does.
 void CRiduDORURDoc::AdjustWindowTitle() {
     if (!fWindow) return;
     TCFString title = fFile ? CDocument::GetName() : TCFString(gAppName);
     if (title.CompareTo(fWindow->GetTitle(), kCFCompareCaseInsensitive) != 0) fWindow->SetTitle(title);
+    UpdateWindowProxy();
 }
 
 void CRiduDORURDoc::UpdateWindowModified() {
@@ -432,9 +434,16 @@ void CRiduDORURDoc::UpdateWindowModified() {
     SetWindowModified(fWindow->GetMacWindow(), fDisc && !CanCloseDisc(fDiscType));
 }
 
-// The window model has no proxy icon in its title bar to show the document
-// file with.
-void CRiduDORURDoc::UpdateWindowProxy() {}
+void CRiduDORURDoc::UpdateWindowProxy() {
+    if (!fWindow) return;
+    WindowRef window = fWindow->GetMacWindow();
+    if (!fFile) {
+        RemoveWindowProxy(window);
+        return;
+    }
+    FSSpec spec = fFile->GetFSSpec().GetFSSpec();
+    if (SetWindowProxyFSSpec(window, &spec) != noErr) RemoveWindowProxy(window);
+}
 
 // --- The fill gauge and the watermark
 

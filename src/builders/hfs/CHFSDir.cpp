@@ -327,11 +327,13 @@ void CHFSDir::GetTreeInfo(tHFSTreeInfo& info, long blockSize) {
     }
 }
 
-// The platform's File Manager keeps no file IDs of its own (its node IDs are
-// folder and file numbers, not file ID references), so no file gets a file
-// thread record.
-bool CHFSDir::HasFileID(const tHFSNode&) {
-    return false;
+// A file that its source volume can find again by its number has a file ID,
+// and keeps it on the new volume through a file thread record.
+bool CHFSDir::HasFileID(const tHFSNode& node) {
+    HParamBlockRec pb{};
+    pb.fidParam.ioVRefNum = node.volume;
+    pb.fidParam.ioFileID = SInt32(node.catalogID);
+    return PBResolveFileIDRefSync(&pb) == noErr;
 }
 
 void CHFSDir::CreateLeafNodeList(CLeafNodeList* list, CProgressIndicator* progress) {

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Gestalt.h"
+#include "diskarbitration/DAAutoPlay.h"
 #include "carbon/events/Events.h"
 #include "files/folders/Folders.h"
 #include "src/foundation/files/CBigFile.h"
@@ -179,4 +180,20 @@ OSErr UHFS::GetTempFileSpec(short volume, FSSpec& spec) {
     for (int i = 0; i < name.length && i < 63; ++i)
         pascal[i + 1] = UInt8(name.unicode[i]);
     return FSMakeFSSpec(folderVolume, folder, pascal, &spec);
+}
+
+void UHFS::GetAutoStartPrefs(QTAutoStartPrefsRecord& record) {
+    record.CDAudioAutoPlay = 1;
+    record.CDROMAutoStart = 1;
+    DAAutoPlayRecord desktop;
+    if (!DAGetAutoPlay(desktop)) return;
+    record.CDAudioAutoPlay = desktop.audioCDAutoPlay;
+    record.CDROMAutoStart = desktop.cdROMAutoStart;
+}
+
+OSErr UHFS::SetAutoStartPrefs(const QTAutoStartPrefsRecord& record) {
+    DAAutoPlayRecord desktop;
+    desktop.audioCDAutoPlay = record.CDAudioAutoPlay;
+    desktop.cdROMAutoStart = record.CDROMAutoStart;
+    return OSErr(DASetAutoPlay(desktop));
 }

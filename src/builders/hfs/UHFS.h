@@ -8,9 +8,10 @@
 #include "src/foundation/core/Int64.h"
 #include "src/foundation/files/TFSSpec.h"
 
+// The auto-start preference: audio CD auto-play and CD-ROM auto-start.
 struct QTAutoStartPrefsRecord {
-    UInt8 CDAudioAutoPlay = 1;
-    UInt8 CDROMAutoStart = 1;
+    UInt8 CDAudioAutoPlay;
+    UInt8 CDROMAutoStart;
 };
 
 class UHFS {
@@ -60,9 +61,7 @@ public:
     // of the volume; answers the status of making the FSSpec (fnfErr: free).
     static OSErr GetTempFileSpec(short volume, FSSpec& spec);
 
-    // The AutoPlay preference: whether an inserted audio CD plays and an
-    // inserted CD-ROM starts its program. Both are on unless the preference
-    // says otherwise; setting it where there is none changes nothing.
+    // Both flags on, unless the desktop keeps the preference: then its own.
     static void GetAutoStartPrefs(QTAutoStartPrefsRecord& record);
-    static void SetAutoStartPrefs(const QTAutoStartPrefsRecord& record);
+    static OSErr SetAutoStartPrefs(const QTAutoStartPrefsRecord& record);
 };

@@ -7,12 +7,12 @@
 #include "src/audio/drives/UCDDriverPool.h"
 #include "src/audio/titles/UTitlePool.h"
 #include "src/contents/sound/CDataAudioDiscSegment.h"
+#include "src/disc/chunks/StDisableAutoPlay.h"
 #include "src/disc/tracks/CCDDATrack.h"
 #include "src/disc/tracks/CDataTrackData.h"
 #include "src/disc/tracks/CTrack.h"
 #include "src/disc/tracks/CXATrack.h"
 #include "src/disc/UDisc.h"
-#include "src/disc/writing/StDisableAutoPlay.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/system/UCarbon.h"
@@ -21,6 +21,7 @@
 #include "src/recording/devices/UDevices.h"
 
 #include <cstring>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -233,10 +234,10 @@ void CCopyDisc::UnmountVolumes() {
     }
 }
 
-// The system starts nothing for the volumes that come back: they are the
-// source's, mounted again, not a disc the user just inserted.
+// The desktop's settings are left alone when there is nothing to mount.
 void CCopyDisc::RemountVolumes() {
-    StDisableAutoPlay suspended;
+    std::optional<StDisableAutoPlay> noAutoPlay;
+    if (fDriveCount > 0) noAutoPlay.emplace();
     for (short i = 0; i < fDriveCount; ++i) {
         fDrives[i].Mount();
         fDrives[i] = TDrive();

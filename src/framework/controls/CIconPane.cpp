@@ -41,9 +41,17 @@ void CIconPane::IViewTemp(CView* enclosure, CBureaucrat* supervisor, const char*
     IIconPaneX(bytes[kColourOffset] != 0);
 }
 
-// This build has no colour icons: the black-and-white icon of the id is the
-// one a colour icon falls back to.
-void CIconPane::IIconPaneX(bool /*useColour*/) {
+CIconPane::~CIconPane() {
+    DisposeCIcon(fColourIcon);
+}
+
+void CIconPane::IIconPaneX(bool useColour) {
+    cHaveIconDispatch = true;
+    if (useColour) {
+        DisposeCIcon(fColourIcon);
+        fColourIcon = GetCIcon(fIconID);
+        if (fColourIcon) return;
+    }
     Handle icon = FailNILRes(GetIcon(fIconID));
     if (GetHandleSize(icon) < kIconBytes) {
         ReleaseResource(icon);
@@ -51,7 +59,6 @@ void CIconPane::IIconPaneX(bool /*useColour*/) {
     }
     std::memcpy(fIconBits, *icon, kIconBytes);
     ReleaseResource(icon);
-    cHaveIconDispatch = true;
 }
 
 void CIconPane::Draw(Rect* /*area*/) { DrawIcon(false); }
@@ -69,6 +76,14 @@ void CIconPane::DrawIcon(bool hilited) {
     FrameToQDR(&fFrame, &destination);
     destination.right = short(destination.left + kIconSize);
     destination.bottom = short(destination.top + kIconSize);
+    if (fColourIcon) {
+        const IconTransformType transform =
+            hilited ? IconTransformType(kTransformSelected) : IconTransformType(kTransformNone);
+        PlotCIconHandle(&destination, kAlignNone, transform, fColourIcon);
+        RGBForeColor(&fore);
+        RGBBackColor(&back);
+        return;
+    }
     CalcMask(fIconBits, cIconMaskBits, kIconRowBytes, kIconRowBytes, kIconSize, kIconRowBytes / 2);
     GrafPtr port = nullptr;
     GetPort(&port);

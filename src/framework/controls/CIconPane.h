@@ -1,8 +1,11 @@
-// A 32 × 32 pane showing a black-and-white icon ('ICON') that sends its
-// click command when a click is released over it. Pressed, it shows the
-// icon inverted within the icon's shape.
+// A 32 × 32 pane showing an icon that sends its click command when a click
+// is released over it: the colour icon ('cicn') of its id when it is asked
+// for one and there is one, else the black-and-white icon ('ICON'). Pressed,
+// a colour icon shows darkened, a black-and-white one inverted within the
+// icon's shape.
 #pragma once
 
+#include "carbon/drawing/ColorIcons.h"
 #include "src/framework/views/CPane.h"
 
 class CIconPane : public CPane {
@@ -11,6 +14,9 @@ public:
     static constexpr Size kIconBytes = 128;
 
     CIconPane() = default;
+    ~CIconPane() override;
+    CIconPane(const CIconPane&) = delete;
+    CIconPane& operator=(const CIconPane&) = delete;
 
     // A pane that wants clicks. A missing or short icon fails.
     void IIconPane(CView* enclosure, CBureaucrat* supervisor, short h, short v, SizingOption hSizing,
@@ -22,6 +28,7 @@ public:
     virtual void SetClickCmd(long command) { fClickCmd = command; }
     virtual long GetClickCmd() const { return fClickCmd; }
     short GetIconID() const { return fIconID; }
+    bool HasColourIcon() const { return fColourIcon != nullptr; }
 
     void Draw(Rect* area) override;
     virtual void DrawIcon(bool hilited);
@@ -39,6 +46,7 @@ protected:
 
     short fIconID = 0;
     UInt8 fIconBits[kIconBytes] = {};
+    CIconHandle fColourIcon = nullptr;
     long fClickCmd = 0;
 
 private:

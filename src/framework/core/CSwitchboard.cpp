@@ -3,6 +3,7 @@
 #include "carbon/menus/Menus.h"
 #include "carbon/windows/MacWindows.h"
 #include "carbon/windows/Sheets.h"
+#include "quicktime/MoviesTask.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/messages/CACurs.h"
@@ -135,7 +136,9 @@ void CSwitchboard::ProcessEvent() {
 }
 
 bool CSwitchboard::GetAnEvent(EventRecord* event) {
-    return WaitNextEvent(everyEvent, event, UInt32(gSleepTime), fMouseRgn);
+    const bool gotEvent = WaitNextEvent(everyEvent, event, UInt32(gSleepTime), fMouseRgn);
+    if (fMoviesActive) MoviesTask(nullptr, 0);
+    return gotEvent;
 }
 
 void CSwitchboard::DispatchEvent(EventRecord* event) {

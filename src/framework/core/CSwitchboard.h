@@ -65,8 +65,8 @@ public:
     // dropped).
     bool AppleEventIdle(EventRecord* event, long* sleep, RgnHandle* mouseRgn);
 
-    // Whether the movies want time after every event wait. No movie is
-    // played in this build, so nothing is done with it yet.
+    // Whether the movies want time after every event wait: a pane that
+    // plays a movie raises it while the movie plays.
     void SetMoviesActive(bool active) { fMoviesActive = active; }
     bool MoviesActive() const { return fMoviesActive; }
 

@@ -104,39 +104,65 @@ void UImageMounter::InspectAndMount(TFSSpec& spec) {
         UMessenger::ParamText(TCFString(), TCFString(), session, TCFString());
         UMessenger::PostMessage(kMessages, kSessionItem);
     }
-    InstallAndMount(spec, UDiscImage::IsHybridDescription(description),
-                    (unsigned long)description.sectorSize);
+    // A disc's file systems only need reading: mounting such an image
+    // writable could change the user's file by the mount alone.
+    const bool discVolume = description.isoFound || description.udfFound;
+    InstallAndMount(spec, UDiscImage::IsHybridDescription(description), (unsigned long)description.sectorSize,
+                    discVolume);
 }
 
-void UImageMounter::InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigned long blockSize) {
-    MountXWithExecutable(spec, hybrid ? kHybrid : 0, long(blockSize));
+void UImageMounter::InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigned long blockSize,
+                                    bool readOnly) {
+    MountXWithExecutable(spec, (hybrid ? kHybrid : 0) | (readOnly ? kReadOnly : 0), long(blockSize));
 }
 
-OSErr UImageMounter::MountXWithExecutable(TFSSpec& spec, long /*flags*/, long /*blockSize*/) {
+OSErr UImageMounter::MountXWithExecutable(TFSSpec& spec, long flags, long blockSize) {
     const std::string path = spec.GetPosixPath();
     if (path.empty() || path.size() > kMaxPath || path[0] != '/') Fail(paramErr);
     CheckAttachable();
 
-    UInt64 offset = 0;
-    std::unique_ptr<DAImageSource> source = ServedSource(spec, &offset);
+    UInt64 offset = 0, macVolume = 0;
+    std::unique_ptr<DAImageSource> source = ServedSource(spec, &offset, &macVolume);
+    DAAttachOptions options = AttachOptions(path, flags, blockSize, offset);
+    if ((flags & kHybrid) && macVolume > 0 && macVolume != offset) options.alsoAt.push_back(macVolume);
     DAAttachedImage attached;
     std::string error;
-    OSStatus status = DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, attached, error);
+    OSStatus status =
+        DAImageAttach::AttachAndMount(path, std::move(source), offset, 0, options, attached, error);
     // The user refused the system's request for rights: nothing more to say.
     if (status == kAuthorizationCanceled) LException::Throw(kSilentErr);
     if (status != noErr) ThrowWithText(status, error);
     return noErr;
 }
 
-std::unique_ptr<DAImageSource> UImageMounter::ServedSource(const TFSSpec& spec, UInt64* offset) {
+DAAttachOptions UImageMounter::AttachOptions(const std::string& path, long flags, long blockSize,
+                                             UInt64 offset) {
+    DAAttachOptions options;
+    options.readOnly = (flags & kReadOnly) != 0;
+    // The shadow lies beside the image, under the image's name.
+    if (flags & kShadow) options.shadowPath = path + ".shadow";
+    // Raw CD sectors reach the kernel as their 2048 bytes of user data; a
+    // device block must divide where the volume begins.
+    UInt32 size = UInt32(blockSize);
+    if (size == 2352 || size == 2336 || size == 2332 || size == 2324) size = 2048;
+    const bool valid = size >= 512 && size <= 4096 && (size & (size - 1)) == 0;
+    options.blockSize = (valid && offset % size == 0) ? size : 0;
+    return options;
+}
+
+std::unique_ptr<DAImageSource> UImageMounter::ServedSource(const TFSSpec& spec, UInt64* offset,
+                                                           UInt64* macVolume) {
     std::unique_ptr<CBigFile> file = OpenImage(spec);
     tDiscImageDescription description;
     const bool found = UDiscImage::DetectDiscImageType(file.get(), description);
     // A Mac volume inside a partition map is mounted where it begins; a
-    // hybrid's ISO 9660 volume begins at the start.
+    // hybrid's ISO 9660 volume begins at the start, its Mac volume where
+    // its partition does.
     *offset = 0;
     if (found && !description.isoFound && !description.udfFound && description.partitionStart > 0)
         *offset = UInt64(description.partitionStart) * 512;
+    if (macVolume)
+        *macVolume = (found && description.hfsFound) ? UInt64(description.partitionStart) * 512 : 0;
     const bool readable =
         dynamic_cast<CEncryptedFile*>(file.get()) || dynamic_cast<CSegmentedFile*>(file.get());
     if (found ? !CServedImageSource::IsNeededFor(file.get(), description) : !readable) {

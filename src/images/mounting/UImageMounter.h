@@ -1,6 +1,6 @@
 // Mounting disc image files as if they were discs in a drive, and ejecting
-// them. An image is attached read-only as a block device and its volume
-// mounted (DAImageAttach); an image the kernel cannot read as it is (UDIF,
+// them. An image is attached as a block device and its volume mounted
+// (DAImageAttach), as its mount flags say; an image the kernel cannot read as it is (UDIF,
 // encrypted, segmented, sectors other than plain 2048-byte ones) is served
 // to it by the program's own readers, as long as it stays attached.
 //
@@ -9,10 +9,12 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "diskarbitration/DAImageAttach.h"
 #include "diskarbitration/DAImageSource.h"
 #include "src/foundation/text/TCFString.h"
 
 #include <memory>
+#include <string>
 
 #include <vector>
 
@@ -33,14 +35,23 @@ public:
     // Checks the image (a scrambled one or one with a header is refused with
     // a message), tells the session it continues, and mounts it.
     static void InspectAndMount(TFSSpec& spec);
-    static void InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigned long blockSize);
-    // Attaches and mounts the image read-only; throws with a message that
-    // says why when it cannot.
+    // Disc images (ISO 9660, UDF) are mounted read-only; other images, a
+    // scratch partition among them, writable.
+    static void InstallAndMount(TFSSpec& spec, unsigned char hybrid, unsigned long blockSize,
+                                bool readOnly = false);
+    // Attaches and mounts the image: read-write unless kReadOnly; with
+    // kShadow, writable with its writes in "IMAGE.shadow" beside it; with
+    // kHybrid, a hybrid's Mac volume beside its ISO 9660 one; on devices of
+    // blockSize bytes (raw CD sectors give their 2048 bytes of user data).
+    // Throws with a message that says why when it cannot.
     static OSErr MountXWithExecutable(TFSSpec& spec, long flags, long blockSize);
+    static DAAttachOptions AttachOptions(const std::string& path, long flags, long blockSize, UInt64 offset);
 
     // What the kernel reads in place of the image, when it cannot read the
-    // file itself (null when it can); offset gets where the volume begins.
-    static std::unique_ptr<DAImageSource> ServedSource(const TFSSpec& spec, UInt64* offset);
+    // file itself (null when it can); offset gets where the volume begins,
+    // macVolume (when given) where a Mac volume begins (0: none).
+    static std::unique_ptr<DAImageSource> ServedSource(const TFSSpec& spec, UInt64* offset,
+                                                       UInt64* macVolume = nullptr);
 
     // Whether images can be attached here (udisks2 answers, or the program
     // runs as root): 0, or an error whose text LastCheckText() holds. A path

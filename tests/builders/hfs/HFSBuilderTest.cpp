@@ -8,6 +8,7 @@
 #include "resources/Resources.h"
 #include "src/builders/hfs/CHFSBuilder.h"
 #include "src/foundation/core/LException.h"
+#include "tests/builders/hfs/HFSCatalogCheck.h"
 #include "tests/builders/hfs/MacForks.h"
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/FailureCode.h"
@@ -99,6 +100,22 @@ TEST_F(HFSBuilderTest, HFSPlusImageReadByThePublicTools) {
         EXPECT_EQ(ReadFile("x/Kavor Test/" + file.path), file.content) << file.path;
     EXPECT_EQ(ReadFile("x/Kavor Test/Icon:rsrc"), "resource bytes");
     EXPECT_TRUE(Exists("x/Kavor Test/Empty"));
+}
+
+// Every file of the folder has a file thread record keyed by its ID that
+// leads to its folder and name, and sleuthkit finds each file by that ID.
+TEST_F(HFSBuilderTest, HFSPlusFilesHaveFileThreads) {
+    BuildImage(CHFSBuilder::kHFSPlus, false, "threads.img");
+    hfstest::CatalogThreads catalog = hfstest::ReadCatalogThreads(ReadFile("threads.img"));
+    EXPECT_EQ(hfstest::CheckFileThreads(catalog), "");
+    long flagged = 0;
+    for (const auto& entry : catalog.files) flagged += (entry.second.flags & 0x0002) ? 1 : 0;
+    EXPECT_GE(flagged, 5) << "the five files of the folder";
+    const std::string image = "'" + Path("threads.img") + "'";
+    for (const auto& entry : catalog.threads) {
+        std::string istat = Run("timeout 20 istat " + image + " " + std::to_string(entry.first) + " 2>&1");
+        EXPECT_NE(istat.find("Catalog Record: " + std::to_string(entry.first)), std::string::npos) << istat;
+    }
 }
 
 TEST_F(HFSBuilderTest, HFSPlusWithPartitionMap) {

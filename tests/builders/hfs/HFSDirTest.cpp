@@ -157,8 +157,13 @@ TEST_F(HFSDirTest, CatalogFromTheTree) {
     CLeafNodeListHFSStd list(&catalog);
     root->CreateLeafNodeListAll(&list, nullptr);
     // Root: thread and folder record; tree: thread and 4 items; Docs: thread
-    // and 2; Deep: thread and 1; Empty: thread.
-    EXPECT_EQ(list.GetNumItems(), 2 + 1 + 1 + 4 + 1 + 2 + 1 + 1 + 1);
+    // and 2; Deep: thread and 1; Empty: thread; and a file thread for each
+    // of the 4 files, which the scratch volume knows by their IDs.
+    EXPECT_EQ(list.GetNumItems(), 2 + 1 + 1 + 4 + 1 + 2 + 1 + 1 + 1 + 4);
+    CHFSDir* tree = root->GetSubDir(1);
+    tDirItemInfo info;
+    ASSERT_EQ(tree->GetDirItemInfo(IndexOf(tree, "ReadMe.txt"), info), noErr);
+    EXPECT_EQ(info.fileThread, 1);
     list.Sort();
     catalog.CreateFromLeafNodeList(&list, false);
     CHFSDir* docs = root->GetSubDir(1)->GetSubDir(IndexOf(root->GetSubDir(1), "Docs"));

@@ -10,6 +10,7 @@
 #include "src/builders/hfs/CHFSOptimizerResolver.h"
 #include "src/builders/hfs/UMountUtils.h"
 #include "src/foundation/messages/CProgressIndicator.h"
+#include "tests/builders/hfs/HFSCatalogCheck.h"
 
 #include <map>
 #include <sstream>
@@ -140,6 +141,12 @@ TEST_F(OptimizerTest, EveryFileReadsBackAndTheSmallOnesComeFirst) {
     EXPECT_LT(smallAlias, icon);
     EXPECT_LT(icon, bigAlias);
     EXPECT_LT(bigAlias, big);
+
+    // Each file keeps the file ID its source volume gives it, through a file
+    // thread record.
+    const hfstest::CatalogThreads catalog = hfstest::ReadCatalogThreads(ReadFile("opt.img"), volume);
+    EXPECT_EQ(hfstest::CheckFileThreads(catalog), "");
+    EXPECT_EQ(catalog.threads.size(), files.size());
 
     // A new file on the source makes the rebuilt volume stale.
     WriteFile("vol/later.txt", "later");

@@ -209,4 +209,60 @@ TEST_F(ImageMountingTest, AWrittenImageIsAttachedReadOnlyOrRefusedWithNothingLef
     EXPECT_EQ(LoopsOf("out.iso"), "");
 }
 
+// The mount flags as the attachment takes them.
+TEST(ImageMountOptions, FlagsAndBlockSizesBecomeTheAttachmentsOptions) {
+    const struct {
+        long flags, blockSize;
+        UInt64 offset;
+        bool readOnly, shadow;
+        UInt32 deviceBlock;
+    } cases[] = {
+        {0, 0, 0, false, false, 0},
+        {UImageMounter::kReadOnly, 2048, 0, true, false, 2048},
+        {UImageMounter::kShadow, 2352, 0, false, true, 2048},
+        {UImageMounter::kHybrid, 2336, 0, false, false, 2048},
+        {0, 512, 32768, false, false, 512},
+        {0, 2048, 1024, false, false, 0}, // the volume does not start on a block
+        {0, 1000, 0, false, false, 0},
+        {0, 8192, 0, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        DAAttachOptions options =
+            UImageMounter::AttachOptions("/images/a.img", c.flags, c.blockSize, c.offset);
+        EXPECT_EQ(options.readOnly, c.readOnly) << c.flags;
+        EXPECT_EQ(options.shadowPath, c.shadow ? "/images/a.img.shadow" : "") << c.flags;
+        EXPECT_EQ(options.blockSize, c.deviceBlock) << c.blockSize << " at " << c.offset;
+    }
+}
+
+// Mounted through the mount command: writable unless read-only is asked,
+// and with a shadow, writable with the image untouched.
+TEST_F(ImageMountingTest, TheMountFlagsDecideWhereWritesGo) {
+    if (std::string why = CannotAttach(); !why.empty()) GTEST_SKIP() << why;
+    Write("vol.img", MakeExt2());
+    const std::string before = Read("vol.img");
+    TFSSpec spec = Spec("vol.img");
+    std::string out;
+
+    UImageMounter::MountXWithExecutable(spec, UImageMounter::kReadOnly, 0);
+    std::string loops = LoopsOf("vol.img");
+    ASSERT_FALSE(loops.empty());
+    EXPECT_EQ(RunCommand("cat /sys/block/" + loops.substr(5, loops.size() - 6) + "/ro"), "1\n");
+    EXPECT_NE(Run("touch '" + MountedAt("vol.img") + "/no'", &out), 0);
+    ASSERT_EQ(UImageMounter::EjectImage(spec), noErr);
+
+    UImageMounter::MountXWithExecutable(spec, UImageMounter::kShadow, 0);
+    EXPECT_EQ(Run("echo shadowed > '" + MountedAt("vol.img") + "/s.txt'", &out), 0) << out;
+    ASSERT_EQ(UImageMounter::EjectImage(spec), noErr);
+    EXPECT_TRUE(Read("vol.img") == before) << "the image is untouched";
+    EXPECT_GT(Read("vol.img.shadow").size(), 4096u);
+
+    UImageMounter::MountXWithExecutable(spec, 0, 1024);
+    EXPECT_EQ(Run("echo written > '" + MountedAt("vol.img") + "/w.txt'", &out), 0) << out;
+    EXPECT_NE(Run("test -e '" + MountedAt("vol.img") + "/s.txt'", &out), 0) << "no shadow this time";
+    ASSERT_EQ(UImageMounter::EjectImage(spec), noErr);
+    EXPECT_EQ(RunCommand("debugfs -R 'cat /w.txt' '" + Path("vol.img") + "' 2>/dev/null"), "written\n");
+    EXPECT_EQ(LoopsOf("vol.img"), "");
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 // ext2, so the images are ext2 volumes made by mkfs.ext2.
 #include "base/MacErrors.h"
 #include "diskarbitration/DAImageAttach.h"
+#include "diskarbitration/DALoopDevices.h"
 #include "diskarbitration/DAServedImageFile.h"
+#include "diskarbitration/DAShadowImageSource.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <atomic>
@@ -140,6 +142,138 @@ TEST_F(ImageAttachTest, AServedFileAnswersReadErrorsAsInputOutputErrors) {
               std::string::npos);
     served.Stop();
     EXPECT_EQ(RunCommand("findmnt -n '" + served.MountPoint() + "'"), "");
+}
+
+// Asked for, a writable image is attached and mounted read-write: what is
+// written on its volume is in the image after the eject.
+TEST_F(ImageAttachTest, AWritableImageTakesWhatIsWrittenOnItsVolume) {
+    DAAttachOptions options;
+    options.readOnly = false;
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    EXPECT_EQ(LoopsOf(Path("vol.img")), attached.device + " 0\n");
+    Run("echo written > '" + attached.mountPoint + "/new.txt'");
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+    EXPECT_EQ(RunCommand("debugfs -R 'cat /new.txt' '" + Path("vol.img") + "' 2>/dev/null"), "written\n");
+}
+
+// With a shadow, the volume is writable and the image never changes: the
+// writes are in the shadow, which a later attach with it shows again and an
+// attach without it does not.
+TEST_F(ImageAttachTest, AShadowTakesTheWritesAndLeavesTheImageAsItWas) {
+    const std::string before = ReadFile("vol.img");
+    DAAttachOptions options;
+    options.shadowPath = Path("vol.img.shadow");
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    EXPECT_EQ(Run("findmnt -n -o OPTIONS --target '" + attached.mountPoint + "' | cut -d, -f1"), "rw\n");
+    Run("echo shadowed > '" + attached.mountPoint + "/new.txt' && sync");
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+    EXPECT_TRUE(ReadFile("vol.img") == before) << "the image is untouched";
+    EXPECT_EQ(RunCommand("findmnt -n -o TARGET -t fuse.kavor-image | grep '" + Path("run") + "'"), "");
+
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    EXPECT_EQ(Run("cat '" + attached.mountPoint + "/new.txt'"), "shadowed\n");
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, attached, error), noErr) << error;
+    EXPECT_EQ(RunCommand("test -e '" + attached.mountPoint + "/new.txt' || echo absent"), "absent\n");
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+
+    // A shadow made for another image is refused, and left as it was.
+    WriteFile("other.img", std::string(8192, 'o'));
+    const std::string shadow = ReadFile("vol.img.shadow");
+    options.shadowPath = Path("vol.img.shadow");
+    EXPECT_EQ(DAImageAttach::AttachAndMount(Path("other.img"), nullptr, 0, 0, options, attached, error),
+              ioErr);
+    EXPECT_NE(error.find("not a shadow"), std::string::npos) << error;
+    EXPECT_TRUE(ReadFile("vol.img.shadow") == shadow);
+}
+
+// The device takes the block size asked for, which a volume of larger
+// blocks still mounts on; a size no device has is refused.
+TEST_F(ImageAttachTest, TheDeviceTakesTheBlockSizeAskedFor) {
+    Run("truncate -s 4M '" + Path("big.img") + "' && mkfs.ext2 -q -b 4096 '" + Path("big.img") + "'");
+    DAAttachOptions options;
+    options.blockSize = 2048;
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("big.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    EXPECT_EQ(DALoopDevices::BlockSize(attached.device), 2048u);
+    EXPECT_EQ(Run("blockdev --getss '" + attached.device + "'"), "2048\n");
+    ASSERT_EQ(DAImageAttach::Eject(Path("big.img"), error), noErr) << error;
+    options.blockSize = 2352;
+    EXPECT_EQ(DAImageAttach::AttachAndMount(Path("big.img"), nullptr, 0, 0, options, attached, error),
+              paramErr);
+    EXPECT_EQ(LoopsOf(Path("big.img")), "");
+    // A volume of 1024-byte blocks cannot lie on 2048-byte ones: its device
+    // keeps the system's 512.
+    options.blockSize = 2048;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("vol.img"), nullptr, 0, 0, options, attached, error), noErr)
+        << error;
+    EXPECT_EQ(DALoopDevices::BlockSize(attached.device), 512u);
+    EXPECT_EQ(RunCommand("cat '" + attached.mountPoint + "/hello'"), RunCommand("cat /etc/hostname"));
+    ASSERT_EQ(DAImageAttach::Eject(Path("vol.img"), error), noErr) << error;
+}
+
+// A second volume further in the image (a hybrid's Mac volume) is mounted
+// beside the first; one the system cannot mount is left out, and the eject
+// takes every device of the image.
+TEST_F(ImageAttachTest, FurtherVolumesOfTheImageAreMountedBesideTheFirst) {
+    Run("truncate -s 4M '" + Path("second.img") + "' && mkfs.ext2 -q -L 'Second " + std::to_string(getpid()) +
+        "' '" + Path("second.img") + "' && cat '" + Path("vol.img") + "' '" + Path("second.img") + "' > '" +
+        Path("hybrid.img") + "' && truncate -s +1M '" + Path("hybrid.img") + "'");
+    DAAttachOptions options;
+    options.alsoAt = {4 << 20, 8 << 20};
+    DAAttachedImage attached;
+    std::string error;
+    ASSERT_EQ(DAImageAttach::AttachAndMount(Path("hybrid.img"), nullptr, 0, 0, options, attached, error),
+              noErr)
+        << error;
+    std::vector<std::string> points;
+    for (const DAAttachedImage& image : DAImageAttach::Attached())
+        if (image.imagePath == Path("hybrid.img")) points.push_back(image.mountPoint);
+    ASSERT_EQ(points.size(), 2u) << "the blank megabyte at the end holds no volume";
+    for (const std::string& point : points)
+        EXPECT_FALSE(point.empty());
+    const std::string second = points[0] == attached.mountPoint ? points[1] : points[0];
+    EXPECT_NE(second.find("Second"), std::string::npos) << second;
+    ASSERT_EQ(DAImageAttach::Eject(Path("hybrid.img"), error), noErr) << error;
+    EXPECT_EQ(LoopsOf(Path("hybrid.img")), "");
+}
+
+// The shadow's own reads and writes: pieces partly written keep the image's
+// other bytes, writes past the end are refused.
+TEST(ShadowImageSource, PartWrittenPiecesKeepTheImagesOtherBytes) {
+    const std::string path = ::testing::TempDir() + "kavor-shadow-" + std::to_string(getpid());
+    std::string image(3 * 4096 + 100, '\0');
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = char('a' + i % 26);
+    std::string error;
+    auto shadow = DAShadowImageSource::Open(std::make_unique<MemorySource>(image), path, error);
+    ASSERT_TRUE(shadow) << error;
+    ASSERT_TRUE(shadow->Write(4090, 10, "0123456789"));
+    ASSERT_TRUE(shadow->Write(3 * 4096 + 99, 1, "!"));
+    EXPECT_FALSE(shadow->Write(3 * 4096 + 100, 1, "x"));
+    std::string expected = image;
+    expected.replace(4090, 10, "0123456789");
+    expected[3 * 4096 + 99] = '!';
+    std::string back(image.size(), '\0');
+    ASSERT_TRUE(shadow->Read(0, back.size(), back.data()));
+    EXPECT_TRUE(back == expected);
+    shadow.reset();
+    shadow = DAShadowImageSource::Open(std::make_unique<MemorySource>(image), path, error);
+    ASSERT_TRUE(shadow) << error;
+    ASSERT_TRUE(shadow->Read(0, back.size(), back.data()));
+    EXPECT_TRUE(back == expected) << "the shadow outlives its source";
+    shadow.reset();
+    EXPECT_FALSE(DAShadowImageSource::Open(std::make_unique<MemorySource>(image + "x"), path, error));
+    ::unlink(path.c_str());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // (python3-dbusmock): which calls it makes, and what it makes of the answers.
 #include "base/MacErrors.h"
 #include "diskarbitration/DAMessages.h"
+#include "diskarbitration/DAPutAway.h"
+#include "diskarbitration/DASystemDisks.h"
 #include "diskarbitration/DAVolumeManager.h"
 #include "diskarbitration/DiskArbTesting.h"
 #include "diskarbitration/DiskArbitration.h"
@@ -14,14 +16,27 @@
 
 namespace {
 
-// A disk the system has, so that the manager knows its name.
+// A disk the system has, so that the manager knows its name: a whole disk
+// of which nothing is mounted where there is one (putting it away would
+// otherwise rightly leave it in).
 std::string SomeBlockDevice() {
     std::error_code error;
+    std::string any;
     for (const auto& entry : std::filesystem::directory_iterator("/sys/class/block", error)) {
         std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos) return name;
+        if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos) continue;
+        if (any.empty()) any = name;
+        std::string whole;
+        if (!DiskWholeDiskName(name, whole) || whole != name) continue;
+        std::vector<std::string> parts;
+        DiskListPartitions(name, parts);
+        parts.push_back(name);
+        bool mounted = false;
+        for (const std::string& part : parts)
+            mounted = mounted || !DASystemDisks::MountPoints(part).empty();
+        if (!mounted) return name;
     }
-    return {};
+    return any;
 }
 
 class UDisks2Manager : public ScriptedUDisks2Test {
@@ -70,6 +85,19 @@ TEST_F(UDisks2Manager, MountsAndEjectsThroughTheDaemon) {
     EXPECT_NE(calls.find("Mount"), std::string::npos) << calls;
     EXPECT_NE(calls.find("Eject"), std::string::npos) << calls;
     EXPECT_EQ(manager->Mount("nosuchdisk0", point), ioErr) << "an object the daemon lacks";
+}
+
+// Putting away goes to the daemon itself, not through the program's
+// client: nothing of the disk stays mounted, so its drive is ejected.
+TEST_F(UDisks2Manager, PuttingAwayAsksTheDaemonToEjectTheDrive) {
+    std::unique_ptr<DAVolumeManager> manager = DAMakeUDisks2Manager();
+    ASSERT_TRUE(manager) << "udisks2 answers on the bus";
+    DASetTestVolumeManager(manager.get());
+    const OSStatus status = DAPutAwayDisk(("/dev/" + fDisk).c_str());
+    DASetTestVolumeManager(nullptr);
+    EXPECT_EQ(status, noErr);
+    std::string calls = Calls();
+    EXPECT_NE(calls.find("Eject"), std::string::npos) << calls;
 }
 
 // The daemon's announcements of new block devices: a device of no medium,

@@ -156,3 +156,45 @@ TEST(NameCodecTest, DecodingAndEncodingGiveBackTheBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// A file's id leads back to it wherever it went; what is gone, a folder and
+// an id never given do not resolve.
+TEST_F(SpecTest, FileIDsResolveToTheFileWhereverItWent) {
+    WriteFile("a", "a");
+    ASSERT_EQ(::mkdir(Path("sub").c_str(), 0700), 0);
+    FSCatalogInfo folder = InfoOf(Ref());
+    FSCatalogInfo sub = InfoOf(Ref("sub"));
+    const UInt32 fileID = InfoOf(Ref("a")).nodeID;
+    Str255 name{};
+    auto resolve = [&](UInt32 id) {
+        HParamBlockRec pb{};
+        pb.fidParam.ioVRefNum = folder.volume;
+        pb.fidParam.ioFileID = SInt32(id);
+        pb.fidParam.ioNamePtr = name;
+        OSErr err = PBResolveFileIDRefSync(&pb);
+        EXPECT_EQ(pb.fidParam.ioResult, err);
+        return std::make_pair(err, pb.fidParam.ioSrcDirID);
+    };
+    EXPECT_EQ(resolve(fileID), std::make_pair(noErr, SInt32(folder.nodeID)));
+    EXPECT_EQ(Pascal(name), "a");
+
+    FSRef ref = Ref("a"), destination = Ref("sub");
+    ASSERT_EQ(FSMoveObject(&ref, &destination, nullptr), noErr);
+    FSRef moved = Ref("sub/a");
+    ASSERT_EQ(FSRenameUnicode(&moved, 1, Units("b").data(), 0, nullptr), noErr);
+    EXPECT_EQ(resolve(fileID), std::make_pair(noErr, SInt32(sub.nodeID))) << "moved and renamed";
+    EXPECT_EQ(Pascal(name), "b");
+
+    const struct {
+        UInt32 id;
+        OSErr err;
+    } refused[] = {{sub.nodeID, notAFileErr}, {0, fidNotFound}, {2, fidNotFound}, {0x7FFFFFF0, fidNotFound}};
+    for (const auto& c : refused)
+        EXPECT_EQ(resolve(c.id).first, c.err) << c.id;
+    ASSERT_EQ(::unlink(Path("sub/b").c_str()), 0);
+    EXPECT_EQ(resolve(fileID).first, fidNotFound) << "deleted behind the File Manager's back";
+}
+
+} // namespace

@@ -1,6 +1,6 @@
-// While it lives, the system starts nothing for a disc that is mounted: the
-// AutoPlay preference is switched off, and put back as it was afterwards.
-// The volumes of a copied disc are mounted again under it.
+// While it lives, the system starts nothing for a disc that appears: the
+// volumes of a copied disc are mounted again without a player or a window
+// coming up for them.
 #pragma once
 
 #include "src/builders/hfs/UHFS.h"
