@@ -2,6 +2,7 @@
 #include "src/contents/hfs/CDataHFSVolume.h"
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/app/scripting/CDiscAE.h"
+#include "src/app/scripting/CVideoAssetsAE.h"
 
 #include "appleevents/AERegistry.h"
 #include "base/Clock.h"
@@ -770,6 +771,8 @@ DescType CDiscAE::PropertyType(DescType property) {
         return typeBoolean;
     case 'Volu':
         return 'file';
+    case 'VAst':
+        return typeAEList;
     case 'isoF':
     case 'isoN':
     case 'fsTY':
@@ -832,6 +835,8 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         return GetWriteSpeedDesc(result);
     case 'pVFo':
         return CreateEnumDesc('pVFo', CodeOf(kVideoFormats, KavorPrefs()->GetVideoFormat()), result);
+    case 'VAst':
+        return CVideoAssetsAE::GetAssetsDesc(RequireDisc(), result);
     case 'pMen':
         return CreateBooleanDesc(KavorPrefs()->GetMakeOnDiscMenu(), result);
     case kCDTextProperty:
