@@ -8,6 +8,7 @@ refused by name, the write limits told as notes, and the converted-items
 folder cleaned at quit.
 Usage: video_disc_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import plistlib
 import re
 import struct
 import subprocess
@@ -292,6 +293,37 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.assertIn("“notes.txt” cannot be put on a video disc", run.stderr)
         self.assertEqual([a["pnam"] for a in self.assets()], ["movie"])
         self.quit()
+
+    def make_bundle(self, members):
+        """A project bundle whose ProjectData lists the members as file URLs
+        and paths, by turns."""
+        bundle = os.path.join(self.home, "Trip.dvdproj")
+        os.makedirs(os.path.join(bundle, "Contents", "Resources"))
+        children = {"Count": str(len(members))}
+        for i, path in enumerate(members, 1):
+            children[str(i)] = {"Asset filename": ("file://" + path) if i % 2 else path, "Kind": "movie"}
+        project = {"Asset folder": {"Base info": {"Children": children}}, "Menus": {"Theme": "plain"}}
+        with open(os.path.join(bundle, "Contents", "Resources", "ProjectData"), "wb") as f:
+            plistlib.dump(project, f, fmt=plistlib.FMT_XML)
+        return bundle
+
+    def test_a_project_bundle_adds_the_media_its_project_lists(self):
+        lost = os.path.join(self.media, "lost movie.mov")
+        members = [self.items[0], self.items[3], lost, self.items[2]]
+        bundle = self.make_bundle(members)
+        with open(os.path.join(bundle, "Contents", "Resources", "ProjectData"), "rb") as f:
+            listed = plistlib.load(f)["Asset folder"]["Base info"]["Children"]
+        expected = [listed[str(i)]["Asset filename"].replace("file://", "")
+                    for i in range(1, int(listed["Count"]) + 1)]
+        expected.remove(lost)
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", self.items[1])
+        run = self.kavorctl("add", bundle)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual([a["Path"] for a in self.assets()], [self.items[1]] + expected)
+        err = self.quit()
+        self.assertIn("“lost movie.mov” of the project “Trip.dvdproj” could not be found", run.stderr + err)
 
     def write_refusal(self, *items):
         self.run_ok("add", *items)

@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/app/CKavorPrefs.h"
+#include "src/assets/model/CIDVDProject.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/UAssetRecord.h"
 #include "src/assets/model/UKavorMediaAsset.h"
@@ -109,16 +110,50 @@ void CDataMediaAssetList::CalculateNumSectors() {
 // held.
 OSErr CDataMediaAssetList::UseFSSpec(const TFSSpec* spec, void*) {
     if (!spec) LException::Throw(paramErr);
-    CFileInfo info(*spec);
+    if (spec->IsFolder() && CIDVDProject::IsValidIDVDProject(*spec)) AddProject(*spec);
+    else AddFile(*spec);
+    return noErr;
+}
+
+void CDataMediaAssetList::AddFile(const TFSSpec& file) {
+    CFileInfo info(file);
     std::unique_ptr<KavorMediaAsset> asset;
     try {
         asset = UKavorMediaAsset::CreateMediaAsset(info);
     } catch (const LException& e) {
         if (e.GetErrorCode() != kSilentStop) throw;
-        LException::Throw(paramErr, TCFString(kMessages, kNotMediaItem).PlugParams(spec->GetDisplayName()));
+        LException::Throw(paramErr, TCFString(kMessages, kNotMediaItem).PlugParams(file.GetDisplayName()));
     }
     fAssets.InsertAsset(asset.release(), KavorMediaAssetList::kAppend);
-    return noErr;
+}
+
+void CDataMediaAssetList::AddMember(const TFSSpec& member, std::vector<TCFString>& refused) {
+    try {
+        AddFile(member);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() != paramErr || e.GetMessage().IsEmpty()) throw;
+        refused.push_back(e.GetMessage());
+    }
+}
+
+// The project's list ends at its first index without a file name; members
+// that are folders are passed over.
+void CDataMediaAssetList::AddProject(const TFSSpec& bundle) {
+    CIDVDProject project(bundle);
+    std::vector<TCFString> missing, refused;
+    TFSSpec member;
+    for (long n = 1; n <= project.NumAssets() && project.GetNthAssetLocation(n, member); ++n) {
+        if (!member.Exists()) missing.push_back(member.GetName());
+        else if (!member.IsFolder()) AddMember(member, refused);
+    }
+    for (const TCFString& note : refused) {
+        UMessenger::ParamText(note, TCFString(), TCFString(), TCFString());
+        UMessenger::PostMessage(kMessages, kMissingItem);
+    }
+    for (const TCFString& name : missing) {
+        UMessenger::ParamText(name, bundle.GetDisplayName(), TCFString(), TCFString());
+        UMessenger::PostMessage(kMessages, kMissingMemberItem);
+    }
 }
 
 Boolean CDataMediaAssetList::RequiresFSSpec(const TFSSpec& spec) {

@@ -12,6 +12,7 @@ public:
     static constexpr short kMessages = 8140;
     static constexpr short kMissingItem = 1;
     static constexpr short kNotMediaItem = 2;
+    static constexpr short kMissingMemberItem = 8;
 
     CDataMediaAssetList();
     ~CDataMediaAssetList() override;
@@ -39,6 +40,11 @@ public:
 
 private:
     long Capacity() const;
+    void AddFile(const TFSSpec& file);
+    // The media of a project bundle in its place; members that cannot be
+    // found are named, the others added.
+    void AddProject(const TFSSpec& bundle);
+    void AddMember(const TFSSpec& member, std::vector<TCFString>& refused);
 
     KavorMediaAssetList fAssets;
     TCFString fDescription;
