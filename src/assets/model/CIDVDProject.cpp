@@ -125,14 +125,22 @@ CFDictionaryRef CIDVDProject::GetIndChild(CFDictionaryRef children, long n) {
 
 long CIDVDProject::NumAssets() const { return GetChildCount(GetAssetFolderBaseChildren()); }
 
-bool CIDVDProject::GetNthAssetLocation(long n, TFSSpec& location) const {
+bool CIDVDProject::GetNthAssetPath(long n, std::string& path) const {
     CFDictionaryRef children = GetAssetFolderBaseChildren();
     if (!children || n < 1 || n > GetChildCount(children)) return false;
     CFStringRef name = StringUnder(GetIndChild(children, n), "Asset filename");
     char text[1024];
     if (!name || !CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8)) return false;
+    path = PathOf(text);
+    return true;
+}
+
+// A location whose folders do not exist cannot be named as an item.
+bool CIDVDProject::GetNthAssetLocation(long n, TFSSpec& location) const {
+    std::string path;
+    if (!GetNthAssetPath(n, path)) return false;
     try {
-        location = TFSSpec(PathOf(text).c_str());
+        location = TFSSpec(path.c_str());
     } catch (const LException&) {
         return false;
     }

@@ -6,6 +6,8 @@
 #include "corefoundation/CFDictionary.h"
 #include "src/foundation/files/TFSSpec.h"
 
+#include <string>
+
 class CIDVDProject {
 public:
     static constexpr SInt64 kShortestData = 100;
@@ -19,6 +21,9 @@ public:
     static bool IsValidIDVDProject(const TFSSpec& bundle);
     long NumAssets() const;
     bool GetNthAssetLocation(long n, TFSSpec& location) const;
+    // The path the project gives for asset n (a file URL decoded), whether
+    // or not something lies there.
+    bool GetNthAssetPath(long n, std::string& path) const;
 
     static CFDictionaryRef GetProjectDictionary(const TFSSpec& bundle);
     static CFDictionaryRef ImportXMLFile(const TFSSpec& file);

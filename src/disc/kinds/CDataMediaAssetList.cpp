@@ -141,10 +141,13 @@ void CDataMediaAssetList::AddMember(const TFSSpec& member, std::vector<TCFString
 void CDataMediaAssetList::AddProject(const TFSSpec& bundle) {
     CIDVDProject project(bundle);
     std::vector<TCFString> missing, refused;
-    TFSSpec member;
-    for (long n = 1; n <= project.NumAssets() && project.GetNthAssetLocation(n, member); ++n) {
-        if (!member.Exists()) missing.push_back(member.GetName());
-        else if (!member.IsFolder()) AddMember(member, refused);
+    std::string path;
+    for (long n = 1; n <= project.NumAssets() && project.GetNthAssetPath(n, path); ++n) {
+        TFSSpec member;
+        if (!project.GetNthAssetLocation(n, member) || !member.Exists())
+            missing.push_back(TCFString(path.substr(path.find_last_of('/') + 1).c_str(), kCFStringEncodingUTF8));
+        else if (!member.IsFolder())
+            AddMember(member, refused);
     }
     for (const TCFString& note : refused) {
         UMessenger::ParamText(note, TCFString(), TCFString(), TCFString());
