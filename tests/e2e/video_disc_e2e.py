@@ -353,6 +353,33 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.assertIn("A slide show holds at most 99 pictures, and “many” holds more", said)
         self.quit()
 
+    def test_a_write_cleans_the_converted_items_folder_by_the_rule(self):
+        """Rule 1 cleans after every write, rule 2 (the default) only at
+        quit, rule 5 never; temporaries go after any write, the user's own files never."""
+        for rule, encoding_goes in ((1, True), (2, False), (5, False)):
+            with self.subTest(rule=rule):
+                folder = os.path.join(self.home, "Documents", "Kavor Converted Items")
+                os.makedirs(folder, exist_ok=True)
+                made = {"old.m2v": encoding_goes, "half.tmp": True, "mine.txt": False}
+                past = time.time() - 3600
+                for name in made:
+                    path = os.path.join(folder, name)
+                    with open(path, "w") as f:
+                        f.write("x\n")
+                    os.utime(path, (past, past))
+                prefs = os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist")
+                os.makedirs(os.path.dirname(prefs), exist_ok=True)
+                with open(prefs, "wb") as f:
+                    plistlib.dump({"Clean Converted Items": rule}, f)
+                self.start("--headless", "--no-scan")
+                self.run_ok("make", "files-and-folders")
+                self.run_ok("add", self.items[3])
+                self.run_ok("save-image", "--quiet", os.path.join(self.home, "out%d.iso" % rule))
+                for name, goes in made.items():
+                    self.assertEqual(os.path.exists(os.path.join(folder, name)), not goes, name)
+                self.kavorctl("quit", "--saving", "no")
+                self.ended()
+
     def test_the_converted_items_folder_is_cleaned_at_quit(self):
         folder = os.path.join(self.home, "Documents", "Kavor Converted Items")
         os.makedirs(os.path.join(folder, "work.tmp"))
