@@ -10,6 +10,7 @@
 #include "src/disc/kinds/CCopyDisc.h"
 #include "src/disc/kinds/CDVDDisc.h"
 #include "src/disc/kinds/CMP3Disc.h"
+#include "src/disc/kinds/CVideoDisc.h"
 #include "src/disc/CDisc.h"
 #include "src/disc/kinds/CFilesNFoldersDisc.h"
 #include "src/disc/kinds/CHFSDisc.h"
@@ -73,6 +74,8 @@ CDisc* UDisc::NewDisc(short code) {
         return new CCopyDisc;
     case 16:
         return new CMP3Disc;
+    case 18:
+        return new CVideoDisc;
     case 19:
         return new CBinCueDisc;
     default:

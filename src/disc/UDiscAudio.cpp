@@ -39,6 +39,7 @@ constexpr short kNotSoundItem = 40;
 // The file system of an audio CD's volume, and the name of a new disc.
 constexpr UInt16 kAudioCDFileSystem = 0x4A48;
 constexpr short kDiscNames = 215;
+constexpr short kVideoDiscType = 18;
 constexpr short kUntitledItem = 8;
 
 // The dragged region's file: a classic file specification at byte 8
@@ -316,7 +317,9 @@ CISOBuilder* UDisc::GetISOBuilder(CDisc* disc, bool mustExist) {
 
 TCFString UDisc::GetDiscNameForDisplay(CDisc* disc) {
     if (!disc) return TCFString();
-    if (disc->GetDiscType() == CDisc::kAudioDiscType) return disc->GetDiscName();
+    // Audio and video discs carry their names themselves, not in a volume.
+    if (disc->GetDiscType() == CDisc::kAudioDiscType || disc->GetDiscType() == kVideoDiscType)
+        return disc->GetDiscName();
     CISOBuilder* builder = GetISOBuilder(disc, false);
     return builder && builder->GetRoot() ? builder->GetVolumeName() : TCFString();
 }

@@ -60,17 +60,31 @@ TEST_F(DocumentTest, TheCurrentTypeAgainChangesNothing) {
     EXPECT_EQ(document.GetDiscPane(), discPane);
 }
 
-// Types above 19, and types whose disc or controller this program lacks,
-// are refused with the data disc staying current.
+// Types above 19 are refused with the data disc staying current.
 TEST_F(DocumentTest, RefusedTypesLeaveTheCurrentDisc) {
     CRiduDORURDoc& document = StartWithDocument();
     CDisc* data = document.GetDisc();
-    for (short discType : {20, 18}) {
+    for (short discType : {20}) {
         EXPECT_EQ(CodeOf([&] { document.SetDiscType(discType); }), paramErr) << discType;
         EXPECT_EQ(document.GetDisc(), data) << discType;
         EXPECT_EQ(document.GetDiscType(), 13) << discType;
         EXPECT_EQ(document.GetKeptDisc(discType), nullptr) << discType;
     }
+}
+
+// The video disc, of every video format, becomes current with its asset
+// track; its name follows the format.
+TEST_F(DocumentTest, TheVideoTypeShowsAVideoDisc) {
+    CRiduDORURDoc& document = StartWithDocument();
+    document.SetDiscSubtype(12);
+    EXPECT_EQ(document.GetDiscType(), 18);
+    ASSERT_NE(document.GetDisc(), nullptr);
+    EXPECT_EQ(document.GetDisc()->GetNumTracks(), 1);
+    EXPECT_TRUE(document.GetDisc()->IsEmpty());
+    document.GetDisc()->SetDiscName(TCFString("Trip DVD"));
+    document.SetDiscSubtype(10);
+    EXPECT_EQ(document.GetDisc()->GetDiscSubtype(), 10);
+    EXPECT_EQ(document.GetDisc()->GetDiscName(), TCFString("Trip CD"));
 }
 
 // A DVD holds its files on the same data pane as a files-and-folders disc.

@@ -107,10 +107,10 @@ TEST_F(DocumentTest, AnAssetThatAppearsWhileDocumentsOpenWaitsAndLaterAsksForThe
     EXPECT_EQ(CodeOf([&] { document.MediaAssetDetected(camera); }), 0);
     application->SetOpeningDocuments(false);
     EXPECT_EQ(EntriesOf(document), (Entries{{camera, 0}}));
-    // Once nothing holds it back, a new asset asks for the video disc type,
-    // which this program refuses.
+    // Once nothing holds it back, a new asset asks for the video disc type;
+    // taking camcorder assets into it is refused still.
     EXPECT_EQ(CodeOf([&] { document.MediaAssetDetected(Asset(0x20)); }), paramErr);
-    EXPECT_EQ(document.GetDiscType(), 13) << "the disc type stays";
+    EXPECT_EQ(document.GetDiscType(), 18);
 }
 
 } // namespace

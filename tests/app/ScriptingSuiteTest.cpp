@@ -168,11 +168,11 @@ TEST_F(ScriptingTest, MakingAKindSwitchesTheDiscAndAnswersTheDiscObject) {
     EXPECT_EQ(CAppleEventObject::TokenToPtr(&token), document.GetDiscAE());
     AEDisposeDesc(&token);
     AEDisposeDesc(&answer);
-    // Kinds whose disc is not in this program are refused.
+    // The video disc.
     AppleEvent video = NewEvent(kAECoreSuite, kAECreateElement);
     PutCode(&video, keyAEObjectClass, typeType, 'dVCD');
-    EXPECT_EQ(Send(video), paramErr);
-    EXPECT_EQ(document.GetDiscType(), 13);
+    EXPECT_EQ(Send(video), noErr);
+    EXPECT_EQ(document.GetDiscType(), 18);
     // A disc copy shows its own pane.
     AppleEvent copy = NewEvent(kAECoreSuite, kAECreateElement);
     PutCode(&copy, keyAEObjectClass, typeType, 'dCPY');

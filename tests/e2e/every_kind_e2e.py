@@ -5,9 +5,8 @@ program saved itself, a disc in the emulated drive), saved as an image and
 written to the emulated recorder, both read back from outside (xorriso,
 isoinfo and 7z for volumes; bchunk for audio) and compared file by file by
 sha256 and sample by sample. Kinds this machine cannot feed (a Mac part
-needs a mounted HFS volume, a SCSI device, a CD-i application) and the
-video discs this program does not make yet are refused with the program's
-own words and a failing kavorctl.
+needs a mounted HFS volume, a SCSI device, a CD-i application) are refused
+with the program's own words and a failing kavorctl.
 Usage: every_kind_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import hashlib
 import os
@@ -318,19 +317,10 @@ class RefusedKindTest(EveryKindCase):
 
     def test_kinds_not_made_here(self):
         """Each refusal names what cannot be made and why, in one sentence."""
-        video_cd = "A Video CD cannot be made: this program does not make Video CDs yet."
         cases = (
             ([("make", "cd-i")], ("add", self.awkward_folder()),
              "kavorctl: error -1302: A CD-i disc is made from one CD-i disc image, a file of 2352-byte sectors,"
              " so a folder cannot be added to it."),
-            ([], ("make", "video"), "kavorctl: error -50: " + video_cd),
-            ([("make", "files-and-folders")], ("set", "video-format", "vcd"), "kavorctl: error -50: " + video_cd),
-            ([("make", "files-and-folders")], ("set", "video-format", "svcd"),
-             "kavorctl: error -50: A Super Video CD cannot be made: this program does not make Super Video CDs"
-             " yet."),
-            ([("make", "audio")], ("set", "video-format", "dvd"),
-             "kavorctl: error -50: A DVD-Video disc cannot be made: this program does not make DVD-Video discs"
-             " yet."),
         )
         for steps, failing, message in cases:
             with self.subTest(failing=failing):

@@ -90,15 +90,14 @@ CDiscPane* CRiduDORURDoc::CreateDiscPane(short discType) {
     return CDiscPane::NewDiscPane(discType, fKavorPane, this, &box);
 }
 
-// The video family has no controller in this program: null for it.
+// The video disc is shown by the document's disc pane until its own
+// window controller joins.
 CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
     switch (discType) {
     case 6:
         return fAudioController;
     case 15:
         return fCopyController;
-    case 18:
-        return nullptr;
     case 13:
         return fDataController;
     case 14:

@@ -3,6 +3,7 @@
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/UScriptTerms.h"
+#include "src/app/scripting/CVideoAssetsAE.h"
 
 #include "appleevents/AERegistry.h"
 #include "base/Clock.h"
@@ -802,6 +803,8 @@ DescType CDiscAE::PropertyType(DescType property) {
         return typeBoolean;
     case 'Volu':
         return 'file';
+    case 'VAst':
+        return typeAEList;
     case 'isoF':
     case 'isoN':
     case 'fsTY':
@@ -905,6 +908,8 @@ void CDiscAE::GetPropertyValue(DescType property, AEDesc* result) {
         return GetWriteSpeedDesc(result);
     case 'pVFo':
         return CreateEnumDesc('pVFo', CodeOf(kVideoFormats, KavorPrefs()->GetVideoFormat()), result);
+    case 'VAst':
+        return CVideoAssetsAE::GetAssetsDesc(RequireDisc(), result);
     case 'pMen':
         return CreateBooleanDesc(KavorPrefs()->GetMakeOnDiscMenu(), result);
     case kCDTextProperty:

@@ -18,6 +18,7 @@
 #include "src/contents/vcd/CDataVCD.h"
 #include "src/contents/vcd/CDataVCDImage.h"
 #include "src/contents/xa/CDataXAImage.h"
+#include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/disc/tracks/CTrackData.h"
 #include "src/foundation/core/LException.h"
 
@@ -62,6 +63,8 @@ CTrackData* UTrackData::CreateTrackData(short code) {
         return new CAudioDiscImageTrack;
     case 19:
         return new CDataSoundQT;
+    case 20:
+        return new CDataMediaAssetList;
     default:
         LException::Throw(paramErr);
     }
@@ -86,5 +89,6 @@ short UTrackData::GetTrackDataType(CTrackData* content) {
     if (typeid(*content) == typeid(CDataSound)) return 9;
     if (typeid(*content) == typeid(CAudioDiscImageTrack)) return 18;
     if (typeid(*content) == typeid(CDataSoundQT)) return 19;
+    if (typeid(*content) == typeid(CDataMediaAssetList)) return 20;
     LException::Throw(paramErr);
 }

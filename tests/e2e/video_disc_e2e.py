@@ -1,0 +1,402 @@
+#!/usr/bin/env python3
+"""Video discs made by the real program driven by kavorctl: movies, MPEG
+files, pictures and folders of pictures added, described as ffprobe reads
+them, named after the video format, saved and read back after a restart
+(the document's asset list decoded here from its record), items whose files
+vanished left out with a note that names them, files that are no media
+refused by name, the write limits told as notes, and the converted-items
+folder cleaned at quit.
+Usage: video_disc_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import os
+import plistlib
+import re
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kavor_e2e  # noqa: E402
+from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE  # noqa: E402
+
+KINDS = {1: "video", 2: "mpeg", 3: "picture", 4: "slide show"}
+FIELDS = ("kind", "pnam", "Dsc1", "Dsc2", "Itms", "Dura", "Widt", "Heig", "FRat", "Size", "Path")
+
+
+def ffmpeg(*words):
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
+
+
+def probe(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_format", "-show_streams", path], capture_output=True,
+                         text=True, timeout=PATIENCE, check=True).stdout
+    fields, section = {}, ""
+    for line in out.splitlines():
+        if line == "[FORMAT]":
+            section = "format."
+        elif line == "[STREAM]":
+            section = "stream."
+        elif "=" in line:
+            key, value = line.split("=", 1)
+            fields.setdefault(section + key, value)
+    return fields
+
+
+def video_stream(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=width,height,r_frame_rate", "-of", "default=nw=1", path],
+                         capture_output=True, text=True, timeout=PATIENCE, check=True).stdout
+    return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+
+def parse_assets(text):
+    """The records kavorctl prints, one line an asset, in the fields' order."""
+    assets = []
+    for line in text.splitlines():
+        line = line.strip()
+        if not line.startswith("{"):
+            continue
+        record, rest = {}, line[1:-1]
+        keys = [k for k in FIELDS if k + ": " in rest]
+        spots = sorted((rest.index(k + ": "), k) for k in keys)
+        for i, (at, key) in enumerate(spots):
+            end = spots[i + 1][0] - 2 if i + 1 < len(spots) else len(rest)
+            record[key] = rest[at + len(key) + 2:end]
+        assets.append(record)
+    return assets
+
+
+# --- The document's asset list, read from its resource fork
+
+def resource_fork(path):
+    """The resource fork of the AppleDouble file beside a document."""
+    folder, name = os.path.split(path)
+    with open(os.path.join(folder, "._" + name), "rb") as f:
+        data = f.read()
+    count = struct.unpack(">H", data[24:26])[0]
+    for i in range(count):
+        entry, offset, length = struct.unpack(">III", data[26 + 12 * i:38 + 12 * i])
+        if entry == 2:
+            return data[offset:offset + length]
+    raise AssertionError("no resource fork")
+
+
+def resource(fork, kind, wanted):
+    data_at, map_at = struct.unpack(">II", fork[0:8])
+    type_list = map_at + struct.unpack(">H", fork[map_at + 24:map_at + 26])[0]
+    types = struct.unpack(">H", fork[type_list:type_list + 2])[0] + 1
+    for t in range(types):
+        at = type_list + 2 + 8 * t
+        code, count, refs = struct.unpack(">4sHH", fork[at:at + 8])
+        if code != kind:
+            continue
+        for r in range(count + 1):
+            ref = type_list + refs + 12 * r
+            rid, _, attrs_offset = struct.unpack(">hHI", fork[ref:ref + 8])
+            if rid == wanted:
+                start = data_at + (attrs_offset & 0xFFFFFF)
+                length = struct.unpack(">I", fork[start:start + 4])[0]
+                return fork[start + 4:start + 4 + length]
+    raise AssertionError("no %r %d" % (kind, wanted))
+
+
+class Record:
+    """A reader of the asset-list record: big-endian words, strings as UTF-16
+    unit counts and units, 64-bit values low word first."""
+
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, n):
+        piece = self.data[self.at:self.at + n]
+        assert len(piece) == n, "record ends early"
+        self.at += n
+        return piece
+
+    def word(self):
+        return struct.unpack(">i", self.take(4))[0]
+
+    def flag(self):
+        return self.take(1)[0]
+
+    def int64(self):
+        low, high = struct.unpack(">II", self.take(8))
+        return high << 32 | low
+
+    def string(self):
+        count = struct.unpack(">I", self.take(4))[0]
+        return self.take(2 * count).decode("utf-16-be")
+
+    def file_info(self):
+        alias = self.take(struct.unpack(">I", self.take(4))[0])
+        self.int64()  # the preview time
+        return alias
+
+    def asset(self):
+        asset = {"type": self.word()}
+        asset["file"] = self.file_info() if self.flag() else None
+        asset["audio"] = self.file_info() if self.flag() else None
+        self.take(50)  # the video settings
+        self.take(30)  # the audio settings
+        asset["start"], asset["end"] = self.int64(), self.int64()
+        asset["descriptions"] = []
+        for _ in range(3):
+            asset["descriptions"].append((self.string(), self.flag()))
+        asset["preview"] = self.int64()
+        if asset["type"] in (1, 2):
+            asset["chapter minutes"] = self.word()
+            asset["chapters"] = [self.int64() for _ in range(self.word())]
+        elif asset["type"] == 4:
+            asset["seconds"] = self.word()
+            asset["slides"] = []
+            if self.flag():
+                self.word()
+                self.string()
+                asset["slides"] = [self.asset() for _ in range(self.word())]
+        return asset
+
+    def asset_list(self):
+        version, count = self.word(), self.word()
+        assets = [self.asset() for _ in range(count)]
+        description = self.string()
+        tail = [self.word() for _ in range(4)]
+        assert self.at == len(self.data), "bytes after the record"
+        return version, assets, description, tail
+
+
+class VideoDiscTest(ScriptHelpers, PrivateHome):
+    def setUp(self):
+        super().setUp()
+        self.need("ffmpeg", "ffprobe")
+        media = os.path.join(self.home, "media")
+        os.makedirs(os.path.join(media, "Holidays"))
+        self.media = media
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=3", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=3", "-c:v", "mpeg4", "-c:a", "aac", os.path.join(media, "movie.mp4"))
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=352x240:rate=30000/1001:d=2", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=2", "-target", "ntsc-vcd", os.path.join(media, "clip.mpg"))
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:d=2", "-f", "lavfi", "-i",
+               "sine=sample_rate=48000:d=2", "-target", "pal-dvd", os.path.join(media, "Ünïcode dvd.mpg"))
+        for name in ("a.png", "b.jpg"):
+            ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:d=1", "-frames:v", "1",
+                   os.path.join(media, "Holidays", name))
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=200x100:d=1", "-frames:v", "1", os.path.join(media, "still.png"))
+        self.items = [os.path.join(media, n) for n in ("movie.mp4", "clip.mpg", "Ünïcode dvd.mpg", "still.png",
+                                                       "Holidays")]
+
+    def assets(self):
+        return parse_assets(self.run_ok("get", "assets"))
+
+    def quit(self):
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        return err
+
+    def test_added_items_are_described_as_ffprobe_reads_them(self):
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", *self.items)
+        assets = self.assets()
+        self.assertEqual([a["kind"] for a in assets], ["video", "mpeg", "mpeg", "picture", "slide show"])
+        self.assertEqual([a["Path"] for a in assets], self.items)
+        self.assertEqual([a["pnam"] for a in assets], ["movie", "clip", "Ünïcode dvd", "still", "Holidays"])
+        for asset, path in zip(assets[:4], self.items[:4]):
+            stream = video_stream(path)
+            self.assertEqual(int(asset["Widt"]), int(stream["width"]), path)
+            self.assertEqual(int(asset["Heig"]), int(stream["height"]), path)
+            self.assertEqual(int(asset["Size"]), os.path.getsize(path), path)
+            if asset["kind"] == "picture":
+                continue
+            num, den = (int(x) for x in stream["r_frame_rate"].split("/"))
+            self.assertAlmostEqual(float(asset["FRat"]), num / den, delta=0.01, msg=path)
+            seconds = float(probe(path)["format.duration"])
+            self.assertAlmostEqual(int(asset["Dura"]) / 90000, seconds, delta=0.1, msg=path)
+            minutes, secs = divmod(int(asset["Dura"]) // 90000, 60)
+            self.assertEqual(asset["Dsc2"], "%02d:%02d" % (minutes, secs), path)
+        self.assertEqual(assets[4]["Itms"], "2")
+        self.assertEqual(assets[4]["Dsc1"], "2 slides")
+        self.assertEqual(assets[4]["Dsc2"], "00:10")
+        self.quit()
+
+    def test_the_disc_name_follows_the_video_format(self):
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("set", "title", "Summer DVD trip")
+        for fmt, name in (("vcd", "Summer CD trip"), ("svcd", "Summer CD trip"), ("dvd", "Summer DVD trip")):
+            self.run_ok("set", "video-format", fmt)
+            self.assertEqual(self.run_ok("get", "video-format").strip(), fmt)
+            self.assertEqual(self.run_ok("get", "name").strip(), name)
+        self.run_ok("set", "title", "Plain")
+        self.run_ok("set", "video-format", "vcd")
+        self.assertEqual(self.run_ok("get", "name").strip(), "Plain")
+        self.quit()
+
+    def test_a_saved_document_gives_back_its_assets_after_a_restart(self):
+        document = os.path.join(self.home, "trip.kavor")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", *self.items)
+        before = self.assets()
+        self.run_ok("save", document)
+        self.quit()
+
+        version, saved, _, tail = Record(resource(resource_fork(document), b"TRCK", 1)).asset_list()
+        self.assertEqual(version, 0x0100)
+        self.assertEqual([KINDS[a["type"]] for a in saved], [a["kind"] for a in before])
+        self.assertEqual([a["descriptions"][0] for a in saved], [("", 0)] * 5)
+        self.assertEqual([a["start"] for a in saved], [0] * 5)
+        self.assertEqual(len(saved[4]["slides"]), 2)
+        self.assertEqual(saved[0]["preview"], 90000)
+        for asset, path in zip(saved, self.items):
+            self.assertIn(os.path.basename(path).encode(), asset["file"] + asset["file"].replace(b"\x00", b""))
+        self.assertEqual(len(tail), 4)
+
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", document)
+        self.assertEqual(self.assets(), before)
+        self.quit()
+
+    def test_a_vanished_file_is_named_and_the_rest_of_the_disc_opens(self):
+        document = os.path.join(self.home, "gone.kavor")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", *self.items)
+        self.run_ok("save", document)
+        self.quit()
+        os.remove(self.items[1])
+        os.remove(os.path.join(self.media, "Holidays", "b.jpg"))
+        self.start("--headless", "--no-scan")
+        opened = self.kavorctl("open", document)
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+        assets = self.assets()
+        self.assertEqual([a["pnam"] for a in assets], ["movie", "Ünïcode dvd", "still", "Holidays"])
+        self.assertEqual(assets[3]["Itms"], "1")
+        err = self.quit()
+        told = opened.stderr + err
+        self.assertIn("clip.mpg", told)
+        self.assertIn("b.jpg", told)
+        self.assertIn("left out of the video disc", told)
+
+    def test_a_file_that_is_no_media_is_refused_by_name_and_the_disc_keeps_its_items(self):
+        notes = os.path.join(self.media, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("not a movie\n")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", self.items[0])
+        run = self.kavorctl("add", notes)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("“notes.txt” cannot be put on a video disc", run.stderr)
+        self.assertEqual([a["pnam"] for a in self.assets()], ["movie"])
+        self.quit()
+
+    def make_bundle(self, members):
+        """A project bundle whose ProjectData lists the members as file URLs
+        and paths, by turns."""
+        bundle = os.path.join(self.home, "Trip.dvdproj")
+        os.makedirs(os.path.join(bundle, "Contents", "Resources"))
+        children = {"Count": str(len(members))}
+        for i, path in enumerate(members, 1):
+            children[str(i)] = {"Asset filename": ("file://" + path) if i % 2 else path, "Kind": "movie"}
+        project = {"Asset folder": {"Base info": {"Children": children}}, "Menus": {"Theme": "plain"}}
+        with open(os.path.join(bundle, "Contents", "Resources", "ProjectData"), "wb") as f:
+            plistlib.dump(project, f, fmt=plistlib.FMT_XML)
+        return bundle
+
+    def test_a_project_bundle_adds_the_media_its_project_lists(self):
+        lost = os.path.join(self.media, "lost movie.mov")
+        members = [self.items[0], self.items[3], lost, self.items[2]]
+        bundle = self.make_bundle(members)
+        with open(os.path.join(bundle, "Contents", "Resources", "ProjectData"), "rb") as f:
+            listed = plistlib.load(f)["Asset folder"]["Base info"]["Children"]
+        expected = [listed[str(i)]["Asset filename"].replace("file://", "")
+                    for i in range(1, int(listed["Count"]) + 1)]
+        expected.remove(lost)
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", self.items[1])
+        run = self.kavorctl("add", bundle)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual([a["Path"] for a in self.assets()], [self.items[1]] + expected)
+        err = self.quit()
+        self.assertIn("“lost movie.mov” of the project “Trip.dvdproj” could not be found", run.stderr + err)
+
+    def write_refusal(self, *items):
+        self.run_ok("add", *items)
+        run = self.kavorctl("save-image", "--quiet", os.path.join(self.home, "out.img"))
+        self.assertNotEqual(run.returncode, 0)
+        return run.stderr
+
+    def test_the_write_limits_are_told_as_notes(self):
+        many = os.path.join(self.home, "many")
+        os.mkdir(many)
+        still = self.items[3]
+        for i in range(100):
+            os.link(still, os.path.join(many, "p%03d.png" % i))
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        # 98 items pass the limits; the disc still cannot be encoded here.
+        said = self.write_refusal(*[os.path.join(many, "p%03d.png" % i) for i in range(98)])
+        self.assertIn("Video discs cannot be written yet", said)
+        said = self.write_refusal(os.path.join(many, "p098.png"))
+        self.assertIn("A video disc holds at most 98 items", said)
+        self.quit()
+
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        said = self.write_refusal(many)
+        self.assertIn("A slide show holds at most 99 pictures, and “many” holds more", said)
+        self.quit()
+
+    def test_a_write_cleans_the_converted_items_folder_by_the_rule(self):
+        """Rule 1 cleans after every write, rule 2 (the default) only at
+        quit, rule 5 never; temporaries go after any write, the user's own files never."""
+        for rule, encoding_goes in ((1, True), (2, False), (5, False)):
+            with self.subTest(rule=rule):
+                folder = os.path.join(self.home, "Documents", "Kavor Converted Items")
+                os.makedirs(folder, exist_ok=True)
+                made = {"old.m2v": encoding_goes, "half.tmp": True, "mine.txt": False}
+                past = time.time() - 3600
+                for name in made:
+                    path = os.path.join(folder, name)
+                    with open(path, "w") as f:
+                        f.write("x\n")
+                    os.utime(path, (past, past))
+                prefs = os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist")
+                os.makedirs(os.path.dirname(prefs), exist_ok=True)
+                with open(prefs, "wb") as f:
+                    plistlib.dump({"Clean Converted Items": rule}, f)
+                self.start("--headless", "--no-scan")
+                self.run_ok("make", "files-and-folders")
+                self.run_ok("add", self.items[3])
+                self.run_ok("save-image", "--quiet", os.path.join(self.home, "out%d.iso" % rule))
+                for name, goes in made.items():
+                    self.assertEqual(os.path.exists(os.path.join(folder, name)), not goes, name)
+                self.kavorctl("quit", "--saving", "no")
+                self.ended()
+
+    def test_the_converted_items_folder_is_cleaned_at_quit(self):
+        folder = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        os.makedirs(os.path.join(folder, "work.tmp"))
+        made = {"old.m2v": True, "half.tmp": True, "mine.txt": False, "work.tmp/inner.txt": True}
+        for name in made:
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("x\n")
+        past = time.time() - 3600
+        for name in made:
+            os.utime(os.path.join(folder, name), (past, past))
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.quit()
+        for name, goes in made.items():
+            self.assertEqual(os.path.exists(os.path.join(folder, name)), not goes, name)
+
+
+if __name__ == "__main__":
+    kavor_e2e.KAVOR, kavor_e2e.KAVORCTL, kavor_e2e.REZC, kavor_e2e.SOURCE_DIR, kavor_e2e.BUNDLE_DIR = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[6:])
