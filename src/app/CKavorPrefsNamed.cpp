@@ -3,8 +3,6 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/network/server/CSizzlevoireHub.h"
 
-#include "base/Clock.h"
-#include "base/DateTimeUtils.h"
 #include "base/MacMemory.h"
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFPreferences.h"
