@@ -3,8 +3,6 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/network/server/CSizzlevoireHub.h"
 
-#include "base/Clock.h"
-#include "base/DateTimeUtils.h"
 #include "base/MacMemory.h"
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFPreferences.h"
@@ -14,6 +12,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/core/TCFType.h"
 #include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/system/UTVFormatPreference.h"
 
 namespace {
 
@@ -31,14 +30,6 @@ bool NamedBoolean(const char* key, bool defaultValue) {
 
 long InRangeOr(long value, long low, long high, long otherwise) {
     return value >= low && value <= high ? value : otherwise;
-}
-
-// The system's offset from GMT now, in seconds (east positive).
-long GMTOffset() {
-    UInt32 utc = UInt32(CurrentClock().WallNanos() / 1000000000 + kMacEpochOffset);
-    UInt32 local = utc;
-    ConvertUTCToLocalTime(utc, &local);
-    return long(SInt64(local) - SInt64(utc));
 }
 
 } // namespace
@@ -104,15 +95,9 @@ void CKavorPrefs::SetVideoFormat(short format) {
     SaveNamedSInt32(format, TCFString("video format"));
 }
 
-// Unset, the format follows where the machine is: PAL from four hours west
-// of GMT to three hours east, NTSC elsewhere.
+// The video presets read the same preference with the same rule.
 short CKavorPrefs::GetTVFormat() {
-    long format = NamedSInt32("tv format", 0);
-    if (format == 0) {
-        long offset = GMTOffset();
-        return offset >= -4 * 3600 && offset <= 3 * 3600 ? 2 : 1;
-    }
-    return short(format > 2 ? 2 : format);
+    return UTVFormatPreference::Get();
 }
 
 void CKavorPrefs::SetTVFormat(short format) {

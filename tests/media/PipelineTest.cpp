@@ -6,7 +6,9 @@
 #include "carbon/events/Events.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/messages/CMessenger.h"
 #include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/threads/LXThread.h"
 #include "src/foundation/threads/LXThreadGlobals.h"
 #include "src/foundation/threads/LXThreadSet.h"
@@ -20,6 +22,9 @@
 #include "src/media/pipeline/CMediaEncoderBufferQueues.h"
 #include "src/media/pipeline/CMediaProducer.h"
 #include "tests/support/FailureCode.h"
+#include "tests/support/TestPaths.h"
+
+#include "resources/Resources.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +150,24 @@ public:
     std::atomic<bool> cancel{false};
     std::vector<long> shown;
 };
+
+// Keeps the notes posted instead of showing them.
+class RecordingMessenger : public CMessenger {
+public:
+    RecordingMessenger() : CMessenger(128, 128) {}
+    short PostMessageInternal(short listID, short index) override {
+        notes.push_back(TCFString(listID, index).PlugParams(UMessenger::Param(0), UMessenger::Param(1),
+                                                            UMessenger::Param(2), UMessenger::Param(3)));
+        return 0;
+    }
+    std::vector<TCFString> notes;
+};
+
+std::string UTF8(const TCFString& text) {
+    char out[1024];
+    text.UTF8(sizeof out - 1, out);
+    return out;
+}
 
 SInt32 LiveThreads() {
     return LXThread::sGlo->allThreads->GetCount();
@@ -290,6 +313,28 @@ TEST_F(Pipeline, AStageThatFailsEndsThePassWithItsCode) {
     BuildChain(converter, new PatternProducer(Pattern(500000)), new Inverter(50000, -18774), &sink);
     EXPECT_EQ(Wait(converter), -18774);
     EXPECT_LT(sink.received.size(), 500000u);
+}
+
+// A multiplexed source that ends inside a packet is named to the user, and
+// the pass then fails silently.
+TEST_F(Pipeline, ASourceThatEndsEarlyIsNamedToTheUser) {
+    short resources = -1;
+    ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1,
+                                     &resources),
+              noErr);
+    WriteFile("Holiday tape.mpg", "packs");
+    RecordingMessenger messenger;
+    CMediaConverter converter;
+    converter.SetDemuxedSourceSpec(TFSSpec(Path("Holiday tape.mpg").c_str()));
+    converter.OpenPass(100);
+    Collector sink;
+    BuildChain(converter, new PatternProducer(Pattern(200000)), new Inverter(50000, -18770), &sink);
+    EXPECT_EQ(Wait(converter), 1);
+    CloseResFile(resources);
+    ASSERT_EQ(messenger.notes.size(), 1u);
+    const std::string note = UTF8(messenger.notes[0]);
+    EXPECT_NE(note.find("“Holiday tape.mpg” ended before"), std::string::npos) << note;
+    EXPECT_EQ(note.find('^'), std::string::npos) << note;
 }
 
 TEST_F(Pipeline, ACancelEndsEveryStage) {

@@ -16,6 +16,8 @@
 
 class CKavorStream;
 class CFileBitIO;
+class TMediaSettingsAudio;
+class TMediaSettingsVideo;
 
 class CFileInfo {
 public:
@@ -56,6 +58,10 @@ public:
     virtual bool IsWideScreen() const { return fMediaInfo.video.wideScreen; }
     virtual bool Is32PullDown() const { return fPullDown; }
     virtual TFSSpec GetFSSpec() const { return fFileSpec; }
+    // Whether the stream must be encoded again for the target, or can be
+    // taken over into the disc unchanged.
+    virtual bool VideoNeedsReEncoding(const TMediaSettingsVideo& target) const;
+    virtual bool AudioNeedsReEncoding(const TMediaSettingsAudio& target) const;
     virtual long GetSampleDescriptionCount() const { return fSampleDescriptionCount; }
     // index from 1; a copy the caller disposes, or null with both outputs 0.
     virtual Handle GetSampleDescription(long index, unsigned long* kindFlags, unsigned long* format) const;

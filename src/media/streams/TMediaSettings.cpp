@@ -1,8 +1,6 @@
 #include "src/media/streams/TMediaSettings.h"
 
-#include "base/Clock.h"
-#include "base/DateTimeUtils.h"
-#include "src/foundation/system/CPreferences.h"
+#include "src/foundation/system/UTVFormatPreference.h"
 #include "src/media/streams/CMediaSettingsSource.h"
 
 #include <algorithm>
@@ -27,18 +25,8 @@ long TMediaSettings::GetSpeedFactor(CMediaSettingsSource* source) {
     }
 }
 
-// The "tv format" preference, read from the store beneath the application's
-// preferences object and with its rule: unset, the format follows where the
-// machine is (PAL from four hours west of GMT to three hours east).
+// The "tv format" preference as the application's preferences object reads it.
 MediaSettingsVideoStandard TMediaSettings::GetPreferredStandard() {
-    long format = 0;
-    CPreferences::RestoreNamedSInt32(format, TCFString("tv format"));
-    if (format == 0) {
-        UInt32 utc = UInt32(CurrentClock().WallNanos() / 1000000000 + kMacEpochOffset);
-        UInt32 local = utc;
-        ConvertUTCToLocalTime(utc, &local);
-        long offset = long(SInt64(local) - SInt64(utc));
-        format = offset >= -4 * 3600 && offset <= 3 * 3600 ? 2 : 1;
-    }
-    return format >= 2 ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC;
+    return UTVFormatPreference::Get() >= UTVFormatPreference::kPAL ? mediaSettingsVideoStandard_PAL
+                                                                     : mediaSettingsVideoStandard_NTSC;
 }
