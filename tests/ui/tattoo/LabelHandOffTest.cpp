@@ -55,7 +55,12 @@ protected:
         fOldConfig = old ? old : "";
         setenv("XDG_CONFIG_HOME", (Path() + "/config").c_str(), 1);
         // A name with a space and shell syntax: a shell in between would
-        // split it or run the substitution.
+        // split it or run the substitution, which would leave its mark here,
+        // in the folder the program starts in.
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        fOldCwd = cwd;
+        ASSERT_EQ(chdir(Path().c_str()), 0);
         fStandIn = Path() + "/label $(touch pwned) program";
         std::ofstream(fStandIn) << "#!/bin/sh\n"
                                    "dir=$(dirname \"$0\")\n"
@@ -68,6 +73,7 @@ protected:
     void TearDown() override {
         UMura::SetLabelApplication(TCFString());
         CloseResFile(fResources);
+        if (!fOldCwd.empty()) EXPECT_EQ(chdir(fOldCwd.c_str()), 0);
         if (fOldConfig.empty())
             unsetenv("XDG_CONFIG_HOME");
         else
@@ -89,6 +95,7 @@ protected:
     std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
     short fResources = -1;
+    std::string fOldCwd;
     std::string fOldConfig;
     std::string fStandIn;
     RecordingMessenger fMessenger;
