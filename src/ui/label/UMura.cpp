@@ -8,9 +8,17 @@
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/text/MSF.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/system/CPreferences.h"
+#include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/text/TCFString.h"
+#include "files/LaunchApplication.h"
+#include "files/folders/Folders.h"
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
 namespace {
@@ -18,6 +26,7 @@ namespace {
 constexpr short kLabelStrings = 8105;
 constexpr short kFirstCaption = 15;
 constexpr short kLastCaption = 19;
+constexpr short kNoLabelApplicationItem = 4;
 constexpr long kGrowBy = 4096;
 constexpr long kMaxField = 255;
 constexpr char kTab = 9;
@@ -69,6 +78,11 @@ std::string Kilobytes(long sectors) { return std::to_string(2 * sectors); }
 
 std::string PlayTime(long sectors) { return Bytes(SectorsToTime(sectors, false)); }
 
+const TCFString kLabelApplicationKey("LabelApplication");
+
+// The program reads the usage from here: a per cent of the disc's radius.
+std::string UsageVariable(long usage) { return "KAVOR_DISC_USAGE=" + std::to_string(usage); }
+
 } // namespace
 
 Handle UMura::GetDescription(CDisc* disc) {
@@ -91,4 +105,42 @@ Handle UMura::GetDescription(CDisc* disc) {
         block.Line(Bytes(name), Kilobytes(sectors), PlayTime(sectors), Bytes(info));
     }
     return block.Release();
+}
+
+TCFString UMura::GetLabelApplication() {
+    TCFString application;
+    CPreferences::RestoreNamedString(application, kLabelApplicationKey);
+    return application;
+}
+
+void UMura::SetLabelApplication(const TCFString& application) {
+    CPreferences::SaveNamedString(application, kLabelApplicationKey);
+}
+
+TFSSpec UMura::WriteDescriptionFile(CDisc* disc) {
+    Handle text = GetDescription(disc);
+    const std::string bytes(*text, size_t(GetHandleSize(text)));
+    DisposeHandle(text);
+    TFSSpec file = UFSSpec::TempFileSpec(kOnSystemDisk);
+    std::ofstream out(file.GetPosixPath(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) LException::Throw(ioErr);
+    return file;
+}
+
+bool UMura::LaunchMura(TFSSpec* file, long usage, CDisc* disc) {
+    const TCFString named = GetLabelApplication();
+    std::vector<char> utf8(size_t(named.Length()) * 4 + 1);
+    const std::string application = named.UTF8(long(utf8.size()) - 1, utf8.data());
+    if (application.empty()) {
+        UMessenger::PostMessage(kLabelStrings, kNoLabelApplicationItem);
+        return false;
+    }
+    std::vector<std::string> documents;
+    if (disc) documents.push_back(WriteDescriptionFile(disc).GetPosixPath());
+    if (file) documents.push_back(file->GetPosixPath());
+    if (OSStatus err = LSOpenApplicationWithDocuments(application, documents, {UsageVariable(usage)}))
+        LException::Throw(err);
+    return true;
 }
