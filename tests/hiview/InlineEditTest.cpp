@@ -9,6 +9,23 @@
 #include "src/hiview/inline/InlineEditing.h"
 #include "src/hiview/inline/StDisableInlineEditing.h"
 
+namespace {
+
+// The field covers the name's line, and inside its frame and focus ring
+// (4 points a side) there is a whole line of its font: nothing of the
+// letters is clipped.
+void ExpectTallEnoughOverTheText(const CHIView& field, CGFloat textTop) {
+    HIRect frame = field.Frame();
+    SInt16 line = 0;
+    ASSERT_EQ(GetControlData(field, kControlEditTextPart, kControlEditTextTextHeightTag, sizeof line, &line, nullptr),
+              noErr);
+    EXPECT_GE(frame.size.height - 8, line);
+    EXPECT_LE(frame.origin.y, textTop);
+    EXPECT_GE(frame.origin.y + frame.size.height, textTop + kTextHeight);
+}
+
+} // namespace
+
 TEST_F(InlineEdit, OneClickOpensTheFieldOverTheTextOnceTheDelayIsOut) {
     CInlineTextAttachment* attachment = Attach();
     UInt32 ticks = ClickText();
@@ -22,8 +39,7 @@ TEST_F(InlineEdit, OneClickOpensTheFieldOverTheTextOnceTheDelayIsOut) {
     EXPECT_EQ(field.GetSuperview(), fText.GetSuperview());
     HIRect frame = field.Frame();
     EXPECT_EQ(frame.origin.x, kTextLeft);
-    EXPECT_EQ(frame.origin.y, kTextTop);
-    EXPECT_EQ(frame.size.height, kTextHeight);
+    ExpectTallEnoughOverTheText(field, kTextTop);
     EXPECT_LT(frame.size.width, kTextWidth); // as wide as its text
     HIViewRef focus = nullptr;
     GetKeyboardFocus(fWindow, &focus);
@@ -275,7 +291,8 @@ TEST_F(InlineEdit, AClassicWindowsFieldTakesItsKeysThroughTheGopher) {
     ASSERT_TRUE(fClient.IsInlineEditing());
     Rect field;
     GetControlBounds(fClient.GetInlineEditText(), &field);
-    EXPECT_EQ(field.top, 10);
+    EXPECT_LE(field.top, 10);
+    EXPECT_GE(field.bottom, 30);
     EXPECT_EQ(field.left, 10);
     EXPECT_EQ(gGopher, CInlineTextAttachment::FindOn(CHIView(text)));
     HIViewRef focus = nullptr;
@@ -317,7 +334,7 @@ TEST_F(InlineEdit, TheFieldFollowsTheTextsFrame) {
     fText.SetFrame(CGRectMake(40, 60, 30, kTextHeight));
     HIRect frame = fClient.GetInlineEditText().Frame();
     EXPECT_EQ(frame.origin.x, 40);
-    EXPECT_EQ(frame.origin.y, 60);
+    ExpectTallEnoughOverTheText(fClient.GetInlineEditText(), 60);
     EXPECT_EQ(frame.size.width, 30);
     fText.SetFrame(CGRectMake(40, 60, kTextWidth, kTextHeight));
     frame = fClient.GetInlineEditText().Frame();

@@ -78,6 +78,7 @@ private:
 } // namespace
 
 CStdPopupControl::~CStdPopupControl() {
+    if (fViewDrawHandler) RemoveEventHandler(fViewDrawHandler);
     if (!fMacControl) return;
     if (HIViewGetSuperview(fMacControl)) {
         HIViewRemoveFromSuperview(fMacControl);
@@ -182,6 +183,19 @@ void CStdPopupControl::MakePopupControl(const TCFString& title, bool visible, SI
     FailNIL(fMacControl);
     CFRetain(fMacControl);
     EmbedControlInParentHIView(nullptr);
+    // A compositing window draws the button by itself, never through Draw:
+    // without the menu lent then, the button shows an empty box.
+    if (fViewDrawHandler) RemoveEventHandler(fViewDrawHandler);
+    fViewDrawHandler = nullptr;
+    static const EventTypeSpec kViewDraw = {kEventClassControl, kEventControlDraw};
+    static EventHandlerUPP handler = NewEventHandlerUPP(&CStdPopupControl::HandleViewDraw);
+    InstallEventHandler(GetControlEventTarget(fMacControl), handler, 1, &kViewDraw, this, &fViewDrawHandler);
+}
+
+OSStatus CStdPopupControl::HandleViewDraw(EventHandlerCallRef callRef, EventRef event, void* data) {
+    auto* pane = static_cast<CStdPopupControl*>(data);
+    StPopupMenuSetter lend(pane, pane->fMenu);
+    return CallNextEventHandler(callRef, event);
 }
 
 void CStdPopupControl::InitPopupButton(short menuID, ResType resType, short initialItem) {

@@ -69,4 +69,9 @@ protected:
     void MakePopupControl(const TCFString& title, bool visible, SInt16 procID, short menuID, short titleWidth);
 
     bool fUsesWindowFont = false;
+
+private:
+    static OSStatus HandleViewDraw(EventHandlerCallRef callRef, EventRef event, void* data);
+
+    EventHandlerRef fViewDrawHandler = nullptr;
 };

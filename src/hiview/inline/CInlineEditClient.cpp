@@ -21,6 +21,7 @@
 #include "src/hiview/inline/InlineEditing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -387,7 +388,16 @@ void CInlineEditClient::FitToOptimalSize() {
     Rect optimal{};
     GetBestControlRect(fEditView, &optimal, nullptr);
     frame.size.width = optimal.right - optimal.left + 1;
+    // The field's frame and margins need more than the one line of the
+    // name: it grows to its font's height, centred on the name's line, so
+    // the letters keep their tops and descenders.
+    frame.size.height = std::max<CGFloat>(text.size.height, optimal.bottom - optimal.top);
+    frame.origin.y = text.origin.y - FieldRise(frame.size.height);
     fEditView.SetFrame(frame);
+}
+
+CGFloat CInlineEditClient::FieldRise(CGFloat fieldHeight) const {
+    return std::floor((fieldHeight - fStaticView.Frame().size.height) / 2);
 }
 
 void CInlineEditClient::UpdateLimitWidth(long width) {
@@ -405,7 +415,7 @@ void CInlineEditClient::UpdateLimitWidth(long width) {
 void CInlineEditClient::UpdateLocation(long left, long top) {
     if (!IsInlineEditing()) return;
     HIRect frame = fEditView.Frame();
-    frame.origin = CGPointMake(CGFloat(left), CGFloat(top));
+    frame.origin = CGPointMake(CGFloat(left), CGFloat(top) - FieldRise(frame.size.height));
     fEditView.SetFrame(frame);
 }
 

@@ -65,6 +65,7 @@ public:
     void SetupEditField(WindowRef window, const HIRect& frame, const TCFString& text,
                         const ControlFontStyleRec& style, const SInlineRefCon* refCon);
     void FitToOptimalSize();
+    CGFloat FieldRise(CGFloat fieldHeight) const;
     void UpdateLimitWidth(long width);
     void UpdateLocation(long left, long top);
 
