@@ -3,6 +3,7 @@
 // file they belong to, so a change of $XDG_CONFIG_HOME starts afresh.
 #include "corefoundation/CFPreferences.h"
 #include "corefoundation/CFBundle.h"
+#include "base/UserFolders.h"
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFInternal.h"
@@ -37,20 +38,8 @@ CFMutableDictionaryRef NewDictionary() {
     return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
 }
 
-std::string Home() {
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    struct passwd* pw = getpwuid(geteuid());
-    return pw && pw->pw_dir ? pw->pw_dir : "/";
-}
-
 std::string FolderPath() {
-    const char* config = getenv("XDG_CONFIG_HOME");
-    std::string base = config && config[0] == '/' ? std::string(config) : Home() + "/.config";
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/Kavor";
+    return KavorConfigFolder();
 }
 
 // A folder of the user alone: made 0700 when missing, refused when it is a

@@ -1,5 +1,6 @@
 #include "diskarbitration/DAAutoPlay.h"
 
+#include "base/UserFolders.h"
 #include "base/MacErrors.h"
 
 #include <gio/gio.h>
@@ -106,15 +107,7 @@ void RestoreAtExit() {
 } // namespace
 
 std::string DAAutoPlayStatePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config && config[0] == '/')
-        folder = config;
-    else if (const char* home = std::getenv("HOME"))
-        folder = std::string(home) + "/.config";
-    else
-        folder = "/tmp";
-    return folder + "/Kavor/AutoPlay Suspended";
+    return KavorConfigFolder() + "/AutoPlay Suspended";
 }
 
 bool DAGetAutoPlay(DAAutoPlayRecord& record) {

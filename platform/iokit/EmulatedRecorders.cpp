@@ -1,5 +1,6 @@
 #include "iokit/EmulatedRecorders.h"
 
+#include "base/UserFolders.h"
 #include "iokit/DeviceServices.h"
 #include "iokit/EmulatedBlockStorage.h"
 #include "iokit/mmcsim/MmcSimSettings.h"
@@ -9,15 +10,7 @@
 #include <sys/stat.h>
 
 std::string EmulatedRecordersSettingsPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config && config[0] == '/')
-        folder = config;
-    else if (const char* home = std::getenv("HOME"))
-        folder = std::string(home) + "/.config";
-    else
-        return "";
-    return folder + "/Kavor/mmcsim.conf";
+    return KavorConfigFolder() + "/mmcsim.conf";
 }
 
 EmulatedRecorders::EmulatedRecorders(const std::string& settingsPath) {

@@ -35,15 +35,16 @@ TEST_F(AutoPlayTest, AutoPlayIsOffWhileSuspendedAndAsItWasAfterwards) {
         SCOPED_TRACE(never);
         SetNever(never);
         const UInt8 before = never ? 0 : 1;
+        // A CD-ROM's start follows the automount keys, which stay on here.
         EXPECT_EQ(Prefs().CDAudioAutoPlay, before);
-        EXPECT_EQ(Prefs().CDROMAutoStart, before);
+        EXPECT_EQ(Prefs().CDROMAutoStart, 1);
         {
             StDisableAutoPlay suspended;
             EXPECT_EQ(Prefs().CDAudioAutoPlay, 0);
             EXPECT_EQ(Prefs().CDROMAutoStart, 0);
         }
         EXPECT_EQ(Prefs().CDAudioAutoPlay, before);
-        EXPECT_EQ(Prefs().CDROMAutoStart, before);
+        EXPECT_EQ(Prefs().CDROMAutoStart, 1);
     }
 }
 

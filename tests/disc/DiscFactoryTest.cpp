@@ -15,8 +15,8 @@ namespace {
 // Codes whose disc holds a content the program has: made. Codes that name a
 // disc type whose content is still missing: refused with -50. Every other
 // code: no disc.
-const std::set<short> kMade = {1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 14, 15, 16, 19};
-const std::set<short> kRefused = {18};
+const std::set<short> kMade = {1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 14, 15, 16, 18, 19};
+const std::set<short> kRefused = {};
 
 TEST(DiscFactory, EveryCodeIsMadeRefusedOrUnknown) {
     std::vector<short> codes = {-32768, 32767};
@@ -27,7 +27,8 @@ TEST(DiscFactory, EveryCodeIsMadeRefusedOrUnknown) {
             std::unique_ptr<CDisc> disc(UDisc::NewDisc(code));
             ASSERT_NE(disc, nullptr) << code;
             EXPECT_EQ(disc->GetDiscType(), code);
-            EXPECT_EQ(disc->GetNumTracks(), 0) << code;
+            // A video disc is born with the track that lists its assets.
+            EXPECT_EQ(disc->GetNumTracks(), code == 18 ? 1 : 0) << code;
         } else if (kRefused.count(code)) {
             try {
                 delete UDisc::NewDisc(code);
