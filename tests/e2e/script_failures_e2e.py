@@ -138,7 +138,8 @@ class FailureTableTest(ScriptCase):
         self.assertIn("Save As", said)
         self.assertIn("-> Cancel", said)
         self.run_ok("quit", "--saving", "no")
-        self.assertEqual(self.ended()[0], 0)
+        code, err = self.ended()
+        self.assertEqual(code, 0, err[-6000:])
 
 
 class StatusTest(ScriptCase):

@@ -165,7 +165,13 @@ bool CAppleEventObject::GetDescTFSSpec(const AEDesc* desc, TFSSpec& spec) {
     if (AEGetDescData(desc, bytes.data(), size) != noErr) return false;
     CFURLRef url = CFURLCreateWithBytes(nullptr, bytes.data(), size, kCFStringEncodingUTF8, nullptr);
     if (url) {
-        spec = TFSSpec(url);
+        // A file in a missing folder throws: the URL goes either way.
+        try {
+            spec = TFSSpec(url);
+        } catch (...) {
+            CFRelease(url);
+            throw;
+        }
         CFRelease(url);
     }
     return true;
