@@ -1,0 +1,62 @@
+// Finishes a DVD-Video file set once every title is encoded into its own
+// title set: clears stale DVD files out of the VIDEO_TS folder, writes the
+// menu VOB in one of three styles, reads the menu back, assembles the video
+// manager and one title set per title, and writes each information file and
+// its backup.
+#pragma once
+
+#include "carbon/drawing/QuickDraw.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
+#include "src/video/dvd/CDVDTitleInfo.h"
+#include "src/video/dvd/HLInfo.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDVDMenuPainter;
+class DVDUnit;
+struct DVDMenuPageSpec;
+
+class CVTSBuilder {
+public:
+    enum { kBlankMenu = 0, kSubHiliteMenu = 1, kMainHiliteMenu = 2 };
+    static constexpr int kMostTitles = 99;
+
+    struct ChapterList {
+        long count = 0;
+    };
+
+    // texts: three per title, in title order. The painter draws the pages of
+    // the highlight styles; null draws plain ones.
+    CVTSBuilder(const TCFString& discName, std::vector<CDVDTitleInfo>& titles, std::vector<TCFString>& texts,
+                const TFSSpec& folder, int menuStyle, CDVDMenuPainter* painter = nullptr);
+    ~CVTSBuilder();
+
+    void BuildVTS(unsigned char pal);
+
+    static bool IsVTSName(const TCFString& name);
+    void CreateBlankMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal);
+    void CreateSubHiliteMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal);
+    void CreateMainHiliteMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal);
+
+    static void ExtractUnit(DVDUnit& unit, std::vector<unsigned char>& data);
+    static void DumpBuffer(const TFSSpec& file, const void* data, unsigned long length);
+
+private:
+    void ClearStaleFiles();
+    DVDMenuPageSpec PageSpec(int firstTitle, int items, unsigned char pal) const;
+    void WriteCell(const TFSSpec& vob, ChapterList& cells, unsigned long& first, GWorldPtr picture,
+                   GWorldPtr highlight, const HLInfo& buttons, unsigned char pal);
+    void WriteInformationFiles(const std::string& stem, DVDUnit& unit);
+
+    int fTitleCount;
+    std::vector<CDVDTitleInfo>& fTitles;
+    std::vector<TCFString>& fTexts;
+    TCFString fDiscName;
+    TFSSpec fFolder;
+    int fMenuStyle;
+    std::unique_ptr<CDVDMenuPainter> fOwnPainter;
+    CDVDMenuPainter* fPainter;
+};
