@@ -8,6 +8,7 @@
 #include "src/disc/tracks/CXATrack.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/video/disc/UVideoDiscDVD.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ CVideoDisc::CVideoDisc() : CDisc(3, kVideoDiscType, true) {
     SetChanged(false);
 }
 
-CVideoDisc::~CVideoDisc() = default;
+CVideoDisc::~CVideoDisc() {
+    delete fSavedAssetTrack;
+}
 
 void CVideoDisc::AppendAssetTrack() {
     auto* track = new CXATrack(new CDataMediaAssetList);
@@ -81,6 +84,7 @@ OSType CVideoDisc::GetImageFileType() {
 }
 
 CDataMediaAssetList* CVideoDisc::PeekMediaAssetList() {
+    if (fSavedAssetTrack) return dynamic_cast<CDataMediaAssetList*>(fSavedAssetTrack->GetTrackData());
     if (GetNumTracks() < 1) return nullptr;
     return dynamic_cast<CDataMediaAssetList*>(NthTrack(1)->GetTrackData());
 }
@@ -105,7 +109,8 @@ Boolean CVideoDisc::IsEmpty() {
     return !assets || assets->GetNumberOfAssets() == 0;
 }
 
-long CVideoDisc::CalcDiscSize(bool, bool) {
+long CVideoDisc::CalcDiscSize(bool withGaps, bool forNewSession) {
+    if (fSavedAssetTrack) return CDisc::CalcDiscSize(withGaps, forNewSession);
     CDataMediaAssetList* list = PeekMediaAssetList();
     return list ? list->GetNumSectors() : 0;
 }
@@ -147,5 +152,27 @@ void CVideoDisc::PrepareToWrite() {
         UMessenger::PostMessage(CDataMediaAssetList::kMessages, item);
         LException::Throw(kSilentStop);
     }
-    LException::Throw(paramErr, Note(kCannotWriteItem));
+    if (!IsDVD()) LException::Throw(paramErr, Note(kCannotWriteItem));
+    CDisc::PrepareToWrite();
+}
+
+// A second write of the same build (another copy) finds it done.
+void CVideoDisc::EncodeAndBuild(CProgressIndicator* indicator) {
+    if (fSavedAssetTrack || !IsDVD()) return;
+    CTrack* built = UVideoDiscDVD::EncodeAndBuild(*this, indicator);
+    fSavedAssetTrack = RemoveTrack(1);
+    AddTrack(built, 32000);
+    for (short i = 1; i <= GetNumTracks(); ++i) {
+        NthTrack(i)->GetTrackData()->PrepareToWrite(indicator);
+        NthTrack(i)->GetTrackData()->CacheDescription();
+    }
+}
+
+void CVideoDisc::DoneWriting() {
+    CDisc::DoneWriting();
+    if (fSavedAssetTrack) {
+        DisposeTracks();
+        AddTrack(fSavedAssetTrack, 32000);
+        fSavedAssetTrack = nullptr;
+    }
 }

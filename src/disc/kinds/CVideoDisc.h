@@ -30,6 +30,8 @@ public:
     void OpenTrack(CKavorSaver& saver, short n) override;
     Boolean IsEmpty() override;
     long CalcDiscSize(bool withGaps, bool forNewSession) override;
+    void EncodeAndBuild(CProgressIndicator* indicator) override;
+    void DoneWriting() override;
 
     void InsertAsset(KavorMediaAsset* asset, long position);
     bool IsDVD();
@@ -43,4 +45,7 @@ public:
 
 private:
     void AppendAssetTrack();
+
+    // The asset track while the built tracks stand in its place.
+    CTrack* fSavedAssetTrack = nullptr;
 };

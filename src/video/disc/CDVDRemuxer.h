@@ -1,0 +1,32 @@
+// A DVD title from a movie that already holds DVD-Video streams (MPEG-2
+// video of a DVD frame size and rate; AC-3, MPEG audio or LPCM at 48 kHz):
+// the program stream is split into its video and audio streams and
+// multiplexed again as a title VOB, with a sector reserved at the start of
+// every VOBU for its navigation pack and one record per VOBU collected.
+#pragma once
+
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
+
+class CMediaInformation;
+class CProgressIndicator;
+
+struct DVDSourceFormat {
+    long width = 0, height = 0;
+    bool pal = false, wide = false;
+    // 0 none, 1 LPCM, 2 AC-3, 3 MPEG audio (the preset's audio format codes).
+    int audio = 0;
+    long channels = 0, sampleRate = 0, bitsPerSample = 16;
+};
+
+class CDVDRemuxer {
+public:
+    // Reads the start of the file; false, with the reason, when it is not a
+    // program stream of DVD-Video streams.
+    static bool ProbeSource(const TFSSpec& file, DVDSourceFormat& format, TCFString& why);
+    // Writes the title VOB (its navigation-pack sectors still empty) and fills
+    // info with the streams' settings and one record per VOBU. Scratch files
+    // go into the VOB's folder and are removed.
+    static void Remux(const TFSSpec& source, const DVDSourceFormat& format, const TFSSpec& vob,
+                      CMediaInformation& info, CProgressIndicator* indicator);
+};

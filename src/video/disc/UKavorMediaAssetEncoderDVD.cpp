@@ -1,0 +1,170 @@
+#include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
+
+#include "src/assets/UKavorConvertedItems.h"
+#include "src/assets/model/KavorMediaAsset.h"
+#include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetMovie.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/media/analysis/CFileInfo.h"
+#include "src/media/analysis/CMediaInformation.h"
+#include "src/video/disc/CDVDRemuxer.h"
+#include "src/video/dvd/CVTSBuilder.h"
+#include "src/video/dvd/UDVDTitleInfo.h"
+#include "src/video/dvd/UNavPack.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+TCFString Text(const char* text) { return TCFString(text, kCFStringEncodingUTF8); }
+
+[[noreturn]] void Refuse(const TCFString& message) { LException::Throw(-50, message); }
+
+void SinkIntoVOB(void* sector, unsigned long navPackSector, void* file) {
+    if (file) static_cast<CBigFile*>(file)->Write(sector, 2048, Int64(navPackSector) * 2048);
+}
+
+} // namespace
+
+TFSSpec UKavorMediaAssetEncoderDVD::GetVobSpec(TFSSpec folder, int i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", i);
+    folder.SetName(Text(name));
+    return folder;
+}
+
+void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSpec& vob, CMediaInformation& info,
+                                             CProgressIndicator* indicator) {
+    CFileInfo* file = asset.GetFileInfo();
+    const TCFString name = asset.GetAssetDescription(1);
+    if (!file || !asset.IsMovieAsset() || !file->HasVideo())
+        Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: only movies can.").PlugParams(name));
+    DVDSourceFormat format;
+    TCFString why;
+    if (!CDVDRemuxer::ProbeSource(file->GetFSSpec(), format, why))
+        Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: this program does not convert movies, and ^1.")
+                   .PlugParams(name, why));
+    CDVDRemuxer::Remux(file->GetFSSpec(), format, vob, info, indicator);
+}
+
+void UKavorMediaAssetEncoderDVD::MarkChapters(const KavorMediaAssetMovie& movie, CMediaInformation& info) {
+    const long count = info.GetMediaInformationCount();
+    if (count < 1) return;
+    long h = movie.GetChapterMinutes();
+    if (h < 0) return;
+    SInt64 start = movie.GetStartTime90000();
+    if (movie.GetEndTime90000() != 0 && start >= movie.GetEndTime90000()) start = 0;
+    NV_PCK_Info first{}, last{};
+    info.GetIndMediaInformation(1, first);
+    info.GetIndMediaInformation(count, last);
+    std::vector<SInt64> times;
+    if (h == 0) {
+        for (long i = 0; i < movie.GetSceneIndexCount() && long(times.size()) < kMostChapters; ++i) {
+            const SInt64 t = movie.GetSceneIndexTime(i) - start;
+            if (t >= 0) times.push_back(t);
+        }
+        if (movie.GetSceneIndexCount() == 0) h = 5;
+    }
+    if (h > 0) {
+        const SInt64 interval = h * kTicksPerMinute;
+        const SInt64 length = last.videoStartTime - first.videoStartTime;
+        const SInt64 n = std::min<SInt64>((length + interval - 1) / interval, kMostChapters);
+        for (SInt64 k = 0; k < n; ++k) times.push_back(k * interval);
+    }
+    long k = 0;
+    size_t pending = 0;
+    for (long i = 1; i <= count; ++i) {
+        NV_PCK_Info r{};
+        info.GetIndMediaInformation(i, r);
+        if (pending < times.size() && r.videoStartTime != 0 && r.videoStartTime - first.videoStartTime >= times[pending]) {
+            k += 1;
+            pending += 1;
+        }
+        r.cellNumber = SInt32(std::max(k, 1L));
+        info.SetIndMediaInformation(i, r);
+    }
+}
+
+void UKavorMediaAssetEncoderDVD::WriteNavPacks(const TFSSpec& vob, CMediaInformation& info) {
+    std::unique_ptr<NV_PCK_Info[]> table(info.CreateTableInMemory());
+    if (!table) LException::Throw('nilP');
+    const unsigned char pal = info.GetVideoSettings().frameRate <= 25000 ? 1 : 0;
+    CBigFile out(vob, false);
+    out.Open(fsRdWrPerm);
+    try {
+        UNavPack::GenerateNavPacks(info.GetMediaInformationCount() + 1, table.get(), pal, SinkIntoVOB, &out, 1,
+                                   nullptr);
+    } catch (...) {
+        out.Close();
+        throw;
+    }
+    out.Close();
+    // The records now carry the cells and times the packs were made with.
+    for (long i = 1; i <= info.GetMediaInformationCount(); ++i) info.SetIndMediaInformation(i, table[size_t(i - 1)]);
+}
+
+bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
+    long pal = 0, ntsc = 0;
+    for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
+        CFileInfo* file = list.GetNthAsset(i)->GetFileInfo();
+        if (!file || !file->HasVideo()) continue;
+        const long rate = long((SInt64(file->GetFrameRate()) * 1000 + 0x8000) >> 16);
+        if (rate == 25000) ++pal;
+        if (rate == 29970) ++ntsc;
+    }
+    if (pal > 0 && ntsc > 0)
+        Refuse(Text("A DVD-Video disc holds either PAL or NTSC movies, and this one has both."));
+    return pal > 0;
+}
+
+void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
+                                            const TFSSpec& folder, std::vector<CDVDTitleInfo>& titles) {
+    for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
+        KavorMediaAsset& asset = *list.GetNthAsset(i);
+        if (indicator) {
+            indicator->SetString(asset.GetAssetDescription(1));
+            indicator->CheckCancelCondition();
+        }
+        const TFSSpec vob = GetVobSpec(folder, int(i));
+        CMediaInformation info;
+        EncodeTitle(asset, vob, info, indicator);
+        if (auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset)) MarkChapters(*movie, info);
+        WriteNavPacks(vob, info);
+        CDVDTitleInfo title;
+        UDVDTitleInfo::SetInfoFromMediaInformation(info, title);
+        title.vobFile = vob;
+        title.titleIndex = i;
+        title.nextTitle = title.reserved1 = title.reserved2 = title.menuTitle = 100;
+        titles.push_back(title);
+        if (indicator) indicator->SetProgress(i);
+    }
+}
+
+TFSSpec UKavorMediaAssetEncoderDVD::EncodeDVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
+                                              int menuStyle) {
+    const long count = list.GetNumberOfAssets();
+    if (count < 1 || count > CVTSBuilder::kMostTitles) LException::Throw(-50);
+    const bool pal = SourceIsPAL(list);
+    TFSSpec items;
+    if (!UKavorConvertedItems::GetConvertedItemsFolder(items)) LException::Throw(-43);
+    TFSSpec folder = UKavorConvertedItems::GetUniqueItemSpec(Text("DVD.tmp"), items.GetVolume());
+    UFSSpec::CreateFolder(folder);
+    if (indicator) indicator->SetTotalToDo(count + 1);
+    std::vector<CDVDTitleInfo> titles;
+    DoPass1DVD(list, indicator, folder, titles);
+    std::vector<TCFString> texts;
+    for (long i = 1; i <= count && i <= CVTSBuilder::kMostTitles; ++i) {
+        KavorMediaAsset& asset = *list.GetNthAsset(i);
+        for (long line = 1; line <= 3; ++line) texts.push_back(asset.GetAssetDescription(line));
+        titles[size_t(i - 1)].name = asset.GetAssetDescription(1);
+    }
+    CVTSBuilder builder(list.GetName(), titles, texts, folder, menuStyle);
+    builder.BuildVTS(pal ? 1 : 0);
+    if (indicator) indicator->SetProgress(count + 1);
+    return folder;
+}

@@ -1,0 +1,138 @@
+#include "src/video/disc/UVideoDiscDVD.h"
+
+#include "src/app/CKavorPrefs.h"
+#include "src/assets/model/KavorMediaAsset.h"
+#include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISORootDir.h"
+#include "src/builders/iso/tISO9660Node.h"
+#include "src/contents/CDataUDF.h"
+#include "src/disc/CDiscReference.h"
+#include "src/disc/kinds/CVideoDisc.h"
+#include "src/disc/tracks/CCDROMTrack.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/media/analysis/CFileInfo.h"
+#include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
+#include "src/video/disc/VirtualBigFile.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+TCFString Text(const char* text) { return TCFString(text, kCFStringEncodingUTF8); }
+
+void ThrowIf(OSErr error) {
+    if (error) LException::Throw(error);
+}
+
+TCFString Format(const char* format, long a, long b = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, a, b);
+    return Text(text);
+}
+
+TFSSpec Item(TFSSpec folder, const TCFString& name) {
+    folder.SetName(name);
+    return folder;
+}
+
+void AddFileAs(CISOBuilder* builder, UInt32 dir, const TFSSpec& file, const TCFString& name) {
+    ThrowIf(builder->AddHFSNode(dir, file, &name, 0, nullptr, nullptr));
+}
+
+void AddBigFile(CISOBuilder* builder, UInt32 dir, const TFSSpec& file, const TCFString& name) {
+    auto contents = std::make_unique<VirtualBigFile>(file);
+    const Int64 length = UFSSpec::GetLength(file, 0);
+    ThrowIf(builder->AddVirtualFile(dir, name, length, contents.get(), nullptr));
+    contents.release();
+}
+
+int MenuStyle() {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    if (!prefs || !prefs->GetMakeOnDiscMenu()) return 0;
+    short style = prefs->GetDVDMenuStyle();
+    if (style == 0) {
+        style = 1;
+        prefs->SetDVDMenuStyle(style);
+    }
+    return style;
+}
+
+} // namespace
+
+TCFString UVideoDiscDVD::VTSName(long title) { return Format("VTS_%02ld_0.IFO", title); }
+TCFString UVideoDiscDVD::VTSBUPName(long title) { return Format("VTS_%02ld_0.BUP", title); }
+TCFString UVideoDiscDVD::VOBName(long title, long file) { return Format("VTS_%02ld_%ld.VOB", title, file); }
+
+TCFString UVideoDiscDVD::CreateUniqueISOBuilderName(CISOBuilder* builder, unsigned long directory,
+                                                    const TCFString& name) {
+    TCFString candidate = name;
+    tISO9660Node node;
+    for (long n = 1; builder->GetNodeInfo(UInt32(directory), candidate, node) == noErr; ++n)
+        candidate = name + Text(" ") + TCFString::Int(n);
+    return candidate;
+}
+
+void UVideoDiscDVD::AddSlideshowPhotos(KavorMediaAssetList& list, CISOBuilder* builder) {
+    const UInt32 root = builder->GetRoot()->GetID();
+    for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
+        auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(list.GetNthAsset(i));
+        if (!show) continue;
+        UInt32 folder = 0;
+        const TCFString name = CreateUniqueISOBuilderName(builder, root, show->GetAssetDescription(1));
+        ThrowIf(builder->AddDirectory(root, name, nullptr, &folder));
+        for (long n = 1; n <= show->GetNumberOfItems(); ++n) {
+            KavorMediaAsset* slide = show->GetNthSlide(n);
+            CFileInfo* info = slide ? slide->GetFileInfo() : nullptr;
+            if (!info) continue;
+            const TFSSpec file = info->GetFSSpec();
+            AddFileAs(builder, folder, file, CreateUniqueISOBuilderName(builder, folder, file.GetName()));
+        }
+    }
+}
+
+bool UVideoDiscDVD::AddDataContent(CVideoDisc& disc, CISOBuilder* builder) {
+    bool append = false;
+    CDiscReference* reference = disc.GetDiscReference(append);
+    if (!reference || append) return false;
+    CDisc* other = reference->GetDisc();
+    if (!other || other->GetNumTracks() < 1) return false;
+    auto* data = dynamic_cast<CDataFilesNFolders*>(other->NthTrack(1)->GetTrackData());
+    if (!data || !data->GetBuilder() || !data->GetBuilder()->GetRoot()) return false;
+    builder->AdoptContents(data->GetBuilder(), true);
+    return true;
+}
+
+CTrack* UVideoDiscDVD::BuildDVD(CVideoDisc& disc, const TFSSpec& folder) {
+    auto* content = new CDataUDF;
+    std::unique_ptr<CTrack> track(new CCDROMTrack(content));
+    CISOBuilder* builder = content->GetBuilder();
+    UInt32 root = 0, videoTS = 0, audioTS = 0;
+    ThrowIf(builder->AddDirectory(0, disc.GetDiscName(), nullptr, &root));
+    ThrowIf(builder->AddDirectory(root, Text("VIDEO_TS"), nullptr, &videoTS));
+    AddFileAs(builder, videoTS, Item(folder, Text("VIDEO_TS.IFO")), Text("VIDEO_TS.IFO"));
+    AddFileAs(builder, videoTS, Item(folder, Text("VIDEO_TS.IFO")), Text("VIDEO_TS.BUP"));
+    AddBigFile(builder, videoTS, Item(folder, Text("VIDEO_TS.VOB")), Text("VIDEO_TS.VOB"));
+    KavorMediaAssetList& list = *disc.GetAssets();
+    for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
+        AddFileAs(builder, videoTS, Item(folder, VTSName(i)), VTSName(i));
+        AddFileAs(builder, videoTS, Item(folder, VTSName(i)), VTSBUPName(i));
+        AddBigFile(builder, videoTS, UKavorMediaAssetEncoderDVD::GetVobSpec(folder, int(i)), VOBName(i, 1));
+    }
+    ThrowIf(builder->AddDirectory(root, Text("AUDIO_TS"), nullptr, &audioTS));
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    if (prefs && prefs->GetAddPhotos()) AddSlideshowPhotos(list, builder);
+    if (prefs && prefs->GetAddDataContent()) AddDataContent(disc, builder);
+    return track.release();
+}
+
+CTrack* UVideoDiscDVD::EncodeAndBuild(CVideoDisc& disc, CProgressIndicator* indicator) {
+    KavorMediaAssetList* list = disc.GetAssets();
+    if (!list) LException::Throw(-50);
+    list->SetName(disc.GetDiscName());
+    const TFSSpec folder = UKavorMediaAssetEncoderDVD::EncodeDVD(*list, indicator, MenuStyle());
+    return BuildDVD(disc, folder);
+}

@@ -1,0 +1,28 @@
+// The DVD-Video side of the video disc's write: the assets encoded into a
+// VIDEO_TS folder, then laid out as a UDF bridge volume with VIDEO_TS,
+// AUDIO_TS and, as the preferences ask, the slide shows' photos and the
+// document's DVD data.
+#pragma once
+
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/text/TCFString.h"
+
+class CISOBuilder;
+class CProgressIndicator;
+class CTrack;
+class CVideoDisc;
+class KavorMediaAssetList;
+
+class UVideoDiscDVD {
+public:
+    // The built track (the caller owns it).
+    static CTrack* EncodeAndBuild(CVideoDisc& disc, CProgressIndicator* indicator);
+    static CTrack* BuildDVD(CVideoDisc& disc, const TFSSpec& folder);
+    static void AddSlideshowPhotos(KavorMediaAssetList& list, CISOBuilder* builder);
+    // True when data of another disc was adopted.
+    static bool AddDataContent(CVideoDisc& disc, CISOBuilder* builder);
+    static TCFString CreateUniqueISOBuilderName(CISOBuilder* builder, unsigned long directory, const TCFString& name);
+    static TCFString VTSName(long title);
+    static TCFString VTSBUPName(long title);
+    static TCFString VOBName(long title, long file);
+};

@@ -1,0 +1,21 @@
+#include "src/video/disc/VirtualBigFile.h"
+
+#include "src/foundation/files/CBigFile.h"
+
+VirtualBigFile::VirtualBigFile(const TFSSpec& file) : fFile(std::make_unique<CBigFile>(file, true)) {}
+
+VirtualBigFile::~VirtualBigFile() {
+    try {
+        if (fFile->IsOpen()) fFile->Close();
+    } catch (...) {
+    }
+}
+
+void VirtualBigFile::Open() {
+    fFile->Open(fsRdPerm);
+    fFile->SetMark(0);
+}
+
+void VirtualBigFile::Read(void* buffer, long count) { fFile->ReadSome(buffer, count); }
+
+void VirtualBigFile::Close() { fFile->Close(); }
