@@ -94,7 +94,6 @@ void CXVMGI::CreateVMGI_MAT() {
     m.volumeSet.volumes = 1;
     m.volumeSet.volume = 1;
     m.volumeSet.side = 1;
-    m.value2E = 1;
     m.titleSets = static_cast<unsigned short>(fTitles);
     MakeVideoAttributes(fMenu, m.menuVideo);
     m.menuAudioStreams = 0;

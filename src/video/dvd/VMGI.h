@@ -22,7 +22,8 @@ public:
     unsigned short version = 0x0010;
     VMG_CAT category;
     VLMS_ID volumeSet;
-    unsigned short value2E = 1;
+    // Reserved in the format; players reject a manager table that sets it.
+    unsigned short value2E = 0;
     unsigned short titleSets = 0;
     std::string providerId = "MELVO INC.";
     unsigned long endAddress = 0, firstPlayAddress = 0;
