@@ -7,6 +7,7 @@
 #include "src/media/analysis/CMediaInformation.h"
 #include "src/media/pipeline/CMediaMuxerMulti.h"
 #include "src/media/pipeline/CMediaMuxerNV_PCKClient.h"
+#include "src/media/streams/BitIO.h"
 #include "src/media/streams/CDemuxer.h"
 #include "src/media/streams/CDemuxerControl.h"
 #include "src/media/streams/CDemuxerInput.h"
@@ -19,6 +20,7 @@
 #include "src/media/streams/CMuxerInputPCMAudio.h"
 #include "src/media/streams/CMuxerOutput.h"
 #include "src/media/streams/TMediaSettingsDVD.h"
+#include "src/video/dvd/UNavPack.h"
 
 #include <algorithm>
 #include <memory>
@@ -144,7 +146,19 @@ private:
 class Records : public CMediaMuxerNV_PCKClient {
 public:
     explicit Records(CMediaInformation& info) : fInfo(info) {}
-    void PutNV_PCK_Info(const NV_PCK_Info& record) override { fInfo.AddMediaInformation(record); }
+    // A reference picture ends after the navigation pack; an end reported at
+    // the pack's own sector (a picture type noted as the unit began) is none.
+    void PutNV_PCK_Info(const NV_PCK_Info& record) override {
+        NV_PCK_Info r = record;
+        SInt32 ends[3] = {};
+        int n = 0;
+        for (SInt32 end : {r.refEndSector1, r.refEndSector2, r.refEndSector3})
+            if (end > r.startSector) ends[n++] = end;
+        r.refEndSector1 = ends[0];
+        r.refEndSector2 = ends[1];
+        r.refEndSector3 = ends[2];
+        fInfo.AddMediaInformation(r);
+    }
 
 private:
     CMediaInformation& fInfo;
@@ -238,6 +252,41 @@ bool CDVDRemuxer::ProbeSource(const TFSSpec& file, DVDSourceFormat& format, TCFS
         return false;
     }
     return true;
+}
+
+std::vector<SInt64> CDVDRemuxer::ReadCellStarts(const TFSSpec& source) {
+    std::vector<SInt64> starts;
+    CBigFile in(source, false);
+    in.Open(fsRdPerm);
+    try {
+        const SInt64 length = in.GetLength().Value();
+        SInt64 at = UNavPack::FindFirstNavPack(in);
+        unsigned char sector[2048];
+        unsigned long lastVOB = 0, lastCell = 0, t = 0;
+        while (at >= 0 && at + 2048 <= length) {
+            in.Read(sector, 2048, at);
+            if (!UNavPack::IsNavPack(sector)) break;
+            BitIO io(sector, sizeof sector);
+            io.SetBytePosition(57);
+            const unsigned long start = io.GetUInt32(), end = io.GetUInt32();
+            io.SetBytePosition(1039);
+            const unsigned long lastSector = io.GetUInt32();
+            io.SetBytePosition(1055);
+            const unsigned long vob = io.GetUInt16();
+            io.SetBytePosition(1058);
+            const unsigned long cell = io.GetByte();
+            if (vob != lastVOB || cell != lastCell) starts.push_back(SInt64(t));
+            lastVOB = vob;
+            lastCell = cell;
+            if (end > start) t += end - start;
+            at += SInt64(lastSector + 1) * 2048;
+        }
+    } catch (...) {
+        in.Close();
+        throw;
+    }
+    in.Close();
+    return starts;
 }
 
 void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, const TFSSpec& vob,

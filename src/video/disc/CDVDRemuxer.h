@@ -8,6 +8,8 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/TCFString.h"
 
+#include <vector>
+
 class CMediaInformation;
 class CProgressIndicator;
 
@@ -24,6 +26,9 @@ public:
     // Reads the start of the file; false, with the reason, when it is not a
     // program stream of DVD-Video streams.
     static bool ProbeSource(const TFSSpec& file, DVDSourceFormat& format, TCFString& why);
+    // The start times (90 kHz, from the stream's start) of the cells of a
+    // source that is itself a VOB; nothing for any other file.
+    static std::vector<SInt64> ReadCellStarts(const TFSSpec& source);
     // Writes the title VOB (its navigation-pack sectors still empty) and fills
     // info with the streams' settings and one record per VOBU. Scratch files
     // go into the VOB's folder and are removed.

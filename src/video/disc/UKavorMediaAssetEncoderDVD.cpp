@@ -49,6 +49,11 @@ void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSp
     if (!CDVDRemuxer::ProbeSource(file->GetFSSpec(), format, why))
         Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: this program does not convert movies, and ^1.")
                    .PlugParams(name, why));
+    // A VOB's cells are the chapter marks it brings along, as when a movie
+    // is read from a DVD.
+    auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset);
+    if (movie && movie->GetSceneIndexCount() == 0)
+        for (SInt64 t : CDVDRemuxer::ReadCellStarts(file->GetFSSpec())) movie->AddSceneIndexTime(t);
     CDVDRemuxer::Remux(file->GetFSSpec(), format, vob, info, indicator);
 }
 
