@@ -82,23 +82,26 @@ static int Run(dvdnav_t* nav, int wantMenu, int* lastTitle, int* title, int* cha
     return 0;
 }
 
+/* Each time a title starts (its first cell begins), one line. */
 static int Plays(const char* disc, int count) {
     dvdnav_t* nav = Open(disc);
-    int last = 0, title = 0, chapter = 0;
-    pci_t* pci = NULL;
-    for (int i = 0; i < count; ++i) {
-        last = 0;
-        if (Run(nav, 0, &last, &title, &chapter, &pci) != kTitle) break;
-        printf("title %d chapter %d\n", title, chapter);
-        fflush(stdout);
-        /* Play on to the title's end: leave the title first. */
-        uint8_t block[DVD_VIDEO_LB_LEN];
-        for (int n = 0; n < kMostBlocks && dvdnav_is_domain_vts(nav); ++n) {
-            int32_t event = 0, length = 0;
-            if (dvdnav_get_next_block(nav, block, &event, &length) != DVDNAV_STATUS_OK) break;
-            if (event == DVDNAV_STILL_FRAME) dvdnav_still_skip(nav);
-            if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
-            if (event == DVDNAV_STOP) break;
+    uint8_t block[DVD_VIDEO_LB_LEN];
+    int told = 0;
+    for (int n = 0; n < kMostBlocks && told < count; ++n) {
+        int32_t event = 0, length = 0;
+        if (dvdnav_get_next_block(nav, block, &event, &length) != DVDNAV_STATUS_OK) break;
+        if (event == DVDNAV_STILL_FRAME) dvdnav_still_skip(nav);
+        if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
+        if (event == DVDNAV_STOP) break;
+        if (event == DVDNAV_CELL_CHANGE && dvdnav_is_domain_vts(nav)) {
+            const dvdnav_cell_change_event_t* cell = (const dvdnav_cell_change_event_t*)block;
+            int32_t title = 0, chapter = 0;
+            dvdnav_current_title_info(nav, &title, &chapter);
+            if (cell->cellN == 1) {
+                printf("title %d chapter %d\n", title, chapter);
+                fflush(stdout);
+                ++told;
+            }
         }
     }
     dvdnav_close(nav);

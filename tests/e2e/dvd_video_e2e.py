@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""DVD-Video discs made by the real program driven by kavorctl, from movies
+that hold DVD-Video streams, and read back by the public tools: lsdvd (titles,
+chapters, cells, lengths, sound, palette), dvdunauthor (program chains and
+button commands), spuunmux (the highlight subpictures), ffmpeg (the menu
+still), dvdbackup, dvdauthor (its navigation packs for the same VOB), and a
+libdvdnav program that plays the disc as a player would.
+Usage: dvd_video_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PLAYER [unittest args]"""
+import os
+import plistlib
+import re
+import struct
+import subprocess
+import sys
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kavor_e2e  # noqa: E402
+from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE  # noqa: E402
+
+PLAYER = None
+# The subpicture palette every program chain with cells carries (Y Cr Cb).
+PALETTE = ("108080 30b76d 50515b 708948 1c76b7 5c4892 5c4892 b4807f 7d8080 51f05a 902235 d29210 286df0 6addca "
+           "a910a5 ea8080")
+
+
+def run(*words, cwd=None, env=None):
+    return subprocess.run(list(words), capture_output=True, text=True, timeout=PATIENCE, cwd=cwd, env=env)
+
+
+def ffmpeg(*words):
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
+
+
+def clip(path, size, rate, seconds, *audio, pattern="testsrc"):
+    ffmpeg("-f", "lavfi", "-i", "%s=size=%s:rate=%s:d=%s" % (pattern, size, rate, seconds), "-f", "lavfi", "-i",
+           "sine=sample_rate=48000:d=%s" % seconds, "-target", "pal-dvd" if rate == "25" else "ntsc-dvd",
+           *audio, path)
+
+
+def lsdvd_titles(image):
+    """lsdvd -x as records: per title its length, chapters, cells, sound and palette."""
+    out = run("lsdvd", "-x", image).stdout
+    titles = []
+    for line in out.splitlines():
+        line = line.strip()
+        m = re.match(r"Title: (\d+), Length: ([\d:.]+) Chapters: (\d+), Cells: (\d+), Audio streams: (\d+)", line)
+        if m:
+            titles.append({"length": m.group(2), "chapters": int(m.group(3)), "cells": int(m.group(4)),
+                           "audio": [], "cell lengths": []})
+        elif line.startswith("Audio:") and titles:
+            titles[-1]["audio"].append(re.search(r"Format: (\w+)", line).group(1))
+        elif line.startswith("Palette:") and titles:
+            titles[-1]["palette"] = line[len("Palette:"):].strip()
+        elif line.startswith("Cell:") and titles:
+            titles[-1]["cell lengths"].append(re.search(r"Length: ([\d:.]+)", line).group(1))
+        elif line.startswith("VTS:") and titles:
+            titles[-1]["size"] = re.search(r"Width: (\d+), Height: (\d+)", line).groups()
+    return titles
+
+
+def png_alpha(path):
+    """Width, height and the alpha rows of an 8-bit RGBA PNG (spuunmux's)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 6), "not 8-bit RGBA"
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, rows, previous = zlib.decompress(idat), [], bytearray(4 * width)
+    stride = 4 * width + 1
+    for y in range(height):
+        kind, row = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
+        for x in range(len(row)):
+            left = row[x - 4] if x >= 4 else 0
+            up, corner = previous[x], previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(row[3::4]))
+        previous = row
+    return width, height, rows
+
+
+class DVDAuthoringTest(ScriptHelpers, PrivateHome):
+    def setUp(self):
+        super().setUp()
+        self.need("ffmpeg", "lsdvd", "dvdunauthor", "spuunmux", "dvdauthor", "dvdbackup", "xorriso")
+        self.media = os.path.join(self.home, "media")
+        os.makedirs(self.media)
+
+    def prefer(self, **values):
+        prefs = os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist")
+        os.makedirs(os.path.dirname(prefs), exist_ok=True)
+        with open(prefs, "wb") as f:
+            plistlib.dump(values, f)
+
+    def make_dvd(self, *movies):
+        image = os.path.join(self.home, "dvd.iso")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", *movies)
+        self.run_ok("save-image", "--quiet", image)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+        return image
+
+    def extract(self, image):
+        folder = os.path.join(self.home, "extracted")
+        done = run("xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return os.path.join(folder, "VIDEO_TS")
+
+    def player(self, image, *words):
+        out = run(PLAYER, image, *words).stdout
+        return [line for line in out.splitlines()
+                if re.match(r"(title|button|menu|rect|nothing|no menu)\b", line)]
+
+    def unauthor(self, video_ts):
+        folder = os.path.join(self.home, "unauthored")
+        os.makedirs(folder)
+        done = run("dvdunauthor", video_ts, cwd=folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(folder, "dvdauthor.xml")) as f:
+            return folder, f.read()
+
+    def assert_readable_file_set(self, image, video_ts, height):
+        names = sorted(os.listdir(video_ts))
+        for name in names:
+            if name.endswith(".IFO"):
+                with open(os.path.join(video_ts, name), "rb") as a, \
+                        open(os.path.join(video_ts, name[:-4] + ".BUP"), "rb") as b:
+                    self.assertEqual(a.read(), b.read(), name)
+        self.assertIn("AUDIO_TS", os.listdir(os.path.dirname(video_ts)))
+        backup = run("dvdbackup", "-I", "-i", image)
+        self.assertEqual(backup.returncode, 0, backup.stderr)
+        self.assertIn("Title set containing the main feature", backup.stdout)
+        still = os.path.join(self.home, "menu.png")
+        ffmpeg("-i", os.path.join(video_ts, "VIDEO_TS.VOB"), "-frames:v", "1", still)
+        size = run("ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", still)
+        self.assertEqual(size.stdout.strip(), "720,%d" % height)
+
+    def test_a_disc_with_the_blank_menu_plays_its_titles_in_turn(self):
+        """No on-disc menu: the menu only counts through the titles. Chapters
+        come from the cells a VOB brings along."""
+        self.prefer(**{"on-disc menu": 0})
+        a, b = os.path.join(self.media, "a.mpg"), os.path.join(self.media, "b.mpg")
+        clip(a, "720x480", "30000/1001", 4)
+        clip(b, "720x480", "30000/1001", 3, "-acodec", "mp2", "-b:a", "224k", pattern="testsrc2")
+        authored = os.path.join(self.media, "authored")
+        with open(os.path.join(self.media, "chapters.xml"), "w") as f:
+            f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles><pgc>'
+                    '<vob file="%s" chapters="0,1.5,3"/></pgc></titles></titleset></dvdauthor>' % (authored, a))
+        made = run("dvdauthor", "-x", os.path.join(self.media, "chapters.xml"),
+                   env=dict(os.environ, VIDEO_FORMAT="NTSC"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        vob = os.path.join(self.media, "Chaptered.VOB")
+        os.rename(os.path.join(authored, "VIDEO_TS", "VTS_01_1.VOB"), vob)
+        image = self.make_dvd(a, b, vob)
+
+        titles = lsdvd_titles(image)
+        self.assertEqual([(t["length"], t["chapters"], t["cells"], t["audio"]) for t in titles],
+                         [("00:00:04.000", 1, 1, ["ac3"]), ("00:00:03.000", 1, 1, ["mpeg1"]),
+                          ("00:00:04.000", 3, 3, ["ac3"])])
+        self.assertEqual(titles[2]["cell lengths"], ["00:00:01.200", "00:00:01.800", "00:00:01.000"])
+        self.assertEqual({t["palette"] for t in titles}, {PALETTE})
+        self.assertEqual({t["size"] for t in titles}, {("720", "480")})
+        video_ts = self.extract(image)
+        self.assert_readable_file_set(image, video_ts, 480)
+
+        self.assertEqual(self.player(image, "plays", "4"),
+                         ["title 1 chapter 1", "title 2 chapter 1", "title 3 chapter 1", "title 1 chapter 1"])
+        _, xml = self.unauthor(video_ts)
+        first_play = re.search(r"<fpc>(.*?)</fpc>", xml, re.S).group(1)
+        self.assertEqual(first_play.split(), "g0 = 0; g1 = 0; g2 = 1; jump vmgm menu 1;".split())
+        menu = re.search(r"<pgc entry=\"title\".*?</pgc>", xml, re.S).group(0)
+        for t in (1, 2, 3):
+            self.assertIn("jump title %d;" % t, menu)
+
+    def test_a_sub_highlight_menu_shows_three_titles_a_page(self):
+        """PAL, four titles: two pages, whose buttons start their titles and
+        turn the pages; the highlight is a subpicture."""
+        movies = []
+        for i, seconds in enumerate((3, 2, 2, 2)):
+            movies.append(os.path.join(self.media, "m%d.mpg" % i))
+            clip(movies[-1], "720x576", "25", seconds, *(("-acodec", "pcm_s16be") if i == 0 else ()))
+        image = self.make_dvd(*movies)
+
+        titles = lsdvd_titles(image)
+        self.assertEqual([t["audio"] for t in titles], [["lpcm"], ["ac3"], ["ac3"], ["ac3"]])
+        self.assertEqual({t["size"] for t in titles}, {("720", "576")})
+        video_ts = self.extract(image)
+        self.assert_readable_file_set(image, video_ts, 576)
+
+        self.assertEqual(self.player(image, "buttons"),
+                         ["menu buttons 4", "rect 1 60 192 239 335", "rect 2 270 192 449 335",
+                          "rect 3 480 192 659 335", "rect 4 580 476 659 515",
+                          "button 1 title 1 chapter 1", "button 2 title 2 chapter 1", "button 3 title 3 chapter 1",
+                          "button 4 menu buttons 2"])
+        self.assertEqual(self.player(image, "press", "4", "1"), ["title 4 chapter 1"])
+        self.assertEqual(self.player(image, "press", "4", "2"), ["menu buttons 4"])
+
+        folder, xml = self.unauthor(video_ts)
+        commands = [" ".join(b.split()) for b in re.findall(r"<button name=\"\d+\">(.*?)</button>", xml, re.S)]
+        self.assertEqual(commands[:3], ["g2 = 1; jump pgc 2;", "g2 = 1; jump pgc 3;", "g2 = 1; jump pgc 4;"])
+        self.assertIn("g2 = 2; jump pgc 5;", commands)
+
+        spu = os.path.join(folder, "sp")
+        vob = sorted(n for n in os.listdir(folder) if n.startswith("vob_00m"))[0]
+        done = run("spuunmux", "-o", spu, os.path.join(folder, vob))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(spu + ".xml") as f:
+            spus = f.read()
+        rects = re.findall(r'<button name="\d+" x0="(\d+)" y0="(\d+)" x1="(\d+)" y1="(\d+)"', spus)
+        self.assertEqual(rects[:4], [("60", "192", "239", "335"), ("270", "192", "449", "335"),
+                                     ("480", "192", "659", "335"), ("580", "476", "659", "515")])
+        width, height, alpha = png_alpha(spu + "00000h.png")
+        self.assertEqual(width, 720)
+        # The highlight frames the first button: opaque on its edge, clear inside
+        # and outside every button (the subpicture starts on line 2).
+        self.assertGreater(alpha[192 - 2][100], 0)
+        self.assertEqual(alpha[260 - 2][150], 0)
+        self.assertEqual(alpha[100][10], 0)
+
+    def test_a_main_highlight_menu_moves_the_selection_cell_by_cell(self):
+        self.prefer(**{"DVD menu style": 2})
+        movies = []
+        for i in range(3):
+            movies.append(os.path.join(self.media, "m%d.mpg" % i))
+            clip(movies[-1], "720x480", "30000/1001", 2)
+        image = self.make_dvd(*movies)
+        self.assertEqual(self.player(image, "press", "1"), ["title 1 chapter 1"])
+        self.assertEqual(self.player(image, "press", "3"), ["menu buttons 3"])
+        self.assertEqual(self.player(image, "press", "3", "3"), ["title 3 chapter 1"])
+        self.assertEqual(self.player(image, "press", "2", "2"), ["title 2 chapter 1"])
+        _, xml = self.unauthor(self.extract(image))
+        self.assertEqual(len(re.findall(r'<cell [^>]*pause="inf"', xml)), 3)
+
+    def test_navigation_packs_agree_with_dvdauthors_for_the_same_vob(self):
+        self.prefer(**{"on-disc menu": 0})
+        movie = os.path.join(self.media, "a.mpg")
+        clip(movie, "720x480", "30000/1001", 4)
+        video_ts = self.extract(self.make_dvd(movie))
+        ours = os.path.join(video_ts, "VTS_01_1.VOB")
+        theirs_folder = os.path.join(self.home, "theirs")
+        with open(os.path.join(self.home, "again.xml"), "w") as f:
+            f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles><pgc><vob file="%s"/></pgc></titles>'
+                    '</titleset></dvdauthor>' % (theirs_folder, ours))
+        made = run("dvdauthor", "-x", os.path.join(self.home, "again.xml"), env=dict(os.environ, VIDEO_FORMAT="NTSC"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        with open(ours, "rb") as f:
+            a = f.read()
+        with open(os.path.join(theirs_folder, "VIDEO_TS", "VTS_01_1.VOB"), "rb") as f:
+            b = f.read()
+        self.assertEqual(len(a), len(b))
+
+        def nav(s):
+            return s[0:4] == b"\0\0\1\xba" and s[14:18] == b"\0\0\1\xbb" and s[38:42] == b"\0\0\1\xbf"
+
+        def word(s, at):
+            return struct.unpack(">I", s[at:at + 4])[0]
+
+        # Sector, start and end times, sequence end, cell time, VOBU end,
+        # first reference picture, VOB start time, and the 42 search words.
+        fields = [45, 57, 65, 69, 1031, 1035, 1039, 1043, 1075] + [1265 + 4 * w for w in range(42)]
+        packs = [i for i in range(len(a) // 2048) if nav(a[i * 2048:(i + 1) * 2048])]
+        self.assertGreater(len(packs), 3)
+        self.assertEqual(packs, [i for i in range(len(b) // 2048) if nav(b[i * 2048:(i + 1) * 2048])])
+        for n, i in enumerate(packs):
+            s, t = a[i * 2048:(i + 1) * 2048], b[i * 2048:(i + 1) * 2048]
+            for at in fields + ([61] if n + 1 < len(packs) else []):
+                self.assertEqual(hex(word(s, at)), hex(word(t, at)), "pack at sector %d, byte %d" % (i, at))
+
+    def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
+        other = os.path.join(self.media, "small.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", other)
+        damaged = os.path.join(self.media, "damaged.mpg")
+        clip(damaged, "720x480", "30000/1001", 2)
+        with open(damaged, "r+b") as f:
+            f.seek(0)
+            f.write(b"\0" * 4096)
+        for movie, said in ((other, "“small” cannot be put on a DVD-Video disc yet: this program does not convert"),
+                            (damaged, "“damaged” cannot be put on a DVD-Video disc yet")):
+            with self.subTest(movie=os.path.basename(movie)):
+                image = os.path.join(self.home, "refused.iso")
+                self.start("--headless", "--no-scan")
+                self.run_ok("make", "video")
+                self.run_ok("set", "video-format", "dvd")
+                added = self.kavorctl("add", movie)
+                if added.returncode == 0:
+                    run_ = self.kavorctl("save-image", "--quiet", image)
+                    self.assertNotEqual(run_.returncode, 0)
+                    self.assertIn(said, run_.stderr)
+                self.assertFalse(os.path.exists(image))
+                self.run_ok("quit", "--saving", "no")
+                self.ended()
+
+
+if __name__ == "__main__":
+    kavor_e2e.KAVOR, kavor_e2e.KAVORCTL, kavor_e2e.REZC, kavor_e2e.SOURCE_DIR, kavor_e2e.BUNDLE_DIR, PLAYER = \
+        sys.argv[1:7]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[7:])
