@@ -4,6 +4,8 @@
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetMovie.h"
+#include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "src/app/CKavorPrefs.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
@@ -13,6 +15,7 @@
 #include "src/video/disc/CDVDRemuxer.h"
 #include "src/video/dvd/CVTSBuilder.h"
 #include "src/video/dvd/UDVDTitleInfo.h"
+#include "src/video/dvd/UDVDStillCell.h"
 #include "src/video/dvd/UNavPack.h"
 
 #include <algorithm>
@@ -113,6 +116,49 @@ void UKavorMediaAssetEncoderDVD::WriteNavPacks(const TFSSpec& vob, CMediaInforma
     for (long i = 1; i <= info.GetMediaInformationCount(); ++i) info.SetIndMediaInformation(i, table[size_t(i - 1)]);
 }
 
+bool UKavorMediaAssetEncoderDVD::IsStillAsset(const KavorMediaAsset& asset) {
+    return asset.IsSlideShowAsset() || asset.IsPictureAsset();
+}
+
+void UKavorMediaAssetEncoderDVD::EncodeStillTitle(KavorMediaAsset& asset, const TFSSpec& vob, unsigned char pal,
+                                                  CDVDTitleInfo& title, CProgressIndicator* indicator) {
+    std::vector<KavorMediaAsset*> slides;
+    long seconds = KavorMediaAssetSlideshow::kDefaultSecondsBetweenSlides;
+    if (auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(&asset)) {
+        for (long n = 1; n <= show->GetNumberOfItems(); ++n) slides.push_back(show->GetNthSlide(n));
+        seconds = show->GetSecondsBetweenSlides();
+    } else {
+        slides.push_back(&asset);
+    }
+    if (seconds < 0 || seconds > 255) seconds = 255;
+    if (vob.Exists()) UFSSpec::Delete(vob, true);
+    UFSSpec::CreateFile(vob, 'TVOD', 'MPEG');
+    unsigned long first = 0, cell = 0;
+    try {
+        for (KavorMediaAsset* slide : slides) {
+            CFileInfo* file = slide ? slide->GetFileInfo() : nullptr;
+            GWorldPtr picture = file ? UDVDStillCell::FramePicture(file->GetFSSpec(), pal) : nullptr;
+            if (!picture) continue;
+            try {
+                UDVDStillCell::Write(vob, first, ++cell, picture, UDVDStillCell::kNoSubpicture, nullptr, nullptr, pal);
+            } catch (...) {
+                DisposeGWorld(picture);
+                throw;
+            }
+            DisposeGWorld(picture);
+            if (indicator) indicator->CheckCancelCondition();
+            if (cell >= unsigned(CDVDTitleInfo::kMostCells)) break;
+        }
+        if (cell == 0)
+            Refuse(Text("“^0” holds no picture that can be shown.").PlugParams(asset.GetAssetDescription(1)));
+    } catch (...) {
+        UFSSpec::Delete(vob, false);
+        throw;
+    }
+    UDVDTitleInfo::SetInfoFromVobFile(vob, title);
+    for (long k = 0; k < title.cellCount; ++k) title.cells[k].stillTime = seconds;
+}
+
 bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
     long pal = 0, ntsc = 0;
     for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
@@ -124,11 +170,15 @@ bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
     }
     if (pal > 0 && ntsc > 0)
         Refuse(Text("A DVD-Video disc holds either PAL or NTSC movies, and this one has both."));
+    if (pal == 0 && ntsc == 0) {
+        CKavorPrefs* prefs = CKavorPrefs::Current();
+        return prefs && prefs->GetTVFormat() == 2;
+    }
     return pal > 0;
 }
 
 void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
-                                            const TFSSpec& folder, std::vector<CDVDTitleInfo>& titles) {
+                                            const TFSSpec& folder, bool pal, std::vector<CDVDTitleInfo>& titles) {
     for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
         KavorMediaAsset& asset = *list.GetNthAsset(i);
         if (indicator) {
@@ -136,12 +186,16 @@ void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgress
             indicator->CheckCancelCondition();
         }
         const TFSSpec vob = GetVobSpec(folder, int(i));
-        CMediaInformation info;
-        EncodeTitle(asset, vob, info, indicator);
-        if (auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset)) MarkChapters(*movie, info);
-        WriteNavPacks(vob, info);
         CDVDTitleInfo title;
-        UDVDTitleInfo::SetInfoFromMediaInformation(info, title);
+        if (IsStillAsset(asset)) {
+            EncodeStillTitle(asset, vob, pal ? 1 : 0, title, indicator);
+        } else {
+            CMediaInformation info;
+            EncodeTitle(asset, vob, info, indicator);
+            if (auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset)) MarkChapters(*movie, info);
+            WriteNavPacks(vob, info);
+            UDVDTitleInfo::SetInfoFromMediaInformation(info, title);
+        }
         title.vobFile = vob;
         title.titleIndex = i;
         title.nextTitle = title.reserved1 = title.reserved2 = title.menuTitle = 100;
@@ -161,7 +215,7 @@ TFSSpec UKavorMediaAssetEncoderDVD::EncodeDVD(KavorMediaAssetList& list, CProgre
     UFSSpec::CreateFolder(folder);
     if (indicator) indicator->SetTotalToDo(count + 1);
     std::vector<CDVDTitleInfo> titles;
-    DoPass1DVD(list, indicator, folder, titles);
+    DoPass1DVD(list, indicator, folder, pal, titles);
     std::vector<TCFString> texts;
     for (long i = 1; i <= count && i <= CVTSBuilder::kMostTitles; ++i) {
         KavorMediaAsset& asset = *list.GetNthAsset(i);

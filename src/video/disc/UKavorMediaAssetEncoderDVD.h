@@ -30,13 +30,18 @@ public:
     // DVD-Video streams and refuses any other with the reason.
     static void EncodeTitle(KavorMediaAsset& asset, const TFSSpec& vob, CMediaInformation& info,
                             CProgressIndicator* indicator);
+    // A slide show, or a single picture, as a title of still cells shown for
+    // the seconds between slides each.
+    static void EncodeStillTitle(KavorMediaAsset& asset, const TFSSpec& vob, unsigned char pal, CDVDTitleInfo& title,
+                                 CProgressIndicator* indicator);
     // Numbers the VOBUs' cells so that each chapter of the movie starts one.
     static void MarkChapters(const KavorMediaAssetMovie& movie, CMediaInformation& info);
     // Writes the navigation packs into the VOB's reserved sectors.
     static void WriteNavPacks(const TFSSpec& vob, CMediaInformation& info);
 
 private:
-    static void DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator, const TFSSpec& folder,
+    static void DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator, const TFSSpec& folder, bool pal,
                            std::vector<CDVDTitleInfo>& titles);
     static bool SourceIsPAL(KavorMediaAssetList& list);
+    static bool IsStillAsset(const KavorMediaAsset& asset);
 };

@@ -11,6 +11,7 @@
 #include "src/video/dvd/UDVDMenu.h"
 #include "src/video/dvd/UDVDTitleInfo.h"
 #include "src/video/dvd/UNavPack.h"
+#include "src/video/dvd/UDVDStillCell.h"
 #include "src/video/dvd/VTSI.h"
 
 #include <algorithm>
@@ -20,13 +21,8 @@
 
 namespace {
 
-constexpr unsigned long kPageBytes = 1024 * 1024;
 // The type and creator '????'.
 constexpr unsigned long kUnknownType = 0x3F3F3F3F;
-
-void MemNVDCallback(void* sector, unsigned long, void* buffer) {
-    if (buffer) std::memcpy(buffer, sector, 2048);
-}
 
 struct WorldOwner {
     GWorldPtr world;
@@ -156,48 +152,10 @@ void CVTSBuilder::BuildVTS(unsigned char pal) {
 
 void CVTSBuilder::WriteCell(const TFSSpec& vob, ChapterList& cells, unsigned long& first, GWorldPtr picture,
                             GWorldPtr highlight, const HLInfo& buttons, unsigned char pal) {
-    std::vector<unsigned char> page(kPageBytes), mpeg(kPageBytes), spu(kPageBytes);
-    SInt64 clock = 0;
-    unsigned long sector = UDVDMenu::MuxSystemSector(page.data(), first, clock);
-    const unsigned long mpegBytes = UDVDMenu::GWorldToMPEG(picture, mpeg.data(), kPageBytes, pal, nullptr);
-    if (mpegBytes == 0) LException::Throw('nilP');
-    sector = UDVDMenu::MuxVideoFrame(page.data() + (sector - first) * 2048, kPageBytes - (sector - first) * 2048,
-                                     mpeg.data(), mpegBytes, sector, clock, UDVDMenu::kMenuPTS);
-    const unsigned long pictureEnd = sector - 1;
-    unsigned long spuBytes = 0;
-    if (highlight) {
-        SubpictureInfo info;
-        CSubpicture::InitSubpictureInfo(info, pal != 0);
-        spuBytes = CSubpicture::GWorldToSubpicture(highlight, &info, spu.data(), kPageBytes);
-    } else {
-        spuBytes = CSubpicture::CreateBlankSubpicture(spu.data(), pal);
-    }
-    sector = UDVDMenu::MuxSPUFrame(page.data() + (sector - first) * 2048, kPageBytes - (sector - first) * 2048,
-                                   spu.data() + CSubpicture::kHeaderBytes, spuBytes - CSubpicture::kHeaderBytes,
-                                   sector, clock, UDVDMenu::kMenuPTS);
-    const unsigned long frame = pal ? 3600 : 3003;
-    const unsigned long vobuTicks = (36000 + frame - 1) / frame * frame;
-    NV_PCK_Info records[2] = {};
-    records[0].startSector = SInt32(first);
-    records[0].sectorCount = SInt32(sector - first);
-    records[0].refEndSector1 = SInt32(pictureEnd);
-    records[0].videoStartTime = UDVDMenu::kMenuPTS;
-    records[0].sequenceEndTime = UDVDMenu::kMenuPTS + frame;
-    records[1].startSector = SInt32(sector);
-    records[1].videoStartTime = UDVDMenu::kMenuPTS + vobuTicks;
-    UNavPack::GenerateNavPacks(2, records, pal, MemNVDCallback, page.data(), static_cast<unsigned long>(cells.count + 1),
-                               &buttons);
-    CBigFile out(vob, false);
-    out.Open(fsRdWrPerm);
-    try {
-        out.Write(page.data(), long((sector - first) * 2048), Int64(first) * 2048);
-    } catch (...) {
-        out.Close();
-        throw;
-    }
-    out.Close();
+    UDVDStillCell::Write(vob, first, static_cast<unsigned long>(cells.count + 1), picture,
+                         highlight ? UDVDStillCell::kHighlightSubpicture : UDVDStillCell::kBlankSubpicture, highlight,
+                         &buttons, pal);
     cells.count += 1;
-    first = sector;
 }
 
 DVDMenuPageSpec CVTSBuilder::PageSpec(int firstTitle, int items, unsigned char pal) const {
