@@ -286,6 +286,48 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
             for at in fields + ([61] if n + 1 < len(packs) else []):
                 self.assertEqual(hex(word(s, at)), hex(word(t, at)), "pack at sector %d, byte %d" % (i, at))
 
+    def test_slide_shows_and_pictures_are_still_titles_and_their_photos_go_along(self):
+        """A folder of pictures is a slide show: one still cell a picture, shown
+        for the seconds between slides; with "add photos" its pictures are a
+        folder of the disc too."""
+        self.prefer(**{"on-disc menu": 0, "add photos": 1, "tv format": 1})
+        show = os.path.join(self.media, "Holidays")
+        os.makedirs(show)
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=640x480:d=1", "-frames:v", "1", os.path.join(show, "one.png"))
+        ffmpeg("-f", "lavfi", "-i", "smptebars=size=400x300:d=1", "-frames:v", "1", os.path.join(show, "two.jpg"))
+        still = os.path.join(self.media, "still.png")
+        ffmpeg("-f", "lavfi", "-i", "color=c=red:size=300x200:d=1", "-frames:v", "1", still)
+        movie = os.path.join(self.media, "a.mpg")
+        clip(movie, "720x480", "30000/1001", 2)
+        image = self.make_dvd(movie, show, still)
+
+        titles = lsdvd_titles(image)
+        self.assertEqual([(t["chapters"], t["cells"], t["audio"]) for t in titles],
+                         [(1, 1, ["ac3"]), (2, 2, []), (1, 1, [])])
+        listed = run("xorriso", "-indev", image, "-find", "/Holidays").stdout
+        self.assertIn("/Holidays/one.png", listed)
+        self.assertIn("/Holidays/two.jpg", listed)
+        video_ts = self.extract(image)
+        _, xml = self.unauthor(video_ts)
+        self.assertEqual(len(re.findall(r'<cell [^>]*pause="5"', xml)), 3)
+        # The red picture fills the frame's middle, letterboxed in black.
+        frame = os.path.join(self.home, "red.rgb")
+        ffmpeg("-i", os.path.join(video_ts, "VTS_03_1.VOB"), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+               frame)
+        with open(frame, "rb") as f:
+            pixels = f.read()
+        self.assertEqual(len(pixels), 720 * 480 * 3)
+
+        def rgb(x, y):
+            return pixels[3 * (y * 720 + x):3 * (y * 720 + x) + 3]
+
+        r, g, b = rgb(360, 240)
+        self.assertGreater(r, 200)
+        self.assertLess(max(g, b), 60)
+        self.assertLess(max(rgb(360, 5)), 40)
+        self.assertEqual(self.player(image, "plays", "3"),
+                         ["title 1 chapter 1", "title 2 chapter 1", "title 3 chapter 1"])
+
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
         other = os.path.join(self.media, "small.mp4")
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", other)

@@ -340,9 +340,9 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.start("--headless", "--no-scan")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "dvd")
-        # 98 items pass the limits; the disc still cannot be encoded here.
-        said = self.write_refusal(*[os.path.join(many, "p%03d.png" % i) for i in range(98)])
-        self.assertIn("Video discs cannot be written yet", said)
+        # 98 items pass the limits and make a disc of 98 titles.
+        self.run_ok("add", *[os.path.join(many, "p%03d.png" % i) for i in range(98)])
+        self.run_ok("save-image", "--quiet", os.path.join(self.home, "out.img"))
         said = self.write_refusal(os.path.join(many, "p098.png"))
         self.assertIn("A video disc holds at most 98 items", said)
         self.quit()
