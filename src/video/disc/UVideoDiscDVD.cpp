@@ -12,13 +12,16 @@
 #include "src/disc/kinds/CVideoDisc.h"
 #include "src/disc/tracks/CCDROMTrack.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
 #include "src/video/disc/VirtualBigFile.h"
+#include "src/video/dvd/UNavPack.h"
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,7 +32,7 @@ void ThrowIf(OSErr error) {
 }
 
 TCFString Format(const char* format, long a, long b = 0) {
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, format, a, b);
     return Text(text);
 }
@@ -43,11 +46,38 @@ void AddFileAs(CISOBuilder* builder, UInt32 dir, const TFSSpec& file, const TCFS
     ThrowIf(builder->AddHFSNode(dir, file, &name, 0, nullptr, nullptr));
 }
 
-void AddBigFile(CISOBuilder* builder, UInt32 dir, const TFSSpec& file, const TCFString& name) {
-    auto contents = std::make_unique<VirtualBigFile>(file);
-    const Int64 length = UFSSpec::GetLength(file, 0);
-    ThrowIf(builder->AddVirtualFile(dir, name, length, contents.get(), nullptr));
+void AddBigFile(CISOBuilder* builder, UInt32 dir, const TFSSpec& file, const TCFString& name, SInt64 offset = 0,
+                SInt64 length = -1) {
+    auto contents = std::make_unique<VirtualBigFile>(file, offset);
+    if (length < 0) length = UFSSpec::GetLength(file, 0).Value() - offset;
+    ThrowIf(builder->AddVirtualFile(dir, name, Int64(length), contents.get(), nullptr));
     contents.release();
+}
+
+// Where a title VOB is cut into the files of at most 1 GB that players
+// read: at the first VOBU start past 516096 sectors since the last cut.
+std::vector<SInt64> VOBPieces(const TFSSpec& vob) {
+    constexpr SInt64 kMostSectors = 516096;
+    std::vector<SInt64> cuts{0};
+    CBigFile in(vob, false);
+    in.Open(fsRdPerm);
+    try {
+        const SInt64 sectors = in.GetLength().Value() / 2048;
+        unsigned char sector[2048];
+        for (SInt64 p = 0; p < sectors;) {
+            in.Read(sector, 2048, Int64(p * 2048));
+            if (!UNavPack::IsNavPack(sector)) break;
+            if (p - cuts.back() > kMostSectors) cuts.push_back(p);
+            const SInt64 end = SInt64(sector[1039]) << 24 | sector[1040] << 16 | sector[1041] << 8 | sector[1042];
+            p += end + 1;
+        }
+        cuts.push_back(sectors);
+    } catch (...) {
+        in.Close();
+        throw;
+    }
+    in.Close();
+    return cuts;
 }
 
 int MenuStyle() {
@@ -120,7 +150,10 @@ CTrack* UVideoDiscDVD::BuildDVD(CVideoDisc& disc, const TFSSpec& folder) {
     for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
         AddFileAs(builder, videoTS, Item(folder, VTSName(i)), VTSName(i));
         AddFileAs(builder, videoTS, Item(folder, VTSName(i)), VTSBUPName(i));
-        AddBigFile(builder, videoTS, UKavorMediaAssetEncoderDVD::GetVobSpec(folder, int(i)), VOBName(i, 1));
+        const TFSSpec vob = UKavorMediaAssetEncoderDVD::GetVobSpec(folder, int(i));
+        const std::vector<SInt64> cuts = VOBPieces(vob);
+        for (size_t j = 1; j < cuts.size(); ++j)
+            AddBigFile(builder, videoTS, vob, VOBName(i, long(j)), cuts[j - 1] * 2048, (cuts[j] - cuts[j - 1]) * 2048);
     }
     ThrowIf(builder->AddDirectory(root, Text("AUDIO_TS"), nullptr, &audioTS));
     CKavorPrefs* prefs = CKavorPrefs::Current();

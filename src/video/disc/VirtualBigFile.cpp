@@ -2,7 +2,8 @@
 
 #include "src/foundation/files/CBigFile.h"
 
-VirtualBigFile::VirtualBigFile(const TFSSpec& file) : fFile(std::make_unique<CBigFile>(file, true)) {}
+VirtualBigFile::VirtualBigFile(const TFSSpec& file, SInt64 offset)
+    : fFile(std::make_unique<CBigFile>(file, true)), fOffset(offset) {}
 
 VirtualBigFile::~VirtualBigFile() {
     try {
@@ -13,7 +14,7 @@ VirtualBigFile::~VirtualBigFile() {
 
 void VirtualBigFile::Open() {
     fFile->Open(fsRdPerm);
-    fFile->SetMark(0);
+    fFile->SetMark(fOffset);
 }
 
 void VirtualBigFile::Read(void* buffer, long count) { fFile->ReadSome(buffer, count); }
