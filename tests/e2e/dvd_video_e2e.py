@@ -328,6 +328,35 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         self.assertEqual(self.player(image, "plays", "3"),
                          ["title 1 chapter 1", "title 2 chapter 1", "title 3 chapter 1"])
 
+    def test_a_dvd_written_to_the_emulated_recorder_plays_and_one_too_big_is_refused(self):
+        self.prefer(**{"on-disc menu": 0})
+        movie = os.path.join(self.media, "a.mpg")
+        clip(movie, "720x480", "30000/1001", 3)
+        settings = os.path.join(self.config, "Kavor", "mmcsim.conf")
+        for capacity, fits in ((65536, True), (200, False)):
+            with self.subTest(capacity=capacity):
+                medium = os.path.join(self.home, "disc-%d.bin" % capacity)
+                with open(settings, "w") as f:
+                    f.write("[recorder]\nmedium = %s\ntype = dvd-r\ncapacity = %d\n" % (medium, capacity))
+                self.start("--headless")
+                self.run_ok("make", "video")
+                self.run_ok("set", "video-format", "dvd")
+                self.run_ok("add", movie)
+                written = self.kavorctl("write", "--no-verify", "--no-eject")
+                self.run_ok("quit", "--saving", "no")
+                self.ended()
+                if not fits:
+                    self.assertNotEqual(written.returncode, 0)
+                    self.assertIn("The disc does not fit on the medium.", written.stderr)
+                    continue
+                self.assertEqual(written.returncode, 0, written.stderr)
+                exported = os.path.join(self.home, "written.iso")
+                done = run(os.path.join(os.path.dirname(kavor_e2e.KAVOR), "mmcsim-export"), settings, exported)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual([(t["length"], t["audio"]) for t in lsdvd_titles(exported)],
+                                 [("00:00:03.000", ["ac3"])])
+                self.assertEqual(self.player(exported, "plays", "2"), ["title 1 chapter 1", "title 1 chapter 1"])
+
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
         other = os.path.join(self.media, "small.mp4")
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", other)
