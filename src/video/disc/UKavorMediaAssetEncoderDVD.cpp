@@ -207,7 +207,7 @@ void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgress
 TFSSpec UKavorMediaAssetEncoderDVD::EncodeDVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
                                               int menuStyle) {
     const long count = list.GetNumberOfAssets();
-    if (count < 1 || count > CVTSBuilder::kMostTitles) LException::Throw(-50);
+    CVTSBuilder::CheckTitleCount(menuStyle, count);
     const bool pal = SourceIsPAL(list);
     TFSSpec items;
     if (!UKavorConvertedItems::GetConvertedItemsFolder(items)) LException::Throw(-43);

@@ -107,8 +107,17 @@ void CVTSBuilder::WriteInformationFiles(const std::string& stem, DVDUnit& unit) 
     }
 }
 
+void CVTSBuilder::CheckTitleCount(int menuStyle, long titles) {
+    if (titles < 1 || titles > kMostTitles) LException::Throw(-50);
+    // The blank menu counts through the titles with two commands a title, and
+    // a program chain holds 128: the one-cell menu has room for 61 titles.
+    if (menuStyle == kBlankMenu && 1 + 2 * titles + 4 > PGC_CMDT::kSlots)
+        LException::Throw(-50, Name("A DVD-Video disc without an on-disc menu holds at most 61 titles; turn the "
+                                    "on-disc menu on for more."));
+}
+
 void CVTSBuilder::BuildVTS(unsigned char pal) {
-    if (fTitleCount < 1 || fTitleCount > kMostTitles) LException::Throw(-50);
+    CheckTitleCount(fMenuStyle, fTitleCount);
     if (!fFolder.Exists()) UFSSpec::CreateFolder(fFolder);
     ClearStaleFiles();
     TFSSpec menuFile = fFolder;

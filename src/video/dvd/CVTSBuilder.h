@@ -37,6 +37,8 @@ public:
     void BuildVTS(unsigned char pal);
 
     static bool IsVTSName(const TCFString& name);
+    // Throws, with the reason, a number of titles the menu style cannot hold.
+    static void CheckTitleCount(int menuStyle, long titles);
     void CreateBlankMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal);
     void CreateSubHiliteMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal);
     void CreateMainHiliteMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal);

@@ -1,5 +1,6 @@
 // The title information, the time maps of the title sets and the names the
 // title-set builder treats as its own.
+#include "src/foundation/core/LException.h"
 #include "src/media/analysis/CMediaInformation.h"
 #include "src/media/streams/BitIO.h"
 #include "src/video/dvd/CVTSBuilder.h"
@@ -142,4 +143,17 @@ TEST(DVDTitleSetBuilder, KnowsTheNamesOfDVDFiles) {
     } cases[] = {{"VIDEO_TS.IFO", true}, {"video_ts.bup", true}, {"VTS_03_1.VOB", true}, {"VTS_01_0.NVD", true},
                  {"VIDEO_TS.TXT", false}, {"VTS_1_01.VOB", false}, {"VTS_03_1.VOB ", false}, {"VTS_AB_1.VOB", false}};
     for (const auto& c : cases) EXPECT_EQ(CVTSBuilder::IsVTSName(Text(c.name)), c.dvd) << c.name;
+}
+
+TEST(DVDTitleSetBuilder, TheBlankMenuHasRoomFor61Titles) {
+    EXPECT_NO_THROW(CVTSBuilder::CheckTitleCount(CVTSBuilder::kBlankMenu, 61));
+    EXPECT_THROW(CVTSBuilder::CheckTitleCount(CVTSBuilder::kBlankMenu, 62), LException);
+    EXPECT_NO_THROW(CVTSBuilder::CheckTitleCount(CVTSBuilder::kSubHiliteMenu, 99));
+    EXPECT_THROW(CVTSBuilder::CheckTitleCount(CVTSBuilder::kSubHiliteMenu, 100), LException);
+    // 61 titles fill the blank menu's commands to the last slot but one.
+    CDVDTitleInfo menu = MovieOf(1);
+    std::vector<CDVDTitleInfo> titles(61, MovieOf(1));
+    VMGI vmgi(nullptr);
+    CXVMGI(vmgi, menu, 61, titles, CXVMGI::kBlankMenu);
+    EXPECT_EQ(vmgi.menus.Unit(0).Chain(0).commands.preCount + vmgi.menus.Unit(0).Chain(0).commands.postCount, 127);
 }
