@@ -73,11 +73,7 @@ public:
     BlockCoder(BitIO& io, int scale) : fIO(io), fScale(scale) {}
     void ResetPredictors() { fPredictor[0] = fPredictor[1] = fPredictor[2] = 128; }
 
-    void Code(const uint8_t* plane, long stride, long x0, long y0, int component) {
-        double pixels[64], coefficients[64];
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) pixels[y * 8 + x] = plane[(y0 + y) * stride + x0 + x];
-        ForwardDCT(pixels, coefficients);
+    void Code(const double* coefficients, int component) {
         const int dc = std::clamp(int(std::lround(coefficients[0] / 8.0)), 0, 255);
         PutDC(dc - fPredictor[component], component != 0);
         fPredictor[component] = dc;
@@ -179,15 +175,43 @@ void PutHeaders(BitIO& io, long width, long height, bool pal) {
 
 } // namespace
 
-std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<uint8_t>& y,
-                                                              const std::vector<uint8_t>& cb,
-                                                              const std::vector<uint8_t>& cr, long width,
+namespace {
+
+// The DCT coefficients of every block in the order the macroblocks code
+// them: four luma blocks, then Cb and Cr, macroblock after macroblock.
+std::vector<double> Transform(const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
+                              const std::vector<uint8_t>& cr, long width, long height) {
+    std::vector<double> out;
+    out.reserve(size_t(width * height * 3 / 2));
+    auto block = [&out](const uint8_t* plane, long stride, long x0, long y0) {
+        double pixels[64], coefficients[64];
+        for (int yy = 0; yy < 8; ++yy)
+            for (int xx = 0; xx < 8; ++xx) pixels[yy * 8 + xx] = plane[(y0 + yy) * stride + x0 + xx];
+        ForwardDCT(pixels, coefficients);
+        out.insert(out.end(), coefficients, coefficients + 64);
+    };
+    for (long row = 0; row < height / 16; ++row)
+        for (long column = 0; column < width / 16; ++column) {
+            const long x = column * 16, top = row * 16;
+            block(y.data(), width, x, top);
+            block(y.data(), width, x + 8, top);
+            block(y.data(), width, x, top + 8);
+            block(y.data(), width, x + 8, top + 8);
+            block(cb.data(), width / 2, x / 2, top / 2);
+            block(cr.data(), width / 2, x / 2, top / 2);
+        }
+    return out;
+}
+
+} // namespace
+
+std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<double>& coefficients, long width,
                                                               long height, bool pal, int scaleCode) {
     std::vector<unsigned char> out(size_t(width * height * 4 + 4096));
     BitIO io(out.data(), static_cast<unsigned long>(out.size()));
     PutHeaders(io, width, height, pal);
     BlockCoder coder(io, 2 * scaleCode);
-    const long chromaStride = width / 2;
+    const double* next = coefficients.data();
     for (long row = 0; row < height / 16; ++row) {
         io.PutUInt32(0x101 + static_cast<unsigned long>(row));
         io.PutBits(5, unsigned(scaleCode));
@@ -196,13 +220,10 @@ std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<
         for (long column = 0; column < width / 16; ++column) {
             io.PutBits(1, 1);
             io.PutBits(1, 1);
-            const long x = column * 16, top = row * 16;
-            coder.Code(y.data(), width, x, top, 0);
-            coder.Code(y.data(), width, x + 8, top, 0);
-            coder.Code(y.data(), width, x, top + 8, 0);
-            coder.Code(y.data(), width, x + 8, top + 8, 0);
-            coder.Code(cb.data(), chromaStride, x / 2, top / 2, 1);
-            coder.Code(cr.data(), chromaStride, x / 2, top / 2, 2);
+            for (int component : {0, 0, 0, 0, 1, 2}) {
+                coder.Code(next, component);
+                next += 64;
+            }
         }
         io.Align(1);
     }
@@ -214,9 +235,10 @@ std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<
 std::vector<unsigned char> CMPEGStillEncoder::Encode(const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
                                                      const std::vector<uint8_t>& cr, long width, long height,
                                                      bool pal) {
+    const std::vector<double> coefficients = Transform(y, cb, cr, width, height);
     std::vector<unsigned char> frame;
-    for (int scale = 2; scale <= 31; scale += scale < 8 ? 1 : 4) {
-        frame = EncodeWithScale(y, cb, cr, width, height, pal, scale);
+    for (int scale : {2, 3, 5, 8, 12, 18, 27, 31}) {
+        frame = EncodeWithScale(coefficients, width, height, pal, scale);
         if (frame.size() <= kMostFrameBytes) break;
     }
     return frame;

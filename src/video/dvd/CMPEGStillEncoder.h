@@ -19,7 +19,6 @@ public:
                                              const std::vector<uint8_t>& cr, long width, long height, bool pal);
 
 private:
-    static std::vector<unsigned char> EncodeWithScale(const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
-                                                      const std::vector<uint8_t>& cr, long width, long height,
-                                                      bool pal, int scaleCode);
+    static std::vector<unsigned char> EncodeWithScale(const std::vector<double>& coefficients, long width,
+                                                      long height, bool pal, int scaleCode);
 };
