@@ -12,6 +12,7 @@ import re
 import struct
 import subprocess
 import sys
+import time
 import unittest
 import zlib
 
@@ -356,6 +357,38 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
                 self.assertEqual([(t["length"], t["audio"]) for t in lsdvd_titles(exported)],
                                  [("00:00:03.000", ["ac3"])])
                 self.assertEqual(self.player(exported, "plays", "2"), ["title 1 chapter 1", "title 1 chapter 1"])
+
+    def test_a_cancelled_encoding_writes_no_image_and_the_next_save_does(self):
+        movie = os.path.join(self.media, "long.mpg")
+        clip(movie, "720x480", "30000/1001", 40)
+        image = os.path.join(self.home, "cancelled.iso")
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", movie)
+        saving = subprocess.Popen([kavor_e2e.KAVORCTL, "save-image", "--quiet", image], env=self.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            # The encoding has begun once the movie's streams are being split.
+            deadline = time.monotonic() + PATIENCE
+            while time.monotonic() < deadline and saving.poll() is None:
+                if any(name.endswith(".m2v.tmp") for _, _, names in os.walk(items) for name in names):
+                    break
+                time.sleep(0.02)
+            self.run_ok("cancel")
+            _, err = saving.communicate(timeout=PATIENCE)
+        finally:
+            if saving.poll() is None:
+                saving.kill()
+                saving.wait()
+        self.assertNotEqual(saving.returncode, 0, err)
+        self.assertFalse(os.path.exists(image))
+        self.run_ok("save-image", "--quiet", image)
+        # 1199 frames at 29.97 a second.
+        self.assertEqual([t["length"] for t in lsdvd_titles(image)], ["00:00:39.967"])
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
 
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
         other = os.path.join(self.media, "small.mp4")

@@ -20,6 +20,7 @@
 #include "src/media/streams/CMuxerInputPCMAudio.h"
 #include "src/media/streams/CMuxerOutput.h"
 #include "src/media/streams/TMediaSettingsDVD.h"
+#include "src/video/disc/CDVDEncodingPace.h"
 #include "src/video/dvd/UNavPack.h"
 
 #include <algorithm>
@@ -81,8 +82,9 @@ bool IsAudioPacket(const unsigned char* p, size_t header) {
 
 class FileInput : public CDemuxerInput {
 public:
-    explicit FileInput(CBigFile& file) : fFile(file), fLength(file.GetLength().Value()) {}
+    FileInput(CBigFile& file, CDVDEncodingPace& pace) : fFile(file), fPace(pace), fLength(file.GetLength().Value()) {}
     long GetData(void* buffer, long count) override {
+        fPace.Step();
         if (count <= 0) return 0;
         if (fAt + count > fLength) return -39;
         fFile.Read(buffer, count, fAt);
@@ -92,6 +94,7 @@ public:
 
 private:
     CBigFile& fFile;
+    CDVDEncodingPace& fPace;
     SInt64 fLength, fAt = 0;
 };
 
@@ -129,17 +132,17 @@ private:
 
 class VOBOutput : public CMuxerOutput {
 public:
-    VOBOutput(CBigFile& file, CProgressIndicator* indicator) : fFile(file), fIndicator(indicator) {}
+    VOBOutput(CBigFile& file, CDVDEncodingPace& pace) : fFile(file), fPace(pace) {}
     long PutData(const void* data, long count) override {
+        fPace.Step();
         fFile.Write(const_cast<void*>(data), count, fAt);
         fAt += count;
-        if (fIndicator && (fAt / count) % 256 == 0) fIndicator->CheckCancelCondition();
         return 0;
     }
 
 private:
     CBigFile& fFile;
-    CProgressIndicator* fIndicator;
+    CDVDEncodingPace& fPace;
     SInt64 fAt = 0;
 };
 
@@ -292,12 +295,13 @@ std::vector<SInt64> CDVDRemuxer::ReadCellStarts(const TFSSpec& source) {
 void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, const TFSSpec& vob,
                         CMediaInformation& info, CProgressIndicator* indicator) {
     ScratchFile video(vob, ".m2v.tmp"), audio(vob, ".aud.tmp");
+    CDVDEncodingPace pace(indicator);
     {
         CBigFile in(source, false);
         in.Open(fsRdPerm);
         try {
             CDemuxerControl control;
-            FileInput input(in);
+            FileInput input(in, pace);
             StreamFiles output(video.File(), audio.File());
             CDemuxer demuxer(&control, &input, &output);
             demuxer.AllowResync(false);
@@ -308,7 +312,7 @@ void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, co
         }
         in.Close();
     }
-    if (indicator) indicator->CheckCancelCondition();
+    pace.Step();
 
     const auto standard = format.pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC;
     const auto audioFormat = format.audio ? MediaSettingsAudioFormat(format.audio) : mediaSettingsAudioFormat_LPCM;
@@ -348,7 +352,7 @@ void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, co
     CBigFile out(vob, false);
     out.Open(fsRdWrPerm);
     try {
-        VOBOutput output(out, indicator);
+        VOBOutput output(out, pace);
         Records records(info);
         CMediaMuxerMulti folder(&settings, 0, nullptr);
         folder.SetNV_PCKClient(&records);

@@ -12,6 +12,7 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/CMediaInformation.h"
+#include "src/video/disc/CDVDEncodingPace.h"
 #include "src/video/disc/CDVDRemuxer.h"
 #include "src/video/dvd/CVTSBuilder.h"
 #include "src/video/dvd/UDVDTitleInfo.h"
@@ -134,6 +135,7 @@ void UKavorMediaAssetEncoderDVD::EncodeStillTitle(KavorMediaAsset& asset, const 
     if (vob.Exists()) UFSSpec::Delete(vob, true);
     UFSSpec::CreateFile(vob, 'TVOD', 'MPEG');
     unsigned long first = 0, cell = 0;
+    CDVDEncodingPace pace(indicator);
     try {
         for (KavorMediaAsset* slide : slides) {
             CFileInfo* file = slide ? slide->GetFileInfo() : nullptr;
@@ -146,7 +148,7 @@ void UKavorMediaAssetEncoderDVD::EncodeStillTitle(KavorMediaAsset& asset, const 
                 throw;
             }
             DisposeGWorld(picture);
-            if (indicator) indicator->CheckCancelCondition();
+            pace.Step();
             if (cell >= unsigned(CDVDTitleInfo::kMostCells)) break;
         }
         if (cell == 0)
