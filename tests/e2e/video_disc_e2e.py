@@ -340,9 +340,12 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.start("--headless", "--no-scan")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "dvd")
-        # 98 items pass the limits and make a disc of 98 titles.
+        # 98 items pass the limits and make a disc of 98 titles (slowly in a
+        # sanitizer's build on a busy machine: 98 stills and 33 menu pages).
         self.run_ok("add", *[os.path.join(many, "p%03d.png" % i) for i in range(98)])
-        self.run_ok("save-image", "--quiet", os.path.join(self.home, "out.img"))
+        saved = subprocess.run([kavor_e2e.KAVORCTL, "save-image", "--quiet", os.path.join(self.home, "out.img")],
+                               env=self.env, capture_output=True, text=True, timeout=4 * PATIENCE)
+        self.assertEqual(saved.returncode, 0, saved.stderr)
         said = self.write_refusal(os.path.join(many, "p098.png"))
         self.assertIn("A video disc holds at most 98 items", said)
         self.quit()

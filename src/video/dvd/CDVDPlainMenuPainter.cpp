@@ -3,7 +3,6 @@
 #include "src/media/pictures/UGrafUtils.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr UInt32 kBackground = 0xFF102040;
@@ -30,9 +29,13 @@ void CDVDPlainMenuPainter::Fill(GWorldPtr world, const Rect& r, UInt32 argb) {
     GetPixBounds(map, &b);
     const long rowBytes = GetPixRowBytes(map);
     unsigned char* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(map));
-    for (long y = std::max<long>(r.top, b.top); y < std::min<long>(r.bottom, b.bottom); ++y)
-        for (long x = std::max<long>(r.left, b.left); x < std::min<long>(r.right, b.right); ++x)
-            std::memcpy(base + (y - b.top) * rowBytes + (x - b.left) * 4, &argb, 4);
+    const long left = std::max<long>(r.left, b.left), right = std::min<long>(r.right, b.right);
+    if (right <= left) return;
+    for (long y = std::max<long>(r.top, b.top); y < std::min<long>(r.bottom, b.bottom); ++y) {
+        // Rows of a 32-bit world start on word boundaries.
+        UInt32* row = reinterpret_cast<UInt32*>(base + (y - b.top) * rowBytes);
+        std::fill(row + (left - b.left), row + (right - b.left), argb);
+    }
 }
 
 void CDVDPlainMenuPainter::Frame(GWorldPtr world, const Rect& r, UInt32 argb, short w) {

@@ -73,7 +73,7 @@ public:
     BlockCoder(BitIO& io, int scale) : fIO(io), fScale(scale) {}
     void ResetPredictors() { fPredictor[0] = fPredictor[1] = fPredictor[2] = 128; }
 
-    void Code(const double* coefficients, int component) {
+    void Code(const float* coefficients, int component) {
         const int dc = std::clamp(int(std::lround(coefficients[0] / 8.0)), 0, 255);
         PutDC(dc - fPredictor[component], component != 0);
         fPredictor[component] = dc;
@@ -179,15 +179,24 @@ namespace {
 
 // The DCT coefficients of every block in the order the macroblocks code
 // them: four luma blocks, then Cb and Cr, macroblock after macroblock.
-std::vector<double> Transform(const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
+std::vector<float> Transform(const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
                               const std::vector<uint8_t>& cr, long width, long height) {
-    std::vector<double> out;
+    std::vector<float> out;
     out.reserve(size_t(width * height * 3 / 2));
     auto block = [&out](const uint8_t* plane, long stride, long x0, long y0) {
-        double pixels[64], coefficients[64];
+        double pixels[64], coefficients[64] = {};
+        bool flat = true;
         for (int yy = 0; yy < 8; ++yy)
-            for (int xx = 0; xx < 8; ++xx) pixels[yy * 8 + xx] = plane[(y0 + yy) * stride + x0 + xx];
-        ForwardDCT(pixels, coefficients);
+            for (int xx = 0; xx < 8; ++xx) {
+                pixels[yy * 8 + xx] = plane[(y0 + yy) * stride + x0 + xx];
+                flat = flat && pixels[yy * 8 + xx] == pixels[0];
+            }
+        // Menus and letterboxed stills are mostly flat: such a block is its
+        // DC term alone (eight times its value).
+        if (flat)
+            coefficients[0] = 8 * pixels[0];
+        else
+            ForwardDCT(pixels, coefficients);
         out.insert(out.end(), coefficients, coefficients + 64);
     };
     for (long row = 0; row < height / 16; ++row)
@@ -205,13 +214,15 @@ std::vector<double> Transform(const std::vector<uint8_t>& y, const std::vector<u
 
 } // namespace
 
-std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<double>& coefficients, long width,
+std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<float>& coefficients, long width,
                                                               long height, bool pal, int scaleCode) {
-    std::vector<unsigned char> out(size_t(width * height * 4 + 4096));
+    // Writes past the buffer are dropped but counted: a frame that outgrows
+    // it is too big in any case and is made again more coarsely.
+    std::vector<unsigned char> out(2 * kMostFrameBytes);
     BitIO io(out.data(), static_cast<unsigned long>(out.size()));
     PutHeaders(io, width, height, pal);
     BlockCoder coder(io, 2 * scaleCode);
-    const double* next = coefficients.data();
+    const float* next = coefficients.data();
     for (long row = 0; row < height / 16; ++row) {
         io.PutUInt32(0x101 + static_cast<unsigned long>(row));
         io.PutBits(5, unsigned(scaleCode));
@@ -228,18 +239,19 @@ std::vector<unsigned char> CMPEGStillEncoder::EncodeWithScale(const std::vector<
         io.Align(1);
     }
     io.PutUInt32(0x1B7);
-    out.resize(io.GetBytePosition());
+    out.resize(std::min<size_t>(io.GetBytePosition(), out.size()));
+    if (io.GetBytePosition() > out.size()) out.push_back(0);
     return out;
 }
 
 std::vector<unsigned char> CMPEGStillEncoder::Encode(const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
                                                      const std::vector<uint8_t>& cr, long width, long height,
                                                      bool pal) {
-    const std::vector<double> coefficients = Transform(y, cb, cr, width, height);
+    const std::vector<float> coefficients = Transform(y, cb, cr, width, height);
     std::vector<unsigned char> frame;
     for (int scale : {2, 3, 5, 8, 12, 18, 27, 31}) {
         frame = EncodeWithScale(coefficients, width, height, pal, scale);
-        if (frame.size() <= kMostFrameBytes) break;
+        if (frame.size() <= kMostFrameBytes) return frame;
     }
-    return frame;
+    return {};
 }

@@ -19,6 +19,6 @@ public:
                                              const std::vector<uint8_t>& cr, long width, long height, bool pal);
 
 private:
-    static std::vector<unsigned char> EncodeWithScale(const std::vector<double>& coefficients, long width,
+    static std::vector<unsigned char> EncodeWithScale(const std::vector<float>& coefficients, long width,
                                                       long height, bool pal, int scaleCode);
 };

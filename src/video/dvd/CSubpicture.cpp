@@ -34,12 +34,10 @@ std::vector<unsigned char> TwoBitPixels(GWorldPtr world, long& width, long& heig
         for (long x = 0; x < width; ++x) {
             unsigned char v = 0;
             if (depth == 32) {
-                UInt32 p;
-                std::memcpy(&p, row + 4 * x, 4);
+                const UInt32 p = reinterpret_cast<const UInt32*>(row)[x];
                 v = static_cast<unsigned char>((p >> 24) / 64);
             } else if (depth == 16) {
-                UInt16 p;
-                std::memcpy(&p, row + 2 * x, 2);
+                const UInt16 p = reinterpret_cast<const UInt16*>(row)[x];
                 const unsigned sum = (p >> 10 & 31) + (p >> 5 & 31) + (p & 31);
                 v = static_cast<unsigned char>(3 - std::min(3u, sum / 24));
             } else {

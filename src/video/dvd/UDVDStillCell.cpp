@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr unsigned long kPageBytes = 1024 * 1024;
+// An intra frame that fits the decoder buffer, and a subpicture of lines of
+// at most 1440 bits.
+constexpr unsigned long kMostPictureBytes = 256 * 1024;
+constexpr unsigned long kMostSubpictureBytes = 128 * 1024;
 
 void MemNVDCallback(void* sector, unsigned long, void* buffer) {
     if (buffer) std::memcpy(buffer, sector, 2048);
@@ -24,28 +27,34 @@ void MemNVDCallback(void* sector, unsigned long, void* buffer) {
 
 void UDVDStillCell::Write(const TFSSpec& vob, unsigned long& first, unsigned long cell, GWorldPtr picture,
                           Subpicture subpicture, GWorldPtr highlight, const HLInfo* buttons, unsigned char pal) {
-    std::vector<unsigned char> page(kPageBytes), mpeg(kPageBytes), spu;
-    SInt64 clock = 0;
-    unsigned long sector = UDVDMenu::MuxSystemSector(page.data(), first, clock);
-    const unsigned long mpegBytes = UDVDMenu::GWorldToMPEG(picture, mpeg.data(), kPageBytes, pal, nullptr);
+    std::vector<unsigned char> mpeg(kMostPictureBytes), spu;
+    const unsigned long mpegBytes = UDVDMenu::GWorldToMPEG(picture, mpeg.data(), kMostPictureBytes, pal, nullptr);
     if (mpegBytes == 0) LException::Throw('nilP');
-    auto room = [&] { return page.data() + (sector - first) * 2048; };
-    auto left = [&] { return kPageBytes - (sector - first) * 2048; };
-    sector = UDVDMenu::MuxVideoFrame(room(), left(), mpeg.data(), mpegBytes, sector, clock, UDVDMenu::kMenuPTS);
-    const unsigned long pictureEnd = sector - 1;
+    unsigned long spuBytes = 0;
     if (subpicture != kNoSubpicture) {
-        spu.resize(kPageBytes);
-        unsigned long spuBytes = 0;
+        spu.resize(kMostSubpictureBytes);
         if (subpicture == kHighlightSubpicture) {
             SubpictureInfo info;
             CSubpicture::InitSubpictureInfo(info, pal != 0);
-            spuBytes = CSubpicture::GWorldToSubpicture(highlight, &info, spu.data(), kPageBytes);
+            spuBytes = CSubpicture::GWorldToSubpicture(highlight, &info, spu.data(), kMostSubpictureBytes);
         } else {
             spuBytes = CSubpicture::CreateBlankSubpicture(spu.data(), pal);
         }
-        sector = UDVDMenu::MuxSPUFrame(room(), left(), spu.data() + CSubpicture::kHeaderBytes,
-                                       spuBytes - CSubpicture::kHeaderBytes, sector, clock, UDVDMenu::kMenuPTS);
+        spuBytes -= CSubpicture::kHeaderBytes;
     }
+    // The navigation pack, the picture's packets and the subpicture's, each
+    // with a sector to spare.
+    const unsigned long sectors = 1 + mpegBytes / 2012 + 2 + (spu.empty() ? 0 : spuBytes / 2016 + 2);
+    std::vector<unsigned char> page(sectors * 2048);
+    SInt64 clock = 0;
+    unsigned long sector = UDVDMenu::MuxSystemSector(page.data(), first, clock);
+    auto room = [&] { return page.data() + (sector - first) * 2048; };
+    auto left = [&] { return page.size() - (sector - first) * 2048; };
+    sector = UDVDMenu::MuxVideoFrame(room(), left(), mpeg.data(), mpegBytes, sector, clock, UDVDMenu::kMenuPTS);
+    const unsigned long pictureEnd = sector - 1;
+    if (!spu.empty())
+        sector = UDVDMenu::MuxSPUFrame(room(), left(), spu.data() + CSubpicture::kHeaderBytes, spuBytes, sector, clock,
+                                       UDVDMenu::kMenuPTS);
     const unsigned long frame = pal ? 3600 : 3003;
     const unsigned long vobuTicks = (36000 + frame - 1) / frame * frame;
     NV_PCK_Info records[2] = {};
