@@ -39,6 +39,7 @@ extern "C" {
     CALL(av_seek_frame) \
     CALL(avcodec_alloc_context3) \
     CALL(avcodec_find_decoder) \
+    CALL(avcodec_flush_buffers) \
     CALL(avcodec_find_encoder) \
     CALL(avcodec_free_context) \
     CALL(avcodec_open2) \
