@@ -224,6 +224,9 @@ long OpenDecoder(Run& run, AVCodecID id) {
     run.packet = av_packet_alloc();
     if (!run.codec || !run.frame || !run.packet) return kMemoryErr;
     run.codec->thread_count = 0;
+    // The leading pictures of an open group of pictures are delivered too:
+    // the caller decides what stands in for them.
+    run.codec->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
     return avcodec_open2(run.codec, codec, nullptr) < 0 ? kCodecErr : 0;
 }
 

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CBigFile;
@@ -123,6 +124,13 @@ public:
 
     // Bytes per picture of a pipeline picture type; -50 for another type.
     static SInt32 GetBytesPerYUVFrame(MediaEncoderBufferType type, long width, long height);
+    // The name a file carries while a pass writes it (".tmp" appended).
+    static TFSSpec MakeFileTemporary(const TFSSpec& spec);
+    // The temporary file renamed to its final name; deleted when that fails.
+    static void FinalizeTempFile(const TFSSpec& temporary, const TFSSpec& permanent);
+    // The 54-byte AIFF header of a PCM file whose samples start at byte 54;
+    // -1310 for a file longer than 2147483647 bytes.
+    static void WriteAIFFHeader(CBigFile& file, long sampleRate, long channels);
 
 protected:
     struct Queues {
@@ -149,6 +157,7 @@ private:
                     long count, const unsigned char* endCodes, bool endCodesWanted);
     void StartDVExporter(const Queues& in);
     void ThrowIfNotPrepared() const;
+    std::string WorkFolderFor(const TFSSpec& source) const;
     void DeletePartialFiles();
     void FinishLPCMFile();
     void CloseSideFiles();
