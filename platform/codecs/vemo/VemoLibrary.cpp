@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/rational.h>
 }
 
 #include <algorithm>
@@ -55,6 +56,10 @@ AVRational FrameRateOf(SInt32 code, SInt32 thousandths) {
 // the picture size: MPEG-2 codes 2 and 3 are 4:3 and 16:9; the MPEG-1 pel
 // aspect codes of television pictures stand for a 4:3 display.
 AVRational SampleAspectOf(SInt32 code, bool mpeg2, int width, int height) {
+    // MPEG-1 pel aspect ratios (height / width of a pel) by code.
+    static const double kPelAspects[] = {1.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                         0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+    if (!mpeg2 && code > 0 && code < 15) return av_d2q(1.0 / kPelAspects[code], 10000);
     int dw = 4, dh = 3;
     if (mpeg2 && code == 3) dw = 16, dh = 9;
     if (mpeg2 && code == 1) return av_make_q(1, 1);

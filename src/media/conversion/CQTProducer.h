@@ -21,6 +21,10 @@ public:
         step = fStep;
     }
     SInt64 GetMaxPosition() override { return fMaxPosition; }
+    // Shortens the range to at most duration units.
+    void LimitDuration(SInt64 duration) {
+        if (duration > 0 && duration < fDuration) fDuration = duration;
+    }
     void SetOutputType(MediaEncoderBufferType type) { fType = type; }
 
     // A new movie of the file, which the caller owns; a status is thrown.

@@ -81,6 +81,10 @@ void CMediaConverter::StartMovieSound(const TFSSpec& spec, CMediaEncoderBufferQu
     auto* producer = new CQTPCMProducer;
     AddStage(producer);
     SetProducerMovie(producer, movie, 0, 0, GetMovieTimeScale(movie), fStartTime, fEndTime);
+    // The pictures of a movie are whole frames: its sound ends with the last
+    // of them, so that both streams of the item last as long.
+    if (fVideoKind == kMovie && fVideoSource == spec && fVideoFrames > 0 && fSettings.video.frameRate > 0)
+        producer->LimitDuration(SInt64(fVideoFrames) * 1000 * a.sampleRate / fSettings.video.frameRate);
     producer->SetSampleRate(a.sampleRate);
     producer->SetNumberOfChannels(a.channels);
     const bool lpcm = a.format == mediaSettingsAudioFormat_LPCM && fReEncodeAudio && fCurrentPass == 1;

@@ -1,0 +1,252 @@
+// Movies and MPEG files converted into the streams of the video discs, each
+// result read by the tools that read that stream: ffprobe and ffmpeg for the
+// codec, size, rate and a clean decode, vcdimager for Video CD and Super Video
+// CD streams, dvdauthor and lsdvd for DVD streams. Clips last a few seconds.
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/messages/CMessenger.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/foundation/threads/LXThreadGlobals.h"
+#include "src/foundation/threads/LXThreadSet.h"
+#include "src/media/conversion/UMediaConversion.h"
+#include "src/media/pipeline/CMediaConverter.h"
+#include "src/media/streams/TMediaSettingsDVD.h"
+#include "tests/support/FailureCode.h"
+#include "tests/support/ScratchFolderTest.h"
+#include "tests/support/TestPaths.h"
+
+#include "resources/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Ends the process when a conversion outlives its patience.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds) {
+        fThread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(fMutex);
+            if (!fDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return fStopped; })) {
+                std::fprintf(stderr, "conversion test: a conversion did not end in time\n");
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fStopped = true;
+        }
+        fDone.notify_all();
+        fThread.join();
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fDone;
+    bool fStopped = false;
+    std::thread fThread;
+};
+
+// Cancels as the user's stop button does once the progress passed a value,
+// or runs a step of the test's own there.
+class StepIndicator : public CProgressIndicator {
+public:
+    void SetTotalToDo(long total) override { fTotal = total; }
+    void SetProgress(long amount) override {
+        last = amount;
+        if (!fired && atAmount >= 0 && amount >= atAmount) {
+            fired = true;
+            if (step) step();
+        }
+    }
+    void CheckCancelCondition() override {
+        if (cancel) LException::Throw(userCanceledErr);
+    }
+    long fTotal = 0;
+    long last = -1;
+    long atAmount = -1;
+    bool fired = false;
+    std::function<void()> step;
+    std::atomic<bool> cancel{false};
+};
+
+// Keeps the notes posted instead of showing them.
+class RecordingMessenger : public CMessenger {
+public:
+    RecordingMessenger() : CMessenger(128, 128) {}
+    short PostMessageInternal(short listID, short index) override {
+        char text[1024] = {};
+        TCFString(listID, index)
+            .PlugParams(UMessenger::Param(0), UMessenger::Param(1), UMessenger::Param(2), UMessenger::Param(3))
+            .UTF8(sizeof text - 1, text);
+        notes.push_back(text);
+        return 0;
+    }
+    std::vector<std::string> notes;
+};
+
+SInt32 LiveThreads() {
+    return LXThread::sGlo->allThreads->GetCount();
+}
+
+struct Probe {
+    std::string codec, size, rate, aspect;
+    std::string audioCodec;
+    int sampleRate = 0, channels = 0;
+    double videoDuration = 0, audioDuration = 0;
+};
+
+class Conversion : public ScratchFolderTest {
+protected:
+    Conversion() : ScratchFolderTest("kavor-conversion") {}
+
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        OSStatus err = LXThread::Init();
+        ASSERT_TRUE(err == noErr || err == -50);
+        static short resources = -1;
+        if (resources < 0) {
+            ASSERT_EQ(OpenResourceFileAtPath((kavortest::BinaryDir() + "/bundle/Resources/Kavor.rsrc").c_str(), 1,
+                                             &resources),
+                      noErr);
+        }
+    }
+
+    void TearDown() override {
+        for (int i = 0; i < 2000 && LiveThreads() > 1; ++i)
+            LXThreadSleep(1);
+        EXPECT_EQ(LiveThreads(), 1) << "stages left running";
+        ScratchFolderTest::TearDown();
+    }
+
+    // A movie of testsrc pictures and a sine tone.
+    std::string MakeMovie(const std::string& name, const std::string& size, const std::string& rate,
+                          const std::string& codecs, double seconds = 2) {
+        char duration[32];
+        std::snprintf(duration, sizeof duration, "%.2f", seconds);
+        Run("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=" + rate + ":duration=" + duration +
+            " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration + " " + codecs + " '" +
+            Path(name) + "'");
+        return Path(name);
+    }
+
+    static TMediaSettingsSystem Preset(MediaSettingsSystemType system, const std::string& source) {
+        return UMediaConversion::MakePreset(system, mediaSettingsVideoStandard_NTSC, TFSSpec(source.c_str()));
+    }
+
+    SInt32 Convert(const std::string& source, const TMediaSettingsSystem& settings, const std::string& output,
+                   CProgressIndicator* progress = nullptr) {
+        Watchdog watchdog(240);
+        return CodeOf([&] {
+            UMediaConversion::ConvertFile(TFSSpec(source.c_str()), settings, TFSSpec(output.c_str()), progress);
+        });
+    }
+
+    Probe ProbeFile(const std::string& path) {
+        Probe p;
+        std::istringstream vs(Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                  "stream=codec_name,width,height,r_frame_rate,display_aspect_ratio,nb_read_frames "
+                                  "-of default=nw=1 '" + path + "'"));
+        std::string w, h, frames, line;
+        while (std::getline(vs, line)) {
+            const std::string key = line.substr(0, line.find('=')), value = line.substr(line.find('=') + 1);
+            if (key == "codec_name") p.codec = value;
+            if (key == "width") w = value;
+            if (key == "height") h = value;
+            if (key == "display_aspect_ratio") p.aspect = value;
+            if (key == "r_frame_rate") p.rate = value;
+            if (key == "nb_read_frames") frames = value;
+        }
+        p.size = w + "x" + h;
+        std::istringstream as(Run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,"
+                                  "channels -of default=nw=1 '" + path + "'"));
+        while (std::getline(as, line)) {
+            const std::string key = line.substr(0, line.find('=')), value = line.substr(line.find('=') + 1);
+            if (key == "codec_name") p.audioCodec = value;
+            if (key == "sample_rate") p.sampleRate = std::atoi(value.c_str());
+            if (key == "channels") p.channels = std::atoi(value.c_str());
+        }
+        p.videoDuration = std::atof(frames.c_str()) * 1001 / 30000;
+        const std::string samples = Run("ffprobe -v error -select_streams a:0 -show_entries frame=nb_samples -of "
+                                        "csv=p=0 '" + path + "' | awk '{s+=$1} END {print s+0}'");
+        if (p.sampleRate > 0) p.audioDuration = std::atof(samples.c_str()) / p.sampleRate;
+        return p;
+    }
+
+    // PSNR of the result's luma against the source scaled to the result's
+    // picture size.
+    double PSNR(const std::string& source, const std::string& result, const std::string& size) {
+        std::string out = Run("ffmpeg -v error -i '" + result + "' -i '" + source +
+                              "' -filter_complex \"[1:v]scale=" + size +
+                              ",format=yuv420p[ref];[0:v]format=yuv420p[res];[res][ref]psnr=stats_file=-\" -an -f "
+                              "null - | awk '{for(i=1;i<=NF;i++) if($i ~ /^psnr_y:/){split($i,a,\":\"); "
+                              "if(a[2]!=\"inf\"){s+=a[2]; n++}}} END {if(n) printf \"%.2f\", s/n; else print 0}'");
+        return std::atof(out.c_str());
+    }
+};
+
+struct TargetCase {
+    const char* name;
+    MediaSettingsSystemType system;
+    // The source: its picture size, frame rate and ffmpeg's codec options.
+    const char* sourceSize;
+    const char* sourceRate;
+    const char* sourceCodecs;
+    const char* codec;
+    const char* size;
+    const char* aspect;
+    const char* audioCodec;
+    int sampleRate;
+};
+
+const TargetCase kTargets[] = {
+    {"vcd", mediaSettingsSystem_VCD, "320x240", "25", "-c:v mpeg4 -q:v 3 -c:a aac -b:a 128k", "mpeg1video",
+     "352x240", "880:657", "mp2", 44100},
+    {"svcd", mediaSettingsSystem_SVCD, "640x480", "24000/1001", "-c:v libx264 -preset ultrafast -c:a pcm_s16le",
+     "mpeg2video", "480x480", "4:3", "mp2", 44100},
+    {"dvd", mediaSettingsSystem_DVD, "800x600", "30", "-c:v mjpeg -q:v 4 -c:a pcm_s16le", "mpeg2video", "720x480",
+     "4:3", "pcm_dvd", 48000},
+};
+
+} // namespace
+
+// A movie of another size, rate and codec becomes each target's stream: the
+// picture resembles the source, the sound lasts as long as the picture, and
+// ffmpeg decodes it without a complaint.
+TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
+    for (const TargetCase& target : kTargets) {
+        SCOPED_TRACE(target.name);
+        const std::string movie = MakeMovie(std::string("clip-") + target.name + (target.sourceCodecs[5] == 'm' &&
+                                            target.sourceCodecs[6] == 'j' ? ".avi" : ".mov"),
+                                            target.sourceSize, target.sourceRate, target.sourceCodecs);
+        const std::string out = Path(std::string("clip.") + target.name + ".mpg");
+        StepIndicator progress;
+        ASSERT_EQ(Convert(movie, Preset(target.system, movie), out, &progress), 0);
+        Probe p = ProbeFile(out);
+        EXPECT_EQ(p.codec, target.codec);
+        EXPECT_EQ(p.size, target.size);
+        EXPECT_EQ(p.rate, "30000/1001");
+        EXPECT_EQ(p.aspect, target.aspect);
+        EXPECT_EQ(p.audioCodec, target.audioCodec);
+        EXPECT_EQ(p.sampleRate, target.sampleRate);
+        EXPECT_EQ(p.channels, 2);
+        EXPECT_NEAR(p.audioDuration, p.videoDuration, 1.001 / 30);
+        EXPECT_NEAR(p.videoDuration, 2.0, 0.1);
+        EXPECT_EQ(Run("ffmpeg -v error -i '" + out + "' -f null -"), "");
+        EXPECT_GT(PSNR(movie, out, target.size), 25.0);
+        EXPECT_GT(progress.last, 0);
+        EXPECT_LE(progress.last, progress.fTotal);
+    }
+}
