@@ -5,6 +5,8 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/CFileInfoSettingsSource.h"
+#include "src/media/conversion/CBlankNavPackConverter.h"
+#include "src/media/conversion/CNavPackStreamFile.h"
 #include "src/media/pipeline/CMediaConverter.h"
 #include "src/media/pipeline/CMediaConverterDataConsumerFile.h"
 #include "src/media/streams/TMediaSettingsDV.h"
@@ -60,7 +62,10 @@ TMediaSettingsSystem UMediaConversion::MakePreset(MediaSettingsSystemType system
 
 void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSystem& settings,
                                    const TFSSpec& output, CProgressIndicator* progress, const TFSSpec& workFolder) {
-    CMediaConverter converter;
+    const bool dvd = settings.systemType == mediaSettingsSystem_DVD;
+    std::unique_ptr<CMediaConverter> made =
+        dvd ? std::make_unique<CBlankNavPackConverter>() : std::make_unique<CMediaConverter>();
+    CMediaConverter& converter = *made;
     converter.SetVideoTFSSpec(&source);
     CFileInfo info(source);
     if (info.HasAudio()) converter.SetAudioTFSSpec(&source);
@@ -82,9 +87,16 @@ void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSy
         if (converter.GetReEncodeAudio() && info.HasAudio()) elementary[1] = converter.GetPass2AudioSpec();
         if (!dv) {
             converter.SetProgressIndicator(progress, converter.GetTimeForPass0() + converter.GetTimeForPass1());
-            auto consumer = std::make_unique<CMediaConverterDataConsumerFile>(partial, 'MPEG', kUnknownCreator, false);
-            converter.SetDataConsumer(consumer.get());
-            converter.DoPass2(0, nullptr);
+            if (dvd) {
+                CNavPackStreamFile consumer(partial, 'MPEG', kUnknownCreator, settings.mux.muxRate);
+                converter.SetDataConsumer(&consumer);
+                converter.DoPass2(0, nullptr);
+                consumer.Finish();
+            } else {
+                CMediaConverterDataConsumerFile consumer(partial, 'MPEG', kUnknownCreator, false);
+                converter.SetDataConsumer(&consumer);
+                converter.DoPass2(0, nullptr);
+            }
         }
     } catch (...) {
         converter.Cleanup();

@@ -185,6 +185,30 @@ protected:
         return p;
     }
 
+    // vcdimager makes a disc image of a Video CD or Super Video CD stream;
+    // dvdauthor makes a DVD-Video folder of a DVD stream, which lsdvd reads.
+    void ExpectDiscToolsAccept(MediaSettingsSystemType system, const std::string& stream) {
+        const std::string folder = Path(std::string("disc-") + std::to_string(system));
+        Run("mkdir -p '" + folder + "'");
+        if (system == mediaSettingsSystem_VCD || system == mediaSettingsSystem_SVCD) {
+            const std::string out = Run("cd '" + folder + "' && vcdimager -t " +
+                                        std::string(system == mediaSettingsSystem_VCD ? "vcd2" : "svcd") +
+                                        " -c disc.cue -b disc.bin '" + stream + "'");
+            EXPECT_NE(out.find("finished ok"), std::string::npos) << out;
+            EXPECT_EQ(out.find("error"), std::string::npos) << out;
+            const std::string info = Run("timeout 120 vcd-info -B -c '" + folder + "/disc.cue'");
+            EXPECT_NE(info.find(system == mediaSettingsSystem_VCD ? "VCD 2.0 detected" : "SVCD detected"),
+                      std::string::npos)
+                << info;
+        } else if (system == mediaSettingsSystem_DVD) {
+            const std::string out = Run("VIDEO_FORMAT=NTSC dvdauthor -o '" + folder + "/dvd' -t '" + stream +
+                                        "' && VIDEO_FORMAT=NTSC dvdauthor -o '" + folder + "/dvd' -T");
+            EXPECT_EQ(out.find("ERR"), std::string::npos) << out;
+            const std::string listing = Run("lsdvd '" + folder + "/dvd'");
+            EXPECT_NE(listing.find("Title: 01, Length: 00:00:0"), std::string::npos) << listing;
+        }
+    }
+
     // PSNR of the result's luma against the source scaled to the result's
     // picture size.
     double PSNR(const std::string& source, const std::string& result, const std::string& size) {
@@ -248,5 +272,6 @@ TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
         EXPECT_GT(PSNR(movie, out, target.size), 25.0);
         EXPECT_GT(progress.last, 0);
         EXPECT_LE(progress.last, progress.fTotal);
+        ExpectDiscToolsAccept(target.system, out);
     }
 }
