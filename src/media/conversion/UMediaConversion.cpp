@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/CFileInfoSettingsSource.h"
@@ -28,8 +29,12 @@ std::string FolderOf(const TFSSpec& spec) {
     return path.substr(0, path.rfind('/'));
 }
 
+// With the file's Finder information beside it.
 void RemoveQuietly(const TFSSpec& spec) {
-    std::remove(spec.GetPosixPath().c_str());
+    try {
+        if (spec.Exists()) UFSSpec::Delete(spec, false);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -107,8 +112,11 @@ void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSy
     }
     for (const TFSSpec& spec : elementary)
         if (spec.IsValid()) RemoveQuietly(spec);
-    if (std::rename(partial.GetPosixPath().c_str(), output.GetPosixPath().c_str()) != 0) {
+    try {
+        RemoveQuietly(output);
+        UFSSpec::Rename(partial, output.GetName());
+    } catch (...) {
         RemoveQuietly(partial);
-        LException::Throw(ioErr);
+        throw;
     }
 }
