@@ -86,8 +86,11 @@ OSStatus CQTPCMProducer::Produce() {
         SInt64 position = 0;
         while (position < fDuration) {
             const SInt64 chunk = std::min<SInt64>(fDuration - position, fStep);
-            ExportRequest request(*this, handle, fStart + position, chunk);
-            result = request.RunAsMain();
+            // A request lives on the heap: when a kill ends the wait, the
+            // thread library owns it.
+            auto* request = new ExportRequest(*this, handle, fStart + position, chunk);
+            result = request->RunAsMain();
+            delete request;
             if (result != 0) break;
             const auto* r = reinterpret_cast<const UInt8*>(*handle);
             if (GetHandleSize(handle) < 84 || Get16(r) != 1 || Get16(r + 2) != 1 || Get16(r + 4) != 5 ||

@@ -116,8 +116,11 @@ OSStatus CQTYUVProducer::Produce() {
     for (SInt64 index = 0; index < fMaxPosition; ++index) {
         CMediaEncoderBuffer* buffer = fQueues->GetFreeBuffer();
         buffer->Clear();
-        FrameRequest request(*this, time);
-        result = request.RunAsMain();
+        // A request lives on the heap: when a kill ends the wait, the thread
+        // library owns it.
+        auto* request = new FrameRequest(*this, time);
+        result = request->RunAsMain();
+        delete request;
         if (result != 0) {
             fQueues->PutFreeBuffer(buffer);
             break;

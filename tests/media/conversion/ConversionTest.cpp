@@ -29,6 +29,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // Ends the process when a conversion outlives its patience.
@@ -228,6 +230,7 @@ struct TargetCase {
     const char* sourceSize;
     const char* sourceRate;
     const char* sourceCodecs;
+    const char* extension;
     const char* codec;
     const char* size;
     const char* aspect;
@@ -236,12 +239,16 @@ struct TargetCase {
 };
 
 const TargetCase kTargets[] = {
-    {"vcd", mediaSettingsSystem_VCD, "320x240", "25", "-c:v mpeg4 -q:v 3 -c:a aac -b:a 128k", "mpeg1video",
+    {"vcd", mediaSettingsSystem_VCD, "320x240", "25", "-c:v mpeg4 -q:v 3 -c:a aac -b:a 128k", "mp4", "mpeg1video",
      "352x240", "880:657", "mp2", 44100},
     {"svcd", mediaSettingsSystem_SVCD, "640x480", "24000/1001", "-c:v libx264 -preset ultrafast -c:a pcm_s16le",
+     "mov", "mpeg2video", "480x480", "4:3", "mp2", 44100},
+    {"dvd", mediaSettingsSystem_DVD, "800x600", "30", "-c:v mjpeg -q:v 4 -c:a pcm_s16le", "avi", "mpeg2video",
+     "720x480", "4:3", "pcm_dvd", 48000},
+    // An MPEG file the target cannot take as it is: decoded, scaled and
+    // encoded again, its sound decoded and encoded at the target's rate.
+    {"svcd-from-mpeg", mediaSettingsSystem_SVCD, "352x240", "30000/1001", "-target ntsc-vcd -ar 48000", "mpg",
      "mpeg2video", "480x480", "4:3", "mp2", 44100},
-    {"dvd", mediaSettingsSystem_DVD, "800x600", "30", "-c:v mjpeg -q:v 4 -c:a pcm_s16le", "mpeg2video", "720x480",
-     "4:3", "pcm_dvd", 48000},
 };
 
 } // namespace
@@ -252,8 +259,7 @@ const TargetCase kTargets[] = {
 TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
     for (const TargetCase& target : kTargets) {
         SCOPED_TRACE(target.name);
-        const std::string movie = MakeMovie(std::string("clip-") + target.name + (target.sourceCodecs[5] == 'm' &&
-                                            target.sourceCodecs[6] == 'j' ? ".avi" : ".mov"),
+        const std::string movie = MakeMovie(std::string("clip-") + target.name + "." + target.extension,
                                             target.sourceSize, target.sourceRate, target.sourceCodecs);
         const std::string out = Path(std::string("clip.") + target.name + ".mpg");
         StepIndicator progress;
@@ -273,5 +279,124 @@ TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
         EXPECT_GT(progress.last, 0);
         EXPECT_LE(progress.last, progress.fTotal);
         ExpectDiscToolsAccept(target.system, out);
+        EXPECT_EQ(Run("ls -A '" + Path() + "' | grep -v -e '^clip' -e '^\._clip' -e '^disc-' || true"), "");
     }
+}
+
+// A DV target: the movie's pictures and sound become a DV stream file.
+TEST_F(Conversion, AMovieBecomesADVStream) {
+    const std::string movie = MakeMovie("clip.mov", "640x360", "25", "-c:v libx264 -preset ultrafast -c:a aac");
+    const std::string out = Path("clip.dv");
+    ASSERT_EQ(Convert(movie, Preset(mediaSettingsSystem_DV, movie), out), 0);
+    Probe p = ProbeFile(out);
+    EXPECT_EQ(p.codec, "dvvideo");
+    EXPECT_EQ(p.size, "720x480");
+    EXPECT_EQ(p.rate, "30000/1001");
+    EXPECT_EQ(p.audioCodec, "pcm_s16le");
+    EXPECT_EQ(p.sampleRate, 48000);
+    EXPECT_NEAR(p.videoDuration, 2.0, 0.1);
+    EXPECT_NEAR(p.audioDuration, p.videoDuration, 1.001 / 30);
+    EXPECT_EQ(Run("ffmpeg -v error -i '" + out + "' -f null -"), "");
+    EXPECT_FALSE(Exists("clip.dv.tmp"));
+}
+
+struct RemuxCase {
+    const char* name;
+    MediaSettingsSystemType system;
+    const char* ffmpegTarget;
+    bool audioKept;
+};
+
+// MPEG files that a target takes as they are are only multiplexed again:
+// their video (and, where the target keeps it, their sound) come out byte
+// for byte.
+TEST_F(Conversion, MPEGThatNeedsNoReEncodingIsOnlyMultiplexedAgain) {
+    const RemuxCase cases[] = {
+        {"vcd", mediaSettingsSystem_VCD, "-target ntsc-vcd", true},
+        {"dvd", mediaSettingsSystem_DVD, "-target ntsc-dvd -b:v 5000000 -maxrate:v 7000000 -c:a mp2 -b:a 192k", false},
+    };
+    for (const RemuxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = MakeMovie(std::string("source-") + c.name + ".mpg", "720x480", "30000/1001",
+                                             c.ffmpegTarget);
+        const TMediaSettingsSystem settings = Preset(c.system, source);
+        {
+            CMediaConverter converter;
+            const TFSSpec spec(source.c_str());
+            converter.SetVideoTFSSpec(&spec);
+            converter.SetAudioTFSSpec(&spec);
+            converter.SetSettings(settings);
+            converter.DoPrepare();
+            EXPECT_FALSE(converter.GetReEncodeVideo());
+            EXPECT_EQ(converter.GetReEncodeAudio(), !c.audioKept);
+            EXPECT_EQ(converter.GetTimeForPass0(), 0);
+        }
+        const std::string out = Path(std::string("remuxed-") + c.name + ".mpg");
+        ASSERT_EQ(Convert(source, settings, out), 0);
+        auto extract = [&](const std::string& file, const std::string& map, const std::string& format) {
+            const std::string es = file + "." + format;
+            Run("ffmpeg -v error -y -i '" + file + "' -map " + map + " -c copy -f " + format + " '" + es + "'");
+            return ReadFile(es.substr(Path().size() + 1));
+        };
+        const std::string sourceVideo = extract(source, "0:v", c.system == mediaSettingsSystem_VCD ? "mpeg1video"
+                                                                                                    : "mpeg2video");
+        ASSERT_GT(sourceVideo.size(), 10000u);
+        EXPECT_TRUE(sourceVideo == extract(out, "0:v", c.system == mediaSettingsSystem_VCD ? "mpeg1video"
+                                                                                          : "mpeg2video"));
+        if (c.audioKept) {
+            // The sound before the first picture is left out: what remains
+            // is the source's, to its end.
+            const std::string sound = extract(source, "0:a", "mp2"), kept = extract(out, "0:a", "mp2");
+            ASSERT_GT(kept.size(), sound.size() * 9 / 10);
+            EXPECT_EQ(sound.compare(sound.size() - kept.size(), kept.size(), kept), 0);
+        }
+        Probe p = ProbeFile(out);
+        if (!c.audioKept) {
+            EXPECT_EQ(p.audioCodec, "pcm_dvd");
+        }
+        EXPECT_NEAR(p.audioDuration, p.videoDuration, 0.05);
+        ExpectDiscToolsAccept(c.system, out);
+    }
+}
+
+// A cancel in the middle of a pass ends every stage thread and leaves
+// nothing under the output's name, nor any elementary file.
+TEST_F(Conversion, ACancelEndsEveryStageAndLeavesNoOutput) {
+    const std::string movie = MakeMovie("long.mp4", "640x480", "25", "-c:v mpeg4 -c:a aac", 6);
+    for (MediaSettingsSystemType system : {mediaSettingsSystem_DVD, mediaSettingsSystem_DV}) {
+        SCOPED_TRACE(system);
+        StepIndicator progress;
+        progress.atAmount = 1;
+        progress.step = [&] { progress.cancel = true; };
+        const std::string out = Path("long.out");
+        EXPECT_EQ(Convert(movie, Preset(system, movie), out, &progress), userCanceledErr);
+        EXPECT_TRUE(progress.fired);
+        for (int i = 0; i < 2000 && LiveThreads() > 1; ++i)
+            LXThreadSleep(1);
+        EXPECT_EQ(LiveThreads(), 1);
+        EXPECT_EQ(Run("ls -A '" + Path() + "'"), "long.mp4\n");
+    }
+}
+
+// A multiplexed source cut short after it was described: the pass that
+// demultiplexes it names it to the user and fails silently.
+TEST_F(Conversion, ASourceCutShortMidConversionIsNamed) {
+    const std::string source = MakeMovie("Holiday tape.mpg", "352x240", "30000/1001", "-target ntsc-vcd");
+    RecordingMessenger messenger;
+    const TFSSpec spec(source.c_str());
+    CMediaConverter converter;
+    converter.SetVideoTFSSpec(&spec);
+    converter.SetAudioTFSSpec(&spec);
+    converter.SetSettings(Preset(mediaSettingsSystem_SVCD, source));
+    converter.SetWorkFolder(TFSSpec(Path().c_str()));
+    converter.DoPrepare();
+    ASSERT_TRUE(converter.GetReEncodeVideo());
+    Watchdog watchdog(120);
+    ASSERT_EQ(CodeOf([&] { converter.DoPass0(); }), 0);
+    EXPECT_GT(converter.GetNumberOfVideoFrames(), 50);
+    ASSERT_EQ(truncate(source.c_str(), 50000 + 17), 0);
+    EXPECT_EQ(CodeOf([&] { converter.DoPass1(0, nullptr, false); }), 1);
+    ASSERT_EQ(messenger.notes.size(), 1u);
+    EXPECT_NE(messenger.notes[0].find("Holiday tape.mpg"), std::string::npos) << messenger.notes[0];
+    EXPECT_EQ(Run("ls -A '" + Path() + "'"), "Holiday tape.mpg\n");
 }
