@@ -127,6 +127,10 @@ bool CMediaEncoderBufferQueues::OpenTee() {
             if (fTee->IsOpen()) fTee->Close();
         } catch (...) {
         }
+        // A kill that arrived while the file was opened ends the stage: it
+        // comes only once.
+        if (LXThread* self = LXThread::GetCurrentThread(); self && !self->IsMainThread() && self->GetError() != 0)
+            throw;
         return false;
     }
     return true;
