@@ -11,9 +11,11 @@ public:
 
     // 2 (4:3) for MPEG-2; the MPEG-1 pel aspect of 525-line (12) or 625-line
     // (8) television pictures.
-    long GetAspectRatioIndex() const;
+    long GetAspectRatioIndex() const { return AspectRatioIndexOf(fSettings); }
     // The MPEG frame_rate_code of the frame rate; 0 when it has none.
-    long GetPictureRateIndex() const;
+    long GetPictureRateIndex() const { return PictureRateIndexOf(fSettings); }
+    static long AspectRatioIndexOf(const TMediaSettingsVideo& settings);
+    static long PictureRateIndexOf(const TMediaSettingsVideo& settings);
     SInt32 GetFrameSize() const override { return fSettings.width * fSettings.height * 3; }
 
 protected:

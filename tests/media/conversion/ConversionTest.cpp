@@ -279,7 +279,7 @@ TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
         EXPECT_GT(progress.last, 0);
         EXPECT_LE(progress.last, progress.fTotal);
         ExpectDiscToolsAccept(target.system, out);
-        EXPECT_EQ(Run("ls -A '" + Path() + "' | grep -v -e '^clip' -e '^\._clip' -e '^disc-' || true"), "");
+        EXPECT_EQ(Run("ls -A '" + Path() + "' | grep -v -e '^clip' -e '^\\._clip' -e '^disc-' || true"), "");
     }
 }
 
