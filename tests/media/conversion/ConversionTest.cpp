@@ -12,6 +12,7 @@
 #include "src/foundation/threads/LXThreadSet.h"
 #include "src/media/conversion/UMediaConversion.h"
 #include "src/media/pipeline/CMediaConverter.h"
+#include "src/media/pipeline/CMediaConverterDataConsumerFile.h"
 #include "src/media/streams/TMediaSettingsDVD.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/ScratchFolderTest.h"
@@ -399,4 +400,76 @@ TEST_F(Conversion, ASourceCutShortMidConversionIsNamed) {
     ASSERT_EQ(messenger.notes.size(), 1u);
     EXPECT_NE(messenger.notes[0].find("Holiday tape.mpg"), std::string::npos) << messenger.notes[0];
     EXPECT_EQ(Run("ls -A '" + Path() + "'"), "Holiday tape.mpg\n");
+}
+
+// The final pass on demand, as the disc image builder reads it: the stream
+// read in pieces is the stream that the final pass writes to a file, and a
+// read past its end fails with -39 after the bytes that came.
+TEST_F(Conversion, TheVirtualFinalPassReadsTheSameStreamInPieces) {
+    const std::string movie = MakeMovie("clip.mp4", "320x240", "25", "-c:v mpeg4 -c:a aac");
+    const TFSSpec spec(movie.c_str());
+    CMediaConverter converter;
+    converter.SetVideoTFSSpec(&spec);
+    converter.SetAudioTFSSpec(&spec);
+    converter.SetSettings(Preset(mediaSettingsSystem_VCD, movie));
+    converter.SetWorkFolder(TFSSpec(Path().c_str()));
+    Watchdog watchdog(120);
+    ASSERT_EQ(CodeOf([&] {
+                  converter.DoPrepare();
+                  converter.DoPass0();
+                  converter.DoPass1(0, nullptr, false);
+              }),
+              0);
+    const SInt64 size = converter.GetMediaSize();
+    ASSERT_GT(size, 100000);
+    ASSERT_EQ(size % 2324, 0);
+    {
+        CMediaConverterDataConsumerFile file(TFSSpec(Path("whole.mpg").c_str()), 'MPEG', 'KAVR', false);
+        converter.SetDataConsumer(&file);
+        ASSERT_EQ(CodeOf([&] { converter.DoPass2(0, nullptr); }), 0);
+    }
+    const std::string whole = ReadFile("whole.mpg");
+    ASSERT_EQ(SInt64(whole.size()), size);
+    std::string pieces;
+    ASSERT_EQ(CodeOf([&] { converter.StartVirtualPass2(); }), 0);
+    std::vector<char> buffer(50000);
+    while (SInt64(pieces.size()) + long(buffer.size()) <= size) {
+        ASSERT_EQ(CodeOf([&] { converter.ReadVirtualPass2(buffer.data(), long(buffer.size())); }), 0);
+        pieces.append(buffer.data(), buffer.size());
+    }
+    const long rest = long(size - SInt64(pieces.size()));
+    EXPECT_EQ(CodeOf([&] { converter.ReadVirtualPass2(buffer.data(), long(buffer.size())); }), eofErr);
+    pieces.append(buffer.data(), size_t(rest));
+    converter.EndVirtualPass2();
+    EXPECT_TRUE(pieces == whole);
+    // Reading after the end, or after the pass ended, fails without blocking.
+    EXPECT_EQ(CodeOf([&] { converter.ReadVirtualPass2(buffer.data(), 1); }), 'nilP');
+}
+
+// DVD pass 1 appends one 72-byte record per video object unit to the
+// navigation-pack information file, after what the file already holds.
+TEST_F(Conversion, TheFirstPassAppendsTheUnitRecordsToTheInformationFile) {
+    const std::string movie = MakeMovie("clip.mp4", "720x480", "30000/1001", "-c:v mpeg4 -c:a aac");
+    WriteFile("units.info", "KEEP");
+    const TFSSpec spec(movie.c_str()), info(Path("units.info").c_str());
+    CMediaConverter converter;
+    converter.SetVideoTFSSpec(&spec);
+    converter.SetAudioTFSSpec(&spec);
+    converter.SetSettings(Preset(mediaSettingsSystem_DVD, movie));
+    converter.SetWorkFolder(TFSSpec(Path().c_str()));
+    converter.SetNV_PCKInfoTFSSpec(&info);
+    Watchdog watchdog(120);
+    ASSERT_EQ(CodeOf([&] {
+                  converter.DoPrepare();
+                  converter.DoPass1(0, nullptr, false);
+              }),
+              0);
+    const long units = converter.GetMediaInformation().GetMediaInformationCount();
+    EXPECT_GE(units, 4);
+    const std::string written = ReadFile("units.info");
+    EXPECT_EQ(written.substr(0, 4), "KEEP");
+    // Every record the multiplexer delivered, the closing one at the stream's
+    // end among them, which the media information keeps apart.
+    EXPECT_EQ((written.size() - 4) % 72, 0u);
+    EXPECT_EQ(long(written.size() - 4) / 72, units + 1);
 }
