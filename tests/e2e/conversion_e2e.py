@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Movies converted by the real program through kavorctl convert into Video
 CD, Super Video CD, DVD and DV streams, read back by ffprobe, vcdimager and
-dvdauthor; sources that are missing and targets that are unknown are refused.
+dvdauthor; sources that are missing and targets that are unknown are refused,
+and a quit signal in the middle of a conversion leaves nothing behind.
 Usage: conversion_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import signal
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -71,6 +74,26 @@ class ConversionTest(ScriptHelpers, PrivateHome):
         self.assertFalse(os.path.exists(os.path.join(self.home, "out.mpg")))
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
+
+    def test_sigterm_in_the_middle_of_a_conversion_leaves_no_output(self):
+        self.need("ffmpeg")
+        movie = self.make_movie("long.mp4", 30)
+        self.start("--headless", "--no-scan")
+        out = os.path.join(self.home, "long.mpg")
+        converting = subprocess.Popen([kavor_e2e.KAVORCTL, "convert", movie, "--to", "dvd", out], env=self.env,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline and not any(name.endswith(".tmp") for name in os.listdir(self.home)):
+            time.sleep(0.05)
+        time.sleep(1)
+        self.program.send_signal(signal.SIGTERM)
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        _, ctl_err = converting.communicate(timeout=PATIENCE)
+        self.assertNotEqual(converting.returncode, 0)
+        made = [os.path.join(root, name) for root, _, names in os.walk(self.home) for name in names
+                if name.startswith("long") and name != "long.mp4"]
+        self.assertEqual(made, [], ctl_err)
 
 
 if __name__ == "__main__":

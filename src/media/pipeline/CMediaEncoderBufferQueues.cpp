@@ -33,7 +33,15 @@ CMediaEncoderBufferQueues::~CMediaEncoderBufferQueues() {
 // for it must go on running while it waits.
 CMediaEncoderBuffer* CMediaEncoderBufferQueues::PopBuffer(LXSharedQueue& queue) {
     if (LXLink* link = queue.Next(LXTimeStamp::sNever)) return static_cast<CMediaEncoderBuffer*>(link);
-    if (!LXThreadInMainThread()) return static_cast<CMediaEncoderBuffer*>(queue.Next(LXTimeStamp::sForever));
+    if (!LXThreadInMainThread()) {
+        // A worker waits in slices, so that a pass that is being ended
+        // (Abort) frees it even when it let a kill pass by.
+        for (;;) {
+            LXTimeStamp deadline(LXTimeStamp::CurrentTime().Nanos() + kAbortCheckNanos);
+            if (LXLink* link = queue.Next(deadline)) return static_cast<CMediaEncoderBuffer*>(link);
+            if (fAborted.load()) LException::Throw(userCanceledErr);
+        }
+    }
     for (;;) {
         LXThreadYield();
         LXTimeStamp deadline(LXTimeStamp::CurrentTime().Nanos() + 1000000);
