@@ -8,6 +8,7 @@
 #include "src/media/conversion/CBlankNavPackConverter.h"
 #include "src/media/conversion/CMPEGVideoMediaEncoder.h"
 #include "src/media/conversion/MediaScaling.h"
+#include "src/media/conversion/UMediaConverter.h"
 #include "src/media/pipeline/CMediaConverter.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/ScratchFolderTest.h"
@@ -104,4 +105,25 @@ TEST_F(AIFFHeader, APCMFileGetsAHeaderThatSoxReads) {
     EXPECT_EQ(Run("soxi -c '" + Path("mono.aif") + "'"), "1\n");
     EXPECT_EQ(Run("soxi -r '" + Path("mono.aif") + "'"), "44100\n");
     EXPECT_EQ(Run("soxi -s '" + Path("mono.aif") + "'"), "1000\n");
+}
+
+// The MPEG file test of the track contents: the first four bytes decide.
+TEST_F(AIFFHeader, MPEGVideoIsKnownByItsFirstFourBytes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool mpeg;
+    } const cases[] = {
+        {"sequence.m1v", std::string("\0\0\1\xB3rest", 8), true},
+        {"pack.mpg", std::string("\0\0\1\xBArest", 8), true},
+        {"packet.mpg", std::string("\0\0\1\xE0rest", 8), true},
+        {"audio.mpg", std::string("\0\0\1\xC0rest", 8), false},
+        {"short.mpg", std::string("\0\0\1", 3), false},
+        {"empty.mpg", std::string(), false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.name, c.bytes);
+        EXPECT_EQ(UMediaConverter::IsMPEGVideo(TFSSpec(Path(c.name).c_str())), c.mpeg) << c.name;
+    }
+    EXPECT_FALSE(UMediaConverter::IsMPEGVideo(TFSSpec(Path("missing.mpg").c_str())));
 }
