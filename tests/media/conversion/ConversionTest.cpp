@@ -14,6 +14,7 @@
 #include "src/media/pipeline/CMediaConverter.h"
 #include "src/media/pipeline/CMediaConverterDataConsumerFile.h"
 #include "src/media/streams/TMediaSettingsDVD.h"
+#include "src/media/streams/TMediaSettingsVideoStillPicture.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/TestPaths.h"
@@ -472,4 +473,40 @@ TEST_F(Conversion, TheFirstPassAppendsTheUnitRecordsToTheInformationFile) {
     // end among them, which the media information keeps apart.
     EXPECT_EQ((written.size() - 4) % 72, 0u);
     EXPECT_EQ(long(written.size() - 4) / 72, units + 1);
+}
+
+// A still picture becomes one intra-coded picture that fits its VBV buffer,
+// multiplexed alone; the picture resembles the source.
+TEST_F(Conversion, AStillPictureBecomesOnePictureThatFitsItsBuffer) {
+    Run("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=1:duration=1 -frames:v 1 '" + Path("still.png") +
+        "'");
+    const TFSSpec spec(Path("still.png").c_str());
+    TMediaSettingsSystem settings = Preset(mediaSettingsSystem_VCD, Path("still.png"));
+    settings.video = TMediaSettingsVideoStillPicture(mediaSettingsVideoFormat_MPEG1, mediaSettingsVideoStandard_NTSC,
+                                                     352, 240, 1151600, false);
+    CMediaConverter converter;
+    converter.SetVideoTFSSpec(&spec, true);
+    converter.SetSettings(settings);
+    converter.SetWorkFolder(TFSSpec(Path().c_str()));
+    Watchdog watchdog(120);
+    CMediaConverterDataConsumerFile file(TFSSpec(Path("still.mpg").c_str()), 'MPEG', 'KAVR', false);
+    converter.SetDataConsumer(&file);
+    ASSERT_EQ(CodeOf([&] {
+                  converter.DoPrepare();
+                  converter.DoPass0();
+                  converter.DoPass1(0, nullptr, false);
+                  converter.DoPass2(0, nullptr);
+              }),
+              0);
+    EXPECT_EQ(converter.GetNumberOfVideoFrames(), 1);
+    const std::string elementary = ReadFile("still.vcd.m1v");
+    EXPECT_GT(elementary.size(), 1000u);
+    EXPECT_LE(elementary.size(), size_t(settings.video.vbvBufferSize));
+    Probe p = ProbeFile(Path("still.mpg"));
+    EXPECT_EQ(p.codec, "mpeg1video");
+    EXPECT_EQ(p.size, "352x240");
+    EXPECT_EQ(Run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" +
+                  Path("still.mpg") + "'"),
+              "1\n");
+    EXPECT_GT(PSNR(Path("still.png"), Path("still.mpg"), "352x240"), 25.0);
 }
