@@ -225,6 +225,11 @@ protected:
     }
 };
 
+// Suites of their own, so that each stays well within its time under the
+// sanitizers.
+class ConversionTargets : public Conversion {};
+class ConversionOfMPEG : public Conversion {};
+
 struct TargetCase {
     const char* name;
     MediaSettingsSystemType system;
@@ -258,7 +263,7 @@ const TargetCase kTargets[] = {
 // A movie of another size, rate and codec becomes each target's stream: the
 // picture resembles the source, the sound lasts as long as the picture, and
 // ffmpeg decodes it without a complaint.
-TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
+TEST_F(ConversionTargets, AMovieBecomesEachTargetsStream) {
     for (const TargetCase& target : kTargets) {
         SCOPED_TRACE(target.name);
         const std::string movie = MakeMovie(std::string("clip-") + target.name + "." + target.extension,
@@ -286,7 +291,7 @@ TEST_F(Conversion, AMovieBecomesEachTargetsStream) {
 }
 
 // A DV target: the movie's pictures and sound become a DV stream file.
-TEST_F(Conversion, AMovieBecomesADVStream) {
+TEST_F(ConversionTargets, AMovieBecomesADVStream) {
     const std::string movie = MakeMovie("clip.mov", "640x360", "25", "-c:v libx264 -preset ultrafast -c:a aac");
     const std::string out = Path("clip.dv");
     ASSERT_EQ(Convert(movie, Preset(mediaSettingsSystem_DV, movie), out), 0);
@@ -312,7 +317,7 @@ struct RemuxCase {
 // MPEG files that a target takes as they are are only multiplexed again:
 // their video (and, where the target keeps it, their sound) come out byte
 // for byte.
-TEST_F(Conversion, MPEGThatNeedsNoReEncodingIsOnlyMultiplexedAgain) {
+TEST_F(ConversionOfMPEG, MPEGThatNeedsNoReEncodingIsOnlyMultiplexedAgain) {
     const RemuxCase cases[] = {
         {"vcd", mediaSettingsSystem_VCD, "-target ntsc-vcd", true},
         {"dvd", mediaSettingsSystem_DVD, "-target ntsc-dvd -b:v 5000000 -maxrate:v 7000000 -c:a mp2 -b:a 192k", false},
@@ -382,7 +387,7 @@ TEST_F(Conversion, ACancelEndsEveryStageAndLeavesNoOutput) {
 
 // A multiplexed source cut short after it was described: the pass that
 // demultiplexes it names it to the user and fails silently.
-TEST_F(Conversion, ASourceCutShortMidConversionIsNamed) {
+TEST_F(ConversionOfMPEG, ASourceCutShortMidConversionIsNamed) {
     const std::string source = MakeMovie("Holiday tape.mpg", "352x240", "30000/1001", "-target ntsc-vcd");
     RecordingMessenger messenger;
     const TFSSpec spec(source.c_str());
