@@ -9,6 +9,7 @@ namespace {
 
 const ComponentDescription kMovieComponents[] = {
     {'spit', 'AIFF', 'soun', canMovieExportFiles, 0},
+    {'spit', 'snd ', 'soun', 0, 0},
     {'eat ', 'OggS', 'soun', 0, 0},
     {'eat ', 'sfil', 'soun', 0, 0},
     {'dcom', 'zlib', 'appl', 0, 0},

@@ -22,6 +22,17 @@ extern "C" {
     CALL(av_find_best_stream) \
     CALL(av_dict_set) \
     CALL(av_frame_alloc) \
+    CALL(avio_open) \
+    CALL(avio_closep) \
+    CALL(avformat_write_header) \
+    CALL(avformat_new_stream) \
+    CALL(avformat_free_context) \
+    CALL(avformat_alloc_output_context2) \
+    CALL(avcodec_parameters_from_context) \
+    CALL(av_write_trailer) \
+    CALL(av_packet_rescale_ts) \
+    CALL(av_interleaved_write_frame) \
+    CALL(av_frame_make_writable) \
     CALL(av_frame_free) \
     CALL(av_frame_get_buffer) \
     CALL(av_frame_unref) \
@@ -39,6 +50,7 @@ extern "C" {
     CALL(av_seek_frame) \
     CALL(avcodec_alloc_context3) \
     CALL(avcodec_find_decoder) \
+    CALL(avcodec_flush_buffers) \
     CALL(avcodec_find_encoder) \
     CALL(avcodec_free_context) \
     CALL(avcodec_open2) \

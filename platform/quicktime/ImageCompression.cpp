@@ -109,14 +109,70 @@ std::vector<UInt8> EncodeJPEG(const UInt8* base, long rowBytes, int width, int h
 } // namespace
 
 OSErr GetMaxCompressionSize(PixMapHandle, const Rect* srcRect, short, CodecQ, CodecType cType, void*, long* size) {
-    if (cType != kJPEGCodecType) return noCodecErr;
+    if (cType != kJPEGCodecType && cType != 'yuv2') return noCodecErr;
     if (!srcRect || !size || Width(*srcRect) <= 0 || Height(*srcRect) <= 0) return paramErr;
     *size = long(Width(*srcRect)) * Height(*srcRect) * 4 + 4096;
     return noErr;
 }
 
+namespace {
+
+// 'yuv2': packed 4:2:2, Y0 U Y1 V per pixel pair, studio-range luma and
+// chroma signed around 0 (ITU-R BT.601 coefficients).
+void EncodeYUV2(const UInt8* base, long rowBytes, int width, int height, UInt8* out) {
+    for (int y = 0; y < height; ++y) {
+        const UInt32* row = reinterpret_cast<const UInt32*>(base + y * rowBytes);
+        UInt8* o = out + size_t(y) * width * 2;
+        for (int x = 0; x < width; x += 2) {
+            int luma[2], u = 0, v = 0;
+            for (int k = 0; k < 2; ++k) {
+                UInt32 p = row[std::min(x + k, width - 1)];
+                int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                luma[k] = (66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8;
+                u += -38 * r - 74 * g + 112 * b;
+                v += 112 * r - 94 * g - 18 * b;
+            }
+            o[x * 2] = UInt8(luma[0]);
+            o[x * 2 + 1] = UInt8(SInt8(std::clamp((u / 2 + 128) >> 8, -128, 127)));
+            if (x + 1 < width) {
+                o[x * 2 + 2] = UInt8(luma[1]);
+                o[x * 2 + 3] = UInt8(SInt8(std::clamp((v / 2 + 128) >> 8, -128, 127)));
+            }
+        }
+    }
+}
+
+} // namespace
+
 OSErr CompressImage(PixMapHandle src, const Rect* srcRect, CodecQ quality, CodecType cType,
                     ImageDescriptionHandle desc, Ptr data) {
+    if (cType == 'yuv2') {
+        if (!src || !srcRect || !desc || !data || GetPixDepth(src) != 32) return paramErr;
+        Rect bounds;
+        GetPixBounds(src, &bounds);
+        Rect area;
+        if (!SectRect(srcRect, &bounds, &area) || Width(area) != Width(*srcRect) || Height(area) != Height(*srcRect))
+            return paramErr;
+        const long rowBytes = GetPixRowBytes(src);
+        const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(src)) + (area.top - bounds.top) * rowBytes +
+                            (area.left - bounds.left) * 4;
+        EncodeYUV2(base, rowBytes, Width(area), Height(area), reinterpret_cast<UInt8*>(data));
+        SetHandleSize(reinterpret_cast<Handle>(desc), sizeof(ImageDescription));
+        if (MemError()) return memFullErr;
+        ImageDescription& d = **desc;
+        d = ImageDescription{};
+        d.idSize = sizeof(ImageDescription);
+        d.cType = cType;
+        d.spatialQuality = quality;
+        d.width = Width(area);
+        d.height = Height(area);
+        d.hRes = k72dpi;
+        d.vRes = k72dpi;
+        d.dataSize = SInt32(Width(area) * Height(area) * 2);
+        d.depth = 24;
+        d.clutID = -1;
+        return noErr;
+    }
     if (cType != kJPEGCodecType) return noCodecErr;
     if (!src || !srcRect || !desc || !data || GetPixDepth(src) != 32) return paramErr;
     Rect bounds;

@@ -4,6 +4,8 @@
 
 #include "quicktime/Components.h"
 
+#include <memory>
+
 struct ComponentInstanceRecord {
     explicit ComponentInstanceRecord(const ComponentDescription& d) : description(d) {}
 
@@ -12,4 +14,6 @@ struct ComponentInstanceRecord {
     SInt16 channels = 2;
     SInt16 sampleSize = 16;
     UInt32 sampleRate = 44100;
+    // What the exporter keeps between calls (the sound exporter's reader).
+    std::shared_ptr<void> state;
 };

@@ -1,4 +1,5 @@
 #include "quicktime/Movies.h"
+#include "quicktime/MovieRendering.h"
 #include "quicktime/MoviesTask.h"
 #include "quicktime/FFmpegLibraries.h"
 
@@ -152,6 +153,7 @@ OSErr NewMovieFromFile(Movie* movie, short resRefNum, short*, StringPtr, short, 
 
 void DisposeMovie(Movie movie) {
     ForgetMoviePlayback(movie);
+    ForgetMovieRendering(movie);
     delete movie;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/FixMath.h"
+#include "quicktime/MovieRendering.h"
 
 #include <map>
 #include <mutex>
@@ -58,13 +59,18 @@ Playback& Of(Movie movie) {
 } // namespace
 
 void MoviesTask(Movie movie, long) {
-    std::lock_guard<std::mutex> lock(Shared().mutex);
-    const std::int64_t now = CurrentClock().MonotonicNanos();
     if (movie) {
-        auto found = Shared().movies.find(movie);
-        if (found != Shared().movies.end()) Service(movie, found->second, now);
+        {
+            std::lock_guard<std::mutex> lock(Shared().mutex);
+            auto found = Shared().movies.find(movie);
+            if (found != Shared().movies.end()) Service(movie, found->second, CurrentClock().MonotonicNanos());
+        }
+        // A movie attached to a world draws its frame there.
+        DrawMovieFrame(movie);
         return;
     }
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    const std::int64_t now = CurrentClock().MonotonicNanos();
     for (auto& [each, playback] : Shared().movies)
         Service(each, playback, now);
 }

@@ -14,7 +14,7 @@ constexpr AEEventClass kSuite = 'ZAv3';
 constexpr FourCharCode kDiscProperty = 'cDsc';
 
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
-                              "eject",         "tray",        "mount", "compare",    "request-blank",
+                              "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
                               "end-session",   "open",        "quit",  "cancel",     "save"};
 
 // Reads the flags that stand before the operands; false for an unknown
@@ -87,6 +87,9 @@ std::string KavorctlVerbs::Usage() {
            "  eject | tray | request-blank | end-session\n"
            "  cancel                             end a wait for a disc, or stop a write or image save\n"
            "  mount IMAGE | compare A B | open FILE...\n"
+           "  convert [--pal] FILE --to vcd|svcd|dvd|dv OUTPUT\n"
+           "                                     convert a movie or MPEG file into the stream of a\n"
+           "                                     Video CD, Super Video CD, DVD or DV (NTSC unless --pal)\n"
            "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
            "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
@@ -204,6 +207,29 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         NewEvent(kSuite, 'CmpF', event);
         PutFile(event, 'Cmpo', words[1]);
         PutFile(event, 'Cmpc', words[2]);
+        return true;
+    }
+    if (verb == "convert") {
+        Flags flags;
+        if (!ReadFlags(words, {"--pal"}, {"--to"}, flags, error)) return false;
+        // The target may also follow the source: convert FILE --to dvd OUTPUT.
+        std::vector<std::string> operands;
+        const std::string* target = Value(flags, "--to");
+        std::string late;
+        for (size_t i = 0; i < flags.operands.size(); ++i) {
+            if (flags.operands[i] == "--to" && i + 1 < flags.operands.size()) late = flags.operands[++i];
+            else operands.push_back(flags.operands[i]);
+        }
+        if (!late.empty()) target = &late;
+        if (!target) return error = "convert needs --to vcd|svcd|dvd|dv", false;
+        if (*target != "vcd" && *target != "svcd" && *target != "dvd" && *target != "dv")
+            return error = "--to is vcd, svcd, dvd or dv", false;
+        if (operands.size() != 2) return error = "convert takes one FILE and one OUTPUT", false;
+        NewEvent(kSuite, 'Cnvt', event);
+        PutFile(event, keyDirectObject, operands[0]);
+        PutFile(event, 'CnOu', operands[1]);
+        PutText(event, 'CnTo', *target);
+        if (Has(flags, "--pal")) PutBoolean(event, 'CnPL', true);
         return true;
     }
     if (verb == "open") {

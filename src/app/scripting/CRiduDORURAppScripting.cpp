@@ -9,6 +9,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/KavorSuite.h"
+#include "src/app/scripting/UConvertEvent.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -140,6 +141,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return DoCommand(kScriptCloseTrayCommand);
         case 'CmpF':
             return DoCompareEvent(event, result);
+        case 'Cnvt':
+            return UConvertEvent::Handle(event, result);
         case 'mntI': {
             FSRef image{};
             event->GetRequiredParamPtr(keyDirectObject, typeFSRef, sizeof image, &image);

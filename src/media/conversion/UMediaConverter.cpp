@@ -1,5 +1,7 @@
 #include "src/media/conversion/UMediaConverter.h"
 
+#include <cstdio>
+
 #include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
@@ -248,4 +250,14 @@ Rect UMediaConverter::GetMediaDisplayRect43(const Rect& frameRect, Rect& viewRec
                     short(view.origin.x + view.size.width)};
     OffsetRect(&r, viewRect.left, viewRect.top);
     return r;
+}
+
+bool UMediaConverter::IsMPEGVideo(const TFSSpec& spec) {
+    std::FILE* file = std::fopen(spec.GetPosixPath().c_str(), "rb");
+    if (!file) return false;
+    unsigned char start[4] = {};
+    const bool whole = std::fread(start, 1, 4, file) == 4;
+    std::fclose(file);
+    if (!whole || start[0] != 0 || start[1] != 0 || start[2] != 1) return false;
+    return start[3] == 0xB3 || start[3] == 0xBA || start[3] == 0xE0;
 }

@@ -22,6 +22,10 @@ public:
     // size, a wide-screen picture in a centred 16:9 band; none on failure.
     static GWorldPtr MPEG2GWorld(const unsigned char* data, long length, long width, long height, bool wideScreen);
 
+    // Whether the file begins as an MPEG video stream does (a sequence
+    // header, a pack header or a video packet); false on any failure.
+    static bool IsMPEGVideo(const TFSSpec& spec);
+
     static Rect GetCorrectedMediaRect(const Rect& frameRect, long width, long height);
     // GetCorrectedMediaRect of the movie's natural bounds.
     static Rect GetCorrectedMovieBox(Movie movie, long width, long height);

@@ -3,8 +3,11 @@
 #include "src/foundation/threads/LXThreadController.h"
 #include "src/media/pipeline/CMediaEncoderBufferQueues.h"
 
-// The controller goes first: the threads it kills still use the queues.
+// The controller goes first: the threads it kills still use the queues. The
+// queues are aborted before, so that no stage waits on them any longer.
 CMediaConverterSupervisor::~CMediaConverterSupervisor() {
+    for (SInt32 i = 0; i < fCount; ++i)
+        fQueues[i]->Abort();
     if (fController) {
         try {
             fController->DeleteSelf();

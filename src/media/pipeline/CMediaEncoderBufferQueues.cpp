@@ -33,7 +33,15 @@ CMediaEncoderBufferQueues::~CMediaEncoderBufferQueues() {
 // for it must go on running while it waits.
 CMediaEncoderBuffer* CMediaEncoderBufferQueues::PopBuffer(LXSharedQueue& queue) {
     if (LXLink* link = queue.Next(LXTimeStamp::sNever)) return static_cast<CMediaEncoderBuffer*>(link);
-    if (!LXThreadInMainThread()) return static_cast<CMediaEncoderBuffer*>(queue.Next(LXTimeStamp::sForever));
+    if (!LXThreadInMainThread()) {
+        // A worker waits in slices, so that a pass that is being ended
+        // (Abort) frees it even when it let a kill pass by.
+        for (;;) {
+            LXTimeStamp deadline(LXTimeStamp::CurrentTime().Nanos() + kAbortCheckNanos);
+            if (LXLink* link = queue.Next(deadline)) return static_cast<CMediaEncoderBuffer*>(link);
+            if (fAborted.load()) LException::Throw(userCanceledErr);
+        }
+    }
     for (;;) {
         LXThreadYield();
         LXTimeStamp deadline(LXTimeStamp::CurrentTime().Nanos() + 1000000);
@@ -127,6 +135,10 @@ bool CMediaEncoderBufferQueues::OpenTee() {
             if (fTee->IsOpen()) fTee->Close();
         } catch (...) {
         }
+        // A kill that arrived while the file was opened ends the stage: it
+        // comes only once.
+        if (LXThread* self = LXThread::GetCurrentThread(); self && !self->IsMainThread() && self->GetError() != 0)
+            throw;
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "src/foundation/threads/LXSharedQueue.h"
 #include "src/media/pipeline/CMediaEncoderBuffer.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -44,15 +45,22 @@ public:
     virtual void DumpStatus() {}
     virtual SInt32 GetBytesLeftInReadBuffer() const { return fReadBuffer ? fReadBuffer->GetBytesLeft() : 0; }
 
+    // Ends every wait on the pair, now and later, with userCanceledErr: the
+    // pass is being ended.
+    virtual void Abort() { fAborted.store(true); }
+
     // Whether queue pairs describe themselves; switched off.
     static bool DoDumpQueues() { return false; }
 
 private:
-    static CMediaEncoderBuffer* PopBuffer(LXSharedQueue& queue);
+    static constexpr SInt64 kAbortCheckNanos = 50000000;
+
+    CMediaEncoderBuffer* PopBuffer(LXSharedQueue& queue);
     void Tee(const void* src, long n);
     bool OpenTee();
 
     bool fDummy = false;
+    std::atomic<bool> fAborted{false};
     MediaEncoderBufferType fType;
     SInt32 fCapacity;
     std::vector<std::unique_ptr<CMediaEncoderBuffer>> fBuffers;

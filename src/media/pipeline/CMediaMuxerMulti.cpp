@@ -25,8 +25,8 @@ CMediaMuxerMulti::~CMediaMuxerMulti() {
 }
 
 void CMediaMuxerMulti::AddSequenceEndCodes(long count, const unsigned char* ids) {
-    fSequenceEndCodeCount = std::clamp(count, 0L, 4L);
-    std::memcpy(fSequenceEndCodes, ids, size_t(fSequenceEndCodeCount));
+    fSequenceEndCodeCount = ids ? std::clamp(count, 0L, 4L) : 0;
+    if (fSequenceEndCodeCount > 0) std::memcpy(fSequenceEndCodes, ids, size_t(fSequenceEndCodeCount));
 }
 
 CMuxerInput* CMediaMuxerMulti::MakeAudioInput() {

@@ -52,7 +52,10 @@ bool CMediaReaderVOBFile::IsVOBFile(const TFSSpec& spec) {
         if (length < kSectorSize || length % kSectorSize != 0) return false;
         unsigned char sector[kSectorSize];
         reader.Read(sector, kSectorSize, Int64(0));
-        return SectorIsNV_PCK(sector);
+        // A program stream whose navigation packs were never filled in (no
+        // DVD authoring has seen it yet) has no units to follow: it is read
+        // as the plain stream it is.
+        return SectorIsNV_PCK(sector) && ReadNavFields(sector).lastSector > 0;
     } catch (const LException&) {
         return false;
     }

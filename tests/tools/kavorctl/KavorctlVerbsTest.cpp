@@ -140,6 +140,7 @@ TEST_F(KavorctlVerbsTest, EachVerbMakesItsEvent) {
         {{"end-session"}, 'ZAv3', 'EndB'},
         {{"mount", "a.dmg"}, 'ZAv3', 'mntI'},
         {{"compare", "a", "b"}, 'ZAv3', 'CmpF'},
+        {{"convert", "a.mov", "--to", "dvd", "b.mpg"}, 'ZAv3', 'Cnvt'},
         {{"open", "a.kvr"}, 'aevt', 'odoc'},
         {{"quit", "--saving", "no"}, 'aevt', 'quit'},
     };
@@ -163,6 +164,15 @@ TEST_F(KavorctlVerbsTest, EachVerbMakesItsEvent) {
     EXPECT_EQ(type, typeEnumerated);
     ASSERT_TRUE(Make({"set", "server-mode", "true"}));
     EXPECT_EQ(Param(keyAEData, &type), std::string(1, '\1'));
+    ASSERT_TRUE(Make({"convert", "--pal", "--to", "svcd", "in.mov", "out.mpg"}));
+    EXPECT_EQ(Param(keyDirectObject, &type), "file://" + here + "/in.mov");
+    EXPECT_EQ(Param('CnOu'), "file://" + here + "/out.mpg");
+    EXPECT_EQ(Param('CnTo', &type), std::string(reinterpret_cast<const char*>(u"svcd"), 8));
+    EXPECT_EQ(type, typeUnicodeText);
+    EXPECT_EQ(Param('CnPL'), std::string(1, '\1'));
+    ASSERT_TRUE(Make({"convert", "in.mov", "--to", "dv", "out.dv"}));
+    EXPECT_EQ(Param('CnTo'), std::string(reinterpret_cast<const char*>(u"dv"), 4));
+    EXPECT_EQ(Param('CnPL'), "");
     ASSERT_TRUE(Make({"quit", "--saving", "ask"}));
     EXPECT_EQ(Param(keyAESaveOptions), Code('ask '));
     ASSERT_TRUE(Make({"quit"}));
@@ -201,6 +211,10 @@ TEST_F(KavorctlVerbsTest, UnreadableCommandLinesSayWhy) {
         {"eject", "now"},
         {"open"},
         {"compare", "a"},
+        {"convert", "a.mov", "b.mpg"},
+        {"convert", "a.mov", "--to", "laserdisc", "b.mpg"},
+        {"convert", "a.mov", "--to", "vcd"},
+        {"convert", "--to"},
         {"frobnicate"},
     };
     for (const auto& words : cases) {

@@ -1,0 +1,42 @@
+// The pictures of a movie as planar 4:2:0 frames: each frame is drawn at its
+// time into a 32-bit offscreen world on the main thread, packed as 'yuv2' and
+// made planar on the producer's thread.
+#pragma once
+
+#include "carbon/drawing/QuickDraw.h"
+#include "src/media/conversion/CQTProducer.h"
+
+#include <vector>
+
+class CQTYUVProducer : public CQTProducer {
+public:
+    CQTYUVProducer();
+    ~CQTYUVProducer() override;
+
+    void SetMovie(Movie movie, long width, long height, SInt64 start, SInt64 duration, SInt64 step) override;
+    void SetSourceRect(const Rect& rect) { fSourceRect = rect; }
+    void SetDimension(long width, long height);
+    void GetDimension(long& width, long& height) const {
+        width = fWidth;
+        height = fHeight;
+    }
+    void SetSingleField(bool single) { fSingleField = single; }
+    void SetInterlacedFormat(bool interlaced) { fInterlaced = interlaced; }
+    SInt32 GetBytesPerFrame() const { return fBytesPerFrame; }
+
+    OSStatus Initialize() override;
+    OSStatus Produce() override;
+    void Finalize() override;
+    // On the main thread: the frame at time drawn and packed.
+    OSStatus ProduceOneFrame(SInt64 time);
+
+private:
+    GWorldPtr fWorld = nullptr;
+    long fRowBytes = 0;
+    Ptr fPixels = nullptr;
+    std::vector<UInt8> fConversion;
+    Rect fSourceRect{}, fDestinationRect{};
+    SInt32 fBytesPerFrame = 0;
+    bool fSingleField = false;
+    bool fInterlaced = false;
+};

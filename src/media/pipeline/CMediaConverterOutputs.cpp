@@ -1,0 +1,188 @@
+// What a conversion leaves besides its stream: the elementary files of pass 1
+// with their temporary names and the AIFF header of a PCM one, and the
+// navigation-pack files exchanged with the DVD authoring.
+#include "src/media/pipeline/CMediaConverter.h"
+
+#include "base/MacErrors.h"
+#include "files/Files.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/UFSSpec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr SInt32 kAIFFTooLongErr = -1310;
+constexpr long kAIFFHeaderSize = 54;
+constexpr long kNavPackSize = 2048;
+// Four question marks, the type and creator of a file nobody claims.
+constexpr UInt32 kUnknownType = 0x3F3F3F3F;
+// The longest final name: the base is cut (at a character boundary) so that
+// the suffixes still fit the file system's 255 bytes.
+constexpr size_t kLongestBase = 200;
+
+void Put(unsigned char*& p, UInt32 value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+        p[i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
+    p += bytes;
+}
+
+// The 80-bit extended form of a whole sample rate.
+void PutExtended(unsigned char*& p, double value) {
+    std::memset(p, 0, 10);
+    if (value > 0) {
+        int exponent = 0;
+        double mantissa = std::frexp(value, &exponent); // value = mantissa × 2^exponent, 0.5 ≤ m < 1
+        const UInt16 biased = UInt16(exponent - 1 + 16383);
+        const UInt64 bits = UInt64(std::ldexp(mantissa, 64));
+        p[0] = UInt8(biased >> 8);
+        p[1] = UInt8(biased);
+        for (int i = 0; i < 8; ++i)
+            p[2 + i] = UInt8(bits >> (56 - 8 * i));
+    }
+    p += 10;
+}
+
+std::string BaseName(const TFSSpec& source) {
+    std::string path = source.GetPosixPath();
+    std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (name.size() > kLongestBase) {
+        size_t cut = kLongestBase;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.erase(cut);
+    }
+    return name;
+}
+
+const char* SystemSuffix(SInt32 system) {
+    switch (system) {
+    case mediaSettingsSystem_VCD: return "vcd";
+    case mediaSettingsSystem_SVCD: return "svcd";
+    case mediaSettingsSystem_DVD: return "dvd";
+    case mediaSettingsSystem_DV: return "dv";
+    default: return "mpg";
+    }
+}
+
+} // namespace
+
+std::string CMediaConverter::WorkFolderFor(const TFSSpec& source) const {
+    if (fWorkFolder.IsValid()) return fWorkFolder.GetPosixPath();
+    std::string path = source.GetPosixPath();
+    return path.substr(0, path.rfind('/'));
+}
+
+TFSSpec CMediaConverter::GetTempVideoTFSSpec(const TFSSpec& source, const TMediaSettingsVideo& settings) const {
+    const char* extension = settings.format == mediaSettingsVideoFormat_MPEG1 ? "m1v" : "m2v";
+    const std::string path = WorkFolderFor(source) + "/" + BaseName(source) + "." +
+                             SystemSuffix(fSettings.systemType) + "." + extension;
+    return TFSSpec(path.c_str());
+}
+
+TFSSpec CMediaConverter::GetTempAudioTFSSpec(const TFSSpec& source, const TMediaSettingsAudio& settings) const {
+    const char* extension = settings.format == mediaSettingsAudioFormat_LPCM  ? "aif"
+                            : settings.format == mediaSettingsAudioFormat_AC3 ? "ac3"
+                                                                               : "mp2";
+    const std::string path = WorkFolderFor(source) + "/" + BaseName(source) + "." +
+                             SystemSuffix(fSettings.systemType) + "." + extension;
+    return TFSSpec(path.c_str());
+}
+
+TFSSpec CMediaConverter::MakeFileTemporary(const TFSSpec& spec) {
+    return TFSSpec((spec.GetPosixPath() + ".tmp").c_str());
+}
+
+void CMediaConverter::FinalizeTempFile(const TFSSpec& temporary, const TFSSpec& permanent) {
+    const std::string from = temporary.GetPosixPath(), to = permanent.GetPosixPath();
+    if (std::rename(from.c_str(), to.c_str()) != 0) std::remove(from.c_str());
+}
+
+void CMediaConverter::DeletePartialFiles() {
+    for (const TFSSpec& spec : fPartialFiles)
+        if (spec.Exists()) UFSSpec::Delete(spec, false);
+    fPartialFiles.clear();
+}
+
+void CMediaConverter::WriteAIFFHeader(CBigFile& file, long sampleRate, long channels) {
+    const SInt64 length = file.GetLength().Value();
+    if (length > 2147483647) LException::Throw(kAIFFTooLongErr);
+    const UInt32 n = UInt32(std::max<SInt64>(0, length - kAIFFHeaderSize));
+    const long frameBytes = 2 * std::max(1L, channels);
+    unsigned char header[kAIFFHeaderSize];
+    unsigned char* p = header;
+    Put(p, 'FORM', 4);
+    Put(p, UInt32(n + kAIFFHeaderSize - 8), 4);
+    Put(p, 'AIFF', 4);
+    Put(p, 'COMM', 4);
+    Put(p, 18, 4);
+    Put(p, UInt32(channels), 2);
+    Put(p, UInt32(n / frameBytes), 4);
+    Put(p, 16, 2);
+    PutExtended(p, double(sampleRate));
+    Put(p, 'SSND', 4);
+    Put(p, n + 8, 4);
+    Put(p, 0, 4);
+    Put(p, 0, 4);
+    file.SetMark(0);
+    file.WriteSome(header, kAIFFHeaderSize);
+}
+
+void CMediaConverter::FinishLPCMFile() {
+    CBigFile file(fPass2Audio, false);
+    file.Open(fsRdWrPerm);
+    WriteAIFFHeader(file, fSettings.audio.sampleRate, fSettings.audio.channels);
+    file.Close();
+}
+
+// --- Navigation packs
+
+void CMediaConverter::PutNV_PCK_Info(const NV_PCK_Info& info) {
+    if (fCurrentPass != 1) return;
+    std::lock_guard<std::mutex> guard(fNavLock);
+    if (fHasNavInfo) {
+        if (!fNavInfoFile) {
+            if (!fNavInfoSpec.Exists()) UFSSpec::CreateFile(fNavInfoSpec, kUnknownType, kUnknownType);
+            fNavInfoFile = std::make_unique<CBigFile>(fNavInfoSpec, false);
+            fNavInfoFile->Open(fsRdWrPerm);
+            fNavInfoFile->SetMark(fNavInfoFile->GetLength());
+        }
+        unsigned char record[NV_PCK_Info::kRecordSize];
+        NV_PCK_InfoToBytes(info, record);
+        fNavInfoFile->WriteSome(record, NV_PCK_Info::kRecordSize);
+    }
+    fMediaInformation->AddMediaInformation(info);
+}
+
+bool CMediaConverter::GetNV_PCK_Data(unsigned char* sector) {
+    if (fCurrentPass != 2) return false;
+    std::lock_guard<std::mutex> guard(fNavLock);
+    if (fHasNavData && !fNavDataFile) {
+        if (!fNavDataSpec.Exists()) {
+            fHasNavData = false;
+            return false;
+        }
+        fNavDataFile = std::make_unique<CBigFile>(fNavDataSpec, false);
+        fNavDataFile->Open(fsRdPerm);
+    }
+    if (!fNavDataFile) return false;
+    fNavDataFile->ReadSome(sector, kNavPackSize);
+    return true;
+}
+
+void CMediaConverter::CloseSideFiles() {
+    std::lock_guard<std::mutex> guard(fNavLock);
+    for (auto* file : {&fNavInfoFile, &fNavDataFile}) {
+        if (!*file) continue;
+        try {
+            (*file)->Close();
+        } catch (...) {
+        }
+        file->reset();
+    }
+}
