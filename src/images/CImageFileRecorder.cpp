@@ -148,15 +148,18 @@ short CImageFileRecorder::CreateDiscImage(CDisc* disc, CProgressIndicator* pane,
     fHeader = {0, 2, 0, 2};
     CACurs::StopSpinning();
     try {
-        CreateImageFile(disc, target, options);
-        if (CTrackData* content = disc->NthTrack(1)->GetTrackData()) content->SaveImageFileConfiguration(target);
-
         tWriteOptions writeOptions;
         std::memset(&writeOptions, 0, sizeof writeOptions);
         writeOptions.pane = pane;
         writeOptions.drivelessWrite = true;
         writeOptions.noDiscAtOnceNote = true;
         writeOptions.afterWriteOption = 2;
+        // A disc whose tracks are made from its items (a video disc) has
+        // them before the image is sized.
+        disc->ImportMedia(pane);
+        disc->EncodeAndBuild(pane);
+        CreateImageFile(disc, target, options);
+        if (CTrackData* content = disc->NthTrack(1)->GetTrackData()) content->SaveImageFileConfiguration(target);
         SetStatusFormat(options);
 
         short result = CDiscWriteThread::WriteDisc(disc, writeOptions);

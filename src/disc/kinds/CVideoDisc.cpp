@@ -7,7 +7,14 @@
 #include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/disc/tracks/CXATrack.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/contents/vcd/CDataMPEG.h"
+#include "src/disc/tracks/CTrack.h"
+#include "src/video/disc/UEncodedItems.h"
+#include "src/video/disc/UKavorMediaAssetEncoder.h"
+#include "src/video/disc/VirtualBigFile.h"
+#include "src/video/vcd/CDataVCDWithMenu.h"
 
 namespace {
 
@@ -38,7 +45,7 @@ CVideoDisc::CVideoDisc() : CDisc(3, kVideoDiscType, true) {
     SetChanged(false);
 }
 
-CVideoDisc::~CVideoDisc() = default;
+CVideoDisc::~CVideoDisc() { delete fSavedAssetTrack; }
 
 void CVideoDisc::AppendAssetTrack() {
     auto* track = new CXATrack(new CDataMediaAssetList);
@@ -81,6 +88,7 @@ OSType CVideoDisc::GetImageFileType() {
 }
 
 CDataMediaAssetList* CVideoDisc::PeekMediaAssetList() {
+    if (fSavedAssetTrack) return dynamic_cast<CDataMediaAssetList*>(fSavedAssetTrack->GetTrackData());
     if (GetNumTracks() < 1) return nullptr;
     return dynamic_cast<CDataMediaAssetList*>(NthTrack(1)->GetTrackData());
 }
@@ -105,7 +113,8 @@ Boolean CVideoDisc::IsEmpty() {
     return !assets || assets->GetNumberOfAssets() == 0;
 }
 
-long CVideoDisc::CalcDiscSize(bool, bool) {
+long CVideoDisc::CalcDiscSize(bool withGaps, bool forNewSession) {
+    if (fSavedAssetTrack) return CDisc::CalcDiscSize(withGaps, forNewSession);
     CDataMediaAssetList* list = PeekMediaAssetList();
     return list ? list->GetNumSectors() : 0;
 }
@@ -139,7 +148,7 @@ short CVideoDisc::CheckLimits(TCFString& param) {
 }
 
 // Limits of the disc's players are told as notes and end the write
-// silently; a disc within them cannot be encoded by this program yet.
+// silently; DVD-Video discs cannot be encoded by this program yet.
 void CVideoDisc::PrepareToWrite() {
     TCFString param;
     if (const short item = CheckLimits(param)) {
@@ -147,5 +156,64 @@ void CVideoDisc::PrepareToWrite() {
         UMessenger::PostMessage(CDataMediaAssetList::kMessages, item);
         LException::Throw(kSilentStop);
     }
-    LException::Throw(paramErr, Note(kCannotWriteItem));
+    if (IsDVD()) LException::Throw(paramErr, Note(kCannotWriteItem));
+    CDisc::PrepareToWrite();
+}
+
+// Once per write: the copies of one write share the build.
+void CVideoDisc::EncodeAndBuild(CProgressIndicator* indicator) {
+    if (fSavedAssetTrack) return;
+    KavorMediaAssetList& list = GetMediaAssetList().AssetList();
+    list.SetName(GetDiscName());
+    const long total = UKavorMediaAssetEncoder::PrepareAndGetMaxProgress(list, false);
+    if (indicator) {
+        indicator->SetProgress(0);
+        indicator->SetTotalToDo(total);
+    }
+    UKavorMediaAssetEncoder::EncodeAssets(list, indicator, nullptr, false);
+    std::vector<CTrack*> built;
+    BuildVCD(indicator, built);
+    fSavedAssetTrack = RemoveTrack(1);
+    for (CTrack* track : built) AddTrack(track, 32000);
+    auto* first = dynamic_cast<CDataVCD*>(NthTrack(1)->GetTrackData());
+    if (!first) LException::Throw('nilP');
+    first->FinalizeVCD(this);
+    for (short i = 1; i <= GetNumTracks(); ++i) {
+        CTrackData* content = NthTrack(i)->GetTrackData();
+        content->PrepareToWrite(indicator);
+        content->CacheDescription();
+    }
+}
+
+void CVideoDisc::BuildVCD(CProgressIndicator*, std::vector<CTrack*>& tracks) {
+    try {
+        auto* content = new CDataVCDWithMenu(VideoFormat() == 2, fBlackFillerAdded);
+        tracks.push_back(new CXATrack(content));
+        content->SetDiscName(GetDiscName());
+        KavorMediaAssetList& list = GetMediaAssetList().AssetList();
+        for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
+            KavorMediaAsset* asset = list.GetNthAsset(a);
+            if (!asset->IsMovieAsset()) continue;
+            const tEncodedMovie* movie = UEncodedItems::GetMovie(asset);
+            if (!movie) LException::Throw('nilP');
+            auto* mpeg = new CDataMPEG;
+            tracks.push_back(new CXATrack(mpeg));
+            mpeg->UseVirtualFile(new VirtualBigFile(movie->file), asset->GetAssetDescription(1), Int64(movie->bytes),
+                                 movie->pal);
+        }
+    } catch (...) {
+        for (CTrack* track : tracks) delete track;
+        tracks.clear();
+        throw;
+    }
+}
+
+void CVideoDisc::DoneWriting() {
+    CDisc::DoneWriting();
+    if (fSavedAssetTrack) {
+        for (short i = GetNumTracks(); i >= 1; --i) DisposeTrack(i);
+        AddTrack(fSavedAssetTrack, 32000);
+        fSavedAssetTrack = nullptr;
+    }
+    UEncodedItems::Clear();
 }

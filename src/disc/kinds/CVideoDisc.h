@@ -4,6 +4,8 @@
 
 #include "src/disc/CDisc.h"
 
+#include <vector>
+
 class CDataMediaAssetList;
 class KavorMediaAsset;
 class KavorMediaAssetList;
@@ -28,6 +30,8 @@ public:
     OSType GetImageFileType() override;
     TCFString GetImageFileName() override { return GetDiscName(); }
     void OpenTrack(CKavorSaver& saver, short n) override;
+    void EncodeAndBuild(CProgressIndicator* indicator) override;
+    void DoneWriting() override;
     Boolean IsEmpty() override;
     long CalcDiscSize(bool withGaps, bool forNewSession) override;
 
@@ -41,6 +45,15 @@ public:
     // the note that says so (with its ^0); 0 when they keep them all.
     short CheckLimits(TCFString& param);
 
+    // The tracks that stand for a Video CD's assets: its first track, then
+    // one MPEG track per movie; appended to tracks, deleted on failure.
+    void BuildVCD(CProgressIndicator* indicator, std::vector<CTrack*>& tracks);
+    bool IsBuilt() const { return fSavedAssetTrack != nullptr; }
+
 private:
     void AppendAssetTrack();
+
+    // The asset track while the built tracks stand in its place.
+    CTrack* fSavedAssetTrack = nullptr;
+    bool fBlackFillerAdded = false;
 };

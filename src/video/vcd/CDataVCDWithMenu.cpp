@@ -74,6 +74,9 @@ KavorMediaAsset* MovieAsset(KavorMediaAssetList* assets, long n) {
 
 CDataVCDWithMenu::CDataVCDWithMenu(bool svcd, bool blackFiller)
     : CDataVCD(svcd), fBlackFiller(blackFiller), fMenuLevel(OnDiscMenu() ? 0 : 1) {
+    // Segment items are real-time files: the track is written in raw
+    // sectors whatever it holds, as the format's players expect.
+    ThrowIf(GetBuilder()->SetSectorSize(2352));
     ThrowIf(GetBuilder()->AddDirectory(0, NameOf(kSegmentFolder), nullptr, nullptr));
     Recalc();
 }
