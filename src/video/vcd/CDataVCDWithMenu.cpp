@@ -148,8 +148,9 @@ void CDataVCDWithMenu::Finalize(CDisc* disc, short pass) {
         infoBytes[0x32] = 0;
     }
     if (IsSVCD()) FillSearchDatFile(dynamic_cast<CVideoDisc*>(disc), info);
+    // The count of the laid-out volume stands: an estimate would lose the
+    // padding.
     layout->StoreLayout();
-    Recalc();
 }
 
 void CDataVCDWithMenu::FillTrackTables(CDisc* disc, short pass, UInt8* info, UInt8* entries, UInt8* tracks,

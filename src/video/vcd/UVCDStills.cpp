@@ -90,19 +90,19 @@ std::vector<UInt8> UVCDStills::EncodePacks(GWorldPtr world, UVideoStills::EStill
         const std::vector<UInt8> small = EncodePicture(world, normal, q), large = EncodePicture(world, high, q);
         CStillMultiplexer first(false, normal.streamID, normal.bufferSize), second(false, high.streamID, high.bufferSize);
         const long k = first.DataPacks(long(small.size()), false), m = second.DataPacks(long(large.size()), false);
-        // The normal picture: the system-header pack, its data, a closing
-        // pack; the high one: its data with a padding pack before its last.
-        const long normalPacks = k + 2, highPacks = m + 1;
+        // The shape the mixing below wants: the normal picture is the
+        // system-header pack, its data and two closing packs; the high one
+        // its data and three padding packs, so that the three sectors that
+        // end the item carry no picture data.
+        const long normalPacks = k + 3, highPacks = m + 3;
         if (normalPacks + highPacks - 2 > kMostPacks) continue;
         const UInt32 pts = UInt32(normalPacks + highPacks + 2) * CStillMultiplexer::kSectorTicks;
         first.AddSystemHeaderPack(packs, {{normal.streamID, normal.bufferSize}});
         first.AddDataPacks(packs, small, pts, false);
+        first.AddPaddingPack(packs, false);
         first.AddPaddingPack(packs, true);
-        std::vector<UInt8> highData;
-        second.AddDataPacks(highData, large, pts, false);
-        packs.insert(packs.end(), highData.begin(), highData.end() - kPackSize);
-        second.AddPaddingPack(packs, false);
-        packs.insert(packs.end(), highData.end() - kPackSize, highData.end());
+        second.AddDataPacks(packs, large, pts, false);
+        for (int pad = 0; pad < 3; ++pad) second.AddPaddingPack(packs, false);
         e = normalPacks;
         f = highPacks;
         return packs;
