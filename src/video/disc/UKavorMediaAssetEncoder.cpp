@@ -12,6 +12,7 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
+#include "src/media/analysis/FileMediaInfo.h"
 #include "src/media/streams/TMediaSettingsSVCD.h"
 #include "src/media/streams/TMediaSettingsVCD.h"
 #include "src/video/disc/UEncodedItems.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr SInt32 kSilentStop = 1;
 constexpr SInt32 kPALRate = 25000, kNTSCRate = 29970;
+// Video and sound of a Super Video CD together stay within 2.6 Mbit/s.
+constexpr SInt32 kMostSVCDBitRate = 2600000;
 
 short Format(short (CKavorPrefs::*get)(), short fallback) {
     CKavorPrefs* prefs = CKavorPrefs::Current();
@@ -66,20 +69,34 @@ void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressI
     }
 }
 
+// The disc kind's stream as its players take it: its video in the preset's
+// format, size and frame rate, at most the bit rate the kind allows, and
+// MPEG-1 Layer II sound at the preset's rate and channels (with or without
+// its error protection, which players do not need).
 bool UKavorMediaAssetEncoder::IsCompliant(KavorMediaAsset* movie, bool svcd, bool pal) {
     CFileInfo* info = movie->GetFileInfo();
     if (!info || !info->HasVideo()) return false;
     if (info->GetMediaFormat() != (svcd ? 'm2s ' : 'm1s ')) return false;
+    CFileInfo* sound = movie->GetAudioFileInfo();
+    if (sound && sound != info) return false;
     const MediaSettingsVideoStandard standard = pal ? MediaSettingsVideoStandard(2) : MediaSettingsVideoStandard(1);
     std::unique_ptr<TMediaSettingsSystem> system;
     if (svcd)
         system = std::make_unique<TMediaSettingsSystemSVCD>(standard);
     else
         system = std::make_unique<TMediaSettingsSystemVCD>(standard, nullptr);
-    if (info->VideoNeedsReEncoding(system->video)) return false;
-    CFileInfo* sound = movie->GetAudioFileInfo();
-    return !sound || sound == info ? !info->AudioNeedsReEncoding(system->audio)
-                                   : false;
+    FileMediaInfo media;
+    info->GetMediaInfo(media);
+    const TMediaSettingsVideo& video = system->video;
+    if (media.video.format != (svcd ? 'm2v ' : 'm1v ') || media.video.width != video.width ||
+        media.video.height != video.height || FrameRate(info) != video.frameRate ||
+        media.video.bitRate > (svcd ? kMostSVCDBitRate : video.bitRate))
+        return false;
+    if (!media.hasAudio) return true;
+    const TMediaSettingsAudio& audio = system->audio;
+    return (media.audio.format == 'm1a ' || media.audio.format == 'm2a ') && media.audio.layer == audio.layer &&
+           media.audio.channels == audio.channels && media.audio.sampleRate == audio.sampleRate &&
+           media.audio.bitRate <= audio.bitRate;
 }
 
 void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal) {
