@@ -177,6 +177,28 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.assertNotIn("VCD/PSD.VCD", info)
         self.assert_sequences_are_the_movies(self.rip(cue), movies)
 
+    def test_a_video_cd_saved_as_an_image_is_a_bin_and_cue_the_tools_read(self):
+        movies = [self.movie("pal.mpg", "pal-vcd", "352x288", "25")]
+        image = os.path.join(self.home, "holidays.bin")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("set", "on-disc-menu", "true")
+        self.run_ok("add", os.path.join(self.media, "Holidays"), movies[0])
+        self.run_ok("save-image", image)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        cue = os.path.join(self.home, "holidays.cue")
+        info = self.info(cue)
+        self.assertIn("VCD 2.0 detected", info)
+        self.assertIn("pal flags: 10000000", info)
+        self.assertIn("number of segments: 6", info)
+        self.assertEqual(len(re.findall(r"video: PAL still \(lo\+hires\)", info)), 6)
+        rip = self.rip(cue)
+        self.assert_sequences_are_the_movies(rip, movies)
+        self.assert_items(rip, 6, [("mpeg1video", "352", "288"), ("mpeg1video", "704", "576")])
+
     def test_a_movie_the_program_cannot_convert_is_named_and_nothing_is_written(self):
         movie = os.path.join(self.media, "phone.mp4")
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", movie)
