@@ -199,6 +199,30 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.assert_sequences_are_the_movies(rip, movies)
         self.assert_items(rip, 6, [("mpeg1video", "352", "288"), ("mpeg1video", "704", "576")])
 
+    def test_a_slide_show_alone_gets_a_black_movie_for_the_write_only(self):
+        self.start("--headless")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("set", "on-disc-menu", "true")
+        self.run_ok("add", os.path.join(self.media, "Holidays"))
+        self.run_ok("write", "--no-verify")
+        assets = [line for line in self.run_ok("get", "assets").splitlines() if line.strip().startswith("{")]
+        self.assertEqual(len(assets), 1, "the black movie is gone after the write")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        cue = with_gaps_in_file(self.export("export.cue"))
+        info = self.info(cue)
+        self.assertIn("entries: 1", info)
+        self.assertIn("number of segments: 4", info)
+        # The black movie has no list: the menu and the slides lead to each other.
+        self.assertIn("maximum lid: 4", info)
+        self.assertNotIn("play list descriptor", info)
+        rip = self.rip(cue)
+        probe = run("ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                    os.path.join(rip, "avseq01.mpg"))
+        self.assertAlmostEqual(float(probe.stdout), 5.0, delta=0.2)
+
     def test_a_movie_the_program_cannot_convert_is_named_and_nothing_is_written(self):
         movie = os.path.join(self.media, "phone.mp4")
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", movie)

@@ -15,6 +15,13 @@
 #include "src/video/disc/UKavorMediaAssetEncoder.h"
 #include "src/video/disc/VirtualBigFile.h"
 #include "src/video/vcd/CDataVCDWithMenu.h"
+#include "src/video/menus/CVideoMenuPicture.h"
+#include "src/assets/UKavorConvertedItems.h"
+#include "src/assets/model/UKavorMediaAsset.h"
+#include "src/media/analysis/CFileInfo.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -25,6 +32,8 @@ constexpr short kTooManyAssetsItem = 3;
 constexpr short kTooManySlidesItem = 4;
 constexpr short kTooManyVCDSlidesItem = 5;
 constexpr short kCannotWriteItem = 6;
+constexpr short kBlackItem = 7;
+constexpr float kBlackSeconds = 5.0f;
 
 short VideoFormat() {
     CKavorPrefs* prefs = CKavorPrefs::Current();
@@ -165,6 +174,7 @@ void CVideoDisc::EncodeAndBuild(CProgressIndicator* indicator) {
     if (fSavedAssetTrack) return;
     KavorMediaAssetList& list = GetMediaAssetList().AssetList();
     list.SetName(GetDiscName());
+    AddFakeVideoTrack();
     const long total = UKavorMediaAssetEncoder::PrepareAndGetMaxProgress(list, false);
     if (indicator) {
         indicator->SetProgress(0);
@@ -208,8 +218,45 @@ void CVideoDisc::BuildVCD(CProgressIndicator*, std::vector<CTrack*>& tracks) {
     }
 }
 
+void CVideoDisc::AddFakeVideoTrack() {
+    KavorMediaAssetList* assets = GetAssets();
+    if (!assets || assets->GetNumberOfMovieItems() > 0) return;
+    MakeFakeVideoAsset(*assets);
+    fBlackFillerAdded = true;
+}
+
+// The black movie is made once, in the converted-items folder, and used
+// again while it is there.
+void CVideoDisc::MakeFakeVideoAsset(KavorMediaAssetList& list) {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    const bool pal = prefs && prefs->GetTVFormat() == 2, svcd = VideoFormat() == 2;
+    char name[40];
+    std::snprintf(name, sizeof name, "BlackMovie.%s.%s.mpg", pal ? "PAL" : "NTSC", svcd ? "SVCD" : "VCD");
+    const TFSSpec file = UKavorConvertedItems::GetItemSpec(TCFString(name), 0);
+    if (!file.Exists()) {
+        const auto setting = svcd ? (pal ? UVideoStills::kSVCDSlidePAL : UVideoStills::kSVCDSlideNTSC)
+                                  : (pal ? UVideoStills::kVCDNormalPAL : UVideoStills::kVCDNormalNTSC);
+        CVideoBlackTrackPicture picture(setting, kBlackSeconds);
+        picture.DumpToFileAsMPEG(file, kBlackSeconds);
+    }
+    CFileInfo info(file);
+    std::unique_ptr<KavorMediaAsset> asset = UKavorMediaAsset::CreateMediaAsset(info);
+    asset->SetAssetDescription(1, TCFString(CDataMediaAssetList::kMessages, kBlackItem));
+    asset->SetAssetDescription(2, TCFString());
+    asset->SetAssetDescription(3, TCFString());
+    list.InsertAsset(asset.release(), KavorMediaAssetList::kAppend);
+}
+
+void CVideoDisc::RemoveFakeVideoTrack() {
+    if (!fBlackFillerAdded) return;
+    fBlackFillerAdded = false;
+    KavorMediaAssetList* assets = GetAssets();
+    if (assets && assets->GetNumberOfAssets() > 0) assets->DisposeAsset(assets->GetNumberOfAssets());
+}
+
 void CVideoDisc::DoneWriting() {
     CDisc::DoneWriting();
+    RemoveFakeVideoTrack();
     if (fSavedAssetTrack) {
         for (short i = GetNumTracks(); i >= 1; --i) DisposeTrack(i);
         AddTrack(fSavedAssetTrack, 32000);

@@ -49,6 +49,11 @@ public:
     // one MPEG track per movie; appended to tracks, deleted on failure.
     void BuildVCD(CProgressIndicator* indicator, std::vector<CTrack*>& tracks);
     bool IsBuilt() const { return fSavedAssetTrack != nullptr; }
+    // A Video CD needs a movie: a list without one gets a black movie at its
+    // end for the write.
+    void AddFakeVideoTrack();
+    void MakeFakeVideoAsset(KavorMediaAssetList& list);
+    void RemoveFakeVideoTrack();
 
 private:
     void AppendAssetTrack();

@@ -8,6 +8,12 @@
 #include "src/video/menus/CATSUStyle.h"
 #include "src/video/menus/CPSFile.h"
 #include "src/video/vcd/UVCDStills.h"
+#include "quicktime/MPEGStillCompression.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/video/vcd/CStillMultiplexer.h"
+
+#include <vector>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +25,9 @@ constexpr SInt32 kNoObject = 'nilP';
 constexpr UInt16 kMenuFont = 4; // the emphasized system font
 constexpr long kWhite = 5, kShadow = 1;
 constexpr long kShadowOffset = 2;
+constexpr long kBlackVCDBitRate = 1150000, kBlackSVCDBitRate = 2500000;
+// The first frame's time: after the system header's pack and its own.
+constexpr long kBlackStart = 9000;
 
 SInt16 sTitleSize = 48, sIndexSize = 48, sCaptionSize = 32;
 
@@ -240,4 +249,45 @@ TFSSpec CVideoMenuPicture::DumpToFolder(const TFSSpec& folder) {
     }
     DisposeGWorld(still);
     return file;
+}
+
+void CVideoBlackTrackPicture::DumpToFileAsMPEG(const TFSSpec& file, float seconds) {
+    const auto& row = UVideoStills::Settings(fSetting);
+    const Rect bounds = {0, 0, row.height, row.width};
+    GWorldPtr black = UGrafUtils::CreateGWorld(bounds, 32);
+    if (!black) LException::Throw(kNoObject);
+    std::vector<UInt8> picture;
+    MPEGStillParameters p;
+    p.version = row.format == 3 ? 2 : 1;
+    p.width = row.width;
+    p.height = row.height;
+    p.pal = row.standard == 2;
+    // Within what the disc kind's movies may take.
+    p.bitRate = row.format == 3 ? kBlackSVCDBitRate : kBlackVCDBitRate;
+    p.bufferBytes = row.bufferSize;
+    PixMapHandle map = GetGWorldPixMap(black);
+    LockPixels(map);
+    const OSErr err = CompressMPEGStill(reinterpret_cast<const UInt32*>(GetPixBaseAddr(map)), GetPixRowBytes(map),
+                                        row.width, row.height, p, picture);
+    UnlockPixels(map);
+    DisposeGWorld(black);
+    if (err) LException::Throw(err);
+    const UInt32 frame = p.pal ? 3600 : 3003;
+    const long frames = std::max(1L, long(seconds * (p.pal ? 25.0f : 29.97f)));
+    CStillMultiplexer mux(p.version == 2, 0xE0, row.bufferSize);
+    std::vector<UInt8> packs;
+    mux.AddSystemHeaderPack(packs, {{0xE0, row.bufferSize}});
+    for (long n = 0; n < frames; ++n)
+        mux.AddPicturePack(packs, picture, UInt32(kBlackStart + n * frame), n == frames - 1);
+    if (file.Exists()) UFSSpec::Delete(file, true);
+    UFSSpec::CreateFile(file, 'TVOD', 'MPEG');
+    try {
+        CBigFile out(file, false);
+        out.Open(fsRdWrPerm);
+        out.Write(packs.data(), long(packs.size()), Int64(0));
+        out.Close();
+    } catch (...) {
+        UFSSpec::Delete(file, false);
+        throw;
+    }
 }

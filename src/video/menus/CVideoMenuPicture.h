@@ -69,6 +69,9 @@ public:
     CVideoBlackTrackPicture(UVideoStills::EStillSettings setting, float seconds)
         : CVideoMenuPicture(setting, 3), fSeconds(seconds) {}
     float GetSeconds() const { return fSeconds; }
+    // The black movie as the disc kind's program stream: seconds of the
+    // picture, one intra-coded frame a packet, without sound.
+    void DumpToFileAsMPEG(const TFSSpec& file, float seconds);
 
 private:
     float fSeconds;

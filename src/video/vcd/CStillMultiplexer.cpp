@@ -1,6 +1,8 @@
 #include "src/video/vcd/CStillMultiplexer.h"
 
 #include "base/Endian.h"
+#include "base/MacErrors.h"
+#include "src/foundation/core/LException.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +153,20 @@ void CStillMultiplexer::AddDataPacks(std::vector<UInt8>& out, const std::vector<
         WritePadding(pack + at, left - (closing ? kEndCode : 0));
         if (closing) WriteBE32(pack + kPackSize - kEndCode, 0x000001B9);
     }
+}
+
+void CStillMultiplexer::AddPicturePack(std::vector<UInt8>& out, const std::vector<UInt8>& picture, UInt32 pts,
+                                       bool endCode) {
+    const long tail = kPaddingHeader + (endCode ? kEndCode : 0);
+    if (long(picture.size()) > kPackSize - PackHeaderSize() - PESHeaderSize(true) - tail)
+        LException::Throw(paramErr);
+    UInt8* pack = NewPack(out);
+    long at = PackHeaderSize();
+    at += WritePESHeader(pack + at, long(picture.size()), true, pts);
+    std::memcpy(pack + at, picture.data(), picture.size());
+    at += long(picture.size());
+    WritePadding(pack + at, kPackSize - at - (endCode ? kEndCode : 0));
+    if (endCode) WriteBE32(pack + kPackSize - kEndCode, 0x000001B9);
 }
 
 void CStillMultiplexer::AddPaddingPack(std::vector<UInt8>& out, bool endCode) {

@@ -25,6 +25,9 @@ public:
     // Appends the data packs of the stream, the first with its presentation
     // time; endCode closes the last one with the program's end code.
     void AddDataPacks(std::vector<UInt8>& out, const std::vector<UInt8>& es, UInt32 pts, bool endCode);
+    // Appends one pack holding a whole small picture with its time (a
+    // picture that does not fit: -50); endCode closes the program.
+    void AddPicturePack(std::vector<UInt8>& out, const std::vector<UInt8>& picture, UInt32 pts, bool endCode);
     // Appends a pack of padding only, with the end code when asked.
     void AddPaddingPack(std::vector<UInt8>& out, bool endCode);
 
