@@ -8,6 +8,7 @@
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/foundation/core/LException.h"
+#include "src/framework/core/CApplication.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/messages/CProgressIndicator.h"
@@ -48,10 +49,13 @@ TFSSpec SlideshowFolder() {
     return inside;
 }
 
+// The encoding runs on the main thread: between items the program answers
+// its events, a cancel among them.
 void Advance(CProgressIndicator* indicator, long& progress, long amount) {
     progress += amount;
     if (!indicator) return;
     indicator->SetProgress(progress);
+    if (gApplication) gApplication->Process1Event();
     indicator->CheckCancelCondition();
 }
 
