@@ -242,7 +242,7 @@ void CDataVCDWithMenu::PadSegmentItemsAndFixupInfoVCD(CISOLayout* layout, UInt8*
     const long psdSize = long(psdLength.Value());
     WriteBE32(info + 0x2C, UInt32(psdSize));
     const long psdEnd = kFirstPSDSector + (psdSize + kBlock - 1) / kBlock;
-    const long segmentStart = (psdEnd + kSegmentAlign - 1) / kSegmentAlign * kSegmentAlign;
+    const long segmentStart = SegmentAreaStart(psdSize);
     long next = PositionOf(layout, infoFolder, NameOf(kPSDFile)) + 1;
     if (segmentStart > psdEnd) layout->InsertPaddingSectors(next++, segmentStart - psdEnd, 0);
     WriteMSF(info + 0x30, segmentStart + kLeadIn);
@@ -258,7 +258,7 @@ void CDataVCDWithMenu::PadSegmentItemsAndFixupInfoVCD(CISOLayout* layout, UInt8*
         ThrowIf(builder->GetNodeInfo(segment, name, node));
         layout->SetFilePosition(segment, node.index, next++);
         const long sectors = long((node.dataLength.Value() + UVCDStills::kRawSize - 1) / UVCDStills::kRawSize);
-        const long padded = (sectors + 2 + kItemAlign - 1) / kItemAlign * kItemAlign;
+        const long padded = PaddedItemSectors(sectors);
         if (padded > sectors) layout->InsertPaddingSectors(next++, padded - sectors, 0);
     }
 }
@@ -329,10 +329,9 @@ void CDataVCDWithMenu::FillSearchDatFile(CVideoDisc* disc, UInt32 infoFolder) {
     const short tracks = disc->GetNumTracks();
     std::vector<long> starts(size_t(tracks) + 1), lengths(size_t(tracks) + 1);
     disc->CalcTrackStarts(starts.data(), lengths.data());
-    long count = 0;
-    SInt64 before = 0, target = 0, previousDistance = -1;
-    long previousAddress = 0;
-    for (long m = 1; count < kMostScanPoints; ++m) {
+    std::vector<std::pair<SInt64, long>> records;
+    SInt64 before = 0;
+    for (long m = 1;; ++m) {
         KavorMediaAsset* asset = MovieAsset(assets, m);
         const tEncodedMovie* movie = asset ? UEncodedItems::GetMovie(asset) : nullptr;
         if (!movie || m + 1 > tracks || movie->records.empty()) break;
@@ -340,22 +339,13 @@ void CDataVCDWithMenu::FillSearchDatFile(CVideoDisc* disc, UInt32 infoFolder) {
         SInt64 last = first;
         for (const tStreamRecord& record : movie->records) {
             last = std::max(last, record.time);
-            const SInt64 time = before + record.time - first;
-            const long address = starts[size_t(m)] + kFrontMargin + record.sector;
-            SInt64 d = time > target ? time - target : target - time;
-            if (previousDistance >= 0 && d > previousDistance) {
-                while (previousDistance >= 0 && count < kMostScanPoints) {
-                    WriteMSF(search + 0x0D + 3 * count++, previousAddress + kLeadIn);
-                    target += kHalfSecond;
-                    previousDistance -= kHalfSecond;
-                }
-                d = time > target ? time - target : target - time;
-            }
-            previousAddress = address;
-            previousDistance = d;
+            records.emplace_back(before + record.time - first, starts[size_t(m)] + kFrontMargin + record.sector);
         }
         before += last - first;
     }
+    const std::vector<long> points = ScanPoints(records, kMostScanPoints);
+    const long count = long(points.size());
+    for (long n = 0; n < count; ++n) WriteMSF(search + 0x0D + 3 * n, points[size_t(n)] + kLeadIn);
     WriteBE16(search + 0x0A, UInt16(count));
 }
 
@@ -372,4 +362,38 @@ void CDataVCDWithMenu::DoneWriting() {
     } catch (...) {
         // Left-over temporaries go with the next cleaning.
     }
+}
+
+long CDataVCDWithMenu::SegmentAreaStart(long psdBytes) {
+    const long psdEnd = kFirstPSDSector + (psdBytes + kBlock - 1) / kBlock;
+    return (psdEnd + kSegmentAlign - 1) / kSegmentAlign * kSegmentAlign;
+}
+
+long CDataVCDWithMenu::PaddedItemSectors(long sectors) {
+    return (sectors + 2 + kItemAlign - 1) / kItemAlign * kItemAlign;
+}
+
+// A record is the nearest to the half second aimed at once the next one
+// lies farther from it; a gap of more than half a second repeats the
+// address for each half second it spans. The last record is never the
+// nearest of anything: no later one shows the distance growing.
+std::vector<long> CDataVCDWithMenu::ScanPoints(const std::vector<std::pair<SInt64, long>>& records, long most) {
+    std::vector<long> points;
+    SInt64 target = 0, previousDistance = -1;
+    long previousAddress = 0;
+    for (const auto& [time, address] : records) {
+        if (long(points.size()) >= most) break;
+        SInt64 d = time > target ? time - target : target - time;
+        if (previousDistance >= 0 && d > previousDistance) {
+            while (previousDistance >= 0 && long(points.size()) < most) {
+                points.push_back(previousAddress);
+                target += kHalfSecond;
+                previousDistance -= kHalfSecond;
+            }
+            d = time > target ? time - target : target - time;
+        }
+        previousAddress = address;
+        previousDistance = d;
+    }
+    return points;
 }

@@ -42,6 +42,14 @@ public:
     void PadSegmentItemsAndFixupInfoVCD(CISOLayout* layout, UInt8* info, long count);
     void FillSearchDatFile(CVideoDisc* disc, UInt32 infoFolder);
 
+    // The first sector of the segment area after a PSD of that many bytes.
+    static long SegmentAreaStart(long psdBytes);
+    // The sectors an item of that many takes with its padding.
+    static long PaddedItemSectors(long sectors);
+    // The scan points (disc addresses) of the half seconds of play, from the
+    // records (time, address) of the movies in play order.
+    static std::vector<long> ScanPoints(const std::vector<std::pair<SInt64, long>>& records, long most);
+
     long GetMenuLevel() const { return fMenuLevel; }
     long GetSegmentItemCount() const { return fSegmentItems; }
     long GetHighestListID() const { return fHighestListID; }
