@@ -100,6 +100,7 @@ public:
     void DoShowPreferencesEvent(CAppleEvent* event) override;
     // The folder comparison is not in this program: -50.
     virtual void DoCompareEvent(CAppleEvent* event, AEDesc* reply);
+    virtual void DoExtractMPEGEvent(CAppleEvent* event);
     // The free blocks of the current recorder's medium; -2 without a
     // recorder, -1 when it is not ready.
     virtual long GetAEMediaInfo();

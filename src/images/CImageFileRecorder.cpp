@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr short kFileMessages = 202;
@@ -55,6 +56,43 @@ constexpr short kWritingItem = 10;
 constexpr long kDialogKey = 4261;
 constexpr short kOptionKeyCode = 0x3A;
 constexpr long kMinTrackBlocks = 300;
+// A Video CD's image holds its tracks' raw sectors with the pause before each
+// track written as empty sectors; the cue sheet beside it lets the public
+// tools read it: each pause is the track's index 0.
+constexpr short kVideoDiscType = 18;
+constexpr short kRawBlockSize = 2352;
+
+std::string CueTime(long blocks) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", blocks / 4500, blocks / 75 % 60, blocks % 75);
+    return text;
+}
+
+void WriteVideoCDCueSheet(CDisc* disc, const TFSSpec& image) {
+    std::string name = image.GetPosixPath();
+    name = name.substr(name.rfind('/') + 1);
+    std::string text = "FILE \"" + name + "\" BINARY\n";
+    long at = 0;
+    for (short i = 1; i <= disc->GetNumTracks(); ++i) {
+        CTrack* track = disc->NthTrack(i);
+        char line[40];
+        std::snprintf(line, sizeof line, "  TRACK %02d MODE2/2352\n", i);
+        text += line;
+        const long pause = i > 1 ? track->GetPauseBeforeTrack() : 0;
+        if (pause > 0) text += "    INDEX 00 " + CueTime(at) + "\n";
+        at += pause;
+        text += "    INDEX 01 " + CueTime(at) + "\n";
+        at += std::max(kMinTrackBlocks, track->GetNumSectors());
+    }
+    const TFSSpec spec = CAudioImageCueSheet::CueSpecFor(image);
+    CBigFile file(spec, false);
+    if (spec.Exists()) file.ThrowOut();
+    file.CreateNew(0, 0);
+    file.Open(fsRdWrPerm);
+    file.Write(text.data(), long(text.size()), 0);
+    file.SetLength(Int64(text.size()));
+    file.Close();
+}
 constexpr short kUserDataSectorSize = 2048;
 constexpr short kSubheaderSectorSize = 2056;
 constexpr short kFilesAndFoldersDisc = 13;
@@ -148,15 +186,18 @@ short CImageFileRecorder::CreateDiscImage(CDisc* disc, CProgressIndicator* pane,
     fHeader = {0, 2, 0, 2};
     CACurs::StopSpinning();
     try {
-        CreateImageFile(disc, target, options);
-        if (CTrackData* content = disc->NthTrack(1)->GetTrackData()) content->SaveImageFileConfiguration(target);
-
         tWriteOptions writeOptions;
         std::memset(&writeOptions, 0, sizeof writeOptions);
         writeOptions.pane = pane;
         writeOptions.drivelessWrite = true;
         writeOptions.noDiscAtOnceNote = true;
         writeOptions.afterWriteOption = 2;
+        // A disc whose tracks are made from its items (a video disc) has
+        // them before the image is sized.
+        disc->ImportMedia(pane);
+        disc->EncodeAndBuild(pane);
+        CreateImageFile(disc, target, options);
+        if (CTrackData* content = disc->NthTrack(1)->GetTrackData()) content->SaveImageFileConfiguration(target);
         SetStatusFormat(options);
 
         short result = CDiscWriteThread::WriteDisc(disc, writeOptions);
@@ -165,6 +206,8 @@ short CImageFileRecorder::CreateDiscImage(CDisc* disc, CProgressIndicator* pane,
         // it there once this returns.
         CloseFile();
         if (!fFailed && disc->GetImageFileType() == kAudioImageType) CAudioImageCueSheet(target).WriteBeside();
+        if (!fFailed && disc->GetDiscType() == kVideoDiscType && fImageBlockSize == kRawBlockSize)
+            WriteVideoCDCueSheet(disc, target);
         return result;
     } catch (...) {
         fFailed = true;

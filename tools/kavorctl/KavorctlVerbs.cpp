@@ -2,6 +2,8 @@
 
 #include "KavorctlValue.h"
 
+#include <cstdlib>
+
 #include "appleevents/AEObjects.h"
 #include "appleevents/AppleEvents.h"
 #include "appleevents/MessageFileURL.h"
@@ -15,7 +17,8 @@ constexpr FourCharCode kDiscProperty = 'cDsc';
 
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
                               "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
-                              "end-session",   "open",        "quit",  "cancel",     "save"};
+                              "end-session",   "open",        "quit",  "cancel",     "save",
+                              "extract-mpeg"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -90,6 +93,8 @@ std::string KavorctlVerbs::Usage() {
            "  convert [--pal] FILE --to vcd|svcd|dvd|dv OUTPUT\n"
            "                                     convert a movie or MPEG file into the stream of a\n"
            "                                     Video CD, Super Video CD, DVD or DV (NTSC unless --pal)\n"
+           "  extract-mpeg TRACK FILE            copy the MPEG data of a Video CD track of the current\n"
+           "                                     recorder's disc into FILE\n"
            "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
            "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
@@ -200,6 +205,17 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         if (!exactly(1, "one IMAGE")) return false;
         NewEvent(kSuite, 'mntI', event);
         PutFile(event, keyDirectObject, words[1]);
+        return true;
+    }
+    if (verb == "extract-mpeg") {
+        if (!exactly(2, "a TRACK and a FILE")) return false;
+        char* end = nullptr;
+        const long track = std::strtol(words[1].c_str(), &end, 10);
+        if (words[1].empty() || *end != 0 || track < 1 || track > 99) return error = "TRACK is a number from 1 to 99", false;
+        NewEvent(kSuite, 'XMpg', event);
+        const SInt32 number = SInt32(track);
+        AEPutParamPtr(event, 'Trak', typeSInt32, &number, sizeof number);
+        PutFile(event, keyAEFile, words[2]);
         return true;
     }
     if (verb == "compare") {

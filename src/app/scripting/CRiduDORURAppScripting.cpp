@@ -7,6 +7,8 @@
 #include "base/MacErrors.h"
 #include "carbon/windows/MacWindows.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/document/StAcquireDeviceWithMessage.h"
+#include "src/video/vcd/UMPEGExtractor.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/app/scripting/UConvertEvent.h"
@@ -16,9 +18,14 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
+#include "src/framework/scripting/CAppleEventObject.h"
+#include "src/framework/scripting/CWatchDesc.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
+#include "src/recording/devices/UDevices.h"
+#include "src/framework/core/CError.h"
 #include "src/ui/compare/CCompareDirector.h"
 
 #include <cstring>
@@ -143,6 +150,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return DoCompareEvent(event, result);
         case 'Cnvt':
             return UConvertEvent::Handle(event, result);
+        case 'XMpg':
+            return DoExtractMPEGEvent(event);
         case 'mntI': {
             FSRef image{};
             event->GetRequiredParamPtr(keyDirectObject, typeFSRef, sizeof image, &image);
@@ -271,6 +280,36 @@ void CRiduDORURApp::DoCompareEvent(CAppleEvent* event, AEDesc* result) {
     outcome.rows.UTF8(long(rows.size()) - 1, rows.data());
     rows.resize(std::strlen(rows.c_str()));
     FailOSErr(AEPutParamPtr(reply, kCompareRowsParam, typeUTF8Text, rows.data(), Size(rows.size())));
+}
+
+// The track's MPEG data into the file, under a progress indicator that a
+// cancel of the script stops.
+void CRiduDORURApp::DoExtractMPEGEvent(CAppleEvent* event) {
+    FailWithoutRecorder();
+    if (gDoc && gDoc->IsWriting()) Fail(kBusyErr);
+    SInt32 track = 0;
+    event->GetRequiredParamPtr('Trak', typeSInt32, sizeof track, &track);
+    AEDesc into;
+    AEInitializeDesc(&into);
+    CWatchDesc watch(&into);
+    event->GetRequiredParamDesc(keyAEFile, typeWildCard, &into);
+    event->FailMoreRequiredParams();
+    TFSSpec target;
+    if (!CAppleEventObject::GetDescTFSSpec(&into, target)) Fail(paramErr);
+    // Raw sectors are read with the drive to the program alone.
+    const DeviceRef device = gRecorder->GetDeviceRef();
+    if (UDevices::AcquireDevice(device, true) != noErr) {
+        if (gError) gError->PostAlert(StAcquireDeviceWithMessage::kMessageList, StAcquireDeviceWithMessage::kMessageItem);
+        Fail(kSilentErr);
+    }
+    try {
+        CProgressIndicator progress;
+        UMPEGExtractor::ExtractRecorderTrack(short(track), target, &progress);
+    } catch (...) {
+        UDevices::ReleaseDevice(device, true);
+        throw;
+    }
+    UDevices::ReleaseDevice(device, true);
 }
 
 // A disc kind of the suite switches the one document's disc; the framework

@@ -7,8 +7,22 @@
 #include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/disc/tracks/CXATrack.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/video/disc/UVideoDiscDVD.h"
+#include "src/contents/vcd/CDataMPEG.h"
+#include "src/disc/tracks/CTrack.h"
+#include "src/video/disc/UEncodedItems.h"
+#include "src/video/disc/UKavorMediaAssetEncoder.h"
+#include "src/video/disc/VirtualBigFile.h"
+#include "src/video/vcd/CDataVCDWithMenu.h"
+#include "src/video/menus/CVideoMenuPicture.h"
+#include "src/assets/UKavorConvertedItems.h"
+#include "src/assets/model/UKavorMediaAsset.h"
+#include "src/media/analysis/CFileInfo.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -18,15 +32,12 @@ constexpr short kUntitledDVDItem = 21;
 constexpr short kTooManyAssetsItem = 3;
 constexpr short kTooManySlidesItem = 4;
 constexpr short kTooManyVCDSlidesItem = 5;
-constexpr short kCannotWriteItem = 6;
+constexpr short kBlackItem = 7;
+constexpr float kBlackSeconds = 5.0f;
 
 short VideoFormat() {
     CKavorPrefs* prefs = CKavorPrefs::Current();
     return prefs ? prefs->GetVideoFormat() : 1;
-}
-
-TCFString Note(short item, const TCFString& param = TCFString()) {
-    return TCFString(CDataMediaAssetList::kMessages, item).PlugParams(param);
 }
 
 } // namespace
@@ -39,9 +50,7 @@ CVideoDisc::CVideoDisc() : CDisc(3, kVideoDiscType, true) {
     SetChanged(false);
 }
 
-CVideoDisc::~CVideoDisc() {
-    delete fSavedAssetTrack;
-}
+CVideoDisc::~CVideoDisc() { delete fSavedAssetTrack; }
 
 void CVideoDisc::AppendAssetTrack() {
     auto* track = new CXATrack(new CDataMediaAssetList);
@@ -144,7 +153,7 @@ short CVideoDisc::CheckLimits(TCFString& param) {
 }
 
 // Limits of the disc's players are told as notes and end the write
-// silently; a disc within them cannot be encoded by this program yet.
+// silently.
 void CVideoDisc::PrepareToWrite() {
     TCFString param;
     if (const short item = CheckLimits(param)) {
@@ -152,27 +161,114 @@ void CVideoDisc::PrepareToWrite() {
         UMessenger::PostMessage(CDataMediaAssetList::kMessages, item);
         LException::Throw(kSilentStop);
     }
-    if (!IsDVD()) LException::Throw(paramErr, Note(kCannotWriteItem));
     CDisc::PrepareToWrite();
 }
 
-// A second write of the same build (another copy) finds it done.
+// Once per write: the copies of one write share the build.
 void CVideoDisc::EncodeAndBuild(CProgressIndicator* indicator) {
-    if (fSavedAssetTrack || !IsDVD()) return;
+    if (fSavedAssetTrack) return;
+    if (IsDVD())
+        EncodeAndBuildDVD(indicator);
+    else
+        EncodeAndBuildVCD(indicator);
+    for (short i = 1; i <= GetNumTracks(); ++i) {
+        CTrackData* content = NthTrack(i)->GetTrackData();
+        content->PrepareToWrite(indicator);
+        content->CacheDescription();
+    }
+}
+
+void CVideoDisc::EncodeAndBuildDVD(CProgressIndicator* indicator) {
     CTrack* built = UVideoDiscDVD::EncodeAndBuild(*this, indicator);
     fSavedAssetTrack = RemoveTrack(1);
     AddTrack(built, 32000);
-    for (short i = 1; i <= GetNumTracks(); ++i) {
-        NthTrack(i)->GetTrackData()->PrepareToWrite(indicator);
-        NthTrack(i)->GetTrackData()->CacheDescription();
+}
+
+void CVideoDisc::EncodeAndBuildVCD(CProgressIndicator* indicator) {
+    KavorMediaAssetList& list = GetMediaAssetList().AssetList();
+    list.SetName(GetDiscName());
+    AddFakeVideoTrack();
+    const long total = UKavorMediaAssetEncoder::PrepareAndGetMaxProgress(list, false);
+    if (indicator) {
+        indicator->SetProgress(0);
+        indicator->SetTotalToDo(total);
     }
+    UKavorMediaAssetEncoder::EncodeAssets(list, indicator, nullptr, false);
+    std::vector<CTrack*> built;
+    BuildVCD(indicator, built);
+    fSavedAssetTrack = RemoveTrack(1);
+    for (CTrack* track : built) AddTrack(track, 32000);
+    auto* first = dynamic_cast<CDataVCD*>(NthTrack(1)->GetTrackData());
+    if (!first) LException::Throw('nilP');
+    first->FinalizeVCD(this);
+}
+
+void CVideoDisc::BuildVCD(CProgressIndicator*, std::vector<CTrack*>& tracks) {
+    try {
+        auto* content = new CDataVCDWithMenu(VideoFormat() == 2, fBlackFillerAdded);
+        tracks.push_back(new CXATrack(content));
+        content->SetDiscName(GetDiscName());
+        KavorMediaAssetList& list = GetMediaAssetList().AssetList();
+        for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
+            KavorMediaAsset* asset = list.GetNthAsset(a);
+            if (!asset->IsMovieAsset()) continue;
+            const tEncodedMovie* movie = UEncodedItems::GetMovie(asset);
+            if (!movie) LException::Throw('nilP');
+            auto* mpeg = new CDataMPEG;
+            tracks.push_back(new CXATrack(mpeg));
+            mpeg->UseVirtualFile(new VirtualBigFile(movie->file), asset->GetAssetDescription(1), Int64(movie->bytes),
+                                 movie->pal);
+        }
+    } catch (...) {
+        for (CTrack* track : tracks) delete track;
+        tracks.clear();
+        throw;
+    }
+}
+
+void CVideoDisc::AddFakeVideoTrack() {
+    KavorMediaAssetList* assets = GetAssets();
+    if (!assets || assets->GetNumberOfMovieItems() > 0) return;
+    MakeFakeVideoAsset(*assets);
+    fBlackFillerAdded = true;
+}
+
+// The black movie is made once, in the converted-items folder, and used
+// again while it is there.
+void CVideoDisc::MakeFakeVideoAsset(KavorMediaAssetList& list) {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    const bool pal = prefs && prefs->GetTVFormat() == 2, svcd = VideoFormat() == 2;
+    char name[40];
+    std::snprintf(name, sizeof name, "BlackMovie.%s.%s.mpg", pal ? "PAL" : "NTSC", svcd ? "SVCD" : "VCD");
+    const TFSSpec file = UKavorConvertedItems::GetItemSpec(TCFString(name), 0);
+    if (!file.Exists()) {
+        const auto setting = svcd ? (pal ? UVideoStills::kSVCDSlidePAL : UVideoStills::kSVCDSlideNTSC)
+                                  : (pal ? UVideoStills::kVCDNormalPAL : UVideoStills::kVCDNormalNTSC);
+        CVideoBlackTrackPicture picture(setting, kBlackSeconds);
+        picture.DumpToFileAsMPEG(file, kBlackSeconds);
+    }
+    CFileInfo info(file);
+    std::unique_ptr<KavorMediaAsset> asset = UKavorMediaAsset::CreateMediaAsset(info);
+    asset->SetAssetDescription(1, TCFString(CDataMediaAssetList::kMessages, kBlackItem));
+    asset->SetAssetDescription(2, TCFString());
+    asset->SetAssetDescription(3, TCFString());
+    list.InsertAsset(asset.release(), KavorMediaAssetList::kAppend);
+}
+
+void CVideoDisc::RemoveFakeVideoTrack() {
+    if (!fBlackFillerAdded) return;
+    fBlackFillerAdded = false;
+    KavorMediaAssetList* assets = GetAssets();
+    if (assets && assets->GetNumberOfAssets() > 0) assets->DisposeAsset(assets->GetNumberOfAssets());
 }
 
 void CVideoDisc::DoneWriting() {
     CDisc::DoneWriting();
+    RemoveFakeVideoTrack();
     if (fSavedAssetTrack) {
-        DisposeTracks();
+        for (short i = GetNumTracks(); i >= 1; --i) DisposeTrack(i);
         AddTrack(fSavedAssetTrack, 32000);
         fSavedAssetTrack = nullptr;
     }
+    UEncodedItems::Clear();
 }

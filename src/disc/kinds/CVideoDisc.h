@@ -4,6 +4,8 @@
 
 #include "src/disc/CDisc.h"
 
+#include <vector>
+
 class CDataMediaAssetList;
 class KavorMediaAsset;
 class KavorMediaAssetList;
@@ -28,10 +30,10 @@ public:
     OSType GetImageFileType() override;
     TCFString GetImageFileName() override { return GetDiscName(); }
     void OpenTrack(CKavorSaver& saver, short n) override;
-    Boolean IsEmpty() override;
-    long CalcDiscSize(bool withGaps, bool forNewSession) override;
     void EncodeAndBuild(CProgressIndicator* indicator) override;
     void DoneWriting() override;
+    Boolean IsEmpty() override;
+    long CalcDiscSize(bool withGaps, bool forNewSession) override;
 
     void InsertAsset(KavorMediaAsset* asset, long position);
     bool IsDVD();
@@ -43,9 +45,22 @@ public:
     // the note that says so (with its ^0); 0 when they keep them all.
     short CheckLimits(TCFString& param);
 
+    // The tracks that stand for a Video CD's assets: its first track, then
+    // one MPEG track per movie; appended to tracks, deleted on failure.
+    void BuildVCD(CProgressIndicator* indicator, std::vector<CTrack*>& tracks);
+    bool IsBuilt() const { return fSavedAssetTrack != nullptr; }
+    // A Video CD needs a movie: a list without one gets a black movie at its
+    // end for the write.
+    void AddFakeVideoTrack();
+    void MakeFakeVideoAsset(KavorMediaAssetList& list);
+    void RemoveFakeVideoTrack();
+
 private:
     void AppendAssetTrack();
+    void EncodeAndBuildDVD(CProgressIndicator* indicator);
+    void EncodeAndBuildVCD(CProgressIndicator* indicator);
 
     // The asset track while the built tracks stand in its place.
     CTrack* fSavedAssetTrack = nullptr;
+    bool fBlackFillerAdded = false;
 };

@@ -13,10 +13,12 @@ VirtualBigFile::~VirtualBigFile() {
 }
 
 void VirtualBigFile::Open() {
-    fFile->Open(fsRdPerm);
+    if (!fFile->IsOpen()) fFile->Open(fsRdPerm);
     fFile->SetMark(fOffset);
 }
 
 void VirtualBigFile::Read(void* buffer, long count) { fFile->ReadSome(buffer, count); }
 
-void VirtualBigFile::Close() { fFile->Close(); }
+void VirtualBigFile::Close() {
+    if (fFile->IsOpen()) fFile->Close();
+}

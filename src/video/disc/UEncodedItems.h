@@ -1,0 +1,40 @@
+// What the encoding of one write made of each asset, until the write is
+// done: a movie's program stream with its length and its index of pictures
+// (the sector of each group of pictures in the stream and its time), and the
+// segment item file of each slide.
+#pragma once
+
+#include "src/foundation/files/TFSSpec.h"
+
+#include <vector>
+
+class KavorMediaAsset;
+
+struct tStreamRecord {
+    long sector;  // within the stream, in 2324-byte packs
+    SInt64 time;  // 90 kHz
+};
+
+struct tEncodedMovie {
+    TFSSpec file;
+    SInt64 bytes = 0;
+    SInt64 videoDuration = 0;  // 90 kHz
+    SInt64 audioDuration = 0;
+    bool pal = false;
+    std::vector<tStreamRecord> records;
+};
+
+class UEncodedItems {
+public:
+    static void SetMovie(const KavorMediaAsset* asset, const tEncodedMovie& movie);
+    // Null when the asset has none.
+    static const tEncodedMovie* GetMovie(const KavorMediaAsset* asset);
+    static void SetStill(const KavorMediaAsset* asset, const TFSSpec& item);
+    static const TFSSpec* GetStill(const KavorMediaAsset* asset);
+    static void Clear();
+
+    // The index of a program stream: every pack that starts a group of
+    // pictures (or a sequence), with the presentation time of the video
+    // packet it lies in.
+    static std::vector<tStreamRecord> IndexStream(const TFSSpec& file);
+};

@@ -1,0 +1,187 @@
+#include "src/video/disc/UKavorMediaAssetEncoder.h"
+
+#include "base/MacErrors.h"
+#include "src/app/CKavorPrefs.h"
+#include "src/assets/UKavorConvertedItems.h"
+#include "src/assets/model/KavorMediaAsset.h"
+#include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "src/disc/kinds/CDataMediaAssetList.h"
+#include "src/foundation/core/LException.h"
+#include "src/framework/core/CApplication.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/messages/UMessenger.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/media/analysis/CFileInfo.h"
+#include "src/media/analysis/FileMediaInfo.h"
+#include "src/media/streams/TMediaSettingsSVCD.h"
+#include "src/media/streams/TMediaSettingsVCD.h"
+#include "src/video/disc/UEncodedItems.h"
+#include "src/video/menus/UVideoStills.h"
+#include "src/video/vcd/UVCDStills.h"
+
+namespace {
+
+constexpr SInt32 kSilentStop = 1;
+constexpr SInt32 kPALRate = 25000, kNTSCRate = 29970;
+// Video and sound of a Super Video CD together stay within 2.6 Mbit/s.
+constexpr SInt32 kMostSVCDBitRate = 2600000;
+
+short Format(short (CKavorPrefs::*get)(), short fallback) {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    return prefs ? (prefs->*get)() : fallback;
+}
+
+SInt32 FrameRate(const CFileInfo* info) {
+    return SInt32((SInt64(info->GetFrameRate()) * 1000 + 0x8000) >> 16);
+}
+
+[[noreturn]] void Note(short item, const TCFString& p0 = TCFString(), const TCFString& p1 = TCFString()) {
+    UMessenger::ParamText(p0, p1, TCFString(), TCFString());
+    UMessenger::PostMessage(CDataMediaAssetList::kMessages, item);
+    LException::Throw(kSilentStop);
+}
+
+TFSSpec SlideshowFolder() {
+    TFSSpec folder = UKavorConvertedItems::GetItemSpec(TCFString("Slideshow"), 0);
+    if (!folder.Exists()) UFSSpec::CreateFolder(folder);
+    TFSSpec inside(folder.GetVolume(), folder.GetNodeID(), TCFString("x"));
+    return inside;
+}
+
+// The encoding runs on the main thread: between items the program answers
+// its events, a cancel among them.
+void Advance(CProgressIndicator* indicator, long& progress, long amount) {
+    progress += amount;
+    if (!indicator) return;
+    indicator->SetProgress(progress);
+    if (gApplication) gApplication->Process1Event();
+    indicator->CheckCancelCondition();
+}
+
+} // namespace
+
+void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator, TFSSpec*,
+                                           bool test) {
+    switch (Format(&CKavorPrefs::GetVideoFormat, 1)) {
+    case 1:
+    case 2:
+        EncodeVCD(list, indicator, test, false);
+        return;
+    default:
+        LException::Throw(paramErr);
+    }
+}
+
+// The disc kind's stream as its players take it: its video in the preset's
+// format, size and frame rate, at most the bit rate the kind allows, and
+// MPEG-1 Layer II sound at the preset's rate and channels (with or without
+// its error protection, which players do not need).
+bool UKavorMediaAssetEncoder::IsCompliant(KavorMediaAsset* movie, bool svcd, bool pal) {
+    CFileInfo* info = movie->GetFileInfo();
+    if (!info || !info->HasVideo()) return false;
+    if (info->GetMediaFormat() != (svcd ? 'm2s ' : 'm1s ')) return false;
+    CFileInfo* sound = movie->GetAudioFileInfo();
+    if (sound && sound != info) return false;
+    const MediaSettingsVideoStandard standard = pal ? MediaSettingsVideoStandard(2) : MediaSettingsVideoStandard(1);
+    std::unique_ptr<TMediaSettingsSystem> system;
+    if (svcd)
+        system = std::make_unique<TMediaSettingsSystemSVCD>(standard);
+    else
+        system = std::make_unique<TMediaSettingsSystemVCD>(standard, nullptr);
+    FileMediaInfo media;
+    info->GetMediaInfo(media);
+    const TMediaSettingsVideo& video = system->video;
+    if (media.video.format != (svcd ? 'm2v ' : 'm1v ') || media.video.width != video.width ||
+        media.video.height != video.height || FrameRate(info) != video.frameRate ||
+        media.video.bitRate > (svcd ? kMostSVCDBitRate : video.bitRate))
+        return false;
+    if (!media.hasAudio) return true;
+    const TMediaSettingsAudio& audio = system->audio;
+    return (media.audio.format == 'm1a ' || media.audio.format == 'm2a ') && media.audio.layer == audio.layer &&
+           media.audio.channels == audio.channels && media.audio.sampleRate == audio.sampleRate &&
+           media.audio.bitRate <= audio.bitRate;
+}
+
+void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal) {
+    if (!IsCompliant(movie, svcd, pal)) {
+        CFileInfo* info = movie->GetFileInfo();
+        Note(kNeedsConversionItem, info ? info->GetFSSpec().GetName() : movie->GetAssetDescription(1),
+             TCFString(svcd ? "Super Video CD" : "Video CD"));
+    }
+    CFileInfo* info = movie->GetFileInfo();
+    tEncodedMovie encoded;
+    encoded.file = info->GetFSSpec();
+    encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
+    encoded.videoDuration = info->GetDuration();
+    encoded.audioDuration = info->GetDuration();
+    encoded.pal = FrameRate(info) == kPALRate;
+    encoded.records = UEncodedItems::IndexStream(encoded.file);
+    UEncodedItems::SetMovie(movie, encoded);
+}
+
+long UKavorMediaAssetEncoder::PrepareAndGetMaxProgress(KavorMediaAssetList& list, bool) {
+    long pal = 0, ntsc = 0;
+    for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
+        CFileInfo* info = list.GetNthAsset(a)->GetFileInfo();
+        if (!info || !info->HasVideo()) continue;
+        const SInt32 rate = FrameRate(info);
+        if (rate == kPALRate) ++pal;
+        if (rate == kNTSCRate) ++ntsc;
+    }
+    if (pal > 0 && ntsc > 0) Note(kMixedStandardsItem);
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    const short tv = Format(&CKavorPrefs::GetTVFormat, 1);
+    if (prefs && ((ntsc > 0 && tv == 2) || (pal > 0 && tv == 1))) {
+        prefs->SetTVFormat(ntsc > 0 ? 1 : 2);
+        UMessenger::ParamText(TCFString(), TCFString(ntsc > 0 ? "NTSC" : "PAL"), TCFString(), TCFString());
+        UMessenger::PostMessage(CDataMediaAssetList::kMessages, kStandardSwitchedItem);
+    }
+    long total = 0;
+    for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
+        KavorMediaAsset* asset = list.GetNthAsset(a);
+        if (asset->IsSlideShowAsset()) total += asset->GetNumberOfItems() * kSlideProgress;
+        if (asset->IsMovieAsset()) total += kMovieProgress;
+    }
+    return total;
+}
+
+void UKavorMediaAssetEncoder::EncodeVCD(KavorMediaAssetList& list, CProgressIndicator* indicator, bool test, bool) {
+    long progress = 0;
+    DoPass1VCD(list, indicator, progress, test);
+}
+
+void UKavorMediaAssetEncoder::DoPass1VCD(KavorMediaAssetList& list, CProgressIndicator* indicator, long& progress,
+                                         bool) {
+    const bool svcd = Format(&CKavorPrefs::GetVideoFormat, 1) == 2;
+    const bool pal = Format(&CKavorPrefs::GetTVFormat, 1) == 2;
+    for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
+        KavorMediaAsset* asset = list.GetNthAsset(a);
+        if (indicator) {
+            UMessenger::ParamText(asset->GetAssetDescription(1), TCFString(), TCFString(), TCFString());
+            indicator->SetString(TCFString(CDataMediaAssetList::kMessages, kEncodingItem).PlugParams(asset->GetAssetDescription(1)));
+        }
+        if (asset->IsMovieAsset()) {
+            EncodeMovieForDisc(asset, svcd, pal);
+            Advance(indicator, progress, kMovieProgress);
+        } else if (auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(asset)) {
+            EncodeSlideshowForVCD(show, indicator, progress);
+        }
+    }
+}
+
+void UKavorMediaAssetEncoder::EncodeSlideshowForVCD(KavorMediaAssetSlideshow* show, CProgressIndicator* indicator,
+                                                    long& progress) {
+    const bool svcd = Format(&CKavorPrefs::GetVideoFormat, 1) == 2;
+    const bool pal = Format(&CKavorPrefs::GetTVFormat, 1) == 2;
+    const auto setting = svcd ? (pal ? UVideoStills::kSVCDMenuPAL : UVideoStills::kSVCDMenuNTSC)
+                              : (pal ? UVideoStills::kVCDMenuPAL : UVideoStills::kVCDMenuNTSC);
+    const TFSSpec folder = SlideshowFolder();
+    for (long n = 1; n <= show->GetNumberOfItems(); ++n) {
+        KavorMediaAsset* slide = show->GetNthSlide(n);
+        CFileInfo* info = slide ? slide->GetFileInfo() : nullptr;
+        if (!info) LException::Throw('nilP');
+        UEncodedItems::SetStill(slide, UVCDStills::EncodePictureFile(info->GetFSSpec(), setting, folder));
+        Advance(indicator, progress, kSlideProgress);
+    }
+}

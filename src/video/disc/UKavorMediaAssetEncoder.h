@@ -1,0 +1,34 @@
+// Makes every asset of a video disc into what the disc kind carries before
+// the disc is laid out. For a Video CD or Super Video CD: each movie's
+// program stream (with its index for the search table) and each slide's
+// segment item. The video disc calls it on the write's encoding step.
+#pragma once
+
+#include "src/foundation/files/TFSSpec.h"
+
+class CProgressIndicator;
+class KavorMediaAsset;
+class KavorMediaAssetList;
+class KavorMediaAssetSlideshow;
+
+class UKavorMediaAssetEncoder {
+public:
+    static constexpr long kSlideProgress = 100, kMovieProgress = 100;
+    // The notes of the video disc messages.
+    static constexpr short kNeedsConversionItem = 9, kMixedStandardsItem = 10, kStandardSwitchedItem = 11,
+                           kEncodingItem = 12;
+
+    // The encoding of the list for the disc kind of the "video format"
+    // preference; folder: for a DVD, the folder of its files.
+    static void EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator, TFSSpec* folder, bool test);
+    static long PrepareAndGetMaxProgress(KavorMediaAssetList& list, bool test);
+    static void EncodeVCD(KavorMediaAssetList& list, CProgressIndicator* indicator, bool test, bool unused);
+    static void DoPass1VCD(KavorMediaAssetList& list, CProgressIndicator* indicator, long& progress, bool test);
+    static void EncodeSlideshowForVCD(KavorMediaAssetSlideshow* show, CProgressIndicator* indicator, long& progress);
+    // The one road of a movie into the disc's MPEG form. A source already in
+    // that form is taken as it is; any other is refused with a note naming
+    // it, as this program does not re-encode movies yet.
+    static void EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal);
+    // Whether the movie's source can go onto the disc kind as it is.
+    static bool IsCompliant(KavorMediaAsset* movie, bool svcd, bool pal);
+};
