@@ -85,6 +85,16 @@ std::string UsageVariable(long usage) { return "KAVOR_DISC_USAGE=" + std::to_str
 
 } // namespace
 
+CDisc* (*UMura::sCurrentDisc)() = nullptr;
+
+CDisc* UMura::GetCurrentDisc() {
+    return sCurrentDisc ? sCurrentDisc() : nullptr;
+}
+
+void UMura::SetCurrentDiscSource(CDisc* (*source)()) {
+    sCurrentDisc = source;
+}
+
 Handle UMura::GetDescription(CDisc* disc) {
     if (!disc) LException::Throw(kNilObjectErr);
     DescriptionBlock block;

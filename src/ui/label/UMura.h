@@ -23,6 +23,13 @@ public:
     // command line.
     static TCFString GetLabelApplication();
     static void SetLabelApplication(const TCFString& application);
+    // The disc of the front document, for the hand-off: the program's
+    // document layer names where it comes from; none without it.
+    static CDisc* GetCurrentDisc();
+    static void SetCurrentDiscSource(CDisc* (*source)());
     // The description, written out; the file's path.
     static TFSSpec WriteDescriptionFile(CDisc* disc);
+
+private:
+    static CDisc* (*sCurrentDisc)();
 };

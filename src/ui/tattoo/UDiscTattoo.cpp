@@ -24,7 +24,9 @@
 #include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/mmc/MMCRecords.h"
+#include "src/ui/label/UDiscLabel.h"
 #include "src/ui/progress/CProgressDLOG.h"
+#include "src/ui/tattoo/CDiscTattooDLOG.h"
 #include "src/ui/tattoo/CTattooDiscThread.h"
 #include "src/ui/tattoo/DiscTattooPicture.h"
 
@@ -133,10 +135,18 @@ short GetCurrentDiscStatus(unsigned char& status) {
 }
 
 void UDiscTattoo::TattooDisc() {
-    TFSSpec picture;
-    if (!UNavigation::AskChooseAnyFile(picture, nullptr, kChooseAnyFileOptions, nullptr, nullptr, nullptr, false))
+    StCanFailAllocation canFail;
+    // With Shift held any picture file is tattooed, without the dialog.
+    if (UEvents::ShiftKeyIsDown()) {
+        TFSSpec picture;
+        if (!UNavigation::AskChooseAnyFile(picture, nullptr, kChooseAnyFileOptions, nullptr, nullptr, nullptr,
+                                           false))
+            return;
+        TattooDisc(picture, picture.GetName());
         return;
-    TattooDisc(picture, picture.GetName());
+    }
+    const long label = CDiscTattooDLOG::RunDiscTattooDialog();
+    if (label > 0) TattooDisc(UDiscLabel::GetLabelFileSpec(label), UDiscLabel::GetLabelFileName(label));
 }
 
 bool UDiscTattoo::CanTattooCurrentDisc(bool showMessages, bool acquire, bool* acquired) {

@@ -12,7 +12,8 @@ class TFSSpec;
 
 class UDiscTattoo {
 public:
-    // The tattoo command: a picture file chosen by the user is tattooed.
+    // The tattoo command: the label chosen in the tattoo dialog, or with
+    // Shift held any picture file the user chooses, is tattooed.
     static void TattooDisc();
     // Whether the recorder can tattoo its disc now; messages tell why not
     // when asked for. With acquire set, the device is taken while the check
