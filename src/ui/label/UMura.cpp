@@ -127,6 +127,12 @@ void UMura::SetLabelApplication(const TCFString& application) {
     CPreferences::SaveNamedString(application, kLabelApplicationKey);
 }
 
+TCFString UMura::QuoteProgramPath(const TCFString& path) {
+    if (path.Lowercase().HasSuffix(TCFString(".desktop"))) return path;
+    const TCFString quote("'");
+    return quote + path.ReplaceSubstring(quote, TCFString("'\\''")) + quote;
+}
+
 TFSSpec UMura::WriteDescriptionFile(CDisc* disc) {
     Handle text = GetDescription(disc);
     const std::string bytes(*text, size_t(GetHandleSize(text)));
