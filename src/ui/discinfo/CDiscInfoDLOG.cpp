@@ -228,6 +228,7 @@ void CDiscInfoDLOG::GatherInfoInThread() {
     std::lock_guard<std::recursive_mutex> lock(fLock);
     fInfoThreadDone = true;
     fChangeFlags = kAllChanged;
+    ++fGatherings;
 }
 
 void CDiscInfoDLOG::WatchDisc() {
@@ -252,6 +253,7 @@ void CDiscInfoDLOG::WatchDisc() {
 
 void CDiscInfoDLOG::ForgetDisc() {
     std::lock_guard<std::recursive_mutex> lock(fLock);
+    ++fGatherings;
     fNoDisc = true;
     fRecords.clear();
     fCDText.reset();

@@ -53,6 +53,8 @@ public:
     void StopGathering();
     CThreadController* GetThreadController() const { return fController.get(); }
     bool HasDisc();
+    // How many times the worker has finished gathering.
+    long GetGatherings() const { return fGatherings.load(); }
 
     void DoCommand(long command) override;
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
@@ -132,5 +134,6 @@ private:
     bool fErasabilityChanged = false;
     bool fNoDisc = false;
     std::atomic<bool> fStop{false};
+    std::atomic<long> fGatherings{0};
     std::unique_ptr<CThreadController> fController;
 };
