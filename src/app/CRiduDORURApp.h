@@ -100,6 +100,8 @@ public:
     void DoShowPreferencesEvent(CAppleEvent* event) override;
     // The folder comparison is not in this program: -50.
     virtual void DoCompareEvent(CAppleEvent* event, AEDesc* reply);
+    virtual void DoTattooEvent(CAppleEvent* event);
+    virtual void DoLabelsEvent(CAppleEvent* event, AEDesc* result);
     // The free blocks of the current recorder's medium; -2 without a
     // recorder, -1 when it is not ready.
     virtual long GetAEMediaInfo();

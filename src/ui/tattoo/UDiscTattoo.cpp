@@ -185,19 +185,20 @@ bool UDiscTattoo::CanTattooCurrentDisc(bool showMessages, bool acquire, bool* ac
     return false;
 }
 
-void UDiscTattoo::TattooDisc(const TFSSpec& picture, const TCFString& name) {
+SInt32 UDiscTattoo::TattooDisc(const TFSSpec& picture, const TCFString& name) {
     StCanFailAllocation canFail;
     if (!gRecorder) {
         UMessenger::PostMessage(kProgressStrings, kNoRecorderItem);
-        return;
+        return kSilent;
     }
     const DeviceRef device = gRecorder->GetDeviceRef();
     StHeldDevice held(device);
-    if (!CanTattooCurrentDisc(true, true, &held.fHeld)) return;
+    if (!CanTattooCurrentDisc(true, true, &held.fHeld)) return kSilent;
     StNoSimulation noSimulation;
     unsigned char status = 0;
     if (GetCurrentDiscStatus(status) != 0) LException::Throw(kSilent);
-    if (status == tDiscInformationBlock::kDiscEmpty && UMessenger::PresentAlert(kBlankDiscAlert, 2) != 1) return;
+    if (status == tDiscInformationBlock::kDiscEmpty && UMessenger::PresentAlert(kBlankDiscAlert, 2) != 1)
+        return kSilent;
 
     std::unique_ptr<UInt8[]> polar(new (std::nothrow) UInt8[kTattooPolarBytes]());
     FailNIL(polar.get());
@@ -216,7 +217,7 @@ void UDiscTattoo::TattooDisc(const TFSSpec& picture, const TCFString& name) {
     dialog.EnableStopButton(false);
     dialog.SetCancelConfirmationAlert(kCancelConfirmationAlert, 1);
     dialog.ShowProgressDLOG(false);
-    TattooDisc(polar.get(), name, &dialog);
+    return TattooDisc(polar.get(), name, &dialog);
 }
 
 SInt32 UDiscTattoo::TattooDisc(UInt8* polar, const TCFString& name, CProgressIndicator* progress) {
@@ -282,11 +283,12 @@ SInt32 UDiscTattoo::TattooDisc(UInt8* polar, const TCFString& name, CProgressInd
         throw;
     }
     const SInt32 result = controller->GetKillCode();
-    if (progress && !cancelled && result == 0) {
-        for (; counted < known; ++counted) {
-            progress->UpdateProgress(1);
-            for (short pass = 0; pass < kPassesPerStep && gApplication; ++pass) gApplication->Process1Event();
-        }
+    // A recorder quicker than its estimate: the bar fills at once. Stepping
+    // it a second at a time through the event loop, whose passes each wait
+    // for an event, would hold the user for as long again.
+    if (progress && !cancelled && result == 0 && counted < known) {
+        progress->UpdateProgress(known - counted);
+        for (short pass = 0; pass < kPassesPerStep && gApplication; ++pass) gApplication->Process1Event();
     }
     if (dialog) {
         if (gInBackground) SysBeep(1);

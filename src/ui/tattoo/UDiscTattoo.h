@@ -20,8 +20,9 @@ public:
     // waits for a disc, and acquired tells so.
     static bool CanTattooCurrentDisc(bool showMessages, bool acquire = false, bool* acquired = nullptr);
     // The whole tattoo of one picture file; the name goes into the progress
-    // text.
-    static void TattooDisc(const TFSSpec& picture, const TCFString& name);
+    // text. 0 when the tattoo was written; 1 when it was refused or declined
+    // with why told; else the recorder's error.
+    static SInt32 TattooDisc(const TFSSpec& picture, const TCFString& name);
     // Runs the worker and drives the progress; the worker's result.
     static SInt32 TattooDisc(UInt8* polar, const TCFString& name, CProgressIndicator* progress);
     // The worker's body: the range asked, the estimate published, the rings
