@@ -75,6 +75,21 @@ class InspectionMenuTest(OnDesktop):
         # emulated recorder holds a blank CD-R.
         self.opens_and_closes(DISC_INFORMATION_COMMAND, "Blank disc")
 
+    def test_disc_information_follows_a_disc_ejected_while_it_shows(self):
+        window = self.main_window()
+        self.choose(window, DISC_INFORMATION_COMMAND)
+        if not self.wait_for(lambda: self.shown_named("Blank disc")):
+            self.fail("choosing Disc Information did not open its window; shown: %s" % self.shown_names())
+        self.run_ok("eject")
+        if not self.wait_for(lambda: self.shown_named("No disc")):
+            self.fail("the window did not say the disc went; shown: %s" % self.shown_names())
+        opened = self.shown_named("No disc")[0]
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", opened, "key", "ctrl+w").returncode, 0)
+        self.wait_until(lambda: not self.shown_named("No disc"), "the window did not close with Command-W")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
     def test_compare_opens_from_the_menu(self):
         self.opens_and_closes(COMPARE_COMMAND, "Compare")
 
