@@ -303,17 +303,23 @@ void CDiscInfoDLOG::GatherSlowFacts() {
     if (fErasable || fFreeSpace > 0) DoGetSpeeds();
 }
 
+// The window reads the kind while the worker finds it: it is set under
+// the lock.
 void CDiscInfoDLOG::CheckForVCD() {
-    fVideoCDKind = 0;
-    if (fDiscStatus == tDiscInformationBlock::kDiscEmpty) return;
-    try {
-        CCDReader reader(true, 2048);
-        std::vector<char> buffer(kBufferBytes);
-        fVideoCDKind = UFileSystemDetector::IsVCD(&reader, buffer.data());
-    } catch (const LException&) {
-        fVideoCDKind = 0;
+    short kind = 0;
+    if (fDiscStatus != tDiscInformationBlock::kDiscEmpty) {
+        try {
+            CCDReader reader(true, 2048);
+            std::vector<char> buffer(kBufferBytes);
+            kind = short(UFileSystemDetector::IsVCD(&reader, buffer.data()));
+        } catch (const LException&) {
+            LXThreadResetError();
+            kind = 0;
+        }
     }
-    Changed(kTypeChanged);
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    fVideoCDKind = kind;
+    fChangeFlags |= kTypeChanged;
 }
 
 void CDiscInfoDLOG::GetTOCAndCDText() {
@@ -357,10 +363,15 @@ void CDiscInfoDLOG::MakeTrackInfoForAllTracks() {
         std::lock_guard<std::recursive_mutex> lock(fLock);
         fRecords.clear();
     }
+    short medium = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        medium = fMediumType;
+    }
     const bool withTOC = fTOC.NumTracks() > 0;
     const bool withoutTOC = !withTOC && fLastTrack > 0 &&
                             (fDiscStatus == tDiscInformationBlock::kDiscIncomplete ||
-                             UDiscInfo::IsDVDMediumType(fMediumType));
+                             UDiscInfo::IsDVDMediumType(medium));
     if (!withTOC && !withoutTOC) return;
     const long count = withTOC ? fTOC.NumTracks() : fLastTrack;
     for (short track = 1; track <= count; ++track) {
