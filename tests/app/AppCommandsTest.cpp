@@ -747,6 +747,8 @@ TEST_F(DiscInformation, TheTrackListAgreesWithCdInfo) {
     std::unique_ptr<CDiscInfoDLOG> director = Gathered();
     EXPECT_EQ(director->DeriveDataType(), UDiscInfoRecords::kMixedModeCD);
     EXPECT_EQ(director->GetNumberOfTracks(), 2);
+    // The list's one column spans it, or no row would be seen.
+    EXPECT_GT(director->GetDiscInfoDialog()->GetTrackList()->GetColWidth(0), 100);
     director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
     for (int i = 0; i < 3; ++i) director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
     ASSERT_EQ(director->GetDisplayFormat(), 5) << "sector numbers and counts";
