@@ -48,6 +48,19 @@ std::string Text(const TCFString& text) {
     return text.UTF8(sizeof buffer - 1, buffer);
 }
 
+// A user who answers alerts in turn and file dialogs with one path.
+class ChoosingUser : public ScriptedPolicy {
+public:
+    OSStatus AnswerFileDialog(const FileDialogRequest& request, FileDialogBrowser&, FileDialogAnswer& answer) override {
+        asked.push_back(request);
+        if (chosen.empty()) return -128;
+        answer.chosen = {chosen};
+        return noErr;
+    }
+    std::string chosen;
+    std::vector<FileDialogRequest> asked;
+};
+
 class TattooDialogTest : public ModelTest {
 protected:
     static void SetUpTestSuite() { LXThread::Init(); }
@@ -145,7 +158,7 @@ protected:
     }
 
     short fResources = -1;
-    ScriptedPolicy fUser;
+    ChoosingUser fUser;
     AlertRecorder fAlerts;
     UAddDITLItems::PaneFactory fFactory = nullptr;
     std::unique_ptr<LoopApplication> fApplication;
@@ -272,6 +285,34 @@ TEST_F(TattooDialogTest, AFolderLabelIsDeletedOnlyWhenTheUserAgrees) {
         EXPECT_EQ(std::filesystem::exists(Labels() + "/Cover.png"), kept);
         EXPECT_EQ(std::filesystem::exists(Labels() + "/Cover"), kept);
     }
+}
+
+// The pop-up's last item chooses the label folder: a cancel changes
+// nothing; the folder chosen lists its labels and stays the label folder.
+TEST_F(TattooDialogTest, TheLastItemOfThePopUpChoosesTheLabelFolder) {
+    Picture(Labels() + "/First.png", "xc:black", 1);
+    const std::string other = fFolder + "/other labels";
+    std::filesystem::create_directory(other);
+    Picture(other + "/Second.png", "xc:gray", 1);
+    std::vector<std::string> afterCancel, afterFolder;
+    RunDialog([&](CDiscTattooDLOG& dialog) {
+        auto choose = [&dialog] {
+            CStdPopupControl* menu = dialog.GetMenu();
+            menu->SetValue(short(CountMenuItems(menu->GetMacMenuH())));
+            dialog.ProviderChanged(menu, CStdPopupControl::kItemChanged, nullptr);
+        };
+        fUser.chosen.clear();
+        choose();
+        afterCancel = MenuItems(dialog);
+        fUser.chosen = other;
+        choose();
+        afterFolder = MenuItems(dialog);
+    });
+    EXPECT_EQ(afterCancel, (std::vector<std::string>{"First", "-", "Choose the Label Folder…"}));
+    EXPECT_EQ(afterFolder, (std::vector<std::string>{"Second", "-", "Choose the Label Folder…"}));
+    ASSERT_EQ(fUser.asked.size(), 2u);
+    EXPECT_EQ(fUser.asked[0].kind, FileDialogKind::kChooseFolder);
+    EXPECT_EQ(UDiscLabel::GetLabelFolderSpec().GetPosixPath(), TFSSpec(other.c_str()).GetPosixPath());
 }
 
 } // namespace
