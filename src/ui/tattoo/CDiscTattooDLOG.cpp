@@ -275,11 +275,19 @@ void CDiscTattooDLOG::DoDeleteDiscLabel() {
     UpdateMenu(true, 0);
 }
 
+// However the choice ends, the pop-up is built anew: it shows the chosen
+// label again rather than its last item.
 void CDiscTattooDLOG::DoSelectLabelFolder() {
-    TFSSpec folder = UDiscLabel::GetLabelFolderSpec();
-    long folderID = 0;
-    if (UNavigation::AskChooseFolder(folder, folderID, kChooseFolderOptions, nullptr))
-        UDiscLabel::SetLabelFolderSpec(folder);
+    try {
+        TFSSpec folder = UDiscLabel::GetLabelFolderSpec();
+        long folderID = 0;
+        if (UNavigation::AskChooseFolder(folder, folderID, kChooseFolderOptions, nullptr))
+            UDiscLabel::SetLabelFolderSpec(folder);
+    } catch (...) {
+        fCurrentLabel = -1;
+        UpdateMenu(true, 0);
+        throw;
+    }
     fCurrentLabel = -1;
     UpdateMenu(true, 0);
 }
