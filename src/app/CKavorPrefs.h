@@ -120,8 +120,8 @@ public:
     virtual void SetPreferredDAEDriver(tCDDriverIdentification& driver);
     virtual OSErr SetBrowserSpec(FSSpec& spec);
     virtual bool GetBrowserSpec(FSSpec* spec);
-    virtual OSErr SetLabelFolderSpec(FSSpec& spec);
-    virtual bool GetLabelFolderSpec(FSSpec* spec);
+    OSErr SetLabelFolderSpec(FSSpec& spec) override;
+    bool GetLabelFolderSpec(FSSpec* spec) override;
     // The folder the preferences live in, made when missing.
     virtual bool GetPrefsFolder(short* vRefNum, long* dirID);
 

@@ -20,6 +20,7 @@
 #include "src/app/CKavorCreditsBox.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/ui/label/UMura.h"
 #include "src/app/CTCLMessenger.h"
 #include "src/app/NewByName.h"
 #include "src/app/scripting/KavorSuite.h"
@@ -301,6 +302,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     InstallWheelHandler();
     InstallDisplayChanged();
     InstallKavorSuiteHandlers();
+    UMura::SetCurrentDiscSource([]() -> CDisc* { return gDoc ? gDoc->GetDisc() : nullptr; });
     // A bundle without its book still runs; the Help command then says so.
     UAppleHelp::Initialize();
     RegisterViewClasses();

@@ -101,6 +101,8 @@ public:
     // The folder comparison is not in this program: -50.
     virtual void DoCompareEvent(CAppleEvent* event, AEDesc* reply);
     virtual void DoExtractMPEGEvent(CAppleEvent* event);
+    virtual void DoTattooEvent(CAppleEvent* event);
+    virtual void DoLabelsEvent(CAppleEvent* event, AEDesc* result);
     // The free blocks of the current recorder's medium; -2 without a
     // recorder, -1 when it is not ready.
     virtual long GetAEMediaInfo();

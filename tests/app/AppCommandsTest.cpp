@@ -24,6 +24,7 @@
 #include "iokit/mmcsim/MmcSimDiscExport.h"
 #include "src/framework/dialogs/UAddDITLItems.h"
 #include "src/foundation/threads/LXThread.h"
+#include "carbon/events/Events.h"
 #include "src/images/CImageFileRecorder.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/system/UAppleHelp.h"
@@ -45,6 +46,8 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -536,8 +539,11 @@ protected:
         std::string fPicture;
     };
 
+    // Shift held: the command asks for a picture file instead of showing
+    // the label dialog.
     void SetUp() override {
         Erase::SetUp();
+        KeyboardSetKeyDown(kVK_Shift, true);
         SetInteractionPolicy(&fChooser);
         fChooser.fPicture = (fFolder / "label.png").string();
         int status = -1;
@@ -546,6 +552,10 @@ protected:
                        (fFolder / "label.pgm").string() + "'",
                    &status);
         ASSERT_EQ(status, 0) << "ImageMagick made no picture";
+    }
+    void TearDown() override {
+        KeyboardSetKeyDown(kVK_Shift, false);
+        Erase::TearDown();
     }
 
     // A closed CD-R in a recorder that reports the free range given.
@@ -671,8 +681,19 @@ protected:
         director->IDiscInfoDLOG(fApplication.get());
         director->PreflightDialog(false);
         director->GatherDiscInfo();
-        director->ApplyChanges();
+        EXPECT_TRUE(GatheredAfter(*director, 0));
         return director;
+    }
+
+    // The worker has gathered more than done times (within the patience of a
+    // test), and the window has shown it.
+    static bool GatheredAfter(CDiscInfoDLOG& director, long done) {
+        for (int wait = 0; wait < 3000 && director.GetGatherings() <= done; ++wait) {
+            LXThreadYield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        director.ApplyChanges();
+        return director.GetGatherings() > done;
     }
 
     // cd-info's track starts (logical sectors) and kinds of the medium.
@@ -699,6 +720,25 @@ protected:
     }
 };
 
+// The window shows before the slow facts are in and follows the disc: taken
+// out while the window is up, the window says there is none.
+TEST_F(DiscInformation, ADiscTakenOutIsFollowed) {
+    MmcSimConfig config = Config();
+    config.medium = MmcSimMedium::CDR;
+    WriteLayout(config, "session 1 final 0\ntrack 1 0 4500 0 1 0 0 0\ntrack 2 4500 3000 8 0 2 4 0\n");
+    ASSERT_NE(CreateFor(StartDrive(config)), nullptr);
+    std::unique_ptr<CDiscInfoDLOG> director = Gathered();
+    ASSERT_EQ(director->GetNumberOfTracks(), 2);
+    long done = director->GetGatherings();
+    gRecorder->Eject();
+    ASSERT_TRUE(GatheredAfter(*director, done));
+    EXPECT_FALSE(director->HasDisc());
+    EXPECT_EQ(director->GetNumberOfTracks(), 0);
+    EXPECT_EQ(director->GetDiscTitle(), TCFString("No disc"));
+    EXPECT_EQ(director->GetDiscInfoDialog()->GetViewText(CDiscInfoDialog::kMedium),
+              TCFString("There is no disc in the recorder."));
+}
+
 TEST_F(DiscInformation, TheTrackListAgreesWithCdInfo) {
     MmcSimConfig config = Config();
     config.medium = MmcSimMedium::CDR;
@@ -707,6 +747,8 @@ TEST_F(DiscInformation, TheTrackListAgreesWithCdInfo) {
     std::unique_ptr<CDiscInfoDLOG> director = Gathered();
     EXPECT_EQ(director->DeriveDataType(), UDiscInfoRecords::kMixedModeCD);
     EXPECT_EQ(director->GetNumberOfTracks(), 2);
+    // The list's one column spans it, or no row would be seen.
+    EXPECT_GT(director->GetDiscInfoDialog()->GetTrackList()->GetColWidth(0), 100);
     director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
     for (int i = 0; i < 3; ++i) director->DoCommand(CDiscInfoDLOG::kNextDisplayFormat);
     ASSERT_EQ(director->GetDisplayFormat(), 5) << "sector numbers and counts";

@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """The disc inspection windows at the desktop: Disc Information and Compare
 chosen from the Recorder menu with the mouse open their windows, and
-Command-W closes them again. Runs under its own X server (xvfb-run), in a private
-home whose mmcsim.conf names one CD-R recorder, as the desktop tests do.
+Command-W closes them again; Disc Label opens the tattoo dialog, whose
+preview shows the chosen label on the ring of the disc's free area (measured
+on the screen), whose invert box turns it, and whose New Label button starts
+the label program the preferences name. Runs under its own X server
+(xvfb-run), in a private home whose mmcsim.conf names one CD-R recorder, as
+the desktop tests do.
 Usage: inspection_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PROBE [unittest args]"""
+import os
+import plistlib
+import subprocess
 import sys
 import time
 import unittest
@@ -15,6 +22,7 @@ from gtk_desktop_e2e import OnDesktop, measure_menu, menu_resources, python_with
 
 DISC_INFORMATION_COMMAND = 25031
 COMPARE_COMMAND = 25042
+DISC_LABEL_COMMAND = 25092
 
 
 class InspectionMenuTest(OnDesktop):
@@ -67,8 +75,98 @@ class InspectionMenuTest(OnDesktop):
         # emulated recorder holds a blank CD-R.
         self.opens_and_closes(DISC_INFORMATION_COMMAND, "Blank disc")
 
+    def test_disc_information_follows_a_disc_ejected_while_it_shows(self):
+        window = self.main_window()
+        self.choose(window, DISC_INFORMATION_COMMAND)
+        if not self.wait_for(lambda: self.shown_named("Blank disc")):
+            self.fail("choosing Disc Information did not open its window; shown: %s" % self.shown_names())
+        self.run_ok("eject")
+        if not self.wait_for(lambda: self.shown_named("No disc")):
+            self.fail("the window did not say the disc went; shown: %s" % self.shown_names())
+        opened = self.shown_named("No disc")[0]
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", opened, "key", "ctrl+w").returncode, 0)
+        self.wait_until(lambda: not self.shown_named("No disc"), "the window did not close with Command-W")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
     def test_compare_opens_from_the_menu(self):
         self.opens_and_closes(COMPARE_COMMAND, "Compare")
+
+
+class TattooDialogTest(InspectionMenuTest):
+    """A recorder that prints tattoos, holding a closed CD-R whose free area
+    starts at half its radius; the default label folder holds one black
+    picture; the preferences name a stand-in label program that notes how it
+    was started."""
+
+    def setUp(self):
+        super().setUp()
+        folder = os.path.join(self.config, "Kavor")
+        medium = os.path.join(self.home, "disc.bin")
+        with open(os.path.join(folder, "mmcsim.conf"), "w") as f:
+            f.write("[recorder]\nmedium = %s\ntype = cd-r\nvendor = YAMAHA\nproduct = CRW-F1\n"
+                    "tattoo = 285 570\n" % medium)
+        with open(medium + ".layout", "w") as f:
+            f.write("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n")
+        self.labels = os.path.join(self.home, "Documents", "Disc Labels")
+        os.makedirs(self.labels)
+        made = run("convert", "-size", "64x64", "xc:black", os.path.join(self.labels, "Black.png"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.noted = os.path.join(self.home, "started")
+        program = os.path.join(self.home, "label program")
+        with open(program, "w") as f:
+            f.write("#!/bin/sh\n{ echo \"$KAVOR_DISC_USAGE\"; for a in \"$@\"; do echo \"$a\"; done; } > '%s.tmp'\n"
+                    "mv '%s.tmp' '%s'\n" % (self.noted, self.noted, self.noted))
+        os.chmod(program, 0o755)
+        plist = os.path.join(folder, desktop.BUNDLE_ID + ".plist")
+        with open(plist, "rb") as f:
+            values = plistlib.load(f)
+        values["LabelApplication"] = "'%s'" % program
+        with open(plist, "wb") as f:
+            plistlib.dump(values, f)
+
+    def click_item(self, window, top, left, bottom, right):
+        """Clicks the middle of a dialog item given as its resource places it."""
+        x, y, _, _ = self.geometry(window)
+        middle = (x + (left + right) // 2, y + (top + bottom) // 2)
+        self.assertEqual(run("xdotool", "mousemove", str(middle[0]), str(middle[1]), "click", "1").returncode, 0)
+
+    def dark_share(self, window, name):
+        """The share of the preview's pixels that are dark on the screen."""
+        shot = self.settled_snapshot(window, name)
+        measured = run("convert", shot, "-crop", "196x196+23+23", "+repage", "-colorspace", "gray",
+                       "-threshold", "50%", "-negate", "-format", "%[fx:mean]", "info:")
+        self.assertEqual(measured.returncode, 0, measured.stderr)
+        return float(measured.stdout)
+
+    def test_the_dialog_previews_the_label_on_the_free_area_and_hands_off_to_the_label_program(self):
+        window = self.main_window()
+        self.choose(window, DISC_LABEL_COMMAND)
+        if not self.wait_for(lambda: self.shown_named("Disc Tattoo")):
+            self.fail("Disc Label did not open the tattoo dialog; shown: %s" % self.shown_names())
+        dialog = self.shown_named("Disc Tattoo")[0]
+        # The first idle time asks the recorder for its free area: the ring
+        # of a black label then covers pi (98^2 - 49^2) of the 196 x 196
+        # preview (43 % of the radius, before the answer, would cover more).
+        ring = 3.14159265 * (98 * 98 - 49 * 49) / (196 * 196)
+        self.wait_until(lambda: abs(self.dark_share(dialog, "plain.png") - ring) < 0.02,
+                        "the preview does not show the label on the free area")
+        self.click_item(dialog, 236, 20, 254, 120)
+        self.wait_until(lambda: self.dark_share(dialog, "inverted.png") < 0.05, "invert did not turn the preview")
+        self.click_item(dialog, 136, 300, 156, 500)
+        self.wait_until(lambda: os.path.exists(self.noted), "New Label started no label program")
+        with open(self.noted) as f:
+            usage, description, folder = f.read().splitlines()
+        self.assertEqual(usage, "50")
+        self.assertEqual(os.path.realpath(folder), os.path.realpath(self.labels))
+        with open(description, "rb") as f:
+            self.assertEqual(len(f.read().split(b"\r")[0].split(b"\t")), 5)
+        self.click_item(dialog, 264, 330, 284, 410)
+        self.wait_until(lambda: not self.shown_named("Disc Tattoo"), "Cancel did not close the dialog")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
 
 
 if __name__ == "__main__":

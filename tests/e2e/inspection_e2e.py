@@ -3,7 +3,10 @@
 `diff -r` and Python's filecmp do on trees that differ in content, names and
 missing files, lists the differences and says by its exit status whether
 there were any (0 none, 1 some, 2 an error); unreadable files and a copy
-that vanishes midway are never identical.
+that vanishes midway are never identical. `kavorctl labels` lists the label
+folder as the tattoo dialog does, and `kavorctl tattoo --label` prints one of
+them: the rings the emulated recorder kept, exported by mmcsim-export, are
+read here.
 Usage: inspection_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import filecmp
 import os
@@ -149,6 +152,90 @@ class CompareScriptTest(ScriptHelpers, PrivateHome):
         files = self.tree("F", {"a": "same\n"})
         again = self.kavorctl("compare", files, files)
         self.assertEqual(again.returncode, 0, again.stderr)
+
+class TattooScriptTest(ScriptHelpers, PrivateHome):
+    """A recorder that prints tattoos, holding a closed CD-R whose free area
+    runs from radius 285 to 570, and a label folder of ImageMagick pictures."""
+
+    def setUp(self):
+        super().setUp()
+        self.need("convert")
+        folder = os.path.join(self.config, "Kavor")
+        os.makedirs(folder)
+        self.settings = os.path.join(folder, "mmcsim.conf")
+        medium = os.path.join(self.home, "disc.bin")
+        with open(self.settings, "w") as f:
+            f.write("[recorder]\nmedium = %s\ntype = cd-r\nvendor = YAMAHA\nproduct = CRW-F1\n"
+                    "tattoo = 285 570\n" % medium)
+        with open(medium + ".layout", "w") as f:
+            f.write("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n")
+        self.labels = os.path.join(self.home, "Labels with ‘quotes’")
+        os.makedirs(self.labels)
+        # A black disc of 80 % of the picture's half side: on the disc, dark
+        # up to radius 0.8 x 570 = 456.
+        self.picture("Circle.png", "-size 200x200 xc:white -fill black -draw 'circle 100,100 100,20'")
+        self.picture("Grey.png", "-size 64x64 xc:gray")
+        with open(os.path.join(self.labels, "notes.txt"), "w") as f:
+            f.write("not a label\n")
+
+    def picture(self, name, drawing):
+        made = subprocess.run("convert %s '%s'" % (drawing, os.path.join(self.labels, name)), shell=True,
+                              capture_output=True, timeout=PATIENCE)
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def rings(self):
+        """The printed rings: the first and last radius, and one row a ring."""
+        exported = os.path.join(self.home, "tattoo.pgm")
+        tool = os.path.join(os.path.dirname(base.KAVOR), "mmcsim-export")
+        run = subprocess.run([tool, self.settings, exported], capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(exported, "rb") as f:
+            data = f.read()
+        fields = data.split(b"\n", 4)
+        self.assertEqual(fields[0], b"P5")
+        inner, outer = (int(n) for n in fields[1].split()[2::2])
+        width, height = (int(n) for n in fields[2].split())
+        pixels = fields[4]
+        self.assertEqual(len(pixels), width * height)
+        return inner, outer, [pixels[row * width:(row + 1) * width] for row in range(height)]
+
+    def test_a_label_of_the_folder_is_listed_and_printed_dark_where_it_is_dark(self):
+        self.start("--headless")
+        listed = self.kavorctl("labels", "--folder", self.labels)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout.split("\n")[:2], ["Circle", "Grey"])
+        self.run_ok("tattoo", "--label", "Circle")
+        inner, outer, rows = self.rings()
+        self.assertEqual((inner, outer), (285, 570))
+        mean = [sum(row) / len(row) for row in rows]
+        # Not inverted: dark picture, low bytes.
+        for radius in range(285, 445):
+            self.assertLess(mean[radius - inner], 8, "radius %d" % radius)
+        for radius in range(468, 570):
+            self.assertGreater(mean[radius - inner], 247, "radius %d" % radius)
+
+    def test_names_that_are_not_labels_and_a_missing_folder_are_refused_and_nothing_is_printed(self):
+        self.start("--headless")
+        cases = [
+            ("a name the folder lacks", ["tattoo", "--folder", self.labels, "--label", "Square"], "-43"),
+            ("a file that is no label", ["tattoo", "--folder", self.labels, "--label", "notes"], "-43"),
+            ("a folder that is gone", ["tattoo", "--folder", os.path.join(self.home, "gone"), "--label", "Grey"],
+             "-43"),
+            ("a file as the folder", ["tattoo", "--folder", os.path.join(self.labels, "Grey.png"), "--label", "Grey"],
+             "-120"),
+            ("a file that is no picture", ["tattoo", os.path.join(self.labels, "notes.txt")], "-10000"),
+        ]
+        for what, words, number in cases:
+            with self.subTest(what):
+                run = self.kavorctl(*words)
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertIn(number, run.stderr)
+        exported = subprocess.run([os.path.join(os.path.dirname(base.KAVOR), "mmcsim-export"), self.settings,
+                                   os.path.join(self.home, "tattoo.pgm")], capture_output=True, text=True,
+                                  timeout=PATIENCE)
+        self.assertNotEqual(exported.returncode, 0)
+        self.assertIn("no disc tattoo", exported.stderr)
+
 
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]

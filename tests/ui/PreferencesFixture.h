@@ -74,12 +74,18 @@ public:
     int beeps = 0;
 };
 
-// The scripted user also chooses folders: the queued paths, in order; none
-// left cancels.
+// The scripted user also chooses folders and files: the queued paths, in
+// order; none left cancels.
 class ChoosingUser : public ScriptedPolicy {
 public:
     OSStatus AnswerFileDialog(const FileDialogRequest& request, FileDialogBrowser& browser,
                               FileDialogAnswer& answer) override {
+        if (request.kind == FileDialogKind::kChooseFile) {
+            if (files.empty()) return -128;
+            answer.chosen = {files.front()};
+            files.erase(files.begin());
+            return 0;
+        }
         if (request.kind != FileDialogKind::kChooseFolder) return ScriptedPolicy::AnswerFileDialog(request, browser, answer);
         if (folders.empty()) return -128;
         answer.chosen = {folders.front()};
@@ -87,6 +93,7 @@ public:
         return 0;
     }
     std::vector<std::string> folders;
+    std::vector<std::string> files;
 };
 
 class PreferencesFixture : public ModelTest {

@@ -9,6 +9,7 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/nib/CNibDialog.h"
+#include "src/ui/label/UMura.h"
 #include "src/ui/network/CSetPasswordDialog.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/Utf8.h"
@@ -245,6 +246,38 @@ TEST_F(PreferencesWindowTest, TheConvertedItemsFolderIsShownAndChosen) {
     ASSERT_NE(fPrefs.convertedItems, nullptr);
     EXPECT_EQ(Text(fPrefs.convertedItems->GetFullPath(kCFURLPOSIXPathStyle)),
               (fHome / "other" / "Kavor Converted Items").string());
+}
+
+// A program is kept as one quoted word of a command line, a desktop entry
+// as its path; None names none, and a cancel changes nothing.
+TEST_F(PreferencesWindowTest, TheLabelProgramIsChosenShownAndDropped) {
+    KavorPrefsDialog& window = Window();
+    const std::string none = "None: New Label and Edit Label start nothing.";
+    EXPECT_EQ(Text(View(window, 'Plab').GetStaticText()), none);
+    const std::string program = (fHome / "the label's program").string();
+    const std::string entry = (fHome / "labels.desktop").string();
+    for (const std::string& path : {program, entry}) std::ofstream(path) << "#\n";
+    struct Case {
+        std::string chosen;
+        std::string named;
+    };
+    const Case cases[] = {
+        {program, "'" + (fHome / "the label'\\''s program").string() + "'"},
+        {entry, entry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        fUser.files = {c.chosen};
+        EXPECT_EQ(Command(window, 'Plch'), noErr);
+        EXPECT_EQ(Text(UMura::GetLabelApplication()), c.named);
+        EXPECT_EQ(Text(View(window, 'Plab').GetStaticText()), c.named);
+    }
+    fUser.files.clear();
+    EXPECT_EQ(Command(window, 'Plch'), noErr);
+    EXPECT_EQ(Text(UMura::GetLabelApplication()), entry);
+    EXPECT_EQ(Command(window, 'Plno'), noErr);
+    EXPECT_TRUE(UMura::GetLabelApplication().IsEmpty());
+    EXPECT_EQ(Text(View(window, 'Plab').GetStaticText()), none);
 }
 
 TEST_F(PreferencesWindowTest, AFolderInTheTrashGivesWayToTheDefaultAndThePreferenceFollows) {

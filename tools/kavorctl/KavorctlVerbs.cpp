@@ -18,7 +18,7 @@ constexpr FourCharCode kDiscProperty = 'cDsc';
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
                               "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
                               "end-session",   "open",        "quit",  "cancel",     "save",
-                              "extract-mpeg"};
+                              "extract-mpeg",  "tattoo",      "labels"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -95,6 +95,10 @@ std::string KavorctlVerbs::Usage() {
            "                                     Video CD, Super Video CD, DVD or DV (NTSC unless --pal)\n"
            "  extract-mpeg TRACK FILE            copy the MPEG data of a Video CD track of the current\n"
            "                                     recorder's disc into FILE\n"
+           "  tattoo [--invert] [--folder DIR] --label NAME | tattoo [--invert] PICTURE\n"
+           "                                     tattoo the disc with a label of the label folder\n"
+           "                                     (--folder makes DIR the label folder) or a picture\n"
+           "  labels [--folder DIR]              the labels of the label folder, one a line\n"
            "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
            "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
@@ -246,6 +250,27 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         PutFile(event, 'CnOu', operands[1]);
         PutText(event, 'CnTo', *target);
         if (Has(flags, "--pal")) PutBoolean(event, 'CnPL', true);
+        return true;
+    }
+    if (verb == "tattoo" || verb == "labels") {
+        Flags flags;
+        const bool tattoo = verb == "tattoo";
+        if (!ReadFlags(words, tattoo ? std::vector<std::string>{"--invert"} : std::vector<std::string>{},
+                       tattoo ? std::vector<std::string>{"--folder", "--label"} : std::vector<std::string>{"--folder"},
+                       flags, error))
+            return false;
+        const std::string* label = Value(flags, "--label");
+        if (!tattoo && !flags.operands.empty()) return error = "labels takes no operands", false;
+        if (tattoo && (flags.operands.size() + (label ? 1 : 0)) != 1)
+            return error = "tattoo takes --label NAME or one PICTURE", false;
+        NewEvent(kSuite, tattoo ? 'Tatt' : 'Labl', event);
+        if (const std::string* folder = Value(flags, "--folder")) PutFile(event, 'Lfol', *folder);
+        if (label) PutText(event, 'Labn', *label);
+        if (!flags.operands.empty()) PutFile(event, keyDirectObject, flags.operands[0]);
+        if (Has(flags, "--invert")) {
+            Boolean on = true;
+            AEPutParamPtr(event, 'Linv', typeBoolean, &on, sizeof on);
+        }
         return true;
     }
     if (verb == "open") {

@@ -27,6 +27,9 @@
 #include "src/recording/devices/UDevices.h"
 #include "src/framework/core/CError.h"
 #include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/label/UDiscLabel.h"
+#include "src/ui/tattoo/DiscTattooPicture.h"
+#include "src/ui/tattoo/UDiscTattoo.h"
 
 #include <cstring>
 #include <memory>
@@ -55,6 +58,8 @@ constexpr long kPreferencesCommand = 25035;
 constexpr AEKeyword kCompareOriginalParam = 'Cmpo';
 constexpr AEKeyword kCompareCopyParam = 'Cmpc';
 constexpr AEKeyword kCompareRowsParam = 'Mism';
+constexpr AEKeyword kLabelNameParam = 'Labn', kLabelFolderParam = 'Lfol', kInvertLabelParam = 'Linv';
+constexpr OSErr kNoSuchLabelErr = -43;
 
 // The disc object's class as an element of the application.
 constexpr DescType kDiscElement = CDiscAE::kDiscClass;
@@ -152,6 +157,11 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return UConvertEvent::Handle(event, result);
         case 'XMpg':
             return DoExtractMPEGEvent(event);
+        case 'Tatt':
+            FailWithoutRecorder();
+            return DoTattooEvent(event);
+        case 'Labl':
+            return DoLabelsEvent(event, result);
         case 'mntI': {
             FSRef image{};
             event->GetRequiredParamPtr(keyDirectObject, typeFSRef, sizeof image, &image);
@@ -427,4 +437,91 @@ long CRiduDORURApp::GetAEMediaInfo() {
     long freeBlocks = 0;
     if (gRecorder->GetFreeSpace(&freeBlocks) != noErr) return 0;
     return freeBlocks;
+}
+
+// --- The disc tattoo
+
+namespace {
+
+// A label folder named by the event becomes the label folder, as the
+// dialog's choice would.
+void TakeLabelFolder(CAppleEvent* event) {
+    FSRef folder{};
+    if (!event->GetOptionalParamPtr(kLabelFolderParam, typeFSRef, sizeof folder, &folder)) return;
+    TFSSpec spec(folder);
+    if (!spec.Exists() || !spec.IsFolder())
+        LException::Throw(dirNFErr, TCFString("The label folder is not a folder that exists."));
+    FailOSErr(UDiscLabel::SetLabelFolderSpec(spec));
+}
+
+// The invert setting for the one tattoo, as the dialog's box sets it.
+class StInvertLabel {
+public:
+    explicit StInvertLabel(bool invert) : fWas(cInvertLabel) { cInvertLabel = invert; }
+    ~StInvertLabel() { cInvertLabel = fWas; }
+    StInvertLabel(const StInvertLabel&) = delete;
+    StInvertLabel& operator=(const StInvertLabel&) = delete;
+
+private:
+    bool fWas;
+};
+
+} // namespace
+
+// What the tattoo dialog's OK does: the label of the label folder named, or
+// a picture file given, is tattooed on the disc in the recorder. Refusals
+// and failures were told as the dialog tells them; the event fails with
+// them.
+void CRiduDORURApp::DoTattooEvent(CAppleEvent* event) {
+    FSRef picture{};
+    const bool withPicture = event->GetOptionalParamPtr(keyDirectObject, typeFSRef, sizeof picture, &picture);
+    TCFString name;
+    const bool withName = CDiscAE::GetOptionalStringParameter(event, kLabelNameParam, name);
+    Boolean invert = false;
+    event->GetOptionalParamPtr(kInvertLabelParam, typeBoolean, sizeof invert, &invert);
+    TakeLabelFolder(event);
+    event->FailMoreRequiredParams();
+    if (withPicture == withName)
+        LException::Throw(paramErr, TCFString("Name one label of the label folder or one picture file."));
+    TFSSpec file;
+    if (withPicture) {
+        file = TFSSpec(picture);
+        name = file.GetName();
+    } else {
+        UDiscLabel::ScanFolder();
+        const long label = UDiscLabel::FindLabelFile(name);
+        if (label == 0) LException::Throw(kNoSuchLabelErr, TCFString("The label folder holds no label of that name."));
+        file = UDiscLabel::GetLabelFileSpec(label);
+    }
+    StInvertLabel inverting(invert != 0);
+    SInt32 outcome = 1;
+    struct StTattooing {
+        explicit StTattooing(bool& flag) : fFlag(flag), fWas(flag) { fFlag = true; }
+        ~StTattooing() { fFlag = fWas; }
+        bool& fFlag;
+        bool fWas;
+    } tattooing(fTattooing);
+    try {
+        outcome = UDiscTattoo::TattooDisc(file, name);
+    } catch (const LException& e) {
+        outcome = e.GetErrorCode() ? e.GetErrorCode() : 1;
+    }
+    if (outcome == 0) return;
+    LException::Throw(outcome == 1 ? errAEEventFailed : outcome, TCFString("The disc was not tattooed."));
+}
+
+// The labels the tattoo dialog lists, one a line.
+void CRiduDORURApp::DoLabelsEvent(CAppleEvent* event, AEDesc* result) {
+    TakeLabelFolder(event);
+    event->FailMoreRequiredParams();
+    UDiscLabel::ScanFolder();
+    std::string lines;
+    for (long label = 1; label <= UDiscLabel::GetNumLabelFiles(); ++label) {
+        const TCFString name = UDiscLabel::GetLabelFileName(label);
+        std::string text(size_t(name.Length()) * 4 + 1, '\0');
+        name.UTF8(long(text.size()) - 1, text.data());
+        text.resize(std::strlen(text.c_str()));
+        lines += text + "\n";
+    }
+    FailOSErr(AECreateDesc(typeUTF8Text, lines.data(), Size(lines.size()), result));
 }

@@ -45,6 +45,8 @@ bool CPreferences::GetConvertedItemsFolder(TFSSpec&, short) { LException::Throw(
 void CPreferences::SetConvertedItemsFolder(TFSSpec&) { LException::Throw(paramErr); }
 short CPreferences::GetConvertedItemsCleanWhen() { LException::Throw(paramErr); }
 void CPreferences::SetConvertedItemsCleanWhen(short) { LException::Throw(paramErr); }
+OSErr CPreferences::SetLabelFolderSpec(FSSpec&) { return paramErr; }
+bool CPreferences::GetLabelFolderSpec(FSSpec*) { return false; }
 unsigned long CPreferences::GetLastSetupAssistantRunVersion() { LException::Throw(paramErr); }
 void CPreferences::SetLastSetupAssistantRunVersion(unsigned long) { LException::Throw(paramErr); }
 

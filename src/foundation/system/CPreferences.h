@@ -14,6 +14,8 @@
 #include "src/foundation/core/Int64.h"
 #include "src/foundation/text/TCFString.h"
 
+struct FSSpec;
+
 class CWindow;
 class TFSSpec;
 struct tISOBuilderConfiguration;
@@ -81,6 +83,10 @@ public:
     virtual void SetConvertedItemsFolder(TFSSpec& folder);
     virtual short GetConvertedItemsCleanWhen();
     virtual void SetConvertedItemsCleanWhen(short when);
+    // The folder of disc labels; a store that keeps none keeps nothing
+    // (paramErr, false).
+    virtual OSErr SetLabelFolderSpec(FSSpec& spec);
+    virtual bool GetLabelFolderSpec(FSSpec* spec);
     virtual unsigned long GetLastSetupAssistantRunVersion();
     virtual void SetLastSetupAssistantRunVersion(unsigned long version);
 

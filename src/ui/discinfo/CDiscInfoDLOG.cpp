@@ -1,6 +1,7 @@
 #include "src/ui/discinfo/CDiscInfoDLOG.h"
 
 #include "base/MacErrors.h"
+#include "carbon/events/Events.h"
 #include "src/disc/images/UFileSystemDetector.h"
 #include "src/disc/writing/CBlankDiscThread.h"
 #include "src/foundation/collections/CArray.h"
@@ -10,6 +11,9 @@
 #include "src/foundation/text/MSF.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/windows/CWindow.h"
+#include "src/foundation/threads/CThreadController.h"
+#include "src/foundation/threads/LXThread.h"
+#include "src/ui/discinfo/CDiscInfoDLOGThread.h"
 #include "src/images/readers/CCDReader.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/cdtext/CDTextGroup.h"
@@ -44,6 +48,10 @@ enum : short { kHybridItem = 1, kHFSItem = 2, kHFSPlusItem = 3, kUFSItem = 4, kM
 constexpr long kBufferBytes = 2352;
 constexpr short kBlankingAlert = 529;
 constexpr UInt8 kCDI = 0x10, kXA = 0x20;
+constexpr short kNoDiscTitleItem = 26;
+// How often the worker asks the recorder whether its disc changed, in
+// steps short enough for the window's going not to wait long.
+constexpr int kWatchSteps = 10, kWatchStepMilliseconds = 50;
 
 // A Pascal name of a file system as text.
 TCFString PascalName(const unsigned char* name) {
@@ -71,9 +79,27 @@ long CDiscInfoDLOG::RunDiscInfoDialog() {
     return director->DoModalDialog(kEndOK);
 }
 
-CDiscInfoDLOG::CDiscInfoDLOG() = default;
+CDiscInfoDLOG::CDiscInfoDLOG() : fController(std::make_unique<CThreadController>(LXThread::Group::kTaskLevel)) {}
 
-CDiscInfoDLOG::~CDiscInfoDLOG() = default;
+CDiscInfoDLOG::~CDiscInfoDLOG() {
+    StopGathering();
+}
+
+void CDiscInfoDLOG::StopGathering() {
+    fStop = true;
+    while (fController && fController->GetCount() > 0) {
+        EventRecord event;
+        EventAvail(everyEvent, &event);
+        LXThreadYield();
+        LXThreadSleep(1);
+    }
+    fStop = false;
+}
+
+bool CDiscInfoDLOG::HasDisc() {
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    return !fNoDisc;
+}
 
 void CDiscInfoDLOG::IDiscInfoDLOG(CDirectorOwner* owner) {
     IDialogDirector(owner);
@@ -104,16 +130,9 @@ void CDiscInfoDLOG::Changed(UInt32 flags) {
 
 void CDiscInfoDLOG::PreflightDialog(bool report) {
     WaitForRecorderToBecomeReady(report);
-    ReadDiscInformation();
+    ReadDiscInformation(report);
     GetErasability();
-    if (fDiscStatus != tDiscInformationBlock::kDiscEmpty && gRecorder->GetMediaType() == kMediaCD) {
-        auto* drive = dynamic_cast<CMMCDrive*>(gRecorder);
-        std::lock_guard<std::recursive_mutex> lock(fLock);
-        if (!drive || drive->GetTOC(fTOC) != noErr) {
-            fTOC = CTOC();
-            UMessenger::PostMessage(kUnitStrings, kNoTOCItem);
-        }
-    }
+    ReadTOC(report);
     UpdateDiscType();
     if (CDiscInfoDialog* dialog = GetDiscInfoDialog()) {
         short media = gRecorder->GetMediaType();
@@ -140,10 +159,22 @@ void CDiscInfoDLOG::WaitForRecorderToBecomeReady(bool report) {
     LException::Throw(kSilent);
 }
 
-void CDiscInfoDLOG::ReadDiscInformation() {
+void CDiscInfoDLOG::ReadTOC(bool report) {
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    fTOC = CTOC();
+    if (fDiscStatus == tDiscInformationBlock::kDiscEmpty || gRecorder->GetMediaType() != kMediaCD) return;
+    auto* drive = dynamic_cast<CMMCDrive*>(gRecorder);
+    if (!drive || drive->GetTOC(fTOC) != noErr) {
+        fTOC = CTOC();
+        if (report) UMessenger::PostMessage(kUnitStrings, kNoTOCItem);
+    }
+}
+
+void CDiscInfoDLOG::ReadDiscInformation(bool report) {
     auto* drive = dynamic_cast<CMMCDrive*>(gRecorder);
     if (!drive) LException::Throw(kSilent);
     std::lock_guard<std::recursive_mutex> lock(fLock);
+    fNoDisc = false;
     tDiscInformationBlock block;
     block.Clear();
     if (short status = drive->ReadDiscInformation(block)) LException::Throw(status);
@@ -163,7 +194,7 @@ void CDiscInfoDLOG::ReadDiscInformation() {
     }
     if (result != noErr && fDiscStatus == tDiscInformationBlock::kDiscEmpty && fErasable) {
         fFreeSpace = 0;
-        UMessenger::PostMessage(kInfoStrings, kNoFreeSpaceItem);
+        if (report) UMessenger::PostMessage(kInfoStrings, kNoFreeSpaceItem);
     }
 }
 
@@ -179,6 +210,82 @@ void CDiscInfoDLOG::GetErasability() {
 // --- The slow facts
 
 void CDiscInfoDLOG::GatherDiscInfo() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        fInfoThreadDone = false;
+    }
+    CDiscInfoDLOGThread::GatherDiscInfo(*this);
+}
+
+void CDiscInfoDLOG::GatherInfoInThread() {
+    try {
+        if (HasDisc()) GatherSlowFacts();
+    } catch (const LException&) {
+        // A disc taken out while it was read: what was read stands, and the
+        // watch below sees that it went.
+        LXThreadResetError();
+    }
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    fInfoThreadDone = true;
+    fChangeFlags = kAllChanged;
+    ++fGatherings;
+}
+
+void CDiscInfoDLOG::WatchDisc() {
+    short last = kUnitReady;
+    while (!Stopping()) {
+        for (int step = 0; step < kWatchSteps && !Stopping(); ++step) LXThreadSleep(kWatchStepMilliseconds);
+        if (Stopping() || !gRecorder) return;
+        const short unit = gRecorder->TestUnitReady();
+        // A disc spinning up is waited for.
+        if (unit == kUnitBusy) continue;
+        const bool changed = unit == kUnitMediumChanged || (unit == kUnitReady) != (last == kUnitReady);
+        last = unit == kUnitMediumChanged ? short(kUnitReady) : unit;
+        if (!changed) continue;
+        if (unit == kUnitNoMedium || unit == kUnitError) {
+            ForgetDisc();
+            continue;
+        }
+        RereadDisc();
+        GatherInfoInThread();
+    }
+}
+
+void CDiscInfoDLOG::ForgetDisc() {
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    ++fGatherings;
+    fNoDisc = true;
+    fRecords.clear();
+    fCDText.reset();
+    fTOC = CTOC();
+    fDiscStatus = tDiscInformationBlock::kDiscEmpty;
+    fErasable = false;
+    fFreeSpace = 0;
+    fFreeSpaceIfErased = 0;
+    fLastTrack = 0;
+    fVideoCDKind = 0;
+    fSpeedMap = 0;
+    fCatalogueNumber = TCFString();
+    fErasabilityChanged = true;
+    fChangeFlags = kAllChanged;
+}
+
+void CDiscInfoDLOG::RereadDisc() {
+    try {
+        ReadDiscInformation(false);
+        ReadTOC(false);
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        fCatalogueNumber = TCFString();
+        fSpeedMap = 0;
+        fErasabilityChanged = true;
+        fChangeFlags = kAllChanged;
+    } catch (const LException&) {
+        LXThreadResetError();
+        ForgetDisc();
+    }
+}
+
+void CDiscInfoDLOG::GatherSlowFacts() {
     Changed(kTitleChanged | kTypeChanged);
     CheckForVCD();
     {
@@ -194,22 +301,25 @@ void CDiscInfoDLOG::GatherDiscInfo() {
     }
     Changed(kFreeSpaceChanged | kTracksChanged | kTypeChanged);
     if (fErasable || fFreeSpace > 0) DoGetSpeeds();
-    std::lock_guard<std::recursive_mutex> lock(fLock);
-    if (CDiscInfoDialog* dialog = GetDiscInfoDialog()) dialog->InfoThreadDone();
-    fChangeFlags = kAllChanged;
 }
 
+// The window reads the kind while the worker finds it: it is set under
+// the lock.
 void CDiscInfoDLOG::CheckForVCD() {
-    fVideoCDKind = 0;
-    if (fDiscStatus == tDiscInformationBlock::kDiscEmpty) return;
-    try {
-        CCDReader reader(true, 2048);
-        std::vector<char> buffer(kBufferBytes);
-        fVideoCDKind = UFileSystemDetector::IsVCD(&reader, buffer.data());
-    } catch (const LException&) {
-        fVideoCDKind = 0;
+    short kind = 0;
+    if (fDiscStatus != tDiscInformationBlock::kDiscEmpty) {
+        try {
+            CCDReader reader(true, 2048);
+            std::vector<char> buffer(kBufferBytes);
+            kind = short(UFileSystemDetector::IsVCD(&reader, buffer.data()));
+        } catch (const LException&) {
+            LXThreadResetError();
+            kind = 0;
+        }
     }
-    Changed(kTypeChanged);
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    fVideoCDKind = kind;
+    fChangeFlags |= kTypeChanged;
 }
 
 void CDiscInfoDLOG::GetTOCAndCDText() {
@@ -253,10 +363,15 @@ void CDiscInfoDLOG::MakeTrackInfoForAllTracks() {
         std::lock_guard<std::recursive_mutex> lock(fLock);
         fRecords.clear();
     }
+    short medium = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        medium = fMediumType;
+    }
     const bool withTOC = fTOC.NumTracks() > 0;
     const bool withoutTOC = !withTOC && fLastTrack > 0 &&
                             (fDiscStatus == tDiscInformationBlock::kDiscIncomplete ||
-                             UDiscInfo::IsDVDMediumType(fMediumType));
+                             UDiscInfo::IsDVDMediumType(medium));
     if (!withTOC && !withoutTOC) return;
     const long count = withTOC ? fTOC.NumTracks() : fLastTrack;
     for (short track = 1; track <= count; ++track) {
@@ -506,6 +621,14 @@ TCFString CDiscInfoDLOG::GetDiscArtist() {
 
 void CDiscInfoDLOG::ApplyChanges() {
     std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (fErasabilityChanged) {
+        fErasabilityChanged = false;
+        GetErasability();
+    }
+    if (fInfoThreadDone) {
+        fInfoThreadDone = false;
+        if (CDiscInfoDialog* dialog = GetDiscInfoDialog()) dialog->InfoThreadDone();
+    }
     if (fChangeFlags == 0) return;
     const UInt32 flags = fChangeFlags;
     UpdateDiscType();
@@ -548,6 +671,11 @@ bool CDiscInfoDLOG::IsEnhancedCD(const CTOC& toc) {
 
 void CDiscInfoDLOG::UpdateDiscType() {
     std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (fNoDisc) {
+        if (CDiscInfoDialog* dialog = GetDiscInfoDialog()) dialog->ShowNoDisc();
+        fChangeFlags &= ~UInt32(kTypeChanged);
+        return;
+    }
     fMediumType = DeriveMediumType(fDiscStatus, fErasable);
     if (CDiscInfoDialog* dialog = GetDiscInfoDialog())
         dialog->SetMediumAndDataType(fMediumType, DeriveDataType(), fCatalogueNumber);
@@ -561,6 +689,7 @@ void CDiscInfoDLOG::UpdateFreeSpaceValue() {
         const UInt8 kind = fRecords.back()->kind;
         sectorSize = kind == kAudioTrack ? 2352 : fVideoCDKind ? 2324 : 2048;
     }
+    if (fNoDisc) return;
     if (CDiscInfoDialog* dialog = GetDiscInfoDialog())
         dialog->SetFreeSpaceValue(fFreeSpace, sectorSize, fErasable, fMediumType == 11 ? 0 : fFreeSpaceIfErased,
                                   !UDiscInfo::IsDVDMediumType(fMediumType));
@@ -568,6 +697,7 @@ void CDiscInfoDLOG::UpdateFreeSpaceValue() {
 
 TCFString CDiscInfoDLOG::GetDiscTitle() {
     std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (fNoDisc) return TCFString(kInfoStrings, kNoDiscTitleItem);
     TCFString title;
     if (fCDText) {
         TCFString artist = fCDText->GetArtist(0);
@@ -618,12 +748,15 @@ void CDiscInfoDLOG::DoCommand(long command) {
         fDisplayFormat = NextDisplayFormat(fDisplayFormat, UDiscInfo::IsDVDMediumType(fMediumType));
         UpdateTrackList();
         return;
-    case kNextFreeSpaceUnit:
+    case kNextFreeSpaceUnit: {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        if (fNoDisc) return;
         fFreeSpaceUnit = fFreeSpaceUnit == 2048 ? 2324 : fFreeSpaceUnit == 2324 ? 2352 : 2048;
         if (CDiscInfoDialog* dialog = GetDiscInfoDialog())
             dialog->SetFreeSpaceValue(fFreeSpace, fFreeSpaceUnit, fErasable, fFreeSpaceIfErased,
                                       !UDiscInfo::IsDVDMediumType(fMediumType));
         return;
+    }
     default: CNibDialogDirector::DoCommand(command); return;
     }
 }
@@ -634,6 +767,7 @@ OSStatus CDiscInfoDLOG::ProcessHICommand(HICommand& command, EventHandlerCallRef
         DoBlankDisc();
         return noErr;
     case 'ok  ':
+        StopGathering();
         DoCommand(kEndOK);
         return noErr;
     case 'Frmt':
@@ -650,6 +784,7 @@ void CDiscInfoDLOG::DoBlankDisc() {
     short item = UMessenger::PresentAlert(kBlankingAlert, 2);
     if (item == 2) return;
     try {
+        StopGathering();
         fWindow->Hide();
         CBlankDiscThread::BlankDiscWithProgressDisplay(item == 1 ? 0 : 1);
         PreflightDialog(false);

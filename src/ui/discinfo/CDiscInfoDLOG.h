@@ -9,6 +9,7 @@
 #include "src/hiview/nib/CNibDialogDirector.h"
 #include "src/ui/discinfo/tDiscInfoRecords.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@
 class CArray;
 class CDTextGroup;
 class CDiscInfoDialog;
+class CThreadController;
 
 class CDiscInfoDLOG : public CNibDialogDirector {
 public:
@@ -37,9 +39,22 @@ public:
     // The quick facts, before the window shows and after a blank: readiness,
     // disc information, erasability, table of contents, kind, free space.
     void PreflightDialog(bool report);
-    // The slow facts: CD-Text, the catalogue number, the track records and
-    // the speeds.
+    // The slow facts (CD-Text, the catalogue number, the track records and
+    // the speeds) are gathered on a worker thread while the window shows;
+    // the window's idle time shows them as they come.
     void GatherDiscInfo();
+    // On the worker: the slow facts once.
+    void GatherInfoInThread();
+    // On the worker: until the window goes, the recorder is asked now and
+    // then whether its disc changed; a new disc is read anew, a disc taken
+    // out leaves the window saying so.
+    void WatchDisc();
+    // The worker is asked to end and waited for.
+    void StopGathering();
+    CThreadController* GetThreadController() const { return fController.get(); }
+    bool HasDisc();
+    // How many times the worker has finished gathering.
+    long GetGatherings() const { return fGatherings.load(); }
 
     void DoCommand(long command) override;
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
@@ -71,7 +86,13 @@ public:
 
 private:
     void WaitForRecorderToBecomeReady(bool report);
-    void ReadDiscInformation();
+    void ReadDiscInformation(bool report = true);
+    void ReadTOC(bool report);
+    // On the worker: the quick facts of a new disc, or none.
+    void RereadDisc();
+    void ForgetDisc();
+    void GatherSlowFacts();
+    bool Stopping() const { return fStop.load(); }
     void GetErasability();
     void CheckForVCD();
     void GetTOCAndCDText();
@@ -108,4 +129,11 @@ private:
     TCFString fCatalogueNumber;
     std::recursive_mutex fLock;
     UInt32 fChangeFlags = 0;
+    // Set by the worker, taken by the window's idle time.
+    bool fInfoThreadDone = false;
+    bool fErasabilityChanged = false;
+    bool fNoDisc = false;
+    std::atomic<bool> fStop{false};
+    std::atomic<long> fGatherings{0};
+    std::unique_ptr<CThreadController> fController;
 };

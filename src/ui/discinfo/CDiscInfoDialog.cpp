@@ -21,7 +21,7 @@ constexpr short kDataStrings = 8111;
 constexpr short kDVDStrings = 8115;
 constexpr short kOnItem = 10;
 constexpr short kUnitStrings = 215;
-constexpr short kNotErasableItem = 13;
+constexpr short kNotErasableItem = 13, kNoDiscItem = 2;
 constexpr short kMinWidth = 431, kMaxWidth = 1200, kMinHeight = 320, kMaxHeight = 1500;
 constexpr SInt32 kRight = HIViewBinder::kBindRight, kBottom = HIViewBinder::kBindBottom;
 constexpr SInt32 kGrowWidth = HIViewBinder::kGrowWidth, kGrowBoth = HIViewBinder::kGrowWidth | HIViewBinder::kGrowHeight;
@@ -151,6 +151,14 @@ void CDiscInfoDialog::UpdateTrackList(CDiscInfoDLOG* director, long displayForma
 
 long CDiscInfoDialog::GetSelectedTrack() {
     return fTrackList ? fTrackList->GetSelectedTrack() : 0;
+}
+
+void CDiscInfoDialog::ShowNoDisc() {
+    View(kMedium).SetStaticText(TCFString(kUnitStrings, kNoDiscItem));
+    View(kFreeSpace).SetStaticText(TCFString());
+    View(kSpeeds).SetStaticText(TCFString());
+    View(kCatalogue).Hide();
+    View(kExtract).Hide();
 }
 
 void CDiscInfoDialog::InfoThreadDone() {

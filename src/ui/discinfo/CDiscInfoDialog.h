@@ -35,6 +35,8 @@ public:
     void UpdateTrackList(CDiscInfoDLOG* director, long displayFormat);
     long GetSelectedTrack();
     void InfoThreadDone();
+    // The disc was taken out: the window says so and shows no facts.
+    void ShowNoDisc();
     CDiscInfoTrackListPane* GetTrackList() const { return fTrackList; }
     TCFString GetViewText(SInt32 id);
 

@@ -56,6 +56,12 @@ void CDiscInfoTrackListPane::UpdateData(CDiscInfoDLOG* director, long displayFor
     }
     std::lock_guard<std::recursive_mutex> lock(director->GetLock());
     SetArray(director->GetArray(), false);
+    // The one column came with the first rows, after the pane took its
+    // width: it spans the pane.
+    LongRect frame;
+    GetFrame(&frame);
+    if (GetColCount() == 1 && GetColWidth(0) != short(frame.right - frame.left))
+        SetColWidth(0, short(frame.right - frame.left));
     Refresh();
 }
 

@@ -85,6 +85,16 @@ std::string UsageVariable(long usage) { return "KAVOR_DISC_USAGE=" + std::to_str
 
 } // namespace
 
+CDisc* (*UMura::sCurrentDisc)() = nullptr;
+
+CDisc* UMura::GetCurrentDisc() {
+    return sCurrentDisc ? sCurrentDisc() : nullptr;
+}
+
+void UMura::SetCurrentDiscSource(CDisc* (*source)()) {
+    sCurrentDisc = source;
+}
+
 Handle UMura::GetDescription(CDisc* disc) {
     if (!disc) LException::Throw(kNilObjectErr);
     DescriptionBlock block;
@@ -115,6 +125,12 @@ TCFString UMura::GetLabelApplication() {
 
 void UMura::SetLabelApplication(const TCFString& application) {
     CPreferences::SaveNamedString(application, kLabelApplicationKey);
+}
+
+TCFString UMura::QuoteProgramPath(const TCFString& path) {
+    if (path.Lowercase().HasSuffix(TCFString(".desktop"))) return path;
+    const TCFString quote("'");
+    return quote + path.ReplaceSubstring(quote, TCFString("'\\''")) + quote;
 }
 
 TFSSpec UMura::WriteDescriptionFile(CDisc* disc) {

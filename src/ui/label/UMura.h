@@ -23,6 +23,16 @@ public:
     // command line.
     static TCFString GetLabelApplication();
     static void SetLabelApplication(const TCFString& application);
+    // A chosen file as the preference names it: a desktop entry's path as it
+    // is, a program's path as one quoted word of a command line.
+    static TCFString QuoteProgramPath(const TCFString& path);
+    // The disc of the front document, for the hand-off: the program's
+    // document layer names where it comes from; none without it.
+    static CDisc* GetCurrentDisc();
+    static void SetCurrentDiscSource(CDisc* (*source)());
     // The description, written out; the file's path.
     static TFSSpec WriteDescriptionFile(CDisc* disc);
+
+private:
+    static CDisc* (*sCurrentDisc)();
 };

@@ -11,6 +11,8 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/views/CHITabsView.h"
 #include "src/hiview/nib/CNibDialog.h"
+#include "src/framework/navigation/UNavigation.h"
+#include "src/ui/label/UMura.h"
 #include "src/ui/network/CSetPasswordDialog.h"
 #include "src/ui/plugin/UKavorThisCMP.h"
 
@@ -25,6 +27,9 @@ constexpr short kRefusedBeep = 1;
 constexpr const char* kNoFolderText = "?? !";
 constexpr short kDocumentStrings = 8101;
 constexpr short kPasswordPromptItem = 70;
+constexpr short kLabelStrings = 8105;
+constexpr short kNoLabelProgramItem = 22, kChooseLabelProgramItem = 23;
+constexpr unsigned long kChooseProgramOptions = 0xE5;
 
 } // namespace
 
@@ -58,6 +63,7 @@ void KavorPrefsDialog::IKavorPrefsDialog() {
     fPlugin = View('iCMM');
     fPluginRestart = View('CMCR');
     fFolderPath = View('Ppth');
+    fLabelApplication = View('Plab');
     fOnTitle = View('Tit1');
     fOffTitle = View('Tit0');
     fOnText = View('Exp1');
@@ -70,6 +76,7 @@ void KavorPrefsDialog::IKavorPrefsDialog() {
     fPlugin.SetValue(ContextualMenuPluginIsInstalled() ? 1 : 0);
     fPluginRestart.SetVisible(UKavorThisCMP::NeedsRestart());
     ShowConvertedItemsFolder();
+    ShowLabelApplication();
     View('Pcop').SetValue(gPrefs->GetConvertedItemsCleanWhen());
     UpdateSizzlevoireControls();
 }
@@ -111,6 +118,11 @@ OSStatus KavorPrefsDialog::ProcessHICommand(HICommand& command, EventHandlerCall
         break;
     }
     case 'SPas': AskSizzlevoirePassword(); break;
+    case 'Plch': ChooseLabelApplication(); break;
+    case 'Plno':
+        UMura::SetLabelApplication(TCFString());
+        ShowLabelApplication();
+        break;
     default: return CNibDialogDirector::ProcessHICommand(command, callRef, event);
     }
     return noErr;
@@ -170,4 +182,20 @@ void KavorPrefsDialog::ShowConvertedItemsFolder() {
     fFolderPath.SetStaticText(UKavorConvertedItems::GetConvertedItemsFolder(folder)
                                   ? folder.GetFullPath(kCFURLPOSIXPathStyle)
                                   : TCFString(kNoFolderText));
+}
+
+void KavorPrefsDialog::ShowLabelApplication() {
+    const TCFString named = UMura::GetLabelApplication();
+    fLabelApplication.SetStaticText(named.IsEmpty() ? TCFString(kLabelStrings, kNoLabelProgramItem) : named);
+}
+
+// The path is kept as the words of a command line: a program whose path
+// holds spaces stays one word.
+void KavorPrefsDialog::ChooseLabelApplication() {
+    TFSSpec chosen;
+    const TCFString prompt(kLabelStrings, kChooseLabelProgramItem);
+    if (!UNavigation::AskChooseAnyFile(chosen, nullptr, kChooseProgramOptions, &prompt, nullptr, nullptr, false))
+        return;
+    UMura::SetLabelApplication(UMura::QuoteProgramPath(chosen.GetFullPath(kCFURLPOSIXPathStyle)));
+    ShowLabelApplication();
 }

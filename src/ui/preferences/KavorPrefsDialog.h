@@ -1,6 +1,6 @@
 // The preferences window: saving new documents at quit, the file managers'
 // "Add to Kavor Disc" action, the converted-items folder and its cleaning,
-// and the network recording service. Made on first use and kept for the
+// the network recording service and the label program. Made on first use and kept for the
 // run: closing only hides it. Every control writes its setting at once;
 // there is no OK or Cancel.
 #pragma once
@@ -41,10 +41,14 @@ private:
     static void CreateKavorPrefsDialog();
     void IKavorPrefsDialog();
     void ShowConvertedItemsFolder();
+    // The label program the disc tattoo's New Label and Edit Label start:
+    // shown, chosen (a program or a desktop entry) or none.
+    void ShowLabelApplication();
+    void ChooseLabelApplication();
     CHIView View(OSType signature) const;
 
     static KavorPrefsDialog* sKavorPrefsDialog;
 
-    CHIView fSaveAtQuit, fPlugin, fPluginRestart, fFolderPath;
+    CHIView fSaveAtQuit, fPlugin, fPluginRestart, fFolderPath, fLabelApplication;
     CHIView fOnTitle, fOffTitle, fOnText, fOffText, fTurnOn, fTurnOff, fSetPassword, fRequirePassword;
 };

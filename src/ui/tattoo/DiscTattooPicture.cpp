@@ -8,8 +8,11 @@
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/ui/tattoo/GreyPNG.h"
+#include "base/MacMemory.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -132,4 +135,78 @@ void GetPolarDataFromFSSpec(const TFSSpec& file, UInt8* polar) {
     FailNIL(grey.get());
     GetPictureGrayscaleData(file, grey.get());
     ConvertToPolarCoordinates(grey.get(), polar);
+}
+
+long DiscClipInset(long side, short percentUsed) {
+    const long half = side / 2;
+    return half - (half * percentUsed) / 100;
+}
+
+namespace {
+
+// Inside the oval of the rectangle (left, top) to (right, bottom), pixel
+// centres counted.
+bool InOval(long h, long v, long left, long top, long right, long bottom) {
+    const double a = double(right - left) / 2, b = double(bottom - top) / 2;
+    if (a <= 0 || b <= 0) return false;
+    const double x = (double(h) + 0.5 - double(left) - a) / a, y = (double(v) + 0.5 - double(top) - b) / b;
+    return x * x + y * y <= 1.0;
+}
+
+// The edges of the ring: ring pixels with a neighbour off the ring.
+bool OnRingEdge(const std::vector<UInt8>& ring, long h, long v, long side) {
+    if (!ring[size_t(v * side + h)]) return false;
+    const long around[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& step : around) {
+        const long x = h + step[0], y = v + step[1];
+        if (x < 0 || y < 0 || x >= side || y >= side || !ring[size_t(y * side + x)]) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool InDiscClipRegion(long h, long v, long side, short percentUsed) {
+    if (!InOval(h, v, 0, 0, side, side)) return false;
+    const long inset = DiscClipInset(side, percentUsed);
+    return !InOval(h, v, inset, inset, side - inset, side - inset);
+}
+
+PicHandle GetLabelPreviewPicture(const TFSSpec* file, short percentUsed, bool invert) {
+    const long side = kPreviewDrawnSide;
+    std::vector<UInt8> ring(size_t(side * side));
+    for (long v = 0; v < side; ++v)
+        for (long h = 0; h < side; ++h) ring[size_t(v * side + h)] = InDiscClipRegion(h, v, side, percentUsed);
+    // Grey table indexes: 0 white, 255 black.
+    std::vector<UInt8> drawn(size_t(side * side), 0);
+    if (file) {
+        std::vector<UInt8> picture(size_t(side * side), 0);
+        if (OSStatus status = DrawPicture(*file, picture.data(), side)) {
+            PostUnreadable(*file, status);
+            LException::Throw(1);
+        }
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (ring[i]) drawn[i] = picture[i];
+    }
+    for (long v = 0; v < side; ++v)
+        for (long h = 0; h < side; ++h) {
+            UInt8& pixel = drawn[size_t(v * side + h)];
+            if (invert && ring[size_t(v * side + h)]) pixel = UInt8(255 - pixel);
+            if (OnRingEdge(ring, h, v, side)) pixel = 255;
+        }
+    // Four by four drawn pixels make one shown pixel, as grey levels.
+    const long scale = side / kPreviewSide;
+    std::vector<UInt8> shown(size_t(kPreviewSide * kPreviewSide));
+    for (long v = 0; v < kPreviewSide; ++v)
+        for (long h = 0; h < kPreviewSide; ++h) {
+            long sum = 0;
+            for (long y = 0; y < scale; ++y)
+                for (long x = 0; x < scale; ++x) sum += drawn[size_t((v * scale + y) * side + h * scale + x)];
+            shown[size_t(v * kPreviewSide + h)] = UInt8(255 - sum / (scale * scale));
+        }
+    const std::vector<UInt8> png = EncodeGreyPNG(shown.data(), kPreviewSide, kPreviewSide);
+    Handle picture = NewHandle(Size(png.size()));
+    if (!picture) FailMemError();
+    std::memcpy(*picture, png.data(), png.size());
+    return reinterpret_cast<PicHandle>(picture);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "carbon/drawing/QuickDraw.h"
 
 class TFSSpec;
 
@@ -34,3 +35,19 @@ void GetPictureGrayscaleData(const TFSSpec& file, UInt8* grey);
 // Fills the kTattooPolarBytes rings from the grey picture.
 void ConvertToPolarCoordinates(const UInt8* grey, UInt8* polar);
 void GetPolarDataFromFSSpec(const TFSSpec& file, UInt8* polar);
+
+// The preview of a label: the picture drawn on the free area of the disc, a
+// ring whose inner radius is percentUsed per cent of its outer one, inverted
+// with the invert setting, its edges framed; kPreviewSide pixels square,
+// drawn at four times that and scaled down. The caller disposes the
+// picture. Without a file, a bare ring. A picture that cannot be read posts
+// 8105/2 and throws the silent code 1.
+inline constexpr long kPreviewSide = 196;
+inline constexpr long kPreviewDrawnSide = 784;
+PicHandle GetLabelPreviewPicture(const TFSSpec* file, short percentUsed, bool invert);
+// Whether the pixel (h, v) of a side x side square lies on the ring of the
+// free area: inside the square's oval and outside the oval inset by
+// half - half x percentUsed / 100 on every side.
+bool InDiscClipRegion(long h, long v, long side, short percentUsed);
+// The inset of the inner oval.
+long DiscClipInset(long side, short percentUsed);

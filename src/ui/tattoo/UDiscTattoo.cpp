@@ -24,7 +24,9 @@
 #include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/recording/mmc/MMCRecords.h"
+#include "src/ui/label/UDiscLabel.h"
 #include "src/ui/progress/CProgressDLOG.h"
+#include "src/ui/tattoo/CDiscTattooDLOG.h"
 #include "src/ui/tattoo/CTattooDiscThread.h"
 #include "src/ui/tattoo/DiscTattooPicture.h"
 
@@ -133,10 +135,18 @@ short GetCurrentDiscStatus(unsigned char& status) {
 }
 
 void UDiscTattoo::TattooDisc() {
-    TFSSpec picture;
-    if (!UNavigation::AskChooseAnyFile(picture, nullptr, kChooseAnyFileOptions, nullptr, nullptr, nullptr, false))
+    StCanFailAllocation canFail;
+    // With Shift held any picture file is tattooed, without the dialog.
+    if (UEvents::ShiftKeyIsDown()) {
+        TFSSpec picture;
+        if (!UNavigation::AskChooseAnyFile(picture, nullptr, kChooseAnyFileOptions, nullptr, nullptr, nullptr,
+                                           false))
+            return;
+        TattooDisc(picture, picture.GetName());
         return;
-    TattooDisc(picture, picture.GetName());
+    }
+    const long label = CDiscTattooDLOG::RunDiscTattooDialog();
+    if (label > 0) TattooDisc(UDiscLabel::GetLabelFileSpec(label), UDiscLabel::GetLabelFileName(label));
 }
 
 bool UDiscTattoo::CanTattooCurrentDisc(bool showMessages, bool acquire, bool* acquired) {
@@ -175,19 +185,20 @@ bool UDiscTattoo::CanTattooCurrentDisc(bool showMessages, bool acquire, bool* ac
     return false;
 }
 
-void UDiscTattoo::TattooDisc(const TFSSpec& picture, const TCFString& name) {
+SInt32 UDiscTattoo::TattooDisc(const TFSSpec& picture, const TCFString& name) {
     StCanFailAllocation canFail;
     if (!gRecorder) {
         UMessenger::PostMessage(kProgressStrings, kNoRecorderItem);
-        return;
+        return kSilent;
     }
     const DeviceRef device = gRecorder->GetDeviceRef();
     StHeldDevice held(device);
-    if (!CanTattooCurrentDisc(true, true, &held.fHeld)) return;
+    if (!CanTattooCurrentDisc(true, true, &held.fHeld)) return kSilent;
     StNoSimulation noSimulation;
     unsigned char status = 0;
     if (GetCurrentDiscStatus(status) != 0) LException::Throw(kSilent);
-    if (status == tDiscInformationBlock::kDiscEmpty && UMessenger::PresentAlert(kBlankDiscAlert, 2) != 1) return;
+    if (status == tDiscInformationBlock::kDiscEmpty && UMessenger::PresentAlert(kBlankDiscAlert, 2) != 1)
+        return kSilent;
 
     std::unique_ptr<UInt8[]> polar(new (std::nothrow) UInt8[kTattooPolarBytes]());
     FailNIL(polar.get());
@@ -206,7 +217,7 @@ void UDiscTattoo::TattooDisc(const TFSSpec& picture, const TCFString& name) {
     dialog.EnableStopButton(false);
     dialog.SetCancelConfirmationAlert(kCancelConfirmationAlert, 1);
     dialog.ShowProgressDLOG(false);
-    TattooDisc(polar.get(), name, &dialog);
+    return TattooDisc(polar.get(), name, &dialog);
 }
 
 SInt32 UDiscTattoo::TattooDisc(UInt8* polar, const TCFString& name, CProgressIndicator* progress) {
@@ -272,11 +283,12 @@ SInt32 UDiscTattoo::TattooDisc(UInt8* polar, const TCFString& name, CProgressInd
         throw;
     }
     const SInt32 result = controller->GetKillCode();
-    if (progress && !cancelled && result == 0) {
-        for (; counted < known; ++counted) {
-            progress->UpdateProgress(1);
-            for (short pass = 0; pass < kPassesPerStep && gApplication; ++pass) gApplication->Process1Event();
-        }
+    // A recorder quicker than its estimate: the bar fills at once. Stepping
+    // it a second at a time through the event loop, whose passes each wait
+    // for an event, would hold the user for as long again.
+    if (progress && !cancelled && result == 0 && counted < known) {
+        progress->UpdateProgress(known - counted);
+        for (short pass = 0; pass < kPassesPerStep && gApplication; ++pass) gApplication->Process1Event();
     }
     if (dialog) {
         if (gInBackground) SysBeep(1);

@@ -12,15 +12,17 @@ class TFSSpec;
 
 class UDiscTattoo {
 public:
-    // The tattoo command: a picture file chosen by the user is tattooed.
+    // The tattoo command: the label chosen in the tattoo dialog, or with
+    // Shift held any picture file the user chooses, is tattooed.
     static void TattooDisc();
     // Whether the recorder can tattoo its disc now; messages tell why not
     // when asked for. With acquire set, the device is taken while the check
     // waits for a disc, and acquired tells so.
     static bool CanTattooCurrentDisc(bool showMessages, bool acquire = false, bool* acquired = nullptr);
     // The whole tattoo of one picture file; the name goes into the progress
-    // text.
-    static void TattooDisc(const TFSSpec& picture, const TCFString& name);
+    // text. 0 when the tattoo was written; 1 when it was refused or declined
+    // with why told; else the recorder's error.
+    static SInt32 TattooDisc(const TFSSpec& picture, const TCFString& name);
     // Runs the worker and drives the progress; the worker's result.
     static SInt32 TattooDisc(UInt8* polar, const TCFString& name, CProgressIndicator* progress);
     // The worker's body: the range asked, the estimate published, the rings

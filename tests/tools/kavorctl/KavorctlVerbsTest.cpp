@@ -143,6 +143,9 @@ TEST_F(KavorctlVerbsTest, EachVerbMakesItsEvent) {
         {{"convert", "a.mov", "--to", "dvd", "b.mpg"}, 'ZAv3', 'Cnvt'},
         {{"open", "a.kvr"}, 'aevt', 'odoc'},
         {{"quit", "--saving", "no"}, 'aevt', 'quit'},
+        {{"tattoo", "--label", "Cover"}, 'ZAv3', 'Tatt'},
+        {{"tattoo", "picture.png"}, 'ZAv3', 'Tatt'},
+        {{"labels"}, 'ZAv3', 'Labl'},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Make(c.words)) << c.words[0];
@@ -177,6 +180,14 @@ TEST_F(KavorctlVerbsTest, EachVerbMakesItsEvent) {
     EXPECT_EQ(Param(keyAESaveOptions), Code('ask '));
     ASSERT_TRUE(Make({"quit"}));
     EXPECT_EQ(Param(keyAESaveOptions), Code('no  '));
+    ASSERT_TRUE(Make({"tattoo", "--invert", "--folder", "labels", "--label", "Cover"}));
+    EXPECT_EQ(Param('Labn', &type), std::string(reinterpret_cast<const char*>(u"Cover"), 10));
+    EXPECT_EQ(Param('Lfol', &type), "file://" + here + "/labels");
+    EXPECT_EQ(Param('Linv'), std::string(1, '\1'));
+    EXPECT_EQ(Param(keyDirectObject), "");
+    ASSERT_TRUE(Make({"tattoo", "picture.png"}));
+    EXPECT_EQ(Param(keyDirectObject, &type), "file://" + here + "/picture.png");
+    EXPECT_EQ(Param('Labn'), "");
 }
 
 TEST_F(KavorctlVerbsTest, TheWriteFlagsBecomeItsParameters) {
@@ -215,6 +226,12 @@ TEST_F(KavorctlVerbsTest, UnreadableCommandLinesSayWhy) {
         {"convert", "a.mov", "--to", "laserdisc", "b.mpg"},
         {"convert", "a.mov", "--to", "vcd"},
         {"convert", "--to"},
+        {"tattoo"},
+        {"tattoo", "--label", "Cover", "picture.png"},
+        {"tattoo", "a.png", "b.png"},
+        {"tattoo", "--label"},
+        {"labels", "extra"},
+        {"labels", "--invert"},
         {"frobnicate"},
     };
     for (const auto& words : cases) {

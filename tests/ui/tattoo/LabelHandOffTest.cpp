@@ -73,7 +73,9 @@ protected:
     void TearDown() override {
         UMura::SetLabelApplication(TCFString());
         CloseResFile(fResources);
-        if (!fOldCwd.empty()) EXPECT_EQ(chdir(fOldCwd.c_str()), 0);
+        if (!fOldCwd.empty()) {
+            EXPECT_EQ(chdir(fOldCwd.c_str()), 0);
+        }
         if (fOldConfig.empty())
             unsetenv("XDG_CONFIG_HOME");
         else
