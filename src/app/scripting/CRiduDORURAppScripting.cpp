@@ -7,6 +7,7 @@
 #include "base/MacErrors.h"
 #include "carbon/windows/MacWindows.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/scripting/CCameraImportAE.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/foundation/collections/CArray.h"
@@ -131,6 +132,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
         case 'Dgdl':
             SetHotPlugPending();
             return;
+        case CCameraImportAE::kImportEvent:
+            return CCameraImportAE::ImportTape(event);
         case 'Ejct':
             FailWithoutRecorder();
             return DoCommand(kEjectCommand);

@@ -100,15 +100,15 @@ void KavorMediaAssetCamera::CameraDisconnected(FWDV_Camera* camera) {
     asset->fCamera = nullptr;
     if (asset->fKeep)
         asset->fIdentity = 0;
-    else if (sDisappeared)
-        sDisappeared(asset);
+    else
+        asset->Disappear();
 }
 
 void KavorMediaAssetCamera::KeepFromDisappearing(bool keep) {
     KavorMediaAssetCamera* asset = sPrimaryCamera;
     if (!asset) return;
     asset->fKeep = keep;
-    if (!keep && asset->fIdentity == 0 && sDisappeared) sDisappeared(asset);
+    if (!keep && asset->fIdentity == 0) asset->fLeaveSoon = true;
 }
 
 bool KavorMediaAssetCamera::CanAddCamera() {
@@ -150,10 +150,17 @@ void KavorMediaAssetCamera::SetAssetDescriptionsToDefaults() {
 
 void KavorMediaAssetCamera::SpendTime(const EventRecord&) { Poll(); }
 
+void KavorMediaAssetCamera::Disappear() {
+    if (fGone) return;
+    fGone = true;
+    if (sDisappeared) sDisappeared(this);
+}
+
 void KavorMediaAssetCamera::Poll() {
+    if (fLeaveSoon && !fKeep) return Disappear();
     if (!fCamera || LXTimeStamp::CurrentTime() < fNextPoll) return;
     fNextPoll = LXTimeStamp::FromNowMilliseconds(kPollMillis);
-    if (sPrimaryCamera == this && !fCamera->IsAlive() && sDisappeared) sDisappeared(this);
+    if (sPrimaryCamera == this && !fCamera->IsAlive()) Disappear();
 }
 
 bool KavorMediaAssetCamera::ManualImportPoll(void* self) {

@@ -62,6 +62,9 @@ public:
     // The audio segments of the last import (one per sound format met).
     const std::vector<SVideoSegment>& GetLastSegments() const { return fSegments; }
 
+    // Tells the document once that the asset leaves; it is deleted then.
+    void Disappear();
+
     // The text of a failure of the DV layer, by its code; empty for others.
     static TCFString FailureText(SInt32 code);
 
@@ -81,6 +84,10 @@ private:
     UInt32 fIdentity;
     bool fPAL;
     bool fKeep = false;
+    bool fGone = false;
+    // The camcorder went away during an import: the asset leaves at the next
+    // poll, outside the import that still uses it.
+    bool fLeaveSoon = false;
     bool fConverting = false;
     bool fStopRequested = false;
     TCFString fModelText;
