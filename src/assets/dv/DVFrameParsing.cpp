@@ -37,8 +37,10 @@ void ReadAudioSource(const UInt8* pack, int& rate, int& bits) {
     bits = kBits[pack[4] & 7];
 }
 
+// PC1 bit 6 is the drop-frame flag of 525/60 time code, not a validity
+// bit: a non-drop-frame time code is as good as any.
 bool TimeCodeValid(const UInt8* pack) {
-    return Bit(pack[1], 6) && Bit(pack[2], 7) && Bit(pack[3], 7) && (pack[4] & 0xC0) == 0xC0;
+    return Bit(pack[2], 7) && Bit(pack[3], 7) && (pack[4] & 0xC0) == 0xC0;
 }
 
 // The first pack with the header among the audio (or video auxiliary) blocks
