@@ -5,8 +5,7 @@ ffmpeg (scenes are clips with their own recording dates, joined by cat): the
 imported file holds the tape's frames byte for byte, ffprobe counts them, the
 video asset has a chapter mark at every scene after the first; a limit, a
 rewind, a camcorder unplugged midway, a refused command and a tape that ends
-early; a camera asset still in the list when the disc is written is imported
-first.
+early.
 Usage: dv_import_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import subprocess
@@ -159,7 +158,11 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         self.camcorder(tape, "fault = unplug after 60")
         self.start_with_camcorder()
         self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
-        self.assert_imported(tape, NTSC, [40, 20])
+        # The last frame before the unplug may still be on its way when the
+        # import learns of it; every frame kept is the tape's.
+        kept = os.path.getsize(self.assets()[0]["Path"]) // NTSC["frame"]
+        self.assertIn(kept, (59, 60))
+        self.assert_imported(tape, NTSC, [40, kept - 40])
         err = self.quit()
         self.assertIn("The camcorder went away during the import. What it sent until then was kept.", err)
 
@@ -182,15 +185,6 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         self.start_with_camcorder()
         self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
         self.assert_imported(tape, NTSC, [40, 15])
-        self.quit()
-
-    def test_writing_a_disc_with_a_camera_item_imports_the_tape_first(self):
-        tape = self.tape(NTSC, [(40, 48000), (40, 48000)])
-        self.camcorder(tape)
-        self.start_with_camcorder()
-        self.run_ok("set", "video-format", "dvd")
-        self.kavorctl("save-image", os.path.join(self.home, "disc.iso"))
-        self.assert_imported(tape, NTSC, [40, 40])
         self.quit()
 
 

@@ -26,8 +26,14 @@ const char* const kDroppedFramesText = "^0 frames were lost while the tape was i
 
 double Seconds(const LXTimeStamp& since) { return double(LXTimeStamp::CurrentTime().Nanos() - since.Nanos()) / 1e9; }
 
+// Without the application (tests) the periodicals still get their time, so
+// the reader hands its frames on.
 void RunEventLoopOnce() {
-    if (!gApplication) return;
+    if (!gApplication) {
+        LPeriodical::DevoteTimeToRepeaters(EventRecord{});
+        LPeriodical::DevoteTimeToIdlers(EventRecord{});
+        return;
+    }
     gSleepTime = 1;
     gApplication->Process1Event();
 }
@@ -155,6 +161,7 @@ void FWDV_AutomaticImport::Record(TRackPtr<FWDV_StoreArray>& scenes, std::vector
     SInt32 code = fImporter->GetError();
     if (code == FWDV_Reader::kDeviceGone && fImporter->GetFrameCount() > 0) {
         endedEarly = code;
+        fImporter->KeepAfterFailure();
     } else if (code != FWDV_SequenceImporter::kEndCode) {
         LException::Throw(code);
     }
@@ -201,8 +208,17 @@ double FWDV_AutomaticImport::Fraction() {
     }
 }
 
+// Without an indicator there is nothing to show, but the wait still lets the
+// event loop run: the frames come through it.
 void FWDV_AutomaticImport::PollTermination(int sleepMilliseconds) {
-    if (!fIndicator) return;
+    if (!fIndicator) {
+        if (sleepMilliseconds >= 1) {
+            RunEventLoopOnce();
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMilliseconds));
+        }
+        if (gApplication && gApplication->IsTerminating()) LException::Throw(kSilentStop);
+        return;
+    }
     double f = Fraction();
     if (fState != fShownState) {
         if (fState != kChecking && fState != kAtEnd) fIndicator->SetTotalToDo(1000);

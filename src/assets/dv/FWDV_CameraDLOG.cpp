@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "src/assets/dv/FWDV_Reader.h"
+#include "src/foundation/core/LPeriodical.h"
 #include "src/framework/core/CApplication.h"
 
 #include <cstdio>
@@ -13,7 +14,11 @@ constexpr int kWind = 0xC4, kWindStop = 0x60;
 SInt64 sPatienceMillis = 10000;
 
 void RunEventLoopOnce() {
-    if (!gApplication) return;
+    if (!gApplication) {
+        LPeriodical::DevoteTimeToRepeaters(EventRecord{});
+        LPeriodical::DevoteTimeToIdlers(EventRecord{});
+        return;
+    }
     gSleepTime = 1;
     gApplication->Process1Event();
 }

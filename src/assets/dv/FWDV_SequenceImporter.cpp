@@ -75,7 +75,7 @@ bool FWDV_SequenceImporter::ReceiveData(const unsigned char* data, int length) {
 
 void FWDV_SequenceImporter::CloseCurrentScene() {
     const SInt32 error = fError.GetError();
-    if ((error != 0 && error != kEndCode) || !fScene) return;
+    if ((error != 0 && error != kEndCode && !fKeepAfterFailure) || !fScene) return;
     if (fScene->GetLength() > Int64(0) && !fOutput->InsertMember(fScene, fOutput->GetMemberCount()))
         fError.DoSetError(-108);
     fScene.reset();

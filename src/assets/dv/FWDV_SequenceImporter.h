@@ -31,6 +31,8 @@ public:
     void Stop();
 
     TRackPtr<FWDV_StoreArray> GetOutput();
+    // After a failure, the scenes recorded until then still make the output.
+    void KeepAfterFailure() { fKeepAfterFailure = true; }
     void MarkSuccess();
     void GetSegments(std::vector<SVideoSegment>& segments) const;
     TRackPtr<FWDV_FileStore> GetBackingFile() const { return fBacking; }
@@ -58,5 +60,6 @@ private:
     long fFrames = 0;
     int fFrameLimit;
     bool fSplitScenes;
+    bool fKeepAfterFailure = false;
     std::vector<SVideoSegment> fSplits;
 };
