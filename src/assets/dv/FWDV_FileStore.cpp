@@ -1,5 +1,6 @@
 #include "src/assets/dv/FWDV_FileStore.h"
 
+#include "base/MacErrors.h"
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
@@ -46,10 +47,17 @@ FWDV_FileStore::~FWDV_FileStore() {
 
 TRackPtr<CRack> FWDV_FileStore::Dup() const { return TRackPtr<CRack>(new FWDV_FileStore(*this)); }
 
+// A file open for writing elsewhere (by the store this one copies) is
+// opened for reading: the file system takes one writer only.
 int FWDV_FileStore::DoOpen() {
     try {
         fFile = std::make_unique<CBigFile>(fSpec, false);
-        fFile->Open(fsRdWrPerm);
+        try {
+            fFile->Open(fsRdWrPerm);
+        } catch (const LException& e) {
+            if (e.GetErrorCode() != opWrErr) throw;
+            fFile->Open(fsRdPerm);
+        }
         fLength = fFile->GetLength();
         return 0;
     } catch (const LException& e) {
