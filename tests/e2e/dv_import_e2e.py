@@ -8,6 +8,7 @@ rewind, a camcorder unplugged midway, a refused command and a tape that ends
 early.
 Usage: dv_import_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import struct
 import subprocess
 import sys
 import unittest
@@ -35,6 +36,21 @@ def make_clip(path, system, frames, day, sample_rate=48000):
     size = frames * system["frame"]
     assert os.path.getsize(path) >= size, path
     os.truncate(path, size)
+    if sample_rate == 32000:
+        label_32khz(path)
+
+
+def label_32khz(path):
+    """ffmpeg's DV writer marks every frame's sound as 48 kHz; a 32 kHz clip's
+    audio source packs (AAUX 0x50) get the 32 kHz code, as a camcorder that
+    records 32 kHz writes them."""
+    with open(path, "r+b") as f:
+        data = bytearray(f.read())
+        for at in range(0, len(data), 80):
+            if data[at] >> 5 == 3 and data[at + 3] == 0x50:
+                data[at + 7] = (data[at + 7] & 0xC7) | (2 << 3)
+        f.seek(0)
+        f.write(data)
 
 
 def parse_assets(text):
@@ -57,6 +73,71 @@ def counted_frames(path):
                           "stream=nb_read_frames", "-of", "default=nw=1:nk=1", path],
                          capture_output=True, text=True, timeout=PATIENCE, check=True).stdout
     return int(out.strip())
+
+
+def resource_fork(path):
+    """The resource fork of the AppleDouble file beside a file."""
+    folder, name = os.path.split(path)
+    with open(os.path.join(folder, "._" + name), "rb") as f:
+        data = f.read()
+    count = struct.unpack(">H", data[24:26])[0]
+    for i in range(count):
+        entry, offset, length = struct.unpack(">III", data[26 + 12 * i:38 + 12 * i])
+        if entry == 2:
+            return data[offset:offset + length]
+    raise AssertionError("no resource fork")
+
+
+def resources(fork, kind):
+    """The resources of a type in a resource fork, by id."""
+    data_at, map_at = struct.unpack(">II", fork[0:8])
+    type_list = map_at + struct.unpack(">H", fork[map_at + 24:map_at + 26])[0]
+    found = {}
+    for t in range(struct.unpack(">H", fork[type_list:type_list + 2])[0] + 1):
+        at = type_list + 2 + 8 * t
+        code, count, refs = struct.unpack(">4sHH", fork[at:at + 8])
+        if code != kind:
+            continue
+        for r in range(count + 1):
+            ref = type_list + refs + 12 * r
+            rid, _, attrs_offset = struct.unpack(">hHI", fork[ref:ref + 8])
+            start = data_at + (attrs_offset & 0xFFFFFF)
+            length = struct.unpack(">I", fork[start:start + 4])[0]
+            found[rid] = fork[start + 4:start + 4 + length]
+    return found
+
+
+def atoms(data):
+    """The atoms of a QuickTime container as (type, body) pairs."""
+    out, at = [], 0
+    while at + 8 <= len(data):
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        out.append((kind.decode("latin-1"), data[at + 8:at + size]))
+        at += size
+    return out
+
+
+def child(body, path):
+    for kind in path.split("/"):
+        body = dict(atoms(body))[kind]
+    return body
+
+
+def movie_tracks(movie):
+    """Handler, sample entry, sound rate, first data offset and sample count of each track."""
+    tracks = []
+    for kind, body in atoms(child(movie, "moov")):
+        if kind != "trak":
+            continue
+        handler = child(body, "mdia/hdlr")[8:12].decode()
+        stbl = child(body, "mdia/minf/stbl")
+        entry = child(stbl, "stsd")[8:]
+        entry_kind = entry[4:8].decode("latin-1")
+        rate = struct.unpack(">I", entry[32:36])[0] >> 16 if handler == "soun" else 0
+        offset = struct.unpack(">Q", child(stbl, "co64")[8:16])[0]
+        count = struct.unpack(">I", child(stbl, "stsz")[8:12])[0]
+        tracks.append((handler, entry_kind, rate, offset, count))
+    return tracks
 
 
 class CamcorderImportTest(ScriptHelpers, PrivateHome):
@@ -134,6 +215,34 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         self.start_with_camcorder()
         self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
         self.assert_imported(tape, NTSC, [f for f, _ in scenes])
+        self.quit()
+
+    def test_the_sound_is_split_where_its_sampling_rate_changes(self):
+        scenes = [(40, 48000), (45, 32000), (35, 48000)]
+        tape = self.tape(NTSC, scenes)
+        self.camcorder(tape)
+        self.start_with_camcorder()
+        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
+        video = self.assert_imported(tape, NTSC, [f for f, _ in scenes])
+        movies = resources(resource_fork(video["Path"]), b"moov")
+        self.assertEqual(len(movies), 1, "one movie in the resource fork")
+        tracks = movie_tracks(list(movies.values())[0])
+        offsets = [0, 40 * NTSC["frame"], 85 * NTSC["frame"]]
+        self.assertEqual([t for t in tracks if t[0] == "vide"],
+                         [("vide", "dvc ", 0, o, f) for o, (f, _) in zip(offsets, scenes)])
+        self.assertEqual([t for t in tracks if t[0] == "soun"],
+                         [("soun", "dvca", r, o, f) for o, (f, r) in zip(offsets, scenes)])
+        # Each segment's bytes, as a DV file of their own, carry that rate.
+        with open(video["Path"], "rb") as f:
+            data = f.read()
+        for offset, (frames, rate) in zip(offsets, scenes):
+            part = os.path.join(self.home, "part.dv")
+            with open(part, "wb") as out:
+                out.write(data[offset:offset + frames * NTSC["frame"]])
+            probed = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                     "stream=sample_rate", "-of", "default=nw=1:nk=1", part],
+                                    capture_output=True, text=True, timeout=PATIENCE, check=True).stdout
+            self.assertEqual(int(probed.strip()), rate)
         self.quit()
 
     def test_a_pal_tape_is_rewound_first_and_imported_whole(self):

@@ -6,6 +6,7 @@
 #include "src/assets/dv/FWDV_DeviceMonitor.h"
 #include "src/assets/dv/FWDV_FileStore.h"
 #include "src/assets/dv/FWDV_Reader.h"
+#include "src/assets/dv/SplitDV.h"
 #include "src/assets/model/KavorMediaAssetVideo.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -194,6 +195,7 @@ std::unique_ptr<KavorMediaAssetVideo> KavorMediaAssetCamera::RunConversion(CProg
     TFSSpec file;
     fSegments.clear();
     if (!ImportFromCamera(indicator, rewind, stopTest, stopArgument, frameCounts, file)) return nullptr;
+    if (fSegments.size() > 1) SplitDV(file, fSegments);
     return BuildVideoAsset(file, frameCounts);
 }
 
