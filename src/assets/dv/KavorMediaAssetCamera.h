@@ -7,6 +7,8 @@
 
 #include "src/assets/dv/FWDV_Camera.h"
 #include "src/assets/dv/SVideoSegment.h"
+#include "src/assets/dv/Z6CameraTransportButton.h"
+#include "carbon/hiview/HIView.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/files/TFSSpec.h"
@@ -17,6 +19,9 @@
 
 class CProgressIndicator;
 class FWDV_DeviceMonitor;
+class FWDV_VideoWidget;
+class FWDV_VirtualControlDialog;
+class Z6Picture;
 class KavorMediaAssetVideo;
 
 class KavorMediaAssetCamera : public KavorMediaAsset, public LPeriodical {
@@ -48,6 +53,37 @@ public:
     std::unique_ptr<KavorMediaAssetVideo> RunConversion(CProgressIndicator* indicator, bool rewind,
                                                         bool (*stopTest)(void*), void* stopArgument);
     std::unique_ptr<KavorMediaAssetVideo> ConvertToVideo(CProgressIndicator* indicator, bool manualStop);
+    // The import the user asks for from the cell: the settings sheet, then
+    // the import with the sheet's stop as the end of the tape; the video
+    // asset joins the disc and the camera asset leaves unless the user
+    // wants to import more. Failures are thrown for the cell to show.
+    void DoImport();
+    void DoEdit() { DoImport(); }
+    void DoPlay();
+    void DoFastForward();
+    void DoFastRewind();
+    void DoStop();
+    void DoFastForwardNow() { DoFastForward(); }
+    void DoFastRewindNow() { DoFastRewind(); }
+    // Called when the video tab goes and comes back: a standing tape lets
+    // go of the camcorder.
+    void Suspend();
+    void Resume();
+
+    // The camcorder cell of the asset table: its subviews by control id
+    // ('CamC' name, 'vPct' picture, 'cPly', 'cFFw', 'cFRw', 'cStp' buttons)
+    // are bound to the asset, and the preview starts. CellDisposed lets go.
+    void BindCamcorderCell(HIViewRef cellView);
+    void CellDisposed();
+    // A command of the camcorder cell ('cEdi', 'cImp', 'cPly', 'cFFw',
+    // 'cFRw', 'cStp', 'cFFI', 'cFRI'); the cell answers every command as
+    // handled, known or not.
+    OSStatus CamcorderCellCommand(UInt32 command);
+    // The live picture: 128 x 96 pixels, drawn while the tape plays.
+    CGImageRef GetCameraImage() const { return fCameraImage; }
+    FWDV_VideoWidget* GetVideoWidget() const { return fWidget.get(); }
+    bool IsLivePictureShown() const { return fDrawnFrameCount >= 0; }
+
     // Asks a running conversion with manual stop to end.
     void RequestStop() { fStopRequested = true; }
     bool IsConverting() const { return fConverting; }
@@ -74,6 +110,14 @@ private:
     std::unique_ptr<KavorMediaAssetVideo> BuildVideoAsset(const TFSSpec& file, const std::vector<SInt64>& counts);
     void Poll();
     static bool ManualImportPoll(void* self);
+    bool BeginControl();
+    void EndControl();
+    void CreateVideoWorld();
+    void CheckVideoMonitor();
+    void UpdateCameraImage();
+    void ShowPicture(CGImageRef image);
+    bool AskToImportMore();
+    void SetButtonsActive(bool active);
 
     static FWDV_DeviceMonitor* sMonitor;
     static KavorMediaAssetCamera* sPrimaryCamera;
@@ -97,4 +141,17 @@ private:
     bool fBusy = false;
     LXTimeStamp fNextPoll;
     std::vector<SVideoSegment> fSegments;
+    std::vector<UInt8> fVideoWorld;
+    CGImageRef fCameraImage = nullptr;
+    CGImageRef fIdlePicture = nullptr;
+    std::unique_ptr<FWDV_VideoWidget> fWidget;
+    std::unique_ptr<FWDV_VirtualControlDialog> fControl;
+    HIViewRef fPictureView = nullptr;
+    Z6CameraTransportButton fPlayButton{9};
+    Z6CameraTransportButton fFastForwardButton{12};
+    Z6CameraTransportButton fRewindButton{3};
+    Z6CameraTransportButton fStopButton{5};
+    long fLastFrameCount = 0;
+    long fDrawnFrameCount = -2;
+    LXTimeStamp fImageDeadline;
 };
