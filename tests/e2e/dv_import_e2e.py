@@ -213,7 +213,7 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(NTSC, scenes)
         self.camcorder(tape)
         self.start_with_camcorder()
-        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
+        self.run_ok("import-camera", "--no-rewind")
         self.assert_imported(tape, NTSC, [f for f, _ in scenes])
         self.quit()
 
@@ -222,7 +222,7 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(NTSC, scenes)
         self.camcorder(tape)
         self.start_with_camcorder()
-        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
+        self.run_ok("import-camera", "--no-rewind")
         video = self.assert_imported(tape, NTSC, [f for f, _ in scenes])
         movies = resources(resource_fork(video["Path"]), b"moov")
         self.assertEqual(len(movies), 1, "one movie in the resource fork")
@@ -250,7 +250,7 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(PAL, scenes)
         self.camcorder(tape, "position = 50")
         self.start_with_camcorder()
-        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:true")
+        self.run_ok("import-camera", "--rewind")
         self.assert_imported(tape, PAL, [30, 40])
         self.quit()
 
@@ -258,7 +258,7 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(PAL, [(100, 48000), (60, 48000)])
         self.camcorder(tape)
         self.start_with_camcorder()
-        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false", "Limt=long:5")
+        self.run_ok("import-camera", "--no-rewind", "--limit", "5")
         self.assert_imported(tape, PAL, [100, 25])
         self.quit()
 
@@ -266,12 +266,8 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(NTSC, [(40, 48000), (40, 48000)])
         self.camcorder(tape, "fault = unplug after 60")
         self.start_with_camcorder()
-        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
-        # The last frame before the unplug may still be on its way when the
-        # import learns of it; every frame kept is the tape's.
-        kept = os.path.getsize(self.assets()[0]["Path"]) // NTSC["frame"]
-        self.assertIn(kept, (59, 60))
-        self.assert_imported(tape, NTSC, [40, kept - 40])
+        self.run_ok("import-camera", "--no-rewind")
+        self.assert_imported(tape, NTSC, [40, 20])
         err = self.quit()
         self.assertIn("The camcorder went away during the import. What it sent until then was kept.", err)
 
@@ -279,7 +275,7 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(NTSC, [(40, 48000)])
         self.camcorder(tape, "fault = rejected c3 75")
         self.start_with_camcorder()
-        run = self.kavorctl("send", "ZAv3", "DVim", "Rwnd=bool:false")
+        run = self.kavorctl("import-camera", "--no-rewind")
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("The camcorder refused a tape command.", run.stderr)
         self.assertEqual([a["kind"] for a in self.assets()], ["camcorder"], "the camera asset stays")
@@ -292,7 +288,7 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         tape = self.tape(NTSC, [(40, 48000), (40, 48000)])
         self.camcorder(tape, "fault = tape ends after 55")
         self.start_with_camcorder()
-        self.run_ok("send", "ZAv3", "DVim", "Rwnd=bool:false")
+        self.run_ok("import-camera", "--no-rewind")
         self.assert_imported(tape, NTSC, [40, 15])
         self.quit()
 

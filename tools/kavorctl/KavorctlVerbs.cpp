@@ -6,6 +6,8 @@
 #include "appleevents/AppleEvents.h"
 #include "appleevents/MessageFileURL.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The program's signature: an address that is never this tool itself.
@@ -15,7 +17,8 @@ constexpr FourCharCode kDiscProperty = 'cDsc';
 
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
                               "eject",         "tray",        "mount", "compare",    "request-blank",
-                              "end-session",   "open",        "quit",  "cancel",     "save"};
+                              "end-session",   "open",        "quit",  "cancel",     "save",
+                              "import-camera"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -88,6 +91,9 @@ std::string KavorctlVerbs::Usage() {
            "  cancel                             end a wait for a disc, or stop a write or image save\n"
            "  mount IMAGE | compare A B | open FILE...\n"
            "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
+           "  import-camera [--rewind|--no-rewind] [--limit SECONDS]\n"
+           "                                     import the connected camcorder's tape as a video item\n"
+           "                                     (waits for the end; --limit: at most that long)\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
            "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
            "(2 for a command line it cannot read).\n";
@@ -216,6 +222,25 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
             AEPutPtr(&list, 0, typeFileURL, url.data(), Size(url.size()));
         }
         Put(event, keyDirectObject, &list);
+        return true;
+    }
+    if (verb == "import-camera") {
+        Flags flags;
+        if (!ReadFlags(words, {"--rewind", "--no-rewind"}, {"--limit"}, flags, error)) return false;
+        if (!flags.operands.empty()) return error = "import-camera takes no operands", false;
+        NewEvent(kSuite, 'DVim', event);
+        for (const std::string& flag : flags.set) {
+            Boolean rewind = flag == "--rewind";
+            AEPutParamPtr(event, 'Rwnd', typeBoolean, &rewind, sizeof rewind);
+        }
+        if (const std::string* limit = Value(flags, "--limit")) {
+            char* end = nullptr;
+            long seconds = std::strtol(limit->c_str(), &end, 10);
+            if (limit->empty() || *end || seconds < 0 || seconds > 0x7FFFFFFF)
+                return error = "--limit takes a number of seconds", false;
+            SInt32 value = SInt32(seconds);
+            AEPutParamPtr(event, 'Limt', typeSInt32, &value, sizeof value);
+        }
         return true;
     }
     if (verb == "quit") {

@@ -105,6 +105,8 @@ TRackPtr<FWDV_StoreArray> FWDV_SequenceImporter::GetOutput() {
 }
 
 void FWDV_SequenceImporter::IdleLoop() {
+    // Frames that came before the camcorder went away are taken in first.
+    if (fReader.DeviceGone()) fReader.SpendTime(EventRecord{});
     bool poll = false;
     {
         std::lock_guard<std::recursive_mutex> lock(fLock);
