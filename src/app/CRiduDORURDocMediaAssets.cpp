@@ -30,11 +30,12 @@ void CRiduDORURDoc::MediaAssetDetected(KavorMediaAsset* asset) {
 
 void CRiduDORURDoc::MediaAssetDisappeared(KavorMediaAsset* asset) {
     // An appearance still waiting is simply forgotten: the asset came and
-    // went while nobody could see it.
+    // went while nobody could see it, and nothing else holds it.
     MediaAssetTodoEntry appeared{asset, MediaAssetTodoEntry::kAppeared};
     long pending = fMediaAssetTodo->Search(&appeared, CompareMediaAssetTodoEntries);
     if (pending > 0) {
         fMediaAssetTodo->DeleteItem(pending);
+        delete asset;
         return;
     }
     MediaAssetTodoEntry gone{asset, MediaAssetTodoEntry::kDisappeared};
