@@ -38,10 +38,12 @@ constexpr SInt64 kPlayingPictureMillis = 1500, kPausedPictureMillis = 2000;
 constexpr short kMoreItem = 19;
 const char* const kIdlePictureName = "Z6Camcorder.png";
 
-// The sheet's stop button ends an import that the user began.
+// The asset and its device are busy while an import runs. The device is
+// looked up again at the end: it may have gone (and been deleted) or come
+// back meanwhile.
 class StBusy {
 public:
-    StBusy(bool& flag, FWDV_Camera* camera) : fFlag(flag), fWas(flag), fCamera(camera) {
+    StBusy(bool& flag, FWDV_Camera*& camera) : fFlag(flag), fWas(flag), fCamera(camera) {
         fFlag = true;
         if (fCamera) fCamera->SetIsBusy(true);
     }
@@ -55,7 +57,7 @@ public:
 private:
     bool& fFlag;
     bool fWas;
-    FWDV_Camera* fCamera;
+    FWDV_Camera*& fCamera;
 };
 
 const char* const kEndedEarlyText =

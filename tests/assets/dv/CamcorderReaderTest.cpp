@@ -122,10 +122,12 @@ TEST_F(CamcorderReader, AReceiverThatDeclinesEndsTheReading) {
     ASSERT_EQ(reader.StartReading(), 0);
     ASSERT_EQ(reader.AVCCommand(0xC3, 0x75, true, 0, nullptr, nullptr, false), 0);
     ASSERT_TRUE(Pump(reader, [&] { return !reader.IsReading(); }));
-    Pump(reader, [] { return false; }, 0);
+    reader.SpendTime(EventRecord{});
+    const size_t received = collector.frames.size();
+    EXPECT_GE(received, 3u);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     reader.SpendTime(EventRecord{});
-    EXPECT_LE(collector.frames.size(), 4u) << "no further read after the refusal";
+    EXPECT_EQ(collector.frames.size(), received) << "no further read after the refusal";
     EXPECT_EQ(reader.StopReading(), 0);
 }
 
