@@ -159,8 +159,16 @@ void FWDV_Reader::NotifyStatic(void* refCon, UInt32 deviceID, UInt32 event) {
     static_cast<FWDV_Reader*>(refCon)->Notify(deviceID, event);
 }
 
+// A notice that cannot have the lock within 2 seconds is dropped. The wait is
+// a run of tries: a timed lock of a recursive mutex is not seen by the
+// thread checker's interceptors.
 void FWDV_Reader::Notify(UInt32 deviceID, UInt32 event) {
-    std::unique_lock<std::recursive_timed_mutex> lock(fLock, std::chrono::seconds(2));
+    std::unique_lock<std::recursive_timed_mutex> lock(fLock, std::try_to_lock);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!lock.owns_lock() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
     if (!lock.owns_lock() || !fOpen || deviceID != fDeviceID) return;
     if (event == kFWDeviceRemoved || event == kFWDeviceChanged || event == kFWReadDisabled) fDeviceGone = true;
     if (event == kFWFrameDropped) ++fDropped;
