@@ -321,6 +321,9 @@ BUTTONS = [
     Button("Z6Pause", 28, 22, "rounded", glyph_pause),
     Button("Z6Forward", 28, 22, "rounded", glyph_forward),
     Button("Z6Stop", 28, 22, "rounded", glyph_stop),
+    # The camcorder cell's wind buttons.
+    Button("Z6FR", 28, 22, "rounded", glyph_rewind),
+    Button("Z6FF", 28, 22, "rounded", glyph_forward),
     Button("Z6NewFolder", 32, 26, "rounded", glyph_folder),
     Button("Z6Add", 32, 26, "rounded", glyph_plus),
     Button("Z6Remove", 32, 26, "rounded", glyph_minus),
@@ -668,6 +671,30 @@ def write_gauge_and_drawer(folder):
     drawer_caption().save(folder, "Z6DrawerCaption.png")
 
 
+def write_camcorder(folder):
+    """The camcorder cell's picture while the tape stands: a camcorder on black."""
+    pic = Picture(128, 96)
+    cr = pic.cr
+    cr.set_source_rgb(0, 0, 0)
+    cr.paint()
+    cr.set_source(vertical_gradient(30, 70, (0.75, 0.77, 0.8), (0.45, 0.47, 0.5)))
+    rounded_rect(cr, 30, 32, 52, 34, 6)
+    cr.fill()
+    cr.move_to(82, 40)
+    cr.line_to(104, 30)
+    cr.line_to(104, 68)
+    cr.line_to(82, 58)
+    cr.close_path()
+    cr.fill()
+    cr.set_source_rgb(0.15, 0.15, 0.18)
+    cr.arc(50, 49, 9, 0, 2 * math.pi)
+    cr.fill()
+    cr.set_source_rgb(0.85, 0.2, 0.2)
+    cr.arc(74, 38, 2.5, 0, 2 * math.pi)
+    cr.fill()
+    pic.save(folder, "Z6Camcorder.png")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "images")
@@ -680,6 +707,7 @@ def main():
     write_logo(folder)
     write_tabs(folder)
     write_gauge_and_drawer(folder)
+    write_camcorder(folder)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,9 @@
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/MediaAssetTodo.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/assets/dv/KavorMediaAssetCamera.h"
+#include "src/assets/model/KavorMediaAssetList.h"
+#include "src/disc/kinds/CVideoDisc.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 
@@ -27,11 +30,12 @@ void CRiduDORURDoc::MediaAssetDetected(KavorMediaAsset* asset) {
 
 void CRiduDORURDoc::MediaAssetDisappeared(KavorMediaAsset* asset) {
     // An appearance still waiting is simply forgotten: the asset came and
-    // went while nobody could see it.
+    // went while nobody could see it, and nothing else holds it.
     MediaAssetTodoEntry appeared{asset, MediaAssetTodoEntry::kAppeared};
     long pending = fMediaAssetTodo->Search(&appeared, CompareMediaAssetTodoEntries);
     if (pending > 0) {
         fMediaAssetTodo->DeleteItem(pending);
+        delete asset;
         return;
     }
     MediaAssetTodoEntry gone{asset, MediaAssetTodoEntry::kDisappeared};
@@ -39,6 +43,44 @@ void CRiduDORURDoc::MediaAssetDisappeared(KavorMediaAsset* asset) {
     if (!IsWriting()) HandleMediaAssetTodos();
 }
 
-// The video disc and its asset list are not part of this build: the entries
-// stay in the list and the request is refused.
-void CRiduDORURDoc::HandleMediaAssetTodos() { Fail(paramErr); }
+namespace {
+
+long PositionOf(KavorMediaAssetList& list, KavorMediaAsset* asset) {
+    for (long i = 1; i <= list.GetNumberOfAssets(); ++i)
+        if (list.GetNthAsset(i) == asset) return i;
+    return 0;
+}
+
+} // namespace
+
+// Appearances go to the end of the video disc's list; a disappearance takes
+// the asset out and deletes it.
+void CRiduDORURDoc::HandleMediaAssetTodos() {
+    auto* video = dynamic_cast<CVideoDisc*>(GetDiscForType(kVideoDiscType));
+    KavorMediaAssetList* list = video ? video->GetAssets() : nullptr;
+    if (!list) Fail(paramErr);
+    while (fMediaAssetTodo->GetNumItems() > 0) {
+        MediaAssetTodoEntry entry{};
+        fMediaAssetTodo->GetArrayItem(&entry, 1);
+        fMediaAssetTodo->DeleteItem(1);
+        long at = PositionOf(*list, entry.asset);
+        if (entry.kind == MediaAssetTodoEntry::kAppeared) {
+            if (!at) video->InsertAsset(entry.asset, list->GetNumberOfAssets() + 1);
+        } else if (at) {
+            list->DisposeAsset(at);
+        } else {
+            delete entry.asset;
+        }
+    }
+}
+
+void CRiduDORURDoc::StartCameraMonitoring() {
+    KavorMediaAssetCamera::SetAnnouncers(
+        [](KavorMediaAsset* asset) {
+            if (gDoc) gDoc->MediaAssetDetected(asset);
+        },
+        [](KavorMediaAsset* asset) {
+            if (gDoc) gDoc->MediaAssetDisappeared(asset);
+        });
+    KavorMediaAssetCamera::StartMonitoring();
+}

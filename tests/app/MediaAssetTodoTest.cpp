@@ -1,8 +1,12 @@
 // The document's to-do list of media assets: entries keep the whole asset
 // pointer and kind, the search finds only the same asset and kind, reports
-// wait while a write runs or documents open, and an appearance that goes
-// again before it was handled leaves nothing behind.
+// wait while a write runs or documents open, an appearance that goes again
+// before it was handled leaves nothing behind, and working the list off
+// fills and empties the video disc.
 #include "src/app/MediaAssetTodo.h"
+#include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetVideo.h"
+#include "src/disc/kinds/CVideoDisc.h"
 
 #include "src/foundation/collections/CArray.h"
 #include "tests/support/DocumentFixture.h"
@@ -78,39 +82,55 @@ Entries EntriesOf(CRiduDORURDoc& document) {
 
 TEST(MediaAssetTodo, DuringAWriteReportsWaitAndAnAssetThatCameAndWentLeavesNoTrace) {
     WritingDocument document;
-    KavorMediaAsset* camera = Asset(0x10);
+    KavorMediaAsset* camera = new KavorMediaAssetVideo;
     KavorMediaAsset* other = Asset(0x20);
     document.MediaAssetDetected(camera);
     document.MediaAssetDisappeared(other);
     EXPECT_EQ(EntriesOf(document), (Entries{{camera, 0}, {other, 1}}));
+    // The asset goes with its report (the sanitizer build sees a leak).
     document.MediaAssetDisappeared(camera);
     EXPECT_EQ(EntriesOf(document), (Entries{{other, 1}}));
+    document.GetMediaAssetTodo()->DeleteItem(1);
 }
 
-// The video disc and its assets are not in this program: working the list
-// off is refused, and the reports stay.
-TEST(MediaAssetTodo, WorkingTheListOffIsRefusedWhileThereIsNoVideoDisc) {
+// Once nothing holds them back, appearances join the video disc's list and
+// disappearances take their asset out of it and delete it.
+TEST(MediaAssetTodo, WorkingTheListOffFillsAndEmptiesTheVideoDisc) {
     WritingDocument document;
+    auto* first = new KavorMediaAssetVideo;
+    auto* second = new KavorMediaAssetVideo;
+    document.MediaAssetDetected(first);
+    document.MediaAssetDetected(second);
     document.writing = false;
-    KavorMediaAsset* camera = Asset(0x10);
-    EXPECT_EQ(CodeOf([&] { document.MediaAssetDisappeared(camera); }), paramErr);
-    EXPECT_EQ(CodeOf([&] { document.HandleMediaAssetTodos(); }), paramErr);
-    EXPECT_EQ(EntriesOf(document), (Entries{{camera, 1}}));
+    document.HandleMediaAssetTodos();
+    auto* video = dynamic_cast<CVideoDisc*>(document.GetDiscForType(CVideoDisc::kVideoDiscType));
+    ASSERT_NE(video, nullptr);
+    KavorMediaAssetList* list = video->GetAssets();
+    ASSERT_EQ(list->GetNumberOfAssets(), 2);
+    EXPECT_EQ(list->GetNthAsset(1), first);
+    document.MediaAssetDisappeared(first);
+    ASSERT_EQ(list->GetNumberOfAssets(), 1);
+    EXPECT_EQ(list->GetNthAsset(1), second);
+    EXPECT_TRUE(EntriesOf(document).empty());
 }
 
-TEST_F(DocumentTest, AnAssetThatAppearsWhileDocumentsOpenWaitsAndLaterAsksForTheVideoDisc) {
+TEST_F(DocumentTest, AnAssetThatAppearsWhileDocumentsOpenWaitsUntilTheyAreOpen) {
     CRiduDORURDoc& document = StartWithDocument();
     auto* application = dynamic_cast<CRiduDORURApp*>(gApplication);
     ASSERT_NE(application, nullptr);
     application->SetOpeningDocuments(true);
-    KavorMediaAsset* camera = Asset(0x10);
+    KavorMediaAsset* camera = new KavorMediaAssetVideo;
     EXPECT_EQ(CodeOf([&] { document.MediaAssetDetected(camera); }), 0);
     application->SetOpeningDocuments(false);
     EXPECT_EQ(EntriesOf(document), (Entries{{camera, 0}}));
-    // Once nothing holds it back, a new asset asks for the video disc type;
-    // taking camcorder assets into it is refused still.
-    EXPECT_EQ(CodeOf([&] { document.MediaAssetDetected(Asset(0x20)); }), paramErr);
+    // Once nothing holds it back, a new asset brings the video disc type
+    // forward and both assets join its list.
+    KavorMediaAsset* later = new KavorMediaAssetVideo;
+    EXPECT_EQ(CodeOf([&] { document.MediaAssetDetected(later); }), 0);
     EXPECT_EQ(document.GetDiscType(), 18);
+    auto* video = dynamic_cast<CVideoDisc*>(document.GetDiscForType(CVideoDisc::kVideoDiscType));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetAssets()->GetNumberOfAssets(), 2);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "appleevents/AppleEvents.h"
 #include "appleevents/MessageFileURL.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The program's signature: an address that is never this tool itself.
@@ -18,7 +20,8 @@ constexpr FourCharCode kDiscProperty = 'cDsc';
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
                               "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
                               "end-session",   "open",        "quit",  "cancel",     "save",
-                              "extract-mpeg",  "tattoo",      "labels"};
+                              "extract-mpeg",  "tattoo",      "labels",
+                              "import-camera"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -100,6 +103,9 @@ std::string KavorctlVerbs::Usage() {
            "                                     (--folder makes DIR the label folder) or a picture\n"
            "  labels [--folder DIR]              the labels of the label folder, one a line\n"
            "  quit [--saving yes|no|ask]         quit; the document is not saved unless --saving says so\n"
+           "  import-camera [--rewind|--no-rewind] [--limit SECONDS]\n"
+           "                                     import the connected camcorder's tape as a video item\n"
+           "                                     (waits for the end; --limit: at most that long)\n"
            "  send CLASS ID [KEY=TYPE:VALUE...]  any event (TYPE: enum, type, furl, text, long, bool)\n"
            "Exits 0 on success; otherwise prints the error number and text on stderr and exits 1\n"
            "(2 for a command line it cannot read).\n";
@@ -283,6 +289,25 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
             AEPutPtr(&list, 0, typeFileURL, url.data(), Size(url.size()));
         }
         Put(event, keyDirectObject, &list);
+        return true;
+    }
+    if (verb == "import-camera") {
+        Flags flags;
+        if (!ReadFlags(words, {"--rewind", "--no-rewind"}, {"--limit"}, flags, error)) return false;
+        if (!flags.operands.empty()) return error = "import-camera takes no operands", false;
+        NewEvent(kSuite, 'DVim', event);
+        for (const std::string& flag : flags.set) {
+            Boolean rewind = flag == "--rewind";
+            AEPutParamPtr(event, 'Rwnd', typeBoolean, &rewind, sizeof rewind);
+        }
+        if (const std::string* limit = Value(flags, "--limit")) {
+            char* end = nullptr;
+            long seconds = std::strtol(limit->c_str(), &end, 10);
+            if (limit->empty() || *end || seconds < 0 || seconds > 0x7FFFFFFF)
+                return error = "--limit takes a number of seconds", false;
+            SInt32 value = SInt32(seconds);
+            AEPutParamPtr(event, 'Limt', typeSInt32, &value, sizeof value);
+        }
         return true;
     }
     if (verb == "quit") {

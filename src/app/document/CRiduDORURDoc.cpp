@@ -209,6 +209,7 @@ void CRiduDORURDoc::IRiduDORURDoc(CApplication* owner, bool printable) {
     long sleep = 0;
     Dawdle(&sleep);
     StartRepeating();
+    StartCameraMonitoring();
 }
 
 // A preferred type that cannot be shown (its disc or controller is not in

@@ -267,6 +267,8 @@ public:
     void MediaAssetDetected(KavorMediaAsset* asset);
     void MediaAssetDisappeared(KavorMediaAsset* asset);
     void HandleMediaAssetTodos();
+    // Camcorders on FireWire come and go as camera assets of the video disc.
+    void StartCameraMonitoring();
     CArray* GetMediaAssetTodo() const { return fMediaAssetTodo; }
 
     // --- Scripting: the disc's scripting object, made with the document and

@@ -9,6 +9,7 @@
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/document/StAcquireDeviceWithMessage.h"
 #include "src/video/vcd/UMPEGExtractor.h"
+#include "src/app/scripting/CCameraImportAE.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/app/scripting/UConvertEvent.h"
@@ -144,6 +145,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
         case 'Dgdl':
             SetHotPlugPending();
             return;
+        case CCameraImportAE::kImportEvent:
+            return CCameraImportAE::ImportTape(event);
         case 'Ejct':
             FailWithoutRecorder();
             return DoCommand(kEjectCommand);

@@ -3,12 +3,14 @@
 #include "base/MacErrors.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetMovie.h"
 #include "src/disc/kinds/CVideoDisc.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/framework/scripting/CAppleEventObject.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -54,6 +56,17 @@ void PutFileFacts(AERecord* record, const CFileInfo& info) {
     PutText(record, 'Path', TCFString(info.GetFSSpec().GetPosixPath().c_str(), kCFStringEncodingUTF8));
 }
 
+// The chapter marks of a movie, as 90 kHz times separated by commas; only
+// where there are any.
+void PutChapters(AERecord* record, KavorMediaAsset& asset) {
+    auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset);
+    if (!movie || movie->GetSceneIndexCount() == 0) return;
+    std::string times;
+    for (long i = 0; i < movie->GetSceneIndexCount(); ++i)
+        times += (i ? "," : "") + std::to_string(movie->GetSceneIndexTime(i));
+    PutText(record, 'Chap', TCFString(times.c_str()));
+}
+
 void MakeRecord(KavorMediaAsset& asset, AEDesc* record) {
     AECreateList(nullptr, 0, true, record);
     PutText(record, 'kind', TCFString(KindText(asset)));
@@ -62,6 +75,7 @@ void MakeRecord(KavorMediaAsset& asset, AEDesc* record) {
     PutText(record, 'Dsc2', asset.GetAssetDescription(3));
     PutLong(record, 'Itms', asset.GetNumberOfItems());
     if (const CFileInfo* info = asset.GetFileInfo()) PutFileFacts(record, *info);
+    PutChapters(record, asset);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "base/MacErrors.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/assets/model/KavorMediaAsset.h"
+#include "src/assets/dv/KavorMediaAssetCamera.h"
 #include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetVideo.h"
 #include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/disc/tracks/CXATrack.h"
 #include "src/foundation/core/LException.h"
@@ -271,4 +273,20 @@ void CVideoDisc::DoneWriting() {
         fSavedAssetTrack = nullptr;
     }
     UEncodedItems::Clear();
+}
+
+void CVideoDisc::ImportMedia(CProgressIndicator* indicator) {
+    KavorMediaAssetList* assets = GetAssets();
+    if (!assets) return;
+    for (long i = 1; i <= assets->GetNumberOfAssets(); ++i) {
+        auto* camera = dynamic_cast<KavorMediaAssetCamera*>(assets->GetNthAsset(i));
+        if (!camera) continue;
+        std::unique_ptr<KavorMediaAssetVideo> video = camera->ConvertToVideo(indicator, false);
+        assets->DisposeAsset(i);
+        if (video) {
+            InsertAsset(video.release(), i);
+        } else {
+            --i;
+        }
+    }
 }

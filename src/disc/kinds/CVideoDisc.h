@@ -34,6 +34,8 @@ public:
     void DoneWriting() override;
     Boolean IsEmpty() override;
     long CalcDiscSize(bool withGaps, bool forNewSession) override;
+    // Camera assets become the video assets of their tapes, in place.
+    void ImportMedia(CProgressIndicator* indicator) override;
 
     void InsertAsset(KavorMediaAsset* asset, long position);
     bool IsDVD();

@@ -1,0 +1,48 @@
+#include "src/assets/dv/TCamcorderAssetCell.h"
+
+#include "src/assets/dv/KavorMediaAssetCamera.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
+#include "src/hiview/views/TViewRegistrar.h"
+
+void TCamcorderAssetCell::Register() {
+    static const OSStatus status = RegisterTViewPlusClass(TViewRegistrar<TCamcorderAssetCell>::ClassID(),
+                                                          TViewRegistrar<TCamcorderAssetCell>::Construct);
+    (void)status;
+}
+
+TCamcorderAssetCell::~TCamcorderAssetCell() {
+    auto* asset = static_cast<KavorMediaAsset*>(GetCellData());
+    if (auto* camera = dynamic_cast<KavorMediaAssetCamera*>(asset)) camera->CellDisposed();
+}
+
+KavorMediaAssetCamera* TCamcorderAssetCell::GetCameraAsset() {
+    auto* camera = dynamic_cast<KavorMediaAssetCamera*>(static_cast<KavorMediaAsset*>(GetCellData()));
+    if (!camera) LException::Throw(kNilObjectErr);
+    return camera;
+}
+
+void TCamcorderAssetCell::BindSubviews() {
+    TTableViewCell::BindSubviews();
+    UpdateCell();
+}
+
+void TCamcorderAssetCell::UpdateCell() {
+    auto* camera = dynamic_cast<KavorMediaAssetCamera*>(static_cast<KavorMediaAsset*>(GetCellData()));
+    if (camera) camera->BindCamcorderCell(GetViewRef());
+}
+
+OSStatus TCamcorderAssetCell::ProcessCommand(const HICommand& command) {
+    try {
+        GetCameraAsset()->CamcorderCellCommand(command.commandID);
+    } catch (const LException& e) {
+        ErrorAlert(e);
+    }
+    return noErr;
+}
+
+void TCamcorderAssetCell::DoImport() { GetCameraAsset()->CamcorderCellCommand('cImp'); }
+void TCamcorderAssetCell::DoPlay() { GetCameraAsset()->DoPlay(); }
+void TCamcorderAssetCell::DoFastForward() { GetCameraAsset()->DoFastForward(); }
+void TCamcorderAssetCell::DoFastRewind() { GetCameraAsset()->DoFastRewind(); }
+void TCamcorderAssetCell::DoStop() { GetCameraAsset()->DoStop(); }

@@ -1,0 +1,31 @@
+// The asset table's row of a camera asset: the camcorder's name, its live
+// picture, the transport buttons and the import button. Every command that
+// reaches the cell is answered as handled, also one it does not know.
+#pragma once
+
+#include "src/hiview/tables/TTableViewCell.h"
+
+class KavorMediaAssetCamera;
+
+class TCamcorderAssetCell : public TTableViewCell {
+public:
+    static constexpr const char* kClassID = "com.melvo.kavor.TCamcorderAssetCell";
+    static constexpr OSType kKindSignature = 'Melv';
+    static constexpr OSType kKindCode = 'TCmC';
+
+    explicit TCamcorderAssetCell(HIViewRef view) : TTableViewCell(view) {}
+    ~TCamcorderAssetCell() override;
+    static void Register();
+
+    void BindSubviews() override;
+    void UpdateCell() override;
+    OSStatus ProcessCommand(const HICommand& command) override;
+    // Throws 'nilP' when the cell's data is no camera asset.
+    KavorMediaAssetCamera* GetCameraAsset();
+
+    void DoImport();
+    void DoPlay();
+    void DoFastForward();
+    void DoFastRewind();
+    void DoStop();
+};
