@@ -1,5 +1,7 @@
 #include "src/builders/iso/CISOBuilder.h"
 
+#include "files/catalog/FSTreePass.h"
+
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/foundation/collections/CArray.h"
@@ -16,6 +18,9 @@ OSErr CISOBuilder::Verify(CArray& missing, CProgressIndicator* progress, UInt32 
     if (!fPrivate->fRoot) return noErr;
     CISODir* d = FindDir(dir, true);
     if (!d) return paramErr;
+    // Each file is looked at once: its folder's names answer whether it has
+    // a partner, and the lookup's answer serves the catalog information.
+    FSTreePass pass;
     if (recursive)
         d->VerifyAll(missing, progress);
     else
