@@ -7,7 +7,7 @@ namespace {
 thread_local FSTreePass* tCurrent = nullptr;
 }
 
-FSTreePass::FSTreePass() : fOuter(tCurrent) { tCurrent = this; }
+FSTreePass::FSTreePass(Keep keep) : fOuter(tCurrent), fKeepItems(keep == kNamesAndItems) { tCurrent = this; }
 
 FSTreePass::~FSTreePass() { tCurrent = fOuter; }
 
@@ -44,7 +44,7 @@ bool FSTreePass::Lacks(const std::string& folder, const std::string& name) {
 
 bool FSTreePass::Recall(const std::string& path, FSStat& st) {
     FSTreePass* pass = tCurrent;
-    if (!pass) return false;
+    if (!pass || !pass->fKeepItems) return false;
     for (const Item& item : pass->fItems) {
         if (item.path.empty() || item.path != path) continue;
         st = item.st;
@@ -55,7 +55,7 @@ bool FSTreePass::Recall(const std::string& path, FSStat& st) {
 
 void FSTreePass::Remember(const std::string& path, const FSStat& st) {
     FSTreePass* pass = tCurrent;
-    if (!pass) return;
+    if (!pass || !pass->fKeepItems) return;
     Item& item = pass->fItems[pass->fNextItem];
     pass->fNextItem = (pass->fNextItem + 1) % kItems;
     item.path = path;

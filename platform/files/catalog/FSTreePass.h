@@ -9,7 +9,9 @@
 // itself forgets what was kept.
 //
 // Only the last few folders and items are kept, so a pass over a tree of any
-// size holds a few folders' names at most.
+// size holds a few folders' names at most. A pass that must see each item as
+// it is at every look (one that compares a file before and after copying it)
+// keeps the folders' names only.
 #pragma once
 
 #include "files/catalog/FSStat.h"
@@ -20,7 +22,8 @@
 
 class FSTreePass {
 public:
-    FSTreePass();
+    enum Keep { kNamesAndItems, kNamesOnly };
+    explicit FSTreePass(Keep keep = kNamesAndItems);
     ~FSTreePass();
     FSTreePass(const FSTreePass&) = delete;
     FSTreePass& operator=(const FSTreePass&) = delete;
@@ -54,6 +57,7 @@ private:
     void Drop(bool names);
 
     FSTreePass* fOuter;
+    bool fKeepItems;
     std::array<Folder, kFolders> fFolders;
     size_t fNextFolder = 0;
     std::array<Item, kItems> fItems;

@@ -77,4 +77,13 @@ TEST_F(TreePassTest, ShortFormsGiveWayToANewRealName) {
     EXPECT_EQ(FSCompareFSRefs(&found, &made), noErr);
 }
 
+// A pass that keeps names only sees a file changed behind its back at once.
+TEST_F(TreePassTest, ANamesOnlyPassAsksForTheItemEveryTime) {
+    WriteFile("file", "data");
+    FSTreePass pass(FSTreePass::kNamesOnly);
+    EXPECT_EQ(InfoOf(Ref("file")).dataLogicalSize, 4u);
+    WriteFile("file", "longer data");
+    EXPECT_EQ(InfoOf(Ref("file")).dataLogicalSize, 11u);
+}
+
 } // namespace
