@@ -8,12 +8,20 @@
 # quit included), the ratios, the program's context switches per file (all
 # its threads, from its resource usage), its peak memory per file and the
 # image sizes.
-# Usage: bench/main-job.sh [--big] [BUILD_DIR]
+# Usage: bench/main-job.sh [--big] [--against OTHER_BUILD_DIR] [BUILD_DIR]
 #   trees: 20000 files of 104 MB and 100000 files of 80 MB, on tmpfs; --big
 #   adds 2000 files of 2000 MB on disk ($TMPDIR or /tmp; needs 5 GB free).
+#   --against: the main job of another build (an older commit's, say) runs
+#   too, turn about with this one's, so that both see the same load.
 set -euo pipefail
-big=0
-[[ ${1:-} == --big ]] && { big=1; shift; }
+big=0 against=""
+while [[ ${1:-} == --* ]]; do
+  case "$1" in
+    --big) big=1 ;;
+    --against) against=$(realpath "$2"); shift ;;
+  esac
+  shift
+done
 build=$(realpath "${1:-build}")
 bench=$(cd "$(dirname "$0")" && pwd)
 kavor="$build/bin/kavor"
@@ -24,8 +32,9 @@ hfsmaker="$build/tests/builders/hybrid/kavor_hfsmaker"
 # folders, waits for its first answer, makes and saves the disc. Leaves the
 # save's seconds in $job/save, the whole job's in $job/all, and the program's
 # "elapsed peak-KiB involuntary voluntary" in $job/usage.
-main_job() { # tree image job-folder
+main_job() { # tree image job-folder [build]
   local tree=$1 image=$2 job=$3 pid start saved
+  local kavor="${4:-$build}/bin/kavor" kavorctl="${4:-$build}/bin/kavorctl"
   rm -rf "$job" && mkdir -p "$job/runtime" "$job/config" && chmod 700 "$job/runtime"
   export XDG_RUNTIME_DIR="$job/runtime" XDG_CONFIG_HOME="$job/config"
   start=$(date +%s.%N)
@@ -54,9 +63,14 @@ one_tree() { # files total-MB place
   (
     source "$bench/common.sh"
     image="$work/out.iso"
-    : > "$work/saves" && : > "$work/alls" && : > "$work/switches"
+    : > "$work/saves" && : > "$work/alls" && : > "$work/switches" && : > "$work/other"
     peak=0
     for ((run = 0; run < runs; ++run)); do
+      if [[ -n $against ]]; then
+        rm -f "$image"
+        main_job "$work/tree" "$image" "$work/job" "$against"
+        cat "$work/job/save" >> "$work/other"
+      fi
       rm -f "$image"
       main_job "$work/tree" "$image" "$work/job"
       cat "$work/job/save" >> "$work/saves"
@@ -88,6 +102,11 @@ one_tree() { # files total-MB place
     echo "  main job: save-image ${save_s}s (start to quit ${all_s}s)  builder alone: ${builder_s}s" \
       " xorriso -J -hfsplus: ${xorriso_s}s  genisoimage -J: ${genisoimage_s}s"
     echo "  save-image speed vs xorriso hybrid:  $(ratio "$xorriso_s" "$save_s")x (goal 1.5)"
+    if [[ -n $against ]]; then
+      other_s=$(median < "$work/other")
+      echo "  the other build's save-image:        ${other_s}s, $(ratio "$xorriso_s" "$other_s")x xorriso;" \
+        "this build $(ratio "$other_s" "$save_s")x as fast"
+    fi
     echo "  save-image speed vs genisoimage -J:  $(ratio "$genisoimage_s" "$save_s")x"
     echo "  save-image time / builder's time:    $(ratio "$save_s" "$builder_s") (goal at most 1.3)"
     echo "  context switches per file:           $(ratio "$((switches - empty_switches))" "$files")" \

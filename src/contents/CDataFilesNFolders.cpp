@@ -187,7 +187,9 @@ void CDataFilesNFolders::GetDescription(TCFString& name, TCFString& size, TCFStr
 // here. The volume is then laid out for the session the recorder will
 // write next; a recorder that cannot tell leaves the start the builder had.
 void CDataFilesNFolders::PrepareToWrite(CProgressIndicator*) {
-    if (!CVerifier::VerifyISOBuilder(fBuilder)) throw LException(kWriteStopped);
+    // A check stopped half-way (a cancel, the program's end) stops the write:
+    // the files it did not reach may be gone.
+    if (!CVerifier::VerifyISOBuilder(fBuilder) || fBuilder->CheckWasStopped()) throw LException(kWriteStopped);
     if (gDesktop) gDesktop->UpdateWindows();
     StSpinCursor busy;
     long address = 0;

@@ -155,24 +155,11 @@ TEST_F(ISOContentDriveLessTest, ABarcodeOfTwelveCharactersIsWrittenIntoThePrimar
         ASSERT_EQ(CDiscWriteThread::WriteDisc(&disc, options), 0) << c.barcode;
         ASSERT_TRUE(NoThreadLeft());
         // The track's sectors carry a subheader before the volume's 2048
-        // bytes.
-        std::ofstream image(Path("barcode.iso"), std::ios::binary);
-        for (long s = 0; s < content->GetNumSectors(); ++s) {
-            std::string sector = fUsedRecorder.Image(s, 1);
-            ASSERT_GE(sector.size(), 2048u);
-            image << sector.substr(sector.size() - 2048);
-        }
-        image.close();
-        std::string read = RunCommand("python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); "
-                                      "sys.stdout.write(d[16*2048+1055:16*2048+1067].hex())\" '" +
-                                      Path("barcode.iso") + "'");
-        std::string expected;
-        for (unsigned char ch : c.expected) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", ch);
-            expected += hex;
-        }
-        EXPECT_EQ(read, expected) << "barcode \"" << c.barcode << "\"";
+        // bytes; the barcode lies in the primary descriptor, sector 16.
+        std::string descriptor = fUsedRecorder.Image(16, 1);
+        ASSERT_GE(descriptor.size(), 2048u);
+        descriptor = descriptor.substr(descriptor.size() - 2048);
+        EXPECT_EQ(descriptor.substr(1055, 12), c.expected) << "barcode \"" << c.barcode << "\"";
         disc.DoneWriting();
         EXPECT_EQ(std::string(reinterpret_cast<char*>(content->GetBuilder()->GetPVD()) +
                                   CDataISO9660::kBarcodeOffset,

@@ -214,6 +214,42 @@ class SignalTest(Ending):
         self.assertEqual(checksums(self.image_tree(image)), checksums(folder))
 
 
+class CheckStopTest(Ending):
+    """A cancel while the disc's files are checked, before anything is
+    written, stops the save: it fails, and no image is left under its name."""
+
+    FILES, FOLDERS = 40000, 40
+
+    def make_many_files(self):
+        folder = os.path.join(self.home, "MANY")
+        for index in range(self.FOLDERS):
+            os.makedirs(os.path.join(folder, "f%02d" % index))
+        for index in range(self.FILES):
+            open(os.path.join(folder, "f%02d" % (index % self.FOLDERS), "%05d" % index), "wb").close()
+        return folder
+
+    def test_a_cancel_while_the_files_are_checked_stops_the_save_and_leaves_no_image(self):
+        folder = self.make_many_files()
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", folder)
+        image = os.path.join(self.home, "many.iso")
+        saving = subprocess.Popen([base.KAVORCTL, "save-image", image], env=self.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: saving.poll() is None and (saving.kill(), saving.wait()))
+        # Before the save is under way there is nothing to cancel. The save
+        # takes no event before its check lets them in, so the first cancel
+        # taken lands in the check.
+        self.wait_until(lambda: self.kavorctl("cancel").returncode == 0, "a cancel taken")
+        _, err = saving.communicate(timeout=PATIENCE)
+        self.assertNotEqual(saving.returncode, 0, "the save was cancelled")
+        self.assertFalse(os.path.exists(image))
+        self.assertEqual(leftovers(self.home), [])
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 class DiscWaitTest(Ending):
     """A recorder whose disc is written and closed: a wait for a blank one
     ends only when told."""

@@ -3,6 +3,7 @@
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
 #include "files/catalog/FSNameCodec.h"
+#include "files/catalog/FSTreePass.h"
 
 #include <cerrno>
 #include <cstring>
@@ -51,7 +52,8 @@ bool FSClassicLookup::ShortForm(SInt16 vRefNum, long dirID, const unsigned char*
     if (FSNameCodec::CheckNewName(literal) == noErr) {
         std::string folderPath = found.path.substr(0, found.path.size() - found.name.size());
         FSStat st;
-        if (FSStat::Of(folderPath + literal, false, st) != ENOENT) return false;
+        if (!FSTreePass::Lacks(folderPath, literal) && FSStat::Of(folderPath + literal, false, st) != ENOENT)
+            return false;
     }
     folder = FSItem();
     folder.volume = found.volume;

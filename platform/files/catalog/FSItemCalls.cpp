@@ -8,6 +8,7 @@
 #include "files/forks/FSForkTable.h"
 #include "files/catalog/FSNameCodec.h"
 #include "files/catalog/FSNodeRegistry.h"
+#include "files/catalog/FSTreePass.h"
 #include "files/FSPosixStatus.h"
 #include "files/volumes/FSVolumeTable.h"
 #include "files/Files.h"
@@ -21,6 +22,17 @@
 #include <unistd.h>
 
 namespace {
+
+// Whether the item may have an AppleDouble partner; inside a tree pass the
+// folder's names answer it instead of a look for "._name". A volume that
+// ignores case may hold the partner under another spelling.
+bool MayHavePartner(const FSItem& item, FSCatalogInfoBitmap whichInfo) {
+    if (!(whichInfo & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo | kFSCatInfoRsrcSizes))) return true;
+    if (item.IsRoot() || item.volume.caseInsensitive || !FSTreePass::Current()) return true;
+    size_t slash = item.path.rfind('/');
+    if (slash == std::string::npos) return true;
+    return !FSTreePass::Lacks(item.path.substr(0, slash + 1), "._" + item.path.substr(slash + 1));
+}
 
 OSErr NameOf(UniCharCount length, const UniChar* units, std::string& name) {
     if (length > 255 || (length > 0 && !units)) return paramErr;
@@ -117,7 +129,8 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
     FSItem item;
     if (OSErr err = FSCatalog::Resolve(ref, item)) return err;
     if (catalogInfo)
-        if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, *catalogInfo)) return err;
+        if (OSErr err = FSCatalogInfoReader::Fill(item, whichInfo, *catalogInfo, MayHavePartner(item, whichInfo)))
+            return err;
     if (outName) FSCatalogInfoReader::Name(item, *outName);
     if (fsSpec) FSCatalogInfoReader::Spec(item, *fsSpec);
     if (parentRef) {

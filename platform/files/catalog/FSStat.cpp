@@ -1,5 +1,7 @@
 #include "files/catalog/FSStat.h"
 
+#include "files/catalog/FSTreePass.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,7 +61,11 @@ bool FSStat::IsSpecial() const {
 }
 
 int FSStat::Of(const std::string& path, bool follow, FSStat& out) {
-    return StatX(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, out);
+    if (follow) return StatX(AT_FDCWD, path.c_str(), 0, out);
+    if (FSTreePass::Recall(path, out)) return 0;
+    int err = StatX(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, out);
+    if (!err) FSTreePass::Remember(path, out);
+    return err;
 }
 
 int FSStat::OfFd(int fd, FSStat& out) {

@@ -266,7 +266,7 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
     DropFromCache(*fork, positionMode, position, actual);
     fork->mark = position + SInt64(actual);
     fork->written = true;
-    FSVolumeTable::Shared().NoteWrite(fork->vRefNum);
+    FSVolumeTable::Shared().NoteWrite(fork->vRefNum, fork->resource);
     if (actualCount) *actualCount = actual;
     return err;
 }
@@ -314,7 +314,7 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
     }
     if (fork->mark > size) fork->mark = size;
     fork->written = true;
-    FSVolumeTable::Shared().NoteWrite(fork->vRefNum);
+    FSVolumeTable::Shared().NoteWrite(fork->vRefNum, fork->resource);
     return noErr;
 }
 

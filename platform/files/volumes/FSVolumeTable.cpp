@@ -2,6 +2,7 @@
 
 #include "files/volumes/FSMountInfo.h"
 #include "files/catalog/FSStat.h"
+#include "files/catalog/FSTreePass.h"
 
 #include <algorithm>
 #include <climits>
@@ -255,7 +256,8 @@ SInt16 FSVolumeTable::SystemVolume() {
     return volume.vRefNum;
 }
 
-void FSVolumeTable::NoteWrite(SInt16 vRefNum) {
+void FSVolumeTable::NoteWrite(SInt16 vRefNum, bool namesChanged) {
+    FSTreePass::Forget(namesChanged);
     std::lock_guard lock(fMutex);
     if (Entry* e = FindLocked(vRefNum)) ++e->writeCount;
 }

@@ -34,7 +34,8 @@ public:
     SInt16 SystemVolume();
 
     // Counts a change made through this process (the classic write count).
-    void NoteWrite(SInt16 vRefNum);
+    // namesChanged false: only a data fork's bytes changed, no folder's names.
+    void NoteWrite(SInt16 vRefNum, bool namesChanged = true);
     UInt32 WriteCount(SInt16 vRefNum);
 
     // Testing aid: makes a volume look up names without regard to case.

@@ -233,6 +233,10 @@ public:
     // Empties the list, then checks the directory, with its subtree when
     // recursive.
     virtual OSErr Verify(CArray& missing, CProgressIndicator* progress, UInt32 dir, unsigned char recursive);
+    // Whether the last check of the tree ended by a stop on its progress (the
+    // user's, or the program's end) rather than at its last file: what was
+    // not checked may be gone, so no write may follow.
+    bool CheckWasStopped() const;
     // Finder windows for every folder; fresh ones for all while Option and
     // the key of code 9 are held.
     virtual void FixupFolderViews();

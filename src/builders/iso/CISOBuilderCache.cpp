@@ -3,6 +3,8 @@
 // recorder; and files read into memory.
 #include "src/builders/iso/CISOBuilder.h"
 
+#include "files/catalog/FSTreePass.h"
+
 #include "src/builders/CCachingSlices.h"
 #include "src/builders/iso/CCacheCounter.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
@@ -28,6 +30,8 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
     const bool withResourceForks = fPrivate->fUseAppleExtensions != 0;
     CCacheCounter counter;
     CCachingSlices slices(fProgress);
+    // Opening each file finds it once, not once for every step of the way.
+    FSTreePass pass;
     CISOLayout* layout = fPrivate->fLayout;
     for (long i = 1; layout && i <= layout->GetNumItems(); ++i) {
         tLayoutInfo item = *layout->GetItemPtr(i);

@@ -39,6 +39,7 @@ public:
     unsigned char fLanguage = 0;
     unsigned char fAppendVersionNumbers = 0;
     unsigned char fUseAppleExtensions = 1;
+    bool fCheckStopped = false;
     unsigned char fRawSectors = 0;
     unsigned char fWritePregap = 0;
     unsigned char fScrambling = 0;

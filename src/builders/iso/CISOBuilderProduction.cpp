@@ -3,6 +3,8 @@
 // directories and file data in that order.
 #include "src/builders/iso/CISOBuilder.h"
 
+#include "files/catalog/FSTreePass.h"
+
 #include "base/MacMemory.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISOLayout.h"
@@ -221,6 +223,10 @@ void CISOBuilder::BuildFileData(CSectorizer* sectorizer) {
     CISOLayout& layout = *p.fLayout;
     CISOLayoutReadPlan plan(layout, flags);
     CForkReadAhead readAhead(sectorizer, plan);
+    // Each file is looked at before and after its copy, to tell whether it
+    // changed meanwhile: the folders' names answer the looks for partners and
+    // short names, the file itself is asked every time.
+    FSTreePass pass(FSTreePass::kNamesOnly);
     for (long i = 1; i <= layout.GetNumItems(); ++i) {
         UInt32 dirID = 0;
         long entry = 0;

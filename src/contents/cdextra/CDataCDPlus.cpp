@@ -191,7 +191,7 @@ void CDataCDPlus::FinalizeCDPlus(CProgressIndicator* progress, CISOBuilder* buil
         builder->SetNaming(CISOBuilder::kNamingJoliet);
         if (OSErr err = builder->UpdateNames(0, true)) LException::Throw(err);
     }
-    if (!CVerifier::VerifyISOBuilder(builder)) StopSilently();
+    if (!CVerifier::VerifyISOBuilder(builder) || builder->CheckWasStopped()) StopSilently();
     UpdateWindows();
     StSpinCursor busy(kSpinTicks);
     CCDplus files(builder, nullptr);

@@ -234,7 +234,7 @@ void CDataISO9660::CheckCDR() {
 void CDataISO9660::PrepareToWrite(CProgressIndicator*) {
     CheckHierarchy();
     CheckCDR();
-    if (!CVerifier::VerifyISOBuilder(fBuilder)) LException::Throw(kWriteStopped);
+    if (!CVerifier::VerifyISOBuilder(fBuilder) || fBuilder->CheckWasStopped()) LException::Throw(kWriteStopped);
     if (gDesktop) gDesktop->UpdateWindows();
     StSpinCursor busy;
     long address = 0;

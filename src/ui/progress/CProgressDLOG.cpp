@@ -187,6 +187,9 @@ void CProgressDLOG::EnableStopButton(bool enable) {
 
 void CProgressDLOG::ShowProgressDLOG(bool modal) {
     fModal = modal;
+    // A stop asked for while the dialog comes up, in the passes below, is
+    // kept: the dialog is the front one from here on.
+    fStopRequested = false;
     CWindow* window = GetWindow();
     window->SetModal(modal);
     window->Select();
@@ -194,7 +197,6 @@ void CProgressDLOG::ShowProgressDLOG(bool modal) {
         for (int pass = 0; pass < kModalStartPasses; ++pass) RunEventPass(0);
     BeginDialog(0);
     window->Update();
-    fStopRequested = false;
     if (!modal) return;
     if (gBartender) DisableTheMenus();
     fWaitingForFirstIdle = true;

@@ -28,6 +28,20 @@ std::string NameOf(const HFSUniStr255& name) {
     return out;
 }
 
+namespace {
+// The interpreter itself, asked once: "python3" may be a launcher script
+// that takes seconds to pick the interpreter each time.
+const std::string& Python() {
+    static const std::string python = [] {
+        std::string found = RunCommand("python3 -c 'import sys; print(sys.executable)'");
+        while (!found.empty() && found.back() == '\n')
+            found.pop_back();
+        return found.empty() || found.find('\'') != std::string::npos ? std::string("python3") : "'" + found + "'";
+    }();
+    return python;
+}
+} // namespace
+
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status) {
     char path[] = "/tmp/kavor-files-test-script-XXXXXX";
     int fd = mkstemp(path);
@@ -37,7 +51,7 @@ std::string RunPython(const std::string& script, const std::vector<std::string>&
         return std::string();
     }
     close(fd);
-    std::string command = std::string("python3 ") + path;
+    std::string command = Python() + " " + path;
     for (const std::string& arg : args)
         command += " '" + arg + "'";
     std::string out = RunCommand(command, status);

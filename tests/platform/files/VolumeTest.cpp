@@ -6,6 +6,8 @@
 
 #include <set>
 #include <sstream>
+#include <cctype>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -22,6 +24,21 @@ namespace {
 
 // The real mounts findmnt lists that are folders (bind-mounted files are not
 // volumes); empty when findmnt is missing.
+// findmnt writes a blank and other awkward bytes as \xNN.
+std::string Unescaped(const std::string& listed) {
+    std::string path;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (listed.compare(i, 2, "\\x") == 0 && i + 3 < listed.size() && std::isxdigit(UInt8(listed[i + 2])) &&
+            std::isxdigit(UInt8(listed[i + 3]))) {
+            path += char(std::stoi(listed.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            path += listed[i];
+        }
+    }
+    return path;
+}
+
 std::set<std::string> FindmntFolders(bool& found) {
     int status = 0;
     std::string listing = RunCommand("findmnt --real -rn -o TARGET 2>/dev/null", &status);
@@ -29,10 +46,8 @@ std::set<std::string> FindmntFolders(bool& found) {
     std::set<std::string> folders;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
-        // findmnt escapes blanks as \x20
-        std::string check = RunPython(
-            "import os,sys; print(os.path.isdir(sys.argv[1].encode().decode('unicode_escape')))", {line});
-        if (check == "True\n") folders.insert(line);
+        struct stat st;
+        if (stat(Unescaped(line).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.insert(line);
     }
     return folders;
 }
