@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The video disc at the desktop, under its own X server: made by a script
 while the main window shows it, the window shows it without an error alert
-and changes as items are added.
+and changes as items are added; the Video tab's table shows each item's
+preview, a row dragged with the mouse changes the disc's order, and the
+information sheet opens from its button and the Return key and closes by
+its buttons and Escape.
 Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import subprocess
@@ -16,6 +19,24 @@ from gtk_desktop_e2e import OnDesktop, under_xvfb  # noqa: E402
 
 def ffmpeg(*words):
     subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
+
+
+def run(*words):
+    return subprocess.run(list(words), capture_output=True, text=True, timeout=PATIENCE)
+
+
+# Where things are in the main window's content (resources/windows/
+# KavorMain.xml): the controllers' area starts at (10, 60), the table 29
+# below its top; each row is 74 high, its picture 85 by 64 at (34, 5), its
+# title at (132, 8) and its Info button at (478, 26), 70 by 20.
+TABLE_TOP = 60 + 29
+ROW_HEIGHT = 74
+PICTURE_CENTRE = (10 + 34 + 42, 5 + 32)
+TEXT_SPOT = (10 + 300, 20)
+# Beside the row number, where no control takes the click: a drag starts.
+DRAG_SPOT = (10 + 16, 12)
+INFO_BUTTON = (10 + 478 + 35, 26 + 10)
+CONTENT_HEIGHT = 500
 
 
 class VideoDesktopTest(OnDesktop):
@@ -34,6 +55,93 @@ class VideoDesktopTest(OnDesktop):
         self.wait_until(lambda: self.differing_pixels(before, self.snapshot(window, "after.png")) > 0,
                         "the window did not show the added movie")
         self.assertEqual(self.shown_windows(), shown)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+
+class VideoTableTest(OnDesktop):
+    """The asset table under the mouse and keys."""
+
+    def movie(self, name, colour):
+        path = os.path.join(self.home, name)
+        ffmpeg("-f", "lavfi", "-i", "color=c=%s:size=352x240:rate=30000/1001:d=2" % colour, "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=2", "-target", "ntsc-vcd", path)
+        return path
+
+    def titles(self):
+        shown = self.run_ok("get", "assets")
+        return [line.split("pnam: ")[1].split(",")[0] for line in shown.splitlines() if "pnam: " in line]
+
+    def window_with_two_movies(self):
+        self.need("ffmpeg")
+        red, blue = self.movie("red.mpg", "red"), self.movie("blue.mpg", "blue")
+        window = self.main_window()
+        self.run_ok("make", "video")
+        self.run_ok("add", red, blue)
+        self.assertEqual(self.titles(), ["red", "blue"])
+        self.settled_snapshot(window, "settled.png")
+        return window
+
+    def menu_bar_height(self, window):
+        """The desktop's menu bar above the window's content."""
+        return self.geometry(window)[3] - CONTENT_HEIGHT
+
+    def row_point(self, window, row, spot):
+        """A point of the row on the screen."""
+        x, y, _, _ = self.geometry(window)
+        return x + spot[0], y + self.menu_bar_height(window) + TABLE_TOP + (row - 1) * ROW_HEIGHT + spot[1]
+
+    def colour_at(self, window, row):
+        """The colour (r, g, b) in the middle of the row's picture."""
+        x, y = PICTURE_CENTRE[0], self.menu_bar_height(window) + TABLE_TOP + (row - 1) * ROW_HEIGHT + PICTURE_CENTRE[1]
+        path = self.snapshot(window, "pixel.png", "1x1+%d+%d" % (x, y))
+        shown = run("convert", path, "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        return tuple(int(v) for v in shown.stdout.split(","))
+
+    def assert_colour(self, window, row, channel):
+        """The row's picture is mostly of that channel (0 red, 2 blue)."""
+        def strong():
+            colour = self.colour_at(window, row)
+            return colour[channel] > 150 and all(colour[c] < 100 for c in range(3) if c != channel)
+        self.wait_until(strong, "row %d does not show its movie's picture" % row)
+
+    def click(self, point, *then):
+        self.assertEqual(run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1", *then).returncode, 0)
+
+    def test_the_table_shows_each_movies_picture_and_a_row_dragged_up_goes_first(self):
+        window = self.window_with_two_movies()
+        self.assert_colour(window, 1, 0)
+        self.assert_colour(window, 2, 2)
+        start = self.row_point(window, 2, DRAG_SPOT)
+        end = self.row_point(window, 1, (DRAG_SPOT[0], 4))
+        words = ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+        for step in range(1, 11):
+            words += ["sleep", "0.05", "mousemove", str(start[0]), str(start[1] + (end[1] - start[1]) * step // 10)]
+        words += ["sleep", "0.3", "mouseup", "1"]
+        self.assertEqual(run(*words).returncode, 0)
+        self.wait_until(lambda: self.titles() == ["blue", "red"], "the dragged row did not go first")
+        self.assert_colour(window, 1, 2)
+        self.assert_colour(window, 2, 0)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_the_information_sheet_opens_by_its_button_and_return_and_closes_by_escape_and_ok(self):
+        window = self.window_with_two_movies()
+        shown = self.shown_windows()
+        self.click(self.row_point(window, 1, INFO_BUTTON))
+        self.wait_until(lambda: self.shown_windows() > shown, "the Info button opened no sheet")
+        self.assertEqual(run("xdotool", "key", "Escape").returncode, 0)
+        self.wait_until(lambda: self.shown_windows() == shown, "Escape did not close the sheet")
+        self.assertEqual(self.titles(), ["red", "blue"])
+        # Return on the selected row opens it too; a new title typed there
+        # is taken with OK (Return again).
+        self.click(self.row_point(window, 2, TEXT_SPOT), "sleep", "0.5", "key", "Return")
+        self.wait_until(lambda: self.shown_windows() > shown, "Return opened no sheet")
+        self.assertEqual(run("xdotool", "key", "ctrl+a", "type", "Ocean").returncode, 0)
+        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        self.wait_until(lambda: self.shown_windows() == shown, "OK did not close the sheet")
+        self.wait_until(lambda: self.titles() == ["red", "Ocean"], "the sheet's title was not taken")
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 

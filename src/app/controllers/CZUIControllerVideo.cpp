@@ -15,6 +15,7 @@
 #include "src/hiview/inline/CInlineText.h"
 #include "src/hiview/inline/InlineEditing.h"
 #include "src/hiview/inline/SInlineParams.h"
+#include "src/hiview/nib/CNibDialog.h"
 #include "src/hiview/nib/UIBCarbonRuntime.h"
 #include "src/hiview/views/CHIClickableStaticText.h"
 #include "src/hiview/views/TScrollingView.h"
@@ -198,11 +199,21 @@ long CZUIControllerVideo::CommitInlineEditData(TCFString& text, const SInlineRef
 
 void CZUIControllerVideo::SpendTime(const EventRecord& event) {
     CInlineEditClient::SpendTime(event);
+    TakeKeysBack();
     if (GetDoc()->IsWriting()) return;
     BindTableToList();
     KavorMediaAssetList* list = GetAssetList();
     const long changes = list ? list->GetChangeCount() : -1;
     if (changes != fSeenChanges) AssetsChanged();
+}
+
+// A click on the table leaves the window itself with the keys (the table
+// is no pane of the window's own); the keys of the table are this
+// controller's, so it takes them back.
+void CZUIControllerVideo::TakeKeysBack() {
+    if (!fTable || GetCustomGUIView().IsNull() || !GetCustomGUIView().IsVisible()) return;
+    CBureaucrat* window = GetDoc()->GetNibDialog();
+    if (gGopher && gGopher == window) BecomeGopher(true);
 }
 
 // --- The video disc

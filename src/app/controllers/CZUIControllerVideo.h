@@ -70,6 +70,7 @@ private:
     // document holds now.
     void BindTableToList();
     void AssetsChanged();
+    void TakeKeysBack();
 
     TMediaAssetTable* fTable = nullptr;
     CHIView fTitleView;
