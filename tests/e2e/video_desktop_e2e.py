@@ -60,7 +60,21 @@ class VideoDesktopTest(OnDesktop):
 
 
 class VideoTableTest(OnDesktop):
-    """The asset table under the mouse and keys."""
+    """The asset table under the mouse and keys, with openbox managing the
+    windows so that a click gives the window the keys."""
+
+    def setUp(self):
+        super().setUp()
+        self.need("openbox", "xwininfo")
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+
+        def stop():
+            manager.terminate()
+            manager.wait(timeout=PATIENCE)
+        self.addCleanup(stop)
+        self.wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
+                        "openbox did not start")
 
     def movie(self, name, colour):
         path = os.path.join(self.home, name)
@@ -82,6 +96,13 @@ class VideoTableTest(OnDesktop):
         self.settled_snapshot(window, "settled.png")
         return window
 
+    def geometry(self, window):
+        """The window's place on the screen and size, its menu bar included
+        (xwininfo's: xdotool's place is off by the frame under openbox)."""
+        shown = run("xwininfo", "-id", window).stdout
+        value = lambda name: int(shown.split(name + ":")[1].split()[0])
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
     def menu_bar_height(self, window):
         """The desktop's menu bar above the window's content."""
         return self.geometry(window)[3] - CONTENT_HEIGHT
@@ -92,19 +113,24 @@ class VideoTableTest(OnDesktop):
         return x + spot[0], y + self.menu_bar_height(window) + TABLE_TOP + (row - 1) * ROW_HEIGHT + spot[1]
 
     def colour_at(self, window, row):
-        """The colour (r, g, b) in the middle of the row's picture."""
-        x, y = PICTURE_CENTRE[0], self.menu_bar_height(window) + TABLE_TOP + (row - 1) * ROW_HEIGHT + PICTURE_CENTRE[1]
-        path = self.snapshot(window, "pixel.png", "1x1+%d+%d" % (x, y))
+        """The colour (r, g, b) on the screen in the middle of the row's
+        picture, whatever window covers it."""
+        x, y = self.row_point(window, row, PICTURE_CENTRE)
+        path = self.snapshot("root", "pixel.png", "1x1+%d+%d" % (x, y))
         shown = run("convert", path, "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:")
         self.assertEqual(shown.returncode, 0, shown.stderr)
         return tuple(int(v) for v in shown.stdout.split(","))
 
-    def assert_colour(self, window, row, channel):
+    def shows(self, window, row, channel):
         """The row's picture is mostly of that channel (0 red, 2 blue)."""
-        def strong():
-            colour = self.colour_at(window, row)
-            return colour[channel] > 150 and all(colour[c] < 100 for c in range(3) if c != channel)
-        self.wait_until(strong, "row %d does not show its movie's picture" % row)
+        colour = self.colour_at(window, row)
+        return colour[channel] > 150 and all(colour[c] < 100 for c in range(3) if c != channel)
+
+    def assert_colour(self, window, row, channel):
+        self.wait_until(lambda: self.shows(window, row, channel), "row %d does not show its movie's picture" % row)
+
+    def type_into(self, window, key):
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", window, "key", key).returncode, 0)
 
     def click(self, point, *then):
         self.assertEqual(run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1", *then).returncode, 0)
@@ -128,19 +154,21 @@ class VideoTableTest(OnDesktop):
 
     def test_the_information_sheet_opens_by_its_button_and_return_and_closes_by_escape_and_ok(self):
         window = self.window_with_two_movies()
-        shown = self.shown_windows()
+        # The sheet comes down over the first row's picture.
+        self.assert_colour(window, 1, 0)
         self.click(self.row_point(window, 1, INFO_BUTTON))
-        self.wait_until(lambda: self.shown_windows() > shown, "the Info button opened no sheet")
+        self.wait_until(lambda: not self.shows(window, 1, 0), "the Info button opened no sheet")
         self.assertEqual(run("xdotool", "key", "Escape").returncode, 0)
-        self.wait_until(lambda: self.shown_windows() == shown, "Escape did not close the sheet")
+        self.assert_colour(window, 1, 0)
         self.assertEqual(self.titles(), ["red", "blue"])
         # Return on the selected row opens it too; a new title typed there
         # is taken with OK (Return again).
-        self.click(self.row_point(window, 2, TEXT_SPOT), "sleep", "0.5", "key", "Return")
-        self.wait_until(lambda: self.shown_windows() > shown, "Return opened no sheet")
+        self.click(self.row_point(window, 2, TEXT_SPOT))
+        self.type_into(window, "Return")
+        self.wait_until(lambda: not self.shows(window, 1, 0), "Return opened no sheet")
         self.assertEqual(run("xdotool", "key", "ctrl+a", "type", "Ocean").returncode, 0)
         self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
-        self.wait_until(lambda: self.shown_windows() == shown, "OK did not close the sheet")
+        self.assert_colour(window, 1, 0)
         self.wait_until(lambda: self.titles() == ["red", "Ocean"], "the sheet's title was not taken")
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)

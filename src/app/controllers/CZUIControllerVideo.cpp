@@ -9,8 +9,12 @@
 #include "src/foundation/core/LException.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/framework/navigation/UNavigation.h"
+#include "src/framework/core/CApplication.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/windows/CDesktop.h"
+#include "src/framework/windows/CWindow.h"
 #include "src/hiview/attachments/HIViewBinder.h"
+#include "src/foundation/core/Fail.h"
 #include "src/hiview/events/TCarbonEvent.h"
 #include "src/hiview/inline/CInlineText.h"
 #include "src/hiview/inline/InlineEditing.h"
@@ -207,13 +211,17 @@ void CZUIControllerVideo::SpendTime(const EventRecord& event) {
     if (changes != fSeenChanges) AssetsChanged();
 }
 
-// A click on the table leaves the window itself with the keys (the table
-// is no pane of the window's own); the keys of the table are this
-// controller's, so it takes them back.
+// The table is no pane of the window's own: a click on it leaves the keys
+// with the window (which keeps Return for a default button it does not
+// have), and a sheet that closes leaves them with the application. While
+// the main window is in front, the keys of the table are this
+// controller's, so it takes them back from those.
 void CZUIControllerVideo::TakeKeysBack() {
-    if (!fTable || GetCustomGUIView().IsNull() || !GetCustomGUIView().IsVisible()) return;
-    CBureaucrat* window = GetDoc()->GetNibDialog();
-    if (gGopher && gGopher == window) BecomeGopher(true);
+    if (!fTable || GetCustomGUIView().IsNull() || !GetCustomGUIView().ReallyVisible() || !gGopher) return;
+    CWindow* window = GetDoc()->GetWindow();
+    if (!window || !gDesktop || gDesktop->GetTopWindow() != window) return;
+    CBureaucrat* main = GetDoc()->GetNibDialog();
+    if (gGopher == main || gGopher == GetDoc() || gGopher == gApplication) BecomeGopher(true);
 }
 
 // --- The video disc
