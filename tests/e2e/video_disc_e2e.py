@@ -260,6 +260,42 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.assertEqual(self.assets(), before)
         self.quit()
 
+    def test_scripts_edit_reorder_and_delete_items_and_the_document_keeps_it(self):
+        document = os.path.join(self.home, "edited.kavor")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", *self.items)
+        self.assertEqual(self.run_ok("get", "asset", "2", "title").strip(), "clip")
+        self.run_ok("set", "asset", "2", "title", "Harbour “at dawn”")
+        self.run_ok("set", "asset", "1", "details-2", "")
+        self.run_ok("set", "asset", "5", "slide-seconds", "3")
+        self.assertEqual(self.run_ok("get", "asset", "5", "slide-seconds").strip(), "3")
+        self.assertEqual(self.run_ok("get", "asset", "1", "slide-seconds").strip(), "0")
+        # A movie's preview time in 1/600 s: one second in by default.
+        self.assertEqual(self.run_ok("get", "asset", "1", "preview-time").strip(), "600")
+        self.run_ok("set", "asset", "1", "preview-time", "1200")
+        self.run_ok("move", "asset", "5", "1")
+        self.run_ok("delete", "asset", "4")
+        expected = ["Holidays", "movie", "Harbour “at dawn”", "still"]
+        self.assertEqual([a["pnam"] for a in self.assets()], expected)
+        self.assertEqual(self.assets()[1]["Dsc2"], "")
+        self.assertEqual(self.assets()[0]["Dsc2"], "00:06")
+        # Places that are not there are refused, and nothing changes.
+        for words in (("get", "asset", "9", "title"), ("move", "asset", "1", "7"), ("delete", "asset", "0"),
+                      ("set", "asset", "1", "size", "3")):
+            self.assertNotEqual(self.kavorctl(*words).returncode, 0, words)
+        self.assertEqual([a["pnam"] for a in self.assets()], expected)
+        self.run_ok("save", document)
+        self.quit()
+
+        saved = Record(resource(resource_fork(document), b"TRCK", 1)).asset_list()[1]
+        self.assertEqual(saved[1]["preview"], 1200 * 150)
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", document)
+        self.assertEqual([a["pnam"] for a in self.assets()], expected)
+        self.assertEqual(self.run_ok("get", "asset", "1", "slide-seconds").strip(), "3")
+        self.quit()
+
     def test_a_vanished_file_is_named_and_the_rest_of_the_disc_opens(self):
         document = os.path.join(self.home, "gone.kavor")
         self.start("--headless", "--no-scan")

@@ -16,6 +16,12 @@ namespace {
 // A movie's preview time is told in 1/600 s; the asset keeps 90 kHz ticks.
 constexpr SInt64 kTicksPerScriptUnit = 150;
 
+// An empty text is a description too: the user's way to clear it.
+TCFString DescriptionText(const AEDesc* data) {
+    if (data && data->descriptorType == typeUnicodeText && AEGetDescDataSize(data) == 0) return TCFString();
+    return CAppleEventObject::GetDescTCFString(data);
+}
+
 long DescriptionIndex(DescType property) {
     switch (property) {
     case CMediaAssetProxy::kDescription1:
@@ -104,7 +110,7 @@ void CMediaAssetProxy::DoPropertySetDataEvent(DescType property, const AEDesc* d
     case kDescription1:
     case kDescription2:
     case kDescription3:
-        return GetAsset()->SetAssetDescription(DescriptionIndex(property), GetDescTCFString(data));
+        return GetAsset()->SetAssetDescription(DescriptionIndex(property), DescriptionText(data));
     case kSlideSeconds:
         if (auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(GetAsset())) {
             const long seconds = GetDescLong(data);
