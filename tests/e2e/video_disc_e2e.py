@@ -432,6 +432,52 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         for name, goes in made.items():
             self.assertEqual(os.path.exists(os.path.join(folder, name)), not goes, name)
 
+    def test_nothing_is_cleaned_while_another_copy_shares_the_folder(self):
+        folder = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        os.makedirs(folder)
+        old = os.path.join(folder, "old.m2v")
+        with open(old, "w") as f:
+            f.write("x\n")
+        past = time.time() - 3600
+        os.utime(old, (past, past))
+        first = self.program_with_runtime("first")
+        # A copy with settings of its own shares nothing: it does not hold
+        # the folder back.
+        elsewhere = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.home, "other-config"))
+        stranger = self.program_with_runtime("stranger", elsewhere)
+        self.start("--headless", "--no-scan")
+        self.quit_copy(first)
+        self.assertTrue(os.path.exists(old), "a copy cleaned the folder the other copy uses")
+        self.quit()
+        self.assertFalse(os.path.exists(old), "the last copy did not clean the folder")
+        self.quit_copy(stranger)
+
+    def program_with_runtime(self, name, env=None):
+        """Another copy of the program with its own scripting socket."""
+        env = dict(env or self.env)
+        env["XDG_RUNTIME_DIR"] = os.path.join(self.home, name)
+        os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+        program = subprocess.Popen([kavor_e2e.KAVOR, "--headless", "--no-scan"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: program.poll() is None and (program.kill(), program.wait()))
+        deadline = time.monotonic() + kavor_e2e.PATIENCE
+        while not self.copy_answers(env) and time.monotonic() < deadline:
+            self.assertIsNone(program.poll(), "the copy ended at start")
+            time.sleep(0.1)
+        return program, env
+
+    @staticmethod
+    def copy_answers(env):
+        return subprocess.run([kavor_e2e.KAVORCTL, "status"], env=env, capture_output=True,
+                              timeout=kavor_e2e.PATIENCE).returncode == 0
+
+    def quit_copy(self, copy):
+        program, env = copy
+        done = subprocess.run([kavor_e2e.KAVORCTL, "quit", "--saving", "no"], env=env, capture_output=True,
+                              timeout=kavor_e2e.PATIENCE)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(program.wait(timeout=kavor_e2e.PATIENCE), 0)
+
 
 if __name__ == "__main__":
     kavor_e2e.KAVOR, kavor_e2e.KAVORCTL, kavor_e2e.REZC, kavor_e2e.SOURCE_DIR, kavor_e2e.BUNDLE_DIR = sys.argv[1:6]
