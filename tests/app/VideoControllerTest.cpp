@@ -6,6 +6,7 @@
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/disc/kinds/CVideoDisc.h"
+#include "src/disc/tracks/CTrackData.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/ui/video/TMediaAssetTable.h"
 #include "tests/support/AlertRecorder.h"
@@ -64,7 +65,8 @@ protected:
         const fs::path path = fMedia / name;
         fs::create_directories(path.parent_path());
         int status = -1;
-        const std::string out = RunCommand("ffmpeg -nostdin -v error -y " + maker + " '" + path.string() + "' 2>&1", &status);
+        const std::string out =
+            RunCommand("ffmpeg -nostdin -v error -y " + maker + " '" + path.string() + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << out;
         return path;
     }
@@ -72,7 +74,9 @@ protected:
         return Make(name, "-f lavfi -i testsrc=size=352x240:rate=30000/1001:d=1 -f lavfi -i "
                           "sine=sample_rate=44100:d=1 -target ntsc-vcd");
     }
-    fs::path Picture(const std::string& name) { return Make(name, "-f lavfi -i testsrc=size=160x120 -frames:v 1"); }
+    fs::path Picture(const std::string& name) {
+        return Make(name, "-f lavfi -i testsrc=size=160x120 -frames:v 1");
+    }
     fs::path Text(const std::string& name) {
         const fs::path path = fMedia / name;
         std::ofstream(path) << "no media\n";
@@ -82,7 +86,8 @@ protected:
     void Drop(const std::vector<fs::path>& paths, long position = -1) {
         CDropData drop(CDropData::kFilesElementSize);
         drop.flavor = CDropData::kFilesFlavor;
-        for (const fs::path& path : paths) drop.files.emplace_back(path.c_str());
+        for (const fs::path& path : paths)
+            drop.files.emplace_back(path.c_str());
         drop.position = position;
         Video().DoAcceptDropData(&drop);
     }
@@ -107,10 +112,10 @@ protected:
 
 TEST_F(VideoControllerTest, DroppedPicturesBecomeOneSlideShowWhereTheFirstWouldGo) {
     Drop({Movie("b movie.mpg"), Picture("a1.png"), Picture("a2.png"), Movie("c movie.mpg")});
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"Slide show[2]", "b movie", "c movie"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Slide Show[2]", "b movie", "c movie"}));
     // Dropped between the two movies, a further movie goes there.
     Drop({Movie("d movie.mpg")}, 3);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"Slide show[2]", "b movie", "d movie", "c movie"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Slide Show[2]", "b movie", "d movie", "c movie"}));
     EXPECT_EQ(Table().GetNumRows(), 4);
     EXPECT_TRUE(gDoc->GetDisc()->GetDataTrackData()->WasChanged());
 }
@@ -123,13 +128,14 @@ TEST_F(VideoControllerTest, AFileThatIsNoMediaIsNamedAndStopsTheAddingKeepingWha
 
 TEST_F(VideoControllerTest, APictureBeforeTheRefusalStillGoesOnAsItsSlideShow) {
     DropShown({Picture("a.png"), Text("b.txt")});
-    EXPECT_EQ(Titles(), std::vector<std::string>{"Slide show[1]"});
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Slide Show[1]"});
 }
 
 TEST_F(VideoControllerTest, VideoFoldersAndSegmentedSetsBecomeTheirTitles) {
     const fs::path dvd = fMedia / "VIDEO_TS";
     for (const char* name : {"VTS_01_1.VOB", "VTS_02_1.VOB"})
-        Make("VIDEO_TS/" + std::string(name), "-f lavfi -i testsrc=size=720x480:rate=30000/1001:d=1 -target ntsc-dvd -f vob");
+        Make("VIDEO_TS/" + std::string(name),
+             "-f lavfi -i testsrc=size=720x480:rate=30000/1001:d=1 -target ntsc-dvd -f vob");
     Make("VTS_03_1.VOB", "-f lavfi -i testsrc=size=720x480:rate=30000/1001:d=1 -target ntsc-dvd -f vob");
     fs::copy_file(fMedia / "VTS_03_1.VOB", fMedia / "VTS_03_2.VOB");
     Drop({dvd, fMedia / "VTS_03_2.VOB", fMedia / "VTS_03_1.VOB"});
@@ -145,10 +151,12 @@ TEST_F(VideoControllerTest, AProjectBundleAddsItsMediaAndNamesTheMissingOnes) {
                "</string></dict>";
     };
     std::ofstream(bundle / "Contents" / "Resources" / "ProjectData")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Asset folder</key><dict>"
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Asset "
+           "folder</key><dict>"
            "<key>Base info</key><dict><key>Children</key><dict><key>Count</key><string>2</string>"
         << child(1, (fMedia / "gone away.mpg").string()) << child(2, movie.string())
-        << "</dict></dict></dict><key>Pad</key><string>" << std::string(100, 'x') << "</string></dict></plist>\n";
+        << "</dict></dict></dict><key>Pad</key><string>" << std::string(100, 'x')
+        << "</string></dict></plist>\n";
     Drop({bundle});
     EXPECT_EQ(Titles(), std::vector<std::string>{"kept"});
     EXPECT_TRUE(Alerted("gone away.mpg"));
@@ -163,21 +171,26 @@ TEST_F(VideoControllerTest, AFullDiscTakesNoMoreAndSaysSo) {
     EXPECT_TRUE(Alerted("98 items"));
 }
 
-TEST_F(VideoControllerTest, RemoveTakesTheSelectedRowsAndCommandOptionDeleteTakesNone) {
+TEST_F(VideoControllerTest, DeleteRemovesTheSelectedRowsAndWithCommandOptionIsTheDocumentsKey) {
     Drop({Movie("a.mpg"), Movie("b.mpg"), Movie("c.mpg")});
     Table().SelectCell(1, false, true);
     Table().SelectCell(3, true, true);
-    EventRecord commandOption{};
-    commandOption.what = keyDown;
-    commandOption.modifiers = cmdKey | optionKey;
-    Video().DoKeyDown(kBackspace, 0x33, &commandOption);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"a", "b", "c"}));
     EventRecord plain{};
     plain.what = keyDown;
     Video().DoKeyDown(kBackspace, 0x33, &plain);
     EXPECT_EQ(Titles(), std::vector<std::string>{"b"});
     EXPECT_EQ(Table().GetNumRows(), 1);
     EXPECT_FALSE(Table().HaveSelection());
+    // Nothing selected: Delete does nothing here.
+    Video().DoKeyDown(kBackspace, 0x33, &plain);
+    EXPECT_EQ(Titles(), std::vector<std::string>{"b"});
+    // Command-Option-Delete is not the table's: the document clears the
+    // whole disc with it.
+    Table().SelectCell(1, false, true);
+    EventRecord commandOption = plain;
+    commandOption.modifiers = cmdKey | optionKey;
+    Video().DoKeyDown(kBackspace, 0x33, &commandOption);
+    EXPECT_EQ(Table().GetNumRows(), 0);
 }
 
 TEST_F(VideoControllerTest, TheTitleNamesTheFormatAndTheTableFollowsAnotherDisc) {

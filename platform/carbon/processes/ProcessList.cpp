@@ -16,15 +16,19 @@ namespace {
 
 constexpr OSErr kProcNotFound = -600;
 
-std::string ProcPath(pid_t pid, const char* entry) { return "/proc/" + std::to_string(pid) + "/" + entry; }
+std::string ProcPath(pid_t pid, const char* entry) {
+    return "/proc/" + std::to_string(pid) + "/" + entry;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool OwnedByMe(pid_t pid) {
-    struct stat st{};
+    struct stat st {};
     return stat(ProcPath(pid, "").c_str(), &st) == 0 && st.st_uid == geteuid();
 }
 
@@ -33,7 +37,8 @@ const char* FindVariable(const std::string& environment, const std::string& name
     const std::string prefix = name + "=";
     for (size_t at = 0; at < environment.size();) {
         const size_t end = environment.find('\0', at);
-        if (environment.compare(at, prefix.size(), prefix) == 0) return environment.c_str() + at + prefix.size();
+        if (environment.compare(at, prefix.size(), prefix) == 0)
+            return environment.c_str() + at + prefix.size();
         if (end == std::string::npos) break;
         at = end + 1;
     }
@@ -65,10 +70,14 @@ std::string ConfigFolderOf(pid_t pid) {
     const char* config = FindVariable(environment, "XDG_CONFIG_HOME");
     const char* home = FindVariable(environment, "HOME");
     std::string base;
-    if (config && config[0] == '/') base = config;
-    else if (home && home[0] == '/') base = std::string(home) + "/.config";
-    else return std::string();
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (config && config[0] == '/')
+        base = config;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.config";
+    else
+        return std::string();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     return base + "/Kavor";
 }
 

@@ -6,15 +6,15 @@
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/disc/kinds/CVideoDisc.h"
+#include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
-#include "src/framework/drag/CDropData.h"
-#include "src/framework/navigation/UNavigation.h"
 #include "src/framework/core/CApplication.h"
+#include "src/framework/drag/CDropData.h"
 #include "src/framework/menus/CBartender.h"
+#include "src/framework/navigation/UNavigation.h"
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/attachments/HIViewBinder.h"
-#include "src/foundation/core/Fail.h"
 #include "src/hiview/events/TCarbonEvent.h"
 #include "src/hiview/inline/CInlineText.h"
 #include "src/hiview/inline/InlineEditing.h"
@@ -42,7 +42,9 @@ constexpr ThemeFontID kTitleFont = kThemeEmphasizedSystemFont;
 CZUIControllerVideo::CZUIControllerVideo(CRiduDORURDoc* document)
     : CZ5UIController(document, false, kStealTheseButtonsVideo, long(std::size(kStealTheseButtonsVideo))) {}
 
-CZUIControllerVideo::~CZUIControllerVideo() { StopIdling(); }
+CZUIControllerVideo::~CZUIControllerVideo() {
+    StopIdling();
+}
 
 // --- The protocol
 
@@ -61,7 +63,8 @@ void CZUIControllerVideo::SwapOut(bool destroy) {
 }
 
 void CZUIControllerVideo::CreateCustomGUI() {
-    CHIView container = UIBCarbonRuntime::CreateContainerViewFromNib(TCFString("KavorMain"), TCFString("Video"));
+    CHIView container =
+        UIBCarbonRuntime::CreateContainerViewFromNib(TCFString("KavorMain"), TCFString("Video"));
     container.SetHIViewID(THIViewID{kContainerID, 0});
     CHIView enclosure = GetCustomGUIContainer();
     if (enclosure.IsNull()) LException::Throw('nilP');
@@ -108,7 +111,8 @@ void CZUIControllerVideo::RefreshContentsPane() {
 }
 
 // The drop on the table arrives as a command with the drop's data.
-OSStatus CZUIControllerVideo::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) {
+OSStatus CZUIControllerVideo::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef,
+                                               EventRef event) {
     switch (command.commandID) {
     case kSelectionChangedCommand:
         AdjustButtons();
@@ -116,8 +120,8 @@ OSStatus CZUIControllerVideo::ProcessHICommand(HICommand& command, EventHandlerC
     case kDropCommand: {
         CDropData* drop = nullptr;
         TCarbonEvent carbon(event);
-        if (carbon.GetParameter(TViewPlus::kDropDataParam, TViewPlus::kDropDataParamType, sizeof drop, &drop) !=
-                noErr ||
+        if (carbon.GetParameter(TViewPlus::kDropDataParam, TViewPlus::kDropDataParamType, sizeof drop,
+                                &drop) != noErr ||
             !drop)
             return eventNotHandledErr;
         DoAcceptDropData(drop);
@@ -137,7 +141,8 @@ void CZUIControllerVideo::DoKeyDown(char theChar, Byte keyCode, EventRecord* eve
     case kEnterChar:
     case kReturnChar:
         if (fTable && fTable->GetNumSelectedCells() == 1)
-            if (auto* asset = static_cast<KavorMediaAsset*>(fTable->GetCellData(fTable->GetFirstSelectedIndex())))
+            if (auto* asset =
+                    static_cast<KavorMediaAsset*>(fTable->GetCellData(fTable->GetFirstSelectedIndex())))
                 asset->DoEdit();
         return;
     case kBackspaceChar:
@@ -147,8 +152,10 @@ void CZUIControllerVideo::DoKeyDown(char theChar, Byte keyCode, EventRecord* eve
     case kUpChar:
     case kDownChar:
         if (!fTable) break;
-        if (shift) fTable->ExtendSelection(theChar == kUpChar ? -1 : 1);
-        else fTable->NavigateSelection(theChar == kUpChar ? -1 : 1);
+        if (shift)
+            fTable->ExtendSelection(theChar == kUpChar ? -1 : 1);
+        else
+            fTable->NavigateSelection(theChar == kUpChar ? -1 : 1);
         AdjustButtons();
         return;
     default:
@@ -185,8 +192,10 @@ void CZUIControllerVideo::UpdateMenus() {
     if (!gBartender) return;
     const bool selection = fTable && fTable->HaveSelection();
     gBartender->EnableCmd(kAddCommand);
-    if (selection) gBartender->EnableCmd(kRemoveCommand);
-    else gBartender->DisableCmd(kClearCommand);
+    if (selection)
+        gBartender->EnableCmd(kRemoveCommand);
+    else
+        gBartender->DisableCmd(kClearCommand);
     if (fTable && fTable->GetNumRows() > 0) gBartender->EnableCmd(kSelectAllCommand);
 }
 

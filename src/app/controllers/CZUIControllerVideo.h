@@ -20,7 +20,8 @@ class TMediaAssetTable;
 
 class CZUIControllerVideo : public CZ5UIController, public CInlineEditClient {
 public:
-    static constexpr long kAddCommand = 25006, kRemoveCommand = 25007, kClearCommand = 21, kSelectAllCommand = 23;
+    static constexpr long kAddCommand = 25006, kRemoveCommand = 25007, kClearCommand = 21,
+                          kSelectAllCommand = 23;
     // The most assets a video disc takes.
     static constexpr long kMostAssets = 98;
     static constexpr OSType kContainerID = 'Vide', kTableID = 'VTbL', kTitleID = 'Titl', kNameID = 'Name';

@@ -50,7 +50,9 @@ KavorMediaAsset* CMediaAssetProxy::GetAsset() const {
     return asset;
 }
 
-CAppleEventObject* CMediaAssetProxy::GetContainer() { return fDocument ? fDocument->GetDiscAE() : nullptr; }
+CAppleEventObject* CMediaAssetProxy::GetContainer() {
+    return fDocument ? fDocument->GetDiscAE() : nullptr;
+}
 
 DescType CMediaAssetProxy::PropertyType(DescType property) {
     switch (property) {
@@ -81,7 +83,8 @@ void CMediaAssetProxy::AccessObject(DescType desiredClass, const AEDesc* contain
     CAppleEventObject::AccessObject(desiredClass, container, containerClass, keyForm, keyData, token, refCon);
 }
 
-void CMediaAssetProxy::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) {
+void CMediaAssetProxy::DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType,
+                                              AEDesc* result) {
     KavorMediaAsset* asset = nullptr;
     switch (property) {
     case kDescription1:

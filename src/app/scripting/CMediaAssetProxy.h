@@ -28,8 +28,8 @@ public:
     DescType GetClassID() override { return kClass; }
     DescType GetDefaultType() override { return typeObjectSpecifier; }
     long GetElementIndex() override { return fIndex; }
-    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass, DescType keyForm,
-                      const AEDesc* keyData, AEDesc* token, long refCon) override;
+    void AccessObject(DescType desiredClass, const AEDesc* container, DescType containerClass,
+                      DescType keyForm, const AEDesc* keyData, AEDesc* token, long refCon) override;
     void DoPropertyGetDataEvent(DescType property, const AEDesc* requestedType, AEDesc* result) override;
     void DoPropertySetDataEvent(DescType property, const AEDesc* data) override;
     void DoDeleteEvent(CAppleEvent* event, AEDesc* result) override;

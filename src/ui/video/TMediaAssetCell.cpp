@@ -17,7 +17,9 @@ constexpr OSType kDescriptionIDs[] = {TMediaAssetCell::kTitleID, TMediaAssetCell
 
 TMediaAssetCell::TMediaAssetCell(HIViewRef view) : TTableViewCell(view) {}
 
-CHIView TMediaAssetCell::Subview(OSType id) const { return GetCHIView().FindSubviewByID(id, 0, false); }
+CHIView TMediaAssetCell::Subview(OSType id) const {
+    return GetCHIView().FindSubviewByID(id, 0, false);
+}
 
 CHIView TMediaAssetCell::GetDescriptionView(long index) const {
     return index >= 1 && index <= 3 ? Subview(kDescriptionIDs[index - 1]) : CHIView();

@@ -14,13 +14,17 @@ TMediaAssetStorage::~TMediaAssetStorage() {
     if (fList) fList->SetWatcher(nullptr);
 }
 
-SInt32 TMediaAssetStorage::GetNumItems() { return fList ? SInt32(fList->GetNumberOfAssets()) : 0; }
+SInt32 TMediaAssetStorage::GetNumItems() {
+    return fList ? SInt32(fList->GetNumberOfAssets()) : 0;
+}
 
 STableIndex TMediaAssetStorage::GetIndexOf(void* item) {
     return fList ? SInt32(fList->FindIndexOf(static_cast<KavorMediaAsset*>(item))) : 0;
 }
 
-void* TMediaAssetStorage::GetItemAt(STableIndex row) { return fList ? fList->GetNthAsset(row) : nullptr; }
+void* TMediaAssetStorage::GetItemAt(STableIndex row) {
+    return fList ? fList->GetNthAsset(row) : nullptr;
+}
 
 void TMediaAssetStorage::MoveItemToIndex(STableIndex from, STableIndex to) {
     if (IsRow(from) && IsRow(to)) fList->MoveAsset(from, to);

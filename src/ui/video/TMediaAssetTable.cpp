@@ -52,7 +52,9 @@ CHIView TMediaAssetTable::CreateNewCellForData(STableIndex) {
     return UIBCarbonRuntime::CreateHIViewFromNib<TMediaAssetCell>(TCFString(kCellNib), TCFString(kVideoCell));
 }
 
-bool TMediaAssetTable::GetEraseBackground() { return GetNumRows() > 0; }
+bool TMediaAssetTable::GetEraseBackground() {
+    return GetNumRows() > 0;
+}
 
 // The hint sits from a quarter of the height down, centred and wrapped.
 void TMediaAssetTable::DrawEmptyTable(RgnHandle, CGContextRef context, const HIRect& rect) {
@@ -86,7 +88,9 @@ OSStatus TMediaAssetTable::ProcessCommand(const HICommand& command) {
     return TTableView::ProcessCommand(command);
 }
 
-bool TMediaAssetTable::AllowInlineEdit(const SInlineRefCon*) { return fEditingAllowed && !fSlideshowTable; }
+bool TMediaAssetTable::AllowInlineEdit(const SInlineRefCon*) {
+    return fEditingAllowed && !fSlideshowTable;
+}
 
 // The edited text is in the cell whose static text the edit covers.
 long TMediaAssetTable::CommitInlineEditData(TCFString& text, const SInlineRefCon* refCon, bool) {
@@ -168,6 +172,7 @@ long TMediaAssetTable::DoAddTFSSpecList(std::vector<TFSSpec>& files, long positi
             if (asset->IsPictureAsset() && !fSlideshowTable) {
                 if (!pictures) {
                     pictures = std::make_unique<KavorMediaAssetSlideshow>();
+                    pictures->SetAssetDescriptionsToDefaults();
                     picturesAt = at++;
                 }
                 pictures->AddSlide(asset);

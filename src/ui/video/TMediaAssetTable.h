@@ -27,7 +27,7 @@ public:
     // Texts: the empty table's hint; the notes of a full table.
     static constexpr short kEmptyStrings = 233, kEmptyVideoItem = 4;
     static constexpr short kMessages = 8140, kTableFullItem = 9, kSlideshowFullItem = 10, kNotMediaItem = 2,
-                            kMissingMemberItem = 8;
+                           kMissingMemberItem = 8;
 
     explicit TMediaAssetTable(HIViewRef view);
 

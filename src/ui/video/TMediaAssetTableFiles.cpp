@@ -16,9 +16,13 @@ namespace {
 constexpr long kMostNumbered = 99;
 constexpr const char* kMovieFolders[] = {"VIDEO_TS", "MPEGAV", "MPEG2"};
 
-TFSSpec Child(const TFSSpec& folder, const TCFString& name) { return TFSSpec(folder.GetFSRef(), name); }
+TFSSpec Child(const TFSSpec& folder, const TCFString& name) {
+    return TFSSpec(folder.GetFSRef(), name);
+}
 
-TFSSpec Sibling(const TFSSpec& file, const TCFString& name) { return TFSSpec(file.GetParentFSRef(), name); }
+TFSSpec Sibling(const TFSSpec& file, const TCFString& name) {
+    return TFSSpec(file.GetParentFSRef(), name);
+}
 
 // The files of the pattern numbered 1, 2, ... up to the first one missing.
 void AppendNumbered(const TFSSpec& folder, const char* pattern, std::vector<TFSSpec>& out) {
@@ -111,8 +115,8 @@ void TMediaAssetTable::ExpandIDVDProjects(std::vector<TFSSpec>& files) {
             TFSSpec member;
             if (!project.GetNthAssetLocation(n, member) || !member.Exists()) {
                 const std::string name = path.substr(path.find_last_of('/') + 1);
-                UMessenger::ParamText(TCFString(name.c_str(), kCFStringEncodingUTF8), files[i].GetDisplayName(),
-                                      TCFString(), TCFString());
+                UMessenger::ParamText(TCFString(name.c_str(), kCFStringEncodingUTF8),
+                                      files[i].GetDisplayName(), TCFString(), TCFString());
                 UMessenger::PostMessage(kMessages, kMissingMemberItem);
             } else if (!member.IsFolder()) {
                 media.push_back(member);
