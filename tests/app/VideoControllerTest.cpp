@@ -195,7 +195,15 @@ TEST_F(VideoControllerTest, DeleteRemovesTheSelectedRowsAndWithCommandOptionIsTh
 
 TEST_F(VideoControllerTest, TheTitleNamesTheFormatAndTheTableFollowsAnotherDisc) {
     Drop({Movie("a.mpg")});
+    CHIView area = Video().GetCustomGUIView();
+    auto shown = [&](OSType id) { return Utf8(area.FindSubviewByID(id, 0, true).GetStaticText()); };
+    EXPECT_EQ(shown(CZUIControllerVideo::kTitleID), "Video CD");
+    EXPECT_EQ(shown(CZUIControllerVideo::kNameID), "untitled CD");
     gDoc->SetDiscSubtype(12);
+    EXPECT_EQ(shown(CZUIControllerVideo::kTitleID), "DVD-Video");
+    EXPECT_EQ(shown(CZUIControllerVideo::kNameID), "untitled DVD");
+    // The name starts beside the kind's text, which is as wide as it.
+    EXPECT_LT(area.FindSubviewByID(CZUIControllerVideo::kNameID, 0, true).Frame().origin.x, 200);
     EXPECT_EQ(Table().GetNumRows(), 1);
     // A script that empties the list empties the table.
     List().DisposeAsset(1);
