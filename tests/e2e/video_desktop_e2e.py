@@ -9,6 +9,7 @@ Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest 
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,6 +34,7 @@ TABLE_TOP = 60 + 29
 ROW_HEIGHT = 74
 PICTURE_CENTRE = (10 + 34 + 42, 5 + 32)
 TEXT_SPOT = (10 + 300, 20)
+TITLE_SPOT = (10 + 140, 16)
 # Beside the row number, where no control takes the click: a drag starts.
 DRAG_SPOT = (10 + 16, 12)
 INFO_BUTTON = (10 + 478 + 35, 26 + 10)
@@ -149,6 +151,22 @@ class VideoTableTest(OnDesktop):
         self.wait_until(lambda: self.titles() == ["blue", "red"], "the dragged row did not go first")
         self.assert_colour(window, 1, 2)
         self.assert_colour(window, 2, 0)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_a_title_is_edited_in_place_by_a_second_click_on_the_selected_row(self):
+        window = self.window_with_two_movies()
+        title = self.row_point(window, 1, TITLE_SPOT)
+        # The first click selects; a later one on the selected row's title
+        # opens the field over it.
+        self.click(title)
+        time.sleep(1.2)
+        self.click(title)
+        time.sleep(1.5)
+        self.type_into(window, "ctrl+a")
+        self.assertEqual(run("xdotool", "type", "Sunset").returncode, 0)
+        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        self.wait_until(lambda: self.titles() == ["Sunset", "blue"], "the title typed in place was not taken")
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
