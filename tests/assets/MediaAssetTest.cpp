@@ -118,8 +118,9 @@ TEST_F(MediaAssetTest, SlideshowDescriptionParsing) {
 }
 
 TEST_F(MediaAssetTest, ListCounts) {
-    KavorMediaAssetList list;
+    // The notices outlive the list, which tells the watcher it goes.
     std::vector<std::string> announced;
+    KavorMediaAssetList list;
     list.SetWatcher([&](KavorMediaAssetList::EChange change, long position, long other) {
         const char code[] = {char(change >> 24), char(change >> 16), char(change >> 8), char(change), 0};
         announced.push_back(std::string(code) + " " + std::to_string(position) + " " + std::to_string(other));
