@@ -96,7 +96,11 @@ void CZUIControllerVideo::DestroyCustomGUI() {
     fSeenList = nullptr;
     fTitleView = CHIView();
     fNameView = CHIView();
+    const CHIView area = GetCustomGUIView();
     CZ5UIController::DestroyCustomGUI();
+    // Out of the window's tree, the area goes with its creation reference,
+    // which it kept while it was in there.
+    if (!area.IsNull() && area.GetSuperview().IsNull()) CFRelease(area.Get());
 }
 
 void CZUIControllerVideo::UpdateFormatsDrawer() {
