@@ -2,6 +2,8 @@
 
 #include "base/MacErrors.h"
 #include "corefoundation/CFDate.h"
+#include "carbon/processes/ProcessInformation.h"
+#include "carbon/processes/ProcessList.h"
 #include "files/folders/Folders.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -208,7 +210,21 @@ void UKavorConvertedItems::RemoveAllTempFilesAndFolders() {
     DeleteListOfFileSpecs(found);
 }
 
+bool AnotherKavorIsRunning() {
+    constexpr OSType kApplication = 'APPL', kSignature = 'ZAv3';
+    int copies = 0;
+    ProcessSerialNumber psn{0, kNoProcess};
+    while (copies < 2 && GetNextProcess(&psn) == noErr) {
+        ProcessInfoRec info{};
+        info.processInfoLength = sizeof info;
+        if (GetProcessInformation(&psn, &info) != noErr) continue;
+        if (info.processType == kApplication && info.processSignature == kSignature) ++copies;
+    }
+    return copies >= 2;
+}
+
 void UKavorConvertedItems::CleanConvertedItemsFolder(long occasion) {
+    if (AnotherKavorIsRunning()) return;
     RemoveAllTempFilesAndFolders();
     const short rule = gPrefs->GetConvertedItemsCleanWhen();
     if (occasion != kNow && (rule == 5 || (rule == 2 && occasion == kAfterWrite))) return;

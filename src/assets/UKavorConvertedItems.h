@@ -38,9 +38,15 @@ public:
     // as it is, any other gets such a folder inside. Cancelling changes
     // nothing.
     static void Change();
+    // Nothing at all while another copy of the program shares the folder:
+    // what looks old or temporary may be that copy's work in progress.
     static void CleanConvertedItemsFolder(long occasion);
     static void RemoveAllTempFilesAndFolders();
 
 private:
     static void DeleteListOfFileSpecs(std::vector<TFSSpec>& items);
 };
+
+// Whether another copy of the program runs with this one's settings (and so
+// its converted-items folder); counting stops at two copies.
+bool AnotherKavorIsRunning();

@@ -118,9 +118,13 @@ TEST_F(MediaAssetTest, SlideshowDescriptionParsing) {
 }
 
 TEST_F(MediaAssetTest, ListCounts) {
+    // The notices outlive the list, which tells the watcher it goes.
+    std::vector<std::string> announced;
     KavorMediaAssetList list;
-    std::vector<long> announced;
-    list.SetWatcher([&](long position) { announced.push_back(position); });
+    list.SetWatcher([&](KavorMediaAssetList::EChange change, long position, long other) {
+        const char code[] = {char(change >> 24), char(change >> 16), char(change >> 8), char(change), 0};
+        announced.push_back(std::string(code) + " " + std::to_string(position) + " " + std::to_string(other));
+    });
     list.InsertAsset(Make("single.png").release(), KavorMediaAssetList::kAppend);
     list.InsertAsset(Make("vcd.mpg").release(), 1);
     EXPECT_EQ(list.GetNthAsset(1)->GetAssetType(), KavorMediaAsset::kMPEG);
@@ -129,9 +133,18 @@ TEST_F(MediaAssetTest, ListCounts) {
     list.GetNthAsset(2)->SetAssetDescription(1, TCFString("Title"));
     EXPECT_EQ(list.GetChangeCount(), changes + 1);
     EXPECT_EQ(list.GetContentChangeCount(), content + 1);
-    EXPECT_EQ(announced, std::vector<long>{2});
+    EXPECT_EQ(announced, (std::vector<std::string>{"ARR0 1 0", "ARR0 1 0", "ARR4 2 0"}));
+    list.MoveAsset(2, 1);
+    list.MoveAsset(1, 1);
+    EXPECT_THROW(list.MoveAsset(1, 3), LException);
+    EXPECT_EQ(list.GetNthAsset(1)->GetAssetType(), KavorMediaAsset::kPicture);
+    list.MoveAsset(1, 2);
+    EXPECT_EQ(announced.back(), "ARR2 1 2");
+    announced.clear();
+    const long beforeDisposal = list.GetChangeCount();
     list.DisposeAsset(1);
-    EXPECT_EQ(list.GetChangeCount(), changes + 3);
+    EXPECT_EQ(announced, std::vector<std::string>{"ARR1 1 0"});
+    EXPECT_EQ(list.GetChangeCount(), beforeDisposal + 2);
     EXPECT_EQ(list.FindIndexOf(nullptr), 0);
     list.DisposeAsset(1);
 }

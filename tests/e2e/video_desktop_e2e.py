@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The video disc at the desktop, under its own X server: made by a script
 while the main window shows it, the window shows it without an error alert
-and changes as items are added.
+and changes as items are added; the Video tab's table shows each item's
+preview, a row dragged with the mouse changes the disc's order, and the
+information sheet opens from its button and the Return key and closes by
+its buttons and Escape.
 Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,6 +20,25 @@ from gtk_desktop_e2e import OnDesktop, under_xvfb  # noqa: E402
 
 def ffmpeg(*words):
     subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
+
+
+def run(*words):
+    return subprocess.run(list(words), capture_output=True, text=True, timeout=PATIENCE)
+
+
+# Where things are in the main window's content (resources/windows/
+# KavorMain.xml): the controllers' area starts at (10, 60), the table 29
+# below its top; each row is 74 high, its picture 85 by 64 at (34, 5), its
+# title at (132, 8) and its Info button at (478, 26), 70 by 20.
+TABLE_TOP = 60 + 29
+ROW_HEIGHT = 74
+PICTURE_CENTRE = (10 + 34 + 42, 5 + 32)
+TEXT_SPOT = (10 + 300, 20)
+TITLE_SPOT = (10 + 140, 16)
+# Beside the row number, where no control takes the click: a drag starts.
+DRAG_SPOT = (10 + 16, 12)
+INFO_BUTTON = (10 + 478 + 35, 26 + 10)
+CONTENT_HEIGHT = 500
 
 
 class VideoDesktopTest(OnDesktop):
@@ -34,6 +57,137 @@ class VideoDesktopTest(OnDesktop):
         self.wait_until(lambda: self.differing_pixels(before, self.snapshot(window, "after.png")) > 0,
                         "the window did not show the added movie")
         self.assertEqual(self.shown_windows(), shown)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+
+class VideoTableTest(OnDesktop):
+    """The asset table under the mouse and keys, with openbox managing the
+    windows so that a click gives the window the keys."""
+
+    def setUp(self):
+        super().setUp()
+        self.need("openbox", "xwininfo")
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+
+        def stop():
+            manager.terminate()
+            manager.wait(timeout=PATIENCE)
+        self.addCleanup(stop)
+        self.wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
+                        "openbox did not start")
+
+    def movie(self, name, colour):
+        path = os.path.join(self.home, name)
+        ffmpeg("-f", "lavfi", "-i", "color=c=%s:size=352x240:rate=30000/1001:d=2" % colour, "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=2", "-target", "ntsc-vcd", path)
+        return path
+
+    def titles(self):
+        shown = self.run_ok("get", "assets")
+        return [line.split("pnam: ")[1].split(",")[0] for line in shown.splitlines() if "pnam: " in line]
+
+    def window_with_two_movies(self):
+        self.need("ffmpeg")
+        red, blue = self.movie("red.mpg", "red"), self.movie("blue.mpg", "blue")
+        window = self.main_window()
+        self.run_ok("make", "video")
+        self.run_ok("add", red, blue)
+        self.assertEqual(self.titles(), ["red", "blue"])
+        self.settled_snapshot(window, "settled.png")
+        return window
+
+    def geometry(self, window):
+        """The window's place on the screen and size, its menu bar included
+        (xwininfo's: xdotool's place is off by the frame under openbox)."""
+        shown = run("xwininfo", "-id", window).stdout
+        value = lambda name: int(shown.split(name + ":")[1].split()[0])
+        return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+    def menu_bar_height(self, window):
+        """The desktop's menu bar above the window's content."""
+        return self.geometry(window)[3] - CONTENT_HEIGHT
+
+    def row_point(self, window, row, spot):
+        """A point of the row on the screen."""
+        x, y, _, _ = self.geometry(window)
+        return x + spot[0], y + self.menu_bar_height(window) + TABLE_TOP + (row - 1) * ROW_HEIGHT + spot[1]
+
+    def colour_at(self, window, row):
+        """The colour (r, g, b) on the screen in the middle of the row's
+        picture, whatever window covers it."""
+        x, y = self.row_point(window, row, PICTURE_CENTRE)
+        path = self.snapshot("root", "pixel.png", "1x1+%d+%d" % (x, y))
+        shown = run("convert", path, "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        return tuple(int(v) for v in shown.stdout.split(","))
+
+    def shows(self, window, row, channel):
+        """The row's picture is mostly of that channel (0 red, 2 blue)."""
+        colour = self.colour_at(window, row)
+        return colour[channel] > 150 and all(colour[c] < 100 for c in range(3) if c != channel)
+
+    def assert_colour(self, window, row, channel):
+        self.wait_until(lambda: self.shows(window, row, channel), "row %d does not show its movie's picture" % row)
+
+    def type_into(self, window, key):
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", window, "key", key).returncode, 0)
+
+    def click(self, point, *then):
+        self.assertEqual(run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1", *then).returncode, 0)
+
+    def test_the_table_shows_each_movies_picture_and_a_row_dragged_up_goes_first(self):
+        window = self.window_with_two_movies()
+        self.assert_colour(window, 1, 0)
+        self.assert_colour(window, 2, 2)
+        start = self.row_point(window, 2, DRAG_SPOT)
+        end = self.row_point(window, 1, (DRAG_SPOT[0], 4))
+        words = ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+        for step in range(1, 11):
+            words += ["sleep", "0.05", "mousemove", str(start[0]), str(start[1] + (end[1] - start[1]) * step // 10)]
+        words += ["sleep", "0.3", "mouseup", "1"]
+        self.assertEqual(run(*words).returncode, 0)
+        self.wait_until(lambda: self.titles() == ["blue", "red"], "the dragged row did not go first")
+        self.assert_colour(window, 1, 2)
+        self.assert_colour(window, 2, 0)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_a_title_is_edited_in_place_by_a_second_click_on_the_selected_row(self):
+        window = self.window_with_two_movies()
+        title = self.row_point(window, 1, TITLE_SPOT)
+        # The first click selects; a later one on the selected row's title
+        # opens the field over it.
+        self.click(title)
+        time.sleep(1.2)
+        self.click(title)
+        time.sleep(1.5)
+        self.type_into(window, "ctrl+a")
+        self.assertEqual(run("xdotool", "type", "Sunset").returncode, 0)
+        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        self.wait_until(lambda: self.titles() == ["Sunset", "blue"], "the title typed in place was not taken")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_the_information_sheet_opens_by_its_button_and_return_and_closes_by_escape_and_ok(self):
+        window = self.window_with_two_movies()
+        # The sheet comes down over the first row's picture.
+        self.assert_colour(window, 1, 0)
+        self.click(self.row_point(window, 1, INFO_BUTTON))
+        self.wait_until(lambda: not self.shows(window, 1, 0), "the Info button opened no sheet")
+        self.assertEqual(run("xdotool", "key", "Escape").returncode, 0)
+        self.assert_colour(window, 1, 0)
+        self.assertEqual(self.titles(), ["red", "blue"])
+        # Return on the selected row opens it too; a new title typed there
+        # is taken with OK (Return again).
+        self.click(self.row_point(window, 2, TEXT_SPOT))
+        self.type_into(window, "Return")
+        self.wait_until(lambda: not self.shows(window, 1, 0), "Return opened no sheet")
+        self.assertEqual(run("xdotool", "key", "ctrl+a", "type", "Ocean").returncode, 0)
+        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        self.assert_colour(window, 1, 0)
+        self.wait_until(lambda: self.titles() == ["red", "Ocean"], "the sheet's title was not taken")
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 

@@ -260,6 +260,42 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.assertEqual(self.assets(), before)
         self.quit()
 
+    def test_scripts_edit_reorder_and_delete_items_and_the_document_keeps_it(self):
+        document = os.path.join(self.home, "edited.kavor")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("add", *self.items)
+        self.assertEqual(self.run_ok("get", "asset", "2", "title").strip(), "clip")
+        self.run_ok("set", "asset", "2", "title", "Harbour “at dawn”")
+        self.run_ok("set", "asset", "1", "details-2", "")
+        self.run_ok("set", "asset", "5", "slide-seconds", "3")
+        self.assertEqual(self.run_ok("get", "asset", "5", "slide-seconds").strip(), "3")
+        self.assertEqual(self.run_ok("get", "asset", "1", "slide-seconds").strip(), "0")
+        # A movie's preview time in 1/600 s: one second in by default.
+        self.assertEqual(self.run_ok("get", "asset", "1", "preview-time").strip(), "600")
+        self.run_ok("set", "asset", "1", "preview-time", "1200")
+        self.run_ok("move", "asset", "5", "1")
+        self.run_ok("delete", "asset", "4")
+        expected = ["Holidays", "movie", "Harbour “at dawn”", "still"]
+        self.assertEqual([a["pnam"] for a in self.assets()], expected)
+        self.assertEqual(self.assets()[1]["Dsc2"], "")
+        self.assertEqual(self.assets()[0]["Dsc2"], "00:06")
+        # Places that are not there are refused, and nothing changes.
+        for words in (("get", "asset", "9", "title"), ("move", "asset", "1", "7"), ("delete", "asset", "0"),
+                      ("set", "asset", "1", "size", "3")):
+            self.assertNotEqual(self.kavorctl(*words).returncode, 0, words)
+        self.assertEqual([a["pnam"] for a in self.assets()], expected)
+        self.run_ok("save", document)
+        self.quit()
+
+        saved = Record(resource(resource_fork(document), b"TRCK", 1)).asset_list()[1]
+        self.assertEqual(saved[1]["preview"], 1200 * 150)
+        self.start("--headless", "--no-scan")
+        self.run_ok("open", document)
+        self.assertEqual([a["pnam"] for a in self.assets()], expected)
+        self.assertEqual(self.run_ok("get", "asset", "1", "slide-seconds").strip(), "3")
+        self.quit()
+
     def test_a_vanished_file_is_named_and_the_rest_of_the_disc_opens(self):
         document = os.path.join(self.home, "gone.kavor")
         self.start("--headless", "--no-scan")
@@ -398,6 +434,52 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.quit()
         for name, goes in made.items():
             self.assertEqual(os.path.exists(os.path.join(folder, name)), not goes, name)
+
+    def test_nothing_is_cleaned_while_another_copy_shares_the_folder(self):
+        folder = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        os.makedirs(folder)
+        old = os.path.join(folder, "old.m2v")
+        with open(old, "w") as f:
+            f.write("x\n")
+        past = time.time() - 3600
+        os.utime(old, (past, past))
+        first = self.program_with_runtime("first")
+        # A copy with settings of its own shares nothing: it does not hold
+        # the folder back.
+        elsewhere = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.home, "other-config"))
+        stranger = self.program_with_runtime("stranger", elsewhere)
+        self.start("--headless", "--no-scan")
+        self.quit_copy(first)
+        self.assertTrue(os.path.exists(old), "a copy cleaned the folder the other copy uses")
+        self.quit()
+        self.assertFalse(os.path.exists(old), "the last copy did not clean the folder")
+        self.quit_copy(stranger)
+
+    def program_with_runtime(self, name, env=None):
+        """Another copy of the program with its own scripting socket."""
+        env = dict(env or self.env)
+        env["XDG_RUNTIME_DIR"] = os.path.join(self.home, name)
+        os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+        program = subprocess.Popen([kavor_e2e.KAVOR, "--headless", "--no-scan"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: program.poll() is None and (program.kill(), program.wait()))
+        deadline = time.monotonic() + kavor_e2e.PATIENCE
+        while not self.copy_answers(env) and time.monotonic() < deadline:
+            self.assertIsNone(program.poll(), "the copy ended at start")
+            time.sleep(0.1)
+        return program, env
+
+    @staticmethod
+    def copy_answers(env):
+        return subprocess.run([kavor_e2e.KAVORCTL, "status"], env=env, capture_output=True,
+                              timeout=kavor_e2e.PATIENCE).returncode == 0
+
+    def quit_copy(self, copy):
+        program, env = copy
+        done = subprocess.run([kavor_e2e.KAVORCTL, "quit", "--saving", "no"], env=env, capture_output=True,
+                              timeout=kavor_e2e.PATIENCE)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(program.wait(timeout=kavor_e2e.PATIENCE), 0)
 
 
 if __name__ == "__main__":

@@ -190,6 +190,13 @@ const KavorctlDictionary::Property* KavorctlDictionary::FindProperty(const std::
     return nullptr;
 }
 
+const KavorctlDictionary::Property* KavorctlDictionary::FindProperty(const std::string& word,
+                                                                   FourCharCode owner) const {
+    for (const Property& property : fProperties)
+        if (property.owner == owner && property.word == word) return &property;
+    return nullptr;
+}
+
 const KavorctlDictionary::Term* KavorctlDictionary::FindEnumerator(FourCharCode enumeration,
                                                                    const std::string& word) const {
     for (const Enumeration& each : fEnumerations)
@@ -215,9 +222,10 @@ std::string KavorctlDictionary::TermsText() const {
                 text += "  " + term.word +
                         std::string(term.word.size() < 20 ? 20 - term.word.size() : 1, ' ') +
                         term.description + "\n";
-    text += "PROP (get, and set where marked *):\n";
+    text += "PROP (get, and set where marked *; \"asset N\" before PROP names an item's own):\n";
     for (const Property& property : fProperties) {
-        std::string word = property.word + (property.settable ? " *" : "");
+        std::string word = (property.owner == kAssetClass ? "asset N " : "") + property.word +
+                           (property.settable ? " *" : "");
         text +=
             "  " + word + std::string(word.size() < 20 ? 20 - word.size() : 1, ' ') + property.description;
         if (property.enumerated) {

@@ -31,6 +31,8 @@ public:
     static constexpr FourCharCode kApplicationClass = 'capp';
     static constexpr FourCharCode kDiscClass = 'Disc';
     static constexpr FourCharCode kDiscKinds = 'DsKd';
+    // An item of a video disc, the disc's element.
+    static constexpr FourCharCode kAssetClass = 'Vtrk';
 
     // Reads the dictionary's bytes, checking every count and length against
     // them; false (with the reason) for bytes that do not hold together.
@@ -41,6 +43,8 @@ public:
 
     // The disc's properties are looked at before the application's.
     const Property* FindProperty(const std::string& word) const;
+    // A property of that class only.
+    const Property* FindProperty(const std::string& word, FourCharCode owner) const;
     // A word of an enumeration (for the disc kinds, kDiscKinds).
     const Term* FindEnumerator(FourCharCode enumeration, const std::string& word) const;
     // The word of an enumeration's code; empty for a code it does not have.

@@ -21,7 +21,7 @@ const char* const kVerbs[] = {"make",          "add",         "write", "save-ima
                               "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
                               "end-session",   "open",        "quit",  "cancel",     "save",
                               "extract-mpeg",  "tattoo",      "labels",
-                              "import-camera"};
+                              "import-camera", "delete",      "move"};
 
 // Reads the flags that stand before the operands; false for an unknown
 // one. A flag with a value takes the next word.
@@ -90,6 +90,10 @@ std::string KavorctlVerbs::Usage() {
            "  status                             the status code and text: the phase, percent and time\n"
            "                                     left while writing, else how the last write ended\n"
            "  get PROP | set PROP VALUE          read or change a property\n"
+           "  get asset N PROP | set asset N PROP VALUE\n"
+           "                                     read or change a property of the video disc's item N\n"
+           "  delete asset N | move asset N PLACE\n"
+           "                                     take item N off the video disc, or move it to PLACE\n"
            "  eject | tray | request-blank | end-session\n"
            "  cancel                             end a wait for a disc, or stop a write or image save\n"
            "  mount IMAGE | compare A B | open FILE...\n"
@@ -198,8 +202,11 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         PutFile(event, keyAEFile, words[1]);
         return true;
     }
+    if (verb == "get" && operands == 3 && words[1] == "asset") return MakeAssetGet(words, event, error);
+    if (verb == "set" && operands == 4 && words[1] == "asset") return MakeAssetSet(words, event, error);
     if (verb == "get") return exactly(1, "one PROP") && MakeGet(words[1], event, error);
     if (verb == "set") return MakeSet(words, event, error);
+    if (verb == "delete" || verb == "move") return MakeAssetMove(words, event, error);
     struct Plain {
         const char* verb;
         AEEventID id;
@@ -359,6 +366,70 @@ bool KavorctlVerbs::MakeWrite(const Words& words, AppleEvent* event, std::string
     if (Has(flags, "--no-verify")) PutBoolean(event, 'Veri', false);
     if (Has(flags, "--no-eject")) PutBoolean(event, 'ejWd', false);
     if (Has(flags, "--quit")) PutBoolean(event, 'Quit', true);
+    return true;
+}
+
+// "asset N": element N of the disc's items.
+bool KavorctlVerbs::AssetSpecifier(const std::string& index, AEDesc* specifier, std::string& error) {
+    AEDesc number;
+    if (!KavorctlValue::MakeValue("long", index, &number, error)) return false;
+    AEDesc disc;
+    PropertySpecifier(KavorctlDictionary::kApplicationClass, kDiscProperty, &disc);
+    CreateObjSpecifier(KavorctlDictionary::kAssetClass, &disc, formAbsolutePosition, &number, true, specifier);
+    return true;
+}
+
+bool KavorctlVerbs::AssetPropertySpecifier(const Words& words, const KavorctlDictionary::Property** property,
+                                           AEDesc* specifier, std::string& error) const {
+    *property = fDictionary.FindProperty(words[3], KavorctlDictionary::kAssetClass);
+    if (!*property) return error = "'" + words[3] + "' is no property of an asset", false;
+    AEDesc asset;
+    if (!AssetSpecifier(words[2], &asset, error)) return false;
+    AEDesc key;
+    AECreateDesc(typeType, &(*property)->code, sizeof(*property)->code, &key);
+    CreateObjSpecifier(cProperty, &asset, formPropertyID, &key, true, specifier);
+    return true;
+}
+
+bool KavorctlVerbs::MakeAssetGet(const Words& words, AppleEvent* event, std::string& error) const {
+    const KavorctlDictionary::Property* property = nullptr;
+    AEDesc specifier;
+    if (!AssetPropertySpecifier(words, &property, &specifier, error)) return false;
+    NewEvent(kAECoreSuite, kAEGetData, event);
+    Put(event, keyDirectObject, &specifier);
+    return true;
+}
+
+bool KavorctlVerbs::MakeAssetSet(const Words& words, AppleEvent* event, std::string& error) const {
+    const KavorctlDictionary::Property* property = nullptr;
+    AEDesc specifier;
+    if (!AssetPropertySpecifier(words, &property, &specifier, error)) return false;
+    AEDesc value;
+    if (!MakeValue(*property, words[4], &value, error)) {
+        AEDisposeDesc(&specifier);
+        return false;
+    }
+    NewEvent(kAECoreSuite, kAESetData, event);
+    Put(event, keyDirectObject, &specifier);
+    Put(event, keyAEData, &value);
+    return true;
+}
+
+// "delete asset N" and "move asset N PLACE".
+bool KavorctlVerbs::MakeAssetMove(const Words& words, AppleEvent* event, std::string& error) const {
+    const bool moving = words[0] == "move";
+    if (words.size() != (moving ? 4u : 3u) || words[1] != "asset")
+        return error = moving ? "move takes asset N PLACE" : "delete takes asset N", false;
+    AEDesc asset;
+    if (!AssetSpecifier(words[2], &asset, error)) return false;
+    AEDesc place{typeNull, nullptr};
+    if (moving && !KavorctlValue::MakeValue("long", words[3], &place, error)) {
+        AEDisposeDesc(&asset);
+        return false;
+    }
+    NewEvent(kAECoreSuite, moving ? kAEMove : kAEDelete, event);
+    Put(event, keyDirectObject, &asset);
+    if (moving) Put(event, keyAEInsertHere, &place);
     return true;
 }
 

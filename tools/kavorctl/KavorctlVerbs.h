@@ -29,6 +29,12 @@ public:
 private:
     using Words = std::vector<std::string>;
     bool MakeSet(const Words& words, AppleEvent* event, std::string& error) const;
+    bool MakeAssetGet(const Words& words, AppleEvent* event, std::string& error) const;
+    bool MakeAssetSet(const Words& words, AppleEvent* event, std::string& error) const;
+    bool MakeAssetMove(const Words& words, AppleEvent* event, std::string& error) const;
+    bool AssetPropertySpecifier(const Words& words, const KavorctlDictionary::Property** property,
+                                AEDesc* specifier, std::string& error) const;
+    static bool AssetSpecifier(const std::string& index, AEDesc* specifier, std::string& error);
     bool MakeAdd(const Words& words, AppleEvent* event, std::string& error) const;
     bool MakeWrite(const Words& words, AppleEvent* event, std::string& error) const;
     bool MakeValue(const KavorctlDictionary::Property& property, const std::string& text, AEDesc* value,

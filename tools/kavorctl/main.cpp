@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     if (NeedsDictionary(verb) && !dictionary.ReadFromBundle(error)) return Usage(error);
     KavorctlVerbs verbs(dictionary);
     if (verb == "status") return Status(verbs, words);
-    if (verb == "get") return Get(dictionary, verbs, words);
+    if (verb == "get" && !(words.size() == 4 && words[1] == "asset")) return Get(dictionary, verbs, words);
     if (!verbs.MakeEvent(words, &event, error)) return AEDisposeDesc(&event), Usage(error);
     // The new disc's specifier means nothing at a shell.
     if (verb == "make") {

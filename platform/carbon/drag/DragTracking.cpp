@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "base/MacErrors.h"
 #include "carbon/events/EventQueue.h"
+#include "carbon/events/Events.h"
 #include "carbon/windows/WindowRecord.h"
 
 #include <algorithm>
@@ -35,6 +36,22 @@ void WaitForNextTick() {
 }
 
 bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
+
+// A real mouse, held down at the desktop: the path it takes until it goes
+// up. StillDown lets the presenter deliver the mouse's reports meanwhile.
+std::vector<Point> FollowHeldMouse(Point start) {
+    std::vector<Point> path{start};
+    while (StillDown()) {
+        Point mouse{};
+        GetGlobalMouse(&mouse);
+        if (!SamePoint(mouse, path.back())) path.push_back(mouse);
+        WaitForNextTick();
+    }
+    Point last{};
+    GetGlobalMouse(&last);
+    if (!SamePoint(last, path.back())) path.push_back(last);
+    return path;
+}
 
 WindowRef WindowUnder(Point global) {
     WindowRef window = nullptr;
@@ -249,7 +266,7 @@ OSErr TrackDrag(DragRef theDrag, const EventRecord* theEvent, RgnHandle) {
     if (path.points.empty()) {
         Point mouse{};
         GetGlobalMouse(&mouse);
-        path.points.push_back(mouse);
+        path.points = FollowHeldMouse(mouse);
     }
     drag->foreign = false;
     drag->origin = theEvent->where;
@@ -261,7 +278,21 @@ OSErr TrackDrag(DragRef theDrag, const EventRecord* theEvent, RgnHandle) {
 }
 
 Boolean WaitMouseMoved(Point initialGlobalMouse) {
-    if (!Queued()) return false;
+    if (!Queued()) {
+        // A mouse held at the desktop: a drag once it moves, none when it
+        // goes up where it went down.
+        while (StillDown()) {
+            Point mouse{};
+            GetGlobalMouse(&mouse);
+            if (!SamePoint(mouse, initialGlobalMouse)) return true;
+            WaitForNextTick();
+        }
+        // The desktop may hold the mouse's last move back until its button
+        // comes up: where it came up tells.
+        Point last{};
+        GetGlobalMouse(&last);
+        return !SamePoint(last, initialGlobalMouse);
+    }
     const std::vector<Point>& points = Queued()->points;
     if (std::any_of(points.begin(), points.end(), [&](Point p) { return !SamePoint(p, initialGlobalMouse); }))
         return true;

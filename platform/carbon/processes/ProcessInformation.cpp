@@ -1,5 +1,7 @@
 #include "carbon/processes/ProcessInformation.h"
 
+#include "carbon/processes/ProcessList.h"
+
 #include "base/MacErrors.h"
 #include "corefoundation/CFBundle.h"
 
@@ -7,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,12 +23,17 @@ bool IsCurrentProcess(const ProcessSerialNumber* PSN) {
 
 } // namespace
 
+// Another copy of the program is the same application: its type and
+// signature are this one's.
 OSErr GetProcessInformation(const ProcessSerialNumber* PSN, ProcessInfoRec* info) {
     if (!PSN || !info) return paramErr;
-    if (!IsCurrentProcess(PSN)) return procNotFound;
+    const bool current = IsCurrentProcess(PSN);
+    if (!current && (PSN->highLongOfPSN != 0 || !carbon_internal::IsCopyOfThisProgram(pid_t(PSN->lowLongOfPSN))))
+        return procNotFound;
 
+    const std::string exe = current ? "/proc/self/exe" : "/proc/" + std::to_string(PSN->lowLongOfPSN) + "/exe";
     char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    ssize_t length = readlink(exe.c_str(), path, sizeof path - 1);
     if (length <= 0) return procNotFound;
     path[length] = '\0';
     FSRef ref;
@@ -35,7 +43,8 @@ OSErr GetProcessInformation(const ProcessSerialNumber* PSN, ProcessInfoRec* info
     err = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr);
     if (err != noErr) return err;
 
-    GetCurrentProcess(&info->processNumber);
+    if (current) GetCurrentProcess(&info->processNumber);
+    else info->processNumber = *PSN;
     info->processType = 'APPL';
     UInt32 type = 0, creator = '?\?\?\?';
     if (CFBundleRef bundle = CFBundleGetMainBundle()) CFBundleGetPackageInfo(bundle, &type, &creator);

@@ -1,5 +1,6 @@
-// What the Process Manager tells about a process. Only the program's own
-// process is known here: its file is the executable the system started.
+// What the Process Manager tells about a process: this program's own, or
+// another copy of it (ProcessList.h); its file is the executable the system
+// started.
 #pragma once
 
 #include "carbon/processes/FrontProcess.h"
@@ -24,5 +25,5 @@ struct ProcessInfoRec {
 };
 
 // Fills the fields whose pointers are given (processName, processAppSpec);
-// procNotFound for any process but the current one.
+// procNotFound for a process that is no copy of this program.
 OSErr GetProcessInformation(const ProcessSerialNumber* PSN, ProcessInfoRec* info);

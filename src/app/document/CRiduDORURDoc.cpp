@@ -14,6 +14,7 @@
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerMP3.h"
 #include "src/app/controllers/CZ5UIControllerOther.h"
+#include "src/app/controllers/CZUIControllerVideo.h"
 #include "src/app/discpanes/CDiscPane.h"
 #include "src/app/discpanes/CRiduDORURPane.h"
 #include "src/app/drawer/CFormatsDrawer.h"
@@ -151,8 +152,6 @@ CRiduDORURDoc::CRiduDORURDoc() : CDocument(false) {
     fMediaAssetTodo = NewMediaAssetTodoList();
 }
 
-// The video family has no controller in this program yet: its disc type is
-// refused when chosen.
 void CRiduDORURDoc::MakeControllers() {
     fDataController = new CZ5UIControllerData(this);
     fAudioController = new CZ5UIControllerAudio(this);
@@ -160,6 +159,7 @@ void CRiduDORURDoc::MakeControllers() {
     fCopyController = new CZ5UIControllerCopy(this);
     fDVDController = new CZ5UIControllerDVD(this);
     fMP3Controller = new CZ5UIControllerMP3(this);
+    fVideoController = new CZUIControllerVideo(this);
 }
 
 void CRiduDORURDoc::DeleteControllers() {
@@ -170,12 +170,14 @@ void CRiduDORURDoc::DeleteControllers() {
     delete fCopyController;
     delete fDVDController;
     delete fMP3Controller;
+    delete fVideoController;
     fDataController = nullptr;
     fAudioController = nullptr;
     fOtherController = nullptr;
     fCopyController = nullptr;
     fDVDController = nullptr;
     fMP3Controller = nullptr;
+    fVideoController = nullptr;
 }
 
 void CRiduDORURDoc::IRiduDORURDoc(CApplication* owner, bool printable) {

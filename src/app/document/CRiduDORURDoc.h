@@ -101,6 +101,8 @@ public:
     virtual void SetDiscType(short discType);
     // Null for a code NewDisc does not know; throws for one it cannot make.
     virtual CDisc* GetDiscForType(short discType);
+    // Made with the document; null once the document is closing.
+    CZUIControllerVideo* GetVideoController() const { return fVideoController; }
     virtual CDiscPane* CreateDiscPane(short discType);
     virtual void UpdateDiscReference();
     virtual void DoMountDiscImage();

@@ -16,6 +16,7 @@
 #include "src/app/controllers/CZ5UIControllerData.h"
 #include "src/app/controllers/CZ5UIControllerMP3.h"
 #include "src/app/controllers/CZ5UIControllerOther.h"
+#include "src/app/controllers/CZUIControllerVideo.h"
 #include "src/app/discpanes/CDiscPane.h"
 #include "src/app/discpanes/CRiduDORURPane.h"
 #include "src/app/document/CDataDiscReference.h"
@@ -90,8 +91,6 @@ CDiscPane* CRiduDORURDoc::CreateDiscPane(short discType) {
     return CDiscPane::NewDiscPane(discType, fKavorPane, this, &box);
 }
 
-// The video disc is shown by the document's disc pane until its own
-// window controller joins.
 CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
     switch (discType) {
     case 6:
@@ -104,6 +103,8 @@ CZ5UIController* CRiduDORURDoc::ControllerForType(short discType) const {
         return fDVDController;
     case 16:
         return fMP3Controller;
+    case 18:
+        return fVideoController;
     default:
         return fOtherController;
     }

@@ -3,6 +3,8 @@
 #include "src/contents/hfs/CDataHybrid.h"
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/UScriptTerms.h"
+#include "src/app/scripting/CMediaAssetProxy.h"
+#include "src/assets/model/KavorMediaAssetList.h"
 #include "src/app/scripting/CVideoAssetsAE.h"
 
 #include "appleevents/AERegistry.h"
@@ -756,9 +758,10 @@ void CDiscAE::CountObjects(DescType elementClass, long* count) {
         *count = disc ? disc->GetNumAudioTracks() : 0;
         return;
     }
-    // The video disc, whose media assets these would be, is not in this
-    // program.
-    if (elementClass == kMediaAssetClass) Fail(paramErr);
+    if (elementClass == kMediaAssetClass) {
+        *count = CMediaAssetProxy::GetAssetList(fDocument)->GetNumberOfAssets();
+        return;
+    }
     CAppleEventObject::CountObjects(elementClass, count);
 }
 
@@ -770,7 +773,13 @@ void CDiscAE::GetElementByIndex(DescType elementClass, long index, AEDesc* token
         made.release();
         return;
     }
-    if (elementClass == kMediaAssetClass) Fail(paramErr);
+    if (elementClass == kMediaAssetClass) {
+        auto made = std::make_unique<CMediaAssetProxy>(index, fDocument);
+        made->GetAsset();
+        made->MakeToken(token);
+        made.release();
+        return;
+    }
     CAppleEventObject::GetElementByIndex(elementClass, index, token);
 }
 

@@ -1,6 +1,7 @@
 #include "src/assets/model/KavorMediaAsset.h"
 
 #include "base/MacErrors.h"
+#include "src/assets/editors/KavorMediaAssetInfoDialog.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/UAssetRecord.h"
 #include "src/assets/model/UTimeConversion.h"
@@ -17,6 +18,8 @@ KavorMediaAsset::~KavorMediaAsset() {
 void KavorMediaAsset::CheckIndex(long index) {
     if (index < 1 || index > 3) LException::Throw(paramErr);
 }
+
+void KavorMediaAsset::DoEdit() { KavorMediaAssetInfoDialog::RunMediaAssetInfoDialog(this); }
 
 void KavorMediaAsset::AssetChanged() {
     if (fDependent) fDependent->ProviderChanged(this);

@@ -30,6 +30,8 @@ public:
     virtual void Save(CKavorStream& stream);
     virtual SInt64 GetEstimatedSize(const tAssetSystemEstimate& system) = 0;
     virtual bool AssetSupportsThumbnailSlider() const { return false; }
+    // Opens the information sheet; kinds with an editor of their own open it.
+    virtual void DoEdit();
     virtual void AssetChanged();
     virtual void SetAssetDescriptionsToDefaults();
     virtual void UpdatePreview() {}

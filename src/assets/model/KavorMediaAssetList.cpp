@@ -27,6 +27,7 @@ KavorMediaAssetList::KavorMediaAssetList(CKavorStream& stream) {
 }
 
 KavorMediaAssetList::~KavorMediaAssetList() {
+    Announce(kGoingAway, 0);
     for (KavorMediaAsset* asset : fAssets) asset->SetDependent(nullptr);
 }
 
@@ -49,6 +50,11 @@ void KavorMediaAssetList::Save(CKavorStream& stream) {
 }
 
 void KavorMediaAssetList::InsertAsset(KavorMediaAsset* asset, long position) {
+    Insert(asset, position);
+    Announce(kInserted, FindIndexOf(asset));
+}
+
+void KavorMediaAssetList::Insert(KavorMediaAsset* asset, long position) {
     if (!asset) LException::Throw(paramErr);
     const size_t at = position < 1 || size_t(position) > fAssets.size() ? fAssets.size() : size_t(position - 1);
     fAssets.insert(fAssets.begin() + long(at), asset);
@@ -59,6 +65,12 @@ void KavorMediaAssetList::InsertAsset(KavorMediaAsset* asset, long position) {
 }
 
 KavorMediaAsset* KavorMediaAssetList::RemoveAsset(long position) {
+    KavorMediaAsset* asset = Remove(position);
+    Announce(kRemoved, position);
+    return asset;
+}
+
+KavorMediaAsset* KavorMediaAssetList::Remove(long position) {
     KavorMediaAsset* asset = GetNthAsset(position);
     if (!asset) LException::Throw(paramErr);
     fAssets.erase(fAssets.begin() + (position - 1));
@@ -74,9 +86,14 @@ void KavorMediaAssetList::DisposeAsset(long position) {
     ++fChangeCount;
 }
 
+// One notice for the move, so that a table shows the row going rather than
+// one row gone and another come.
 void KavorMediaAssetList::MoveAsset(long from, long to) {
-    KavorMediaAsset* asset = RemoveAsset(from);
-    InsertAsset(asset, to);
+    if (to < 1 || to > GetNumberOfAssets()) LException::Throw(paramErr);
+    if (from == to) return;
+    KavorMediaAsset* asset = Remove(from);
+    Insert(asset, to);
+    Announce(kMoved, from, to);
 }
 
 KavorMediaAsset* KavorMediaAssetList::GetNthAsset(long position) const {
@@ -107,9 +124,9 @@ void KavorMediaAssetList::ProviderChanged(KavorMediaAsset* asset) {
     ++fChangeCount;
     ++fContentChangeCount;
     if (fOwner) fOwner->SlidesChanged();
-    if (const long position = FindIndexOf(asset)) Announce(position);
+    if (const long position = FindIndexOf(asset)) Announce(kChanged, position);
 }
 
-void KavorMediaAssetList::Announce(long position) {
-    if (fWatcher) fWatcher(position);
+void KavorMediaAssetList::Announce(EChange change, long position, long other) {
+    if (fWatcher) fWatcher(change, position, other);
 }

@@ -44,17 +44,32 @@ public:
     void SetName(const TCFString& name) { fName = name; }
     TCFString GetName() const { return fName; }
 
+    // What the watcher hears, after the list changed: an asset inserted at
+    // a position, removed from it, moved (from the position to other) or
+    // changed in place; or the list is being destroyed.
+    enum EChange : OSType {
+        kInserted = 'ARR0',
+        kRemoved = 'ARR1',
+        kMoved = 'ARR2',
+        kChanged = 'ARR4',
+        kGoingAway = 'ARR9'
+    };
+    using Watcher = std::function<void(EChange change, long position, long other)>;
+
     // An asset's change notice: both counts rise; an asset of the list is
     // announced to the watcher with its position.
     void ProviderChanged(KavorMediaAsset* asset);
     void SetOwnerAsset(KavorMediaAssetSlideshow* owner) { fOwner = owner; }
-    void SetWatcher(std::function<void(long)> watcher) { fWatcher = std::move(watcher); }
+    // One watcher at a time; an empty one ends the watching.
+    void SetWatcher(Watcher watcher) { fWatcher = std::move(watcher); }
     const std::vector<TCFString>& GetMissingNotes() const { return fMissingNotes; }
     // Reads one asset record into the list at the end, or keeps its note.
     void ReadAsset(CKavorStream& stream);
 
 private:
-    void Announce(long position);
+    void Announce(EChange change, long position, long other = 0);
+    void Insert(KavorMediaAsset* asset, long position);
+    KavorMediaAsset* Remove(long position);
 
     std::vector<KavorMediaAsset*> fAssets;
     long fChangeCount = 0;
@@ -62,6 +77,6 @@ private:
     long fMaxVideoBitRate = 0;
     TCFString fName;
     KavorMediaAssetSlideshow* fOwner = nullptr;
-    std::function<void(long)> fWatcher;
+    Watcher fWatcher;
     std::vector<TCFString> fMissingNotes;
 };

@@ -124,6 +124,7 @@ void CDataMediaAssetList::AddFile(const TFSSpec& file) {
         if (e.GetErrorCode() != kSilentStop) throw;
         LException::Throw(paramErr, TCFString(kMessages, kNotMediaItem).PlugParams(file.GetDisplayName()));
     }
+    asset->UpdatePreview();
     fAssets.InsertAsset(asset.release(), KavorMediaAssetList::kAppend);
 }
 
@@ -209,7 +210,11 @@ std::vector<TCFString> CDataMediaAssetList::OpenRecord(const std::vector<UInt8>&
     fCapacity = SInt32(stream.ReadUInt32());
     fVideoFormat = SInt32(stream.ReadUInt32());
     fAudioFormat = SInt32(stream.ReadUInt32());
-    while (read.GetNumberOfAssets() > 0) fAssets.InsertAsset(read.RemoveAsset(1), KavorMediaAssetList::kAppend);
+    while (read.GetNumberOfAssets() > 0) {
+        KavorMediaAsset* asset = read.RemoveAsset(1);
+        asset->UpdatePreview();
+        fAssets.InsertAsset(asset, KavorMediaAssetList::kAppend);
+    }
     fRememberedChanges = -1;
     fSavedChanges = fAssets.GetContentChangeCount();
     return read.GetMissingNotes();

@@ -1,0 +1,82 @@
+// The controller of video discs: its own area in the main window shows the
+// disc's kind and name (edited in place) above the table of its assets; it
+// runs Add, Remove, Select All and the keys of the table, takes dropped
+// files, keeps the buttons and the fill gauge in step with the assets, and
+// shows the kind again when the formats drawer switches Video CD, Super
+// Video CD and DVD-Video.
+#pragma once
+
+#include "src/app/controllers/CZ5UIController.h"
+#include "src/foundation/core/LPeriodical.h"
+#include "src/foundation/files/TFSSpec.h"
+#include "src/hiview/inline/CInlineEditClient.h"
+
+#include <vector>
+
+class CDropData;
+class CVideoDisc;
+class KavorMediaAssetList;
+class TMediaAssetTable;
+
+class CZUIControllerVideo : public CZ5UIController, public CInlineEditClient {
+public:
+    static constexpr long kAddCommand = 25006, kRemoveCommand = 25007, kClearCommand = 21,
+                          kSelectAllCommand = 23;
+    // The most assets a video disc takes.
+    static constexpr long kMostAssets = 98;
+    static constexpr OSType kContainerID = 'Vide', kTableID = 'VTbL', kTitleID = 'Titl', kNameID = 'Name';
+    // The kind's names, by video format (STR# 8119 items 1 to 3).
+    static constexpr short kKindNames = 8119;
+
+    explicit CZUIControllerVideo(CRiduDORURDoc* document);
+    ~CZUIControllerVideo() override;
+
+    // --- The protocol
+    CBureaucrat* SwapIn() override;
+    void SwapOut(bool destroy) override;
+    void CreateCustomGUI() override;
+    void DestroyCustomGUI() override;
+    void UpdateFormatsDrawer() override;
+    void RefreshContentsPane() override;
+    OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
+
+    // --- The chain of command
+    void DoKeyDown(char theChar, Byte keyCode, EventRecord* event) override;
+    void DoAutoKey(char theChar, Byte keyCode, EventRecord* event) override;
+    void DoCommand(long command) override;
+    void UpdateMenus() override;
+
+    // --- The disc's name, edited in place
+    long CommitInlineEditData(TCFString& text, const SInlineRefCon* refCon, bool interactive) override;
+    double GetInlineEditDelay() const override { return 0; }
+    // Notices the list's changes while nobody else tells (scripts, openings).
+    void SpendTime(const EventRecord& event) override;
+
+    // --- The video disc
+    // Null until the area is made.
+    TMediaAssetTable* GetAssetTable() const { return fTable; }
+    CVideoDisc* GetVideoDisc() const;
+    KavorMediaAssetList* GetAssetList() const;
+    // Adds at the position (1-based; -1 before the selection or at the end).
+    // An empty disc takes the name of a dropped volume.
+    void DoAddTFSSpecList(std::vector<TFSSpec>& files, long position);
+    void DoAcceptDropData(CDropData* drop);
+    void DoAddFiles();
+    void DoRemove();
+    void AdjustButtons();
+    void UpdateDiscTypeDisplay();
+
+private:
+    // The table shows the assets of the current disc, whatever disc the
+    // document holds now.
+    void BindTableToList();
+    void AssetsChanged();
+    void TakeKeysBack();
+
+    TMediaAssetTable* fTable = nullptr;
+    CHIView fTitleView;
+    CHIView fNameView;
+    // The list's change count the window last showed.
+    long fSeenChanges = -1;
+    KavorMediaAssetList* fSeenList = nullptr;
+};

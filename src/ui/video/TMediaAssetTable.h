@@ -1,0 +1,70 @@
+// The table of a video disc's assets in the video window: one cell per asset
+// with its preview, title and details; the descriptions are edited in place;
+// rows are reordered by dragging them; dropped files, folders, DVD-Video and
+// Video CD disc structures and project bundles become assets. Camcorder
+// assets get a cell class of their own (CreateNewCellForData).
+#pragma once
+
+#include "src/foundation/files/TFSSpec.h"
+#include "src/hiview/inline/CInlineEditClient.h"
+#include "src/hiview/tables/TTableView.h"
+
+#include <vector>
+
+class KavorMediaAsset;
+class KavorMediaAssetList;
+
+class TMediaAssetTable : public TTableView, public CInlineEditClient {
+public:
+    static constexpr const char* kClassID = "com.melvo.kavor.TMediaAssetTable";
+    static constexpr OSType kKindSignature = 'Melv';
+    static constexpr OSType kKindCode = 'TMAt';
+    // Where the cells' descriptions come from.
+    static constexpr const char* kCellNib = "KavorMain";
+    static constexpr const char* kVideoCell = "VideoCell";
+    // Position -1: before the first selected row, else at the end.
+    static constexpr long kAtSelection = -1;
+    // Texts: the empty table's hint; the notes of a full table.
+    static constexpr short kEmptyStrings = 233, kEmptyVideoItem = 4;
+    static constexpr short kMessages = 8140, kTableFullItem = 13, kSlideshowFullItem = 14, kNotMediaItem = 2,
+                           kMissingMemberItem = 8;
+
+    explicit TMediaAssetTable(HIViewRef view);
+
+    void InitializeSelf(TCarbonEvent& event) override;
+    CHIView CreateNewCellForData(STableIndex row) override;
+    OSStatus HandleClick(TCarbonEvent& event) override;
+    void DrawEmptyTable(RgnHandle region, CGContextRef context, const HIRect& rect) override;
+    bool GetEraseBackground() override;
+    OSStatus ProcessCommand(const HICommand& command) override;
+
+    long CommitInlineEditData(TCFString& text, const SInlineRefCon* refCon, bool interactive) override;
+    bool AllowInlineEdit(const SInlineRefCon* refCon) override;
+
+    void SetIsSlideshowTable(bool slideshow);
+    bool IsSlideshowTable() const { return fSlideshowTable; }
+    // The list behind the storage; null without one.
+    KavorMediaAssetList* GetAssetList() const;
+
+    // Adds the files as assets at the position (1-based; kAtSelection), at
+    // most maximum assets in the list in all; pictures of the video table
+    // become one slide show. volumeName, when given, receives the name of a
+    // dropped volume. Answers how many assets were added. A file that is no
+    // media is named to the user and ends the adding; what was added stays.
+    long DoAddTFSSpecList(std::vector<TFSSpec>& files, long position, long maximum, TCFString* volumeName);
+
+    // The steps before the adding.
+    static void CollapseVOBSegments(std::vector<TFSSpec>& files, bool sort);
+    static void ExpandVideoFolders(std::vector<TFSSpec>& files, TCFString* volumeName);
+    static void ExpandIDVDProjects(std::vector<TFSSpec>& files);
+
+private:
+    long ClampPosition(long position);
+    // Null for a file that has no place in this table.
+    KavorMediaAsset* MakeAsset(const TFSSpec& file);
+    void InsertAt(KavorMediaAsset* asset, long position);
+
+    bool fSlideshowTable = false;
+    // The last click was a single click on a row already selected.
+    bool fEditingAllowed = false;
+};
