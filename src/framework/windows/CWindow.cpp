@@ -329,11 +329,17 @@ void CWindow::ShowSheetWindow() {
     Show();
 }
 
+// The window the sheet covered takes the keys back when it is the one in
+// front, also when it was not the desktop's top window (a sheet over a modal
+// dialog), which hiding alone would leave inactive.
 void CWindow::HideSheetWindow() {
     ::HideSheetWindow(fMacWindow);
     if (fParentHadCloseBox && fSheetParent) fSheetParent->ChangeWindowAttributes(kWindowCloseBoxAttribute, 0);
     fParentHadCloseBox = false;
     Hide();
+    if (fSheetParent && fSheetParent->IsVisible() && !gInBackground &&
+        FrontNonFloatingWindow() == fSheetParent->GetMacWindow())
+        fSheetParent->Activate();
 }
 
 OSStatus CWindow::CWindowTooltipCallback(WindowRef window, Point globalMouse, HMContentRequest request,
