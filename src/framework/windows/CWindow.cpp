@@ -242,8 +242,13 @@ OSStatus CWindow::HandleCarbonActivate() {
     if (fInActivateHandler) return eventNotHandledErr;
     fInActivateHandler = true;
     try {
+        CWindow* sheet = fDesktop ? fDesktop->GetWindowSheetWindow(this) : nullptr;
         if (gInBackground) {
             if (gApplication) gApplication->Resume();
+        } else if (sheet && sheet->IsVisible()) {
+            // The system activates the window under a sheet; the keys stay
+            // the sheet's.
+            sheet->Select();
         } else {
             Select();
             Activate();
