@@ -24,7 +24,7 @@ from gtk_window_e2e import BUNDLE_ID, WindowManaged, run
 # window's top-left corner.
 SHARING_TAB = (342, 22)
 SET_PASSWORD = (122, 178)
-PASSWORD = "gr\u00fcn-42"
+PASSWORD = "green-42"
 
 
 def free_port():
