@@ -20,6 +20,8 @@ NAME_X = 69
 COPY_TAB = (408, 57)
 DRIVE_BOX = (215, 124, 185, 14)
 ROW_HEIGHT = 19
+# The audio list's caption band (Pause, Title, Time), from the window's top.
+AUDIO_BAND = (114, 16)
 # The middle of the first row's disclosure triangle, from the window's left.
 TRIANGLE_X = 28
 # The size column: this wide, ending this far in from the window's right edge.
@@ -109,6 +111,20 @@ class MainWindowTextTest(WindowManaged):
         self.assertTrue(self.inked_rows(picture, left, y + FIRST_ROW_Y + ROW_HEIGHT - 8, SIZE_COLUMN[0], ROW_HEIGHT - 3),
                         "the short name's row shows its size")
         self.assertEqual(long, short, "the long name's row shows its size, and only its size, in the column")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def test_the_audio_lists_captions_stand_on_a_light_band(self):
+        window = self.start_program()
+        self.run_ok("make", "audio")
+        x, y, width, _ = self.geometry(window)
+        picture = self.settled(window, "audio")
+        top, height = AUDIO_BAND
+        pixels = [(px, py) for py in range(y + top, y + top + height) for px in range(x + 20, x + width - 40)]
+        inked = sum(1 for px, py in pixels if dark(picture, px, py))
+        self.assertGreater(inked, 0, "the band shows its captions")
+        self.assertLess(inked, len(pixels) // 5, "the band is light, its captions dark")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
