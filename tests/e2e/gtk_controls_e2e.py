@@ -31,8 +31,10 @@ RING = (0x6E, 0xA0, 0xE0)
 TABS_TO_CANCEL = 4
 # The save sheet's Don't Save button, from the sheet's bottom-left corner.
 DONT_SAVE_INSET = (62, 31)
-# Tab stops from the main window's start to the data pane's New button.
-TABS_TO_NEW = 3
+# Tab stops from the main window's start to the data pane's New button, in
+# the order of their places: the controls of the window's top row from the
+# left, then New at the bottom left.
+TABS_TO_NEW = 4
 
 
 class DataListMouseTest(WindowManaged):
@@ -159,6 +161,41 @@ class KeyboardFocusTest(WindowManaged):
         code, err = self.ended()
         self.assertEqual(code, 0, err)
 
+
+    def ring_box(self, picture, x, y, width, height):
+        """The rectangle the ring's pixels cover in the given one (left, top,
+        right, bottom), or None."""
+        found = [(column, row) for row in range(y, y + height) for column in range(x, x + width)
+                 if all(abs(picture.raw[(row * picture.width + column) * 3 + i] - RING[i]) <= 8 for i in range(3))]
+        if not found:
+            return None
+        return (min(p[0] for p in found), min(p[1] for p in found), max(p[0] for p in found),
+                max(p[1] for p in found))
+
+    def test_tab_goes_round_the_main_window_row_by_row_from_the_top_left(self):
+        window = self.start_program()
+        self.run_ok("add", self.make_folder())
+        self.settled(window, "added")
+        self.x("xdotool", "windowactivate", "--sync", window)
+        x, y, width, height = self.geometry(window)
+        stops = []
+        for step in range(12):
+            self.x("xdotool", "key", "Tab")
+            stop = self.ring_box(self.settled(window, "tab%d" % step), x, y, width, height)
+            self.assertIsNotNone(stop, "Tab left no control ringed")
+            if stops and stop == stops[0]:
+                break
+            stops.append(stop)
+        self.assertGreater(len(stops), TABS_TO_NEW, "Tab reaches the top row and the bottom bar's buttons")
+        # A stop that begins above the middle of the one before stands on the
+        # same row, and so lies to its right; any other lies lower down.
+        for before, after in zip(stops, stops[1:]):
+            same_row = after[1] < (before[1] + before[3]) / 2
+            self.assertTrue(after[0] > before[0] if same_row else after[1] > before[1],
+                            "Tab went from %s to %s, against the reading order: %s" % (before, after, stops))
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
 
 
 class NewDocumentTest(WindowManaged):

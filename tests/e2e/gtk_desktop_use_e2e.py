@@ -22,7 +22,7 @@ IDLE_SECONDS = 3
 GAUGE_INSET = (100, 30)
 # The Play button of the audio disc, from the main window's left and bottom
 # edges.
-PLAY_BUTTON_INSET = (66, 35)
+PLAY_BUTTON_INSET = (234, 35)
 # The main window's menu bar, at least this high, above its content.
 MENU_BAR_HEIGHT = 20
 

@@ -23,6 +23,9 @@ MENU_BAR = AUDIO_TAB[1] - 30
 RECORDER_POPUP_INSET = (22, 44)
 # The Data tab's Add button, from the window's bottom-left corner.
 ADD_BUTTON_INSET = (96, 38)
+# The audio disc's Add button, from the window's bottom-left corner: the first
+# of the bottom bar, left of the player's buttons.
+AUDIO_ADD_BUTTON_INSET = (36, 38)
 # What GLib and GTK print when a widget is used after it is gone.
 GTK_COMPLAINTS = ("CRITICAL", "invalid (NULL) class pointer", "invalid unclassed pointer")
 
@@ -131,6 +134,21 @@ class FileChooserTest(WindowManaged):
         self.assertEqual(code, 0, err)
         for complaint in GTK_COMPLAINTS:
             self.assertNotIn(complaint, err)
+
+    def test_the_audio_discs_add_button_is_not_covered_by_the_player(self):
+        window = self.start_program()
+        self.run_ok("make", "audio")
+        self.settled(window, "audio")
+        before = self.on_screen()
+        x, y, _, height = self.geometry(window)
+        self.click(x + AUDIO_ADD_BUTTON_INSET[0], y + height - AUDIO_ADD_BUTTON_INSET[1])
+        chooser = self.wait_until(lambda: next(iter(self.on_screen() - before), None),
+                                  "a click on the audio disc's Add showed no file chooser")
+        self.key(chooser, "Escape")
+        self.wait_until(lambda: self.gone(chooser), "Escape did not close the chooser")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
 
 
 class MenuKeyTest(WindowManaged):

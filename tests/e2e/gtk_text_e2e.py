@@ -4,6 +4,7 @@ list's row shows the whole of its name, and the Copy tab's drive pop-up names
 the emulated recorder. Each case has its own X server with openbox on it (the
 window tests' set-up); what shows is read from pictures of the screen.
 Usage: gtk_text_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import os
 import sys
 import time
 import unittest
@@ -18,6 +19,13 @@ FIRST_ROW_Y = 124
 NAME_X = 69
 COPY_TAB = (408, 57)
 DRIVE_BOX = (215, 124, 185, 14)
+ROW_HEIGHT = 19
+# The audio list's caption band (Pause, Title, Time), from the window's top.
+AUDIO_BAND = (114, 16)
+# The middle of the first row's disclosure triangle, from the window's left.
+TRIANGLE_X = 28
+# The size column: this wide, ending this far in from the window's right edge.
+SIZE_COLUMN = (40, 20)
 # The focus ring's colour around the rename field.
 RING = (0x6E, 0xA0, 0xE0)
 
@@ -61,6 +69,62 @@ class MainWindowTextTest(WindowManaged):
         inside = self.inked_rows(opened, left + 4, top + 4, right - left - 7, height)
         self.assertGreaterEqual(len(inside), len(letters), "the field clips the name's letters")
         self.key(window, "Escape")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def add_files(self, window, *names):
+        """Files of one size in a folder, which is added to the disc and
+        opened: they are the list's second row on, in the order given."""
+        folder = os.path.join(self.home, "Files")
+        os.makedirs(folder)
+        for name in names:
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("x" * 5000)
+        self.run_ok("add", folder)
+        self.settled(window, "added")
+        x, y, _, _ = self.geometry(window)
+        self.click(x + TRIANGLE_X, y + FIRST_ROW_Y)
+
+    def test_capitals_keep_their_accents(self):
+        window = self.start_program()
+        self.add_files(window, "AOU.txt", "\u00c4\u00d6\u00dc.txt")
+        x, y, _, _ = self.geometry(window)
+        picture = self.settled(window, "accents")
+        plain, accented = (self.inked_rows(picture, x + NAME_X, y + FIRST_ROW_Y + n * ROW_HEIGHT - 9, 50,
+                                           ROW_HEIGHT - 1) for n in (1, 2))
+        self.assertTrue(plain, "the row shows its name")
+        self.assertGreater(len(accented), len(plain), "the accents above the capitals show")
+        self.assertLess(accented[0], plain[0] + ROW_HEIGHT, "the accents stand above the letters")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def test_a_long_name_stops_before_the_size_column(self):
+        window = self.start_program()
+        self.add_files(window, "a.txt", "b " + "a rather long name of a file " * 4 + ".txt")
+        x, y, width, _ = self.geometry(window)
+        picture = self.settled(window, "long")
+        left = x + width - SIZE_COLUMN[0] - SIZE_COLUMN[1]
+        short, long = (picture.crop(left, y + FIRST_ROW_Y + n * ROW_HEIGHT - 8, SIZE_COLUMN[0], ROW_HEIGHT - 3)
+                       for n in (1, 2))
+        self.assertTrue(self.inked_rows(picture, left, y + FIRST_ROW_Y + ROW_HEIGHT - 8, SIZE_COLUMN[0], ROW_HEIGHT - 3),
+                        "the short name's row shows its size")
+        self.assertEqual(long, short, "the long name's row shows its size, and only its size, in the column")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def test_the_audio_lists_captions_stand_on_a_light_band(self):
+        window = self.start_program()
+        self.run_ok("make", "audio")
+        x, y, width, _ = self.geometry(window)
+        picture = self.settled(window, "audio")
+        top, height = AUDIO_BAND
+        pixels = [(px, py) for py in range(y + top, y + top + height) for px in range(x + 20, x + width - 40)]
+        inked = sum(1 for px, py in pixels if dark(picture, px, py))
+        self.assertGreater(inked, 0, "the band shows its captions")
+        self.assertLess(inked, len(pixels) // 5, "the band is light, its captions dark")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)

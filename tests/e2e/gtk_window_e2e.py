@@ -49,10 +49,10 @@ class OwnDisplay:
     """An X server of its own, on the first free display it finds, with
     openbox managing its windows."""
 
-    def __init__(self, env):
+    def __init__(self, env, screen=SCREEN):
         self.env = env
         reading, writing = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", screen, "-nolisten", "tcp"],
                                        pass_fds=[writing], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(writing)
         number = b""
@@ -90,13 +90,16 @@ class OwnDisplay:
 
 
 class WindowManaged(ScriptHelpers, PrivateHome):
+    # The X server's screen: width x height x depth.
+    screen_size = SCREEN
+
     def setUp(self):
         super().setUp()
         self.need(*TOOLS)
         self.env["NO_AT_BRIDGE"] = "1"
         options = [self.env["LSAN_OPTIONS"]] if self.env.get("LSAN_OPTIONS") else []
         self.env["LSAN_OPTIONS"] = ":".join(options + ["suppressions=" + SUPPRESSIONS])
-        self.display = OwnDisplay(self.env)
+        self.display = OwnDisplay(self.env, self.screen_size)
         self.addCleanup(self.display.close)
         folder = os.path.join(self.config, "Kavor")
         os.makedirs(folder)
@@ -229,6 +232,71 @@ class WindowSizeTest(WindowManaged):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
+
+
+class ScaledWindowTest(WindowManaged):
+    """A desktop that asks for larger text (GDK_DPI_SCALE, or Xft.dpi in the
+    X server's resources) gets the program's windows larger as a whole: the
+    bottom bar, the list's rows and a sheet's buttons stand where the scale
+    puts them, and clicks there reach them."""
+
+    screen_size = "2560x1600x24"
+    # The main window's content at the plain scale.
+    PLAIN_SIZE = (600, 505)
+    SETTINGS_WIDTH = 460
+    # The centre of the burn button's red, from the window's bottom-right
+    # corner at the plain scale.
+    BURN_RED_INSET = (36, 16)
+    FIRST_ROW = (300, 124)
+
+    def clipboard_uri(self):
+        done = run("xclip", "-selection", "clipboard", "-o", "-t", "text/uri-list", env=self.env)
+        return done.stdout.strip() if done.returncode == 0 else ""
+
+    def check_scaled(self, factor):
+        folder = os.path.join(self.home, "Listed")
+        os.makedirs(folder, exist_ok=True)
+        window = self.start_program()
+        self.run_ok("add", folder)
+        picture = self.settled(window, "scaled")
+        x, y, width, height = self.geometry(window)
+        self.assertEqual(width, round(self.PLAIN_SIZE[0] * factor), "the window's width follows the scale")
+        self.assertGreater(height, round(self.PLAIN_SIZE[1] * factor), "the window's content follows the scale")
+        scaled = lambda length: round(length * factor)
+        # The burn button's red stands at the bottom-right corner, as far in
+        # as the scale puts it.
+        red = picture.red_centre(x + width - scaled(CORNER_WIDTH), y + height - scaled(BOTTOM_BAR_HEIGHT),
+                                 scaled(CORNER_WIDTH), scaled(BOTTOM_BAR_HEIGHT))
+        self.assertIsNotNone(red, "the burn button shows in the scaled bottom bar")
+        for got, inset in zip((x + width - red[0], y + height - red[1]), self.BURN_RED_INSET):
+            self.assertLessEqual(abs(got - scaled(inset)), scaled(3), "the burn button's place follows the scale")
+        # The list's first row is where the scale puts it: a click there
+        # selects it, and Copy puts its folder on the clipboard.
+        self.click(x + scaled(self.FIRST_ROW[0]), y + (height - scaled(self.PLAIN_SIZE[1])) + scaled(self.FIRST_ROW[1] - 22))
+        self.x("xdotool", "key", "ctrl+c")
+        uri = self.wait_until(self.clipboard_uri, "a click on the scaled list's first row selected nothing")
+        self.assertEqual(uri.rstrip("/"), "file://" + folder)
+        # The recorder settings sheet comes out scaled too, and its Cancel
+        # button takes a click where the scale puts it.
+        self.click(x + width - scaled(BURN_BUTTON_INSET[0]), y + height - scaled(BURN_BUTTON_INSET[1]))
+        sheet = self.new_sheet(window)
+        sx, sy, sw, sh = self.geometry(sheet)
+        self.assertEqual(sw, scaled(self.SETTINGS_WIDTH), "the sheet's width follows the scale")
+        self.click(sx + sw - scaled(SETTINGS_CANCEL_INSET[0]), sy + sh - scaled(SETTINGS_CANCEL_INSET[1]))
+        self.wait_until(lambda: self.gone(sheet), "Cancel did not take a click in the scaled sheet")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def test_gdk_dpi_scale_one_and_a_half_scales_the_windows(self):
+        self.need("xclip")
+        self.env["GDK_DPI_SCALE"] = "1.5"
+        self.check_scaled(1.5)
+
+    def test_xft_dpi_192_doubles_the_windows(self):
+        self.need("xclip")
+        self.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t192\n")
+        self.check_scaled(2)
 
 
 class SheetClickTest(WindowManaged):

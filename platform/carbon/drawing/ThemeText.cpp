@@ -207,9 +207,6 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
     bool intoPort = context == nullptr;
     cairo_t* cr = intoPort ? quickdraw::BeginCairo(port) : carbon_internal::ReferenceCairo(context);
     if (!intoPort) cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, box->left, box->top, box->right - box->left, box->bottom - box->top);
-    cairo_clip(cr);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, options);
@@ -219,6 +216,14 @@ OSStatus DrawThemeTextBox(CFStringRef string, ThemeFontID fontID, ThemeDrawState
     pango_cairo_context_set_resolution(pango, 72.0);
     int width = box->right - box->left;
     PangoLayout* layout = LayoutOf(pango, UTF8Of(UnitsOf(string)), *font, wrapToWidth ? width : 0);
+    // The box cuts the text off at its sides; above and below it leaves
+    // room for what reaches past the face's ascent and descent, as the
+    // accents of capitals (Ä, É) do.
+    int room = font->pixels / 3 + 1;
+    int clipTop = box->top - room, clipBottom = box->bottom + room;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box->left, clipTop, box->right - box->left, clipBottom - clipTop);
+    cairo_clip(cr);
     bool centre = just == teJustCenter, right = just == teJustRight;
     pango_layout_set_alignment(layout, centre ? PANGO_ALIGN_CENTER : right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     int left = box->left;

@@ -9,6 +9,7 @@
 #include "carbon/gtk/GtkKeys.h"
 #include "carbon/gtk/GtkMenuBarMirror.h"
 #include "carbon/gtk/GtkProxyIcon.h"
+#include "carbon/gtk/GtkTextScale.h"
 #include "carbon/gtk/GtkServices.h"
 #include "carbon/windows/Drawers.h"
 #include "carbon/windows/Sheets.h"
@@ -20,6 +21,7 @@
 #include "corefoundation/CFInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -54,7 +56,8 @@ std::string TitleOf(WindowRef window) {
 }
 
 Point GlobalOf(WindowRef window, double x, double y) {
-    return Point{short(window->bounds.top + short(y)), short(window->bounds.left + short(x))};
+    return Point{short(window->bounds.top + GtkTextScale::PointToModel(y)),
+                 short(window->bounds.left + GtkTextScale::PointToModel(x))};
 }
 
 EventModifiers WithButtonState(EventModifiers modifiers) {
@@ -186,15 +189,16 @@ void GtkDesktop::FitToModel(const Shown& shown) {
         // The window manager refuses the sizes the program would refuse.
         Rect limits = carbon_internal::UserSizeLimits(shown.window);
         GdkGeometry hints{};
-        hints.min_width = std::max<int>(limits.left, kSmallestResizable);
-        hints.min_height = std::max<int>(limits.top, kSmallestResizable) + barHeight;
-        hints.max_width = std::max<int>(limits.right, hints.min_width);
-        hints.max_height = std::max<int>(limits.bottom + barHeight, hints.min_height);
+        hints.min_width = std::max<int>(GtkTextScale::ToScreen(limits.left), kSmallestResizable);
+        hints.min_height = std::max<int>(GtkTextScale::ToScreen(limits.top), kSmallestResizable) + barHeight;
+        hints.max_width = std::max<int>(GtkTextScale::ToScreen(limits.right), hints.min_width);
+        hints.max_height = std::max<int>(GtkTextScale::ToScreen(limits.bottom) + barHeight, hints.min_height);
         gtk_window_set_geometry_hints(GTK_WINDOW(shown.top), nullptr, &hints,
                                       GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-        gtk_window_resize(GTK_WINDOW(shown.top), Width(bounds), Height(bounds) + barHeight);
+        gtk_window_resize(GTK_WINDOW(shown.top), GtkTextScale::ToScreen(Width(bounds)),
+                          GtkTextScale::ToScreen(Height(bounds)) + barHeight);
     } else {
-        gtk_widget_set_size_request(shown.area, Width(bounds), Height(bounds));
+        gtk_widget_set_size_request(shown.area, GtkTextScale::ToScreen(Width(bounds)), GtkTextScale::ToScreen(Height(bounds)));
     }
 }
 
@@ -250,8 +254,8 @@ void GtkDesktop::WindowMoved(WindowRef window) {
     // The model's place is its content's: the menu bar stands above it.
     int barHeight = 0;
     if (window == fMenuHolder) gtk_widget_get_preferred_height(fMenuBar->Widget(), nullptr, &barHeight);
-    int top = window->bounds.top - (decorated ? kTitleBarHeight : 0) - barHeight;
-    gtk_window_move(GTK_WINDOW(it->second.top), window->bounds.left, std::max(0, top));
+    int top = GtkTextScale::ToScreen(window->bounds.top) - (decorated ? kTitleBarHeight : 0) - barHeight;
+    gtk_window_move(GTK_WINDOW(it->second.top), GtkTextScale::ToScreen(window->bounds.left), std::max(0, top));
 }
 
 // A sheet or drawer keeps its place beside its window's content wherever
@@ -265,8 +269,8 @@ bool GtkDesktop::PlaceOnParent(WindowRef window, const Shown& shown) {
     if (!area || !gtk_widget_get_mapped(it->second.area)) return false;
     int x = 0, y = 0;
     gdk_window_get_origin(area, &x, &y);
-    gtk_window_move(GTK_WINDOW(shown.top), x + window->bounds.left - parent->bounds.left,
-                    y + window->bounds.top - parent->bounds.top);
+    gtk_window_move(GTK_WINDOW(shown.top), x + GtkTextScale::ToScreen(window->bounds.left - parent->bounds.left),
+                    y + GtkTextScale::ToScreen(window->bounds.top - parent->bounds.top));
     return true;
 }
 
@@ -298,7 +302,12 @@ void GtkDesktop::WindowDisposed(WindowRef window) {
 
 void GtkDesktop::WindowAreaDrawn(WindowRef window, const Rect& area) {
     auto it = fShown.find(window);
-    if (it != fShown.end()) gtk_widget_queue_draw_area(it->second.area, area.left, area.top, Width(area), Height(area));
+    if (it == fShown.end()) return;
+    // Whole screen pixels around what the model drew.
+    double factor = GtkTextScale::Factor();
+    int left = int(std::floor(area.left * factor)), top = int(std::floor(area.top * factor));
+    gtk_widget_queue_draw_area(it->second.area, left, top, int(std::ceil(area.right * factor)) - left,
+                               int(std::ceil(area.bottom * factor)) - top);
 }
 
 // What the program drew outside an update shows too, once the loop passes;
@@ -404,9 +413,10 @@ void GtkDesktop::TellModelPlace(const Shown& shown) {
     if (AttachedParentOf(window) || !area || !gtk_widget_get_mapped(shown.area)) return;
     int x = 0, y = 0;
     gdk_window_get_origin(area, &x, &y);
-    if (x == window->bounds.left && y == window->bounds.top) return;
+    short left = GtkTextScale::ToModel(x), top = GtkTextScale::ToModel(y);
+    if (left == window->bounds.left && top == window->bounds.top) return;
     fMovingFromGtk = window;
-    carbon_internal::MoveWindowFor(window, short(x), short(y), kWindowBoundsChangeUserDrag);
+    carbon_internal::MoveWindowFor(window, left, top, kWindowBoundsChangeUserDrag);
     fMovingFromGtk = nullptr;
 }
 
@@ -431,7 +441,13 @@ gboolean GtkDesktop::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
     // Read, not drawn into: taken without counting as a change.
     cairo_surface_t* surface = shown->window->port->surface;
     cairo_surface_flush(surface);
+    double factor = GtkTextScale::Factor();
+    cairo_scale(cr, factor, factor);
     cairo_set_source_surface(cr, surface, 0, 0);
+    // Whole steps keep each pixel sharp; between them, smoothing keeps
+    // strokes of one pixel the same width everywhere.
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             factor == std::floor(factor) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     return TRUE;
 }
@@ -442,7 +458,8 @@ void GtkDesktop::OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpoin
     Shown* shown = desktop->Find(area);
     if (!shown || !(shown->window->attributes & kWindowResizableAttribute)) return;
     const Rect& bounds = shown->window->bounds;
-    if (allocation->width == Width(bounds) && allocation->height == Height(bounds)) return;
+    if (GtkTextScale::ToModel(allocation->width) == Width(bounds) && GtkTextScale::ToModel(allocation->height) == Height(bounds))
+        return;
     g_idle_add(
         [](gpointer data) -> gboolean {
             auto* pending = static_cast<PendingSize*>(data);
@@ -454,8 +471,8 @@ void GtkDesktop::OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpoin
                 // A desktop that ignores the hints still gets no size the
                 // program refuses: the window goes back to one it takes.
                 Rect limits = carbon_internal::UserSizeLimits(pending->window);
-                short width = short(std::clamp<int>(now.width, limits.left, limits.right));
-                short height = short(std::clamp<int>(now.height, limits.top, limits.bottom));
+                short width = short(std::clamp<int>(GtkTextScale::ToModel(now.width), limits.left, limits.right));
+                short height = short(std::clamp<int>(GtkTextScale::ToModel(now.height), limits.top, limits.bottom));
                 d->fSizingFromGtk = pending->window;
                 carbon_internal::SizeWindowFor(pending->window, width, height, true, kWindowBoundsChangeUserResize);
                 d->fSizingFromGtk = nullptr;
@@ -463,7 +480,8 @@ void GtkDesktop::OnSizeAllocate(GtkWidget* area, GdkRectangle* allocation, gpoin
                 it = d->fShown.find(pending->window);
                 if (it != d->fShown.end()) {
                     const Rect& taken = pending->window->bounds;
-                    if (Width(taken) != now.width || Height(taken) != now.height) d->FitToModel(it->second);
+                    if (GtkTextScale::ToScreen(Width(taken)) != now.width || GtkTextScale::ToScreen(Height(taken)) != now.height)
+                        d->FitToModel(it->second);
                 }
             }
             delete pending;

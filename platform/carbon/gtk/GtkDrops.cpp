@@ -1,4 +1,5 @@
 #include "carbon/gtk/GtkDrops.h"
+#include "carbon/gtk/GtkTextScale.h"
 
 #include "appleevents/MessageFileURL.h"
 #include "carbon/drag/DragInternal.h"
@@ -39,7 +40,8 @@ DropState& State() {
 }
 
 Point GlobalOf(WindowRef window, gint x, gint y) {
-    return Point{SInt16(window->bounds.top + y), SInt16(window->bounds.left + x)};
+    return Point{SInt16(window->bounds.top + GtkTextScale::PointToModel(y)),
+                 SInt16(window->bounds.left + GtkTextScale::PointToModel(x))};
 }
 
 void Forget() {

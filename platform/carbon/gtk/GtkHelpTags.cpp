@@ -1,4 +1,5 @@
 #include "carbon/gtk/GtkHelpTags.h"
+#include "carbon/gtk/GtkTextScale.h"
 
 #include "carbon/hiview/HIView.h"
 #include "carbon/windows/HelpTags.h"
@@ -26,7 +27,8 @@ std::string TagText(const HMHelpContentRec& content) {
 gboolean OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
     auto window = static_cast<WindowRef>(data);
     if (keyboard || !window->visible) return FALSE;
-    Point global{short(window->bounds.top + y), short(window->bounds.left + x)};
+    Point global{short(window->bounds.top + GtkTextScale::PointToModel(y)),
+                 short(window->bounds.left + GtkTextScale::PointToModel(x))};
     HMHelpContentRec content{};
     bool fromWindow = HMCopyWindowTag(window, global, &content) == kHMContentProvided;
     if (!fromWindow && HMCopyControlTag(window, global, &content) != kHMContentProvided) return FALSE;
@@ -35,8 +37,9 @@ gboolean OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkToolti
     if (!text.empty()) {
         gtk_tooltip_set_text(tooltip, text.c_str());
         if (hot.right > hot.left && hot.bottom > hot.top) {
-            GdkRectangle area{hot.left - window->bounds.left, hot.top - window->bounds.top, hot.right - hot.left,
-                              hot.bottom - hot.top};
+            GdkRectangle area{GtkTextScale::ToScreen(hot.left - window->bounds.left),
+                              GtkTextScale::ToScreen(hot.top - window->bounds.top), GtkTextScale::ToScreen(hot.right - hot.left),
+                              GtkTextScale::ToScreen(hot.bottom - hot.top)};
             gtk_tooltip_set_tip_area(tooltip, &area);
         }
     }

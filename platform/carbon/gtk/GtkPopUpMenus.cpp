@@ -1,4 +1,5 @@
 #include "carbon/gtk/GtkPopUpMenus.h"
+#include "carbon/gtk/GtkTextScale.h"
 
 #include "carbon/HeadlessPresenter.h"
 #include "carbon/events/EventQueue.h"
@@ -99,7 +100,8 @@ MenuResult Present(MenuRef menu, Point topLeft, short) {
     g_object_ref_sink(shell);
     g_signal_connect(shell, "deactivate", G_CALLBACK(OnDeactivate), &run);
     gtk_menu_attach_to_widget(GTK_MENU(shell), area, nullptr);
-    GdkRectangle at{topLeft.h - window->bounds.left, topLeft.v - window->bounds.top, 1, 1};
+    GdkRectangle at{GtkTextScale::ToScreen(topLeft.h - window->bounds.left), GtkTextScale::ToScreen(topLeft.v - window->bounds.top),
+                    1, 1};
     GdkEvent* trigger = TriggerFor(gtk_widget_get_window(area));
     gtk_menu_popup_at_rect(GTK_MENU(shell), gtk_widget_get_window(area), &at, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, trigger);

@@ -1,4 +1,5 @@
 #include "carbon/gtk/GtkPresenter.h"
+#include "carbon/gtk/GtkTextScale.h"
 
 #include "carbon/dialogs/DesktopPolicy.h"
 #include "carbon/events/EventQueue.h"
@@ -33,6 +34,7 @@ bool GtkPresenter::Start() {
     // names; GTK's start-up would make the class "Kavor".
     gdk_set_program_class(kProgramName);
     gtk_window_set_default_icon_name(kProgramName);
+    GtkTextScale::Take();
     new GtkDesktop; // lives as long as the process
     GtkScreens::Follow(gdk_display_get_default());
     TakeDoubleClickTime();

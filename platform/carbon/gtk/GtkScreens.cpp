@@ -1,4 +1,5 @@
 #include "carbon/gtk/GtkScreens.h"
+#include "carbon/gtk/GtkTextScale.h"
 
 #include "carbon/windows/Screens.h"
 
@@ -29,7 +30,7 @@ void GtkScreens::Take(GdkDisplay* display) {
     if (!primary) return;
     GdkRectangle main;
     gdk_monitor_get_workarea(primary, &main);
-    SetMainScreenSize(short(main.width), short(main.height));
+    SetMainScreenSize(GtkTextScale::ToModel(main.width), GtkTextScale::ToModel(main.height));
     RemoveAddedScreens();
     // The model's global coordinates start at the main screen's top left.
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -37,8 +38,8 @@ void GtkScreens::Take(GdkDisplay* display) {
         if (monitor == primary) continue;
         GdkRectangle area;
         gdk_monitor_get_workarea(monitor, &area);
-        short left = short(area.x - main.x), top = short(area.y - main.y);
-        AddScreen(Rect{top, left, short(top + area.height), short(left + area.width)});
+        short left = GtkTextScale::ToModel(area.x - main.x), top = GtkTextScale::ToModel(area.y - main.y);
+        AddScreen(Rect{top, left, short(top + GtkTextScale::ToModel(area.height)), short(left + GtkTextScale::ToModel(area.width))});
     }
 }
 

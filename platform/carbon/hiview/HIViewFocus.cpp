@@ -45,6 +45,33 @@ bool CanFocus(ControlRef view) {
 
 OSErr SetFocus(WindowRef inWindow, ControlRef inControl, ControlPartCode inPart, bool everything);
 
+// The focus goes round the window as a reader's eye does, whatever order the
+// views were embedded in: row by row from the top, each row from the left. A
+// view starts a new row unless its top lies above the middle of the row's
+// first view, so that a label, a field and a button a few pixels apart on one
+// line stay one row.
+void OrderByPlace(std::vector<ControlRef>& views) {
+    struct Placed {
+        ControlRef view;
+        CGRect rect;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(views.size());
+    for (ControlRef view : views) placed.push_back({view, carbon_internal::ViewRectInRoot(view)});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.rect.origin.y < b.rect.origin.y; });
+    auto rowStart = placed.begin();
+    while (rowStart != placed.end()) {
+        double middle = rowStart->rect.origin.y + rowStart->rect.size.height / 2;
+        auto rowEnd = std::find_if(rowStart + 1, placed.end(),
+                                   [middle](const Placed& p) { return p.rect.origin.y >= middle; });
+        std::stable_sort(rowStart, rowEnd,
+                         [](const Placed& a, const Placed& b) { return a.rect.origin.x < b.rect.origin.x; });
+        rowStart = rowEnd;
+    }
+    for (size_t i = 0; i < views.size(); ++i) views[i] = placed[i].view;
+}
+
 // Within the views below and including root.
 OSErr Move(WindowRef window, ControlRef root, int step, bool everything = false) {
     if (!root) return errNoRootControl;
@@ -53,6 +80,7 @@ OSErr Move(WindowRef window, ControlRef root, int step, bool everything = false)
     carbon_internal::CollectViews(root, order);
     std::erase_if(order, [](ControlRef v) { return !CanFocus(v); });
     if (order.empty()) return errCouldntSetFocus;
+    OrderByPlace(order);
     auto at = std::find(order.begin(), order.end(), views.focus);
     long start = at == order.end() ? (step > 0 ? -1 : 0) : long(at - order.begin());
     long count = long(order.size());

@@ -143,6 +143,8 @@ void CDialogDirector::ShowDialogWindow(bool modal) {
         fWindow->SetModal(true);
         if (fWindow->IsNibWindow()) {
             fWindow->ShowSheetWindow();
+            fWindow->Select();
+            TakeKeysFromParent();
             AdvanceKeyboardFocus(fWindow->GetMacWindow());
         } else {
             fWindow->Activate();
@@ -156,6 +158,16 @@ void CDialogDirector::ShowDialogWindow(bool modal) {
     } else {
         fWindow->Select();
     }
+}
+
+// The system keeps the parent of a sheet its active window, so no activate
+// event ever reaches the sheet: the sheet takes the keys (Return, Escape, the
+// gopher) from its parent here, also where bringing it forward left it as it
+// was (a sheet over a modal dialog).
+void CDialogDirector::TakeKeysFromParent() {
+    if (fWindow->PeekActive()) return;
+    if (CWindow* parent = fWindow->GetSheetWindowParent()) parent->Deactivate();
+    fWindow->Activate();
 }
 
 void CDialogDirector::ChooseFirstGopher() {

@@ -90,6 +90,7 @@ private:
     void HandleCommand(long command);
     // Shows the window as a modal run or a modeless start does.
     void ShowDialogWindow(bool modal);
+    void TakeKeysFromParent();
     // The first pane that can take the focus, else the window, becomes the
     // director's gopher.
     void ChooseFirstGopher();

@@ -242,8 +242,13 @@ OSStatus CWindow::HandleCarbonActivate() {
     if (fInActivateHandler) return eventNotHandledErr;
     fInActivateHandler = true;
     try {
+        CWindow* sheet = fDesktop ? fDesktop->GetWindowSheetWindow(this) : nullptr;
         if (gInBackground) {
             if (gApplication) gApplication->Resume();
+        } else if (sheet && sheet->IsVisible()) {
+            // The system activates the window under a sheet; the keys stay
+            // the sheet's.
+            sheet->Select();
         } else {
             Select();
             Activate();
@@ -329,11 +334,17 @@ void CWindow::ShowSheetWindow() {
     Show();
 }
 
+// The window the sheet covered takes the keys back when it is the one in
+// front, also when it was not the desktop's top window (a sheet over a modal
+// dialog), which hiding alone would leave inactive.
 void CWindow::HideSheetWindow() {
     ::HideSheetWindow(fMacWindow);
     if (fParentHadCloseBox && fSheetParent) fSheetParent->ChangeWindowAttributes(kWindowCloseBoxAttribute, 0);
     fParentHadCloseBox = false;
     Hide();
+    if (fSheetParent && fSheetParent->IsVisible() && !gInBackground &&
+        FrontNonFloatingWindow() == fSheetParent->GetMacWindow())
+        fSheetParent->Activate();
 }
 
 OSStatus CWindow::CWindowTooltipCallback(WindowRef window, Point globalMouse, HMContentRequest request,

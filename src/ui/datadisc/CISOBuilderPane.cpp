@@ -212,7 +212,18 @@ void CISOBuilderPane::DrawSize(long row, const Rect& rect) {
     CFDraw::DrawString(size, context);
 }
 
-TCFString CISOBuilderPane::DrawNodeName(Point cell, Rect*, bool selected) {
+// The width a name may take before the size column, with a gap of this
+// much; 0 where the cell gives no room at all.
+long CISOBuilderPane::NameRoom(long row, const Rect& cellRect, short left) {
+    constexpr long kNameGap = 12;
+    TCFString size = BytesToSmartMBString(GetISOManager()->GetNodeSize(row), false);
+    long room = cellRect.right - kSizeRightMargin - CFDraw::StringWidth(size, CFDrawContext(kNameFont)) - kNameGap - left;
+    return std::max(room, 1L);
+}
+
+// A name that would run into the size column is shortened in its middle,
+// where a file's name tells the least.
+TCFString CISOBuilderPane::DrawNodeName(Point cell, Rect* rect, bool selected) {
     CISOBuilderManager* manager = GetISOManager();
     long row = cell.v;
     Point textPoint;
@@ -221,11 +232,14 @@ TCFString CISOBuilderPane::DrawNodeName(Point cell, Rect*, bool selected) {
     Point qd;
     FrameToQD(&framePoint, &qd);
     TCFString name = manager->GetNodeName(row);
+    long room = rect ? NameRoom(row, *rect, qd.h) : 0;
+    long width = room > 0 && CFDraw::StringWidth(name, CFDrawContext(kNameFont)) > room ? room : 0;
     if (selected) {
         // A selected name stands on the hilite colour.
         Rect text;
         GetTextRect(cell, &text);
         Rect qdText = QDRectOf(text);
+        if (width > 0) qdText.right = short(std::min<long>(qdText.right, qd.h + width + 1));
         RGBColor hilite;
         LMGetHiliteRGB(&hilite);
         RGBForeColor(&hilite);
@@ -238,8 +252,7 @@ TCFString CISOBuilderPane::DrawNodeName(Point cell, Rect*, bool selected) {
         RGBForeColor(&kGreen);
     else
         RGBForeColor(&kBlack);
-    MoveTo(qd.h, qd.v);
-    CFDraw::DrawString(name, CFDrawContext(kNameFont));
+    CFDraw::DrawString(name, CFDrawContext(kNameFont), qd.h, qd.v, width, truncMiddle);
     return name;
 }
 

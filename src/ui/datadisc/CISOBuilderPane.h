@@ -153,6 +153,7 @@ private:
     // own name, the attention icon, as they apply.
     void DrawRowMarkers(long row);
     void DrawSize(long row, const Rect& rect);
+    long NameRoom(long row, const Rect& cellRect, short left);
     // Opens the target again after a drop into it closed it, selecting the
     // added names.
     void ReselectAdded(long target, const std::vector<TFSSpec>& files);

@@ -204,7 +204,7 @@ HIViewRef AddFocusable(HIViewRef parent, HIRect frame, Focusable* f) {
     return view;
 }
 
-TEST_F(HIViewTest, TabMovesTheFocusInEmbeddingOrderAndKeysGoToTheFocusedView) {
+TEST_F(HIViewTest, TabMovesTheFocusDownTheWindowAndKeysGoToTheFocusedView) {
     WindowRef w = NewCompositingWindow();
     SelectWindow(w);
     Loop();
@@ -236,6 +236,38 @@ OSStatus NoteCommand(EventHandlerCallRef, EventRef event, void* data) {
     GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
     static_cast<std::vector<UInt32>*>(data)->push_back(command.commandID);
     return noErr;
+}
+
+// Views embedded in any order, some in a group whose own place moves them:
+// Tab reads the window row by row from the top, each row from the left, and
+// a view a little lower than its neighbour still shares its row.
+TEST_F(HIViewTest, TabFollowsTheViewsPlacesOnTheScreenNotTheirEmbeddingOrder) {
+    WindowRef w = NewCompositingWindow();
+    SelectWindow(w);
+    Loop();
+    std::vector<std::string> log;
+    Focusable ok{&log, "ok"}, cancel{&log, "cancel"}, name{&log, "name"}, label{&log, "label"}, inner{&log, "inner"},
+        beside{&log, "beside"};
+    AddFocusable(Content(w), CGRectMake(200, 250, 60, 20), &ok);
+    AddFocusable(Content(w), CGRectMake(120, 250, 60, 20), &cancel);
+    HIViewRef group = HIViewTest::AddPlainViewFor(Content(w), CGRectMake(0, 100, 300, 100));
+    AddFocusable(group, CGRectMake(150, 20, 100, 20), &beside);
+    AddFocusable(group, CGRectMake(10, 14, 100, 20), &inner);
+    AddFocusable(Content(w), CGRectMake(120, 12, 150, 22), &name);
+    AddFocusable(Content(w), CGRectMake(10, 10, 100, 16), &label);
+
+    std::vector<std::string> visited;
+    for (int i = 0; i < 7; ++i) {
+        HeadlessPresenter::PressKey(0x30); // Tab
+        Loop();
+        ASSERT_FALSE(log.empty());
+        ASSERT_EQ(log.back().substr(log.back().find(' ')), " focus -1");
+        visited.push_back(log.back().substr(0, log.back().find(' ')));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"label", "name", "inner", "beside", "cancel", "ok", "label"}));
+    HeadlessPresenter::PressKey(0x30, shiftKey);
+    Loop();
+    EXPECT_EQ(log.back(), "ok focus -2") << "Shift-Tab goes back along the same order";
 }
 
 TEST_F(HIViewTest, TabStopsAtButtonsWhichSpaceAndReturnPressWhileTheProgramsFocusMovesPassThem) {

@@ -1,0 +1,48 @@
+#include "carbon/gtk/GtkTextScale.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kPlainDotsPerInch = 96;
+// Beyond this no window of the program fits a screen.
+constexpr double kLargestFactor = 4;
+
+double gFactor = 1;
+
+} // namespace
+
+double GtkTextScale::FactorFor(double dotsPerInch, const char* dpiScale) {
+    double factor = dotsPerInch > 0 ? dotsPerInch / kPlainDotsPerInch : 1;
+    if (dpiScale) {
+        char* end = nullptr;
+        double scale = std::strtod(dpiScale, &end);
+        if (end != dpiScale && std::isfinite(scale) && scale > 0) factor *= scale;
+    }
+    if (!std::isfinite(factor)) return 1;
+    // Quarter steps: a fraction of a pixel more would only blur the text.
+    factor = std::round(factor * 4) / 4;
+    return std::clamp(factor, 1.0, kLargestFactor);
+}
+
+// GTK's own widgets (the menu bar, pop-up menus, tooltips) take the same
+// resolution, GDK_DPI_SCALE included also where the desktop names none.
+void GtkTextScale::Take() {
+    gint xftDpi = -1;
+    g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xftDpi, nullptr);
+    gFactor = FactorFor(xftDpi > 0 ? xftDpi / 1024.0 : 0, std::getenv("GDK_DPI_SCALE"));
+    if (GdkScreen* screen = gdk_screen_get_default(); screen && gFactor != 1)
+        gdk_screen_set_resolution(screen, kPlainDotsPerInch * gFactor);
+}
+
+double GtkTextScale::Factor() { return gFactor; }
+
+int GtkTextScale::ToScreen(double model) { return int(std::lround(model * gFactor)); }
+
+short GtkTextScale::ToModel(double screen) { return short(std::lround(screen / gFactor)); }
+
+short GtkTextScale::PointToModel(double screen) { return short(std::floor(screen / gFactor)); }

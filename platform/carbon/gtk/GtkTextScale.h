@@ -1,0 +1,25 @@
+// The desktop's text scale applied to whole windows. The program lays out and
+// draws its windows in its own pixels, with its fonts at 72 dots an inch;
+// where the desktop asks for larger text (a resolution above 96 dots an inch
+// in its settings, Xft.dpi, or GDK_DPI_SCALE) each of the program's pixels
+// shows as that many of the screen's, so that text and the windows that hold
+// it grow together and every layout still fits. The model's global
+// coordinates are the screen's divided by the factor.
+#pragma once
+
+class GtkTextScale {
+public:
+    // Reads the desktop's settings; once GTK is up.
+    static void Take();
+    // 1 where the desktop asks for nothing; never below 1.
+    static double Factor();
+    // A length or place of the model on the screen, and back.
+    static int ToScreen(double model);
+    static short ToModel(double screen);
+    // The model's pixel under a point of the screen.
+    static short PointToModel(double screen);
+
+    // The factor for a resolution (dots an inch, 0 or less when the desktop
+    // names none) and the GDK_DPI_SCALE text (null when unset): for tests.
+    static double FactorFor(double dotsPerInch, const char* dpiScale);
+};
