@@ -28,7 +28,9 @@ TEST(CameraTransport, AnswersMapToStates) {
     for (const Case& c : cases) {
         State state = FWDV_Transport::kNoState;
         EXPECT_EQ(FWDV_CameraTransport::StateOf(c.mode, c.operand, state), c.known) << std::hex << c.mode << c.operand;
-        if (c.known) EXPECT_EQ(state, c.state) << std::hex << c.mode << " " << c.operand;
+        if (c.known) {
+            EXPECT_EQ(state, c.state) << std::hex << c.mode << " " << c.operand;
+        }
     }
 }
 
