@@ -66,7 +66,8 @@ TMediaSettingsSystem UMediaConversion::MakePreset(MediaSettingsSystemType system
 }
 
 void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSystem& settings,
-                                   const TFSSpec& output, CProgressIndicator* progress, const TFSSpec& workFolder) {
+                                   const TFSSpec& output, CProgressIndicator* progress, const TFSSpec& workFolder,
+                                   SInt64 start90000, SInt64 end90000) {
     const bool dvd = settings.systemType == mediaSettingsSystem_DVD;
     std::unique_ptr<CMediaConverter> made =
         dvd ? std::make_unique<CBlankNavPackConverter>() : std::make_unique<CMediaConverter>();
@@ -75,6 +76,8 @@ void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSy
     CFileInfo info(source);
     if (info.HasAudio()) converter.SetAudioTFSSpec(&source);
     converter.SetSettings(settings);
+    converter.SetStartTime90000(start90000);
+    converter.SetEndTime90000(end90000);
     converter.SetWorkFolder(workFolder.IsValid() ? workFolder : TFSSpec(FolderOf(output).c_str()));
     const TFSSpec partial(CMediaConverter::MakeFileTemporary(output));
     const bool dv = settings.systemType == mediaSettingsSystem_DV;

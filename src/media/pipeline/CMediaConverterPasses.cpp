@@ -28,14 +28,15 @@ namespace {
 
 constexpr SInt32 kMissingCodecErr = -4960;
 
-// The movie's range for a producer, from 90 kHz times; an empty range is the
-// whole movie.
+// The movie's range for a producer, from 90 kHz times; no end is the movie's
+// end, and an empty range is the whole movie.
 void SetProducerMovie(CQTProducer* producer, Movie movie, long width, long height, SInt64 unit, SInt64 start,
                       SInt64 end) {
     SInt64 duration = GetMovieDuration(movie);
     if (duration < 400) duration = 100;
     const long scale = GetMovieTimeScale(movie);
-    SInt64 from = CMPEGTool::MovieTimeFrom90000(start, scale), to = CMPEGTool::MovieTimeFrom90000(end, scale);
+    SInt64 from = CMPEGTool::MovieTimeFrom90000(start, scale);
+    SInt64 to = end > 0 ? CMPEGTool::MovieTimeFrom90000(end, scale) : duration;
     if (from >= to) {
         from = 0;
         to = duration;
