@@ -390,16 +390,39 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
+    def test_a_movie_of_another_format_is_converted_onto_the_disc(self):
+        """H.264 and AAC, 640x360 at 24 frames a second: converted to the
+        disc's NTSC streams, with AC-3 sound, as long as the movie."""
+        self.prefer(**{"on-disc menu": 0, "tv format": 1})
+        movie = os.path.join(self.media, "Phone clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=640x360:rate=24:d=3", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=3", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", movie)
+        image = self.make_dvd(movie)
+        titles = lsdvd_titles(image)
+        self.assertEqual(len(titles), 1)
+        h, m, s = titles[0]["length"].split(":")
+        self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(s), 3.0, delta=0.04)
+        self.assertEqual(titles[0]["audio"], ["ac3"])
+        self.assertEqual(titles[0]["size"], ("720", "480"))
+        video_ts = self.extract(image)
+        self.assert_readable_file_set(image, video_ts, 480)
+        vob = os.path.join(video_ts, "VTS_01_1.VOB")
+        decoded = run("ffmpeg", "-v", "error", "-i", vob, "-f", "null", "-")
+        self.assertEqual(decoded.returncode, 0, decoded.stderr)
+        self.assertEqual(decoded.stderr.strip(), "")
+        self.assertEqual(self.player(image, "plays", "2"), ["title 1 chapter 1", "title 1 chapter 1"])
+        # Nothing of the conversion is left among the converted items.
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        left = [name for _, _, names in os.walk(items) for name in names if "Phone clip" in name]
+        self.assertEqual(left, [])
+
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
-        other = os.path.join(self.media, "small.mp4")
-        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", other)
         damaged = os.path.join(self.media, "damaged.mpg")
         clip(damaged, "720x480", "30000/1001", 2)
         with open(damaged, "r+b") as f:
             f.seek(0)
             f.write(b"\0" * 4096)
-        for movie, said in ((other, "“small” cannot be put on a DVD-Video disc yet: this program does not convert"),
-                            (damaged, "“damaged” cannot be put on a DVD-Video disc yet")):
+        for movie, said in ((damaged, "“damaged”"),):
             with self.subTest(movie=os.path.basename(movie)):
                 image = os.path.join(self.home, "refused.iso")
                 self.start("--headless", "--no-scan")

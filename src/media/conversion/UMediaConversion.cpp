@@ -1,5 +1,6 @@
 #include "src/media/conversion/UMediaConversion.h"
 
+#include "codecs/CAC3EncoderWrapper.h"
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
@@ -56,7 +57,10 @@ TMediaSettingsSystem UMediaConversion::MakePreset(MediaSettingsSystemType system
         return preset;
     }
     case mediaSettingsSystem_DVD: {
-        TMediaSettingsSystemDVD preset(standard, mediaSettingsAudioFormat_LPCM, kDVDSoundRate, 2);
+        // AC-3 where the codec is there, LPCM otherwise.
+        const MediaSettingsAudioFormat sound =
+            CAC3EncoderWrapper::IsAvailable() ? mediaSettingsAudioFormat_AC3 : mediaSettingsAudioFormat_LPCM;
+        TMediaSettingsSystemDVD preset(standard, sound, kDVDSoundRate, 2);
         preset.UpdateAllFromFileInfo(&described, nullptr, system, false);
         return preset;
     }

@@ -13,7 +13,8 @@ class CProgressIndicator;
 class UMediaConversion {
 public:
     // The preset of the system for the source, adapted to it as the video
-    // disc does. DVD sound is LPCM: the AC-3 codec is not available.
+    // disc does. DVD sound is AC-3, or LPCM where the AC-3 codec is not
+    // available.
     static TMediaSettingsSystem MakePreset(MediaSettingsSystemType system, MediaSettingsVideoStandard standard,
                                            const TFSSpec& source);
     // Converts the source's pictures and sound. The elementary files of the

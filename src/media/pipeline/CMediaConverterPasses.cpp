@@ -6,6 +6,9 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/media/analysis/CFileInfo.h"
+#include "codecs/CAC3EncoderWrapper.h"
+#include "src/media/conversion/CAC3AudioMediaDecoder.h"
+#include "src/media/conversion/CAC3AudioMediaEncoder.h"
 #include "src/media/conversion/CAudioResampleEncoder.h"
 #include "src/media/conversion/CDVExporter.h"
 #include "src/media/conversion/CFileProducer.h"
@@ -188,8 +191,10 @@ CMediaEncoderBufferQueues* CMediaConverter::StartAudioDecoder(CMediaEncoderBuffe
         fAudioKind != kMovie && (info.audio.sampleRate != a.sampleRate || info.audio.channels != a.channels);
     CMediaEncoder* decoder = nullptr;
     if (codec == 'ac3 ') {
-        // The AC-3 codec is not available on this platform.
-        LException::Throw(kMissingCodecErr);
+        // Like the MPEG decoder it delivers the stream's own rate and
+        // channels; the resampler makes the target's of them.
+        decoder = new CAC3AudioMediaDecoder(info.audio.sampleRate, info.audio.channels);
+        AddStage(decoder);
     } else if (codec == 'm1a ' || codec == 'm2a ') {
         decoder = new CMPEGAudioMediaDecoder(a.sampleRate, a.channels);
         AddStage(decoder);
@@ -238,10 +243,14 @@ CMediaConverter::Queues CMediaConverter::StartEncoders(const Queues& in) {
     }
     const TMediaSettingsAudio& a = fSettings.audio;
     if (fHasAudio && fReEncodeAudio && !dv && a.format != mediaSettingsAudioFormat_LPCM && in.audio) {
-        if (a.format == mediaSettingsAudioFormat_AC3) LException::Throw(kMissingCodecErr);
-        if (a.format != mediaSettingsAudioFormat_MPEG) LException::Throw(kNoAudioEncoderErr);
-        out.audio = fSupervisor->MakeNewQueue(a.stdBufferSize, 10, kMediaBufferAudio, &fPass2Audio, 0);
-        auto* encoder = new CMPEGAudioMediaEncoderVemo(a);
+        if (a.format != mediaSettingsAudioFormat_MPEG && a.format != mediaSettingsAudioFormat_AC3)
+            LException::Throw(kNoAudioEncoderErr);
+        const bool ac3 = a.format == mediaSettingsAudioFormat_AC3;
+        if (ac3 && !CAC3EncoderWrapper::IsAvailable()) LException::Throw(kMissingCodecErr);
+        out.audio = fSupervisor->MakeNewQueue(a.stdBufferSize, 10, ac3 ? kMediaBufferAC3 : kMediaBufferAudio,
+                                              &fPass2Audio, 0);
+        CMPEGAudioMediaEncoder* encoder =
+            ac3 ? static_cast<CMPEGAudioMediaEncoder*>(new CAC3AudioMediaEncoder(a)) : new CMPEGAudioMediaEncoderVemo(a);
         AddStage(encoder);
         if (AttachHandler()) encoder->SetProgressHandler(fProgressHandler.get());
         encoder->SetSrcQueues(in.audio);
