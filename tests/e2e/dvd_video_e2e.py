@@ -417,26 +417,28 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         self.assertEqual(left, [])
 
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
+        """A movie whose start is damaged is read from where its streams
+        begin; one that is gone by the time the disc is made is named, and no
+        image is written."""
         damaged = os.path.join(self.media, "damaged.mpg")
         clip(damaged, "720x480", "30000/1001", 2)
         with open(damaged, "r+b") as f:
             f.seek(0)
             f.write(b"\0" * 4096)
-        for movie, said in ((damaged, "“damaged”"),):
-            with self.subTest(movie=os.path.basename(movie)):
-                image = os.path.join(self.home, "refused.iso")
-                self.start("--headless", "--no-scan")
-                self.run_ok("make", "video")
-                self.run_ok("set", "video-format", "dvd")
-                added = self.kavorctl("add", movie)
-                if added.returncode == 0:
-                    run_ = self.kavorctl("save-image", "--quiet", image)
-                    self.assertNotEqual(run_.returncode, 0)
-                    self.assertIn(said, run_.stderr)
-                self.assertFalse(os.path.exists(image))
-                self.run_ok("quit", "--saving", "no")
-                self.ended()
-
+        gone = os.path.join(self.media, "gone.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", gone)
+        image = os.path.join(self.home, "refused.iso")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", damaged, gone)
+        os.remove(gone)
+        run_ = self.kavorctl("save-image", "--quiet", image)
+        self.assertNotEqual(run_.returncode, 0)
+        self.assertIn("gone", run_.stderr)
+        self.assertFalse(os.path.exists(image))
+        self.run_ok("quit", "--saving", "no")
+        self.ended()
 
 if __name__ == "__main__":
     kavor_e2e.KAVOR, kavor_e2e.KAVORCTL, kavor_e2e.REZC, kavor_e2e.SOURCE_DIR, kavor_e2e.BUNDLE_DIR, PLAYER = \

@@ -5,6 +5,7 @@
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetMovie.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "base/MacErrors.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
@@ -82,6 +83,8 @@ void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSp
     const TCFString name = asset.GetAssetDescription(1);
     if (!file || !asset.IsMovieAsset() || !file->HasVideo())
         Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: only movies can.").PlugParams(name));
+    if (!file->GetFSSpec().Exists())
+        LException::Throw(fnfErr, Text("“^0” cannot be put on a DVD-Video disc: its file is gone.").PlugParams(name));
     DVDSourceFormat format;
     TCFString why;
     TFSSpec source = file->GetFSSpec(), converted;
@@ -219,13 +222,12 @@ bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
         if (rate == 25000) ++pal;
         if (rate == 29970) ++ntsc;
     }
-    if (pal > 0 && ntsc > 0)
-        Refuse(Text("A DVD-Video disc holds either PAL or NTSC movies, and this one has both."));
-    if (pal == 0 && ntsc == 0) {
+    // Movies of the other format are converted to the one most of them have.
+    if (pal == ntsc) {
         CKavorPrefs* prefs = CKavorPrefs::Current();
         return prefs && prefs->GetTVFormat() == 2;
     }
-    return pal > 0;
+    return pal > ntsc;
 }
 
 void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
