@@ -19,6 +19,7 @@
 #include "src/media/conversion/CMediaDemuxer.h"
 #include "src/media/conversion/CQTPCMProducer.h"
 #include "src/media/conversion/CQTYUVProducer.h"
+#include "src/media/conversion/CRGBPictureConverter.h"
 #include "src/media/conversion/UMediaConverter.h"
 #include "src/media/pipeline/CMediaConsumerCallback.h"
 #include "src/media/pipeline/CMediaConverterProgressHandler.h"
@@ -73,9 +74,18 @@ void CMediaConverter::StartMovieVideo(const TFSSpec& spec, CMediaEncoderBufferQu
     SInt64 duration = 0, step = 1;
     producer->GetDuration(duration, step);
     fVideoFrames = SInt32(duration / step);
-    queue = fSupervisor->MakeNewQueue(producer->GetBytesPerFrame(), 8, PictureType());
-    producer->SetQueues(queue);
+    // The main thread only draws; the packing into the pass's picture type
+    // runs on a stage of its own beside it.
+    producer->SetRGBOutput(true);
+    auto* packer = new CRGBPictureConverter(v.width, v.height, PictureType(), fVideoFrames > 4);
+    AddStage(packer);
+    CMediaEncoderBufferQueues* drawn = fSupervisor->MakeNewQueue(producer->GetBytesPerFrame(), 4, kMediaBufferRGB32);
+    producer->SetQueues(drawn);
+    packer->SetSrcQueues(drawn);
+    queue = fSupervisor->MakeNewQueue(GetBytesPerYUVFrame(PictureType(), v.width, v.height), 8, PictureType());
+    packer->SetDstQueues(queue);
     StartStage(producer);
+    StartStage(packer);
 }
 
 void CMediaConverter::StartMovieSound(const TFSSpec& spec, CMediaEncoderBufferQueues*& queue) {
