@@ -21,6 +21,15 @@ constexpr UInt64 kEventInterval = 66;
 constexpr UInt64 kDumpInterval = 2000;
 constexpr int kTickMilliseconds = 16;
 
+// The list of requests to the main thread is the thread library's, kept under
+// its critical lock.
+bool RequestsWaiting() {
+    LXThread::EnterCritical();
+    const bool waiting = LXMainThreadSwitcher::sRequests != nullptr;
+    LXThread::ExitCritical();
+    return waiting;
+}
+
 bool IsOneOf(OSType format, std::initializer_list<OSType> formats) {
     for (OSType f : formats)
         if (f == format) return true;
@@ -202,7 +211,7 @@ long CMediaConverter::WaitForCompletion() {
             // most, not a tick.
             for (int step = 0; step < kTickMilliseconds; ++step) {
                 LXThreadSleep(1);
-                while (LXMainThreadSwitcher::sRequests)
+                while (RequestsWaiting())
                     LXThreadYield();
             }
             UInt64 now = MicrosecondsNow();
