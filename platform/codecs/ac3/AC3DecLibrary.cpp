@@ -16,7 +16,8 @@ extern "C" {
 namespace {
 
 constexpr int kBlockSamples = 256;
-constexpr long kKbitRates[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+constexpr long kKbitRates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                 192, 224, 256, 320, 384, 448, 512, 576, 640};
 constexpr long kSampleRates[3] = {48000, 44100, 32000};
 
 struct Header {
@@ -33,7 +34,11 @@ bool ParseHeader(const unsigned char* p, long available, Header& h) {
     if (bsid > 10) return false;
     h.sampleRate = kSampleRates[fscod];
     h.kbitRate = kKbitRates[frmsizecod >> 1];
-    long words = fscod == 0 ? h.kbitRate * 2 : fscod == 2 ? h.kbitRate * 3 : h.kbitRate * 96000 / 44100 + (frmsizecod & 1);
+    // 16-bit words a frame: 1536 samples at the rate, 44.1 kHz rounded down
+    // with the odd size codes one word longer.
+    const long words = fscod == 0   ? h.kbitRate * 2
+                       : fscod == 2 ? h.kbitRate * 3
+                                    : h.kbitRate * 96000 / 44100 + (frmsizecod & 1);
     h.frameSize = words * 2;
     h.bsmod = p[5] & 7;
     unsigned bits = (unsigned(p[6]) << 8) | p[7];

@@ -14,7 +14,8 @@ OSStatus CAC3AudioMediaEncoder::EncodeSelf() {
     traits.sampleType = CMediaSoundTraits::kInt16;
     traits.channels = SInt32(fSettings.channels);
     traits.sampleRate = SInt32(fSettings.sampleRate);
-    TRackPtr<CMediaEncoderBufferQueuesSoundPullSocket> source(new CMediaEncoderBufferQueuesSoundPullSocket(fSrc, traits));
+    TRackPtr<CMediaEncoderBufferQueuesSoundPullSocket> source(
+        new CMediaEncoderBufferQueuesSoundPullSocket(fSrc, traits));
     TRackPtr<CDataPushSocket> output(new CMediaEncoderBufferQueuesDataPushSocket(fDst, kMediaBufferAC3));
     TRackPtr<CAC3EncoderSocket> encoder(new CAC3EncoderSocket(output, int(fSettings.sampleRate),
                                                               int(fSettings.channels),

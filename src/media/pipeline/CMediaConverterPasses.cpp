@@ -260,7 +260,8 @@ CMediaConverter::Queues CMediaConverter::StartEncoders(const Queues& in) {
         out.audio = fSupervisor->MakeNewQueue(a.stdBufferSize, 10, ac3 ? kMediaBufferAC3 : kMediaBufferAudio,
                                               &fPass2Audio, 0);
         CMPEGAudioMediaEncoder* encoder =
-            ac3 ? static_cast<CMPEGAudioMediaEncoder*>(new CAC3AudioMediaEncoder(a)) : new CMPEGAudioMediaEncoderVemo(a);
+            ac3 ? static_cast<CMPEGAudioMediaEncoder*>(new CAC3AudioMediaEncoder(a))
+                : new CMPEGAudioMediaEncoderVemo(a);
         AddStage(encoder);
         if (AttachHandler()) encoder->SetProgressHandler(fProgressHandler.get());
         encoder->SetSrcQueues(in.audio);

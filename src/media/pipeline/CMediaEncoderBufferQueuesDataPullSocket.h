@@ -7,7 +7,8 @@ class CMediaEncoderBufferQueues;
 
 class CMediaEncoderBufferQueuesDataPullSocket : public CDataPullSocket {
 public:
-    explicit CMediaEncoderBufferQueuesDataPullSocket(CMediaEncoderBufferQueues* queues) : CDataPullSocket(1), fQueues(queues) {}
+    explicit CMediaEncoderBufferQueuesDataPullSocket(CMediaEncoderBufferQueues* queues)
+        : CDataPullSocket(1), fQueues(queues) {}
 
     // Reads at the current position only ('asrt' for another).
     SInt32 Read(void* out, SInt32 frames, SInt32 position) override;

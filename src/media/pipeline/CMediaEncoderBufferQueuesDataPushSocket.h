@@ -8,7 +8,8 @@ class CMediaEncoderBufferQueues;
 
 class CMediaEncoderBufferQueuesDataPushSocket : public CDataPushSocket {
 public:
-    CMediaEncoderBufferQueuesDataPushSocket(CMediaEncoderBufferQueues* queues, MediaEncoderBufferType type) : CDataPushSocket(1), fQueues(queues), fType(type) {}
+    CMediaEncoderBufferQueuesDataPushSocket(CMediaEncoderBufferQueues* queues, MediaEncoderBufferType type)
+        : CDataPushSocket(1), fQueues(queues), fType(type) {}
 
     // Appends only ('asrt' for a position).
     void Write(const void* data, SInt32 frames, SInt32 position) override;

@@ -7,7 +7,9 @@ class CMediaEncoderBufferQueues;
 
 class CMediaEncoderBufferQueuesSoundPullSocket : public CMediaSoundPullSocket {
 public:
-    CMediaEncoderBufferQueuesSoundPullSocket(CMediaEncoderBufferQueues* queues, const CMediaSoundTraits& traits) : CMediaSoundPullSocket(traits), fQueues(queues) {}
+    CMediaEncoderBufferQueuesSoundPullSocket(CMediaEncoderBufferQueues* queues,
+                                             const CMediaSoundTraits& traits)
+        : CMediaSoundPullSocket(traits), fQueues(queues) {}
 
     // Reads at the current position only ('asrt' for another).
     SInt32 Read(void* out, SInt32 frames, SInt32 position) override;

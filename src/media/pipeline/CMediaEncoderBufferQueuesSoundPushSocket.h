@@ -8,7 +8,9 @@ class CMediaEncoderBufferQueues;
 
 class CMediaEncoderBufferQueuesSoundPushSocket : public CMediaSoundPushSocket {
 public:
-    CMediaEncoderBufferQueuesSoundPushSocket(CMediaEncoderBufferQueues* queues, const CMediaSoundTraits& traits, MediaEncoderBufferType type) : CMediaSoundPushSocket(traits), fQueues(queues), fType(type) {}
+    CMediaEncoderBufferQueuesSoundPushSocket(CMediaEncoderBufferQueues* queues,
+                                             const CMediaSoundTraits& traits, MediaEncoderBufferType type)
+        : CMediaSoundPushSocket(traits), fQueues(queues), fType(type) {}
 
     // Appends only ('asrt' for a position).
     void Write(const void* data, SInt32 frames, SInt32 position) override;

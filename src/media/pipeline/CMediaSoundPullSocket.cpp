@@ -68,7 +68,8 @@ private:
 
 } // namespace
 
-void CMediaSoundPullSocket::PushSoundTo(const TRackPtr<CMediaSoundPushSocket>& push, SInt32 stepBytes, Progress* progress) {
+void CMediaSoundPullSocket::PushSoundTo(const TRackPtr<CMediaSoundPushSocket>& push, SInt32 stepBytes,
+                                        Progress* progress) {
     if (!push || stepBytes <= 0 || push->GetTraits().channels != fTraits.channels) LException::Throw(-50);
     const CMediaSoundTraits& to = push->GetTraits();
     const bool sameForm = to.sampleType == fTraits.sampleType && to.sampleRate == fTraits.sampleRate;

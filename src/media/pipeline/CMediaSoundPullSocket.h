@@ -9,7 +9,8 @@
 
 class CMediaSoundPullSocket : public CDataPullSocket {
 public:
-    explicit CMediaSoundPullSocket(const CMediaSoundTraits& traits) : CDataPullSocket(traits.FrameSize()), fTraits(traits) {}
+    explicit CMediaSoundPullSocket(const CMediaSoundTraits& traits)
+        : CDataPullSocket(traits.FrameSize()), fTraits(traits) {}
 
     const CMediaSoundTraits& GetTraits() const { return fTraits; }
     // Everything this socket delivers, in steps of about stepBytes of its

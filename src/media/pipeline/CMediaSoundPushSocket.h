@@ -7,7 +7,8 @@
 
 class CMediaSoundPushSocket : public CDataPushSocket {
 public:
-    explicit CMediaSoundPushSocket(const CMediaSoundTraits& traits) : CDataPushSocket(traits.FrameSize()), fTraits(traits) {}
+    explicit CMediaSoundPushSocket(const CMediaSoundTraits& traits)
+        : CDataPushSocket(traits.FrameSize()), fTraits(traits) {}
 
     const CMediaSoundTraits& GetTraits() const { return fTraits; }
 

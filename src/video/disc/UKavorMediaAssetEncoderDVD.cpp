@@ -84,7 +84,8 @@ void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSp
     if (!file || !asset.IsMovieAsset() || !file->HasVideo())
         Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: only movies can.").PlugParams(name));
     if (!file->GetFSSpec().Exists())
-        LException::Throw(fnfErr, Text("“^0” cannot be put on a DVD-Video disc: its file is gone.").PlugParams(name));
+        LException::Throw(fnfErr,
+                          Text("“^0” cannot be put on a DVD-Video disc: its file is gone.").PlugParams(name));
     DVDSourceFormat format;
     TCFString why;
     TFSSpec source = file->GetFSSpec(), converted;
