@@ -416,6 +416,40 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         left = [name for _, _, names in os.walk(items) for name in names if "Phone clip" in name]
         self.assertEqual(left, [])
 
+    def test_a_cancel_in_the_middle_of_a_conversion_leaves_nothing_behind(self):
+        movie = os.path.join(self.media, "Long clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=40", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=40", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", movie)
+        image = os.path.join(self.home, "cancelled.iso")
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", movie)
+        saving = subprocess.Popen([kavor_e2e.KAVORCTL, "save-image", "--quiet", image], env=self.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            # The conversion has begun once its elementary files are written.
+            deadline = time.monotonic() + PATIENCE
+            while time.monotonic() < deadline and saving.poll() is None:
+                if any(name.endswith(".tmp") and "Long clip" in name
+                       for _, _, names in os.walk(items) for name in names):
+                    break
+                time.sleep(0.02)
+            self.assertIsNone(saving.poll(), "the save ended before the conversion was seen")
+            self.run_ok("cancel")
+            _, err = saving.communicate(timeout=PATIENCE)
+        finally:
+            if saving.poll() is None:
+                saving.kill()
+                saving.wait()
+        self.assertNotEqual(saving.returncode, 0, err)
+        self.assertFalse(os.path.exists(image))
+        left = [name for _, _, names in os.walk(items) for name in names if "Long clip" in name]
+        self.assertEqual(left, [])
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
         """A movie whose start is damaged is read from where its streams
         begin; one that is gone by the time the disc is made is named, and no
