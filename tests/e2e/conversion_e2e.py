@@ -37,7 +37,7 @@ class ConversionTest(ScriptHelpers, PrivateHome):
         movie = self.make_movie("Cafe\u0301 clip.mp4", 2)
         self.start("--headless", "--no-scan")
         expected = {"vcd": ["mpeg1video|352|240", "mp2"], "svcd": ["mpeg2video|480|480", "mp2"],
-                    "dvd": ["mpeg2video|720|480", "pcm_dvd"], "dv": ["dvvideo|720|480", "pcm_s16le"]}
+                    "dvd": ["mpeg2video|720|480", "ac3"], "dv": ["dvvideo|720|480", "pcm_s16le"]}
         for target, streams in expected.items():
             with self.subTest(target=target):
                 out = os.path.join(self.home, "out." + target)
@@ -59,6 +59,36 @@ class ConversionTest(ScriptHelpers, PrivateHome):
         leftovers = [name for name in os.listdir(self.home)
                      if name.endswith(".tmp") or name.endswith(".m2v") or name.endswith(".m1v")]
         self.assertEqual(leftovers, [])
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_an_ac3_source_converts_to_a_video_cd_with_mpeg_sound(self):
+        """A DVD-style program stream whose sound is AC-3: the sound is decoded
+        and encoded again as MPEG audio, as long as the picture."""
+        self.need("ffmpeg", "ffprobe", "vcdimager")
+        source = os.path.join(self.home, "dolby.mpg")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001:d=3",
+                        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:d=3", "-target", "ntsc-dvd",
+                        "-acodec", "ac3", source], check=True, timeout=PATIENCE)
+        self.assertEqual(self.probe(source), ["mpeg2video|720|480", "ac3"])
+        self.start("--headless", "--no-scan")
+        out = os.path.join(self.home, "out.mpg")
+        self.run_ok("convert", source, "--to", "vcd", out)
+        self.assertEqual(self.probe(out), ["mpeg1video|352|240", "mp2"])
+        lengths = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of",
+                                  "compact=p=0:nk=1", out], capture_output=True, text=True, timeout=PATIENCE)
+        durations = dict(line.split("|")[:2] for line in lengths.stdout.split())
+        self.assertAlmostEqual(float(durations["audio"]), 3.0, delta=0.1)
+        # The tone survives: its loudness is far above silence.
+        volume = subprocess.run(["ffmpeg", "-v", "info", "-i", out, "-vn", "-af", "volumedetect", "-f", "null", "-"],
+                                capture_output=True, text=True, timeout=PATIENCE)
+        mean = float(volume.stderr.split("mean_volume:")[1].split()[0])
+        self.assertGreater(mean, -30.0)
+        disc = os.path.join(self.home, "disc")
+        os.mkdir(disc)
+        run = subprocess.run(["vcdimager", "-t", "vcd2", "-c", "d.cue", "-b", "d.bin", out], cwd=disc,
+                             capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 

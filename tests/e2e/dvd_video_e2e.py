@@ -390,30 +390,89 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
+    def test_a_movie_of_another_format_is_converted_onto_the_disc(self):
+        """H.264 and AAC, 640x360 at 24 frames a second: converted to the
+        disc's NTSC streams, with AC-3 sound, as long as the movie."""
+        self.prefer(**{"on-disc menu": 0, "tv format": 1})
+        movie = os.path.join(self.media, "Phone clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=640x360:rate=24:d=3", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=3", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", movie)
+        image = self.make_dvd(movie)
+        titles = lsdvd_titles(image)
+        self.assertEqual(len(titles), 1)
+        h, m, s = titles[0]["length"].split(":")
+        self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(s), 3.0, delta=0.04)
+        self.assertEqual(titles[0]["audio"], ["ac3"])
+        self.assertEqual(titles[0]["size"], ("720", "480"))
+        video_ts = self.extract(image)
+        self.assert_readable_file_set(image, video_ts, 480)
+        vob = os.path.join(video_ts, "VTS_01_1.VOB")
+        decoded = run("ffmpeg", "-v", "error", "-i", vob, "-f", "null", "-")
+        self.assertEqual(decoded.returncode, 0, decoded.stderr)
+        self.assertEqual(decoded.stderr.strip(), "")
+        self.assertEqual(self.player(image, "plays", "2"), ["title 1 chapter 1", "title 1 chapter 1"])
+        # Nothing of the conversion is left among the converted items.
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        left = [name for _, _, names in os.walk(items) for name in names if "Phone clip" in name]
+        self.assertEqual(left, [])
+
+    def test_a_cancel_in_the_middle_of_a_conversion_leaves_nothing_behind(self):
+        movie = os.path.join(self.media, "Long clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=40", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=40", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", movie)
+        image = os.path.join(self.home, "cancelled.iso")
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", movie)
+        saving = subprocess.Popen([kavor_e2e.KAVORCTL, "save-image", "--quiet", image], env=self.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            # The conversion has begun once its elementary files are written.
+            deadline = time.monotonic() + PATIENCE
+            while time.monotonic() < deadline and saving.poll() is None:
+                if any(name.endswith(".tmp") and "Long clip" in name
+                       for _, _, names in os.walk(items) for name in names):
+                    break
+                time.sleep(0.02)
+            self.assertIsNone(saving.poll(), "the save ended before the conversion was seen")
+            self.run_ok("cancel")
+            _, err = saving.communicate(timeout=PATIENCE)
+        finally:
+            if saving.poll() is None:
+                saving.kill()
+                saving.wait()
+        self.assertNotEqual(saving.returncode, 0, err)
+        self.assertFalse(os.path.exists(image))
+        left = [name for _, _, names in os.walk(items) for name in names if "Long clip" in name]
+        self.assertEqual(left, [])
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
     def test_movies_that_cannot_go_on_the_disc_are_named_and_nothing_is_written(self):
-        other = os.path.join(self.media, "small.mp4")
-        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", other)
+        """A movie whose start is damaged is read from where its streams
+        begin; one that is gone by the time the disc is made is named, and no
+        image is written."""
         damaged = os.path.join(self.media, "damaged.mpg")
         clip(damaged, "720x480", "30000/1001", 2)
         with open(damaged, "r+b") as f:
             f.seek(0)
             f.write(b"\0" * 4096)
-        for movie, said in ((other, "“small” cannot be put on a DVD-Video disc yet: this program does not convert"),
-                            (damaged, "“damaged” cannot be put on a DVD-Video disc yet")):
-            with self.subTest(movie=os.path.basename(movie)):
-                image = os.path.join(self.home, "refused.iso")
-                self.start("--headless", "--no-scan")
-                self.run_ok("make", "video")
-                self.run_ok("set", "video-format", "dvd")
-                added = self.kavorctl("add", movie)
-                if added.returncode == 0:
-                    run_ = self.kavorctl("save-image", "--quiet", image)
-                    self.assertNotEqual(run_.returncode, 0)
-                    self.assertIn(said, run_.stderr)
-                self.assertFalse(os.path.exists(image))
-                self.run_ok("quit", "--saving", "no")
-                self.ended()
-
+        gone = os.path.join(self.media, "gone.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", gone)
+        image = os.path.join(self.home, "refused.iso")
+        self.start("--headless", "--no-scan")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "dvd")
+        self.run_ok("add", damaged, gone)
+        os.remove(gone)
+        run_ = self.kavorctl("save-image", "--quiet", image)
+        self.assertNotEqual(run_.returncode, 0)
+        self.assertIn("gone", run_.stderr)
+        self.assertFalse(os.path.exists(image))
+        self.run_ok("quit", "--saving", "no")
+        self.ended()
 
 if __name__ == "__main__":
     kavor_e2e.KAVOR, kavor_e2e.KAVORCTL, kavor_e2e.REZC, kavor_e2e.SOURCE_DIR, kavor_e2e.BUNDLE_DIR, PLAYER = \

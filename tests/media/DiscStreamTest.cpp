@@ -5,6 +5,7 @@
 // and a DVD lister for the DVD streams, whose navigation packs must fall
 // where our unit records say.
 #include "src/foundation/threads/LXThread.h"
+#include "tests/media/StageThreads.h"
 #include "src/foundation/threads/LXThreadGlobals.h"
 #include "src/foundation/threads/LXThreadSet.h"
 #include "src/media/analysis/CMediaInformation.h"
@@ -130,6 +131,12 @@ protected:
         MPEGStreamFixture::SetUp();
         OSStatus err = LXThread::Init();
         ASSERT_TRUE(err == noErr || err == -50);
+    }
+
+    // The pass's stage threads are still on their way out after its cleanup.
+    void TearDown() override {
+        EXPECT_TRUE(WaitForStageThreadsToEnd()) << "stage threads left behind";
+        MPEGStreamFixture::TearDown();
     }
 
     // One pass: video and audio producers, the multiplexer stage and, given

@@ -2,6 +2,7 @@
 // reports as a Video CD (a unit per key frame) and a DVD (a unit per
 // navigation-pack slot) need them.
 #include "src/foundation/threads/LXThread.h"
+#include "tests/media/StageThreads.h"
 #include "src/media/pipeline/CMediaMuxerMulti.h"
 #include "src/media/pipeline/CMediaMuxerNV_PCKClient.h"
 #include "src/media/streams/TMediaSettingsDVD.h"
@@ -27,6 +28,9 @@ protected:
         OSStatus err = LXThread::Init();
         ASSERT_TRUE(err == noErr || err == -50);
     }
+
+    // A deleted stage's thread is still on its way out.
+    void TearDown() override { EXPECT_TRUE(WaitForStageThreadsToEnd()) << "stage threads left behind"; }
 
     // The stage never runs: its thread ends without a body when it goes.
     std::vector<NV_PCK_Info> Fold(const TMediaSettingsSystem& preset,

@@ -21,6 +21,7 @@
 #include "src/media/pipeline/CMediaEncoder.h"
 #include "src/media/pipeline/CMediaEncoderBufferQueues.h"
 #include "src/media/pipeline/CMediaProducer.h"
+#include "tests/media/StageThreads.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/TestPaths.h"
 
@@ -169,10 +170,6 @@ std::string UTF8(const TCFString& text) {
     return out;
 }
 
-SInt32 LiveThreads() {
-    return LXThread::sGlo->allThreads->GetCount();
-}
-
 class Pipeline : public ScratchFolderTest {
 protected:
     Pipeline() : ScratchFolderTest("kavor-pipeline") {}
@@ -185,11 +182,7 @@ protected:
     }
 
     void TearDown() override {
-        // Threads that ended are joined at the main thread's next yields.
-        for (int i = 0; i < 2000 && LiveThreads() > 1; ++i)
-            LXThreadSleep(1);
-        EXPECT_EQ(LiveThreads(), 1) << "stages left running";
-        LXThreadYield();
+        EXPECT_TRUE(WaitForStageThreadsToEnd()) << "stages left running";
         ScratchFolderTest::TearDown();
     }
 

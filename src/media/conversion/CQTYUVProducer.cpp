@@ -21,10 +21,11 @@ constexpr CodecQ kNormalQuality = 512;
 
 class FrameRequest : public LXMainThreadSwitcher {
 public:
-    FrameRequest(CQTYUVProducer& producer, SInt64 time) : fProducer(producer), fTime(time) {}
+    FrameRequest(CQTYUVProducer& producer, SInt64 time, unsigned char* rgb)
+        : fProducer(producer), fTime(time), fRGB(rgb) {}
     SInt32 Run() override {
         try {
-            return fProducer.ProduceOneFrame(fTime);
+            return fProducer.ProduceOneFrame(fTime, fRGB);
         } catch (const LException& failure) {
             return failure.GetErrorCode();
         }
@@ -33,6 +34,7 @@ public:
 private:
     CQTYUVProducer& fProducer;
     SInt64 fTime;
+    unsigned char* fRGB;
 };
 
 void PaintBlack(Ptr pixels, long rowBytes, long width, long height) {
@@ -64,13 +66,18 @@ void CQTYUVProducer::SetDimension(long width, long height) {
     fWidth = width;
     fHeight = height;
     fDestinationRect = Rect{0, 0, SInt16(height), SInt16(width)};
-    fBytesPerFrame = CMediaConverter::GetBytesPerYUVFrame(fType, width, height);
+    fBytesPerFrame = fRGB ? SInt32(width * height * 4) : CMediaConverter::GetBytesPerYUVFrame(fType, width, height);
+}
+
+void CQTYUVProducer::SetRGBOutput(bool rgb) {
+    fRGB = rgb;
+    SetDimension(fWidth, fHeight);
 }
 
 // Frames are drawn through a 32-bit world: this platform's worlds hold no
 // '2vuy' pixels.
 OSStatus CQTYUVProducer::Initialize() {
-    fBytesPerFrame = CMediaConverter::GetBytesPerYUVFrame(fType, fWidth, fHeight);
+    SetDimension(fWidth, fHeight);
     if (fBytesPerFrame <= 0) return paramErr;
     OSStatus err = NewGWorld(&fWorld, 32, &fDestinationRect, nullptr, nullptr, 0);
     if (err == noErr) {
@@ -90,14 +97,19 @@ OSStatus CQTYUVProducer::Initialize() {
         SetMovieActive(fMovie, true);
     }
     fMaxPosition = fDuration / fStep;
-    fConversion.assign(size_t(fWidth) * fHeight * 2, 0);
+    if (!fRGB) fConversion.assign(size_t(fWidth) * fHeight * 2, 0);
     return err;
 }
 
-OSStatus CQTYUVProducer::ProduceOneFrame(SInt64 time) {
+OSStatus CQTYUVProducer::ProduceOneFrame(SInt64 time, unsigned char* rgb) {
     SetMovieTimeValue(fMovie, TimeValue(time));
     for (int i = 0; i < kMovieTasks; ++i)
         MoviesTask(fMovie, 0);
+    if (rgb) {
+        for (long y = 0; y < fHeight; ++y)
+            std::memcpy(rgb + y * fWidth * 4, fPixels + y * fRowBytes, size_t(fWidth) * 4);
+        return 0;
+    }
     Handle description = NewHandle(4);
     if (!description) return memFullErr;
     Rect bottom = fDestinationRect;
@@ -118,17 +130,18 @@ OSStatus CQTYUVProducer::Produce() {
         buffer->Clear();
         // A request lives on the heap: when a kill ends the wait, the thread
         // library owns it.
-        auto* request = new FrameRequest(*this, time);
+        auto* request = new FrameRequest(*this, time, fRGB ? buffer->Peek() : nullptr);
         result = request->RunAsMain();
         delete request;
         if (result != 0) {
             fQueues->PutFreeBuffer(buffer);
             break;
         }
-        UYUVConversion::ConvertYUV(UYUVConversion::kYUYV, fType, fConversion.data(), buffer->Peek(), fWidth,
-                                   fHeight, fWidth * 2, filter);
+        if (!fRGB)
+            UYUVConversion::ConvertYUV(UYUVConversion::kYUYV, fType, fConversion.data(), buffer->Peek(), fWidth,
+                                       fHeight, fWidth * 2, filter);
         buffer->SetBufferSize(fBytesPerFrame);
-        buffer->SetBufferType(fType);
+        buffer->SetBufferType(fRGB ? kMediaBufferRGB32 : fType);
         fQueues->PutBuffer(buffer);
         if (fProgress) fProgress->ProgressChanged(index + 1, fMaxPosition);
         time += fStep;

@@ -1,6 +1,7 @@
 // The pictures of a movie as planar 4:2:0 frames: each frame is drawn at its
 // time into a 32-bit offscreen world on the main thread, packed as 'yuv2' and
-// made planar on the producer's thread.
+// made planar on the producer's thread. With RGB output the drawn pixels go
+// out as they are, for a CRGBPictureConverter stage to pack on its own thread.
 #pragma once
 
 #include "carbon/drawing/QuickDraw.h"
@@ -22,13 +23,15 @@ public:
     }
     void SetSingleField(bool single) { fSingleField = single; }
     void SetInterlacedFormat(bool interlaced) { fInterlaced = interlaced; }
+    void SetRGBOutput(bool rgb);
     SInt32 GetBytesPerFrame() const { return fBytesPerFrame; }
 
     OSStatus Initialize() override;
     OSStatus Produce() override;
     void Finalize() override;
-    // On the main thread: the frame at time drawn and packed.
-    OSStatus ProduceOneFrame(SInt64 time);
+    // On the main thread: the frame at time drawn and packed (or, with RGB
+    // output, its pixels copied to rgb).
+    OSStatus ProduceOneFrame(SInt64 time, unsigned char* rgb = nullptr);
 
 private:
     GWorldPtr fWorld = nullptr;
@@ -39,4 +42,5 @@ private:
     SInt32 fBytesPerFrame = 0;
     bool fSingleField = false;
     bool fInterlaced = false;
+    bool fRGB = false;
 };

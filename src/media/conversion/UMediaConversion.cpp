@@ -1,5 +1,6 @@
 #include "src/media/conversion/UMediaConversion.h"
 
+#include "codecs/CAC3EncoderWrapper.h"
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
@@ -56,7 +57,10 @@ TMediaSettingsSystem UMediaConversion::MakePreset(MediaSettingsSystemType system
         return preset;
     }
     case mediaSettingsSystem_DVD: {
-        TMediaSettingsSystemDVD preset(standard, mediaSettingsAudioFormat_LPCM, kDVDSoundRate, 2);
+        // AC-3 where the codec is there, LPCM otherwise.
+        const MediaSettingsAudioFormat sound =
+            CAC3EncoderWrapper::IsAvailable() ? mediaSettingsAudioFormat_AC3 : mediaSettingsAudioFormat_LPCM;
+        TMediaSettingsSystemDVD preset(standard, sound, kDVDSoundRate, 2);
         preset.UpdateAllFromFileInfo(&described, nullptr, system, false);
         return preset;
     }
@@ -66,7 +70,8 @@ TMediaSettingsSystem UMediaConversion::MakePreset(MediaSettingsSystemType system
 }
 
 void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSystem& settings,
-                                   const TFSSpec& output, CProgressIndicator* progress, const TFSSpec& workFolder) {
+                                   const TFSSpec& output, CProgressIndicator* progress, const TFSSpec& workFolder,
+                                   SInt64 start90000, SInt64 end90000) {
     const bool dvd = settings.systemType == mediaSettingsSystem_DVD;
     std::unique_ptr<CMediaConverter> made =
         dvd ? std::make_unique<CBlankNavPackConverter>() : std::make_unique<CMediaConverter>();
@@ -75,6 +80,8 @@ void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSy
     CFileInfo info(source);
     if (info.HasAudio()) converter.SetAudioTFSSpec(&source);
     converter.SetSettings(settings);
+    converter.SetStartTime90000(start90000);
+    converter.SetEndTime90000(end90000);
     converter.SetWorkFolder(workFolder.IsValid() ? workFolder : TFSSpec(FolderOf(output).c_str()));
     const TFSSpec partial(CMediaConverter::MakeFileTemporary(output));
     const bool dv = settings.systemType == mediaSettingsSystem_DV;

@@ -13,12 +13,15 @@ class CProgressIndicator;
 class UMediaConversion {
 public:
     // The preset of the system for the source, adapted to it as the video
-    // disc does. DVD sound is LPCM: the AC-3 codec is not available.
+    // disc does. DVD sound is AC-3, or LPCM where the AC-3 codec is not
+    // available.
     static TMediaSettingsSystem MakePreset(MediaSettingsSystemType system, MediaSettingsVideoStandard standard,
                                            const TFSSpec& source);
     // Converts the source's pictures and sound. The elementary files of the
     // first pass go to workFolder (beside the output when it is not valid)
-    // and are removed at the end.
+    // and are removed at the end. start and end (90 kHz, 0 for the movie's
+    // own) take a part of a movie; an MPEG source is taken whole.
     static void ConvertFile(const TFSSpec& source, const TMediaSettingsSystem& settings, const TFSSpec& output,
-                            CProgressIndicator* progress, const TFSSpec& workFolder = TFSSpec());
+                            CProgressIndicator* progress, const TFSSpec& workFolder = TFSSpec(),
+                            SInt64 start90000 = 0, SInt64 end90000 = 0);
 };

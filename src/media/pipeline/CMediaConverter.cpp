@@ -21,6 +21,15 @@ constexpr UInt64 kEventInterval = 66;
 constexpr UInt64 kDumpInterval = 2000;
 constexpr int kTickMilliseconds = 16;
 
+// The list of requests to the main thread is the thread library's, kept under
+// its critical lock.
+bool RequestsWaiting() {
+    LXThread::EnterCritical();
+    const bool waiting = LXMainThreadSwitcher::sRequests != nullptr;
+    LXThread::ExitCritical();
+    return waiting;
+}
+
 bool IsOneOf(OSType format, std::initializer_list<OSType> formats) {
     for (OSType f : formats)
         if (f == format) return true;
@@ -195,10 +204,16 @@ long CMediaConverter::WaitForCompletion() {
         UInt64 lastEvents = 0, lastDump = 0;
         while (PassIsRunning()) {
             // A tick's sleep that gives up the task level: a stage that
-            // fails needs it to raise its code.
-            LXThreadSleep(kTickMilliseconds);
-            while (LXMainThreadSwitcher::sRequests)
-                LXThreadYield();
+            // fails needs it to raise its code. A sleep does not end for a
+            // stage's request to the main thread (a movie's next picture),
+            // so the tick is slept in steps of a millisecond, each followed
+            // by the requests that came: a picture waits a millisecond at
+            // most, not a tick.
+            for (int step = 0; step < kTickMilliseconds; ++step) {
+                LXThreadSleep(1);
+                while (RequestsWaiting())
+                    LXThreadYield();
+            }
             UInt64 now = MicrosecondsNow();
             if (now - lastEvents > kEventInterval) {
                 lastEvents = now;

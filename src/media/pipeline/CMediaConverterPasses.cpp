@@ -6,6 +6,9 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/media/analysis/CFileInfo.h"
+#include "codecs/CAC3EncoderWrapper.h"
+#include "src/media/conversion/CAC3AudioMediaDecoder.h"
+#include "src/media/conversion/CAC3AudioMediaEncoder.h"
 #include "src/media/conversion/CAudioResampleEncoder.h"
 #include "src/media/conversion/CDVExporter.h"
 #include "src/media/conversion/CFileProducer.h"
@@ -16,6 +19,7 @@
 #include "src/media/conversion/CMediaDemuxer.h"
 #include "src/media/conversion/CQTPCMProducer.h"
 #include "src/media/conversion/CQTYUVProducer.h"
+#include "src/media/conversion/CRGBPictureConverter.h"
 #include "src/media/conversion/UMediaConverter.h"
 #include "src/media/pipeline/CMediaConsumerCallback.h"
 #include "src/media/pipeline/CMediaConverterProgressHandler.h"
@@ -28,14 +32,15 @@ namespace {
 
 constexpr SInt32 kMissingCodecErr = -4960;
 
-// The movie's range for a producer, from 90 kHz times; an empty range is the
-// whole movie.
+// The movie's range for a producer, from 90 kHz times; no end is the movie's
+// end, and an empty range is the whole movie.
 void SetProducerMovie(CQTProducer* producer, Movie movie, long width, long height, SInt64 unit, SInt64 start,
                       SInt64 end) {
     SInt64 duration = GetMovieDuration(movie);
     if (duration < 400) duration = 100;
     const long scale = GetMovieTimeScale(movie);
-    SInt64 from = CMPEGTool::MovieTimeFrom90000(start, scale), to = CMPEGTool::MovieTimeFrom90000(end, scale);
+    SInt64 from = CMPEGTool::MovieTimeFrom90000(start, scale);
+    SInt64 to = end > 0 ? CMPEGTool::MovieTimeFrom90000(end, scale) : duration;
     if (from >= to) {
         from = 0;
         to = duration;
@@ -69,9 +74,18 @@ void CMediaConverter::StartMovieVideo(const TFSSpec& spec, CMediaEncoderBufferQu
     SInt64 duration = 0, step = 1;
     producer->GetDuration(duration, step);
     fVideoFrames = SInt32(duration / step);
-    queue = fSupervisor->MakeNewQueue(producer->GetBytesPerFrame(), 8, PictureType());
-    producer->SetQueues(queue);
+    // The main thread only draws; the packing into the pass's picture type
+    // runs on a stage of its own beside it.
+    producer->SetRGBOutput(true);
+    auto* packer = new CRGBPictureConverter(v.width, v.height, PictureType(), fVideoFrames > 4);
+    AddStage(packer);
+    CMediaEncoderBufferQueues* drawn = fSupervisor->MakeNewQueue(producer->GetBytesPerFrame(), 4, kMediaBufferRGB32);
+    producer->SetQueues(drawn);
+    packer->SetSrcQueues(drawn);
+    queue = fSupervisor->MakeNewQueue(GetBytesPerYUVFrame(PictureType(), v.width, v.height), 8, PictureType());
+    packer->SetDstQueues(queue);
     StartStage(producer);
+    StartStage(packer);
 }
 
 void CMediaConverter::StartMovieSound(const TFSSpec& spec, CMediaEncoderBufferQueues*& queue) {
@@ -187,8 +201,10 @@ CMediaEncoderBufferQueues* CMediaConverter::StartAudioDecoder(CMediaEncoderBuffe
         fAudioKind != kMovie && (info.audio.sampleRate != a.sampleRate || info.audio.channels != a.channels);
     CMediaEncoder* decoder = nullptr;
     if (codec == 'ac3 ') {
-        // The AC-3 codec is not available on this platform.
-        LException::Throw(kMissingCodecErr);
+        // Like the MPEG decoder it delivers the stream's own rate and
+        // channels; the resampler makes the target's of them.
+        decoder = new CAC3AudioMediaDecoder(info.audio.sampleRate, info.audio.channels);
+        AddStage(decoder);
     } else if (codec == 'm1a ' || codec == 'm2a ') {
         decoder = new CMPEGAudioMediaDecoder(a.sampleRate, a.channels);
         AddStage(decoder);
@@ -237,10 +253,15 @@ CMediaConverter::Queues CMediaConverter::StartEncoders(const Queues& in) {
     }
     const TMediaSettingsAudio& a = fSettings.audio;
     if (fHasAudio && fReEncodeAudio && !dv && a.format != mediaSettingsAudioFormat_LPCM && in.audio) {
-        if (a.format == mediaSettingsAudioFormat_AC3) LException::Throw(kMissingCodecErr);
-        if (a.format != mediaSettingsAudioFormat_MPEG) LException::Throw(kNoAudioEncoderErr);
-        out.audio = fSupervisor->MakeNewQueue(a.stdBufferSize, 10, kMediaBufferAudio, &fPass2Audio, 0);
-        auto* encoder = new CMPEGAudioMediaEncoderVemo(a);
+        if (a.format != mediaSettingsAudioFormat_MPEG && a.format != mediaSettingsAudioFormat_AC3)
+            LException::Throw(kNoAudioEncoderErr);
+        const bool ac3 = a.format == mediaSettingsAudioFormat_AC3;
+        if (ac3 && !CAC3EncoderWrapper::IsAvailable()) LException::Throw(kMissingCodecErr);
+        out.audio = fSupervisor->MakeNewQueue(a.stdBufferSize, 10, ac3 ? kMediaBufferAC3 : kMediaBufferAudio,
+                                              &fPass2Audio, 0);
+        CMPEGAudioMediaEncoder* encoder =
+            ac3 ? static_cast<CMPEGAudioMediaEncoder*>(new CAC3AudioMediaEncoder(a))
+                : new CMPEGAudioMediaEncoderVemo(a);
         AddStage(encoder);
         if (AttachHandler()) encoder->SetProgressHandler(fProgressHandler.get());
         encoder->SetSrcQueues(in.audio);

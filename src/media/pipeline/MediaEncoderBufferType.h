@@ -17,4 +17,6 @@ enum : MediaEncoderBufferType {
     kMediaBufferAudio = 9,
     kMediaBufferMultiplexed = 10,
     kMediaBufferAC3 = 11,
+    // 32-bit pixels of a movie's picture, rows packed.
+    kMediaBufferRGB32 = 12,
 };

@@ -5,6 +5,7 @@
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetMovie.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "base/MacErrors.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
@@ -12,6 +13,7 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/CMediaInformation.h"
+#include "src/media/conversion/UMediaConversion.h"
 #include "src/video/disc/CDVDEncodingPace.h"
 #include "src/video/disc/CDVDRemuxer.h"
 #include "src/video/dvd/CVTSBuilder.h"
@@ -29,6 +31,13 @@ TCFString Text(const char* text) { return TCFString(text, kCFStringEncodingUTF8)
 
 [[noreturn]] void Refuse(const TCFString& message) { LException::Throw(-50, message); }
 
+void RemoveQuietly(const TFSSpec& spec) {
+    try {
+        if (spec.Exists()) UFSSpec::Delete(spec, false);
+    } catch (...) {
+    }
+}
+
 void SinkIntoVOB(void* sector, unsigned long navPackSector, void* file) {
     if (file) static_cast<CBigFile*>(file)->Write(sector, 2048, Int64(navPackSector) * 2048);
 }
@@ -42,23 +51,67 @@ TFSSpec UKavorMediaAssetEncoderDVD::GetVobSpec(TFSSpec folder, int i) {
     return folder;
 }
 
+bool UKavorMediaAssetEncoderDVD::IsTrimmed(const KavorMediaAsset& asset) {
+    return asset.GetStartTime90000() > 0 || asset.GetEndTime90000() > 0;
+}
+
+TFSSpec UKavorMediaAssetEncoderDVD::ConvertForDVD(KavorMediaAsset& asset, bool pal, CProgressIndicator* indicator) {
+    CFileInfo* file = asset.GetFileInfo();
+    TFSSpec items;
+    if (!UKavorConvertedItems::GetConvertedItemsFolder(items)) LException::Throw(-43);
+    const TFSSpec converted =
+        UKavorConvertedItems::GetUniqueItemSpec(asset.GetAssetDescription(1) + Text(" DVD.mpg"), items.GetVolume());
+    const TMediaSettingsSystem preset = UMediaConversion::MakePreset(
+        mediaSettingsSystem_DVD, pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC,
+        file->GetFSSpec());
+    // The conversion counts its own work; the disc's count resumes after it.
+    if (indicator) indicator->Push();
+    try {
+        UMediaConversion::ConvertFile(file->GetFSSpec(), preset, converted, indicator, items,
+                                      asset.GetStartTime90000(), asset.GetEndTime90000());
+    } catch (...) {
+        if (indicator) indicator->Pop();
+        throw;
+    }
+    if (indicator) indicator->Pop();
+    return converted;
+}
+
 void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSpec& vob, CMediaInformation& info,
-                                             CProgressIndicator* indicator) {
+                                             bool pal, CProgressIndicator* indicator) {
     CFileInfo* file = asset.GetFileInfo();
     const TCFString name = asset.GetAssetDescription(1);
     if (!file || !asset.IsMovieAsset() || !file->HasVideo())
         Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: only movies can.").PlugParams(name));
+    if (!file->GetFSSpec().Exists())
+        LException::Throw(fnfErr,
+                          Text("“^0” cannot be put on a DVD-Video disc: its file is gone.").PlugParams(name));
     DVDSourceFormat format;
     TCFString why;
-    if (!CDVDRemuxer::ProbeSource(file->GetFSSpec(), format, why))
-        Refuse(Text("“^0” cannot be put on a DVD-Video disc yet: this program does not convert movies, and ^1.")
-                   .PlugParams(name, why));
-    // A VOB's cells are the chapter marks it brings along, as when a movie
-    // is read from a DVD.
-    auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset);
-    if (movie && movie->GetSceneIndexCount() == 0)
-        for (SInt64 t : CDVDRemuxer::ReadCellStarts(file->GetFSSpec())) movie->AddSceneIndexTime(t);
-    CDVDRemuxer::Remux(file->GetFSSpec(), format, vob, info, indicator);
+    TFSSpec source = file->GetFSSpec(), converted;
+    // A source whose streams a DVD takes as they are is only split and joined
+    // again; any other, or a part of one, goes through the conversion first.
+    if (IsTrimmed(asset) || !CDVDRemuxer::ProbeSource(source, format, why) || format.pal != pal) {
+        converted = ConvertForDVD(asset, pal, indicator);
+        source = converted;
+        if (!CDVDRemuxer::ProbeSource(source, format, why)) {
+            UFSSpec::Delete(converted, false);
+            Refuse(Text("“^0” cannot be put on a DVD-Video disc: ^1.").PlugParams(name, why));
+        }
+    } else {
+        // A VOB's cells are the chapter marks it brings along, as when a
+        // movie is read from a DVD.
+        auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset);
+        if (movie && movie->GetSceneIndexCount() == 0)
+            for (SInt64 t : CDVDRemuxer::ReadCellStarts(source)) movie->AddSceneIndexTime(t);
+    }
+    try {
+        CDVDRemuxer::Remux(source, format, vob, info, indicator);
+    } catch (...) {
+        if (converted.IsValid()) RemoveQuietly(converted);
+        throw;
+    }
+    if (converted.IsValid()) RemoveQuietly(converted);
 }
 
 void UKavorMediaAssetEncoderDVD::MarkChapters(const KavorMediaAssetMovie& movie, CMediaInformation& info) {
@@ -170,13 +223,12 @@ bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
         if (rate == 25000) ++pal;
         if (rate == 29970) ++ntsc;
     }
-    if (pal > 0 && ntsc > 0)
-        Refuse(Text("A DVD-Video disc holds either PAL or NTSC movies, and this one has both."));
-    if (pal == 0 && ntsc == 0) {
+    // Movies of the other format are converted to the one most of them have.
+    if (pal == ntsc) {
         CKavorPrefs* prefs = CKavorPrefs::Current();
         return prefs && prefs->GetTVFormat() == 2;
     }
-    return pal > 0;
+    return pal > ntsc;
 }
 
 void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
@@ -193,7 +245,7 @@ void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgress
             EncodeStillTitle(asset, vob, pal ? 1 : 0, title, indicator);
         } else {
             CMediaInformation info;
-            EncodeTitle(asset, vob, info, indicator);
+            EncodeTitle(asset, vob, info, pal, indicator);
             if (auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset)) MarkChapters(*movie, info);
             WriteNavPacks(vob, info);
             UDVDTitleInfo::SetInfoFromMediaInformation(info, title);

@@ -25,11 +25,14 @@ public:
     // menuStyle: 0 blank (no on-disc menu), 1 sub-highlight, 2 main-highlight.
     static TFSSpec EncodeDVD(KavorMediaAssetList& list, CProgressIndicator* indicator, int menuStyle);
     static TFSSpec GetVobSpec(TFSSpec folder, int i);
-    // The one door through which a movie becomes a title VOB. Until the
-    // media layer converts movies, it takes sources that already hold
-    // DVD-Video streams and refuses any other with the reason.
-    static void EncodeTitle(KavorMediaAsset& asset, const TFSSpec& vob, CMediaInformation& info,
+    // The one door through which a movie becomes a title VOB: a source that
+    // holds DVD-Video streams of the disc's TV format is taken as it is; any
+    // other movie or MPEG file, or a trimmed one, is converted first.
+    static void EncodeTitle(KavorMediaAsset& asset, const TFSSpec& vob, CMediaInformation& info, bool pal,
                             CProgressIndicator* indicator);
+    // The asset's movie (its trimmed part) as a DVD program stream in the
+    // converted-items folder; the caller removes it.
+    static TFSSpec ConvertForDVD(KavorMediaAsset& asset, bool pal, CProgressIndicator* indicator);
     // A slide show, or a single picture, as a title of still cells shown for
     // the seconds between slides each.
     static void EncodeStillTitle(KavorMediaAsset& asset, const TFSSpec& vob, unsigned char pal, CDVDTitleInfo& title,
@@ -44,4 +47,5 @@ private:
                            std::vector<CDVDTitleInfo>& titles);
     static bool SourceIsPAL(KavorMediaAssetList& list);
     static bool IsStillAsset(const KavorMediaAsset& asset);
+    static bool IsTrimmed(const KavorMediaAsset& asset);
 };

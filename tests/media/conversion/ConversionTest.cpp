@@ -251,7 +251,7 @@ const TargetCase kTargets[] = {
     {"svcd", mediaSettingsSystem_SVCD, "640x480", "24000/1001", "-c:v libx264 -preset ultrafast -c:a pcm_s16le",
      "mov", "mpeg2video", "480x480", "4:3", "mp2", 44100},
     {"dvd", mediaSettingsSystem_DVD, "800x600", "30", "-c:v mjpeg -q:v 4 -c:a pcm_s16le", "avi", "mpeg2video",
-     "720x480", "4:3", "pcm_dvd", 48000},
+     "720x480", "4:3", "ac3", 48000},
     // An MPEG file the target cannot take as it is: decoded, scaled and
     // encoded again, its sound decoded and encoded at the target's rate.
     {"svcd-from-mpeg", mediaSettingsSystem_SVCD, "352x240", "30000/1001", "-target ntsc-vcd -ar 48000", "mpg",
@@ -359,7 +359,7 @@ TEST_F(ConversionOfMPEG, MPEGThatNeedsNoReEncodingIsOnlyMultiplexedAgain) {
         }
         Probe p = ProbeFile(out);
         if (!c.audioKept) {
-            EXPECT_EQ(p.audioCodec, "pcm_dvd");
+            EXPECT_EQ(p.audioCodec, "ac3");
         }
         EXPECT_NEAR(p.audioDuration, p.videoDuration, 0.05);
         ExpectDiscToolsAccept(c.system, out);
