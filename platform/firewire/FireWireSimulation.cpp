@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -147,6 +148,9 @@ private:
         bool reading = false;
         bool pending = false;
         Pending read;
+        // Frames the bus has sent and the reader has not yet taken, by tape
+        // position: the receiving side's ring buffer.
+        std::deque<long> backlog;
     };
     struct Completion {
         Pending read;
@@ -161,6 +165,10 @@ private:
     void Run();
     void Tick(std::vector<Completion>& done, std::vector<Notice>& notices);
     void Deliver(std::vector<Completion>& done, std::vector<Notice>& notices);
+    bool HasServable() const;
+    void Serve(std::vector<Completion>& done);
+    // About a second of frames, as a receiving side's DMA ring holds.
+    static constexpr size_t kRingFrames = 30;
     void Unplug(std::vector<Notice>& notices);
     void Notify(const std::vector<Notice>& notices);
     bool Fault(FWSimFault::Kind kind, int opcode, int operand);
@@ -275,21 +283,27 @@ void SimCamcorder::Detach(SimUnit* unit) {
     if (thread.joinable()) thread.join();
 }
 
+// A frame period's tick, or sooner when a reader that fell behind asks for
+// a frame the ring buffer still holds.
 void SimCamcorder::Run() {
     auto next = std::chrono::steady_clock::now() + fTick;
     for (;;) {
+        bool due;
         {
             std::unique_lock<std::mutex> lock(fMutex);
-            if (fWake.wait_until(lock, next, [this] { return fStop; })) return;
+            fWake.wait_until(lock, next, [this] { return fStop || HasServable(); });
+            if (fStop) return;
+            due = std::chrono::steady_clock::now() >= next;
         }
-        next += fTick;
+        if (due) next += fTick;
         std::lock_guard<std::recursive_mutex> delivery(fDelivery);
         std::vector<Completion> done;
         std::vector<Notice> notices;
         {
             std::lock_guard<std::mutex> lock(fMutex);
             if (fStop) return;
-            Tick(done, notices);
+            if (due) Tick(done, notices);
+            Serve(done);
         }
         for (Completion& c : done) c.read.completion(c.read.refCon, c.status, c.actual);
         Notify(notices);
@@ -325,21 +339,38 @@ void SimCamcorder::Tick(std::vector<Completion>& done, std::vector<Notice>& noti
     }
 }
 
-void SimCamcorder::Deliver(std::vector<Completion>& done, std::vector<Notice>& notices) {
+// A frame is lost only when the reader has let the ring buffer fill up, as
+// on a real bus; a reader that is merely late gets every frame.
+void SimCamcorder::Deliver(std::vector<Completion>&, std::vector<Notice>& notices) {
     for (auto& [unit, state] : fUnits) {
         if (!state.reading) continue;
-        if (!state.pending) {
+        state.backlog.push_back(fPosition);
+        if (state.backlog.size() > kRingFrames) {
+            state.backlog.pop_front();
             notices.push_back({unit, kFWFrameDropped});
-            continue;
         }
-        long count = std::min(state.read.count, fFrameSize);
-        ssize_t got = ::pread(fFD, state.read.buffer, size_t(count), off_t(fPosition) * fFrameSize);
-        state.pending = false;
-        done.push_back({state.read, got == count ? kFWSuccess : kFWIOError, got < 0 ? 0 : long(got)});
     }
     ++fFramesSent;
     for (const FWSimFault& fault : fConfig.faults)
         if (fault.kind == FWSimFault::kUnplug && fFramesSent >= fault.amount) Unplug(notices);
+}
+
+bool SimCamcorder::HasServable() const {
+    for (const auto& [unit, state] : fUnits)
+        if (state.reading && state.pending && !state.backlog.empty()) return true;
+    return false;
+}
+
+void SimCamcorder::Serve(std::vector<Completion>& done) {
+    for (auto& [unit, state] : fUnits) {
+        if (!state.reading || !state.pending || state.backlog.empty()) continue;
+        const long position = state.backlog.front();
+        state.backlog.pop_front();
+        long count = std::min(state.read.count, fFrameSize);
+        ssize_t got = ::pread(fFD, state.read.buffer, size_t(count), off_t(position) * fFrameSize);
+        state.pending = false;
+        done.push_back({state.read, got == count ? kFWSuccess : kFWIOError, got < 0 ? 0 : long(got)});
+    }
 }
 
 void SimCamcorder::Unplug(std::vector<Notice>& notices) {
@@ -424,6 +455,7 @@ FWStatus SimCamcorder::SetReading(SimUnit* unit, bool reading) {
         if (reading && !fPlugged) return kFWOffline;
         UnitState& state = fUnits[unit];
         state.reading = reading;
+        state.backlog.clear();
         if (!reading && state.pending) {
             state.pending = false;
             done.push_back({state.read, kFWAborted, 0});
@@ -440,6 +472,7 @@ FWStatus SimCamcorder::Read(SimUnit* unit, void* buffer, long count, FWReadCompl
     if (!fPlugged) return kFWOffline;
     state.pending = true;
     state.read = Pending{buffer, count, completion, refCon};
+    if (!state.backlog.empty()) fWake.notify_all();
     return kFWSuccess;
 }
 
