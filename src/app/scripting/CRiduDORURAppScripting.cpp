@@ -18,6 +18,8 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
+#include "src/ui/recordersettings/CRecorderMenu.h"
+#include "carbon/menus/Menus.h"
 #include "src/ui/compare/CCompareDirector.h"
 
 #include <cstring>
@@ -59,6 +61,7 @@ constexpr DescType kMediaInfoProperty = 'mInf';
 constexpr DescType kSimulationProperty = 'simM';
 constexpr DescType kServerModeProperty = 'srvM';
 constexpr DescType kSharingProperty = 'shaR';
+constexpr DescType kRecordersProperty = 'rcLs';
 constexpr DescType kInteractionAllowed = 'AUi1';
 constexpr DescType kInteractionRefused = 'AUi2';
 
@@ -302,6 +305,9 @@ void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container,
         case kMediaInfoProperty:
             type = typeSInt32;
             break;
+        case kRecordersProperty:
+            type = typeUnicodeText;
+            break;
         case kBusyProperty:
         case kSimulationProperty:
         case kServerModeProperty:
@@ -337,6 +343,8 @@ void CRiduDORURApp::DoPropertyGetDataEvent(DescType property, const AEDesc* requ
         return CreateBooleanDesc(GetFakeServerMode(), result);
     case kSharingProperty:
         return CreateBooleanDesc(gPrefs->GetSizzlevoireEnabled(), result);
+    case kRecordersProperty:
+        return CreateUnicodeStringDesc(RecorderMenuText(), result);
     default:
         CApplication::DoPropertyGetDataEvent(property, requestedType, result);
     }
@@ -362,6 +370,22 @@ void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data
     default:
         CApplication::DoPropertySetDataEvent(property, data);
     }
+}
+
+// What the recorder menu offers, one item a line: the local recorders,
+// those of other machines, the other remote recorder item (separators and
+// the placeholder left out).
+TCFString CRiduDORURApp::RecorderMenuText() {
+    CRecorderMenu menu(nullptr, nullptr);
+    TCFString text;
+    for (MenuItemIndex item = 3; item <= CountMenuItems(menu.GetMenu()); ++item) {
+        if (!IsMenuItemEnabled(menu.GetMenu(), item)) continue;
+        CFStringRef name = nullptr;
+        if (CopyMenuItemTextAsCFString(menu.GetMenu(), item, &name) != noErr || !name) continue;
+        TCFString each = TCFString::Adopt(name);
+        if (!each.IsEmpty() && each != TCFString("-")) text += each + TCFString("\n");
+    }
+    return text;
 }
 
 void CRiduDORURApp::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {

@@ -7,6 +7,8 @@
 #include "src/recording/devices/CDeviceInfo.h"
 #include "src/recording/devices/UDeviceList.h"
 #include "src/recording/devices/UDevices.h"
+#include "src/network/server/CSizzlevoireHub.h"
+#include "src/network/server/CSizzlevoireRegistrar.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ constexpr short kFirstItemList = 8117;
 constexpr short kFirstItem = 12;
 constexpr short kMessagesList = 8101;
 constexpr short kNoRecorderItem = 14;
+constexpr short kOtherRemoteItem = 83;
 
 void ThrowIfError(OSStatus status) {
     if (status != noErr)
@@ -62,18 +65,51 @@ CRecorderMenu::CRecorderMenu(OpaqueMenuRef* menu, int* currentItem) {
         if (currentItem && *currentItem == 0 && gRecorder && UDevices::SameDevice(device->Device(), current))
             *currentItem = CountMenuItems(fMenu);
     }
-    // Recorders of other machines come with the network service; until then
-    // an empty list says so in place of any.
-    if (fLocalDevices == 0)
-        AppendNamed(fMenu, TCFString(kMessagesList, kNoRecorderItem), kMenuItemAttrDisabled);
+    if (fLocalDevices > 0) AppendSeparator(fMenu);
+    AppendNetworkItems();
+    if (fNetworkItems == 0) {
+        if (fLocalDevices > 0)
+            DeleteMenuItem(fMenu, CountMenuItems(fMenu));
+        else
+            AppendNamed(fMenu, TCFString(kMessagesList, kNoRecorderItem), kMenuItemAttrDisabled);
+    }
+    AppendSeparator(fMenu);
+    TCFString other(kMessagesList, kOtherRemoteItem);
+    AppendNamed(fMenu, other.IsEmpty() ? TCFString("Other Remote Recorder…") : other);
 }
+
+// The recorders other machines publish, this program's own left out.
+void CRecorderMenu::AppendNetworkItems() {
+    const CSizzlevoireHub& hub = CSizzlevoireHub::Get();
+    const TCFResolvedServiceList* list = hub.GetBrowsedList();
+    fServices = hub.CountBrowsedServices();
+    fItemTable.assign(size_t(fServices), 0);
+    fNetworkItems = 0;
+    for (int index = 0; list && index < fServices; ++index) {
+        const TCFResolvedServiceCache& service = list->GetService(index);
+        if (hub.IsLocalService(service)) continue;
+        AppendNamed(fMenu, CSizzlevoireRegistrar::CacheToAddress(service).GetFullName());
+        fItemTable[size_t(fNetworkItems++)] = index;
+    }
+}
+
+int CRecorderMenu::NetworkIndexOfItem(int item) const {
+    const int index = item - (fCallersMenu ? 1 : 3);
+    const int separator = fLocalDevices >= 1 && fNetworkItems > 0 ? 1 : 0;
+    const int network = index - fLocalDevices - separator;
+    return network >= 0 && network < fNetworkItems ? fItemTable[size_t(network)] : -1;
+}
+
+int CRecorderMenu::GetNetworkItemCount() const { return fNetworkItems; }
 
 CRecorderMenu::~CRecorderMenu() {
     if (!fCallersMenu && fMenu)
         ReleaseMenu(fMenu);
 }
 
-bool CRecorderMenu::IsMenuStale() const { return UDeviceList::NumDevices() != fLocalDevices; }
+bool CRecorderMenu::IsMenuStale() const {
+    return UDeviceList::NumDevices() != fLocalDevices || CSizzlevoireHub::Get().CountBrowsedServices() != fServices;
+}
 
 int CRecorderMenu::LocalIndexOfItem(int item) const {
     const int index = item - (fCallersMenu ? 1 : 3);
