@@ -39,17 +39,16 @@ void Connect(Connection& conn) {
                                    &error);
 }
 
+Connection* sConn = nullptr;
+
+// The client calls back from inside avahi_client_new already: the
+// connection exists before it connects.
 Connection& Conn() {
-    static Connection* sConn = [] {
-        auto* conn = new Connection;
-        conn->poll = avahi_simple_poll_new();
-        return conn;
-    }();
-    static bool sConnected = [] {
+    if (!sConn) {
+        sConn = new Connection;
+        sConn->poll = avahi_simple_poll_new();
         Connect(*sConn);
-        return true;
-    }();
-    (void)sConnected;
+    }
     return *sConn;
 }
 
