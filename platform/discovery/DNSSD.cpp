@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <pwd.h>
 #include <unistd.h>
 
 // ---- the one daemon connection
@@ -317,4 +318,14 @@ std::string DNSSDMachineName() {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0) return std::string();
     return host;
+}
+
+std::string DNSSDUserName() {
+    if (const passwd* entry = getpwuid(getuid())) {
+        std::string full = entry->pw_gecos ? entry->pw_gecos : "";
+        full = full.substr(0, full.find(','));
+        if (!full.empty()) return full;
+        if (entry->pw_name) return entry->pw_name;
+    }
+    return std::string();
 }

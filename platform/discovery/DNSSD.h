@@ -73,3 +73,5 @@ private:
 // The machine's name as its user knows it: the pretty host name the
 // desktop set, else the host name. UTF-8.
 std::string DNSSDMachineName();
+// The login user's full name, else the login name. UTF-8.
+std::string DNSSDUserName();

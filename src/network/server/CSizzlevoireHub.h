@@ -47,6 +47,9 @@ public:
     virtual void SetRecorder(UInt32 device);
 
     bool WaitInsideMediaDialog(bool own);
+    // Set when the session of an upload died while its user waits for the
+    // remote medium: the wait sheet gives up.
+    void SetMediaWait(bool on) { fMediaWait = on; }
     CSizzlevoireCommand WaitInsideDoWrite(CProgressIndicator* progress);
     void ForcedDoWriteReset();
     CSizzlevoireSynchronizer* GetSynchronizer() const { return fSynchronizer.get(); }
