@@ -105,6 +105,7 @@ public:
     virtual long GetAEMediaInfo();
     // The recorder menu's items, one a line.
     static TCFString RecorderMenuText();
+    void ChooseRecorder(const TCFString& name);
 
     // --- The mouse wheel and the display
     OSStatus HandleScrollWheel(EventHandlerCallRef callRef, EventRef event);

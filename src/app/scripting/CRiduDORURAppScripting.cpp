@@ -19,6 +19,7 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
 #include "src/ui/recordersettings/CRecorderMenu.h"
+#include "src/network/client/CSizzlevoireRecorder.h"
 #include "carbon/menus/Menus.h"
 #include "src/ui/compare/CCompareDirector.h"
 
@@ -62,6 +63,7 @@ constexpr DescType kSimulationProperty = 'simM';
 constexpr DescType kServerModeProperty = 'srvM';
 constexpr DescType kSharingProperty = 'shaR';
 constexpr DescType kRecordersProperty = 'rcLs';
+constexpr DescType kRecorderProperty = 'rcNm';
 constexpr DescType kInteractionAllowed = 'AUi1';
 constexpr DescType kInteractionRefused = 'AUi2';
 
@@ -306,6 +308,7 @@ void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container,
             type = typeSInt32;
             break;
         case kRecordersProperty:
+        case kRecorderProperty:
             type = typeUnicodeText;
             break;
         case kBusyProperty:
@@ -345,6 +348,20 @@ void CRiduDORURApp::DoPropertyGetDataEvent(DescType property, const AEDesc* requ
         return CreateBooleanDesc(gPrefs->GetSizzlevoireEnabled(), result);
     case kRecordersProperty:
         return CreateUnicodeStringDesc(RecorderMenuText(), result);
+    case kRecorderProperty: {
+        int current = 0;
+        CRecorderMenu menu(nullptr, &current);
+        CFStringRef name = nullptr;
+        if (current > 0 && CopyMenuItemTextAsCFString(menu.GetMenu(), MenuItemIndex(current), &name) == noErr && name) {
+            TCFString text = TCFString::Adopt(name);
+            // A typed-in server is shown by its address.
+            if (auto* remote = dynamic_cast<CSizzlevoireRecorder*>(gRecorder);
+                remote && remote->GetRemoteAddress().GetRecorderNumber() == 0)
+                text = remote->GetRemoteAddress().GetFullName();
+            return CreateUnicodeStringDesc(text, result);
+        }
+        return CreateUnicodeStringDesc(TCFString(), result);
+    }
     default:
         CApplication::DoPropertyGetDataEvent(property, requestedType, result);
     }
@@ -367,6 +384,8 @@ void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data
         return SetServerMode(GetDescBoolean(data));
     case kSharingProperty:
         return gPrefs->SetSizzlevoireEnabled(GetDescBoolean(data));
+    case kRecorderProperty:
+        return ChooseRecorder(GetDescTCFString(data));
     default:
         CApplication::DoPropertySetDataEvent(property, data);
     }
@@ -386,6 +405,28 @@ TCFString CRiduDORURApp::RecorderMenuText() {
         if (!each.IsEmpty() && each != TCFString("-")) text += each + TCFString("\n");
     }
     return text;
+}
+
+// A recorder the menu lists, by its item's text; any other text is the
+// name or address of a server, as the other remote recorder item asks.
+void CRiduDORURApp::ChooseRecorder(const TCFString& name) {
+    CRecorder* chosen = nullptr;
+    {
+        CRecorderMenu menu(nullptr, nullptr);
+        for (MenuItemIndex item = 3; item <= CountMenuItems(menu.GetMenu()) && !chosen; ++item) {
+            CFStringRef text = nullptr;
+            if (!IsMenuItemEnabled(menu.GetMenu(), item) ||
+                CopyMenuItemTextAsCFString(menu.GetMenu(), item, &text) != noErr || !text)
+                continue;
+            if (TCFString::Adopt(text) == name && item != CountMenuItems(menu.GetMenu()))
+                chosen = menu.CreateRecorderForItem(item);
+        }
+    }
+    if (!chosen) chosen = CRecorderMenu::RecorderForTypedAddress(name, false);
+    if (!chosen) LException::Throw(kNoRecorderErr, TCFString("No recorder of that name, and no computer of that name or address."));
+    delete gRecorder;
+    gRecorder = chosen;
+    DoRecorderChanged();
 }
 
 void CRiduDORURApp::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 class CRecorder;
+class CSizzlevoireRecorder;
+class TCFString;
 struct OpaqueMenuRef;
 
 class CRecorderMenu {
@@ -36,6 +38,12 @@ public:
     // A new recorder owned by the caller, or null.
     CRecorder* CreateRecorderForItem(int item);
     bool IsThisTheCurrentRecorder(int item) const;
+    // Asks for a server's address; null when the user cancels or the
+    // address is unusable (the user is told).
+    CSizzlevoireRecorder* SelectOtherRemoteRecorder();
+    static CSizzlevoireRecorder* RecorderForTypedAddress(const TCFString& typed, bool tellUser);
+    // The "Remote Recorder" window; false unless the user chose OK.
+    static bool RunRemoteRecorderDialog(TCFString& typed);
 
 private:
     // The local device index of an item; -1 for the first item, separators
@@ -43,6 +51,7 @@ private:
     int LocalIndexOfItem(int item) const;
 
     void AppendNetworkItems();
+    bool IsOtherItem(int item) const;
 
     int fLocalDevices = 0;
     int fNetworkItems = 0;
@@ -50,6 +59,8 @@ private:
     // For each network item in menu order, its service's index in the
     // browsed list.
     std::vector<int> fItemTable;
+    // Only while the menu is built.
+    int* fCurrentItem = nullptr;
     OpaqueMenuRef* fMenu = nullptr;
     bool fCallersMenu = false;
 };
