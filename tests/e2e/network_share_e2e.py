@@ -95,10 +95,12 @@ def tearDownModule():
             daemon.wait()
 
 
-def browse():
-    """avahi-browse's resolved lines of the service type, as fields."""
+def browse(port):
+    """avahi-browse's resolved lines of the service type at the port (the
+    services of earlier cases may linger a moment), as fields."""
     done = subprocess.run(["avahi-browse", "-rpt", TYPE], capture_output=True, text=True, timeout=PATIENCE)
-    return [line.split(";") for line in done.stdout.splitlines() if line.startswith("=")]
+    return [fields for fields in (line.split(";") for line in done.stdout.splitlines() if line.startswith("="))
+            if len(fields) > 8 and fields[8] == str(port)]
 
 
 def unescape(name):
@@ -112,7 +114,7 @@ class Machine(ServiceHome):
         return [line for line in self.run_ok("get", "recorders").splitlines() if line]
 
 
-class DiscoveryTest(ServiceHome):
+class NetworkPair(ServiceHome):
     def setUp(self):
         super().setUp()
         self.others = []
@@ -135,10 +137,12 @@ class DiscoveryTest(ServiceHome):
         a.run_ok("make", "files-and-folders")
         return a
 
+
+class DiscoveryTest(NetworkPair):
     def test_a_shared_recorder_is_published_with_its_text_record_and_listed_on_the_other_machine(self):
         self.serve()
         self.run_ok("make", "files-and-folders")
-        found = wait_for(browse, "B's service")
+        found = wait_for(lambda: browse(self.port), "B's service")
         self.assertEqual(len(found), 1, found)
         fields = found[0]
         name = unescape(fields[3])
@@ -156,25 +160,80 @@ class DiscoveryTest(ServiceHome):
 
         # Sharing off withdraws the service, and A's menu follows.
         self.run_ok("set", "sharing", "false")
-        wait_for(lambda: not browse(), "B's service withdrawn")
+        wait_for(lambda: not browse(self.port), "B's service withdrawn")
         wait_for(lambda: not [item for item in a.recorders() if machine in item], "B's recorder gone from A")
 
     def test_a_service_another_program_publishes_comes_and_goes_in_the_menu(self):
         a = self.machine_a()
-        before = a.recorders()
+        shelf = "Shelf Drive on Attic (127.0.0.1)"
         publisher = subprocess.Popen(["avahi-publish", "-s", "Shelf Drive @ Attic (7)", TYPE, "9385", "AppID=1"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.publishers.append(publisher)
-        wait_for(lambda: "Shelf Drive on Attic (127.0.0.1)" in a.recorders(), "the published service on A")
-        # Listed between the local recorders and the other remote recorder
-        # item, which stays last.
+        wait_for(lambda: shelf in a.recorders(), "the published service on A")
+        # Listed after the local recorder; the other remote recorder item
+        # stays last.
         items = a.recorders()
+        self.assertEqual(items[0], "Kavor EMULATED MMC")
         self.assertEqual(items[-1], "Other Remote Recorder…")
-        self.assertEqual(items[:-1], [item for item in before if item != items[-1]] +
-                         ["Shelf Drive on Attic (127.0.0.1)"])
+        self.assertIn(shelf, items[1:-1])
         publisher.terminate()
         publisher.wait(timeout=PATIENCE)
-        wait_for(lambda: a.recorders() == before, "the service gone from A")
+        wait_for(lambda: shelf not in a.recorders(), "the service gone from A")
+
+
+class RemoteWriteTest(NetworkPair):
+    def shared_b(self):
+        """B shares; A lists it. Answers A and B's item on A."""
+        self.serve()
+        name = unescape(wait_for(lambda: browse(self.port), "B's service")[0][3])
+        recorder, machine = re.match(r"^(.+) @ (.+) \(\d+\)$", name).groups()
+        a = self.machine_a()
+        item = "%s on %s (127.0.0.1)" % (recorder, machine)
+        wait_for(lambda: item in a.recorders(), "B's recorder on A")
+        return a, item
+
+    def wait_until_b_wrote(self):
+        """B's job runs after A's upload: B is busy a while, then not."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.run_ok("get", "busy").strip() != "true":
+            time.sleep(0.2)
+        wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
+
+    def test_a_data_disc_written_on_a_burns_on_b_as_a_saves_it(self):
+        self.need("xorriso", "cmp")
+        a, item = self.shared_b()
+        a.run_ok("set", "recorder", item)
+        self.assertEqual(a.run_ok("get", "recorder").strip(), item)
+        folder = a.make_folder()
+        with open(os.path.join(folder, "noise.bin"), "wb") as f:
+            f.write(os.urandom(700000))
+        a.run_ok("add", "--title", "SENT", folder)
+        a.run_ok("write", "--no-verify")
+        saved = os.path.join(a.home, "saved.iso")
+        a.run_ok("save-image", saved)
+        self.wait_until_b_wrote()
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        exported = self.export("disc.iso")
+        # The two images were made a moment apart: the same bytes but for
+        # the volume's and the directories' time stamps.
+        with open(saved, "rb") as f:
+            mine = f.read()
+        with open(exported, "rb") as f:
+            theirs = f.read()
+        self.assertGreaterEqual(len(theirs), len(mine))
+        differing = [at for at in range(len(mine)) if mine[at] != theirs[at]]
+        self.assertLess(len(differing), 200, differing[:20])
+        self.assertEqual(theirs[len(mine):].count(0), len(theirs) - len(mine))
+        self.assert_same_tree(folder, self.extract(exported))
+
+    def test_a_typed_address_reaches_b_and_a_wrong_one_is_refused(self):
+        a, item = self.shared_b()
+        a.run_ok("set", "recorder", "127.0.0.1:%d" % self.port)
+        self.assertRegex(a.run_ok("get", "recorder").strip(), r"127\.0\.0\.1")
+        refused = a.kavorctl("set", "recorder", "no such host!")
+        self.assertNotEqual(refused.returncode, 0)
 
 
 if __name__ == "__main__":
