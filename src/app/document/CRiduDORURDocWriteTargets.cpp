@@ -210,7 +210,7 @@ void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* remote) {
         if (remote->Failed()) {
             TCFString text;
             const SInt32 code = remote->GetFailure(text);
-            if (code != 0) LException::Throw(code, CSizzlevoireClient::FailureText(code, text));
+            if (code != 0) CSizzlevoireClient::ThrowFailure(code, text);
             LException::Throw(kSilentErr);
         }
     } catch (...) {

@@ -225,3 +225,7 @@ TCFString CSizzlevoireClient::FailureText(SInt32 code, const TCFString& message)
     if (!message.IsEmpty()) return message;
     return TCFString(kErrorTexts, kLostItem);
 }
+
+void CSizzlevoireClient::ThrowFailure(SInt32 code, const TCFString& message) {
+    LException::Throw(code > 0 ? kPeerReportedError : code, FailureText(code, message));
+}

@@ -79,6 +79,9 @@ public:
 
     // The text the user reads for a failure of a session.
     static TCFString FailureText(SInt32 code, const TCFString& message);
+    // A session's failure as the write's: the wire's numbered codes are the
+    // peer's report, the others the program's own.
+    [[noreturn]] static void ThrowFailure(SInt32 code, const TCFString& message);
 
 protected:
     void ShowPeerError(SInt32 code, short alertItem) override;

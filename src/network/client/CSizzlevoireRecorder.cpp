@@ -98,6 +98,9 @@ void CSizzlevoireRecorder::Connect(CDisc* disc, CProgressIndicator* pane, const 
         while (!exchanger || !exchanger->RunDialog()) {
             if (!fLink->IsClientAlive()) {
                 if (exchanger) exchanger->SessionEnded();
+                TCFString text;
+                const SInt32 code = fLink->GetFailure(text);
+                if (code != 0) CSizzlevoireClient::ThrowFailure(code, text);
                 LException::Throw(CSizzlevoireIO::kSilentCode);
             }
             if (gApplication) gApplication->Process1Event();
@@ -115,7 +118,6 @@ void CSizzlevoireRecorder::Connect(CDisc* disc, CProgressIndicator* pane, const 
     } catch (...) {
         fExchanger = nullptr;
         NoteFailure();
-        fFailure = fLink->GetFailure(fFailureText);
         fLink.reset();
         throw;
     }
@@ -127,12 +129,19 @@ void CSizzlevoireRecorder::Connect(CDisc* disc, CProgressIndicator* pane, const 
             fQueued += length;
         }
     }
-    // The teardown waits for the session to send what is queued.
-    std::unique_ptr<CSizzlevoireRecorderLink> link = std::move(fLink);
-    const SInt32 stageWaited = link->GetClientStage();
-    (void)stageWaited;
-    link.reset();
-    fFailure = 0;
+    // The teardown waits for the session to send what is queued; a session
+    // that did not get all of it across failed the write.
+    if (fFailed) fLink->SetStorePassword(false);
+    fLink->Finish();
+    fFailure = fLink->GetFailure(fFailureText);
+    if (fFailure != 0 || fLink->GetClientStage() < CSizzlevoireClient::kDataSent) {
+        fFailed = true;
+        if (fFailure == 0) {
+            fFailure = CSizzlevoireClient::kConnectionBroken;
+            fFailureText = TCFString();
+        }
+    }
+    fLink.reset();
 }
 
 short CSizzlevoireRecorder::Write(char* buffer, long count, short blockSize) {

@@ -45,6 +45,7 @@ CSizzlevoireRecorderLink::CSizzlevoireRecorderLink(CSizzlevoireClient::Job job, 
     }
     job.password = fPassword;
     job.prompter = this;
+    CSizzlevoireIO::LoadErrorTexts();
     fOutcome = std::make_shared<CSizzlevoireClient::Outcome>();
     job.outcome = fOutcome;
     auto* client = new CSizzlevoireClient(local, job);
@@ -82,7 +83,11 @@ SInt32 CSizzlevoireRecorderLink::GetFailure(TCFString& message) const {
     return fOutcome->failure;
 }
 
-CSizzlevoireRecorderLink::~CSizzlevoireRecorderLink() {
+CSizzlevoireRecorderLink::~CSizzlevoireRecorderLink() { Finish(); }
+
+void CSizzlevoireRecorderLink::Finish() {
+    if (fFinished) return;
+    fFinished = true;
     const LXTimeStamp limit = LXTimeStamp::FromNowMilliseconds(SInt64(fTeardownSeconds) * 1000);
     while (IsClientAlive()) {
         TCFString ignored;

@@ -29,11 +29,16 @@ public:
     // The failure that ended the session, 0 for none.
     SInt32 GetFailure(TCFString& message) const;
     void SetStorePassword(bool store) { fStorePassword = store; }
+    // The teardown: waits (up to the limit) for the session to send all of
+    // its job's data, kills what is left and keeps the password if all went
+    // well. The destructor does it when nobody did.
+    void Finish();
 
 private:
     void StorePassword();
 
     bool fStorePassword = true;
+    bool fFinished = false;
     TCFString fPassword;
     std::string fAccount;
     SInt32 fClientID = 0;
