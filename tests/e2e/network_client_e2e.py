@@ -141,8 +141,16 @@ class FakeServer(threading.Thread):
             raise AssertionError("expected the hints, got %r" % got)
         self.hints = dict(items(base64.b64decode(got[len("SETHINTS 1 "):]).decode()))
         self.send("ACK %s 4" % got)
-        total = int(self.expect("EASYBURN "))
-        self.send("ACK EASYBURN %d 5" % total)
+        got = self.line()
+        self.fork = None
+        if got.startswith("SETRESFORK "):
+            self.fork = base64.b64decode(got[len("SETRESFORK "):], validate=True)
+            self.send("ACK SETRESFORK 5")
+            got = self.line()
+        if not got.startswith("EASYBURN "):
+            raise AssertionError("expected the job, got %r" % got)
+        total = int(got[len("EASYBURN "):])
+        self.send("ACK EASYBURN %d 6" % total)
         while len(self.data) < total:
             if self.drop_after is not None and len(self.data) >= self.drop_after:
                 self.sock.shutdown(socket.SHUT_RDWR)
@@ -217,6 +225,37 @@ class ClientTest(ScriptHelpers, PrivateHome):
         self.assertIsNone(server.problem, server.lines)
         self.assertNotEqual(done.returncode, 0)
         self.assertTrue(server.lines[-1].startswith("ERROR 804 "), server.lines)
+
+
+class AudioClientTest(ScriptHelpers, PrivateHome):
+    def test_an_audio_disc_sends_its_sound_file_description_before_its_sound(self):
+        self.start("--headless")
+        tracks = []
+        for name, seconds in (("a", "1.3"), ("b", "2.1")):
+            path = os.path.join(self.home, name + ".aiff")
+            subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440"],
+                           check=True, timeout=PATIENCE)
+            tracks.append(path)
+        self.run_ok("make", "audio")
+        self.run_ok("add", "--audio", *tracks)
+        server = FakeServer()
+        server.start()
+        self.run_ok("set", "recorder", "127.0.0.1:%d" % server.port)
+        done = self.kavorctl("write", "--no-verify")
+        server.join(WAIT)
+        self.assertIsNone(server.problem, server.lines)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(server.hints["DiscType"], "6")
+        self.assertTrue(server.fork)
+        for name in (b"sample-size", b"sample-rate", b"channels"):
+            self.assertIn(name, server.fork)
+        job = [i for i, line in enumerate(server.lines) if line.startswith("EASYBURN ")][0]
+        fork = [i for i, line in enumerate(server.lines) if line.startswith("SETRESFORK ")][0]
+        self.assertLess(fork, job)
+        # Both tracks' sound, 2352 bytes a block, and the gap between them.
+        blocks = len(server.data) // 2352
+        self.assertEqual(len(server.data) % 2352, 0)
+        self.assertGreaterEqual(blocks, (13 + 21) * 75 // 10 + 150)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,17 @@
 #include "src/network/protocol/USizzlevoireText.h"
 #include "src/ui/recordersettings/CRecorderMediaInfo.h"
 #include "src/images/CImageFileRecorder.h"
+#include "base/MacMemory.h"
+#include "files/folders/Folders.h"
+#include "resources/Resources.h"
+#include "src/disc/CKavorSaver.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/CResFile.h"
+#include "src/foundation/files/StCurrentResFile.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/foundation/threads/StXTaskLevel.h"
+#include "src/images/formats/ImageFileResources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +40,23 @@ constexpr short kRawBlockSize = 2352;
 constexpr short kAudioTrackType = 1;
 constexpr int kQueueWaitMilliseconds = 100;
 constexpr long kPaddingChunk = 65536;
+
+// A 'STR ' resource: a named length-prefixed string.
+void AddString(short id, const char* name, const char* text) {
+    const size_t length = std::strlen(text);
+    Handle data = NewHandle(Size(length + 1));
+    FailNIL(data);
+    (*data)[0] = char(length);
+    std::memcpy(*data + 1, text, length);
+    unsigned char pname[256];
+    pname[0] = UInt8(std::strlen(name));
+    std::memcpy(pname + 1, name, pname[0]);
+    AddResource(data, 'STR ', id, pname);
+    if (OSErr err = ResError()) {
+        DisposeHandle(data);
+        LException::Throw(err);
+    }
+}
 
 } // namespace
 
@@ -93,6 +121,7 @@ void CSizzlevoireRecorder::Connect(CDisc* disc, CProgressIndicator* pane, const 
     job.exchanger = exchanger;
     job.userInfo = userInfo;
     job.waitForStatus = false;
+    if (disc->IsAudioDisc()) job.resourceFork = BuildResourceFork(disc);
     fLink = std::make_unique<CSizzlevoireRecorderLink>(job, local, kTeardownSeconds);
     try {
         while (!exchanger || !exchanger->RunDialog()) {
@@ -209,6 +238,53 @@ short CSizzlevoireRecorder::DAORecordTrack(CTrack* track, long sectors) {
 short CSizzlevoireRecorder::FinishWriting(short, unsigned char) {
     if (fProgress) fProgress->SetIndString(kErrorTexts, kFinishingItem);
     return 0;
+}
+
+// The sound file's resource fork of an audio disc: the sample format, the
+// program's track and disc records and the CD-Text, made in a temporary
+// file, which goes once its fork has been read.
+std::vector<UInt8> CSizzlevoireRecorder::BuildResourceFork(CDisc* disc) {
+    short volume = 0;
+    long folder = 0;
+    FailOSErr(FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &volume, &folder));
+    const TFSSpec spec = UFSSpec::MakeUniqueName(TFSSpec(volume, UInt32(folder), TCFString("Kavor resource fork")));
+    std::vector<UInt8> fork;
+    try {
+        {
+            StXTaskLevel taskLevel;
+            StCurrentResFile current;
+            CResFile resources;
+            resources.Specify(spec);
+            resources.CreateNew(CImageFileRecorder::kProgramCreator, CImageFileRecorder::kAudioImageType);
+            resources.Open(fsRdWrPerm);
+            try {
+                resources.MakeCurrent();
+                AddString(1000, "sample-size", "2");
+                AddString(1001, "sample-rate", "44100");
+                AddString(1002, "channels", "2");
+                WriteImageFileResources(disc);
+                CKavorSaver saver(&resources, false);
+                disc->SaveCDTextData(saver);
+            } catch (...) {
+                resources.DoClose(false);
+                throw;
+            }
+            resources.DoClose(true);
+        }
+        CBigFile file(spec, false);
+        file.OpenResFork(fsRdPerm);
+        fork.resize(size_t(file.GetLength().Value()));
+        if (!fork.empty()) file.Read(fork.data(), long(fork.size()), 0);
+        file.Close();
+        file.ThrowOut();
+    } catch (...) {
+        try {
+            CBigFile(spec, false).ThrowOut();
+        } catch (...) {
+        }
+        throw;
+    }
+    return fork;
 }
 
 // ---- the medium, as the server last reported it
