@@ -256,6 +256,11 @@ class AudioClientTest(ScriptHelpers, PrivateHome):
         blocks = len(server.data) // 2352
         self.assertEqual(len(server.data) % 2352, 0)
         self.assertGreaterEqual(blocks, (13 + 21) * 75 // 10 + 150)
+        # The sound is what a saved image of the disc holds.
+        saved = os.path.join(self.home, "saved.sd2f")
+        self.run_ok("save-image", saved)
+        with open(saved, "rb") as f:
+            self.assertEqual(f.read(), server.data)
 
 
 if __name__ == "__main__":

@@ -228,27 +228,6 @@ class RemoteWriteTest(NetworkPair):
         self.assertEqual(theirs[len(mine):].count(0), len(theirs) - len(mine))
         self.assert_same_tree(folder, self.extract(exported))
 
-    def test_an_audio_disc_written_on_a_burns_its_tracks_on_b(self):
-        a, item = self.shared_b()
-        a.run_ok("set", "recorder", item)
-        tracks = []
-        for name, seconds in (("a", "1.3"), ("b", "2.1")):
-            path = os.path.join(a.home, name + ".aiff")
-            subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440"],
-                           check=True, timeout=PATIENCE)
-            tracks.append(path)
-        a.run_ok("make", "audio")
-        a.run_ok("add", "--audio", *tracks)
-        a.run_ok("write", "--no-verify")
-        self.wait_until_b_wrote()
-        self.run_ok("quit", "--saving", "no")
-        code, err = self.ended()
-        self.assertEqual(code, 0, err)
-        cue = self.export("disc.cue")
-        with open(cue) as f:
-            sheet = f.read()
-        self.assertEqual(sheet.count("AUDIO"), 2, sheet)
-
     def test_a_typed_address_reaches_b_and_a_wrong_one_is_refused(self):
         a, item = self.shared_b()
         a.run_ok("set", "recorder", "127.0.0.1:%d" % self.port)
