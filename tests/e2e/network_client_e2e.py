@@ -20,6 +20,10 @@ from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
 from network_e2e import DIGITS, GUEST_KEY, answer, item_list
 
 WAIT = 30
+CLOSED = item_list(("TestUnitReadyResult", 0), ("MediaType", 1), ("IsBlank", 0), ("IsWritable", 0),
+                   ("IsErasable", 0), ("FreeSectors", 0))
+EMPTY = item_list(("TestUnitReadyResult", 1), ("MediaType", 255), ("IsBlank", 0), ("IsWritable", 0),
+                  ("IsErasable", 0), ("FreeSectors", 0))
 MEDIUM = item_list(("TestUnitReadyResult", 0), ("MediaType", 1), ("IsBlank", 1), ("IsWritable", 1),
                    ("IsErasable", 0), ("FreeSectors", 359847))
 
@@ -39,7 +43,7 @@ class FakeServer(threading.Thread):
     """One session, on a thread: what the program sent is kept in lines and
     data; a failed check ends the session and is kept in problem."""
 
-    def __init__(self, refuse=None, drop_after=None):
+    def __init__(self, refuse=None, drop_after=None, blank_after=0):
         super().__init__(daemon=True)
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
@@ -48,6 +52,10 @@ class FakeServer(threading.Thread):
         self.port = self.listener.getsockname()[1]
         self.refuse = refuse
         self.drop_after = drop_after
+        # Requests for the medium answered with a written disc, then with an
+        # empty tray as the user swaps discs, before the blank one comes.
+        self.blank_after = blank_after
+        self.requests = 0
         self.lines = []
         self.data = b""
         self.problem = None
@@ -130,12 +138,15 @@ class FakeServer(threading.Thread):
         coded = self.expect("SETUSERINFO ")
         self.user = dict(items(base64.b64decode(coded).decode()))
         self.send("ACK SETUSERINFO %s 2" % coded)
-        self.expect("REQUESTMEDIA 1")
-        self.send("ACK REQUESTMEDIA 1 1 %s 3" % base64.b64encode(MEDIUM.encode()).decode())
         got = self.line()
         while got.startswith("REQUESTMEDIA 1") or got == "NOP":
-            self.send("ACK REQUESTMEDIA 1 1 %s 3" % base64.b64encode(MEDIUM.encode()).decode()
-                      if got != "NOP" else "ACK NOP")
+            if got == "NOP":
+                self.send("ACK NOP")
+            else:
+                self.requests += 1
+                medium = (CLOSED if self.requests <= self.blank_after // 2 else
+                          EMPTY if self.requests <= self.blank_after else MEDIUM)
+                self.send("ACK REQUESTMEDIA 1 1 %s 3" % base64.b64encode(medium.encode()).decode())
             got = self.line()
         if not got.startswith("SETHINTS 1 "):
             raise AssertionError("expected the hints, got %r" % got)
@@ -203,6 +214,16 @@ class ClientTest(ScriptHelpers, PrivateHome):
         diff = subprocess.run(["diff", "-r", "-x", "Desktop DB", "-x", "Desktop DF", self.folder, out],
                               capture_output=True, text=True)
         self.assertEqual(diff.stdout + diff.stderr, "")
+
+    def test_the_wait_for_a_blank_disc_follows_the_servers_medium(self):
+        server = FakeServer(blank_after=4)
+        done = self.write_to(server)
+        self.assertIsNone(server.problem, server.lines)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # The program kept asking while the server's disc was written, and
+        # went on once a blank one was in.
+        self.assertGreater(server.requests, 4)
+        self.assertEqual(len(server.data) % 2048, 0)
 
     def test_refusals_and_a_lost_connection_end_the_write_with_their_message(self):
         cases = (
