@@ -6,6 +6,8 @@ checks every line the program sends, and refuses or drops where a case
 says so.
 Usage: network_client_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import base64
+import signal
+import time
 import hashlib
 import hmac
 import os
@@ -43,7 +45,7 @@ class FakeServer(threading.Thread):
     """One session, on a thread: what the program sent is kept in lines and
     data; a failed check ends the session and is kept in problem."""
 
-    def __init__(self, refuse=None, drop_after=None, blank_after=0):
+    def __init__(self, refuse=None, drop_after=None, blank_after=0, password=None):
         super().__init__(daemon=True)
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
@@ -56,6 +58,8 @@ class FakeServer(threading.Thread):
         # empty tray as the user swaps discs, before the blank one comes.
         self.blank_after = blank_after
         self.requests = 0
+        # A server that refuses guests and takes this password.
+        self.password = password
         self.lines = []
         self.data = b""
         self.problem = None
@@ -133,6 +137,11 @@ class FakeServer(threading.Thread):
             return
         if (kind, key) != ("GUEST", answer(GUEST_KEY, challenge)):
             raise AssertionError("wrong guest answer %r %r" % (kind, key))
+        if self.password is not None:
+            self.send("ERROR 802 not accepted")
+            kind, key = self.expect("AUTH ").split(" ")
+            if (kind, key) != ("USER", answer(self.password, challenge)):
+                raise AssertionError("no answer keyed with the kept password: %r" % kind)
         self.send("ACK AUTH 0")
         self.send("ACK SELECTRECORDER %s 1" % self.expect("SELECTRECORDER "))
         coded = self.expect("SETUSERINFO ")
@@ -246,6 +255,49 @@ class ClientTest(ScriptHelpers, PrivateHome):
         self.assertIsNone(server.problem, server.lines)
         self.assertNotEqual(done.returncode, 0)
         self.assertTrue(server.lines[-1].startswith("ERROR 804 "), server.lines)
+
+
+class KeptPasswordTest(ScriptHelpers, PrivateHome):
+    SECRET = "l0ft-burner"
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            os.killpg(self.program.pid, signal.SIGKILL)
+            self.program.wait()
+        super().tearDown()
+
+    def test_a_password_kept_in_the_keyring_answers_a_server_that_refuses_guests(self):
+        self.need("dbus-run-session", "gnome-keyring-daemon", "secret-tool")
+        server = FakeServer(password=self.SECRET)
+        # Kept as a length byte and the bytes, under the name the user typed.
+        script = ('printf %s kavor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && '
+                  'printf %s "$KAVOR_TEST_SECRET" | secret-tool store --label=Kavor '
+                  'service KavorAnywhere account "USER@127.0.0.1:$KAVOR_TEST_PORT" && unset KAVOR_TEST_SECRET && '
+                  'exec "$0" --headless')
+        env = dict(self.env, KAVOR_TEST_SECRET=chr(len(self.SECRET)) + self.SECRET, KAVOR_TEST_PORT=str(server.port))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, base.KAVOR], env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        folder = os.path.join(self.runtime, "kavor")
+        deadline = time.monotonic() + PATIENCE
+        while not (os.path.isdir(folder) and any(base.listens(os.path.join(folder, name))
+                                                 for name in os.listdir(folder))):
+            self.assertIsNone(self.program.poll(), "kavor ended at start")
+            self.assertLess(time.monotonic(), deadline, "kavor never listened")
+            time.sleep(0.05)
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", self.make_folder())
+        server.start()
+        self.run_ok("set", "recorder", "127.0.0.1:%d" % server.port)
+        done = self.kavorctl("write", "--no-verify")
+        server.join(WAIT)
+        self.assertIsNone(server.problem, server.lines)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertFalse([line for line in server.lines if self.SECRET in line])
+        self.run_ok("quit", "--saving", "no")
+        _, err = self.program.communicate(timeout=PATIENCE)
+        self.assertNotIn(self.SECRET, err)
 
 
 class AudioClientTest(ScriptHelpers, PrivateHome):
