@@ -30,6 +30,7 @@ TEST(ServiceNames, AddressesComeFromTheNameTheServerPublished) {
         std::string full;
     } cases[] = {
         {"Drive @ Office Mac (7)", 7, "Office Mac", "Drive @ Office Mac (10.0.0.5)"},
+        {"Drive @ (5)", 5, "10.0.0.5:9385", "10.0.0.5:9385"},
         {"No parentheses at all", 0, "No parentheses at all", "No parentheses at all"},
         // A number needs a character between the parentheses.
         {"Drive @ Box ()", 0, "Box ()", "Drive @ Box () (10.0.0.5)"},
@@ -43,8 +44,7 @@ TEST(ServiceNames, AddressesComeFromTheNameTheServerPublished) {
         EXPECT_EQ(address.GetRecorderNumber(), each.number);
         EXPECT_EQ(UTF8(address.GetMachineName()), each.machine);
         // Without the program's strings, the full name has the built-in form.
-        if (each.full.find(" @ ") != std::string::npos || each.number == 0)
-            EXPECT_FALSE(address.GetFullName().IsEmpty());
+        EXPECT_EQ(UTF8(address.GetFullName()), each.full);
         EXPECT_TRUE(address.GetSocketAddress() == kServer);
     }
 }

@@ -79,6 +79,7 @@ bool CSizzlevoireClient::TryAnswer(const char* kind, const std::string& key, con
     } catch (const LException&) {
     }
     ThrowException(LException(kWrongPassword));
+    throw LException(kWrongPassword);
 }
 
 // The password never goes on the wire: only answers keyed with it.

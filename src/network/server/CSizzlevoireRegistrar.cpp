@@ -15,7 +15,10 @@ constexpr short kDocumentStrings = 8101;
 constexpr short kFullNameItem = 69;
 constexpr short kUnknownRecorderItem = 95;
 
+// Empty when a part is missing: a name with a placeholder left in it would
+// show as such.
 TCFString FullName(const TCFString& recorder, const TCFString& machine, const LXSocketAddress& address) {
+    if (recorder.IsEmpty() || machine.IsEmpty()) return TCFString();
     TCFString format(kDocumentStrings, kFullNameItem);
     if (format.IsEmpty()) format = TCFString("^0 @ ^1 (^2)");
     return format.PlugParams(recorder, machine, address.GetSimpleName());
