@@ -106,6 +106,9 @@ public:
     // The free blocks of the current recorder's medium; -2 without a
     // recorder, -1 when it is not ready.
     virtual long GetAEMediaInfo();
+    // The recorder menu's items, one a line.
+    static TCFString RecorderMenuText();
+    void ChooseRecorder(const TCFString& name);
 
     // --- The mouse wheel and the display
     OSStatus HandleScrollWheel(EventHandlerCallRef callRef, EventRef event);

@@ -130,6 +130,7 @@ public:
     virtual OSStatus DoWrite(tWriteOptions* options, bool serverWrite, const TCFString& settings);
     virtual void DoSaveAsImage(TFSSpec& file, bool internal);
     virtual void DoSizzlevoireBurn(CSizzlevoireRecorder* remote);
+    static TCFString SizzlevoireHintsText(CDisc* disc);
     // A client on the network asks this machine to write: the document's
     // write in server mode runs after the current event.
     void DoStartKavorAnywhereServerBurn(const TCFString& userInformation);

@@ -5,6 +5,7 @@
 // while a copy is written.
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/app/document/CRiduDORURDocWriteRun.h"
+#include "src/network/client/CSizzlevoireRecorder.h"
 #include "src/network/server/CSizzlevoireHub.h"
 
 #include "base/MacErrors.h"
@@ -226,6 +227,11 @@ OSStatus CRiduDORURDoc::DoWrite(tWriteOptions* options, bool serverWrite, const 
         // nobody answers leaves a script's own choices as it gave them.
         if (!options || !CurrentInteractionPolicy().RefusesInteraction()) ReadAfterWritingPrefs(run.options);
         if (!gRecorder) LException::Throw(kSilentErr);
+    }
+
+    if (auto* remote = dynamic_cast<CSizzlevoireRecorder*>(gRecorder); remote && !serverWrite) {
+        DoSizzlevoireBurn(remote);
+        return noErr;
     }
 
     StAcquireDeviceWithMessage device(gRecorder->GetDeviceRef());

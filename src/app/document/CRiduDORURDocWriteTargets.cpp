@@ -29,6 +29,13 @@
 #include "src/images/CTapeRecorder.h"
 #include "src/images/mounting/CSoftPartition.h"
 #include "src/ui/progress/CThermometerPane.h"
+#include "src/ui/recordersettings/CRecorderSettings.h"
+#include "discovery/DNSSD.h"
+#include "src/network/client/CSizzlevoireClient.h"
+#include "src/network/client/CSizzlevoireExchanger.h"
+#include "src/network/client/CSizzlevoireRecorder.h"
+#include "src/network/protocol/CDNSSDParser.h"
+#include "src/network/protocol/USizzlevoireText.h"
 
 #include <memory>
 #include <string>
@@ -173,7 +180,63 @@ void CRiduDORURDoc::DoMountDiscImage() {
     if (cdrom && partition.GetFSSpec(chosen)) OpenFileFSSpec(&chosen, 0);
 }
 
-void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* /*remote*/) { Fail(paramErr); }
+// The disc goes to a recorder of another machine: the job's hints and who
+// sends it travel ahead, the image follows as the pipeline makes it, and
+// this window shows the upload's progress.
+void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* remote) {
+    if (!HasSectors(fDisc)) return;
+    long menuBarState = gBartender ? gBartender->SetMenuBarState(0) : 0;
+    StDropAreaSuppressDrops noDrops;
+    StDisableInlineEditing noInlineEditing;
+    fCancelRequested = false;
+    try {
+        if (!CImageFileRecorder::CanCreateImage(fDisc)) LException::Throw(kSilentErr);
+        DeactivatePanesForWriting();
+        DisableUIForWriting();
+        UFSSpec::FlushAllVolumes();
+        fDisc->PrepareToWrite();
+        if (fCancelRequested) LException::Throw(kSilentErr);
+        RefreshContentsPane(false, true);
+        if (gDesktop) gDesktop->UpdateWindows();
+        DeleteWriteProgress();
+        fProgress = CreateZ5ThermometerPane();
+        fProgress->SetIndString(kProgress, kProgressImage);
+        CSizzlevoireExchanger exchanger(CSizzlevoireHints(1, SizzlevoireHintsText(fDisc)));
+        CDNSSDParser user;
+        user.Append("DiscName", fDisc->GetDiscName());
+        user.Append("UserName", USizzlevoireText::FromUTF8(DNSSDUserName()));
+        user.Append("HostName", USizzlevoireText::FromUTF8(DNSSDMachineName()));
+        remote->Connect(fDisc, fProgress, nullptr, &exchanger, user.Format(), LXSocketAddress::sInvalid, TCFString());
+        if (remote->Failed()) {
+            TCFString text;
+            const SInt32 code = remote->GetFailure(text);
+            if (code != 0) CSizzlevoireClient::ThrowFailure(code, text);
+            LException::Throw(kSilentErr);
+        }
+    } catch (...) {
+        DeactivateCancelBurnButton();
+        UndoImageSave(fDisc, menuBarState);
+        throw;
+    }
+    PlayBING();
+    fWriting = false;
+    if (fProgressArea) fProgressArea->Hide();
+    if (gBartender) gBartender->SetMenuBarState(menuBarState);
+    fDisc->DoneWriting();
+    RefreshContentsPane(false, false);
+    DeleteWriteProgress();
+    DoneWriting();
+}
+
+// The recorder settings of this write, then what the server needs to know
+// of the disc.
+TCFString CRiduDORURDoc::SizzlevoireHintsText(CDisc* disc) {
+    CDNSSDParser items;
+    items.Append("DiscName", disc->GetDiscName());
+    items.Append("DiscType", TCFString::Int(int(disc->IsAudioDisc() ? 6 : disc->GetDiscType())));
+    items.Append("DiscSubtype", TCFString::Int(disc->GetDiscSubtype()));
+    return CRecorderSettings(true, disc).Serialize() + items.Format();
+}
 
 void CRiduDORURDoc::DoWriteToTape(DeviceRef& /*device*/, unsigned char /*flag*/) { WriteToDevice(true); }
 

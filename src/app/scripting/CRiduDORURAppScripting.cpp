@@ -27,6 +27,9 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/UDevices.h"
 #include "src/framework/core/CError.h"
+#include "src/ui/recordersettings/CRecorderMenu.h"
+#include "src/network/client/CSizzlevoireRecorder.h"
+#include "carbon/menus/Menus.h"
 #include "src/ui/compare/CCompareDirector.h"
 #include "src/ui/label/UDiscLabel.h"
 #include "src/ui/tattoo/DiscTattooPicture.h"
@@ -73,6 +76,8 @@ constexpr DescType kMediaInfoProperty = 'mInf';
 constexpr DescType kSimulationProperty = 'simM';
 constexpr DescType kServerModeProperty = 'srvM';
 constexpr DescType kSharingProperty = 'shaR';
+constexpr DescType kRecordersProperty = 'rcLs';
+constexpr DescType kRecorderProperty = 'rcNm';
 constexpr DescType kInteractionAllowed = 'AUi1';
 constexpr DescType kInteractionRefused = 'AUi2';
 
@@ -357,6 +362,10 @@ void CRiduDORURApp::AccessObject(DescType desiredClass, const AEDesc* container,
         case kMediaInfoProperty:
             type = typeSInt32;
             break;
+        case kRecordersProperty:
+        case kRecorderProperty:
+            type = typeUnicodeText;
+            break;
         case kBusyProperty:
         case kSimulationProperty:
         case kServerModeProperty:
@@ -392,6 +401,22 @@ void CRiduDORURApp::DoPropertyGetDataEvent(DescType property, const AEDesc* requ
         return CreateBooleanDesc(GetFakeServerMode(), result);
     case kSharingProperty:
         return CreateBooleanDesc(gPrefs->GetSizzlevoireEnabled(), result);
+    case kRecordersProperty:
+        return CreateUnicodeStringDesc(RecorderMenuText(), result);
+    case kRecorderProperty: {
+        int current = 0;
+        CRecorderMenu menu(nullptr, &current);
+        CFStringRef name = nullptr;
+        if (current > 0 && CopyMenuItemTextAsCFString(menu.GetMenu(), MenuItemIndex(current), &name) == noErr && name) {
+            TCFString text = TCFString::Adopt(name);
+            // A typed-in server is shown by its address.
+            if (auto* remote = dynamic_cast<CSizzlevoireRecorder*>(gRecorder);
+                remote && remote->GetRemoteAddress().GetRecorderNumber() == 0)
+                text = remote->GetRemoteAddress().GetFullName();
+            return CreateUnicodeStringDesc(text, result);
+        }
+        return CreateUnicodeStringDesc(TCFString(), result);
+    }
     default:
         CApplication::DoPropertyGetDataEvent(property, requestedType, result);
     }
@@ -414,9 +439,49 @@ void CRiduDORURApp::DoPropertySetDataEvent(DescType property, const AEDesc* data
         return SetServerMode(GetDescBoolean(data));
     case kSharingProperty:
         return gPrefs->SetSizzlevoireEnabled(GetDescBoolean(data));
+    case kRecorderProperty:
+        return ChooseRecorder(GetDescTCFString(data));
     default:
         CApplication::DoPropertySetDataEvent(property, data);
     }
+}
+
+// What the recorder menu offers, one item a line: the local recorders,
+// those of other machines, the other remote recorder item (separators and
+// the placeholder left out).
+TCFString CRiduDORURApp::RecorderMenuText() {
+    CRecorderMenu menu(nullptr, nullptr);
+    TCFString text;
+    for (MenuItemIndex item = 3; item <= CountMenuItems(menu.GetMenu()); ++item) {
+        if (!IsMenuItemEnabled(menu.GetMenu(), item)) continue;
+        CFStringRef name = nullptr;
+        if (CopyMenuItemTextAsCFString(menu.GetMenu(), item, &name) != noErr || !name) continue;
+        TCFString each = TCFString::Adopt(name);
+        if (!each.IsEmpty() && each != TCFString("-")) text += each + TCFString("\n");
+    }
+    return text;
+}
+
+// A recorder the menu lists, by its item's text; any other text is the
+// name or address of a server, as the other remote recorder item asks.
+void CRiduDORURApp::ChooseRecorder(const TCFString& name) {
+    CRecorder* chosen = nullptr;
+    {
+        CRecorderMenu menu(nullptr, nullptr);
+        for (MenuItemIndex item = 3; item <= CountMenuItems(menu.GetMenu()) && !chosen; ++item) {
+            CFStringRef text = nullptr;
+            if (!IsMenuItemEnabled(menu.GetMenu(), item) ||
+                CopyMenuItemTextAsCFString(menu.GetMenu(), item, &text) != noErr || !text)
+                continue;
+            if (TCFString::Adopt(text) == name && item != CountMenuItems(menu.GetMenu()))
+                chosen = menu.CreateRecorderForItem(item);
+        }
+    }
+    if (!chosen) chosen = CRecorderMenu::RecorderForTypedAddress(name, false);
+    if (!chosen) LException::Throw(kNoRecorderErr, TCFString("No recorder of that name, and no computer of that name or address."));
+    delete gRecorder;
+    gRecorder = chosen;
+    DoRecorderChanged();
 }
 
 void CRiduDORURApp::GetElementByIndex(DescType elementClass, long index, AEDesc* token) {

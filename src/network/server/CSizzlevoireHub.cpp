@@ -6,7 +6,10 @@
 #include "src/foundation/threads/MainThreadCall.h"
 #include "src/network/protocol/CSizzlevoireIO.h"
 #include "src/network/protocol/USizzlevoireText.h"
+#include "discovery/DNSSD.h"
+#include "src/network/protocol/CDNSSDParser.h"
 #include "src/network/server/CSizzlevoireHost.h"
+#include "src/network/server/CSizzlevoireRegistrar.h"
 #include "src/network/server/CSizzlevoireSupervisor.h"
 #include "src/network/server/CSizzlevoireSynchronizer.h"
 #include "src/recording/CRecorder.h"
@@ -40,6 +43,9 @@ CSizzlevoireHub& CSizzlevoireHub::Get() {
 void CSizzlevoireHub::Init() {
     if (fInited) return;
     fInited = true;
+    // Browsing for the other machines' recorders runs whether or not this
+    // one shares its own; without a daemon it waits for one.
+    fBrowsed = std::make_unique<TCFResolvedServiceList>(TCFString(CSizzlevoireRegistrar::kServiceType), this);
     if (gPrefs && gPrefs->GetSizzlevoireEnabled()) SetSizzlevoireEnabledPref(true);
     StartRepeating();
 }
@@ -76,6 +82,7 @@ void CSizzlevoireHub::Stop() {
 void CSizzlevoireHub::Shutdown() {
     StopRepeating();
     Stop();
+    fBrowsed.reset();
 }
 
 // A password is asked for exactly when guests are refused.
@@ -99,7 +106,20 @@ bool CSizzlevoireHub::Verify(const LXSocketAddress&) {
            }) != 0;
 }
 
-void CSizzlevoireHub::SpendTime(const EventRecord&) { PollForCommands(); }
+void CSizzlevoireHub::SpendTime(const EventRecord&) {
+    DNSSDPump();
+    if (fSupervisor) fSupervisor->Idle();
+    PollForCommands();
+}
+
+bool CSizzlevoireHub::IsLocalService(const TCFResolvedServiceCache& service) const {
+    if (fSupervisor && fSupervisor->GetRegistrar().IsLocalService(service)) return true;
+    CDNSSDParser text(service.GetProtocolInfo());
+    return text.FindValue(TCFString("AppID"), TCFString()) == CSizzlevoireSupervisor::GetAppID();
+}
+
+// Browsing goes on after an error: the daemon may come back.
+void CSizzlevoireHub::ReportError(int) {}
 
 void CSizzlevoireHub::PollForCommands() {
     if (!fSupervisor) return;

@@ -7,6 +7,7 @@
 #include "base/MacTypes.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/network/CSizzlevoireCommand.h"
+#include "src/network/discovery/TCFResolvedServiceList.h"
 #include "src/network/server/CSizzlevoireServer.h"
 
 #include <memory>
@@ -15,7 +16,9 @@ class CProgressIndicator;
 class CSizzlevoireSupervisor;
 class CSizzlevoireSynchronizer;
 
-class CSizzlevoireHub : public LPeriodical, public CSizzlevoireServer::Verifier {
+class CSizzlevoireHub : public TCFResolvedServiceList::Callback,
+                        public LPeriodical,
+                        public CSizzlevoireServer::Verifier {
 public:
     // Named values of the serving side beside the preferences the user
     // sets: the port (0 takes any free one) and the seconds one frame may
@@ -44,6 +47,9 @@ public:
     virtual void SetRecorder(UInt32 device);
 
     bool WaitInsideMediaDialog(bool own);
+    // Set when the session of an upload died while its user waits for the
+    // remote medium: the wait sheet gives up.
+    void SetMediaWait(bool on) { fMediaWait = on; }
     CSizzlevoireCommand WaitInsideDoWrite(CProgressIndicator* progress);
     void ForcedDoWriteReset();
     CSizzlevoireSynchronizer* GetSynchronizer() const { return fSynchronizer.get(); }
@@ -52,12 +58,22 @@ public:
     // Turns the service off for good; at quit.
     void Shutdown();
 
+    // The recorders other machines publish; null until Init.
+    const TCFResolvedServiceList* GetBrowsedList() const { return fBrowsed.get(); }
+    int CountBrowsedServices() const { return fBrowsed ? fBrowsed->GetCount() : 0; }
+    // One of this program's own: published by its registrar now, or
+    // carrying this run's identifier (published before sharing was
+    // switched off and on again).
+    bool IsLocalService(const TCFResolvedServiceCache& service) const;
+    void ReportError(int code) override;
+
 private:
     void GivePassword();
     void Stop();
 
     std::unique_ptr<CSizzlevoireSynchronizer> fSynchronizer;
     std::unique_ptr<CSizzlevoireSupervisor> fSupervisor;
+    std::unique_ptr<TCFResolvedServiceList> fBrowsed;
     bool fInited = false;
     bool fMediaWait = false;
 };

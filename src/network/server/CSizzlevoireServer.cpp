@@ -14,6 +14,9 @@ namespace {
 constexpr char kBanner[] = "SIZZLEVOIRE 1.0";
 constexpr OSType kCreator = 'ZAv3';
 constexpr OSType kImageType = 'GImg';
+// An audio disc comes as a sound file: its description travels first, as
+// the file's resource fork.
+constexpr OSType kSoundImageType = 'Sd2f';
 constexpr SInt32 kOneMillion = 1000000;
 
 std::string Dotted(UInt32 address) {
@@ -187,7 +190,7 @@ void CSizzlevoireServer::ReceiveImage(const TFSSpec& spec, SInt64 size) {
     auto file = std::make_unique<CBigFile>(spec, false);
     bool created = false;
     try {
-        file->CreateNew(kCreator, kImageType);
+        file->CreateNew(kCreator, fResourceFork.empty() ? kImageType : kSoundImageType);
         created = true;
         file->Open(fsRdWrPerm);
         fTotal = size;

@@ -28,6 +28,7 @@ CSizzlevoireSupervisor::CSizzlevoireSupervisor(const LXSocketAddress& bindTo, co
     sClientDescription = description.IsEmpty() ? TCFString("^0") : description;
     auto* listener = new CSizzlevoireListener(bindTo, &fSessions, &fQueue, roles);
     fPort = listener->GetLocalAddress().Port();
+    fRegistrar = CSizzlevoireRegistrar(fPort);
     fListenerID = listener->GetThread()->GetID();
     fListenerSet.AddThreadID(fListenerID);
     listener->Resume();
@@ -71,3 +72,5 @@ CSizzlevoireListener* CSizzlevoireSupervisor::GetListener() const {
 void CSizzlevoireSupervisor::SetPassword(const std::string& password, bool guestsAllowed) {
     if (CSizzlevoireListener* listener = GetListener()) listener->SetPassword(password, guestsAllowed);
 }
+
+void CSizzlevoireSupervisor::Idle() { fRegistrar.DetectLoop(); }

@@ -7,6 +7,7 @@
 #include "src/foundation/text/TCFString.h"
 #include "src/foundation/threads/LXSocketAddress.h"
 #include "src/foundation/threads/LXThreadSet.h"
+#include "src/network/server/CSizzlevoireRegistrar.h"
 #include "src/network/server/CSizzlevoireServer.h"
 
 #include <string>
@@ -45,6 +46,9 @@ public:
     // The port the listener took (the one asked for unless that was 0).
     UInt16 GetPort() const { return fPort; }
     LXThreadSet& GetSessions() { return fSessions; }
+    // Keeps the published services in step with the local recorders.
+    void Idle();
+    const CSizzlevoireRegistrar& GetRegistrar() const { return fRegistrar; }
 
 private:
     CSizzlevoireServer::CommandQueue fQueue;
@@ -52,4 +56,5 @@ private:
     LXThreadSet fListenerSet{1};
     SInt32 fListenerID = 0;
     UInt16 fPort = 0;
+    CSizzlevoireRegistrar fRegistrar{0};
 };

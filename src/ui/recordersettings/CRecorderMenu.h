@@ -1,13 +1,18 @@
 // The menu from which the user picks the recorder to write with, and the
 // recorder made for a chosen item. It lists the local recorders (an own menu
-// first offers the recorder settings). A menu describes the devices as they
+// first offers the recorder settings), then those other machines publish,
+// and last an item that asks for a recorder by its address. A menu describes the devices as they
 // were when it was built: once one comes or goes it is stale, and then it
 // makes no recorder and calls no item current.
 #pragma once
 
 #include "base/MacTypes.h"
 
+#include <vector>
+
 class CRecorder;
+class CSizzlevoireRecorder;
+class TCFString;
 struct OpaqueMenuRef;
 
 class CRecorderMenu {
@@ -25,18 +30,37 @@ public:
 
     OpaqueMenuRef* GetMenu() const { return fMenu; }
     int GetLocalDeviceCount() const { return fLocalDevices; }
+    int GetNetworkItemCount() const;
+    // The browsed-list index of a network item; -1 for any other item.
+    int NetworkIndexOfItem(int item) const;
 
     bool IsMenuStale() const;
     // A new recorder owned by the caller, or null.
     CRecorder* CreateRecorderForItem(int item);
     bool IsThisTheCurrentRecorder(int item) const;
+    // Asks for a server's address; null when the user cancels or the
+    // address is unusable (the user is told).
+    CSizzlevoireRecorder* SelectOtherRemoteRecorder();
+    static CSizzlevoireRecorder* RecorderForTypedAddress(const TCFString& typed, bool tellUser);
+    // The "Remote Recorder" window; false unless the user chose OK.
+    static bool RunRemoteRecorderDialog(TCFString& typed);
 
 private:
     // The local device index of an item; -1 for the first item, separators
     // and the placeholder.
     int LocalIndexOfItem(int item) const;
 
+    void AppendNetworkItems();
+    bool IsOtherItem(int item) const;
+
     int fLocalDevices = 0;
+    int fNetworkItems = 0;
+    int fServices = 0;
+    // For each network item in menu order, its service's index in the
+    // browsed list.
+    std::vector<int> fItemTable;
+    // Only while the menu is built.
+    int* fCurrentItem = nullptr;
     OpaqueMenuRef* fMenu = nullptr;
     bool fCallersMenu = false;
 };
