@@ -12,6 +12,7 @@
 #include "src/assets/dv/FWDV_VirtualControlDialog.h"
 #include "src/assets/dv/SplitDV.h"
 #include "src/hiview/skin/UCGImagePool.h"
+#include "src/hiview/skin/Z6Button.h"
 #include "src/hiview/skin/Z6Picture.h"
 #include "src/hiview/views/CHIView.h"
 #include "src/hiview/views/GetTViewFromControl.h"
@@ -264,6 +265,16 @@ void KavorMediaAssetCamera::BindCamcorderCell(HIViewRef cellView) {
     fFastForwardButton.SetButton(find('cFFw'));
     fRewindButton.SetButton(find('cFRw'));
     fStopButton.SetButton(find('cStp'));
+    // Play and the two winds stay down while their state lasts; a wind held
+    // down winds at once, before the click ends.
+    auto button = [&find](OSType signature) -> Z6Button* {
+        HIViewRef view = find(signature);
+        return view ? GetTViewFromControl<Z6Button>(CHIView(view), false) : nullptr;
+    };
+    for (OSType signature : {OSType('cPly'), OSType('cFFw'), OSType('cFRw')})
+        if (Z6Button* sticky = button(signature)) sticky->SetIsSticky(true);
+    if (Z6Button* wind = button('cFFw')) wind->SetHiliteCommand('cFFI');
+    if (Z6Button* wind = button('cFRw')) wind->SetHiliteCommand('cFRI');
     fDrawnFrameCount = -2;
     CheckVideoMonitor();
 }
