@@ -251,6 +251,7 @@ void KavorMediaAssetCamera::ShowPicture(CGImageRef image) {
 }
 
 void KavorMediaAssetCamera::BindCamcorderCell(HIViewRef cellView) {
+    fCellView = cellView;
     CHIView cell(cellView);
     auto find = [&cell](OSType signature) {
         HIViewRef view = nullptr;
@@ -279,7 +280,9 @@ void KavorMediaAssetCamera::BindCamcorderCell(HIViewRef cellView) {
     CheckVideoMonitor();
 }
 
-void KavorMediaAssetCamera::CellDisposed() {
+void KavorMediaAssetCamera::CellDisposed(HIViewRef cellView) {
+    if (cellView != fCellView) return;
+    fCellView = nullptr;
     for (Z6CameraTransportButton* button : {&fPlayButton, &fFastForwardButton, &fRewindButton, &fStopButton})
         button->SetButton(nullptr);
     fPictureView = nullptr;

@@ -12,9 +12,10 @@ void TCamcorderAssetCell::Register() {
     (void)status;
 }
 
+// The cell may go after it left its table or after its asset: the camera
+// is reached as the primary camera, which lets go only of its own cell.
 TCamcorderAssetCell::~TCamcorderAssetCell() {
-    auto* asset = static_cast<KavorMediaAsset*>(GetCellData());
-    if (auto* camera = dynamic_cast<KavorMediaAssetCamera*>(asset)) camera->CellDisposed();
+    if (KavorMediaAssetCamera* camera = KavorMediaAssetCamera::GetPrimaryCamera()) camera->CellDisposed(GetViewRef());
 }
 
 KavorMediaAssetCamera* TCamcorderAssetCell::GetCameraAsset() {
