@@ -15,7 +15,8 @@ void TCamcorderAssetCell::Register() {
 // The cell may go after it left its table or after its asset: the camera
 // is reached as the primary camera, which lets go only of its own cell.
 TCamcorderAssetCell::~TCamcorderAssetCell() {
-    if (KavorMediaAssetCamera* camera = KavorMediaAssetCamera::GetPrimaryCamera()) camera->CellDisposed(GetViewRef());
+    if (KavorMediaAssetCamera* camera = KavorMediaAssetCamera::GetPrimaryCamera())
+        camera->CellDisposed(GetViewRef());
 }
 
 KavorMediaAssetCamera* TCamcorderAssetCell::GetCameraAsset() {
