@@ -5,9 +5,11 @@ ffmpeg (scenes are clips with their own recording dates, joined by cat): the
 imported file holds the tape's frames byte for byte, ffprobe counts them, the
 video asset has a chapter mark at every scene after the first; a limit, a
 rewind, a camcorder unplugged midway, a refused command and a tape that ends
-early.
+early; a DVD saved with the camcorder still in its list imports the tape
+first and has a chapter at every scene (lsdvd).
 Usage: dv_import_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -66,6 +68,22 @@ def parse_assets(text):
             record[key] = rest[at + len(key) + 2:end]
         assets.append(record)
     return assets
+
+
+def lsdvd_chapters(image):
+    """The lengths in seconds of the chapters of each title, by lsdvd -c."""
+    out = subprocess.run(["lsdvd", "-c", image], capture_output=True, text=True, timeout=PATIENCE,
+                         check=True).stdout
+    titles = []
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("Title:"):
+            titles.append([])
+        m = re.match(r"Chapter: \d+, Length: (\d+):(\d+):([\d.]+)", line)
+        if m and titles:
+            h, mi, sec = m.groups()
+            titles[-1].append(int(h) * 3600 + int(mi) * 60 + float(sec))
+    return titles
 
 
 def counted_frames(path):
@@ -291,6 +309,23 @@ class CamcorderImportTest(ScriptHelpers, PrivateHome):
         self.run_ok("import-camera", "--no-rewind")
         self.assert_imported(tape, NTSC, [40, 15])
         self.quit()
+
+    def test_a_dvd_saved_with_the_camcorder_in_its_list_has_a_chapter_per_scene(self):
+        self.need("lsdvd")
+        scenes = [(60, 48000), (45, 48000), (75, 48000)]
+        tape = self.tape(NTSC, scenes)
+        self.camcorder(tape)
+        self.start_with_camcorder()
+        self.run_ok("set", "video-format", "dvd")
+        image = os.path.join(self.home, "dvd.iso")
+        self.run_ok("save-image", "--quiet", image)
+        self.assert_imported(tape, NTSC, [f for f, _ in scenes])
+        self.quit()
+        titles = lsdvd_chapters(image)
+        self.assertEqual(len(titles), 1, "the tape is one title")
+        self.assertEqual(len(titles[0]), len(scenes), "a chapter per scene")
+        for got, (frames, _) in zip(titles[0], scenes):
+            self.assertAlmostEqual(got, frames * 1001 / 30000, delta=0.5)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/assets/dv/KavorMediaAssetCamera.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/disc/kinds/CVideoDisc.h"
@@ -108,6 +109,20 @@ void CZUIControllerVideo::UpdateFormatsDrawer() {
     UpdateDiscTypeDisplay();
 }
 
+void CZUIControllerVideo::Suspend() {
+    CZ5UIController::Suspend();
+    if (KavorMediaAssetList* list = GetAssetList())
+        for (long n = 1; n <= list->GetNumberOfAssets(); ++n)
+            if (auto* camera = dynamic_cast<KavorMediaAssetCamera*>(list->GetNthAsset(n))) camera->Suspend();
+}
+
+void CZUIControllerVideo::Resume() {
+    CZ5UIController::Resume();
+    if (KavorMediaAssetList* list = GetAssetList())
+        for (long n = 1; n <= list->GetNumberOfAssets(); ++n)
+            if (auto* camera = dynamic_cast<KavorMediaAssetCamera*>(list->GetNthAsset(n))) camera->Resume();
+}
+
 void CZUIControllerVideo::RefreshContentsPane() {
     BindTableToList();
     UpdateDiscTypeDisplay();
@@ -178,6 +193,9 @@ void CZUIControllerVideo::DoCommand(long command) {
     case kAddCommand:
         DoAddFiles();
         return;
+    case kAddCameraCommand:
+        DoAddCamera();
+        return;
     case kRemoveCommand:
     case kClearCommand:
         DoRemove();
@@ -196,6 +214,7 @@ void CZUIControllerVideo::UpdateMenus() {
     if (!gBartender) return;
     const bool selection = fTable && fTable->HaveSelection();
     gBartender->EnableCmd(kAddCommand);
+    if (KavorMediaAssetCamera::CanAddCamera()) gBartender->EnableCmd(kAddCameraCommand);
     if (selection)
         gBartender->EnableCmd(kRemoveCommand);
     else
@@ -306,6 +325,13 @@ void CZUIControllerVideo::DoAddFiles() {
 
 // The last selected row goes first, so the rows still to go keep their
 // numbers.
+// The camera asset reaches the list through the document, as a camcorder
+// that is plugged in does.
+void CZUIControllerVideo::DoAddCamera() {
+    KavorMediaAssetCamera::DoAddCamera();
+    AssetsChanged();
+}
+
 void CZUIControllerVideo::DoRemove() {
     if (!fTable || !fTable->HaveSelection()) return;
     KavorMediaAssetList* list = GetAssetList();

@@ -21,7 +21,7 @@ class TMediaAssetTable;
 class CZUIControllerVideo : public CZ5UIController, public CInlineEditClient {
 public:
     static constexpr long kAddCommand = 25006, kRemoveCommand = 25007, kClearCommand = 21,
-                          kSelectAllCommand = 23;
+                          kSelectAllCommand = 23, kAddCameraCommand = 24900;
     // The most assets a video disc takes.
     static constexpr long kMostAssets = 98;
     static constexpr OSType kContainerID = 'Vide', kTableID = 'VTbL', kTitleID = 'Titl', kNameID = 'Name';
@@ -38,6 +38,10 @@ public:
     void DestroyCustomGUI() override;
     void UpdateFormatsDrawer() override;
     void RefreshContentsPane() override;
+    // The program goes to the background and comes back: a camcorder in the
+    // list lets go of its tape and picture meanwhile.
+    void Suspend() override;
+    void Resume() override;
     OSStatus ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) override;
 
     // --- The chain of command
@@ -65,6 +69,7 @@ public:
     void DoRemove();
     void AdjustButtons();
     void UpdateDiscTypeDisplay();
+    void DoAddCamera();
 
 private:
     // The table shows the assets of the current disc, whatever disc the

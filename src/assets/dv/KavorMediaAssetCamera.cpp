@@ -12,6 +12,7 @@
 #include "src/assets/dv/FWDV_VirtualControlDialog.h"
 #include "src/assets/dv/SplitDV.h"
 #include "src/hiview/skin/UCGImagePool.h"
+#include "src/hiview/skin/Z6Button.h"
 #include "src/hiview/skin/Z6Picture.h"
 #include "src/hiview/views/CHIView.h"
 #include "src/hiview/views/GetTViewFromControl.h"
@@ -250,6 +251,7 @@ void KavorMediaAssetCamera::ShowPicture(CGImageRef image) {
 }
 
 void KavorMediaAssetCamera::BindCamcorderCell(HIViewRef cellView) {
+    fCellView = cellView;
     CHIView cell(cellView);
     auto find = [&cell](OSType signature) {
         HIViewRef view = nullptr;
@@ -264,11 +266,23 @@ void KavorMediaAssetCamera::BindCamcorderCell(HIViewRef cellView) {
     fFastForwardButton.SetButton(find('cFFw'));
     fRewindButton.SetButton(find('cFRw'));
     fStopButton.SetButton(find('cStp'));
+    // Play and the two winds stay down while their state lasts; a wind held
+    // down winds at once, before the click ends.
+    auto button = [&find](OSType signature) -> Z6Button* {
+        HIViewRef view = find(signature);
+        return view ? GetTViewFromControl<Z6Button>(CHIView(view), false) : nullptr;
+    };
+    for (OSType signature : {OSType('cPly'), OSType('cFFw'), OSType('cFRw')})
+        if (Z6Button* sticky = button(signature)) sticky->SetIsSticky(true);
+    if (Z6Button* wind = button('cFFw')) wind->SetHiliteCommand('cFFI');
+    if (Z6Button* wind = button('cFRw')) wind->SetHiliteCommand('cFRI');
     fDrawnFrameCount = -2;
     CheckVideoMonitor();
 }
 
-void KavorMediaAssetCamera::CellDisposed() {
+void KavorMediaAssetCamera::CellDisposed(HIViewRef cellView) {
+    if (cellView != fCellView) return;
+    fCellView = nullptr;
     for (Z6CameraTransportButton* button : {&fPlayButton, &fFastForwardButton, &fRewindButton, &fStopButton})
         button->SetButton(nullptr);
     fPictureView = nullptr;

@@ -72,9 +72,10 @@ public:
 
     // The camcorder cell of the asset table: its subviews by control id
     // ('CamC' name, 'vPct' picture, 'cPly', 'cFFw', 'cFRw', 'cStp' buttons)
-    // are bound to the asset, and the preview starts. CellDisposed lets go.
+    // are bound to the asset, and the preview starts. CellDisposed lets go
+    // when the cell going is the one bound.
     void BindCamcorderCell(HIViewRef cellView);
-    void CellDisposed();
+    void CellDisposed(HIViewRef cellView);
     // A command of the camcorder cell ('cEdi', 'cImp', 'cPly', 'cFFw',
     // 'cFRw', 'cStp', 'cFFI', 'cFRI'); the cell answers every command as
     // handled, known or not.
@@ -146,6 +147,7 @@ private:
     CGImageRef fIdlePicture = nullptr;
     std::unique_ptr<FWDV_VideoWidget> fWidget;
     std::unique_ptr<FWDV_VirtualControlDialog> fControl;
+    HIViewRef fCellView = nullptr;
     HIViewRef fPictureView = nullptr;
     Z6CameraTransportButton fPlayButton{9};
     Z6CameraTransportButton fFastForwardButton{12};

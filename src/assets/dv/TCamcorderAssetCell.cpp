@@ -3,6 +3,7 @@
 #include "src/assets/dv/KavorMediaAssetCamera.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
+#include "src/hiview/attachments/HIViewBinder.h"
 #include "src/hiview/views/TViewRegistrar.h"
 
 void TCamcorderAssetCell::Register() {
@@ -11,9 +12,11 @@ void TCamcorderAssetCell::Register() {
     (void)status;
 }
 
+// The cell may go after it left its table or after its asset: the camera
+// is reached as the primary camera, which lets go only of its own cell.
 TCamcorderAssetCell::~TCamcorderAssetCell() {
-    auto* asset = static_cast<KavorMediaAsset*>(GetCellData());
-    if (auto* camera = dynamic_cast<KavorMediaAssetCamera*>(asset)) camera->CellDisposed();
+    if (KavorMediaAssetCamera* camera = KavorMediaAssetCamera::GetPrimaryCamera())
+        camera->CellDisposed(GetViewRef());
 }
 
 KavorMediaAssetCamera* TCamcorderAssetCell::GetCameraAsset() {
@@ -22,12 +25,17 @@ KavorMediaAssetCamera* TCamcorderAssetCell::GetCameraAsset() {
     return camera;
 }
 
+// The import button keeps to the right edge as the table widens, like the
+// asset row's edit button.
 void TCamcorderAssetCell::BindSubviews() {
-    TTableViewCell::BindSubviews();
-    UpdateCell();
+    TMediaAssetCell::BindSubviews();
+    CHIView cell = GetCHIView();
+    if (CHIView import = cell.FindSubviewByID(kImportID, 0, false); !import.IsNull())
+        import.Bind(HIViewBinder::kBindRight, 0);
 }
 
 void TCamcorderAssetCell::UpdateCell() {
+    TMediaAssetCell::UpdateCell();
     auto* camera = dynamic_cast<KavorMediaAssetCamera*>(static_cast<KavorMediaAsset*>(GetCellData()));
     if (camera) camera->BindCamcorderCell(GetViewRef());
 }

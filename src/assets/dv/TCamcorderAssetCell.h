@@ -1,19 +1,21 @@
-// The asset table's row of a camera asset: the camcorder's name, its live
-// picture, the transport buttons and the import button. Every command that
-// reaches the cell is answered as handled, also one it does not know.
+// The asset table's row of a camera asset: an asset row whose picture is the
+// camcorder's live picture, with its name, the transport buttons and the
+// import button. Every command that reaches the cell is answered as handled,
+// also one it does not know.
 #pragma once
 
-#include "src/hiview/tables/TTableViewCell.h"
+#include "src/ui/video/TMediaAssetCell.h"
 
 class KavorMediaAssetCamera;
 
-class TCamcorderAssetCell : public TTableViewCell {
+class TCamcorderAssetCell : public TMediaAssetCell {
 public:
     static constexpr const char* kClassID = "com.melvo.kavor.TCamcorderAssetCell";
     static constexpr OSType kKindSignature = 'Melv';
     static constexpr OSType kKindCode = 'TCmC';
+    static constexpr OSType kImportID = 'cImp';
 
-    explicit TCamcorderAssetCell(HIViewRef view) : TTableViewCell(view) {}
+    explicit TCamcorderAssetCell(HIViewRef view) : TMediaAssetCell(view) {}
     ~TCamcorderAssetCell() override;
     static void Register();
 

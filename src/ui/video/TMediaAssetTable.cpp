@@ -1,6 +1,8 @@
 #include "src/ui/video/TMediaAssetTable.h"
 
 #include "carbon/hiview/HITheme.h"
+#include "src/assets/dv/KavorMediaAssetCamera.h"
+#include "src/assets/dv/TCamcorderAssetCell.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
@@ -46,9 +48,13 @@ KavorMediaAssetList* TMediaAssetTable::GetAssetList() const {
     return storage ? storage->GetList() : nullptr;
 }
 
-// Camcorder assets are to get a cell of their own (with the transport and
-// import buttons) here; until then they show as any asset.
-CHIView TMediaAssetTable::CreateNewCellForData(STableIndex) {
+// A camcorder's row carries its transport and import buttons.
+CHIView TMediaAssetTable::CreateNewCellForData(STableIndex index) {
+    if (dynamic_cast<KavorMediaAssetCamera*>(static_cast<KavorMediaAsset*>(GetCellData(index)))) {
+        TCamcorderAssetCell::Register();
+        return UIBCarbonRuntime::CreateHIViewFromNib<TCamcorderAssetCell>(TCFString(kCellNib),
+                                                                          TCFString(kCamcorderCell));
+    }
     return UIBCarbonRuntime::CreateHIViewFromNib<TMediaAssetCell>(TCFString(kCellNib), TCFString(kVideoCell));
 }
 

@@ -22,6 +22,7 @@ public:
     // Where the cells' descriptions come from.
     static constexpr const char* kCellNib = "KavorMain";
     static constexpr const char* kVideoCell = "VideoCell";
+    static constexpr const char* kCamcorderCell = "CamcorderCell";
     // Position -1: before the first selected row, else at the end.
     static constexpr long kAtSelection = -1;
     // Texts: the empty table's hint; the notes of a full table.
