@@ -169,6 +169,125 @@ class TattooDialogTest(InspectionMenuTest):
         self.assertEqual(code, 0, err)
 
 
+
+class ListRowsTest(InspectionMenuTest):
+    """The lists of the inspection windows lie inside a view of a window
+    built of views: their rows must be drawn inside the list, where the
+    window's description places it, and not offset by the list's place in
+    the window. The recorder holds a closed CD-R with one data track."""
+
+    # The list views as the window descriptions place them: left, top,
+    # width, height.
+    DISC_INFO_LIST = (20, 76, 440, 178)
+    COMPARE_LIST = (20, 146, 401, 188)
+
+    def setUp(self):
+        super().setUp()
+        medium = os.path.join(self.home, "disc.bin")
+        with open(medium + ".layout", "w") as f:
+            f.write("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n")
+
+    def new_window(self, before):
+        """The one window the program shows that was not shown before."""
+        def shown():
+            return [w for w in run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+                    if w not in before]
+        self.wait_until(shown, "no new window showed; shown: %s" % self.shown_names())
+        return max(shown(), key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
+
+    def dark_share(self, window, name, area):
+        """The share of dark pixels on the screen in an area of the window
+        (left, top, width, height)."""
+        shot = self.snapshot(window, name, "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]))
+        measured = run("convert", shot, "-colorspace", "gray", "-threshold", "50%", "-negate",
+                       "-format", "%[fx:mean]", "info:")
+        self.assertEqual(measured.returncode, 0, measured.stderr)
+        return float(measured.stdout)
+
+    def rows_shown(self, window, list_place, row_height, rows):
+        """Each of the first rows shows text inside the list (its border and
+        scroll bar left out), and the list below them is empty."""
+        left, top, width, height = list_place
+        inside = left + 4, width - 24
+        for row in range(rows):
+            band = (inside[0], top + 2 + row * row_height, inside[1], row_height - 2)
+            if self.dark_share(window, "row%d.png" % row, band) < 0.005:
+                return False
+        below = (inside[0], top + 4 + rows * row_height, inside[1], height - 8 - rows * row_height)
+        return self.dark_share(window, "below.png", below) == 0
+
+    def test_the_disc_information_track_list_draws_its_rows_inside_the_list(self):
+        window = self.main_window()
+        before = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        self.choose(window, DISC_INFORMATION_COMMAND)
+        info = self.new_window(before)
+        # A heading row for the session and a row for its track, 14 pixels
+        # each, once the worker has read the disc.
+        if not self.wait_for(lambda: self.rows_shown(info, self.DISC_INFO_LIST, 14, 2)):
+            self.settled_snapshot(info, "disc-information.png")
+            self.fail("the track list shows no rows inside the list (see disc-information.png in %s)" % self.home)
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", info, "key", "ctrl+w").returncode, 0)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def drop(self, item, window, x, y):
+        """Drags the item from a drag source of our own onto a place in the
+        window."""
+        import gtk_services_e2e as services
+        python = python_with_gi()
+        if not python:
+            self.skipTest("PyGObject is not installed: nothing can drag")
+        source = subprocess.Popen([python, "-c", services.DRAG_SOURCE, item, "0", "480"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (source.terminate(), source.wait(timeout=PATIENCE)))
+        found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^kavor-drag-source$")
+        self.assertEqual(found.returncode, 0, found.stderr)
+        sx, sy, sw, sh = self.geometry(found.stdout.split()[0])
+        fx, fy = sx + sw // 2, sy + sh // 2
+        wx, wy, _, _ = self.geometry(window)
+        tx, ty = wx + x, wy + y
+        run("xdotool", "mousemove", "--sync", str(fx), str(fy))
+        run("xdotool", "mousedown", "1")
+        # A drag begins only once the mouse has moved a few pixels, and the
+        # target hears of it only as the mouse moves over it.
+        for step in range(1, 21):
+            run("xdotool", "mousemove", "--sync", str(fx + (tx - fx) * step // 20), str(fy + (ty - fy) * step // 20))
+        run("xdotool", "mousemove", "--sync", str(tx + 1), str(ty + 1))
+        run("xdotool", "mouseup", "1")
+        source.terminate()
+        source.wait(timeout=PATIENCE)
+
+    def test_the_compare_windows_mismatch_list_draws_its_rows_inside_the_list(self):
+        original, copy = os.path.join(self.home, "original"), os.path.join(self.home, "copy")
+        for folder in (original, copy):
+            os.makedirs(folder)
+        for name, first, second in (("changed.txt", "one\n", "two\n"), ("longer.txt", "a\n", "a\nb\n")):
+            with open(os.path.join(original, name), "w") as f:
+                f.write(first)
+            with open(os.path.join(copy, name), "w") as f:
+                f.write(second)
+        window = self.main_window()
+        self.choose(window, COMPARE_COMMAND)
+        if not self.wait_for(lambda: self.shown_named("Compare")):
+            self.fail("choosing Compare did not open its window; shown: %s" % self.shown_names())
+        compare = self.shown_named("Compare")[0]
+        # The wells for the original and the copy, then Start.
+        self.drop(original, compare, 210, 66)
+        self.drop(copy, compare, 210, 114)
+        x, y, _, _ = self.geometry(compare)
+        self.assertEqual(run("xdotool", "mousemove", str(x + 381), str(y + 410), "click", "1").returncode, 0)
+        # One row for each file whose contents differ, 15 pixels each.
+        if not self.wait_for(lambda: self.rows_shown(compare, self.COMPARE_LIST, 15, 2)):
+            self.settled_snapshot(compare, "compare.png")
+            self.fail("the mismatch list shows no rows inside the list (see compare.png in %s)" % self.home)
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", compare, "key", "ctrl+w").returncode, 0)
+        self.wait_until(lambda: not self.shown_named("Compare"), "Compare did not close with Command-W")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 if __name__ == "__main__":
     desktop.under_xvfb()
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR, desktop.PROBE = sys.argv[1:7]
