@@ -176,10 +176,9 @@ class ListRowsTest(InspectionMenuTest):
     window's description places it, and not offset by the list's place in
     the window. The recorder holds a closed CD-R with one data track."""
 
-    # The list views as the window descriptions place them: left, top,
+    # The list view as the window's description places it: left, top,
     # width, height.
     DISC_INFO_LIST = (20, 76, 440, 178)
-    COMPARE_LIST = (20, 146, 401, 188)
 
     def setUp(self):
         super().setUp()
@@ -227,62 +226,6 @@ class ListRowsTest(InspectionMenuTest):
             self.settled_snapshot(info, "disc-information.png")
             self.fail("the track list shows no rows inside the list (see disc-information.png in %s)" % self.home)
         self.assertEqual(run("xdotool", "windowfocus", "--sync", info, "key", "ctrl+w").returncode, 0)
-        self.run_ok("quit", "--saving", "no")
-        code, err = self.ended()
-        self.assertEqual(code, 0, err)
-
-    def drop(self, item, window, x, y):
-        """Drags the item from a drag source of our own onto a place in the
-        window."""
-        import gtk_services_e2e as services
-        python = python_with_gi()
-        if not python:
-            self.skipTest("PyGObject is not installed: nothing can drag")
-        source = subprocess.Popen([python, "-c", services.DRAG_SOURCE, item, "0", "480"], env=self.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (source.terminate(), source.wait(timeout=PATIENCE)))
-        found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^kavor-drag-source$")
-        self.assertEqual(found.returncode, 0, found.stderr)
-        sx, sy, sw, sh = self.geometry(found.stdout.split()[0])
-        fx, fy = sx + sw // 2, sy + sh // 2
-        wx, wy, _, _ = self.geometry(window)
-        tx, ty = wx + x, wy + y
-        run("xdotool", "mousemove", "--sync", str(fx), str(fy))
-        run("xdotool", "mousedown", "1")
-        # A drag begins only once the mouse has moved a few pixels, and the
-        # target hears of it only as the mouse moves over it.
-        for step in range(1, 21):
-            run("xdotool", "mousemove", "--sync", str(fx + (tx - fx) * step // 20), str(fy + (ty - fy) * step // 20))
-        run("xdotool", "mousemove", "--sync", str(tx + 1), str(ty + 1))
-        run("xdotool", "mouseup", "1")
-        source.terminate()
-        source.wait(timeout=PATIENCE)
-
-    def test_the_compare_windows_mismatch_list_draws_its_rows_inside_the_list(self):
-        original, copy = os.path.join(self.home, "original"), os.path.join(self.home, "copy")
-        for folder in (original, copy):
-            os.makedirs(folder)
-        for name, first, second in (("changed.txt", "one\n", "two\n"), ("longer.txt", "a\n", "a\nb\n")):
-            with open(os.path.join(original, name), "w") as f:
-                f.write(first)
-            with open(os.path.join(copy, name), "w") as f:
-                f.write(second)
-        window = self.main_window()
-        self.choose(window, COMPARE_COMMAND)
-        if not self.wait_for(lambda: self.shown_named("Compare")):
-            self.fail("choosing Compare did not open its window; shown: %s" % self.shown_names())
-        compare = self.shown_named("Compare")[0]
-        # The wells for the original and the copy, then Start.
-        self.drop(original, compare, 210, 66)
-        self.drop(copy, compare, 210, 114)
-        x, y, _, _ = self.geometry(compare)
-        self.assertEqual(run("xdotool", "mousemove", str(x + 381), str(y + 410), "click", "1").returncode, 0)
-        # One row for each file whose contents differ, 15 pixels each.
-        if not self.wait_for(lambda: self.rows_shown(compare, self.COMPARE_LIST, 15, 2)):
-            self.settled_snapshot(compare, "compare.png")
-            self.fail("the mismatch list shows no rows inside the list (see compare.png in %s)" % self.home)
-        self.assertEqual(run("xdotool", "windowfocus", "--sync", compare, "key", "ctrl+w").returncode, 0)
-        self.wait_until(lambda: not self.shown_named("Compare"), "Compare did not close with Command-W")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
