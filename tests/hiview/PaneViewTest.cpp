@@ -204,6 +204,7 @@ TEST_F(PaneViewTest, APaneFittedToTheRootLiesOnTheView) {
         (fitted->*c.fit)(true, true);
         LongRect frame{};
         fitted->GetFrame(&frame);
+        fitted->FrameToEnclR(&frame);
         EXPECT_EQ((Edges{short(frame.top), short(frame.left), short(frame.bottom), short(frame.right)}),
                   (Edges{30, 20, 110, 120}))
             << c.name;
