@@ -169,6 +169,68 @@ class TattooDialogTest(InspectionMenuTest):
         self.assertEqual(code, 0, err)
 
 
+
+class ListRowsTest(InspectionMenuTest):
+    """The lists of the inspection windows lie inside a view of a window
+    built of views: their rows must be drawn inside the list, where the
+    window's description places it, and not offset by the list's place in
+    the window. The recorder holds a closed CD-R with one data track."""
+
+    # The list view as the window's description places it: left, top,
+    # width, height.
+    DISC_INFO_LIST = (20, 76, 440, 178)
+
+    def setUp(self):
+        super().setUp()
+        medium = os.path.join(self.home, "disc.bin")
+        with open(medium + ".layout", "w") as f:
+            f.write("session 1 final 0\ntrack 1 0 300 8 0 2 4 0\n")
+
+    def new_window(self, before):
+        """The one window the program shows that was not shown before."""
+        def shown():
+            return [w for w in run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+                    if w not in before]
+        self.wait_until(shown, "no new window showed; shown: %s" % self.shown_names())
+        return max(shown(), key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
+
+    def dark_share(self, window, name, area):
+        """The share of dark pixels on the screen in an area of the window
+        (left, top, width, height)."""
+        shot = self.snapshot(window, name, "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]))
+        measured = run("convert", shot, "-colorspace", "gray", "-threshold", "50%", "-negate",
+                       "-format", "%[fx:mean]", "info:")
+        self.assertEqual(measured.returncode, 0, measured.stderr)
+        return float(measured.stdout)
+
+    def rows_shown(self, window, list_place, row_height, rows):
+        """Each of the first rows shows text inside the list (its border and
+        scroll bar left out), and the list below them is empty."""
+        left, top, width, height = list_place
+        inside = left + 4, width - 24
+        for row in range(rows):
+            band = (inside[0], top + 2 + row * row_height, inside[1], row_height - 2)
+            if self.dark_share(window, "row%d.png" % row, band) < 0.005:
+                return False
+        below = (inside[0], top + 4 + rows * row_height, inside[1], height - 8 - rows * row_height)
+        return self.dark_share(window, "below.png", below) == 0
+
+    def test_the_disc_information_track_list_draws_its_rows_inside_the_list(self):
+        window = self.main_window()
+        before = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        self.choose(window, DISC_INFORMATION_COMMAND)
+        info = self.new_window(before)
+        # A heading row for the session and a row for its track, 14 pixels
+        # each, once the worker has read the disc.
+        if not self.wait_for(lambda: self.rows_shown(info, self.DISC_INFO_LIST, 14, 2)):
+            self.settled_snapshot(info, "disc-information.png")
+            self.fail("the track list shows no rows inside the list (see disc-information.png in %s)" % self.home)
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", info, "key", "ctrl+w").returncode, 0)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 if __name__ == "__main__":
     desktop.under_xvfb()
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR, desktop.PROBE = sys.argv[1:7]

@@ -183,12 +183,33 @@ TEST_F(PaneViewTest, TheRootCoversTheViewsFrameAndTheWindowsPort) {
     EXPECT_EQ(interior.right, 120);
     EXPECT_EQ(aperture.left, interior.left);
     EXPECT_EQ(aperture.bottom, interior.bottom);
-    EXPECT_EQ(frame.top, 0);
-    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.top, 30) << "the frame is the view's, not the window's corner down to the view";
+    EXPECT_EQ(frame.left, 20);
     EXPECT_EQ(frame.bottom, 110);
     EXPECT_EQ(frame.right, 120);
     EXPECT_EQ(fRoot->GetMacPort(), GetWindowPort(fWindow));
     EXPECT_EQ(fPane->GetMacPort(), GetWindowPort(fWindow));
+}
+
+// A list in a window built of views sits in a pane fitted to the root's
+// frame or to its interior: either way it must cover the view and no more,
+// or its first rows fall above the view, where nothing of them is seen.
+TEST_F(PaneViewTest, APaneFittedToTheRootLiesOnTheView) {
+    struct Case {
+        const char* name;
+        void (CPane::*fit)(bool, bool);
+    } cases[] = {{"to its frame", &CPane::FitToEnclFrame}, {"to its interior", &CPane::FitToEnclosure}};
+    for (const Case& c : cases) {
+        auto* fitted = new RecordingPane(fRoot, 10, 10, 0, 0);
+        (fitted->*c.fit)(true, true);
+        LongRect frame{};
+        fitted->GetFrame(&frame);
+        fitted->FrameToEnclR(&frame);
+        EXPECT_EQ((Edges{short(frame.top), short(frame.left), short(frame.bottom), short(frame.right)}),
+                  (Edges{30, 20, 110, 120}))
+            << c.name;
+        delete fitted;
+    }
 }
 
 TEST_F(PaneViewTest, APaneInvalidatesThroughTheView) {

@@ -145,11 +145,7 @@ void CHIViewPane::ViewFrame(LongRect* frame) const {
     frame->right = long(CGRectGetMaxX(r));
 }
 
-void CHIViewPane::GetFrame(LongRect* frame) const {
-    ViewFrame(frame);
-    frame->top = 0;
-    frame->left = 0;
-}
+void CHIViewPane::GetFrame(LongRect* frame) const { ViewFrame(frame); }
 
 void CHIViewPane::GetInterior(LongRect* interior) const { ViewFrame(interior); }
 

@@ -22,8 +22,9 @@ public:
     void IHIViewPane(TPaneView* view);
 
     bool ReallyVisible() const override;
-    // The view's frame, each edge cut toward zero; the frame keeps only its
-    // bottom and right.
+    // The view's frame, each edge cut toward zero, for frame, interior and
+    // aperture alike: the panes share the superview's coordinates, so a pane
+    // fitted to the root's frame lies on the view, wherever the view lies.
     void GetFrame(LongRect* frame) const override;
     void GetInterior(LongRect* interior) const override;
     void GetAperture(LongRect* aperture) const override;
