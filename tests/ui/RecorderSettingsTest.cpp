@@ -600,7 +600,9 @@ TEST_F(RecorderSettingsTest, TheRecorderPopupListsTheDrivesAndSwitchesTheCurrent
     CHIView popup = View(*sheet, 'Rpop');
     MenuRef menu = nullptr;
     popup.GetData(kControlPopupButtonMenuHandleTag, kControlMenuPart, sizeof menu, nullptr, &menu);
-    EXPECT_EQ(CountMenuItems(menu), 2);
+    // The drives, then a line and the item for a recorder typed by address.
+    EXPECT_EQ(CountMenuItems(menu), 4);
+    EXPECT_EQ(MenuText(menu, 4), "Other Remote Recorder\u2026");
     EXPECT_EQ(popup.GetValue(), 1);
 
     popup.SetValue(2);
@@ -614,7 +616,8 @@ TEST_F(RecorderSettingsTest, AnOwnMenuOffersTheSettingsThenTheDrives) {
         int drives;
         std::vector<bool> enabled;
     };
-    for (const Case& c : {Case{0, {true, false, false}}, Case{2, {true, false, true, true}}}) {
+    for (const Case& c :
+         {Case{0, {true, false, false, false, true}}, Case{2, {true, false, true, true, false, true}}}) {
         SCOPED_TRACE(c.drives);
         if (c.drives) AttachDrives(c.drives);
         int current = -1;

@@ -126,9 +126,12 @@ void UKavorMediaAssetEncoderDVD::MarkChapters(const KavorMediaAssetMovie& movie,
     info.GetIndMediaInformation(count, last);
     std::vector<SInt64> times;
     if (h == 0) {
+        // The movie's start opens the first chapter, so that each scene mark
+        // opens one of its own.
+        if (movie.GetSceneIndexCount() > 0) times.push_back(0);
         for (long i = 0; i < movie.GetSceneIndexCount() && long(times.size()) < kMostChapters; ++i) {
             const SInt64 t = movie.GetSceneIndexTime(i) - start;
-            if (t >= 0) times.push_back(t);
+            if (t > 0) times.push_back(t);
         }
         if (movie.GetSceneIndexCount() == 0) h = 5;
     }
