@@ -20,6 +20,7 @@
 #include "src/foundation/files/StCurrentResFile.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 #include "src/images/formats/ImageFileResources.h"
+#include "src/foundation/files/UResource.h"
 
 #include <cstring>
 
@@ -34,22 +35,6 @@ constexpr long kUserDataBlockSize = 2048;
 constexpr long kSubheaderPair = 8;
 constexpr short kAudioTrackType = 1;
 
-// A 'STR ' resource: a named length-prefixed string.
-void AddString(short id, const char* name, const char* text) {
-    size_t length = std::strlen(text);
-    Handle data = NewHandle(Size(length + 1));
-    FailNIL(data);
-    (*data)[0] = char(length);
-    std::memcpy(*data + 1, text, length);
-    unsigned char pname[256];
-    pname[0] = UInt8(std::strlen(name));
-    std::memcpy(pname + 1, name, pname[0]);
-    AddResource(data, 'STR ', id, pname);
-    if (OSErr err = ResError()) {
-        DisposeHandle(data);
-        LException::Throw(err);
-    }
-}
 } // namespace
 
 short CImageFileRecorder::ReadBlocks(long first, long count, char* buffer, short blockSize) {
@@ -160,9 +145,9 @@ void CImageFileRecorder::WriteAudioResources(CDisc* disc) {
     resources.Open(fsRdWrPerm);
     try {
         resources.MakeCurrent();
-        AddString(1000, "sample-size", "2");
-        AddString(1001, "sample-rate", "44100");
-        AddString(1002, "channels", "2");
+        UResource::AddNamedString(1000, "sample-size", "2");
+        UResource::AddNamedString(1001, "sample-rate", "44100");
+        UResource::AddNamedString(1002, "channels", "2");
         WriteImageFileResources(disc);
         {
             CKavorSaver saver(&resources, false);

@@ -154,3 +154,19 @@ short UResource::ResolveVolumeAlias(AliasRecord** alias) {
     if (!alias || ResolveAlias(nullptr, alias, &target, &changed) != noErr) return 0;
     return target.vRefNum;
 }
+
+void UResource::AddNamedString(short id, const char* name, const char* text) {
+    const size_t length = std::strlen(text);
+    Handle data = NewHandle(Size(length + 1));
+    FailNIL(data);
+    (*data)[0] = char(length);
+    std::memcpy(*data + 1, text, length);
+    unsigned char pname[256];
+    pname[0] = UInt8(std::strlen(name));
+    std::memcpy(pname + 1, name, pname[0]);
+    AddResource(data, 'STR ', id, pname);
+    if (OSErr err = ResError()) {
+        DisposeHandle(data);
+        LException::Throw(err);
+    }
+}

@@ -30,6 +30,9 @@ public:
     // On the current resource file: replaces resource (type, id) by the
     // handle, which then belongs to the file. Answers the status.
     static OSErr SaveResource(char** handle, unsigned long type, short id);
+    // On the current resource file: adds a named 'STR ' (a length-prefixed
+    // string); throws what the Resource Manager answers.
+    static void AddNamedString(short id, const char* name, const char* text);
     // Stores an alias of the existing file (-43 when missing) as 'alis' id.
     static void SaveFileAlias(const TFSSpec& file, short id);
     static void SaveVolumeAlias(short volume, short id);

@@ -25,6 +25,7 @@
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 #include "src/images/formats/ImageFileResources.h"
+#include "src/foundation/files/UResource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,22 +42,6 @@ constexpr short kAudioTrackType = 1;
 constexpr int kQueueWaitMilliseconds = 100;
 constexpr long kPaddingChunk = 65536;
 
-// A 'STR ' resource: a named length-prefixed string.
-void AddString(short id, const char* name, const char* text) {
-    const size_t length = std::strlen(text);
-    Handle data = NewHandle(Size(length + 1));
-    FailNIL(data);
-    (*data)[0] = char(length);
-    std::memcpy(*data + 1, text, length);
-    unsigned char pname[256];
-    pname[0] = UInt8(std::strlen(name));
-    std::memcpy(pname + 1, name, pname[0]);
-    AddResource(data, 'STR ', id, pname);
-    if (OSErr err = ResError()) {
-        DisposeHandle(data);
-        LException::Throw(err);
-    }
-}
 
 } // namespace
 
@@ -259,9 +244,9 @@ std::vector<UInt8> CSizzlevoireRecorder::BuildResourceFork(CDisc* disc) {
             resources.Open(fsRdWrPerm);
             try {
                 resources.MakeCurrent();
-                AddString(1000, "sample-size", "2");
-                AddString(1001, "sample-rate", "44100");
-                AddString(1002, "channels", "2");
+                UResource::AddNamedString(1000, "sample-size", "2");
+                UResource::AddNamedString(1001, "sample-rate", "44100");
+                UResource::AddNamedString(1002, "channels", "2");
                 WriteImageFileResources(disc);
                 CKavorSaver saver(&resources, false);
                 disc->SaveCDTextData(saver);
