@@ -18,6 +18,7 @@
 #include "src/hiview/attachments/HIViewBinder.h"
 #include "src/hiview/events/TCarbonEvent.h"
 #include "src/hiview/inline/CInlineText.h"
+#include "src/hiview/inline/CInlineTextAttachment.h"
 #include "src/hiview/inline/InlineEditing.h"
 #include "src/hiview/inline/SInlineParams.h"
 #include "src/hiview/nib/CNibDialog.h"
@@ -45,6 +46,15 @@ CZUIControllerVideo::CZUIControllerVideo(CRiduDORURDoc* document)
 
 CZUIControllerVideo::~CZUIControllerVideo() {
     StopIdling();
+    ForgetNameView();
+}
+
+// The name's view goes with the area, after this controller: its edit
+// attachment must not call back into a controller that is gone.
+void CZUIControllerVideo::ForgetNameView() {
+    if (!fNameView.IsNull())
+        if (CInlineTextAttachment* attachment = CInlineTextAttachment::FindOn(fNameView)) attachment->ForgetClient();
+    fNameView = CHIView();
 }
 
 // --- The protocol
@@ -96,7 +106,7 @@ void CZUIControllerVideo::DestroyCustomGUI() {
     fTable = nullptr;
     fSeenList = nullptr;
     fTitleView = CHIView();
-    fNameView = CHIView();
+    ForgetNameView();
     const CHIView area = GetCustomGUIView();
     CZ5UIController::DestroyCustomGUI();
     // Out of the window's tree, the area goes with its creation reference,

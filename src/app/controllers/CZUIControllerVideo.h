@@ -72,6 +72,7 @@ public:
     void DoAddCamera();
 
 private:
+    void ForgetNameView();
     // The table shows the assets of the current disc, whatever disc the
     // document holds now.
     void BindTableToList();

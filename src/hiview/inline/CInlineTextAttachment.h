@@ -23,6 +23,11 @@ public:
     CInlineTextFilter* GetFilter() const { return fParams.filter; }
     SInt32 GetMaxLength() const { return fParams.maxLength; }
     CInlineEditClient* GetClient() const { return fClient; }
+    // The client goes before the view: the attachment no longer tells it.
+    void ForgetClient() {
+        fClient = nullptr;
+        fParams.refCon.client = nullptr;
+    }
     SInt16 GetTextHeight() const { return fTextHeight; }
 
     bool BecomeGopher(bool becoming) override;
