@@ -76,6 +76,7 @@
 #include "src/ui/recordersettings/CRecorderSettingsDialog.h"
 #include "src/ui/volumedialogs/CISODLOG.h"
 #include "src/ui/writesheets/CDiscWrittenDLOG.h"
+#include "src/ui/preferences/KavorPrefsDialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -568,6 +569,9 @@ void CRiduDORURApp::Exit() {
     fAboutBox = nullptr;
     delete fCreditsBox;
     fCreditsBox = nullptr;
+    // Closed Preferences only hid their window, which the quit's round of
+    // the windows on screen did not reach.
+    delete KavorPrefsDialog::Get();
     // The drives a copy or an audio CD looked at are let go with the program.
     UCDDriverPool::DisposePool();
     UCGImagePool::Flush();
