@@ -1,5 +1,6 @@
 #include "quicktime/MovieSoundExport.h"
 
+#include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "quicktime/ChannelRemix.h"
@@ -131,34 +132,26 @@ private:
     SInt64 fPosition = 0;
 };
 
-void Put16(UInt8* p, UInt32 v) {
-    p[0] = UInt8(v >> 8), p[1] = UInt8(v);
-}
-
-void Put32(UInt8* p, UInt32 v) {
-    p[0] = UInt8(v >> 24), p[1] = UInt8(v >> 16), p[2] = UInt8(v >> 8), p[3] = UInt8(v);
-}
-
 void FillResource(UInt8* r, const std::vector<SInt16>& samples, int channels, UInt32 rate) {
-    Put16(r + 0, 1);      // format
-    Put16(r + 2, 1);      // one modifier
-    Put16(r + 4, 5);      // sampled synthesizer
-    Put32(r + 6, 0);      // its init option
-    Put16(r + 10, 1);     // one command
-    Put16(r + 12, 0x8051); // buffer command, data offset form
-    Put16(r + 14, 0);
-    Put32(r + 16, kHeaderOffset);
+    WriteBE16(r + 0, 1);      // format
+    WriteBE16(r + 2, 1);      // one modifier
+    WriteBE16(r + 4, 5);      // sampled synthesizer
+    WriteBE32(r + 6, 0);      // its init option
+    WriteBE16(r + 10, 1);     // one command
+    WriteBE16(r + 12, 0x8051); // buffer command, data offset form
+    WriteBE16(r + 14, 0);
+    WriteBE32(r + 16, kHeaderOffset);
     UInt8* h = r + kHeaderOffset;
-    Put32(h + 4, UInt32(channels));
-    Put32(h + 8, rate << 16);
+    WriteBE32(h + 4, UInt32(channels));
+    WriteBE32(h + 8, rate << 16);
     h[20] = 0xFF; // extended header
     h[21] = 60;
-    Put32(h + 22, UInt32(samples.size() / size_t(channels)));
-    Put16(h + 48, 16);
-    Put16(h + 62, 16);
+    WriteBE32(h + 22, UInt32(samples.size() / size_t(channels)));
+    WriteBE16(h + 48, 16);
+    WriteBE16(h + 62, 16);
     UInt8* out = h + kHeaderSize;
     for (size_t i = 0; i < samples.size(); ++i)
-        Put16(out + i * 2, UInt16(samples[i]));
+        WriteBE16(out + i * 2, UInt16(samples[i]));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "src/media/conversion/CQTPCMProducer.h"
 
+#include "base/Endian.h"
 #include "base/MacMemory.h"
 #include "quicktime/MovieExport.h"
 #include "quicktime/MovieRendering.h"
@@ -31,19 +32,6 @@ private:
     SInt64 fStart, fDuration;
 };
 
-UInt32 Get32(const UInt8* p) {
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-
-UInt16 Get16(const UInt8* p) {
-    return UInt16(p[0] << 8 | p[1]);
-}
-
-void Put(UInt8* p, UInt32 v, int n) {
-    for (int i = n - 1; i >= 0; --i, v >>= 8)
-        p[i] = UInt8(v);
-}
-
 } // namespace
 
 CQTPCMProducer::CQTPCMProducer() {
@@ -63,11 +51,11 @@ OSStatus CQTPCMProducer::Initialize() {
     fDescription = NewHandleClear(36);
     if (!fDescription) return memFullErr;
     auto* d = reinterpret_cast<UInt8*>(*fDescription);
-    Put(d + 0, 36, 4);
-    Put(d + 4, 'twos', 4);
-    Put(d + 24, UInt32(fChannels), 2);
-    Put(d + 26, 16, 2);
-    Put(d + 32, UInt32(fSampleRate) << 16, 4);
+    WriteBE32(d + 0, 36);
+    WriteBE32(d + 4, 'twos');
+    WriteBE16(d + 24, UInt16(fChannels));
+    WriteBE16(d + 26, 16);
+    WriteBE32(d + 32, UInt32(fSampleRate) << 16);
     fMaxPosition = fDuration;
     return MovieExportSetSampleDescription(fExporter, fDescription, 'soun');
 }
@@ -93,13 +81,13 @@ OSStatus CQTPCMProducer::Produce() {
             delete request;
             if (result != 0) break;
             const auto* r = reinterpret_cast<const UInt8*>(*handle);
-            if (GetHandleSize(handle) < 84 || Get16(r) != 1 || Get16(r + 2) != 1 || Get16(r + 4) != 5 ||
-                Get16(r + 10) != 1 || Get16(r + 12) != 0x8051 || Get32(r + 16) != 20)
+            if (GetHandleSize(handle) < 84 || ReadBE16(r) != 1 || ReadBE16(r + 2) != 1 || ReadBE16(r + 4) != 5 ||
+                ReadBE16(r + 10) != 1 || ReadBE16(r + 12) != 0x8051 || ReadBE32(r + 16) != 20)
                 LException::Throw(kAssertErr);
             const UInt8* header = r + 20;
-            SInt64 frames = Get32(header + 22);
-            const long channels = long(Get32(header + 4));
-            const long bits = Get16(header + 62);
+            SInt64 frames = ReadBE32(header + 22);
+            const long channels = long(ReadBE32(header + 4));
+            const long bits = ReadBE16(header + 62);
             SInt64 bytes = frames * channels * (bits / 8);
             if (bytes == 0) {
                 frames = chunk;

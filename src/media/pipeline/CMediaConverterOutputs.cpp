@@ -3,6 +3,7 @@
 // navigation-pack files exchanged with the DVD authoring.
 #include "src/media/pipeline/CMediaConverter.h"
 
+#include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "src/foundation/core/LException.h"
@@ -24,10 +25,14 @@ constexpr UInt32 kUnknownType = 0x3F3F3F3F;
 // the suffixes still fit the file system's 255 bytes.
 constexpr size_t kLongestBase = 200;
 
-void Put(unsigned char*& p, UInt32 value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i)
-        p[i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
-    p += bytes;
+void Put32(unsigned char*& p, UInt32 value) {
+    WriteBE32(p, value);
+    p += 4;
+}
+
+void Put16(unsigned char*& p, UInt16 value) {
+    WriteBE16(p, value);
+    p += 2;
 }
 
 // The 80-bit extended form of a whole sample rate.
@@ -116,19 +121,19 @@ void CMediaConverter::WriteAIFFHeader(CBigFile& file, long sampleRate, long chan
     const long frameBytes = 2 * std::max(1L, channels);
     unsigned char header[kAIFFHeaderSize];
     unsigned char* p = header;
-    Put(p, 'FORM', 4);
-    Put(p, UInt32(n + kAIFFHeaderSize - 8), 4);
-    Put(p, 'AIFF', 4);
-    Put(p, 'COMM', 4);
-    Put(p, 18, 4);
-    Put(p, UInt32(channels), 2);
-    Put(p, UInt32(n / frameBytes), 4);
-    Put(p, 16, 2);
+    Put32(p, 'FORM');
+    Put32(p, UInt32(n + kAIFFHeaderSize - 8));
+    Put32(p, 'AIFF');
+    Put32(p, 'COMM');
+    Put32(p, 18);
+    Put16(p, UInt16(channels));
+    Put32(p, UInt32(n / frameBytes));
+    Put16(p, 16);
     PutExtended(p, double(sampleRate));
-    Put(p, 'SSND', 4);
-    Put(p, n + 8, 4);
-    Put(p, 0, 4);
-    Put(p, 0, 4);
+    Put32(p, 'SSND');
+    Put32(p, n + 8);
+    Put32(p, 0);
+    Put32(p, 0);
     file.SetMark(0);
     file.WriteSome(header, kAIFFHeaderSize);
 }
