@@ -1,6 +1,7 @@
 #include "quicktime/FrameDecoder.h"
 
 #include "quicktime/FFmpegLibraries.h"
+#include "quicktime/FFmpegPointers.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -12,18 +13,6 @@ namespace {
 
 const FFmpegLibraries& FF() { return FFmpegLibraries::Calls(); }
 
-struct FormatCloser {
-    void operator()(AVFormatContext* format) const { FF().avformat_close_input(&format); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* codec) const { FF().avcodec_free_context(&codec); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { FF().av_frame_free(&frame); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { FF().av_packet_free(&packet); }
-};
 
 // Decoding ends by itself: a file has finitely many packets, and each frame
 // handed out ends the wait for the next.
@@ -73,13 +62,13 @@ bool ScaleYUV420ToARGB(const UInt8* const planes[3], const int rowBytes[3], int 
 bool DecodeVideoFrameAt(const std::string& path, double time, DecodedPicture& picture) {
     AVFormatContext* opened = nullptr;
     if (FF().avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return false;
-    std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    AVFormatContextPtr format(opened);
     if (FF().avformat_find_stream_info(format.get(), nullptr) < 0) return false;
     const AVCodec* codec = nullptr;
     const int index = FF().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return false;
     AVStream* stream = format->streams[index];
-    std::unique_ptr<AVCodecContext, CodecCloser> decoder(FF().avcodec_alloc_context3(codec));
+    AVCodecContextPtr decoder(FF().avcodec_alloc_context3(codec));
     if (!decoder || FF().avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) return false;
     if (FF().avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
     const int64_t start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
@@ -91,8 +80,8 @@ bool DecodeVideoFrameAt(const std::string& path, double time, DecodedPicture& pi
         if (FF().av_seek_frame(format.get(), index, target, AVSEEK_FLAG_BACKWARD) < 0)
             FF().av_seek_frame(format.get(), -1, 0, AVSEEK_FLAG_BACKWARD);
     }
-    std::unique_ptr<AVPacket, PacketFreer> packet(FF().av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(FF().av_frame_alloc());
+    AVPacketPtr packet(FF().av_packet_alloc());
+    AVFramePtr frame(FF().av_frame_alloc());
     bool done = false, any = false, draining = false;
     while (!done) {
         if (!draining) {

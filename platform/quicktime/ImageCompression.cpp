@@ -1,5 +1,6 @@
 #include "quicktime/ImageCompression.h"
 #include "quicktime/FFmpegLibraries.h"
+#include "quicktime/FFmpegPointers.h"
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr Fixed k72dpi = 72 << 16;
 
-struct ContextFree {
-    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
-};
 
 short Width(const Rect& r) { return short(r.right - r.left); }
 short Height(const Rect& r) { return short(r.bottom - r.top); }
@@ -79,7 +71,7 @@ void FillFrame(AVFrame* frame, const UInt8* base, long rowBytes, int width, int 
 std::vector<UInt8> EncodeJPEG(const UInt8* base, long rowBytes, int width, int height, CodecQ quality) {
     const AVCodec* codec = FFmpegLibraries::Calls().avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec) return {};
-    std::unique_ptr<AVCodecContext, ContextFree> ctx(FFmpegLibraries::Calls().avcodec_alloc_context3(codec));
+    AVCodecContextPtr ctx(FFmpegLibraries::Calls().avcodec_alloc_context3(codec));
     if (!ctx) return {};
     ctx->width = width;
     ctx->height = height;
@@ -90,8 +82,8 @@ std::vector<UInt8> EncodeJPEG(const UInt8* base, long rowBytes, int width, int h
     ctx->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
     ctx->global_quality = FF_QP2LAMBDA * QuantiserScale(quality);
     if (FFmpegLibraries::Calls().avcodec_open2(ctx.get(), codec, nullptr) < 0) return {};
-    std::unique_ptr<AVFrame, FrameFree> frame(FFmpegLibraries::Calls().av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(FFmpegLibraries::Calls().av_packet_alloc());
+    AVFramePtr frame(FFmpegLibraries::Calls().av_frame_alloc());
+    AVPacketPtr packet(FFmpegLibraries::Calls().av_packet_alloc());
     if (!frame || !packet) return {};
     frame->format = ctx->pix_fmt;
     frame->width = width;

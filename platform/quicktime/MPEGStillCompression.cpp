@@ -2,21 +2,13 @@
 
 #include "base/MacErrors.h"
 #include "quicktime/FFmpegLibraries.h"
+#include "quicktime/FFmpegPointers.h"
 #include "quicktime/ImageCompression.h"
 
 #include <memory>
 
 namespace {
 
-struct ContextFree {
-    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
-};
 
 bool Scale(const UInt32* pixels, long rowBytes, int srcWidth, int srcHeight, AVFrame* frame) {
     const FFmpegLibraries& ff = FFmpegLibraries::Calls();
@@ -41,7 +33,7 @@ OSErr CompressMPEGStill(const UInt32* pixels, long rowBytes, int srcWidth, int s
     const FFmpegLibraries& ff = FFmpegLibraries::Calls();
     const AVCodec* codec = ff.avcodec_find_encoder(p.version == 1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO);
     if (!codec) return codecErr;
-    std::unique_ptr<AVCodecContext, ContextFree> ctx(ff.avcodec_alloc_context3(codec));
+    AVCodecContextPtr ctx(ff.avcodec_alloc_context3(codec));
     if (!ctx) return memFullErr;
     ctx->width = p.width;
     ctx->height = p.height;
@@ -57,8 +49,8 @@ OSErr CompressMPEGStill(const UInt32* pixels, long rowBytes, int srcWidth, int s
     ctx->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
     ctx->global_quality = FF_QP2LAMBDA * p.quantiser;
     if (ff.avcodec_open2(ctx.get(), codec, nullptr) < 0) return codecErr;
-    std::unique_ptr<AVFrame, FrameFree> frame(ff.av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(ff.av_packet_alloc());
+    AVFramePtr frame(ff.av_frame_alloc());
+    AVPacketPtr packet(ff.av_packet_alloc());
     if (!frame || !packet) return memFullErr;
     frame->format = ctx->pix_fmt;
     frame->width = p.width;

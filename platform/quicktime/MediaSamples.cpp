@@ -1,5 +1,6 @@
 #include "quicktime/MediaSamples.h"
 #include "quicktime/FFmpegLibraries.h"
+#include "quicktime/FFmpegPointers.h"
 
 #include "base/MacErrors.h"
 #include "quicktime/SoundConverter.h"
@@ -24,9 +25,6 @@ void PatchBE32(std::vector<UInt8>& out, size_t at, UInt32 v) {
     for (int i = 0; i < 4; ++i) out[at + size_t(i)] = UInt8(v >> (24 - 8 * i));
 }
 
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
-};
 
 // Packets of one stream of the movie's file, read with the file's edit
 // lists ignored, so that their times are media times.
@@ -122,7 +120,7 @@ private:
     }
 
     MediaRecord& fMedia;
-    std::unique_ptr<AVPacket, PacketDeleter> fPacket;
+    AVPacketPtr fPacket;
     TimeValue64 fNextTime = -1;
 };
 

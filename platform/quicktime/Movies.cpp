@@ -2,6 +2,7 @@
 #include "quicktime/MovieRendering.h"
 #include "quicktime/MoviesTask.h"
 #include "quicktime/FFmpegLibraries.h"
+#include "quicktime/FFmpegPointers.h"
 
 #include "base/MacErrors.h"
 #include "corefoundation/CFString.h"
@@ -199,18 +200,6 @@ void SetMovieProgressProc(Movie movie, MovieProgressProcPtr proc, long refcon) {
 
 namespace {
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
-};
-struct SwrDeleter {
-    void operator()(SwrContext* s) const { FFmpegLibraries::Calls().swr_free(&s); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
-};
 
 // Decodes one sound stream and hands the resampled, interleaved samples on.
 class SoundExport {
@@ -221,7 +210,7 @@ public:
     OSErr Run() {
         if (OSErr err = Open()) return err;
         if (OSErr err = Report(movieProgressOpen, 0)) return err;
-        std::unique_ptr<AVPacket, PacketDeleter> packet(FFmpegLibraries::Calls().av_packet_alloc());
+        AVPacketPtr packet(FFmpegLibraries::Calls().av_packet_alloc());
         while (FFmpegLibraries::Calls().av_read_frame(fMovie->format, packet.get()) >= 0) {
             OSErr err = noErr;
             if (packet->stream_index == fStream->index) {
@@ -304,9 +293,9 @@ private:
     AVStream* fStream;
     const ComponentInstanceRecord& fFormat;
     AIFFStreamWriter& fWriter;
-    std::unique_ptr<AVCodecContext, CodecDeleter> fCodec;
-    std::unique_ptr<SwrContext, SwrDeleter> fResampler;
-    std::unique_ptr<AVFrame, FrameDeleter> fFrame;
+    AVCodecContextPtr fCodec;
+    SwrContextPtr fResampler;
+    AVFramePtr fFrame;
     std::vector<UInt8> fBuffer;
 };
 

@@ -1,5 +1,6 @@
 #include "quicktime/SoundConverter.h"
 #include "quicktime/FFmpegLibraries.h"
+#include "quicktime/FFmpegPointers.h"
 
 #include "quicktime/ChannelRemix.h"
 
@@ -73,18 +74,6 @@ bool ReadParameters(const UInt8* atom, size_t size, Decoder& decoder) {
     return decoder.sampleRate > 0 && decoder.channels > 0 && decoder.channels <= 64;
 }
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { FFmpegLibraries::Calls().avcodec_free_context(&c); }
-};
-struct SwrDeleter {
-    void operator()(SwrContext* s) const { FFmpegLibraries::Calls().swr_free(&s); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { FFmpegLibraries::Calls().av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { FFmpegLibraries::Calls().av_packet_free(&p); }
-};
 
 } // namespace
 
@@ -92,10 +81,10 @@ struct SoundConverterRecord {
     SoundComponentData input{};
     SoundComponentData output{};
     Decoder decoder;
-    std::unique_ptr<AVCodecContext, CodecDeleter> codec;
-    std::unique_ptr<SwrContext, SwrDeleter> resampler;
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
-    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    AVCodecContextPtr codec;
+    SwrContextPtr resampler;
+    AVFramePtr frame;
+    AVPacketPtr packet;
     std::vector<UInt8> pending; // converted bytes not handed out yet
     size_t pendingAt = 0;
     bool inputEnded = false;
