@@ -22,6 +22,7 @@
 #include "src/media/pipeline/CMediaEncoderBufferQueues.h"
 #include "src/media/pipeline/CMediaProducer.h"
 #include "tests/media/StageThreads.h"
+#include "tests/media/Watchdog.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/TestPaths.h"
 
@@ -42,35 +43,9 @@
 
 namespace {
 
+constexpr const char* kPassTooLong = "pipeline test: a pass did not end in time";
+
 using Bytes = std::vector<unsigned char>;
-
-// Ends the process when a test step outlives its patience.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds) {
-        fThread = std::thread([this, seconds] {
-            std::unique_lock<std::mutex> lock(fMutex);
-            if (!fDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return fStopped; })) {
-                std::fprintf(stderr, "pipeline test: a pass did not end in time\n");
-                std::abort();
-            }
-        });
-    }
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fStopped = true;
-        }
-        fDone.notify_all();
-        fThread.join();
-    }
-
-private:
-    std::mutex fMutex;
-    std::condition_variable fDone;
-    bool fStopped = false;
-    std::thread fThread;
-};
 
 Bytes Pattern(size_t n) {
     Bytes data(n);
@@ -207,7 +182,7 @@ protected:
     }
 
     static SInt32 Wait(CMediaConverter& converter) {
-        Watchdog watchdog(60);
+        Watchdog watchdog(60, kPassTooLong);
         SInt32 code = CodeOf([&] { converter.WaitForCompletion(); });
         converter.Cleanup();
         return code;

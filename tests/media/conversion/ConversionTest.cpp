@@ -15,6 +15,8 @@
 #include "src/media/pipeline/CMediaConverterDataConsumerFile.h"
 #include "src/media/streams/TMediaSettingsDVD.h"
 #include "src/media/streams/TMediaSettingsVideoStillPicture.h"
+#include "tests/media/StageThreads.h"
+#include "tests/media/Watchdog.h"
 #include "tests/support/FailureCode.h"
 #include "tests/support/ScratchFolderTest.h"
 #include "tests/support/TestPaths.h"
@@ -35,33 +37,7 @@
 
 namespace {
 
-// Ends the process when a conversion outlives its patience.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds) {
-        fThread = std::thread([this, seconds] {
-            std::unique_lock<std::mutex> lock(fMutex);
-            if (!fDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return fStopped; })) {
-                std::fprintf(stderr, "conversion test: a conversion did not end in time\n");
-                std::abort();
-            }
-        });
-    }
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fStopped = true;
-        }
-        fDone.notify_all();
-        fThread.join();
-    }
-
-private:
-    std::mutex fMutex;
-    std::condition_variable fDone;
-    bool fStopped = false;
-    std::thread fThread;
-};
+constexpr const char* kConversionTooLong = "conversion test: a conversion did not end in time";
 
 // Cancels as the user's stop button does once the progress passed a value,
 // or runs a step of the test's own there.
@@ -100,10 +76,6 @@ public:
     }
     std::vector<std::string> notes;
 };
-
-SInt32 LiveThreads() {
-    return LXThread::sGlo->allThreads->GetCount();
-}
 
 struct Probe {
     std::string codec, size, rate, aspect;
@@ -152,7 +124,7 @@ protected:
 
     SInt32 Convert(const std::string& source, const TMediaSettingsSystem& settings, const std::string& output,
                    CProgressIndicator* progress = nullptr) {
-        Watchdog watchdog(240);
+        Watchdog watchdog(240, kConversionTooLong);
         return CodeOf([&] {
             UMediaConversion::ConvertFile(TFSSpec(source.c_str()), settings, TFSSpec(output.c_str()), progress);
         });
@@ -398,7 +370,7 @@ TEST_F(ConversionOfMPEG, ASourceCutShortMidConversionIsNamed) {
     converter.SetWorkFolder(TFSSpec(Path().c_str()));
     converter.DoPrepare();
     ASSERT_TRUE(converter.GetReEncodeVideo());
-    Watchdog watchdog(120);
+    Watchdog watchdog(120, kConversionTooLong);
     ASSERT_EQ(CodeOf([&] { converter.DoPass0(); }), 0);
     EXPECT_GT(converter.GetNumberOfVideoFrames(), 50);
     ASSERT_EQ(truncate(source.c_str(), 50000 + 17), 0);
@@ -419,7 +391,7 @@ TEST_F(Conversion, TheVirtualFinalPassReadsTheSameStreamInPieces) {
     converter.SetAudioTFSSpec(&spec);
     converter.SetSettings(Preset(mediaSettingsSystem_VCD, movie));
     converter.SetWorkFolder(TFSSpec(Path().c_str()));
-    Watchdog watchdog(120);
+    Watchdog watchdog(120, kConversionTooLong);
     ASSERT_EQ(CodeOf([&] {
                   converter.DoPrepare();
                   converter.DoPass0();
@@ -464,7 +436,7 @@ TEST_F(Conversion, TheFirstPassAppendsTheUnitRecordsToTheInformationFile) {
     converter.SetSettings(Preset(mediaSettingsSystem_DVD, movie));
     converter.SetWorkFolder(TFSSpec(Path().c_str()));
     converter.SetNV_PCKInfoTFSSpec(&info);
-    Watchdog watchdog(120);
+    Watchdog watchdog(120, kConversionTooLong);
     ASSERT_EQ(CodeOf([&] {
                   converter.DoPrepare();
                   converter.DoPass1(0, nullptr, false);
@@ -493,7 +465,7 @@ TEST_F(Conversion, AStillPictureBecomesOnePictureThatFitsItsBuffer) {
     converter.SetVideoTFSSpec(&spec, true);
     converter.SetSettings(settings);
     converter.SetWorkFolder(TFSSpec(Path().c_str()));
-    Watchdog watchdog(120);
+    Watchdog watchdog(120, kConversionTooLong);
     CMediaConverterDataConsumerFile file(TFSSpec(Path("still.mpg").c_str()), 'MPEG', 'KAVR', false);
     converter.SetDataConsumer(&file);
     ASSERT_EQ(CodeOf([&] {
