@@ -1,34 +1,14 @@
 #include "kits/MP3DecoderKit.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "codecs/CodecBundles.h"
 
 #include <mutex>
-#include <string>
-#include <vector>
 
 namespace {
 
-// Only a library beside the program is loaded, by its absolute path: the
-// library search path and the working folder never decide which code runs.
-std::string ProgramFolder() {
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return std::string();
-    std::string path(buffer.data(), size_t(n));
-    return path.substr(0, path.rfind('/'));
-}
-
 Mp3decCreateProc LoadKit() {
-    std::string folder = ProgramFolder();
-    if (folder.empty())
-        return nullptr;
-    std::string path = folder + "/" + MP3DecoderKit::kLibraryName;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return nullptr;
-    return reinterpret_cast<Mp3decCreateProc>(dlsym(library, "mp3decCreateObjectExtBuf"));
+    void* library = CodecBundles::Load(MP3DecoderKit::kLibraryName);
+    return reinterpret_cast<Mp3decCreateProc>(CodecBundles::Symbol(library, "mp3decCreateObjectExtBuf"));
 }
 
 }  // namespace

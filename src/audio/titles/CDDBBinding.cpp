@@ -1,12 +1,7 @@
 #include "src/audio/titles/CDDBBinding.h"
 
 #include "base/MacErrors.h"
-
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <string>
-#include <vector>
+#include "codecs/CodecBundles.h"
 
 namespace {
 
@@ -21,19 +16,9 @@ void* sLibrary = nullptr;
 CDDB_ENTRY_POINTS(CDDB_POINTER)
 #undef CDDB_POINTER
 
-// Only the library beside the program is loaded, by its absolute path: the
-// library search path and the working folder never decide which code runs.
-std::string ProgramFolder() {
-    std::vector<char> buffer(4096);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return std::string();
-    std::string path(buffer.data(), size_t(n));
-    return path.substr(0, path.rfind('/'));
-}
-
 OSErr BindAll(void* library) {
 #define CDDB_BIND(name, params, args)                                                                           \
-    p_##name = reinterpret_cast<decltype(p_##name)>(dlsym(library, #name));                                     \
+    p_##name = reinterpret_cast<decltype(p_##name)>(CodecBundles::Symbol(library, #name));                      \
     if (!p_##name) return kNoSymbolErr;
     CDDB_ENTRY_POINTS(CDDB_BIND)
 #undef CDDB_BIND
@@ -44,9 +29,8 @@ OSErr BindAll(void* library) {
 
 OSErr CDDBMachInit() {
     if (sCDDBMachLoaded) return noErr;
-    std::string folder = ProgramFolder();
-    if (folder.empty()) return kNoLibraryErr;
-    if (!sLibrary) sLibrary = dlopen((folder + "/" + CDDBCarbonLib::kLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Only the library beside the program is loaded, by its absolute path.
+    if (!sLibrary) sLibrary = CodecBundles::Load(CDDBCarbonLib::kLibraryName);
     if (!sLibrary) return kNoLibraryErr;
     OSErr status = BindAll(sLibrary);
     if (status != noErr) return status;
