@@ -1,5 +1,6 @@
 #include "src/video/dvd/UNavPack.h"
 
+#include "base/Endian.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/media/streams/BitIO.h"
@@ -384,10 +385,8 @@ void UNavPack::GenerateNavPacks(long count, NV_PCK_Info* records, unsigned char 
 
 bool UNavPack::IsNavPack(const void* data) {
     const unsigned char* s = static_cast<const unsigned char*>(data);
-    auto u32 = [s](int at) { return UInt32(s[at]) << 24 | UInt32(s[at + 1]) << 16 | UInt32(s[at + 2]) << 8 | s[at + 3]; };
-    auto u16 = [s](int at) { return unsigned(s[at]) << 8 | s[at + 1]; };
-    return u32(0) == 0x1BA && u32(14) == 0x1BB && u32(38) == 0x1BF && u16(42) == 980 && s[44] == 0 &&
-           u32(1024) == 0x1BF && u16(1028) == 1018 && s[1030] == 1;
+    return ReadBE32(s) == 0x1BA && ReadBE32(s + 14) == 0x1BB && ReadBE32(s + 38) == 0x1BF && ReadBE16(s + 42) == 980 &&
+           s[44] == 0 && ReadBE32(s + 1024) == 0x1BF && ReadBE16(s + 1028) == 1018 && s[1030] == 1;
 }
 
 bool UNavPack::IsDVDPack(const void* data) {
@@ -396,7 +395,7 @@ bool UNavPack::IsDVDPack(const void* data) {
     long at = 14;
     while (at < 2042) {
         if (!(s[at] == 0 && s[at + 1] == 0 && s[at + 2] == 1 && s[at + 3] >= 0xBB)) return false;
-        const long length = long(s[at + 4]) << 8 | s[at + 5];
+        const long length = ReadBE16(s + at + 4);
         if (at + 6 + length > 2048) return false;
         at += 6 + length;
         if (at == 2048) return true;
