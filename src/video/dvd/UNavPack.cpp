@@ -39,17 +39,18 @@ void SetEnd(NV_PCK_Info* records, long i, unsigned char pal) {
 unsigned char BCD(unsigned long v) { return static_cast<unsigned char>((v / 10 % 10) << 4 | v % 10); }
 unsigned long FromBCD(unsigned long b) { return (b >> 4 & 0xF) * 10 + (b & 0xF); }
 
-void PutPackHeader(BitIO& io, const NV_PCK_Info& r) {
-    const unsigned long base = static_cast<UInt32>(r.scr);
+} // namespace
+
+void UNavPack::PutPackHeader(BitIO& io, UInt64 scrBase, unsigned scrExtension) {
     io.PutUInt32(0x000001BA);
     io.PutBits(2, 1);
-    io.PutBits(3, base >> 30 & 7);
+    io.PutBits(3, static_cast<unsigned long>(scrBase >> 30 & 7));
     io.PutBits(1, 1);
-    io.PutBits(15, base >> 15 & 0x7FFF);
+    io.PutBits(15, static_cast<unsigned long>(scrBase >> 15 & 0x7FFF));
     io.PutBits(1, 1);
-    io.PutBits(15, base & 0x7FFF);
+    io.PutBits(15, static_cast<unsigned long>(scrBase & 0x7FFF));
     io.PutBits(1, 1);
-    io.PutBits(9, static_cast<unsigned long>(r.scrExtension) & 0x1FF);
+    io.PutBits(9, scrExtension & 0x1FF);
     io.PutBits(1, 1);
     io.PutBits(22, kMuxRate);
     io.PutBits(2, 3);
@@ -57,7 +58,7 @@ void PutPackHeader(BitIO& io, const NV_PCK_Info& r) {
     io.PutBits(3, 0);
 }
 
-void PutSystemHeader(BitIO& io, bool audio, bool video) {
+void UNavPack::PutSystemHeader(BitIO& io, bool audio, bool video) {
     io.PutUInt32(0x000001BB);
     io.PutUInt16(18);
     io.PutBits(1, 1);
@@ -82,8 +83,6 @@ void PutSystemHeader(BitIO& io, bool audio, bool video) {
 unsigned long RefEnd(SInt32 ref, const NV_PCK_Info& r) {
     return ref == 0 ? 0 : static_cast<UInt32>(ref - r.startSector);
 }
-
-} // namespace
 
 unsigned long UNavPack::SystemClockToPTime(unsigned long ticks, unsigned char pal) {
     const unsigned long fps = pal ? 25 : 30;
@@ -324,7 +323,7 @@ void UNavPack::GenerateNavPacks(long count, NV_PCK_Info* records, unsigned char 
         const NV_PCK_Info& r = records[i];
         std::memset(sector, 0, sizeof sector);
         BitIO io(sector, sizeof sector);
-        PutPackHeader(io, r);
+        PutPackHeader(io, static_cast<UInt32>(r.scr), static_cast<unsigned>(r.scrExtension));
         if (r.cellNumber == 0) {
             io.PutUInt32(0x000001BE);
             io.PutUInt16(2028);
