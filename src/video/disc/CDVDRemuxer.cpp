@@ -1,5 +1,6 @@
 #include "src/video/disc/CDVDRemuxer.h"
 
+#include "base/Endian.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
@@ -61,7 +62,7 @@ size_t FindPayload(const std::vector<unsigned char>& b, bool (*wanted)(const uns
         if (!StartCodeAt(b, at, 0xBA)) return 0;
         at += 14 + (b[at + 13] & 7);
         while (at + 6 <= b.size() && b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 1 && b[at + 3] != 0xBA) {
-            const size_t length = size_t(b[at + 4]) << 8 | b[at + 5];
+            const size_t length = ReadBE16(b.data() + at + 4);
             const unsigned char id = b[at + 3];
             if (id != 0xBB && id != 0xBE && id != 0xBF && at + 9 <= b.size()) {
                 const size_t payload = at + 9 + b[at + 8];

@@ -32,10 +32,6 @@ short Format(short (CKavorPrefs::*get)(), short fallback) {
     return prefs ? (prefs->*get)() : fallback;
 }
 
-SInt32 FrameRate(const CFileInfo* info) {
-    return SInt32((SInt64(info->GetFrameRate()) * 1000 + 0x8000) >> 16);
-}
-
 [[noreturn]] void Note(short item, const TCFString& p0 = TCFString(), const TCFString& p1 = TCFString()) {
     UMessenger::ParamText(p0, p1, TCFString(), TCFString());
     UMessenger::PostMessage(CDataMediaAssetList::kMessages, item);
@@ -60,6 +56,10 @@ void Advance(CProgressIndicator* indicator, long& progress, long amount) {
 }
 
 } // namespace
+
+SInt32 UKavorMediaAssetEncoder::FrameRateMilli(const CFileInfo* info) {
+    return SInt32((SInt64(info->GetFrameRate()) * 1000 + 0x8000) >> 16);
+}
 
 void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator, TFSSpec*,
                                            bool test) {
@@ -93,7 +93,7 @@ bool UKavorMediaAssetEncoder::IsCompliant(KavorMediaAsset* movie, bool svcd, boo
     info->GetMediaInfo(media);
     const TMediaSettingsVideo& video = system->video;
     if (media.video.format != (svcd ? 'm2v ' : 'm1v ') || media.video.width != video.width ||
-        media.video.height != video.height || FrameRate(info) != video.frameRate ||
+        media.video.height != video.height || FrameRateMilli(info) != video.frameRate ||
         media.video.bitRate > (svcd ? kMostSVCDBitRate : video.bitRate))
         return false;
     if (!media.hasAudio) return true;
@@ -115,7 +115,7 @@ void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool sv
     encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
     encoded.videoDuration = info->GetDuration();
     encoded.audioDuration = info->GetDuration();
-    encoded.pal = FrameRate(info) == kPALRate;
+    encoded.pal = FrameRateMilli(info) == kPALRate;
     encoded.records = UEncodedItems::IndexStream(encoded.file);
     UEncodedItems::SetMovie(movie, encoded);
 }
@@ -125,7 +125,7 @@ long UKavorMediaAssetEncoder::PrepareAndGetMaxProgress(KavorMediaAssetList& list
     for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
         CFileInfo* info = list.GetNthAsset(a)->GetFileInfo();
         if (!info || !info->HasVideo()) continue;
-        const SInt32 rate = FrameRate(info);
+        const SInt32 rate = FrameRateMilli(info);
         if (rate == kPALRate) ++pal;
         if (rate == kNTSCRate) ++ntsc;
     }

@@ -6,6 +6,7 @@
 
 #include "src/foundation/files/TFSSpec.h"
 
+class CFileInfo;
 class CProgressIndicator;
 class KavorMediaAsset;
 class KavorMediaAssetList;
@@ -29,6 +30,8 @@ public:
     // that form is taken as it is; any other is refused with a note naming
     // it, as this program does not re-encode movies yet.
     static void EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal);
+    // The source's frames a second in thousandths: 25000, 29970.
+    static SInt32 FrameRateMilli(const CFileInfo* info);
     // Whether the movie's source can go onto the disc kind as it is.
     static bool IsCompliant(KavorMediaAsset* movie, bool svcd, bool pal);
 };

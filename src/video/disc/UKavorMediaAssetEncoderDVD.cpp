@@ -16,6 +16,7 @@
 #include "src/media/conversion/UMediaConversion.h"
 #include "src/video/disc/CDVDEncodingPace.h"
 #include "src/video/disc/CDVDRemuxer.h"
+#include "src/video/disc/UKavorMediaAssetEncoder.h"
 #include "src/video/dvd/CVTSBuilder.h"
 #include "src/video/dvd/UDVDTitleInfo.h"
 #include "src/video/dvd/UDVDStillCell.h"
@@ -222,7 +223,7 @@ bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
     for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
         CFileInfo* file = list.GetNthAsset(i)->GetFileInfo();
         if (!file || !file->HasVideo()) continue;
-        const long rate = long((SInt64(file->GetFrameRate()) * 1000 + 0x8000) >> 16);
+        const long rate = UKavorMediaAssetEncoder::FrameRateMilli(file);
         if (rate == 25000) ++pal;
         if (rate == 29970) ++ntsc;
     }

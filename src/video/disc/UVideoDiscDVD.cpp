@@ -1,5 +1,6 @@
 #include "src/video/disc/UVideoDiscDVD.h"
 
+#include "base/Endian.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
@@ -68,7 +69,7 @@ std::vector<SInt64> VOBPieces(const TFSSpec& vob) {
             in.Read(sector, 2048, Int64(p * 2048));
             if (!UNavPack::IsNavPack(sector)) break;
             if (p - cuts.back() > kMostSectors) cuts.push_back(p);
-            const SInt64 end = SInt64(sector[1039]) << 24 | sector[1040] << 16 | sector[1041] << 8 | sector[1042];
+            const SInt64 end = ReadBE32(sector + 1039);
             p += end + 1;
         }
         cuts.push_back(sectors);

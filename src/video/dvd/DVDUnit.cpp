@@ -9,6 +9,27 @@ void DVDUnit::PadToSector(BitIO* io) {
     io->ClearBytes(end - at);
 }
 
+unsigned long DVDUnit::PlaceTables(unsigned long first, std::span<unsigned long* const> starts,
+                                   std::span<DVDUnit* const> tables) {
+    unsigned long s = first;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        *starts[i] = 0;
+        const unsigned long n = tables[i]->GetLength();
+        if (n == 0) continue;
+        *starts[i] = s;
+        s += Sectors(n);
+    }
+    return s;
+}
+
+void DVDUnit::WriteTables(BitIO* io, std::span<const unsigned long> starts, std::span<DVDUnit* const> tables) {
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (!starts[i]) continue;
+        io->SetBytePosition(starts[i] * kSectorBytes);
+        tables[i]->Write(io);
+    }
+}
+
 void V_ATR::Write(BitIO* io) const {
     io->PutBits(2, codingMode);
     io->PutBits(2, tvSystem);

@@ -7,6 +7,7 @@
 #include "src/media/streams/BitIO.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class DVDUnit {
@@ -30,6 +31,12 @@ public:
     static unsigned long Sectors(unsigned long bytes) { return (bytes + kSectorBytes - 1) / kSectorBytes; }
     // Zero bytes up to the next sector boundary counted from the buffer start.
     static void PadToSector(BitIO* io);
+    // An information file's tables each begin on a sector of their own:
+    // gives every table with bytes the next free sector from first on (an
+    // empty one's start is 0) and returns the sector after the last.
+    static unsigned long PlaceTables(unsigned long first, std::span<unsigned long* const> starts,
+                                     std::span<DVDUnit* const> tables);
+    static void WriteTables(BitIO* io, std::span<const unsigned long> starts, std::span<DVDUnit* const> tables);
 
 protected:
     void Begin(BitIO* io) { fPosition = io->GetBytePosition(); }

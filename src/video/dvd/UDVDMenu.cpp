@@ -4,6 +4,7 @@
 #include "src/media/pictures/UGrafUtils.h"
 #include "src/media/streams/BitIO.h"
 #include "src/video/dvd/CMPEGStillEncoder.h"
+#include "src/video/dvd/UNavPack.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,24 +13,9 @@
 namespace {
 
 constexpr unsigned long kSector = 2048;
-constexpr unsigned long kMuxRate = 25200;
 
 void PutPackHeader(BitIO& io, SInt64 clock) {
-    const UInt64 base = UInt64(clock / 300), extension = UInt64(clock % 300);
-    io.PutUInt32(0x1BA);
-    io.PutBits(2, 1);
-    io.PutBits(3, static_cast<unsigned long>(base >> 30 & 7));
-    io.PutBits(1, 1);
-    io.PutBits(15, static_cast<unsigned long>(base >> 15 & 0x7FFF));
-    io.PutBits(1, 1);
-    io.PutBits(15, static_cast<unsigned long>(base & 0x7FFF));
-    io.PutBits(1, 1);
-    io.PutBits(9, static_cast<unsigned long>(extension));
-    io.PutBits(1, 1);
-    io.PutBits(22, kMuxRate);
-    io.PutBits(2, 3);
-    io.PutBits(5, 0x1F);
-    io.PutBits(3, 0);
+    UNavPack::PutPackHeader(io, UInt64(clock / 300), unsigned(clock % 300));
 }
 
 void PutTimeStamp(BitIO& io, unsigned prefix, UInt64 stamp) {
@@ -174,25 +160,7 @@ unsigned long UDVDMenu::MuxSystemSector(unsigned char* sector, unsigned long sec
     std::memset(sector, 0, kSector);
     BitIO io(sector, kSector);
     PutPackHeader(io, clock);
-    io.PutUInt32(0x1BB);
-    io.PutUInt16(18);
-    io.PutBits(1, 1);
-    io.PutBits(22, kMuxRate);
-    io.PutBits(1, 1);
-    io.PutBits(6, 0);
-    io.PutBits(2, 0);
-    io.PutBits(3, 7);
-    io.PutBits(5, 1);
-    io.PutBits(1, 0);
-    io.PutBits(7, 0x7F);
-    const struct { unsigned char id, scale; unsigned short size; } streams[4] = {
-        {0xB9, 1, 232}, {0xB8, 0, 32}, {0xBD, 1, 58}, {0xBF, 1, 2}};
-    for (const auto& s : streams) {
-        io.PutByte(s.id);
-        io.PutBits(2, 3);
-        io.PutBits(1, s.scale);
-        io.PutBits(13, s.size);
-    }
+    UNavPack::PutSystemHeader(io, false, true);
     const unsigned long at = io.GetBytePosition();
     io.PutUInt32(0x1BE);
     io.PutUInt16(static_cast<unsigned short>(kSector - at - 6));

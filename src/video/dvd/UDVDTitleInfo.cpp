@@ -1,5 +1,6 @@
 #include "src/video/dvd/UDVDTitleInfo.h"
 
+#include "base/Endian.h"
 #include "src/foundation/core/LException.h"
 #include "src/media/analysis/CMediaInformation.h"
 #include "src/media/readers/CVOBFile.h"
@@ -139,7 +140,7 @@ void UDVDTitleInfo::SetInfoFromVobFile(const TFSSpec& vob, CDVDTitleInfo& info) 
     unsigned char sector[kSector];
     if (n == 0) LException::Throw(-50);
     ReadSector(file, 0, sector);
-    info.hasHighlights = (sector[141] << 8 | sector[142]) != 0;
+    info.hasHighlights = ReadBE16(sector + 141) != 0;
     NavFields f = ReadNav(sector);
     info.cellCount = info.vobuCount = info.vobIdCount = info.cellIdCount = 1;
     info.cells[0] = DVDCell{0, f.end, 0, f.start, f.stop - f.start, 0, 1};

@@ -1,5 +1,6 @@
 #include "src/video/dvd/UNavPack.h"
 
+#include "base/Endian.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/media/streams/BitIO.h"
@@ -38,17 +39,18 @@ void SetEnd(NV_PCK_Info* records, long i, unsigned char pal) {
 unsigned char BCD(unsigned long v) { return static_cast<unsigned char>((v / 10 % 10) << 4 | v % 10); }
 unsigned long FromBCD(unsigned long b) { return (b >> 4 & 0xF) * 10 + (b & 0xF); }
 
-void PutPackHeader(BitIO& io, const NV_PCK_Info& r) {
-    const unsigned long base = static_cast<UInt32>(r.scr);
+} // namespace
+
+void UNavPack::PutPackHeader(BitIO& io, UInt64 scrBase, unsigned scrExtension) {
     io.PutUInt32(0x000001BA);
     io.PutBits(2, 1);
-    io.PutBits(3, base >> 30 & 7);
+    io.PutBits(3, static_cast<unsigned long>(scrBase >> 30 & 7));
     io.PutBits(1, 1);
-    io.PutBits(15, base >> 15 & 0x7FFF);
+    io.PutBits(15, static_cast<unsigned long>(scrBase >> 15 & 0x7FFF));
     io.PutBits(1, 1);
-    io.PutBits(15, base & 0x7FFF);
+    io.PutBits(15, static_cast<unsigned long>(scrBase & 0x7FFF));
     io.PutBits(1, 1);
-    io.PutBits(9, static_cast<unsigned long>(r.scrExtension) & 0x1FF);
+    io.PutBits(9, scrExtension & 0x1FF);
     io.PutBits(1, 1);
     io.PutBits(22, kMuxRate);
     io.PutBits(2, 3);
@@ -56,7 +58,7 @@ void PutPackHeader(BitIO& io, const NV_PCK_Info& r) {
     io.PutBits(3, 0);
 }
 
-void PutSystemHeader(BitIO& io, bool audio, bool video) {
+void UNavPack::PutSystemHeader(BitIO& io, bool audio, bool video) {
     io.PutUInt32(0x000001BB);
     io.PutUInt16(18);
     io.PutBits(1, 1);
@@ -81,8 +83,6 @@ void PutSystemHeader(BitIO& io, bool audio, bool video) {
 unsigned long RefEnd(SInt32 ref, const NV_PCK_Info& r) {
     return ref == 0 ? 0 : static_cast<UInt32>(ref - r.startSector);
 }
-
-} // namespace
 
 unsigned long UNavPack::SystemClockToPTime(unsigned long ticks, unsigned char pal) {
     const unsigned long fps = pal ? 25 : 30;
@@ -323,7 +323,7 @@ void UNavPack::GenerateNavPacks(long count, NV_PCK_Info* records, unsigned char 
         const NV_PCK_Info& r = records[i];
         std::memset(sector, 0, sizeof sector);
         BitIO io(sector, sizeof sector);
-        PutPackHeader(io, r);
+        PutPackHeader(io, static_cast<UInt32>(r.scr), static_cast<unsigned>(r.scrExtension));
         if (r.cellNumber == 0) {
             io.PutUInt32(0x000001BE);
             io.PutUInt16(2028);
@@ -384,10 +384,8 @@ void UNavPack::GenerateNavPacks(long count, NV_PCK_Info* records, unsigned char 
 
 bool UNavPack::IsNavPack(const void* data) {
     const unsigned char* s = static_cast<const unsigned char*>(data);
-    auto u32 = [s](int at) { return UInt32(s[at]) << 24 | UInt32(s[at + 1]) << 16 | UInt32(s[at + 2]) << 8 | s[at + 3]; };
-    auto u16 = [s](int at) { return unsigned(s[at]) << 8 | s[at + 1]; };
-    return u32(0) == 0x1BA && u32(14) == 0x1BB && u32(38) == 0x1BF && u16(42) == 980 && s[44] == 0 &&
-           u32(1024) == 0x1BF && u16(1028) == 1018 && s[1030] == 1;
+    return ReadBE32(s) == 0x1BA && ReadBE32(s + 14) == 0x1BB && ReadBE32(s + 38) == 0x1BF && ReadBE16(s + 42) == 980 &&
+           s[44] == 0 && ReadBE32(s + 1024) == 0x1BF && ReadBE16(s + 1028) == 1018 && s[1030] == 1;
 }
 
 bool UNavPack::IsDVDPack(const void* data) {
@@ -396,7 +394,7 @@ bool UNavPack::IsDVDPack(const void* data) {
     long at = 14;
     while (at < 2042) {
         if (!(s[at] == 0 && s[at + 1] == 0 && s[at + 2] == 1 && s[at + 3] >= 0xBB)) return false;
-        const long length = long(s[at + 4]) << 8 | s[at + 5];
+        const long length = ReadBE16(s + at + 4);
         if (at + 6 + length > 2048) return false;
         at += 6 + length;
         if (at == 2048) return true;

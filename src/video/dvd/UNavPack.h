@@ -21,6 +21,11 @@ public:
     static void MergeNavPackInfo(NV_PCK_Info& into, const NV_PCK_Info& from);
     static unsigned long SystemClockToPTime(unsigned long ticks, unsigned char pal);
     static unsigned long PTimeToSystemClock(unsigned long ptime);
+    // The pack header and the system header every pack and the first
+    // sector of a VOBU begin with; the system header announces the four
+    // streams a player buffers.
+    static void PutPackHeader(BitIO& io, UInt64 scrBase, unsigned scrExtension);
+    static void PutSystemHeader(BitIO& io, bool audio, bool video);
     static bool IsNavPack(const void* sector);
     static bool IsDVDPack(const void* sector);
     // The byte offset of the first navigation pack among the file's first

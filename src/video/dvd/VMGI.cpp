@@ -182,14 +182,7 @@ unsigned long VMGI::GetLength() {
     unsigned long* starts[] = {&mat.ttSrptStart,  &mat.menuPgciUtStart, &mat.ptlMaitStart,      &mat.vtsAtrtStart,
                                &mat.txtdtMgStart, &mat.menuCAdtStart,   &mat.menuVobuAdmapStart};
     DVDUnit* tables[] = {&titles, &menus, &parental, &titleSetAttributes, &textData, &menuCells, &menuVobus};
-    for (size_t i = 0; i < 7; ++i) {
-        *starts[i] = 0;
-        const unsigned long n = tables[i]->GetLength();
-        if (n == 0) continue;
-        *starts[i] = s;
-        s += Sectors(n);
-    }
-    return s * kSectorBytes;
+    return PlaceTables(s, starts, tables) * kSectorBytes;
 }
 
 void VMGI::Write(BitIO* io) {
@@ -198,9 +191,5 @@ void VMGI::Write(BitIO* io) {
     const unsigned long starts[] = {mat.ttSrptStart,  mat.menuPgciUtStart, mat.ptlMaitStart,      mat.vtsAtrtStart,
                                     mat.txtdtMgStart, mat.menuCAdtStart,   mat.menuVobuAdmapStart};
     DVDUnit* tables[] = {&titles, &menus, &parental, &titleSetAttributes, &textData, &menuCells, &menuVobus};
-    for (size_t i = 0; i < 7; ++i) {
-        if (!starts[i]) continue;
-        io->SetBytePosition(starts[i] * kSectorBytes);
-        tables[i]->Write(io);
-    }
+    WriteTables(io, starts, tables);
 }

@@ -97,14 +97,7 @@ unsigned long VTSI::GetLength() {
                                &mat.menuCAdtStart, &mat.menuVobuAdmapStart, &mat.titleCAdtStart,
                                &mat.titleVobuAdmapStart};
     DVDUnit* tables[] = {&chapters, &chains, &menus, &timeMaps, &menuCells, &menuVobus, &titleCells, &titleVobus};
-    for (size_t i = 0; i < 8; ++i) {
-        *starts[i] = 0;
-        const unsigned long n = tables[i]->GetLength();
-        if (n == 0) continue;
-        *starts[i] = s;
-        s += Sectors(n);
-    }
-    return s * kSectorBytes;
+    return PlaceTables(s, starts, tables) * kSectorBytes;
 }
 
 void VTSI::Write(BitIO* io) {
@@ -114,9 +107,5 @@ void VTSI::Write(BitIO* io) {
                                     mat.menuCAdtStart, mat.menuVobuAdmapStart, mat.titleCAdtStart,
                                     mat.titleVobuAdmapStart};
     DVDUnit* tables[] = {&chapters, &chains, &menus, &timeMaps, &menuCells, &menuVobus, &titleCells, &titleVobus};
-    for (size_t i = 0; i < 8; ++i) {
-        if (!starts[i]) continue;
-        io->SetBytePosition(starts[i] * kSectorBytes);
-        tables[i]->Write(io);
-    }
+    WriteTables(io, starts, tables);
 }

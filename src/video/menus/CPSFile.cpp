@@ -1,5 +1,6 @@
 #include "src/video/menus/CPSFile.h"
 
+#include "base/Endian.h"
 #include "base/MacErrors.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CBigFile.h"
@@ -21,9 +22,9 @@ UInt32 Even(UInt32 n) { return (n + 1) & ~1u; }
 
 bool HeaderIsUsable(const UInt8* h) {
     const bool signature = std::memcmp(h, "8BPS", 4) == 0;
-    const UInt16 version = UInt16(h[4] << 8 | h[5]);
-    const UInt16 depth = UInt16(h[22] << 8 | h[23]);
-    const UInt16 mode = UInt16(h[24] << 8 | h[25]);
+    const UInt16 version = ReadBE16(h + 4);
+    const UInt16 depth = ReadBE16(h + 22);
+    const UInt16 mode = ReadBE16(h + 24);
     return signature && version == 1 && depth == 8 && (mode == 3 || mode == 4);
 }
 
@@ -83,14 +84,12 @@ void CPSFile::Need(UInt32 at, UInt32 count) const {
 
 UInt32 CPSFile::BE32(UInt32 at) const {
     Need(at, 4);
-    const UInt8* p = fBytes.data() + at;
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+    return ReadBE32(fBytes.data() + at);
 }
 
 UInt16 CPSFile::BE16(UInt32 at) const {
     Need(at, 2);
-    const UInt8* p = fBytes.data() + at;
-    return UInt16(p[0] << 8 | p[1]);
+    return ReadBE16(fBytes.data() + at);
 }
 
 void CPSFile::ParseSections() {
@@ -334,7 +333,7 @@ long FastUnpackBitsInterleaved(const UInt8* input, long available, UInt8* output
 
 bool CPSFile::UnpackChannels(const UInt8* data, UInt32 length, UInt8* out, long width, long rows, long stride) const {
     if (length < 2) return false;
-    const UInt16 compression = UInt16(data[0] << 8 | data[1]);
+    const UInt16 compression = ReadBE16(data);
     if (compression == 0) {
         if (SInt64(length) - 2 < SInt64(width) * rows) return false;
         for (long i = 0; i < width * rows; ++i) out[i * stride] = data[2 + i];
@@ -343,11 +342,11 @@ bool CPSFile::UnpackChannels(const UInt8* data, UInt32 length, UInt8* out, long 
     if (compression != 1) return false;
     if (SInt64(length) < 2 + 2 * SInt64(rows)) return false;
     SInt64 sum = 0;
-    for (long r = 0; r < rows; ++r) sum += UInt16(data[2 + 2 * r] << 8 | data[3 + 2 * r]);
+    for (long r = 0; r < rows; ++r) sum += ReadBE16(data + 2 + 2 * r);
     if (SInt64(length) - 2 * rows - 2 < sum) return false;
     const UInt8* in = data + 2 + 2 * rows;
     for (long r = 0; r < rows; ++r) {
-        const long count = UInt16(data[2 + 2 * r] << 8 | data[3 + 2 * r]);
+        const long count = ReadBE16(data + 2 + 2 * r);
         FastUnpackBitsInterleaved(in, count, out + r * width * stride, width, stride);
         in += count;
     }
@@ -473,8 +472,7 @@ GWorldPtr CPSFile::GetLayerListAsGWorld(short count, const short* indices) {
     for (long y = 0; y < fHeight; ++y) {
         auto* row = reinterpret_cast<UInt32*>(base + y * rowBytes);
         for (long x = 0; x < fWidth; ++x) {
-            const UInt8* p = argb + (y * fWidth + x) * 4;
-            row[x] = UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+            row[x] = ReadBE32(argb + (y * fWidth + x) * 4);
         }
     }
     UnlockPixels(map);

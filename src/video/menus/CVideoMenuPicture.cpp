@@ -8,7 +8,6 @@
 #include "src/video/menus/CATSUStyle.h"
 #include "src/video/menus/CPSFile.h"
 #include "src/video/vcd/UVCDStills.h"
-#include "quicktime/MPEGStillCompression.h"
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/video/vcd/CStillMultiplexer.h"
@@ -26,6 +25,7 @@ constexpr UInt16 kMenuFont = 4; // the emphasized system font
 constexpr long kWhite = 5, kShadow = 1;
 constexpr long kShadowOffset = 2;
 constexpr long kBlackVCDBitRate = 1150000, kBlackSVCDBitRate = 2500000;
+constexpr int kBlackQuantiser = 3;
 // The first frame's time: after the system header's pack and its own.
 constexpr long kBlackStart = 9000;
 
@@ -257,24 +257,19 @@ void CVideoBlackTrackPicture::DumpToFileAsMPEG(const TFSSpec& file, float second
     GWorldPtr black = UGrafUtils::CreateGWorld(bounds, 32);
     if (!black) LException::Throw(kNoObject);
     std::vector<UInt8> picture;
-    MPEGStillParameters p;
-    p.version = row.format == 3 ? 2 : 1;
-    p.width = row.width;
-    p.height = row.height;
-    p.pal = row.standard == 2;
-    // Within what the disc kind's movies may take.
-    p.bitRate = row.format == 3 ? kBlackSVCDBitRate : kBlackVCDBitRate;
-    p.bufferBytes = row.bufferSize;
-    PixMapHandle map = GetGWorldPixMap(black);
-    LockPixels(map);
-    const OSErr err = CompressMPEGStill(reinterpret_cast<const UInt32*>(GetPixBaseAddr(map)), GetPixRowBytes(map),
-                                        row.width, row.height, p, picture);
-    UnlockPixels(map);
+    try {
+        // Within what the disc kind's movies may take.
+        picture = UVCDStills::EncodePicture(black, row, kBlackQuantiser,
+                                            row.format == 3 ? kBlackSVCDBitRate : kBlackVCDBitRate);
+    } catch (...) {
+        DisposeGWorld(black);
+        throw;
+    }
     DisposeGWorld(black);
-    if (err) LException::Throw(err);
-    const UInt32 frame = p.pal ? 3600 : 3003;
-    const long frames = std::max(1L, long(seconds * (p.pal ? 25.0f : 29.97f)));
-    CStillMultiplexer mux(p.version == 2, 0xE0, row.bufferSize);
+    const bool pal = row.standard == 2;
+    const UInt32 frame = pal ? 3600 : 3003;
+    const long frames = std::max(1L, long(seconds * (pal ? 25.0f : 29.97f)));
+    CStillMultiplexer mux(row.format == 3, 0xE0, row.bufferSize);
     std::vector<UInt8> packs;
     mux.AddSystemHeaderPack(packs, {{0xE0, row.bufferSize}});
     for (long n = 0; n < frames; ++n)

@@ -29,7 +29,16 @@ struct WorldFree {
     void operator()(GWorldPtr w) const { DisposeGWorld(w); }
 };
 
-std::vector<UInt8> EncodePicture(GWorldPtr world, const UVideoStills::tSettings& row, int quantiser) {
+
+void Subheader(UInt8* out, const UInt8* base, bool last) {
+    std::memcpy(out, base, 4);
+    if (last) out[2] = kEndSubmode;
+}
+
+} // namespace
+
+std::vector<UInt8> UVCDStills::EncodePicture(GWorldPtr world, const UVideoStills::tSettings& row, int quantiser,
+                                             long bitRate) {
     PixMapHandle map = GetGWorldPixMap(world);
     LockPixels(map);
     Rect bounds;
@@ -39,7 +48,7 @@ std::vector<UInt8> EncodePicture(GWorldPtr world, const UVideoStills::tSettings&
     p.width = row.width;
     p.height = row.height;
     p.pal = row.standard == 2;
-    p.bitRate = row.bitRate;
+    p.bitRate = bitRate;
     p.bufferBytes = row.bufferSize;
     p.quantiser = quantiser;
     std::vector<UInt8> es;
@@ -49,13 +58,6 @@ std::vector<UInt8> EncodePicture(GWorldPtr world, const UVideoStills::tSettings&
     if (err) LException::Throw(err);
     return es;
 }
-
-void Subheader(UInt8* out, const UInt8* base, bool last) {
-    std::memcpy(out, base, 4);
-    if (last) out[2] = kEndSubmode;
-}
-
-} // namespace
 
 TCFString UVCDStills::ItemName(long n, bool svcd) {
     if (n < 1 || n > kMostItems) LException::Throw(paramErr);
@@ -75,7 +77,7 @@ std::vector<UInt8> UVCDStills::EncodePacks(GWorldPtr world, UVideoStills::EStill
         std::vector<UInt8> packs;
         if (!mixed) {
             const auto& row = UVideoStills::Settings(s);
-            const std::vector<UInt8> es = EncodePicture(world, row, q);
+            const std::vector<UInt8> es = EncodePicture(world, row, q, row.bitRate);
             CStillMultiplexer mux(row.format == 3, row.streamID, row.bufferSize);
             const long total = 1 + mux.DataPacks(long(es.size()), true);
             if (total > kMostPacks) continue;
@@ -87,7 +89,7 @@ std::vector<UInt8> UVCDStills::EncodePacks(GWorldPtr world, UVideoStills::EStill
         }
         const auto& normal = UVideoStills::Settings(pal ? UVideoStills::kVCDNormalPAL : UVideoStills::kVCDNormalNTSC);
         const auto& high = UVideoStills::Settings(pal ? UVideoStills::kVCDHighPAL : UVideoStills::kVCDHighNTSC);
-        const std::vector<UInt8> small = EncodePicture(world, normal, q), large = EncodePicture(world, high, q);
+        const std::vector<UInt8> small = EncodePicture(world, normal, q, normal.bitRate), large = EncodePicture(world, high, q, high.bitRate);
         CStillMultiplexer first(false, normal.streamID, normal.bufferSize), second(false, high.streamID, high.bufferSize);
         const long k = first.DataPacks(long(small.size()), false), m = second.DataPacks(long(large.size()), false);
         // The shape the mixing below wants: the normal picture is the

@@ -30,6 +30,10 @@ public:
     // The item file of a picture file in folder, made unless a file of its
     // name is there already.
     static TFSSpec EncodePictureFile(const TFSSpec& source, UVideoStills::EStillSettings s, const TFSSpec& folder);
+    // A 32-bit world's picture as one MPEG still of the row's size and kind,
+    // its sequence header announcing bitRate.
+    static std::vector<UInt8> EncodePicture(GWorldPtr world, const UVideoStills::tSettings& row, int quantiser,
+                                            long bitRate);
     // The picture of a 32-bit world as the item file target.
     static void EncodeWorld(GWorldPtr world, UVideoStills::EStillSettings s, const TFSSpec& target);
     // The item's packs as the encoder makes them; e and f the packs of the
