@@ -16,6 +16,7 @@ import kavor_e2e as base  # noqa: E402
 from kavor_e2e import PATIENCE  # noqa: E402
 from gtk_desktop_e2e import OnDesktop, under_xvfb  # noqa: E402
 from dv_import_e2e import NTSC, make_clip, parse_assets, counted_frames  # noqa: E402
+from video_assets import start_openbox  # noqa: E402
 
 
 def run(*words):
@@ -38,15 +39,7 @@ class CamcorderRowTest(OnDesktop):
     def setUp(self):
         super().setUp()
         self.need("openbox", "xwininfo", "ffmpeg", "ffprobe", "compare")
-        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-
-        def stop():
-            manager.terminate()
-            manager.wait(timeout=PATIENCE)
-        self.addCleanup(stop)
-        self.wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
-                        "openbox did not start")
+        start_openbox(self)
         tape = os.path.join(self.home, "tape.dv")
         make_clip(tape, NTSC, TAPE_FRAMES, 1)
         with open(os.path.join(self.config, "Kavor", "dvsim.conf"), "w") as f:

@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e as base  # noqa: E402
 from kavor_e2e import PATIENCE  # noqa: E402
 from gtk_desktop_e2e import OnDesktop, under_xvfb  # noqa: E402
+from video_assets import start_openbox  # noqa: E402
 
 
 def ffmpeg(*words):
@@ -68,15 +69,7 @@ class VideoTableTest(OnDesktop):
     def setUp(self):
         super().setUp()
         self.need("openbox", "xwininfo")
-        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-
-        def stop():
-            manager.terminate()
-            manager.wait(timeout=PATIENCE)
-        self.addCleanup(stop)
-        self.wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
-                        "openbox did not start")
+        start_openbox(self)
 
     def movie(self, name, colour):
         path = os.path.join(self.home, name)

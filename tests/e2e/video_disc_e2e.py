@@ -19,6 +19,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e  # noqa: E402
 from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE  # noqa: E402
+import video_assets  # noqa: E402
+from video_assets import resource, resource_fork  # noqa: E402
 
 KINDS = {1: "video", 2: "mpeg", 3: "picture", 4: "slide show"}
 FIELDS = ("kind", "pnam", "Dsc1", "Dsc2", "Itms", "Dura", "Widt", "Heig", "FRat", "Size", "Path")
@@ -51,55 +53,10 @@ def video_stream(path):
 
 
 def parse_assets(text):
-    """The records kavorctl prints, one line an asset, in the fields' order."""
-    assets = []
-    for line in text.splitlines():
-        line = line.strip()
-        if not line.startswith("{"):
-            continue
-        record, rest = {}, line[1:-1]
-        keys = [k for k in FIELDS if k + ": " in rest]
-        spots = sorted((rest.index(k + ": "), k) for k in keys)
-        for i, (at, key) in enumerate(spots):
-            end = spots[i + 1][0] - 2 if i + 1 < len(spots) else len(rest)
-            record[key] = rest[at + len(key) + 2:end]
-        assets.append(record)
-    return assets
+    return video_assets.parse_assets(text, FIELDS)
 
 
 # --- The document's asset list, read from its resource fork
-
-def resource_fork(path):
-    """The resource fork of the AppleDouble file beside a document."""
-    folder, name = os.path.split(path)
-    with open(os.path.join(folder, "._" + name), "rb") as f:
-        data = f.read()
-    count = struct.unpack(">H", data[24:26])[0]
-    for i in range(count):
-        entry, offset, length = struct.unpack(">III", data[26 + 12 * i:38 + 12 * i])
-        if entry == 2:
-            return data[offset:offset + length]
-    raise AssertionError("no resource fork")
-
-
-def resource(fork, kind, wanted):
-    data_at, map_at = struct.unpack(">II", fork[0:8])
-    type_list = map_at + struct.unpack(">H", fork[map_at + 24:map_at + 26])[0]
-    types = struct.unpack(">H", fork[type_list:type_list + 2])[0] + 1
-    for t in range(types):
-        at = type_list + 2 + 8 * t
-        code, count, refs = struct.unpack(">4sHH", fork[at:at + 8])
-        if code != kind:
-            continue
-        for r in range(count + 1):
-            ref = type_list + refs + 12 * r
-            rid, _, attrs_offset = struct.unpack(">hHI", fork[ref:ref + 8])
-            if rid == wanted:
-                start = data_at + (attrs_offset & 0xFFFFFF)
-                length = struct.unpack(">I", fork[start:start + 4])[0]
-                return fork[start + 4:start + 4 + length]
-    raise AssertionError("no %r %d" % (kind, wanted))
-
 
 class Record:
     """A reader of the asset-list record: big-endian words, strings as UTF-16

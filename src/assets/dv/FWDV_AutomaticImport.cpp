@@ -26,18 +26,6 @@ const char* const kDroppedFramesText = "^0 frames were lost while the tape was i
 
 double Seconds(const LXTimeStamp& since) { return double(LXTimeStamp::CurrentTime().Nanos() - since.Nanos()) / 1e9; }
 
-// Without the application (tests) the periodicals still get their time, so
-// the reader hands its frames on.
-void RunEventLoopOnce() {
-    if (!gApplication) {
-        LPeriodical::DevoteTimeToRepeaters(EventRecord{});
-        LPeriodical::DevoteTimeToIdlers(EventRecord{});
-        return;
-    }
-    gSleepTime = 1;
-    gApplication->Process1Event();
-}
-
 } // namespace
 
 int FWDV_DoAutomaticImport(CProgressIndicator* indicator, TRackPtr<FWDV_StoreArray>& scenes,
@@ -213,7 +201,7 @@ double FWDV_AutomaticImport::Fraction() {
 void FWDV_AutomaticImport::PollTermination(int sleepMilliseconds) {
     if (!fIndicator) {
         if (sleepMilliseconds >= 1) {
-            RunEventLoopOnce();
+            FWDV_Reader::RunEventLoopOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(sleepMilliseconds));
         }
         if (gApplication && gApplication->IsTerminating()) LException::Throw(kSilentStop);
@@ -229,7 +217,7 @@ void FWDV_AutomaticImport::PollTermination(int sleepMilliseconds) {
         fIndicator->CheckCancelCondition();
         fIndicator->SetProgress(long(f * 1000));
         if (sleepMilliseconds >= 1) {
-            RunEventLoopOnce();
+            FWDV_Reader::RunEventLoopOnce();
             std::this_thread::sleep_for(std::chrono::milliseconds(sleepMilliseconds));
         }
         if (gApplication && gApplication->IsTerminating()) LException::Throw(kSilentStop);

@@ -2,7 +2,6 @@
 
 #include "base/MacErrors.h"
 #include "src/assets/dv/FWDV_Reader.h"
-#include "src/foundation/core/LPeriodical.h"
 #include "src/framework/core/CApplication.h"
 
 #include <cstdio>
@@ -12,16 +11,6 @@ namespace {
 
 constexpr int kWind = 0xC4, kWindStop = 0x60;
 SInt64 sPatienceMillis = 10000;
-
-void RunEventLoopOnce() {
-    if (!gApplication) {
-        LPeriodical::DevoteTimeToRepeaters(EventRecord{});
-        LPeriodical::DevoteTimeToIdlers(EventRecord{});
-        return;
-    }
-    gSleepTime = 1;
-    gApplication->Process1Event();
-}
 
 } // namespace
 
@@ -80,7 +69,7 @@ bool FWDV_CameraDLOG::DoIt() {
 }
 
 void FWDV_CameraDLOG::Dawdle() {
-    RunEventLoopOnce();
+    FWDV_Reader::RunEventLoopOnce();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (LXTimeStamp::CurrentTime() < fNextCheck) return;
     fNextCheck = LXTimeStamp::FromNowMilliseconds(500);

@@ -11,7 +11,15 @@ namespace {
 constexpr unsigned long kCreator = 'TVOD';
 constexpr unsigned long kRawDVType = 'dvc!';
 
-int CodeOf(const LException& e) { return int(e.GetErrorCode()); }
+// The store answers status codes: what the file throws becomes one.
+template <typename Action> int Status(Action&& action) {
+    try {
+        action();
+        return 0;
+    } catch (const LException& e) {
+        return int(e.GetErrorCode());
+    }
+}
 
 } // namespace
 
@@ -50,7 +58,7 @@ TRackPtr<CRack> FWDV_FileStore::Dup() const { return TRackPtr<CRack>(new FWDV_Fi
 // A file open for writing elsewhere (by the store this one copies) is
 // opened for reading: the file system takes one writer only.
 int FWDV_FileStore::DoOpen() {
-    try {
+    const int status = Status([&] {
         fFile = std::make_unique<CBigFile>(fSpec, false);
         try {
             fFile->Open(fsRdWrPerm);
@@ -59,51 +67,29 @@ int FWDV_FileStore::DoOpen() {
             fFile->Open(fsRdPerm);
         }
         fLength = fFile->GetLength();
-        return 0;
-    } catch (const LException& e) {
-        fFile.reset();
-        return CodeOf(e);
-    }
+    });
+    if (status) fFile.reset();
+    return status;
 }
 
 int FWDV_FileStore::DoClose() {
     if (!fFile) return 0;
-    try {
-        fFile->Close();
-        fFile.reset();
-        return 0;
-    } catch (const LException& e) {
-        fFile.reset();
-        return CodeOf(e);
-    }
+    const int status = Status([&] { fFile->Close(); });
+    fFile.reset();
+    return status;
 }
 
 int FWDV_FileStore::DoRead(void* buffer, const Int64& offset, const Int64& length) {
     if (!fFile) return -50;
-    try {
-        fFile->Read(buffer, long(length.Value()), offset);
-        return 0;
-    } catch (const LException& e) {
-        return CodeOf(e);
-    }
+    return Status([&] { fFile->Read(buffer, long(length.Value()), offset); });
 }
 
 int FWDV_FileStore::DoWrite(const void* buffer, const Int64& offset, const Int64& length) {
     if (!fFile) return -50;
-    try {
-        fFile->Write(const_cast<void*>(buffer), long(length.Value()), offset);
-        return 0;
-    } catch (const LException& e) {
-        return CodeOf(e);
-    }
+    return Status([&] { fFile->Write(const_cast<void*>(buffer), long(length.Value()), offset); });
 }
 
 int FWDV_FileStore::DoSetEOF(const Int64& eof) {
     if (!fFile) return -50;
-    try {
-        fFile->SetLength(eof);
-        return 0;
-    } catch (const LException& e) {
-        return CodeOf(e);
-    }
+    return Status([&] { fFile->SetLength(eof); });
 }

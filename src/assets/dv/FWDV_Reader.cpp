@@ -1,5 +1,7 @@
 #include "src/assets/dv/FWDV_Reader.h"
 
+#include "src/framework/core/CApplication.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -232,4 +234,14 @@ int FWDV_Reader::AVCGetCurrentTrackNumber() {
     int code = AVCCommand(0x51, 0x71, false, 4, answer, nullptr, false);
     if (code != 0) return code < 0 ? code : -code;
     return answer[0] | answer[1] << 8 | answer[2] << 16;
+}
+
+void FWDV_Reader::RunEventLoopOnce() {
+    if (!gApplication) {
+        LPeriodical::DevoteTimeToRepeaters(EventRecord{});
+        LPeriodical::DevoteTimeToIdlers(EventRecord{});
+        return;
+    }
+    gSleepTime = 1;
+    gApplication->Process1Event();
 }

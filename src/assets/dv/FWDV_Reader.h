@@ -66,6 +66,11 @@ public:
     Receiver* GetReceiver() const { return fReceiver; }
     void SetReceiver(Receiver* receiver) { fReceiver = receiver; }
 
+    // One pass of the application's event loop, or without the application
+    // (tests) one turn of the periodicals, so that a caller that waits on the
+    // camcorder lets the reader hand its frames on.
+    static void RunEventLoopOnce();
+
     static void NotifyStatic(void* refCon, UInt32 deviceID, UInt32 event);
     static void ReadCallbackStatic(void* refCon, FWStatus status, long actualCount);
 

@@ -140,15 +140,14 @@ std::string MovieAtom(std::vector<SVideoSegment>& segments, bool pal) {
     const Timing timing = pal ? Timing{25, 1} : Timing{2997, 100};
     CheckSegments(segments, frameSize);
     const TrackKind kinds[] = {{false, 720, pal ? 576u : 480u}, {true, 0, 0}};
-    Atom moov("moov");
-    std::string tracks;
+    std::vector<Atom> tracks;
     UInt32 id = 0, total = 0;
     for (const TrackKind& kind : kinds) {
         Int64 offset = 0;
         UInt32 start = 0;
         for (const SVideoSegment& segment : segments) {
             const UInt32 frames = UInt32((segment.bytes / Int64(frameSize)).Value());
-            tracks += SegmentTrack(kind, ++id, timing, pal, offset, frames, frameSize, start, segment).Bytes();
+            tracks.push_back(SegmentTrack(kind, ++id, timing, pal, offset, frames, frameSize, start, segment));
             start += frames * timing.frameDuration;
             offset += segment.bytes;
         }
@@ -158,10 +157,10 @@ std::string MovieAtom(std::vector<SVideoSegment>& segments, bool pal) {
     mvhd.Word(0).Word(0).Word(0).Word(timing.scale).Word(total).Word(0x00010000).Half(0x0100).Zeros(10);
     mvhd = Matrix(mvhd);
     mvhd.Zeros(24).Word(id + 1);
-    std::string out = moov.Add(mvhd).Bytes() + tracks;
-    UInt32 size = UInt32(out.size());
-    for (int i = 0; i < 4; ++i) out[size_t(i)] = char(size >> (24 - 8 * i));
-    return out;
+    Atom moov("moov");
+    moov.Add(mvhd);
+    for (const Atom& track : tracks) moov.Add(track);
+    return moov.Bytes();
 }
 
 bool FileIsPAL(const TFSSpec& file) {

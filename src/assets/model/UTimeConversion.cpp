@@ -1,5 +1,7 @@
 #include "src/assets/model/UTimeConversion.h"
 
+#include "base/Clock.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -7,10 +9,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Seconds between 1904 and 1970, the two epochs of file dates and of the
-// C library.
-constexpr SInt64 kEpochDifference = 2082844800;
 
 bool Digits(const char* text, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -73,7 +71,7 @@ bool UTimeConversion::StringToHMSF(const TCFString& text, HMSF& time) {
 
 void UTimeConversion::UTCToLocalString(const UTCDateTime& when, TCFString* date, TCFString* time, signed char dateForm,
                                        bool withSeconds) {
-    const SInt64 seconds = SInt64(UInt64(when.highSeconds) << 32 | when.lowSeconds) - kEpochDifference;
+    const SInt64 seconds = SInt64(UInt64(when.highSeconds) << 32 | when.lowSeconds) - kMacEpochOffset;
     const std::time_t t = std::time_t(seconds);
     std::tm local{};
     localtime_r(&t, &local);
