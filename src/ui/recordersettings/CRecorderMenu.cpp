@@ -18,6 +18,7 @@
 #include "src/recording/devices/UDevices.h"
 #include "src/network/server/CSizzlevoireHub.h"
 #include "src/network/server/CSizzlevoireRegistrar.h"
+#include "src/network/server/CSizzlevoireSupervisor.h"
 #include "src/network/client/CSizzlevoireRecorder.h"
 #include "src/foundation/threads/LXTimeStamp.h"
 
@@ -53,7 +54,6 @@ CSizzlevoireRecorder* CurrentRemote() { return dynamic_cast<CSizzlevoireRecorder
 
 constexpr short kBadAddressItem = 79;
 constexpr short kUnknownHostItem = 80;
-constexpr UInt16 kServicePort = 9385;
 constexpr SInt64 kLookUpMilliseconds = 5000;
 
 } // namespace
@@ -200,7 +200,7 @@ CSizzlevoireRecorder* CRecorderMenu::RecorderForTypedAddress(const TCFString& ty
         return nullptr;
     }
     if (address.Port() == 0)
-        address = LXSocketAddress(address.Address(), kServicePort);
+        address = LXSocketAddress(address.Address(), CSizzlevoireSupervisor::kDefaultPort);
     const CSizzlevoireAddress remote = CSizzlevoireRegistrar::LiteralToAddress(address, typed);
     return new CSizzlevoireRecorder(&remote);
 }
