@@ -55,15 +55,19 @@ class PrivateHome(unittest.TestCase):
     def start(self, *options):
         self.program = subprocess.Popen([KAVOR] + list(options), env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
-        folder = os.path.join(self.runtime, "kavor")
         deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
             if self.program.poll() is not None:
                 self.fail("kavor ended at start: %s" % self.program.stderr.read())
-            if os.path.isdir(folder) and any(listens(os.path.join(folder, name)) for name in os.listdir(folder)):
+            if self.listening():
                 return
             time.sleep(0.05)
         self.fail("kavor never listened")
+
+    def listening(self):
+        """Whether the program started in this home answers scripts."""
+        folder = os.path.join(self.runtime, "kavor")
+        return os.path.isdir(folder) and any(listens(os.path.join(folder, name)) for name in os.listdir(folder))
 
     def kavorctl(self, *words):
         return subprocess.run([KAVORCTL] + list(words), env=self.env, capture_output=True, text=True,
@@ -163,9 +167,8 @@ class PrivateKeyring:
         self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, KAVOR] + list(options),
                                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                         start_new_session=True)
-        folder = os.path.join(self.runtime, "kavor")
         deadline = time.monotonic() + PATIENCE
-        while not (os.path.isdir(folder) and any(listens(os.path.join(folder, name)) for name in os.listdir(folder))):
+        while not self.listening():
             self.assertIsNone(self.program.poll(), "kavor ended at start")
             self.assertLess(time.monotonic(), deadline, "kavor never listened")
             time.sleep(0.05)
