@@ -24,6 +24,10 @@ class CImageFileRecorder : public CDemoRecorder {
 public:
     static constexpr OSType kAudioImageType = 'Sd2f';
     static constexpr OSType kProgramCreator = 'ZAv3';
+    // Gives the file (a resource fork made when it has none) what a sound
+    // file reader needs of an audio disc: the sample format, the program's
+    // track and disc records and the CD-Text.
+    static void WriteAudioResources(const TFSSpec& file, CDisc* disc);
 
     CImageFileRecorder();
     ~CImageFileRecorder() override;
@@ -95,8 +99,6 @@ private:
     TCFString ProposedSuffix(CDisc* disc, OSType type);
     void CommitImage();
     void ReplaceWith(const TFSSpec& from, const TFSSpec& to);
-    void WriteAudioResources(CDisc* disc);
-
     std::unique_ptr<CBigFile> fImageFile;
     CRecorder* fPreviousRecorder = nullptr;
     short fImageBlockSize = 0;

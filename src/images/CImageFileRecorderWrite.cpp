@@ -130,17 +130,15 @@ short CImageFileRecorder::DAORecordTrack(CTrack* track, long sectors) {
 
 short CImageFileRecorder::DAOPrepare(CDisc* disc, unsigned char closeDisc) {
     CRecorder::DAOPrepare(disc, closeDisc);
-    if (disc->IsAudioDisc()) WriteAudioResources(disc);
+    if (disc->IsAudioDisc()) WriteAudioResources(fWorking, disc);
     return 0;
 }
 
-// The sample format a sound file reader expects, the program's own track
-// and disc records, and the CD-Text.
-void CImageFileRecorder::WriteAudioResources(CDisc* disc) {
+void CImageFileRecorder::WriteAudioResources(const TFSSpec& file, CDisc* disc) {
     StXTaskLevel taskLevel;
     StCurrentResFile current;
     CResFile resources;
-    resources.Specify(fWorking);
+    resources.Specify(file);
     if (!resources.HasResFork()) resources.CreateNew(kProgramCreator, kAudioImageType);
     resources.Open(fsRdWrPerm);
     try {

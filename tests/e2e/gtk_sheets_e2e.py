@@ -9,15 +9,13 @@ happened is read from the windows shown (xdotool) and from that keyring
 Usage: gtk_sheets_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import plistlib
-import signal
 import socket
-import subprocess
 import sys
 import time
 import unittest
 
 import kavor_e2e as base
-from kavor_e2e import PATIENCE
+from kavor_e2e import PATIENCE, PrivateKeyring
 from gtk_window_e2e import BUNDLE_ID, WindowManaged, run
 
 # The Preferences window's Sharing tab and its Set Password… button, from the
@@ -33,38 +31,20 @@ def free_port():
         return s.getsockname()[1]
 
 
-class SheetOverPreferencesTest(WindowManaged):
+class SheetOverPreferencesTest(PrivateKeyring, WindowManaged):
     def setUp(self):
         super().setUp()
-        self.need("dbus-run-session", "gnome-keyring-daemon", "secret-tool")
+        self.need(*self.KEYRING_TOOLS)
         with open(os.path.join(self.config, "Kavor", BUNDLE_ID + ".plist"), "wb") as f:
             plistlib.dump({"last setup assistant run version": 0xFFFFFFFF, "KavorAnywhere port": free_port(),
                            "sizzlevoire enabled": True, "sizzlevoire requires password": True}, f)
         self.bus_file = os.path.join(self.home, "bus")
 
-    def tearDown(self):
-        if self.program and self.program.poll() is None:
-            os.killpg(self.program.pid, signal.SIGKILL)
-            self.program.wait()
-        super().tearDown()
-
     def start(self, *options):
-        """The program in a D-Bus session of its own with an unlocked keyring,
-        whose address is left in a file for secret-tool."""
-        script = ('printf %s kavor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && '
-                  'printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$KAVOR_TEST_BUS" && exec "$0"')
-        env = dict(self.env, KAVOR_TEST_BUS=self.bus_file)
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, base.KAVOR], env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        start_new_session=True)
-        folder = os.path.join(self.runtime, "kavor")
-        deadline = time.monotonic() + PATIENCE
-        while not (os.path.isdir(folder) and any(base.listens(os.path.join(folder, name))
-                                                 for name in os.listdir(folder))):
-            self.assertIsNone(self.program.poll(), "kavor ended at start")
-            self.assertLess(time.monotonic(), deadline, "kavor never listened")
-            time.sleep(0.05)
+        """The program in its keyring's session, whose address is left in a
+        file for secret-tool."""
+        self.start_in_keyring(before='printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$KAVOR_TEST_BUS" && ',
+                              env={"KAVOR_TEST_BUS": self.bus_file})
 
     def stored_password(self):
         with open(self.bus_file) as f:

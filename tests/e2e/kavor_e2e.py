@@ -55,15 +55,19 @@ class PrivateHome(unittest.TestCase):
     def start(self, *options):
         self.program = subprocess.Popen([KAVOR] + list(options), env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
-        folder = os.path.join(self.runtime, "kavor")
         deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
             if self.program.poll() is not None:
                 self.fail("kavor ended at start: %s" % self.program.stderr.read())
-            if os.path.isdir(folder) and any(listens(os.path.join(folder, name)) for name in os.listdir(folder)):
+            if self.listening():
                 return
             time.sleep(0.05)
         self.fail("kavor never listened")
+
+    def listening(self):
+        """Whether the program started in this home answers scripts."""
+        folder = os.path.join(self.runtime, "kavor")
+        return os.path.isdir(folder) and any(listens(os.path.join(folder, name)) for name in os.listdir(folder))
 
     def kavorctl(self, *words):
         return subprocess.run([KAVORCTL] + list(words), env=self.env, capture_output=True, text=True,
@@ -137,6 +141,37 @@ class ScriptHelpers:
         run = self.kavorctl(*words)
         self.assertEqual(run.returncode, 0, "kavorctl %s: %s" % (" ".join(words), run.stderr))
         return run.stdout
+
+
+class PrivateKeyring:
+    """For a PrivateHome: the program in a D-Bus session of its own with an
+    unlocked keyring of its own (the desktop's secret store), ended with its
+    whole session at tearDown."""
+
+    KEYRING_TOOLS = ("dbus-run-session", "gnome-keyring-daemon", "secret-tool")
+
+    def tearDown(self):
+        if self.program and self.program.poll() is None:
+            os.killpg(self.program.pid, signal.SIGKILL)
+            self.program.wait()
+        super().tearDown()
+
+    def start_in_keyring(self, *options, before="", env=None):
+        """Runs the shell commands `before` (each ending in "&& ") inside the
+        session once the keyring is unlocked, then the program with options;
+        env adds to the test's environment. Returns once it listens."""
+        script = ('printf %s kavor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && ' +
+                  before + 'exec "$0" "$@"')
+        env = dict(self.env, **(env or {}))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, KAVOR] + list(options),
+                                        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        deadline = time.monotonic() + PATIENCE
+        while not self.listening():
+            self.assertIsNone(self.program.poll(), "kavor ended at start")
+            self.assertLess(time.monotonic(), deadline, "kavor never listened")
+            time.sleep(0.05)
 
 
 class MainJobTest(ScriptHelpers, PrivateHome):

@@ -6,8 +6,6 @@ checks every line the program sends, and refuses or drops where a case
 says so.
 Usage: network_client_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import base64
-import signal
-import time
 import hashlib
 import hmac
 import os
@@ -18,7 +16,7 @@ import threading
 import unittest
 
 import kavor_e2e as base
-from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
+from kavor_e2e import PATIENCE, PrivateHome, PrivateKeyring, ScriptHelpers
 from network_e2e import DIGITS, GUEST_KEY, answer, item_list
 
 WAIT = 30
@@ -257,35 +255,19 @@ class ClientTest(ScriptHelpers, PrivateHome):
         self.assertTrue(server.lines[-1].startswith("ERROR 804 "), server.lines)
 
 
-class KeptPasswordTest(ScriptHelpers, PrivateHome):
+class KeptPasswordTest(PrivateKeyring, ScriptHelpers, PrivateHome):
     SECRET = "l0ft-burner"
 
-    def tearDown(self):
-        if self.program and self.program.poll() is None:
-            os.killpg(self.program.pid, signal.SIGKILL)
-            self.program.wait()
-        super().tearDown()
-
     def test_a_password_kept_in_the_keyring_answers_a_server_that_refuses_guests(self):
-        self.need("dbus-run-session", "gnome-keyring-daemon", "secret-tool")
+        self.need(*self.KEYRING_TOOLS)
         server = FakeServer(password=self.SECRET)
         # Kept as a length byte and the bytes, under the name the user typed.
-        script = ('printf %s kavor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && '
-                  'printf %s "$KAVOR_TEST_SECRET" | secret-tool store --label=Kavor '
-                  'service KavorAnywhere account "USER@127.0.0.1:$KAVOR_TEST_PORT" && unset KAVOR_TEST_SECRET && '
-                  'exec "$0" --headless')
-        env = dict(self.env, KAVOR_TEST_SECRET=chr(len(self.SECRET)) + self.SECRET, KAVOR_TEST_PORT=str(server.port))
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, base.KAVOR], env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        start_new_session=True)
-        folder = os.path.join(self.runtime, "kavor")
-        deadline = time.monotonic() + PATIENCE
-        while not (os.path.isdir(folder) and any(base.listens(os.path.join(folder, name))
-                                                 for name in os.listdir(folder))):
-            self.assertIsNone(self.program.poll(), "kavor ended at start")
-            self.assertLess(time.monotonic(), deadline, "kavor never listened")
-            time.sleep(0.05)
+        self.start_in_keyring("--headless",
+                              before='printf %s "$KAVOR_TEST_SECRET" | secret-tool store --label=Kavor '
+                              'service KavorAnywhere account "USER@127.0.0.1:$KAVOR_TEST_PORT" && '
+                              'unset KAVOR_TEST_SECRET && ',
+                              env={"KAVOR_TEST_SECRET": chr(len(self.SECRET)) + self.SECRET,
+                                   "KAVOR_TEST_PORT": str(server.port)})
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", self.make_folder())
         server.start()

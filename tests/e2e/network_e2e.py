@@ -10,16 +10,14 @@ import hashlib
 import hmac
 import os
 import plistlib
-import signal
 import socket
-import subprocess
 import sys
 import time
 import unittest
 
 import kavor_e2e as base
 from disc_writes_e2e import EmulatedDisc, run
-from kavor_e2e import PATIENCE
+from kavor_e2e import PATIENCE, PrivateKeyring
 
 GUEST_KEY = "KAVOR"
 DIGITS = "0123456789:bcdef"
@@ -331,36 +329,19 @@ class RefusalTest(ServiceHome):
             Client(self.port)
 
 
-class PasswordTest(ServiceHome):
+class PasswordTest(PrivateKeyring, ServiceHome):
     """The service password lives in the desktop's secret store: the program
     runs in a private D-Bus session with a keyring of its own, where the
     password was stored as the preferences' sheet stores it."""
 
     SECRET = "pässword of the day"
 
-    def tearDown(self):
-        if self.program and self.program.poll() is None:
-            os.killpg(self.program.pid, signal.SIGKILL)
-            self.program.wait()
-        super().tearDown()
-
     def start_in_keyring(self):
-        self.need("dbus-run-session", "gnome-keyring-daemon", "secret-tool")
-        script = ('printf %s kavor-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && '
-                  'printf %s "$KAVOR_TEST_SECRET" | secret-tool store --label=Kavor service KavorAnywhere '
-                  'account "recording password" && unset KAVOR_TEST_SECRET && exec "$0" --headless')
-        env = dict(self.env, KAVOR_TEST_SECRET=self.SECRET)
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.program = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, base.KAVOR], env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                        start_new_session=True)
-        folder = os.path.join(self.runtime, "kavor")
-        deadline = time.monotonic() + PATIENCE
-        while not (os.path.isdir(folder) and any(base.listens(os.path.join(folder, name))
-                                                 for name in os.listdir(folder))):
-            self.assertIsNone(self.program.poll(), "kavor ended at start")
-            self.assertLess(time.monotonic(), deadline, "kavor never listened")
-            time.sleep(0.05)
+        self.need(*self.KEYRING_TOOLS)
+        super().start_in_keyring("--headless",
+                                 before='printf %s "$KAVOR_TEST_SECRET" | secret-tool store --label=Kavor '
+                                 'service KavorAnywhere account "recording password" && unset KAVOR_TEST_SECRET && ',
+                                 env={"KAVOR_TEST_SECRET": self.SECRET})
 
     def test_a_user_with_the_stored_password_gets_in_and_guests_and_wrong_answers_do_not(self):
         with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "rb") as f:

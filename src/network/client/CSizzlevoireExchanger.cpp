@@ -26,10 +26,7 @@ CSizzlevoireExchanger::~CSizzlevoireExchanger() {
 }
 
 bool CSizzlevoireExchanger::VetHints(const CSizzlevoireHints& serverHints) {
-    {
-        std::lock_guard<std::mutex> hold(fHintsLock);
-        fServerHints = serverHints;
-    }
+    CSizzlevoireClient::HintsExchanger::VetHints(serverHints); // keeps them as the latest
     std::unique_lock<std::mutex> hold(fLock);
     switch (fState) {
     case kIdle:

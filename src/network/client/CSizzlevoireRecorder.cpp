@@ -14,18 +14,10 @@
 #include "src/network/protocol/USizzlevoireText.h"
 #include "src/ui/recordersettings/CRecorderMediaInfo.h"
 #include "src/images/CImageFileRecorder.h"
-#include "base/MacMemory.h"
 #include "files/folders/Folders.h"
-#include "resources/Resources.h"
-#include "src/disc/CKavorSaver.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/files/CBigFile.h"
-#include "src/foundation/files/CResFile.h"
-#include "src/foundation/files/StCurrentResFile.h"
 #include "src/foundation/files/UFSSpec.h"
-#include "src/foundation/threads/StXTaskLevel.h"
-#include "src/images/formats/ImageFileResources.h"
-#include "src/foundation/files/UResource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,27 +227,7 @@ std::vector<UInt8> CSizzlevoireRecorder::BuildResourceFork(CDisc* disc) {
     const TFSSpec spec = UFSSpec::MakeUniqueName(TFSSpec(volume, UInt32(folder), TCFString("Kavor resource fork")));
     std::vector<UInt8> fork;
     try {
-        {
-            StXTaskLevel taskLevel;
-            StCurrentResFile current;
-            CResFile resources;
-            resources.Specify(spec);
-            resources.CreateNew(CImageFileRecorder::kProgramCreator, CImageFileRecorder::kAudioImageType);
-            resources.Open(fsRdWrPerm);
-            try {
-                resources.MakeCurrent();
-                UResource::AddNamedString(1000, "sample-size", "2");
-                UResource::AddNamedString(1001, "sample-rate", "44100");
-                UResource::AddNamedString(1002, "channels", "2");
-                WriteImageFileResources(disc);
-                CKavorSaver saver(&resources, false);
-                disc->SaveCDTextData(saver);
-            } catch (...) {
-                resources.DoClose(false);
-                throw;
-            }
-            resources.DoClose(true);
-        }
+        CImageFileRecorder::WriteAudioResources(spec, disc);
         CBigFile file(spec, false);
         file.OpenResFork(fsRdPerm);
         fork.resize(size_t(file.GetLength().Value()));

@@ -90,20 +90,15 @@ void CSizzlevoireRecorderLink::Finish() {
     fFinished = true;
     const LXTimeStamp limit = LXTimeStamp::FromNowMilliseconds(SInt64(fTeardownSeconds) * 1000);
     while (IsClientAlive()) {
-        TCFString ignored;
-        if (GetFailure(ignored) != 0) fStorePassword = false;
-        // A session that has sent everything finishes by itself.
-        if (GetClientStage() >= CSizzlevoireClient::kDataSent) {
-            LXThreadSleep(100);
-            if (LXTimeStamp::CurrentTime() < limit) continue;
-            break;
-        }
         if (!(LXTimeStamp::CurrentTime() < limit)) {
-            fStorePassword = false;
+            // One cut off before it sent everything failed; one that sent
+            // everything would have finished by itself.
+            if (GetClientStage() < CSizzlevoireClient::kDataSent) fStorePassword = false;
             break;
         }
         LXThreadSleep(100);
     }
+    // A failure stays once set: looking after the wait misses none.
     TCFString ignored;
     if (GetFailure(ignored) != 0) fStorePassword = false;
     fController.KillAllThreads();

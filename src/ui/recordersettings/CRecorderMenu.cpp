@@ -18,6 +18,7 @@
 #include "src/recording/devices/UDevices.h"
 #include "src/network/server/CSizzlevoireHub.h"
 #include "src/network/server/CSizzlevoireRegistrar.h"
+#include "src/network/server/CSizzlevoireSupervisor.h"
 #include "src/network/client/CSizzlevoireRecorder.h"
 #include "src/foundation/threads/LXTimeStamp.h"
 
@@ -53,7 +54,6 @@ CSizzlevoireRecorder* CurrentRemote() { return dynamic_cast<CSizzlevoireRecorder
 
 constexpr short kBadAddressItem = 79;
 constexpr short kUnknownHostItem = 80;
-constexpr UInt16 kServicePort = 9385;
 constexpr SInt64 kLookUpMilliseconds = 5000;
 
 } // namespace
@@ -73,7 +73,6 @@ CRecorderMenu::CRecorderMenu(OpaqueMenuRef* menu, int* currentItem) {
     }
     if (currentItem)
         *currentItem = 0;
-    fCurrentItem = currentItem;
 
     const DeviceRef current = CurrentDevice();
     for (int index = 0; index < fLocalDevices; ++index) {
@@ -86,7 +85,7 @@ CRecorderMenu::CRecorderMenu(OpaqueMenuRef* menu, int* currentItem) {
             *currentItem = CountMenuItems(fMenu);
     }
     if (fLocalDevices > 0) AppendSeparator(fMenu);
-    AppendNetworkItems();
+    AppendNetworkItems(currentItem);
     if (fNetworkItems == 0) {
         if (fLocalDevices > 0)
             DeleteMenuItem(fMenu, CountMenuItems(fMenu));
@@ -96,33 +95,32 @@ CRecorderMenu::CRecorderMenu(OpaqueMenuRef* menu, int* currentItem) {
     AppendSeparator(fMenu);
     TCFString other(kMessagesList, kOtherRemoteItem);
     AppendNamed(fMenu, other.IsEmpty() ? TCFString("Other Remote Recorder…") : other);
+    fOtherItem = CountMenuItems(fMenu);
     if (currentItem && *currentItem == 0 && CurrentRemote() && CurrentRemote()->GetRemoteAddress().GetRecorderNumber() == 0)
-        *currentItem = CountMenuItems(fMenu);
-    fCurrentItem = nullptr;
+        *currentItem = fOtherItem;
 }
 
 // The recorders other machines publish, this program's own left out.
-void CRecorderMenu::AppendNetworkItems() {
+void CRecorderMenu::AppendNetworkItems(int* currentItem) {
     const CSizzlevoireHub& hub = CSizzlevoireHub::Get();
     const TCFResolvedServiceList* list = hub.GetBrowsedList();
     fServices = hub.CountBrowsedServices();
-    fItemTable.assign(size_t(fServices), 0);
-    fNetworkItems = 0;
+    fFirstNetworkItem = CountMenuItems(fMenu) + 1;
+    fItemTable.clear();
     for (int index = 0; list && index < fServices; ++index) {
         const TCFResolvedServiceCache& service = list->GetService(index);
         if (hub.IsLocalService(service)) continue;
         const CSizzlevoireAddress address = CSizzlevoireRegistrar::CacheToAddress(service);
         AppendNamed(fMenu, address.GetFullName());
-        fItemTable[size_t(fNetworkItems++)] = index;
-        if (fCurrentItem && *fCurrentItem == 0 && CurrentRemote() && CurrentRemote()->GetRemoteAddress().SameRecorder(address))
-            *fCurrentItem = CountMenuItems(fMenu);
+        fItemTable.push_back(index);
+        if (currentItem && *currentItem == 0 && CurrentRemote() && CurrentRemote()->GetRemoteAddress().SameRecorder(address))
+            *currentItem = CountMenuItems(fMenu);
     }
+    fNetworkItems = int(fItemTable.size());
 }
 
 int CRecorderMenu::NetworkIndexOfItem(int item) const {
-    const int index = item - (fCallersMenu ? 1 : 3);
-    const int separator = fLocalDevices >= 1 && fNetworkItems > 0 ? 1 : 0;
-    const int network = index - fLocalDevices - separator;
+    const int network = item - fFirstNetworkItem;
     return network >= 0 && network < fNetworkItems ? fItemTable[size_t(network)] : -1;
 }
 
@@ -142,11 +140,7 @@ int CRecorderMenu::LocalIndexOfItem(int item) const {
     return index >= 0 && index < fLocalDevices ? index : -1;
 }
 
-bool CRecorderMenu::IsOtherItem(int item) const {
-    const int index = item - (fCallersMenu ? 1 : 3);
-    const int separator = fLocalDevices >= 1 && fNetworkItems > 0 ? 1 : 0;
-    return index == fLocalDevices + fNetworkItems + separator + 1 + (fLocalDevices == 0 && fNetworkItems == 0 ? 1 : 0);
-}
+bool CRecorderMenu::IsOtherItem(int item) const { return item == fOtherItem; }
 
 CRecorder* CRecorderMenu::CreateRecorderForItem(int item) {
     if (IsMenuStale())
@@ -206,7 +200,7 @@ CSizzlevoireRecorder* CRecorderMenu::RecorderForTypedAddress(const TCFString& ty
         return nullptr;
     }
     if (address.Port() == 0)
-        address = LXSocketAddress(address.Address(), kServicePort);
+        address = LXSocketAddress(address.Address(), CSizzlevoireSupervisor::kDefaultPort);
     const CSizzlevoireAddress remote = CSizzlevoireRegistrar::LiteralToAddress(address, typed);
     return new CSizzlevoireRecorder(&remote);
 }

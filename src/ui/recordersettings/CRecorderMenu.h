@@ -50,7 +50,7 @@ private:
     // and the placeholder.
     int LocalIndexOfItem(int item) const;
 
-    void AppendNetworkItems();
+    void AppendNetworkItems(int* currentItem);
     bool IsOtherItem(int item) const;
 
     int fLocalDevices = 0;
@@ -59,8 +59,9 @@ private:
     // For each network item in menu order, its service's index in the
     // browsed list.
     std::vector<int> fItemTable;
-    // Only while the menu is built.
-    int* fCurrentItem = nullptr;
+    // Item numbers of the first network item and of the typed-address item.
+    int fFirstNetworkItem = 0;
+    int fOtherItem = 0;
     OpaqueMenuRef* fMenu = nullptr;
     bool fCallersMenu = false;
 };
