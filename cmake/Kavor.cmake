@@ -52,6 +52,31 @@ function(kavor_test_headers name)
   target_precompile_headers(${name} REUSE_FROM kavor_test_pch)
 endfunction()
 
+# Many tests start "python3" from PATH to read what they wrote. Where that
+# name is a version manager's shim, which picks the version anew at every start
+# (seconds under load), the tests would spend most of their time there: they
+# find the interpreter it picks first on their PATH instead, and the scripts
+# CTest starts itself run on it too. Sets Python3_EXECUTABLE to that
+# interpreter and KAVOR_TEST_PYTHON_PATH to the test properties that put it on
+# PATH (empty without Python).
+function(kavor_test_python)
+  set(KAVOR_TEST_PYTHON_PATH "" PARENT_SCOPE)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE interpreter OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE result TIMEOUT 60)
+  if(NOT result EQUAL 0 OR NOT IS_ABSOLUTE "${interpreter}")
+    return()
+  endif()
+  set(folder ${PROJECT_BINARY_DIR}/Testing/python)
+  file(MAKE_DIRECTORY ${folder})
+  file(CREATE_LINK ${interpreter} ${folder}/python3 SYMBOLIC)
+  set(Python3_EXECUTABLE ${interpreter} PARENT_SCOPE)
+  set(KAVOR_TEST_PYTHON_PATH ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${folder}" PARENT_SCOPE)
+endfunction()
+
 # kavor_test(NAME DIR LINKS...): one GoogleTest executable from the .cpp files of
 # DIR. CTest runs each of its test suites as one process (cmake/KavorTestSuites.cmake
 # lists them when the tests start); kavor_test_isolate() names the suites whose
@@ -64,7 +89,8 @@ function(kavor_test name dir)
   kavor_test_headers(${name})
   kavor_test_main(${name})
   # Tests never touch the settings of the user who runs them.
-  kavor_test_suites(${name} LABELS ${name} ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
+  kavor_test_suites(${name} LABELS ${name} ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config"
+    ${KAVOR_TEST_PYTHON_PATH})
 endfunction()
 
 # Marks suites of test program NAME in PROPERTY; the suites come before the
@@ -172,7 +198,7 @@ function(kavor_fuzz name source)
     add_test(NAME ${name} COMMAND ${name} ${inputs})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${name}"
-    ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config")
+    ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config" ${KAVOR_TEST_PYTHON_PATH})
 endfunction()
 
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt.

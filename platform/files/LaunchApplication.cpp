@@ -18,13 +18,20 @@ GDesktopAppInfo* FindDesktopEntry(const std::string& application) {
     return g_desktop_app_info_new(application.c_str());
 }
 
+// Calls set(name, value) for each NAME=value pair; a pair without '=' is
+// passed over.
+template <typename Set> void ForEachVariable(const std::vector<std::string>& environment, Set set) {
+    for (const std::string& pair : environment) {
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos) set(pair.substr(0, equals), pair.substr(equals + 1));
+    }
+}
+
 // The pairs go to the program alone, never into this process.
 void AddEnvironment(GAppLaunchContext* context, const std::vector<std::string>& environment) {
-    for (const std::string& pair : environment) {
-        size_t equals = pair.find('=');
-        if (equals == std::string::npos) continue;
-        g_app_launch_context_setenv(context, pair.substr(0, equals).c_str(), pair.substr(equals + 1).c_str());
-    }
+    ForEachVariable(environment, [context](const std::string& name, const std::string& value) {
+        g_app_launch_context_setenv(context, name.c_str(), value.c_str());
+    });
 }
 
 OSStatus LaunchDesktopEntry(const std::string& application, const std::vector<std::string>& documents,
@@ -56,11 +63,9 @@ OSStatus LaunchCommand(const std::string& application, const std::vector<std::st
         g_ptr_array_add(argv, const_cast<gchar*>(document.c_str()));
     g_ptr_array_add(argv, nullptr);
     gchar** envp = g_get_environ();
-    for (const std::string& pair : environment) {
-        size_t equals = pair.find('=');
-        if (equals != std::string::npos)
-            envp = g_environ_setenv(envp, pair.substr(0, equals).c_str(), pair.substr(equals + 1).c_str(), TRUE);
-    }
+    ForEachVariable(environment, [&envp](const std::string& name, const std::string& value) {
+        envp = g_environ_setenv(envp, name.c_str(), value.c_str(), TRUE);
+    });
     // Without G_SPAWN_DO_NOT_REAP_CHILD the program is started through an
     // intermediate child, so it leaves no zombie behind.
     GError* error = nullptr;
