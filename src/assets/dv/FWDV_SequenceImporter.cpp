@@ -10,6 +10,9 @@ constexpr SInt64 kFirstPollDelay = 4000 * kNanosPerMilli;
 constexpr SInt64 kPollPeriod = 200 * kNanosPerMilli;
 constexpr SInt64 kSilenceEnds = 15000 * kNanosPerMilli;
 constexpr SInt64 kSilenceSeemsEnd = 5000 * kNanosPerMilli;
+// After the tape stops, frames it sent before stopping may still wait in the
+// receiving ring; the import ends once none has come for this long.
+constexpr SInt64 kDrainQuiet = 1000 * kNanosPerMilli;
 
 LXTimeStamp Later(const LXTimeStamp& from, SInt64 nanos) { return LXTimeStamp(from.Nanos() + nanos); }
 
@@ -124,9 +127,14 @@ void FWDV_SequenceImporter::IdleLoop() {
     int mode = 0, state = 0;
     if (int code = fReader.AVCGetTransportState(mode, state)) {
         fError.DoSetError(code);
-    } else if (mode != kPlay || state != kPlayForward) {
+    } else if ((mode != kPlay || state != kPlayForward) && Quiet(kDrainQuiet)) {
         fError.DoSetError(kEndCode);
     }
+}
+
+bool FWDV_SequenceImporter::Quiet(SInt64 nanos) {
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    return LXTimeStamp::CurrentTime().Nanos() - fLastFrame.Nanos() > nanos;
 }
 
 bool FWDV_SequenceImporter::SeemsToBeEndOfTape() {

@@ -43,6 +43,7 @@ public:
 private:
     void CloseCurrentScene();
     void MarkAudioSplit();
+    bool Quiet(SInt64 nanos);
     bool Ended() { return fError.GetError() != 0; }
 
     LXErrorMutex fError;
