@@ -13,6 +13,7 @@
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/app/scripting/UConvertEvent.h"
+#include "src/app/scripting/UExtractDVEvent.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -165,6 +166,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return UConvertEvent::Handle(event, result);
         case 'XMpg':
             return DoExtractMPEGEvent(event);
+        case UExtractDVEvent::kEventID:
+            return UExtractDVEvent::Handle(event);
         case 'Tatt':
             FailWithoutRecorder();
             return DoTattooEvent(event);
