@@ -32,6 +32,7 @@
 #include "src/network/client/CSizzlevoireRecorder.h"
 #include "carbon/menus/Menus.h"
 #include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/progress/CProgressDLOG.h"
 #include "src/ui/label/UDiscLabel.h"
 #include "src/ui/tattoo/DiscTattooPicture.h"
 #include "src/ui/tattoo/UDiscTattoo.h"
@@ -237,6 +238,12 @@ void CRiduDORURApp::CancelForScript() {
     if (!top && gDesktop) top = gDesktop->GetTopWindow();
     if (top && (top->IsModal() || top->IsSheet()) && top->GetDirector()) {
         top->GetDirector()->DoCommand(kCancelCommand);
+        return;
+    }
+    // A progress window that leaves the menus in place (an extraction) is
+    // stopped with its own button.
+    if (auto* progress = top ? dynamic_cast<CProgressDLOG*>(top->GetDirector()) : nullptr) {
+        progress->DoCommand(CProgressDLOG::kStopCommand);
         return;
     }
     for (long index = 1; CDocument* document = NthDocument(index); ++index) {

@@ -40,6 +40,13 @@ SInt64 ReplacedBytes(const TFSSpec* target) {
     return UFSSpec::GetLength(*target, false).Value() + UFSSpec::GetLength(*target, true).Value();
 }
 
+// What stops a conversion that is not the user's cancel nor the target's
+// volume: the movie's pictures or sound could not be read.
+bool IsReadFailure(SInt32 code) {
+    return code != kSilentStop && code != userCanceledErr && code != dskFulErr && code != wPrErr &&
+           code != vLckdErr && code != permErr && code != wrPermErr;
+}
+
 } // namespace
 
 void UVideoExtractor::GetMediaSettingsDV(const KavorMediaAsset* asset, MediaSettingsVideoStandard& standard,
@@ -159,6 +166,12 @@ void UVideoExtractor::ExtractAsset(const KavorMediaAsset* asset, const TFSSpec& 
         converter.Cleanup();
         RemoveQuietly(target);
         UFSSpec::Rename(partial, target.GetName());
+    } catch (LException& e) {
+        converter.Cleanup();
+        RemoveQuietly(partial);
+        if (e.GetMessage().IsEmpty() && IsReadFailure(e.GetErrorCode()))
+            e.SetErrorString(TCFString(kStrings, kUnreadableItem).PlugParams(video.GetName()));
+        throw;
     } catch (...) {
         converter.Cleanup();
         RemoveQuietly(partial);

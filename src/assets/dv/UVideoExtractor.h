@@ -15,7 +15,7 @@ public:
     // Items of the extraction's string list.
     static constexpr short kStrings = 8118;
     enum : short { kTitleItem = 1, kSavePromptItem = 2, kFolderPromptItem = 3, kNoRoomItem = 4, kCommandItem = 5,
-                   kProgressItem = 7 };
+                   kProgressItem = 7, kUnreadableItem = 8 };
     // The data of one second of DV (3.6 MiB), more than either standard
     // writes.
     static constexpr SInt64 kBytesPerSecond = 3774873;
