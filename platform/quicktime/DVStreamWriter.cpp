@@ -58,7 +58,7 @@ DVStreamWriter::DVStreamWriter() = default;
 DVStreamWriter::~DVStreamWriter() = default;
 
 OSErr DVStreamWriter::Open(const std::string& path, int width, int height, bool ntsc, int sampleRate) {
-    if (width != 720 || height != (ntsc ? 480 : 576) || (sampleRate != 48000 && sampleRate != 32000))
+    if (width != 720 || height != (ntsc ? 480 : 576) || !CarriesSampleRate(sampleRate))
         return paramErr;
     fState = std::make_unique<State>();
     State& s = *fState;

@@ -20,7 +20,7 @@ constexpr FourCharCode kDiscProperty = 'cDsc';
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
                               "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
                               "end-session",   "open",        "quit",  "cancel",     "save",
-                              "extract-mpeg",  "tattoo",      "labels",
+                              "extract-mpeg",  "extract-dv",  "tattoo",      "labels",
                               "import-camera", "delete",      "move"};
 
 // Reads the flags that stand before the operands; false for an unknown
@@ -95,13 +95,17 @@ std::string KavorctlVerbs::Usage() {
            "  delete asset N | move asset N PLACE\n"
            "                                     take item N off the video disc, or move it to PLACE\n"
            "  eject | tray | request-blank | end-session\n"
-           "  cancel                             end a wait for a disc, or stop a write or image save\n"
+           "  cancel                             end a wait for a disc, or stop a write, image save or\n"
+           "                                     extraction\n"
            "  mount IMAGE | compare A B | open FILE...\n"
            "  convert [--pal] FILE --to vcd|svcd|dvd|dv OUTPUT\n"
            "                                     convert a movie or MPEG file into the stream of a\n"
            "                                     Video CD, Super Video CD, DVD or DV (NTSC unless --pal)\n"
            "  extract-mpeg TRACK FILE            copy the MPEG data of a Video CD track of the current\n"
            "                                     recorder's disc into FILE\n"
+           "  extract-dv N... TARGET             write movies N... of the video disc as DV files: one\n"
+           "                                     into the file TARGET (or into the folder TARGET),\n"
+           "                                     several into the folder TARGET under their own names\n"
            "  tattoo [--invert] [--folder DIR] --label NAME | tattoo [--invert] PICTURE\n"
            "                                     tattoo the disc with a label of the label folder\n"
            "                                     (--folder makes DIR the label folder) or a picture\n"
@@ -233,6 +237,25 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         const SInt32 number = SInt32(track);
         AEPutParamPtr(event, 'Trak', typeSInt32, &number, sizeof number);
         PutFile(event, keyAEFile, words[2]);
+        return true;
+    }
+    if (verb == "extract-dv") {
+        if (operands < 2) return error = "extract-dv takes the numbers of the movies and a TARGET", false;
+        AEDescList rows;
+        AECreateList(nullptr, 0, false, &rows);
+        for (size_t i = 1; i + 1 < words.size(); ++i) {
+            char* end = nullptr;
+            const long row = std::strtol(words[i].c_str(), &end, 10);
+            if (words[i].empty() || *end != 0 || row < 1 || row > 98) {
+                AEDisposeDesc(&rows);
+                return error = "a movie is a number from 1 to 98", false;
+            }
+            const SInt32 number = SInt32(row);
+            AEPutPtr(&rows, 0, typeSInt32, &number, sizeof number);
+        }
+        NewEvent(kSuite, 'XDVd', event);
+        Put(event, 'Asts', &rows);
+        PutFile(event, keyAEFile, words.back());
         return true;
     }
     if (verb == "compare") {

@@ -4,6 +4,7 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
 #include "src/assets/dv/KavorMediaAssetCamera.h"
+#include "src/assets/dv/UVideoExtractor.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/disc/kinds/CVideoDisc.h"
@@ -210,6 +211,9 @@ void CZUIControllerVideo::DoCommand(long command) {
     case kClearCommand:
         DoRemove();
         return;
+    case kExtractCommand:
+        DoExtractVideo();
+        return;
     case kSelectAllCommand:
         if (fTable && fTable->GetNumRows() > 0) fTable->SelectCells(1, fTable->GetNumRows(), false, true);
         AdjustButtons();
@@ -230,6 +234,8 @@ void CZUIControllerVideo::UpdateMenus() {
     else
         gBartender->DisableCmd(kClearCommand);
     if (fTable && fTable->GetNumRows() > 0) gBartender->EnableCmd(kSelectAllCommand);
+    if (GetAssetsToExtract(nullptr) > 0) gBartender->EnableCmd(kExtractCommand);
+    gBartender->SetCmdText(kExtractCommand, TCFString(UVideoExtractor::kStrings, UVideoExtractor::kCommandItem));
 }
 
 // --- The disc's name
@@ -360,10 +366,8 @@ void CZUIControllerVideo::AdjustButtons() {
     const bool selection = fTable && fTable->HaveSelection();
     CHIView remove = GetControl('6Rmv');
     if (!remove.IsNull()) remove.SetActive(selection);
-    // Extracting movies as DV files is not in this program: the button
-    // stays off.
     CHIView extract = GetControl('6Exp');
-    if (!extract.IsNull()) extract.SetActive(false);
+    if (!extract.IsNull()) extract.SetActive(selection && GetAssetsToExtract(nullptr) > 0);
 }
 
 void CZUIControllerVideo::UpdateDiscTypeDisplay() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "src/app/controllers/CZ5UIController.h"
+#include "src/foundation/core/Int64.h"
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/hiview/inline/CInlineEditClient.h"
@@ -15,13 +16,14 @@
 
 class CDropData;
 class CVideoDisc;
+class KavorMediaAsset;
 class KavorMediaAssetList;
 class TMediaAssetTable;
 
 class CZUIControllerVideo : public CZ5UIController, public CInlineEditClient {
 public:
     static constexpr long kAddCommand = 25006, kRemoveCommand = 25007, kClearCommand = 21,
-                          kSelectAllCommand = 23, kAddCameraCommand = 24900;
+                          kSelectAllCommand = 23, kAddCameraCommand = 24900, kExtractCommand = 25079;
     // The most assets a video disc takes.
     static constexpr long kMostAssets = 98;
     static constexpr OSType kContainerID = 'Vide', kTableID = 'VTbL', kTitleID = 'Titl', kNameID = 'Name';
@@ -71,6 +73,19 @@ public:
     void UpdateDiscTypeDisplay();
     void DoAddCamera();
 
+    // --- Extracting movies as DV files
+    // The selected movies, counted; their rows appended when asked for.
+    long GetAssetsToExtract(std::vector<long>* rows) const;
+    // Asks for a file (one movie) or a folder (several; Option held: a file
+    // for each), then extracts under a progress dialog.
+    void DoExtractVideo();
+    // The movies of the rows into target and, after the first, files of
+    // their own names made unique beside it; with askEach the user names
+    // each file instead. A cancel ends quietly (false); other failures pass
+    // on.
+    static bool ExtractMovies(KavorMediaAssetList& list, const std::vector<long>& rows, TFSSpec target,
+                              bool askEach);
+
 private:
     void ForgetNameView();
     // The table shows the assets of the current disc, whatever disc the
@@ -86,3 +101,10 @@ private:
     long fSeenChanges = -1;
     KavorMediaAssetList* fSeenList = nullptr;
 };
+
+// The seconds of the movie's kept range, in thousandths.
+long GetProgressMeasure(const KavorMediaAsset* asset);
+Int64 MeasureAssetBytesNeeded(const KavorMediaAssetList* list, const std::vector<long>& rows);
+// A movie with AC-3 sound that cannot be decoded is named to the user and
+// stops the whole extraction silently, before anything is written.
+void CheckAssetList(const std::vector<long>& rows, const KavorMediaAssetList* list);

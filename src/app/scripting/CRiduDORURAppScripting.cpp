@@ -13,6 +13,7 @@
 #include "src/app/scripting/CDiscAE.h"
 #include "src/app/scripting/KavorSuite.h"
 #include "src/app/scripting/UConvertEvent.h"
+#include "src/app/scripting/UExtractDVEvent.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -31,6 +32,7 @@
 #include "src/network/client/CSizzlevoireRecorder.h"
 #include "carbon/menus/Menus.h"
 #include "src/ui/compare/CCompareDirector.h"
+#include "src/ui/progress/CProgressDLOG.h"
 #include "src/ui/label/UDiscLabel.h"
 #include "src/ui/tattoo/DiscTattooPicture.h"
 #include "src/ui/tattoo/UDiscTattoo.h"
@@ -165,6 +167,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return UConvertEvent::Handle(event, result);
         case 'XMpg':
             return DoExtractMPEGEvent(event);
+        case UExtractDVEvent::kEventID:
+            return UExtractDVEvent::Handle(event);
         case 'Tatt':
             FailWithoutRecorder();
             return DoTattooEvent(event);
@@ -234,6 +238,12 @@ void CRiduDORURApp::CancelForScript() {
     if (!top && gDesktop) top = gDesktop->GetTopWindow();
     if (top && (top->IsModal() || top->IsSheet()) && top->GetDirector()) {
         top->GetDirector()->DoCommand(kCancelCommand);
+        return;
+    }
+    // A progress window that leaves the menus in place (an extraction) is
+    // stopped with its own button.
+    if (auto* progress = top ? dynamic_cast<CProgressDLOG*>(top->GetDirector()) : nullptr) {
+        progress->DoCommand(CProgressDLOG::kStopCommand);
         return;
     }
     for (long index = 1; CDocument* document = NthDocument(index); ++index) {
