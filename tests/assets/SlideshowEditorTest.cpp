@@ -7,6 +7,7 @@
 
 #include "carbon/dialogs/InteractionPolicy.h"
 #include "carbon/icons/IconServicesTesting.h"
+#include "carbon/processes/FrontProcess.h"
 #include "resources/Resources.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSinglePicture.h"
@@ -14,6 +15,8 @@
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/drag/CDropData.h"
 #include "src/hiview/nib/CNibDialog.h"
+#include "src/hiview/skin/Z6Picture.h"
+#include "src/hiview/views/TViewRegistrar.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/ui/video/TMediaAssetTable.h"
 #include "tests/media/MediaFileTable.h"
@@ -63,6 +66,8 @@ protected:
                   noErr);
         SetInteractionPolicy(&fUser);
         SetApplicationInFront(true);
+        // The program registers the pictures' class at start-up.
+        TViewPlus::RegisterTViewPlusClass(TViewRegistrar<Z6Picture>::ClassID(), TViewRegistrar<Z6Picture>::Construct);
         fApplication = std::make_unique<LoopApplication>();
         fApplication->IApplication(50, 102400, 102400, 102400);
         testwindows::ShownParentWindow(fApplication.get(), 600);

@@ -159,6 +159,8 @@ OSStatus CSlideshowDialog::ProcessHICommand(HICommand& command, EventHandlerCall
         UpdateAssetInfo(fShow);
         fShow->SetSecondsBetweenSlides(
             SecondsOfDurationItem(long(GetNibDialog()->FindHIViewByID(kDurationID, 0, true).GetValue())));
+        // The running time shown must follow the new seconds.
+        fShow->UpdateSlideshowDescriptionsIfApplicable();
         RefreshDescriptions();
         return eventNotHandledErr;
     case kTabsID:
