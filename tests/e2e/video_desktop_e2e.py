@@ -5,7 +5,8 @@ and changes as items are added; the Video tab's table shows each item's
 preview, a row dragged with the mouse changes the disc's order, and the
 information sheet opens from its button and the Return key and closes by
 its buttons and Escape; a slide show's Info button opens its editor, whose
-slides are reordered by dragging them.
+slides are reordered by dragging them, and the DVD made from it shows them
+in that order (lsdvd, ffmpeg).
 Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import subprocess
@@ -223,7 +224,7 @@ class SlideshowEditorTest(VideoTableTest):
         return self.run_ok("get", "asset", "1", "slides").split()
 
     def test_slides_dragged_into_another_order_are_kept_by_ok(self):
-        self.need("ffmpeg")
+        self.need("ffmpeg", "lsdvd", "xorriso")
         show = os.path.join(self.home, "Show")
         os.makedirs(show)
         for name, colour in (("a_red.png", "red"), ("b_green.png", "green"), ("c_blue.png", "blue")):
@@ -248,6 +249,23 @@ class SlideshowEditorTest(VideoTableTest):
         self.click(self.at(sheet, SHEET_OK))
         self.wait_until(lambda: self.slides() == ["c_blue.png", "a_red.png", "b_green.png"],
                         "the dragged slide did not go first")
+        # The DVD made from it shows the slides in that order, one cell each.
+        self.run_ok("set", "video-format", "dvd")
+        image = os.path.join(self.home, "show.iso")
+        self.run_ok("save-image", "--quiet", image)
+        listed = run("lsdvd", "-x", image).stdout
+        self.assertRegex(listed, r"Title: 01, .* Chapters: 03, Cells: 03")
+        vob = os.path.join(self.home, "VTS_01_1.VOB")
+        done = run("xorriso", "-osirrox", "on", "-indev", image, "-extract", "/VIDEO_TS/VTS_01_1.VOB", vob)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        frames = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", vob, "-vf", "scale=1:1", "-f", "rawvideo",
+                                 "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=PATIENCE).stdout
+        order = []
+        for at in range(0, len(frames) - 2, 3):
+            channel = max(range(3), key=lambda c: frames[at + c])
+            if not order or order[-1] != channel:
+                order.append(channel)
+        self.assertEqual(order, [2, 0, 1])
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
