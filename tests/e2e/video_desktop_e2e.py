@@ -5,7 +5,7 @@ and changes as items are added; the Video tab's table shows each item's
 preview, a row dragged with the mouse changes the disc's order, and the
 information sheet opens from its button and the Return key and closes by
 its buttons and Escape; a slide show's Info button opens its editor, whose
-slides are reordered by dragging them, and the DVD made from it shows them
+slides are reordered by dragging them and timed by its pop-up, and the DVD made from it shows them
 in that order (lsdvd, ffmpeg).
 Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
@@ -192,15 +192,18 @@ class VideoTableTest(OnDesktop):
 # the second tab the slides' table from (28, 48) below the tabs, rows 74
 # high; OK at its bottom right.
 SHEET_SIZE = (560, 520)
+FIRST_TAB = (250, 22)
 SECOND_TAB = (325, 22)
 SLIDES_TOP = 12 + 36 + 11
 SLIDE_DRAG_X = 12 + 16 + 16
 SHEET_OK = (468 + 40, 484 + 10)
+# The duration pop-up on the first tab.
+DURATION_POPUP = (12 + 118 + 100, 12 + 290 + 10)
 
 
 class SlideshowEditorTest(VideoTableTest):
     """A slide show opened in its editor from the table: its slides dragged
-    into another order, kept by OK."""
+    into another order and their seconds chosen, kept by OK."""
 
     def picture(self, folder, name, colour):
         ffmpeg("-f", "lavfi", "-i", "color=c=%s:size=160x120:d=1" % colour, "-frames:v", "1",
@@ -223,7 +226,7 @@ class SlideshowEditorTest(VideoTableTest):
     def slides(self):
         return self.run_ok("get", "asset", "1", "slides").split()
 
-    def test_slides_dragged_into_another_order_are_kept_by_ok(self):
+    def test_slides_dragged_into_another_order_and_a_duration_chosen_are_kept_by_ok(self):
         self.need("ffmpeg", "lsdvd", "xorriso")
         show = os.path.join(self.home, "Show")
         os.makedirs(show)
@@ -246,9 +249,18 @@ class SlideshowEditorTest(VideoTableTest):
         words += ["sleep", "0.3", "mouseup", "1"]
         self.assertEqual(run(*words).returncode, 0)
         time.sleep(1)
+        # The pop-up's menu takes the keys: its first item is 1 second.
+        self.click(self.at(sheet, FIRST_TAB))
+        time.sleep(1)
+        self.click(self.at(sheet, DURATION_POPUP))
+        time.sleep(1)
+        self.assertEqual(run("xdotool", "key", "Down", "Return").returncode, 0)
+        time.sleep(1)
         self.click(self.at(sheet, SHEET_OK))
         self.wait_until(lambda: self.slides() == ["c_blue.png", "a_red.png", "b_green.png"],
                         "the dragged slide did not go first")
+        self.assertEqual(self.run_ok("get", "asset", "1", "slide-seconds").strip(), "1")
+        self.assertEqual(self.run_ok("get", "asset", "1", "details-2").strip(), "00:03")
         # The DVD made from it shows the slides in that order, one cell each.
         self.run_ok("set", "video-format", "dvd")
         image = os.path.join(self.home, "show.iso")

@@ -16,6 +16,7 @@
 #include "src/hiview/nib/CNibDialog.h"
 #include "src/hiview/skin/TCGImageRef.h"
 #include "src/hiview/skin/Z6Picture.h"
+#include "src/hiview/views/CHITabsView.h"
 #include "src/hiview/views/GetTViewFromControl.h"
 #include "src/hiview/views/TScrollingView.h"
 #include "src/ui/video/TMediaAssetStorage.h"
@@ -65,7 +66,9 @@ void CSlideshowDialog::ISlideshowDialog(KavorMediaAssetSlideshow& show) {
     if (CWindow* parent = gDesktop ? gDesktop->GetTopWindow() : nullptr)
         GetWindow()->SetSheetWindowParent(parent);
     CNibDialog* dialog = GetNibDialog();
-    dialog->FindHIViewByID(kTabsID, 0, true).SetValue(sDialogTab);
+    CHITabsView tabs(dialog->FindHIViewByID(kTabsID, 0, true));
+    tabs.UncoverTabRow();
+    tabs.SetValue(sDialogTab);
     dialog->BindSub(kTabsID, 0, 0, HIViewBinder::kGrowWidth | HIViewBinder::kGrowHeight);
     for (SInt32 pane : {1, 2}) dialog->BindSub('tabs', pane, 0, HIViewBinder::kGrowWidth | HIViewBinder::kGrowHeight);
     dialog->BindSub('ok  ', 0, HIViewBinder::kBindBottom | HIViewBinder::kBindRight, 0);
