@@ -349,6 +349,21 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.assertIn("A slide show holds at most 99 pictures, and “many” holds more", said)
         self.quit()
 
+    def test_a_slide_show_without_slides_is_named_and_nothing_is_written(self):
+        empty = os.path.join(self.media, "Empty Show")
+        os.mkdir(empty)
+        for video_format in ("vcd", "dvd"):
+            with self.subTest(video_format=video_format):
+                image = os.path.join(self.home, "out-%s.img" % video_format)
+                self.start("--headless", "--no-scan")
+                self.run_ok("make", "video")
+                self.run_ok("set", "video-format", video_format)
+                self.run_ok("add", os.path.join(self.media, "Holidays"), empty)
+                run = self.kavorctl("save-image", "--quiet", image)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn("The slide show “Empty Show” has no slides", run.stderr + self.quit())
+                self.assertFalse(os.path.exists(image) and os.path.getsize(image) > 0)
+
     def test_a_write_cleans_the_converted_items_folder_by_the_rule(self):
         """Rule 1 cleans after every write, rule 2 (the default) only at
         quit, rule 5 never; temporaries go after any write, the user's own files never."""
