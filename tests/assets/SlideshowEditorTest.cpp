@@ -6,6 +6,7 @@
 #include "src/assets/editors/CSlideshowDialog.h"
 
 #include "carbon/dialogs/InteractionPolicy.h"
+#include "carbon/drag/Drag.h"
 #include "carbon/icons/IconServicesTesting.h"
 #include "carbon/processes/FrontProcess.h"
 #include "resources/Resources.h"
@@ -51,6 +52,7 @@ protected:
         const std::string ffmpeg = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:d=1 -frames:v 1 ";
         sFiles->Make("mkdir -p show && " + ffmpeg + "show/a.png && " + ffmpeg + "show/b.png && " + ffmpeg +
                      "show/c.png && " + ffmpeg + "show/d.png");
+        sFiles->Make("mkdir -p more/folder && " + ffmpeg + "more/e.png && echo text > more/notes.txt");
     }
     static void TearDownTestSuite() {
         delete sFiles;
@@ -258,6 +260,42 @@ TEST_F(SlideshowEditorTest, ADropOfSomethingElseThanFilesAddsNothing) {
          },
          OK});
     EXPECT_EQ(fShow.GetNumberOfItems(), 4);
+}
+
+TEST_F(SlideshowEditorTest, DroppedPicturesGoWhereTheyFallAndADragWithAnythingElseIsRefused) {
+    struct Case {
+        std::vector<std::string> files;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"more/e.png"}, true},
+        {{"more/e.png", "more/folder"}, false},
+        {{"more/notes.txt", "more/e.png"}, false},
+    };
+    std::vector<bool> answers;
+    Run({[&](CSlideshowDialog& editor) {
+             for (const Case& c : cases) {
+                 DragRef drag = nullptr;
+                 ASSERT_EQ(NewDrag(&drag), noErr);
+                 ItemReference item = 0;
+                 for (const std::string& file : c.files) {
+                     const std::string url = "file://" + sFiles->Path(file);
+                     ASSERT_EQ(AddDragItemFlavor(drag, ++item, 'furl', url.data(), Size(url.size()), 0), noErr);
+                 }
+                 answers.push_back(editor.GetTable()->DragIsAcceptable(drag));
+                 editor.GetTable()->DragLeave(drag);
+                 DisposeDrag(drag);
+             }
+             CDropData drop(CDropData::kFilesElementSize);
+             drop.flavor = CDropData::kFilesFlavor;
+             drop.position = 2;
+             drop.files.emplace_back(sFiles->Path("more/e.png").c_str());
+             editor.DoAcceptDropData(&drop);
+         },
+         OK});
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], cases[i].accepted) << i;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.png", "e.png", "b.png", "c.png", "d.png"}));
 }
 
 TEST_F(SlideshowEditorTest, NewSlidesGetTheirPreviewsOneAnIdlePassThenTheEditorRests) {
