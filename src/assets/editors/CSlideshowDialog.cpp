@@ -4,6 +4,7 @@
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/system/CPreferences.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/drag/CDropData.h"
@@ -63,8 +64,17 @@ void CSlideshowDialog::ISlideshowDialog(KavorMediaAssetSlideshow& show) {
     IMediaAssetInfoDialog(kNib, kWindow);
     fShow = &show;
     SetCurrentAsset(&show);
-    if (CWindow* parent = gDesktop ? gDesktop->GetTopWindow() : nullptr)
-        GetWindow()->SetSheetWindowParent(parent);
+    CWindow* window = GetWindow();
+    if (CWindow* parent = gDesktop ? gDesktop->GetTopWindow() : nullptr) window->SetSheetWindowParent(parent);
+    Rect limits{kMinimumHeight, kMinimumWidth, kMaximumHeight, kMaximumWidth};
+    window->SetSizeRect(&limits);
+    // A sheet's place is its window's: only the size the user gave it is
+    // kept, and saved when the sheet goes.
+    window->SetWindowSizePrefsPropertyName(TCFString(kSizePreference));
+    try {
+        CPreferences::RestoreWindowSize(*window, TCFString(kSizePreference));
+    } catch (...) {
+    }
     CNibDialog* dialog = GetNibDialog();
     CHITabsView tabs(dialog->FindHIViewByID(kTabsID, 0, true));
     tabs.UncoverTabRow();

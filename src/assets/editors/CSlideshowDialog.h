@@ -23,6 +23,8 @@ public:
     static constexpr OSType kAddID = 'Add ', kRemoveID = 'Remv', kKeySlideID = 'MSld', kDurationID = 'SDur';
     static constexpr OSType kThumbnailID = 'Thmb', kThumbnail2ID = 'Thm2', kDropCommand = 'V+Dp';
     static constexpr long kSlidesTab = 2;
+    static constexpr short kMinimumWidth = 500, kMinimumHeight = 500, kMaximumWidth = 800, kMaximumHeight = 1200;
+    static constexpr const char* kSizePreference = "slideshow editor size";
     static constexpr long kMostSlides = 99;
     // The items of the duration pop-up.
     static constexpr long kDurationItems = 6;
