@@ -15,6 +15,7 @@
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/drag/CDropData.h"
+#include "src/hiview/tables/TTableStorage.h"
 #include "src/hiview/nib/CNibDialog.h"
 #include "src/hiview/skin/Z6Picture.h"
 #include "src/hiview/views/TViewRegistrar.h"
@@ -250,6 +251,25 @@ TEST_F(SlideshowEditorTest, TheKeySlideIsChosenFromTheTableAndItsPictureSelectsI
     CGImageRef preview = fShow.GetPreview();
     EXPECT_NE(preview, nullptr);
     if (preview) CGImageRelease(preview);
+}
+
+TEST_F(SlideshowEditorTest, TheShowsPictureFollowsTheSlideMovedToTheKeySlidesPlace) {
+    bool followed = false;
+    Run({[](CSlideshowDialog& editor) {
+             editor.GetTable()->GetTableStorage()->MoveItemToIndex(4, 1);
+             long sleep = 0;
+             editor.Dawdle(&sleep);
+         },
+         [&](CSlideshowDialog&) {
+             CGImageRef shown = fShow.GetPreview();
+             CGImageRef first = fShow.GetNthSlide(1)->GetPreview();
+             followed = shown && shown == first;
+             if (shown) CGImageRelease(shown);
+             if (first) CGImageRelease(first);
+         },
+         OK});
+    EXPECT_EQ(Names().front(), "d.png");
+    EXPECT_TRUE(followed);
 }
 
 TEST_F(SlideshowEditorTest, ADropOfSomethingElseThanFilesAddsNothing) {

@@ -111,6 +111,7 @@ void CSlideshowDialog::SlideDurationChanged() {
 
 void CSlideshowDialog::MenuSlideChanged() {
     fShow->UpdatePreview();
+    fShownKeySlide = fShow->GetNthSlide(fShow->KeySlide());
     TCGImageRef preview = TCGImageRef::Adopt(fShow->GetPreview());
     for (OSType id : {kThumbnailID, kThumbnail2ID}) {
         CHIView view = GetNibDialog()->FindHIViewByID(id, 0, false);
@@ -138,6 +139,9 @@ void CSlideshowDialog::RefreshDescriptions() {
 // the user between them.
 void CSlideshowDialog::Dawdle(long* sleep) {
     KavorMediaAssetInfoDialog::Dawdle(sleep);
+    // Slides dragged or removed may have put another picture at the key
+    // slide's place.
+    if (fShow->GetNthSlide(fShow->KeySlide()) != fShownKeySlide) MenuSlideChanged();
     for (long n = 1; n <= fShow->GetNumberOfItems(); ++n) {
         KavorMediaAsset* slide = fShow->GetNthSlide(n);
         TCGImageRef preview = TCGImageRef::Adopt(slide->GetPreview());

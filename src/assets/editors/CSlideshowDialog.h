@@ -68,4 +68,7 @@ private:
     long CurrentTab() const;
 
     KavorMediaAssetSlideshow* fShow = nullptr;
+    // The slide whose picture the key pictures show; compared only, as it
+    // may be gone.
+    const KavorMediaAsset* fShownKeySlide = nullptr;
 };
