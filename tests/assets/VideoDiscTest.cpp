@@ -45,6 +45,8 @@ TEST(VideoDisc, WriteLimits) {
     const std::vector<Case> cases = {
         {98, {}, 0},  {99, {}, 3},          {0, {99}, 0},         {0, {100}, 4},
         {0, {99, 99}, 0}, {0, std::vector<long>(19, 99), 0}, {0, std::vector<long>(20, 99), 5}, {97, {99}, 0},
+        // A slide show without slides is named before anything is made.
+        {0, {0}, 15}, {1, {3, 0}, 15}, {0, {1}, 0},
     };
     for (const Case& c : cases) {
         CVideoDisc disc;

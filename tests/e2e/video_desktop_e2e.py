@@ -4,7 +4,9 @@ while the main window shows it, the window shows it without an error alert
 and changes as items are added; the Video tab's table shows each item's
 preview, a row dragged with the mouse changes the disc's order, and the
 information sheet opens from its button and the Return key and closes by
-its buttons and Escape.
+its buttons and Escape; a slide show's Info button opens its editor, whose
+slides are reordered by dragging them and timed by its pop-up, and the DVD made from it shows them
+in that order (lsdvd, ffmpeg).
 Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import subprocess
@@ -181,6 +183,101 @@ class VideoTableTest(OnDesktop):
         self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
         self.assert_colour(window, 1, 0)
         self.wait_until(lambda: self.titles() == ["red", "Ocean"], "the sheet's title was not taken")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+
+# The slide-show editor sheet (resources/windows/Slideshow.xml): its tab
+# view at (12, 12), 536 wide, with the two tabs centred on its top edge; on
+# the second tab the slides' table from (28, 48) below the tabs, rows 74
+# high; OK at its bottom right.
+SHEET_SIZE = (560, 520)
+FIRST_TAB = (250, 22)
+SECOND_TAB = (325, 22)
+SLIDES_TOP = 12 + 36 + 11
+SLIDE_DRAG_X = 12 + 16 + 16
+SHEET_OK = (468 + 40, 484 + 10)
+# The duration pop-up on the first tab.
+DURATION_POPUP = (12 + 118 + 100, 12 + 290 + 10)
+
+
+class SlideshowEditorTest(VideoTableTest):
+    """A slide show opened in its editor from the table: its slides dragged
+    into another order and their seconds chosen, kept by OK."""
+
+    def picture(self, folder, name, colour):
+        ffmpeg("-f", "lavfi", "-i", "color=c=%s:size=160x120:d=1" % colour, "-frames:v", "1",
+               os.path.join(folder, name))
+
+    def sheet(self):
+        """The editor's window: the program's window of the sheet's size."""
+        def found():
+            for window in run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split():
+                if self.geometry(window)[2:] == SHEET_SIZE:
+                    return window
+            return None
+        self.wait_until(lambda: found() is not None, "the slide-show editor did not open")
+        return found()
+
+    def at(self, sheet, point):
+        x, y, _, _ = self.geometry(sheet)
+        return x + point[0], y + point[1]
+
+    def slides(self):
+        return self.run_ok("get", "asset", "1", "slides").split()
+
+    def test_slides_dragged_into_another_order_and_a_duration_chosen_are_kept_by_ok(self):
+        self.need("ffmpeg", "lsdvd", "xorriso")
+        show = os.path.join(self.home, "Show")
+        os.makedirs(show)
+        for name, colour in (("a_red.png", "red"), ("b_green.png", "green"), ("c_blue.png", "blue")):
+            self.picture(show, name, colour)
+        window = self.main_window()
+        self.run_ok("make", "video")
+        self.run_ok("add", show)
+        self.assertEqual(self.slides(), ["a_red.png", "b_green.png", "c_blue.png"])
+        self.settled_snapshot(window, "settled.png")
+        self.click(self.row_point(window, 1, INFO_BUTTON))
+        sheet = self.sheet()
+        self.click(self.at(sheet, SECOND_TAB))
+        time.sleep(1)
+        start = self.at(sheet, (SLIDE_DRAG_X, SLIDES_TOP + 2 * ROW_HEIGHT + 30))
+        end = self.at(sheet, (SLIDE_DRAG_X, SLIDES_TOP + 8))
+        words = ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+        for step in range(1, 11):
+            words += ["sleep", "0.05", "mousemove", str(start[0]), str(start[1] + (end[1] - start[1]) * step // 10)]
+        words += ["sleep", "0.3", "mouseup", "1"]
+        self.assertEqual(run(*words).returncode, 0)
+        time.sleep(1)
+        # The pop-up's menu takes the keys: its first item is 1 second.
+        self.click(self.at(sheet, FIRST_TAB))
+        time.sleep(1)
+        self.click(self.at(sheet, DURATION_POPUP))
+        time.sleep(1)
+        self.assertEqual(run("xdotool", "key", "Down", "Return").returncode, 0)
+        time.sleep(1)
+        self.click(self.at(sheet, SHEET_OK))
+        self.wait_until(lambda: self.slides() == ["c_blue.png", "a_red.png", "b_green.png"],
+                        "the dragged slide did not go first")
+        self.assertEqual(self.run_ok("get", "asset", "1", "slide-seconds").strip(), "1")
+        self.assertEqual(self.run_ok("get", "asset", "1", "details-2").strip(), "00:03")
+        # The DVD made from it shows the slides in that order, one cell each.
+        self.run_ok("set", "video-format", "dvd")
+        image = os.path.join(self.home, "show.iso")
+        self.run_ok("save-image", "--quiet", image)
+        listed = run("lsdvd", "-x", image).stdout
+        self.assertRegex(listed, r"Title: 01, .* Chapters: 03, Cells: 03")
+        vob = os.path.join(self.home, "VTS_01_1.VOB")
+        done = run("xorriso", "-osirrox", "on", "-indev", image, "-extract", "/VIDEO_TS/VTS_01_1.VOB", vob)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        frames = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", vob, "-vf", "scale=1:1", "-f", "rawvideo",
+                                 "-pix_fmt", "rgb24", "-"], capture_output=True, timeout=PATIENCE).stdout
+        order = []
+        for at in range(0, len(frames) - 2, 3):
+            channel = max(range(3), key=lambda c: frames[at + c])
+            if not order or order[-1] != channel:
+                order.append(channel)
+        self.assertEqual(order, [2, 0, 1])
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 

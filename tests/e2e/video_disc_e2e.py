@@ -157,22 +157,24 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.run_ok("set", "video-format", "dvd")
         self.run_ok("add", *self.items)
         assets = self.assets()
-        self.assertEqual([a["kind"] for a in assets], ["video", "mpeg", "mpeg", "picture", "slide show"])
-        self.assertEqual([a["Path"] for a in assets], self.items)
-        self.assertEqual([a["pnam"] for a in assets], ["movie", "clip", "Ünïcode dvd", "still", "Holidays"])
-        for asset, path in zip(assets[:4], self.items[:4]):
+        # The picture becomes a slide show of its own, as a dropped one does.
+        self.assertEqual([a["kind"] for a in assets], ["video", "mpeg", "mpeg", "slide show", "slide show"])
+        self.assertEqual([a.get("Path") for a in assets], self.items[:3] + [None, self.items[4]])
+        self.assertEqual([a["pnam"] for a in assets], ["movie", "clip", "Ünïcode dvd", "Slide Show", "Holidays"])
+        self.assertEqual(self.run_ok("get", "asset", "4", "slides").split(), ["still.png"])
+        self.assertEqual(self.run_ok("get", "asset", "5", "slides").split(), ["a.png", "b.jpg"])
+        for asset, path in zip(assets[:3], self.items[:3]):
             stream = video_stream(path)
             self.assertEqual(int(asset["Widt"]), int(stream["width"]), path)
             self.assertEqual(int(asset["Heig"]), int(stream["height"]), path)
             self.assertEqual(int(asset["Size"]), os.path.getsize(path), path)
-            if asset["kind"] == "picture":
-                continue
             num, den = (int(x) for x in stream["r_frame_rate"].split("/"))
             self.assertAlmostEqual(float(asset["FRat"]), num / den, delta=0.01, msg=path)
             seconds = float(probe(path)["format.duration"])
             self.assertAlmostEqual(int(asset["Dura"]) / 90000, seconds, delta=0.1, msg=path)
             minutes, secs = divmod(int(asset["Dura"]) // 90000, 60)
             self.assertEqual(asset["Dsc2"], "%02d:%02d" % (minutes, secs), path)
+        self.assertEqual([assets[3]["Itms"], assets[3]["Dsc1"], assets[3]["Dsc2"]], ["1", "1 slide", "00:05"])
         self.assertEqual(assets[4]["Itms"], "2")
         self.assertEqual(assets[4]["Dsc1"], "2 slides")
         self.assertEqual(assets[4]["Dsc2"], "00:10")
@@ -208,8 +210,11 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.assertEqual([a["start"] for a in saved], [0] * 5)
         self.assertEqual(len(saved[4]["slides"]), 2)
         self.assertEqual(saved[0]["preview"], 90000)
-        for asset, path in zip(saved, self.items):
-            self.assertIn(os.path.basename(path).encode(), asset["file"] + asset["file"].replace(b"\x00", b""))
+        # The gathered picture's show has no folder; its one slide the file.
+        self.assertIsNone(saved[3]["file"])
+        files = [a["file"] for a in saved[:3]] + [saved[3]["slides"][0]["file"], saved[4]["file"]]
+        for file, path in zip(files, self.items):
+            self.assertIn(os.path.basename(path).encode(), file + file.replace(b"\x00", b""))
         self.assertEqual(len(tail), 4)
 
         self.start("--headless", "--no-scan")
@@ -233,7 +238,7 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.run_ok("set", "asset", "1", "preview-time", "1200")
         self.run_ok("move", "asset", "5", "1")
         self.run_ok("delete", "asset", "4")
-        expected = ["Holidays", "movie", "Harbour “at dawn”", "still"]
+        expected = ["Holidays", "movie", "Harbour “at dawn”", "Slide Show"]
         self.assertEqual([a["pnam"] for a in self.assets()], expected)
         self.assertEqual(self.assets()[1]["Dsc2"], "")
         self.assertEqual(self.assets()[0]["Dsc2"], "00:06")
@@ -266,7 +271,7 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         opened = self.kavorctl("open", document)
         self.assertEqual(opened.returncode, 0, opened.stderr)
         assets = self.assets()
-        self.assertEqual([a["pnam"] for a in assets], ["movie", "Ünïcode dvd", "still", "Holidays"])
+        self.assertEqual([a["pnam"] for a in assets], ["movie", "Ünïcode dvd", "Slide Show", "Holidays"])
         self.assertEqual(assets[3]["Itms"], "1")
         err = self.quit()
         told = opened.stderr + err
@@ -335,7 +340,9 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         self.run_ok("set", "video-format", "dvd")
         # 98 items pass the limits and make a disc of 98 titles (slowly in a
         # sanitizer's build on a busy machine: 98 stills and 33 menu pages).
-        self.run_ok("add", *[os.path.join(many, "p%03d.png" % i) for i in range(98)])
+        # The pictures of one request make one slide show: one request each.
+        for i in range(98):
+            self.run_ok("add", os.path.join(many, "p%03d.png" % i))
         saved = subprocess.run([kavor_e2e.KAVORCTL, "save-image", "--quiet", os.path.join(self.home, "out.img")],
                                env=self.env, capture_output=True, text=True, timeout=4 * PATIENCE)
         self.assertEqual(saved.returncode, 0, saved.stderr)
@@ -348,6 +355,21 @@ class VideoDiscTest(ScriptHelpers, PrivateHome):
         said = self.write_refusal(many)
         self.assertIn("A slide show holds at most 99 pictures, and “many” holds more", said)
         self.quit()
+
+    def test_a_slide_show_without_slides_is_named_and_nothing_is_written(self):
+        empty = os.path.join(self.media, "Empty Show")
+        os.mkdir(empty)
+        for video_format in ("vcd", "dvd"):
+            with self.subTest(video_format=video_format):
+                image = os.path.join(self.home, "out-%s.img" % video_format)
+                self.start("--headless", "--no-scan")
+                self.run_ok("make", "video")
+                self.run_ok("set", "video-format", video_format)
+                self.run_ok("add", os.path.join(self.media, "Holidays"), empty)
+                run = self.kavorctl("save-image", "--quiet", image)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn("The slide show “Empty Show” has no slides", run.stderr + self.quit())
+                self.assertFalse(os.path.exists(image) and os.path.getsize(image) > 0)
 
     def test_a_write_cleans_the_converted_items_folder_by_the_rule(self):
         """Rule 1 cleans after every write, rule 2 (the default) only at

@@ -20,7 +20,9 @@
 #include "src/contents/cdextra/CQuACReader.h"
 #include "src/contents/iso/CDataISO9660.h"
 #include "src/disc/CDisc.h"
+#include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/disc/kinds/CHybridDisc.h"
+#include "src/disc/kinds/CVideoDisc.h"
 #include "src/disc/tracks/CTrack.h"
 #include "src/disc/tracks/CTrackData.h"
 #include "src/contents/raw/CDataRawDisk.h"
@@ -385,6 +387,11 @@ void CDiscAE::DoAddEvent(CAppleEvent* event, AEDesc* result) {
         fDocument->OpenFiles(list);
         if (CISOBuilder* builder = ISOBuilder(); builder && builder->GetRoot())
             NameRoot(builder, ZurarIvVolumeTitle(title));
+        fDocument->RefreshContentsPane(false, true);
+    } else if (auto* video = dynamic_cast<CVideoDisc*>(RequireDisc()); video && !asAudio && !hasPath) {
+        // The pictures of one request make one slide show, as a drop of them
+        // on the table does.
+        video->GetMediaAssetList().AddFiles(list);
         fDocument->RefreshContentsPane(false, true);
     } else {
         for (const TFSSpec& file : list) {

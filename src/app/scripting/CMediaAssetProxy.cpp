@@ -7,10 +7,13 @@
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/disc/kinds/CVideoDisc.h"
 #include "src/foundation/core/Fail.h"
+#include "src/media/analysis/CFileInfo.h"
 #include "src/framework/scripting/CAppleEvent.h"
 #include "src/framework/scripting/CProperty.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // A movie's preview time is told in 1/600 s; the asset keeps 90 kHz ticks.
@@ -20,6 +23,21 @@ constexpr SInt64 kTicksPerScriptUnit = 150;
 TCFString DescriptionText(const AEDesc* data) {
     if (data && data->descriptorType == typeUnicodeText && AEGetDescDataSize(data) == 0) return TCFString();
     return CAppleEventObject::GetDescTCFString(data);
+}
+
+// One line a slide: its file's name, or its title when it has no file.
+TCFString SlideNames(KavorMediaAsset* asset) {
+    auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(asset);
+    std::string lines;
+    for (long n = 1; show && n <= show->GetNumberOfItems(); ++n) {
+        KavorMediaAsset* slide = show->GetNthSlide(n);
+        const TCFString name =
+            slide->GetFileInfo() ? slide->GetFileInfo()->GetFSSpec().GetDisplayName() : slide->GetAssetDescription(1);
+        std::vector<char> buffer(size_t(name.Length()) * 4 + 1);
+        name.UTF8(long(buffer.size()), buffer.data());
+        lines += std::string(n > 1 ? "\n" : "") + buffer.data();
+    }
+    return TCFString(lines.c_str(), kCFStringEncodingUTF8);
 }
 
 long DescriptionIndex(DescType property) {
@@ -59,6 +77,7 @@ DescType CMediaAssetProxy::PropertyType(DescType property) {
     case kDescription1:
     case kDescription2:
     case kDescription3:
+    case kSlideNames:
         return typeUnicodeText;
     case kSlideSeconds:
     case kPreviewTime:
@@ -95,6 +114,8 @@ void CMediaAssetProxy::DoPropertyGetDataEvent(DescType property, const AEDesc* r
         auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(GetAsset());
         return CreateLongDesc(typeSInt32, show ? show->GetSecondsBetweenSlides() : 0, result);
     }
+    case kSlideNames:
+        return CreateUnicodeStringDesc(SlideNames(GetAsset()), result);
     case kPreviewTime:
         asset = GetAsset();
         return CreateLongDesc(typeSInt32,

@@ -1,6 +1,6 @@
 // One asset of the current video disc as scripts reach it: element n of the
 // disc. It reads and writes the asset's descriptions, the seconds between
-// the slides of a slide show and the preview time, and deletes the asset or
+// the slides of a slide show, the names of its slides and the preview time, and deletes the asset or
 // moves it to another place of the disc. It holds the place, not the asset,
 // and finds the asset again for every step, so that a change of the disc in
 // between is refused rather than followed into freed memory.
@@ -16,7 +16,7 @@ class CMediaAssetProxy : public CAppleEventObject {
 public:
     static constexpr DescType kClass = 'Vtrk';
     static constexpr DescType kDescription1 = 'pVd1', kDescription2 = 'pVd2', kDescription3 = 'pVd3';
-    static constexpr DescType kSlideSeconds = 'pSli', kPreviewTime = 'pVpr';
+    static constexpr DescType kSlideSeconds = 'pSli', kPreviewTime = 'pVpr', kSlideNames = 'pSlN';
 
     CMediaAssetProxy(long index, CRiduDORURDoc* document);
 

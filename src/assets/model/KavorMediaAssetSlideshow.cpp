@@ -1,5 +1,7 @@
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 
+#include "src/app/CKavorPrefs.h"
+#include "src/assets/editors/CSlideshowDialog.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSinglePicture.h"
 #include "src/assets/model/UAssetRecord.h"
@@ -29,7 +31,10 @@ std::string UTF8(const TCFString& text) {
 
 } // namespace
 
-KavorMediaAssetSlideshow::KavorMediaAssetSlideshow() : KavorMediaAsset(kSlideShow) { SetPreview(nullptr, 1); }
+KavorMediaAssetSlideshow::KavorMediaAssetSlideshow() : KavorMediaAsset(kSlideShow) {
+    SetPreview(nullptr, 1);
+    if (CKavorPrefs* prefs = CKavorPrefs::Current()) fSeconds = prefs->GetSecondsBetweenSlides();
+}
 
 KavorMediaAssetSlideshow::KavorMediaAssetSlideshow(CKavorStream& stream) : KavorMediaAsset(kSlideShow) {
     ReadRecord(stream);
@@ -71,12 +76,16 @@ void KavorMediaAssetSlideshow::InitializeWithFileInfo(CFileInfo& folder) {
     UpdatePreview();
 }
 
-void KavorMediaAssetSlideshow::AddSlide(KavorMediaAsset* slide) {
+KavorMediaAssetList& KavorMediaAssetSlideshow::SlideList() {
     if (!fSlides) {
         fSlides = std::make_unique<KavorMediaAssetList>();
         fSlides->SetOwnerAsset(this);
     }
-    fSlides->InsertAsset(slide, KavorMediaAssetList::kAppend);
+    return *fSlides;
+}
+
+void KavorMediaAssetSlideshow::AddSlide(KavorMediaAsset* slide) {
+    SlideList().InsertAsset(slide, KavorMediaAssetList::kAppend);
     UpdatePreview();
     AssetChanged();
 }
@@ -97,6 +106,12 @@ void KavorMediaAssetSlideshow::SetSecondsBetweenSlides(long seconds) {
     if (seconds == fSeconds) return;
     fSeconds = seconds;
     AssetChanged();
+    if (CKavorPrefs* prefs = CKavorPrefs::Current()) prefs->SetSecondsBetweenSlides(seconds);
+}
+
+void KavorMediaAssetSlideshow::DoEdit() {
+    CSlideshowDialog::DoSlideshowDialog(*this);
+    UpdateSlideshowDescriptionsIfApplicable();
 }
 
 void KavorMediaAssetSlideshow::UpdatePreview() {

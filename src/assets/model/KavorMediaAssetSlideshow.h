@@ -26,12 +26,17 @@ public:
     void SetAssetDescriptionsToDefaults() override;
     TCFString GetAssetDescription(long index) const override;
     void UpdatePreview() override;
+    // The slide-show editor, then the generated descriptions follow the slides.
+    void DoEdit() override;
 
     void AddSlide(KavorMediaAsset* slide);
     KavorMediaAsset* GetNthSlide(long n) const;
+    // The slides, an empty list made for a show that has none yet.
+    KavorMediaAssetList& SlideList();
     long KeySlide() const { return long(GetPreviewTime()); }
     void SetKeySlide(long n);
     long GetSecondsBetweenSlides() const { return fSeconds; }
+    // Also the seconds the next slide show starts with.
     void SetSecondsBetweenSlides(long seconds);
     void UpdateSlideshowDescriptionsIfApplicable();
     // A slide or the list changed: so did the show.

@@ -4,6 +4,8 @@
 #include "src/app/CKavorPrefs.h"
 #include "src/assets/model/CIDVDProject.h"
 #include "src/assets/model/KavorMediaAsset.h"
+#include "src/assets/model/KavorMediaAssetSinglePicture.h"
+#include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/assets/model/UAssetRecord.h"
 #include "src/assets/model/UKavorMediaAsset.h"
 #include "src/disc/CKavorSaver.h"
@@ -11,6 +13,8 @@
 #include "src/foundation/messages/UMessenger.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/CMemoryStream.h"
+
+#include <memory>
 
 namespace {
 
@@ -113,6 +117,40 @@ OSErr CDataMediaAssetList::UseFSSpec(const TFSSpec* spec, void*) {
     if (spec->IsFolder() && CIDVDProject::IsValidIDVDProject(*spec)) AddProject(*spec);
     else AddFile(*spec);
     return noErr;
+}
+
+void CDataMediaAssetList::AddFiles(const std::vector<TFSSpec>& files) {
+    std::unique_ptr<KavorMediaAssetSlideshow> pictures;
+    long picturesAt = 0;
+    auto insertPictures = [&] {
+        if (!pictures) return;
+        pictures->SetAssetDescriptionsToDefaults();
+        fAssets.InsertAsset(pictures.release(), picturesAt);
+    };
+    try {
+        for (const TFSSpec& file : files) {
+            if (file.IsFolder()) {
+                UseFSSpec(&file, nullptr);
+                continue;
+            }
+            CFileInfo info(file);
+            if (!info.HasPicture() || info.HasVideo()) {
+                UseFSSpec(&file, nullptr);
+                continue;
+            }
+            if (!pictures) {
+                pictures = std::make_unique<KavorMediaAssetSlideshow>();
+                picturesAt = fAssets.GetNumberOfAssets() + 1;
+            }
+            auto slide = std::make_unique<KavorMediaAssetSinglePicture>();
+            slide->InitializeWithFileInfo(info);
+            pictures->AddSlide(slide.release());
+        }
+    } catch (...) {
+        insertPictures();
+        throw;
+    }
+    insertPictures();
 }
 
 void CDataMediaAssetList::AddFile(const TFSSpec& file) {

@@ -24,6 +24,10 @@ public:
     void CalculateNumSectors();
     OSErr UseFSSpec(const TFSSpec* spec, void* data) override;
     Boolean RequiresFSSpec(const TFSSpec& spec) override;
+    // Adds the files in order; their pictures become the slides of one new
+    // slide show, in the place of the first of them. A file that is no media
+    // ends the adding; what was added stays.
+    void AddFiles(const std::vector<TFSSpec>& files);
     void GetDescription(TCFString& name, TCFString& info, TCFString* extra) override;
     void ReadChunk(CChunk* chunk) override;
     void Save(CKavorSaver& saver, short track) override;

@@ -34,6 +34,7 @@ constexpr short kUntitledDVDItem = 21;
 constexpr short kTooManyAssetsItem = 3;
 constexpr short kTooManySlidesItem = 4;
 constexpr short kTooManyVCDSlidesItem = 5;
+constexpr short kEmptySlideshowItem = 15;
 constexpr short kBlackItem = 7;
 constexpr float kBlackSeconds = 5.0f;
 
@@ -144,9 +145,10 @@ short CVideoDisc::CheckLimits(TCFString& param) {
     for (long i = 1; i <= assets->GetNumberOfAssets(); ++i) {
         KavorMediaAsset* asset = assets->GetNthAsset(i);
         if (!asset->IsSlideShowAsset()) continue;
-        if (asset->GetNumberOfItems() > kMostSlides) {
+        if (asset->GetNumberOfItems() > kMostSlides || asset->GetNumberOfItems() == 0) {
+            // A show without slides has nothing for a player to show.
             param = asset->GetAssetDescription(1);
-            return kTooManySlidesItem;
+            return asset->GetNumberOfItems() == 0 ? kEmptySlideshowItem : kTooManySlidesItem;
         }
         slides += asset->GetNumberOfItems();
     }

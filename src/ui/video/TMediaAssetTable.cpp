@@ -3,6 +3,7 @@
 #include "carbon/hiview/HITheme.h"
 #include "src/assets/dv/KavorMediaAssetCamera.h"
 #include "src/assets/dv/TCamcorderAssetCell.h"
+#include "src/assets/editors/TSlideshowEditorCell.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
@@ -11,6 +12,7 @@
 #include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/StSpinCursor.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/framework/drag/CDropData.h"
 #include "src/hiview/events/TCarbonEvent.h"
 #include "src/hiview/nib/UIBCarbonRuntime.h"
 #include "src/hiview/views/GetTViewFromControl.h"
@@ -50,6 +52,7 @@ KavorMediaAssetList* TMediaAssetTable::GetAssetList() const {
 
 // A camcorder's row carries its transport and import buttons.
 CHIView TMediaAssetTable::CreateNewCellForData(STableIndex index) {
+    if (fSlideshowTable) return TSlideshowEditorCell::Create();
     if (dynamic_cast<KavorMediaAssetCamera*>(static_cast<KavorMediaAsset*>(GetCellData(index)))) {
         TCamcorderAssetCell::Register();
         return UIBCarbonRuntime::CreateHIViewFromNib<TCamcorderAssetCell>(TCFString(kCellNib),
@@ -72,7 +75,7 @@ void TMediaAssetTable::DrawEmptyTable(RgnHandle, CGContextRef context, const HIR
     info.fontID = kThemeSmallEmphasizedSystemFont;
     info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
     info.verticalFlushness = kHIThemeTextVerticalFlushTop;
-    const TCFString hint(kEmptyStrings, kEmptyVideoItem);
+    const TCFString hint(kEmptyStrings, fSlideshowTable ? kEmptySlideshowItem : kEmptyVideoItem);
     HIThemeDrawTextBox(hint.StringRef(), &box, &info, context, kHIThemeOrientationNormal);
 }
 
@@ -92,6 +95,36 @@ OSStatus TMediaAssetTable::HandleClick(TCarbonEvent& event) {
 OSStatus TMediaAssetTable::ProcessCommand(const HICommand& command) {
     if (command.commandID == kSelectionChanged) fEditingAllowed = false;
     return TTableView::ProcessCommand(command);
+}
+
+bool TMediaAssetTable::DragIsAcceptable(DragRef drag) {
+    if (!TTableView::DragIsAcceptable(drag)) return false;
+    if (!fSlideshowTable) return true;
+    if (drag != fLastDrag) {
+        fLastDrag = drag;
+        fLastDragAnswer = SlideshowDragIsAcceptable(drag);
+    }
+    return fLastDragAnswer;
+}
+
+// A later drag may come at the same address: the answer ends with its drag.
+bool TMediaAssetTable::DragLeave(DragRef drag) {
+    fLastDrag = nullptr;
+    return TTableView::DragLeave(drag);
+}
+
+OSStatus TMediaAssetTable::DragReceive(DragRef drag) {
+    fLastDrag = nullptr;
+    return TTableView::DragReceive(drag);
+}
+
+// A folder or a file without a picture refuses the whole drag.
+bool TMediaAssetTable::SlideshowDragIsAcceptable(DragRef drag) {
+    std::unique_ptr<CDropData> data(CreateDropData(drag));
+    if (!data || data->flavor != CDropData::kFilesFlavor) return true;
+    for (const TFSSpec& file : data->files)
+        if (file.IsFolder() || !CFileInfo(file).HasPicture()) return false;
+    return true;
 }
 
 bool TMediaAssetTable::AllowInlineEdit(const SInlineRefCon*) {

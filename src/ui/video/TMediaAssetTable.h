@@ -26,7 +26,7 @@ public:
     // Position -1: before the first selected row, else at the end.
     static constexpr long kAtSelection = -1;
     // Texts: the empty table's hint; the notes of a full table.
-    static constexpr short kEmptyStrings = 233, kEmptyVideoItem = 4;
+    static constexpr short kEmptyStrings = 233, kEmptyVideoItem = 4, kEmptySlideshowItem = 6;
     static constexpr short kMessages = 8140, kTableFullItem = 13, kSlideshowFullItem = 14, kNotMediaItem = 2,
                            kMissingMemberItem = 8;
 
@@ -38,6 +38,11 @@ public:
     void DrawEmptyTable(RgnHandle region, CGContextRef context, const HIRect& rect) override;
     bool GetEraseBackground() override;
     OSStatus ProcessCommand(const HICommand& command) override;
+    // A slide-show table takes only files that are pictures (and its own
+    // rows); the answer is kept for the drag's whole way over the table.
+    bool DragIsAcceptable(DragRef drag) override;
+    bool DragLeave(DragRef drag) override;
+    OSStatus DragReceive(DragRef drag) override;
 
     long CommitInlineEditData(TCFString& text, const SInlineRefCon* refCon, bool interactive) override;
     bool AllowInlineEdit(const SInlineRefCon* refCon) override;
@@ -65,7 +70,11 @@ private:
     KavorMediaAsset* MakeAsset(const TFSSpec& file);
     void InsertAt(KavorMediaAsset* asset, long position);
 
+    bool SlideshowDragIsAcceptable(DragRef drag);
+
     bool fSlideshowTable = false;
+    DragRef fLastDrag = nullptr;
+    bool fLastDragAnswer = false;
     // The last click was a single click on a row already selected.
     bool fEditingAllowed = false;
 };
