@@ -39,6 +39,12 @@ void RemoveQuietly(const TFSSpec& spec) {
     }
 }
 
+void ReleasePictures(std::vector<CGImageRef>& pictures) {
+    for (CGImageRef picture : pictures)
+        if (picture) CGImageRelease(picture);
+    pictures.clear();
+}
+
 void SinkIntoVOB(void* sector, unsigned long navPackSector, void* file) {
     if (file) static_cast<CBigFile*>(file)->Write(sector, 2048, Int64(navPackSector) * 2048);
 }
@@ -275,13 +281,21 @@ TFSSpec UKavorMediaAssetEncoderDVD::EncodeDVD(KavorMediaAssetList& list, CProgre
     std::vector<CDVDTitleInfo> titles;
     DoPass1DVD(list, indicator, folder, pal, titles);
     std::vector<TCFString> texts;
+    std::vector<CGImageRef> pictures;
     for (long i = 1; i <= count && i <= CVTSBuilder::kMostTitles; ++i) {
         KavorMediaAsset& asset = *list.GetNthAsset(i);
         for (long line = 1; line <= 3; ++line) texts.push_back(asset.GetAssetDescription(line));
         titles[size_t(i - 1)].name = asset.GetAssetDescription(1);
+        pictures.push_back(asset.GetPreview());
     }
-    CVTSBuilder builder(list.GetName(), titles, texts, folder, menuStyle);
-    builder.BuildVTS(pal ? 1 : 0);
+    try {
+        CVTSBuilder builder(list.GetName(), titles, pictures, texts, folder, menuStyle);
+        builder.BuildVTS(pal ? 1 : 0);
+    } catch (...) {
+        ReleasePictures(pictures);
+        throw;
+    }
+    ReleasePictures(pictures);
     if (indicator) indicator->SetProgress(count + 1);
     return folder;
 }
