@@ -120,12 +120,14 @@ void CVideoMenuPicture::DrawLayer(const char* name) {
     CGImageRelease(image);
 }
 
-void CVideoMenuPicture::DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y) {
+void CVideoMenuPicture::DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y,
+                                 long width) {
     if (text.IsEmpty() || !style || !shadow) return;
-    std::unique_ptr<CATSULayout> dark(CATSULayout::Create(text, *shadow, 0, 0, 0));
+    const UInt32 cut = width > 0 ? UInt32(kATSUTruncateEnd) : 0;
+    std::unique_ptr<CATSULayout> dark(CATSULayout::Create(text, *shadow, width, cut, 0));
     dark->SetCGContext(fContext);
     CATSUDraw::Draw(dark.get(), x + kShadowOffset, y - kShadowOffset);
-    std::unique_ptr<CATSULayout> light(CATSULayout::Create(text, *style, 0, 0, 0));
+    std::unique_ptr<CATSULayout> light(CATSULayout::Create(text, *style, width, cut, 0));
     light->SetCGContext(fContext);
     CATSUDraw::Draw(light.get(), x, y);
 }
@@ -188,7 +190,9 @@ void CVideoMenuPicture::DrawAssetText(KavorMediaAsset* asset, long line) {
 void CVideoMenuPicture::DrawItemText(const TCFString& text, long p, long line) {
     if (!fTheme || p < 0 || p > 2 || line < 1 || line > 3) return;
     const CGRect layer = fTheme->GetLayerCGRect(kVideoLayerText[p * 3 + line - 1]);
-    DrawText(text, GetCaptionStyle(false), GetCaptionStyle(true), long(layer.origin.x), long(layer.origin.y));
+    // Lines longer than their place would run into the next item's.
+    DrawText(text, GetCaptionStyle(false), GetCaptionStyle(true), long(layer.origin.x), long(layer.origin.y),
+             long(layer.size.width));
 }
 
 void CVideoMenuPicture::DrawNumberForRemote(long number) {

@@ -55,7 +55,8 @@ public:
     CGContextRef GetContext() const { return fContext; }
 
 protected:
-    void DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y);
+    // width > 0: the text is cut short with an ellipsis to fit that width.
+    void DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y, long width = 0);
     static CATSUStyle* GetTitleStyle(bool shadow);
     static CATSUStyle* GetIndexStyle(bool shadow);
     static CATSUStyle* GetCaptionStyle(bool shadow);
