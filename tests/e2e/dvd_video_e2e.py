@@ -9,9 +9,11 @@ Usage: dvd_video_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PLAYER [unitte
 import os
 import plistlib
 import re
+import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 import zlib
@@ -379,7 +381,20 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
                 self.run_ok("make", "video")
                 self.run_ok("set", "video-format", "dvd")
                 self.run_ok("add", movie)
-                written = self.kavorctl("write", "--no-verify", "--no-eject")
+                # The title's VOB is made while it is written: no such file
+                # shows up anywhere in the program's folders meanwhile.
+                seen, writing = set(), threading.Event()
+                watcher = threading.Thread(target=self.watch_for_vobs, args=(seen, writing))
+                watcher.start()
+                try:
+                    written = self.kavorctl("write", "--no-verify", "--no-eject")
+                finally:
+                    writing.set()
+                    watcher.join(PATIENCE)
+                self.assertEqual(seen, set())
+                saved = os.path.join(self.home, "saved.iso")
+                if fits:
+                    self.run_ok("save-image", "--quiet", saved)
                 self.run_ok("quit", "--saving", "no")
                 self.ended()
                 if not fits:
@@ -393,6 +408,35 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
                 self.assertEqual([(t["length"], t["audio"]) for t in lsdvd_titles(exported)],
                                  [("00:00:03.000", ["ac3"])])
                 self.assertEqual(self.player(exported, "plays", "2"), ["title 1 chapter 1", "title 1 chapter 1"])
+                backup = run("dvdbackup", "-I", "-i", exported)
+                self.assertEqual(backup.returncode, 0, backup.stderr)
+                # The disc and the image saved after it hold the same files,
+                # and the streams' scratch files are gone with the program.
+                self.assertEqual(self.volume_files(exported), self.volume_files(saved))
+                left = [n for _, _, names in os.walk(self.home) for n in names
+                        if n.endswith((".m2v.tmp", ".aud.tmp")) or re.match(r"NVD\d\d", n)]
+                self.assertEqual(left, [])
+
+    def watch_for_vobs(self, seen, done):
+        while not done.is_set():
+            for where, folders, names in os.walk(self.home):
+                folders[:] = [f for f in folders if os.path.join(where, f) != self.media]
+                seen.update(os.path.join(where, n) for n in names if re.match(r"VTS_\d\d_\d\.VOB$", n))
+            time.sleep(0.02)
+
+    def volume_files(self, image):
+        folder = os.path.join(self.home, "volume-%s" % os.path.basename(image))
+        done = run("xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        files = {}
+        for where, _, names in os.walk(folder):
+            for name in names:
+                with open(os.path.join(where, name), "rb") as f:
+                    files[os.path.relpath(os.path.join(where, name), folder)] = f.read()
+        # Out of the watch for VOBs in the program's folders.
+        shutil.rmtree(folder)
+        self.assertIn("VIDEO_TS/VTS_01_1.VOB", files)
+        return files
 
     def test_a_cancelled_encoding_writes_no_image_and_the_next_save_does(self):
         movie = os.path.join(self.media, "long.mpg")
