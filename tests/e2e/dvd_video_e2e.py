@@ -9,9 +9,11 @@ Usage: dvd_video_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PLAYER [unitte
 import os
 import plistlib
 import re
+import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 import zlib
@@ -95,6 +97,21 @@ def png_alpha(path):
         rows.append(bytes(row[3::4]))
         previous = row
     return width, height, rows
+
+
+def menu_stills(vob, folder, height):
+    """Every picture of a menu VOB as rows of (r, g, b) pixels, decoded by ffmpeg."""
+    raw = os.path.join(folder, "menu.rgb")
+    ffmpeg("-i", vob, "-f", "rawvideo", "-pix_fmt", "rgb24", raw)
+    with open(raw, "rb") as f:
+        data = f.read()
+    size = 720 * height * 3
+    return [[[tuple(data[at + 3 * (y * 720 + x):at + 3 * (y * 720 + x) + 3]) for x in range(720)]
+             for y in range(height)] for at in range(0, len(data) - size + 1, size)]
+
+
+def near(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
 class DVDAuthoringTest(ScriptHelpers, PrivateHome):
@@ -208,13 +225,26 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         video_ts = self.extract(image)
         self.assert_readable_file_set(image, video_ts, 576)
 
+        # The buttons lie where the theme's selected frames and forward arrow
+        # are (a 720 x 540 theme scaled to 576 lines).
+        rects = ["rect 1 44 142 235 304", "rect 2 264 142 455 304", "rect 3 484 142 675 304",
+                 "rect 4 616 482 689 545"]
         self.assertEqual(self.player(image, "buttons"),
-                         ["menu buttons 4", "rect 1 60 192 239 335", "rect 2 270 192 449 335",
-                          "rect 3 480 192 659 335", "rect 4 580 476 659 515",
-                          "button 1 title 1 chapter 1", "button 2 title 2 chapter 1", "button 3 title 3 chapter 1",
+                         ["menu buttons 4"] + rects +
+                         ["button 1 title 1 chapter 1", "button 2 title 2 chapter 1", "button 3 title 3 chapter 1",
                           "button 4 menu buttons 2"])
         self.assertEqual(self.player(image, "press", "4", "1"), ["title 4 chapter 1"])
         self.assertEqual(self.player(image, "press", "4", "2"), ["menu buttons 4"])
+
+        # The page is the theme's: its gradient, its frames, each title's
+        # picture in its frame and the disc name in white.
+        page = menu_stills(os.path.join(video_ts, "VIDEO_TS.VOB"), self.home, 576)[0]
+        top, bottom = page[20][20], page[570][360]
+        self.assertTrue(top[2] > top[0] + 30 and bottom[2] > top[2] + 40, (top, bottom))
+        self.assertTrue(near(page[144][140], (0xdf, 0xe8, 0xff)), page[144][140])
+        picture = {tuple(v // 64 for v in page[224][x]) for x in range(60, 220)}
+        self.assertGreaterEqual(len(picture), 6)
+        self.assertTrue(any(min(page[y][x]) > 230 for y in range(40, 110) for x in range(200, 520)))
 
         folder, xml = self.unauthor(video_ts)
         commands = [" ".join(b.split()) for b in re.findall(r"<button name=\"\d+\">(.*?)</button>", xml, re.S)]
@@ -227,15 +257,15 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(spu + ".xml") as f:
             spus = f.read()
-        rects = re.findall(r'<button name="\d+" x0="(\d+)" y0="(\d+)" x1="(\d+)" y1="(\d+)"', spus)
-        self.assertEqual(rects[:4], [("60", "192", "239", "335"), ("270", "192", "449", "335"),
-                                     ("480", "192", "659", "335"), ("580", "476", "659", "515")])
+        found = re.findall(r'<button name="\d+" x0="(\d+)" y0="(\d+)" x1="(\d+)" y1="(\d+)"', spus)
+        self.assertEqual(["rect %d %s" % (n, " ".join(r)) for n, r in enumerate(found[:4], 1)], rects)
         width, height, alpha = png_alpha(spu + "00000h.png")
         self.assertEqual(width, 720)
-        # The highlight frames the first button: opaque on its edge, clear inside
-        # and outside every button (the subpicture starts on line 2).
-        self.assertGreater(alpha[192 - 2][100], 0)
-        self.assertEqual(alpha[260 - 2][150], 0)
+        # The highlight is the theme's selected frame of the first button:
+        # opaque on its edge, clear inside and outside every button (the
+        # subpicture starts on line 2).
+        self.assertGreater(alpha[146 - 2][140], 0)
+        self.assertEqual(alpha[224 - 2][140], 0)
         self.assertEqual(alpha[100][10], 0)
 
     def test_a_main_highlight_menu_moves_the_selection_cell_by_cell(self):
@@ -249,8 +279,16 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         self.assertEqual(self.player(image, "press", "3"), ["menu buttons 3"])
         self.assertEqual(self.player(image, "press", "3", "3"), ["title 3 chapter 1"])
         self.assertEqual(self.player(image, "press", "2", "2"), ["title 2 chapter 1"])
-        _, xml = self.unauthor(self.extract(image))
+        video_ts = self.extract(image)
+        _, xml = self.unauthor(video_ts)
         self.assertEqual(len(re.findall(r'<cell [^>]*pause="inf"', xml)), 3)
+        # Each cell's picture shows its own button's frame selected.
+        stills = menu_stills(os.path.join(video_ts, "VIDEO_TS.VOB"), self.home, 480)
+        self.assertEqual(len(stills), 3)
+        for cell, page in enumerate(stills):
+            edges = [page[122][140 + 220 * k] for k in range(3)]
+            self.assertEqual([near(p, (0xff, 0xd2, 0x3f), 60) for p in edges], [k == cell for k in range(3)],
+                             (cell, edges))
 
     def test_navigation_packs_agree_with_dvdauthors_for_the_same_vob(self):
         self.prefer(**{"on-disc menu": 0})
@@ -343,7 +381,20 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
                 self.run_ok("make", "video")
                 self.run_ok("set", "video-format", "dvd")
                 self.run_ok("add", movie)
-                written = self.kavorctl("write", "--no-verify", "--no-eject")
+                # The title's VOB is made while it is written: no such file
+                # shows up anywhere in the program's folders meanwhile.
+                seen, writing = set(), threading.Event()
+                watcher = threading.Thread(target=self.watch_for_vobs, args=(seen, writing))
+                watcher.start()
+                try:
+                    written = self.kavorctl("write", "--no-verify", "--no-eject")
+                finally:
+                    writing.set()
+                    watcher.join(PATIENCE)
+                self.assertEqual(seen, set())
+                saved = os.path.join(self.home, "saved.iso")
+                if fits:
+                    self.run_ok("save-image", "--quiet", saved)
                 self.run_ok("quit", "--saving", "no")
                 self.ended()
                 if not fits:
@@ -357,6 +408,35 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
                 self.assertEqual([(t["length"], t["audio"]) for t in lsdvd_titles(exported)],
                                  [("00:00:03.000", ["ac3"])])
                 self.assertEqual(self.player(exported, "plays", "2"), ["title 1 chapter 1", "title 1 chapter 1"])
+                backup = run("dvdbackup", "-I", "-i", exported)
+                self.assertEqual(backup.returncode, 0, backup.stderr)
+                # The disc and the image saved after it hold the same files,
+                # and the streams' scratch files are gone with the program.
+                self.assertEqual(self.volume_files(exported), self.volume_files(saved))
+                left = [n for _, _, names in os.walk(self.home) for n in names
+                        if n.endswith((".m2v.tmp", ".aud.tmp")) or re.match(r"NVD\d\d", n)]
+                self.assertEqual(left, [])
+
+    def watch_for_vobs(self, seen, done):
+        while not done.is_set():
+            for where, folders, names in os.walk(self.home):
+                folders[:] = [f for f in folders if os.path.join(where, f) != self.media]
+                seen.update(os.path.join(where, n) for n in names if re.match(r"VTS_\d\d_\d\.VOB$", n))
+            time.sleep(0.02)
+
+    def volume_files(self, image):
+        folder = os.path.join(self.home, "volume-%s" % os.path.basename(image))
+        done = run("xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        files = {}
+        for where, _, names in os.walk(folder):
+            for name in names:
+                with open(os.path.join(where, name), "rb") as f:
+                    files[os.path.relpath(os.path.join(where, name), folder)] = f.read()
+        # Out of the watch for VOBs in the program's folders.
+        shutil.rmtree(folder)
+        self.assertIn("VIDEO_TS/VTS_01_1.VOB", files)
+        return files
 
     def test_a_cancelled_encoding_writes_no_image_and_the_next_save_does(self):
         movie = os.path.join(self.media, "long.mpg")

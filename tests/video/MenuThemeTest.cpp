@@ -4,6 +4,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/media/pictures/UGrafUtils.h"
 #include "src/video/menus/CPSFile.h"
+#include "src/video/dvd/UDVDMenu.h"
 #include "src/video/menus/UVideoStills.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,116 @@ TEST(VideoStillsTest, ARememberedThemeThatTurnedInvalidGivesNone) {
     EXPECT_EQ(UVideoStills::GetCurrentTheme(m), nullptr);
     UVideoStills::SetThemesFolder(TFSSpec());
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Bounds of the pixels whose alpha exceeds a threshold; empty when none.
+Rect OpaqueBounds(GWorldPtr world, UInt32 threshold) {
+    PixMapHandle map = GetGWorldPixMap(world);
+    const Rect b = UGrafUtils::GetGWorldRect(world);
+    Rect found{SInt16(b.bottom), SInt16(b.right), 0, 0};
+    for (long y = 0; y < b.bottom; ++y) {
+        const auto* row = reinterpret_cast<const UInt32*>(reinterpret_cast<const UInt8*>(GetPixBaseAddr(map)) +
+                                                           y * GetPixRowBytes(map));
+        for (long x = 0; x < b.right; ++x)
+            if ((row[x] >> 24) > threshold) {
+                found.top = std::min<SInt16>(found.top, SInt16(y));
+                found.left = std::min<SInt16>(found.left, SInt16(x));
+                found.bottom = std::max<SInt16>(found.bottom, SInt16(y + 1));
+                found.right = std::max<SInt16>(found.right, SInt16(x + 1));
+            }
+    }
+    return found;
+}
+
+UInt32 Pixel(GWorldPtr world, long x, long y) {
+    PixMapHandle map = GetGWorldPixMap(world);
+    return reinterpret_cast<const UInt32*>(reinterpret_cast<const UInt8*>(GetPixBaseAddr(map)) +
+                                           y * GetPixRowBytes(map))[x];
+}
+
+struct ThemeFile {
+    ThemeFile() : file(TFSSpec((std::string(KAVOR_THEMES_DIR) + "/Evening Blue.psd").c_str())) {
+        EXPECT_TRUE(UVideoStills::IsValidTheme(file, m));
+    }
+    CPSFile file;
+    UVideoStills::tVideoMenuMeasurements m{};
+};
+
+} // namespace
+
+// The highlight button of each selectable piece covers what the subpicture
+// shows of it, in both TV formats.
+TEST(DVDMenuPageTest, HighlightRectanglesCoverTheirSubpicturePixels) {
+    ThemeFile theme;
+    // The frames' buttons are their opaque pixels' bounds; the arrows' are
+    // their whole layers'.
+    struct Case {
+        const char* layer;
+        int items;
+        bool previous, next;
+        int button;
+        bool tight;
+    };
+    const Case cases[] = {{kVideoLayerFrame1Selected, 1, false, false, 0, true},
+                          {kVideoLayerFrame3Selected, 3, false, false, 2, true},
+                          {kVideoLayerBackwardSelected, 1, true, false, 1, false},
+                          {kVideoLayerForwardSelected, 2, false, true, 2, false}};
+    for (unsigned char pal : {0, 1})
+        for (const Case& c : cases) {
+            DVDMenuPageSpec page;
+            page.themeFile = &theme.file;
+            page.measurements = &theme.m;
+            page.isPAL = pal;
+            page.layerNames = {c.layer};
+            GWorldPtr highlight = UDVDMenu::CreateMenuSubpictureGWorld(page);
+            ASSERT_NE(highlight, nullptr);
+            EXPECT_EQ(UGrafUtils::GetGWorldRect(highlight).bottom, pal ? 576 : 480);
+            const Rect seen = OpaqueBounds(highlight, 85);
+            DisposeGWorld(highlight);
+            HLInfo info;
+            UDVDMenu::CreateHLInfo(info, c.items, c.next, c.previous, pal, theme.m);
+            const HLButton& b = info.buttons[c.button];
+            SCOPED_TRACE(std::string(c.layer) + (pal ? " PAL" : " NTSC"));
+            ASSERT_LT(seen.top, seen.bottom);
+            EXPECT_LE(b.xStart, seen.left);
+            EXPECT_GE(b.xEnd + 1, seen.right);
+            EXPECT_LE(b.yStart, seen.top);
+            EXPECT_GE(b.yEnd + 1, seen.bottom);
+            if (c.tight) {
+                EXPECT_NEAR(b.xStart, seen.left, 1);
+                EXPECT_NEAR(b.xEnd + 1, seen.right, 1);
+                EXPECT_NEAR(b.yStart, seen.top, 1);
+                EXPECT_NEAR(b.yEnd + 1, seen.bottom, 1);
+            }
+        }
+}
+
+// A title's text line longer than its place stops at the place's edge
+// instead of running on under the next item.
+TEST(DVDMenuPageTest, ALongTextStaysInItsPlace) {
+    ThemeFile theme;
+    auto draw = [&](const char* text) {
+        DVDMenuPageSpec page;
+        page.themeFile = &theme.file;
+        page.measurements = &theme.m;
+        page.layerNames = {kVideoLayerBackground};
+        page.itemCount = 1;
+        page.pageItems[0].texts[1] = TCFString(text, kCFStringEncodingUTF8);
+        return UDVDMenu::CreateMenuGWorld(page);
+    };
+    GWorldPtr plain = draw(""), long_ = draw("A description much longer than the place under the first frame");
+    ASSERT_TRUE(plain && long_);
+    const Rect line = theme.file.GetLayerRect(kVideoLayerText12);
+    long changedInside = 0, changedBeyond = 0;
+    for (long y = 0; y < 480; ++y)
+        for (long x = 0; x < 720; ++x) {
+            if (Pixel(plain, x, y) == Pixel(long_, x, y)) continue;
+            (x < line.right + 4 ? changedInside : changedBeyond) += 1;
+        }
+    EXPECT_GT(changedInside, 100);
+    EXPECT_EQ(changedBeyond, 0);
+    DisposeGWorld(plain);
+    DisposeGWorld(long_);
 }

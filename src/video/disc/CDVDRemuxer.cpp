@@ -131,22 +131,6 @@ private:
     SInt64 fLength, fAt = 0;
 };
 
-class VOBOutput : public CMuxerOutput {
-public:
-    VOBOutput(CBigFile& file, CDVDEncodingPace& pace) : fFile(file), fPace(pace) {}
-    long PutData(const void* data, long count) override {
-        fPace.Step();
-        fFile.Write(const_cast<void*>(data), count, fAt);
-        fAt += count;
-        return 0;
-    }
-
-private:
-    CBigFile& fFile;
-    CDVDEncodingPace& fPace;
-    SInt64 fAt = 0;
-};
-
 class Records : public CMediaMuxerNV_PCKClient {
 public:
     explicit Records(CMediaInformation& info) : fInfo(info) {}
@@ -166,30 +150,6 @@ public:
 
 private:
     CMediaInformation& fInfo;
-};
-
-// A scratch file beside the VOB, removed with this object.
-class ScratchFile {
-public:
-    ScratchFile(const TFSSpec& beside, const char* suffix) : fSpec(beside) {
-        fSpec.SetName(beside.GetName() + Text(suffix));
-        if (fSpec.Exists()) UFSSpec::Delete(fSpec, true);
-        UFSSpec::CreateFile(fSpec, 0x3F3F3F3F, 0x3F3F3F3F);
-        fFile = std::make_unique<CBigFile>(fSpec, false);
-        fFile->Open(fsRdWrPerm);
-    }
-    ~ScratchFile() {
-        try {
-            fFile->Close();
-            UFSSpec::Delete(fSpec, false);
-        } catch (...) {
-        }
-    }
-    CBigFile& File() { return *fFile; }
-
-private:
-    TFSSpec fSpec;
-    std::unique_ptr<CBigFile> fFile;
 };
 
 } // namespace
@@ -293,28 +253,27 @@ std::vector<SInt64> CDVDRemuxer::ReadCellStarts(const TFSSpec& source) {
     return starts;
 }
 
-void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, const TFSSpec& vob,
-                        CMediaInformation& info, CProgressIndicator* indicator) {
-    ScratchFile video(vob, ".m2v.tmp"), audio(vob, ".aud.tmp");
+void CDVDRemuxer::Demux(const TFSSpec& source, CBigFile& video, CBigFile& audio, CProgressIndicator* indicator) {
     CDVDEncodingPace pace(indicator);
-    {
-        CBigFile in(source, false);
-        in.Open(fsRdPerm);
-        try {
-            CDemuxerControl control;
-            FileInput input(in, pace);
-            StreamFiles output(video.File(), audio.File());
-            CDemuxer demuxer(&control, &input, &output);
-            demuxer.AllowResync(false);
-            if (long result = demuxer.Demux()) LException::Throw(SInt32(result));
-        } catch (...) {
-            in.Close();
-            throw;
-        }
+    CBigFile in(source, false);
+    in.Open(fsRdPerm);
+    try {
+        CDemuxerControl control;
+        FileInput input(in, pace);
+        StreamFiles output(video, audio);
+        CDemuxer demuxer(&control, &input, &output);
+        demuxer.AllowResync(false);
+        if (long result = demuxer.Demux()) LException::Throw(SInt32(result));
+    } catch (...) {
         in.Close();
+        throw;
     }
+    in.Close();
     pace.Step();
+}
 
+void CDVDRemuxer::Mux(CBigFile& video, CBigFile& audio, const DVDSourceFormat& format, CMuxerOutput& output,
+                      CMediaMuxerNV_PCKClient& client, CMediaInformation* info) {
     const auto standard = format.pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC;
     const auto audioFormat = format.audio ? MediaSettingsAudioFormat(format.audio) : mediaSettingsAudioFormat_LPCM;
     TMediaSettingsSystemDVD settings(standard, audioFormat, 48000, std::max(1L, format.channels));
@@ -322,14 +281,16 @@ void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, co
     settings.video.height = SInt32(format.height);
     settings.video.wideScreen = format.wide ? 1 : 0;
     if (!format.audio) settings.audio.format = mediaSettingsAudioFormat_Unset;
-    info = CMediaInformation();
-    info.SetVideoSettings(settings.video);
-    info.SetAudioSettings(settings.audio);
-    info.SetMuxSettings(settings.mux);
+    if (info) {
+        *info = CMediaInformation();
+        info->SetVideoSettings(settings.video);
+        info->SetAudioSettings(settings.audio);
+        info->SetMuxSettings(settings.mux);
+    }
 
-    const bool hasAudio = format.audio != 0 && audio.File().GetLength().Value() > 0;
-    FileStream videoStream(video.File(), CMediaMuxerMulti::kVideoStreamCapacity);
-    FileStream audioStream(audio.File(), CMediaMuxerMulti::kAudioStreamCapacity);
+    const bool hasAudio = format.audio != 0 && audio.GetLength().Value() > 0;
+    FileStream videoStream(video, CMediaMuxerMulti::kVideoStreamCapacity);
+    FileStream audioStream(audio, CMediaMuxerMulti::kAudioStreamCapacity);
     const TMediaSettingsMux& m = settings.mux;
     CMuxerInputMPEG1Video videoInput(&videoStream, 0xE0, 1, settings.video.stdBufferSize / 1024, true, true,
                                      m.packetSize, 0);
@@ -348,33 +309,26 @@ void CDVDRemuxer::Remux(const TFSSpec& source, const DVDSourceFormat& format, co
             break;
         }
     }
-    if (vob.Exists()) UFSSpec::Delete(vob, true);
-    UFSSpec::CreateFile(vob, 'TVOD', 'MPEG');
-    CBigFile out(vob, false);
-    out.Open(fsRdWrPerm);
-    try {
-        VOBOutput output(out, pace);
-        Records records(info);
-        CMediaMuxerMulti folder(&settings, 0, nullptr);
-        folder.SetNV_PCKClient(&records);
-        CMuxer muxer(m.muxRate / 8, m.sectorSize);
-        muxer.AddInput(&videoInput);
-        if (audioInput) muxer.AddInput(audioInput.get());
-        muxer.SetOutput(&output);
-        muxer.SetInfoClient(&folder);
-        muxer.SetWriteEmptySectors(m.writeEmptySectors != 0);
-        muxer.SetUseNavPacks(true);
-        muxer.SetMPEGFormat(muxerFormat_MPEG2);
-        muxer.SetMaxOverrunsPerSecond(CMediaMuxerMulti::kMaxOverrunsPerSecond);
-        muxer.SetDoSystemHeader(true);
-        muxer.SetMaxSCRDistance(m.maxSCRDistance);
-        long result = muxer.Prepare(0, 0);
-        if (result == 0) result = muxer.Mux();
-        if (result) LException::Throw(SInt32(result));
-    } catch (...) {
-        out.Close();
-        UFSSpec::Delete(vob, false);
-        throw;
-    }
-    out.Close();
+    CMediaMuxerMulti folder(&settings, 0, nullptr);
+    folder.SetNV_PCKClient(&client);
+    CMuxer muxer(m.muxRate / 8, m.sectorSize);
+    muxer.AddInput(&videoInput);
+    if (audioInput) muxer.AddInput(audioInput.get());
+    muxer.SetOutput(&output);
+    muxer.SetInfoClient(&folder);
+    muxer.SetWriteEmptySectors(m.writeEmptySectors != 0);
+    muxer.SetUseNavPacks(true);
+    muxer.SetMPEGFormat(muxerFormat_MPEG2);
+    muxer.SetMaxOverrunsPerSecond(CMediaMuxerMulti::kMaxOverrunsPerSecond);
+    muxer.SetDoSystemHeader(true);
+    muxer.SetMaxSCRDistance(m.maxSCRDistance);
+    long result = muxer.Prepare(0, 0);
+    if (result == 0) result = muxer.Mux();
+    if (result) LException::Throw(SInt32(result));
+}
+
+void CDVDRemuxer::CollectRecords(CBigFile& video, CBigFile& audio, const DVDSourceFormat& format,
+                                 CMuxerOutput& output, CMediaInformation& info) {
+    Records records(info);
+    Mux(video, audio, format, output, records, &info);
 }

@@ -2,7 +2,9 @@
 // video of a DVD frame size and rate; AC-3, MPEG audio or LPCM at 48 kHz):
 // the program stream is split into its video and audio streams and
 // multiplexed again as a title VOB, with a sector reserved at the start of
-// every VOBU for its navigation pack and one record per VOBU collected.
+// every VOBU for its navigation pack and one record per VOBU collected. The
+// multiplexing runs once to measure the title and again, into the volume,
+// while the disc is written.
 #pragma once
 
 #include "src/foundation/files/TFSSpec.h"
@@ -10,7 +12,10 @@
 
 #include <vector>
 
+class CBigFile;
 class CMediaInformation;
+class CMediaMuxerNV_PCKClient;
+class CMuxerOutput;
 class CProgressIndicator;
 
 struct DVDSourceFormat {
@@ -29,9 +34,16 @@ public:
     // The start times (90 kHz, from the stream's start) of the cells of a
     // source that is itself a VOB; nothing for any other file.
     static std::vector<SInt64> ReadCellStarts(const TFSSpec& source);
-    // Writes the title VOB (its navigation-pack sectors still empty) and fills
-    // info with the streams' settings and one record per VOBU. Scratch files
-    // go into the VOB's folder and are removed.
-    static void Remux(const TFSSpec& source, const DVDSourceFormat& format, const TFSSpec& vob,
-                      CMediaInformation& info, CProgressIndicator* indicator);
+    // The source's video and audio streams into two open files (the audio
+    // one stays empty for a movie without sound).
+    static void Demux(const TFSSpec& source, CBigFile& video, CBigFile& audio, CProgressIndicator* indicator);
+    // The streams multiplexed again as a title VOB into output, with a sector
+    // at the start of every VOBU for its navigation pack, which the client
+    // gives (an empty sector when it has none); info, when given, gets the
+    // streams' settings. The same streams always give the same bytes.
+    static void Mux(CBigFile& video, CBigFile& audio, const DVDSourceFormat& format, CMuxerOutput& output,
+                    CMediaMuxerNV_PCKClient& client, CMediaInformation* info);
+    // Mux with one record per VOBU collected into info.
+    static void CollectRecords(CBigFile& video, CBigFile& audio, const DVDSourceFormat& format, CMuxerOutput& output,
+                               CMediaInformation& info);
 };

@@ -16,6 +16,8 @@
 #include "src/media/conversion/UMediaConversion.h"
 #include "src/video/disc/CDVDEncodingPace.h"
 #include "src/video/disc/CDVDRemuxer.h"
+#include "src/video/disc/CDVDTitleStream.h"
+#include "src/media/streams/CMuxerOutput.h"
 #include "src/video/disc/UKavorMediaAssetEncoder.h"
 #include "src/video/dvd/CVTSBuilder.h"
 #include "src/video/dvd/UDVDTitleInfo.h"
@@ -39,9 +41,79 @@ void RemoveQuietly(const TFSSpec& spec) {
     }
 }
 
-void SinkIntoVOB(void* sector, unsigned long navPackSector, void* file) {
-    if (file) static_cast<CBigFile*>(file)->Write(sector, 2048, Int64(navPackSector) * 2048);
+void ReleasePictures(std::vector<CGImageRef>& pictures) {
+    for (CGImageRef picture : pictures)
+        if (picture) CGImageRelease(picture);
+    pictures.clear();
 }
+
+struct NavPackFile {
+    CBigFile& file;
+    SInt64 at = 0;
+};
+
+// The packs go one after another, in VOBU order.
+void AppendNavPack(void* sector, unsigned long, void* file) {
+    if (!file) return;
+    auto* sink = static_cast<NavPackFile*>(file);
+    sink->file.Write(sector, 2048, sink->at);
+    sink->at += 2048;
+}
+
+struct OpenFile {
+    explicit OpenFile(const TFSSpec& spec, bool create = true) : file(spec, false) {
+        if (create) {
+            if (spec.Exists()) UFSSpec::Delete(spec, true);
+            UFSSpec::CreateFile(spec, 0x3F3F3F3F, 0x3F3F3F3F);
+        }
+        file.Open(create ? fsRdWrPerm : fsRdPerm);
+    }
+    ~OpenFile() {
+        try {
+            file.Close();
+        } catch (...) {
+        }
+    }
+    CBigFile file;
+};
+
+// Where a title's streams wait for the write, in the converted-items folder;
+// removed unless a title stream takes them over.
+struct ScratchFiles {
+    explicit ScratchFiles(int title) {
+        TFSSpec items;
+        if (!UKavorConvertedItems::GetConvertedItemsFolder(items)) LException::Throw(-43);
+        char stem[24];
+        std::snprintf(stem, sizeof stem, "VTS_%02d", title);
+        video = UKavorConvertedItems::GetUniqueItemSpec(Text(stem) + Text(".m2v.tmp"), items.GetVolume());
+        audio = UKavorConvertedItems::GetUniqueItemSpec(Text(stem) + Text(".aud.tmp"), items.GetVolume());
+        std::snprintf(stem, sizeof stem, "NVD%02d.tmp", title);
+        navPacks = UKavorConvertedItems::GetUniqueItemSpec(Text(stem), items.GetVolume());
+    }
+    ~ScratchFiles() {
+        if (kept) return;
+        for (const TFSSpec* spec : {&video, &audio, &navPacks}) RemoveQuietly(*spec);
+    }
+    void Release() { kept = true; }
+    TFSSpec video, audio, navPacks;
+    bool kept = false;
+};
+
+// Measures the title: its sectors counted, not kept.
+class CountingOutput : public CMuxerOutput {
+public:
+    explicit CountingOutput(CProgressIndicator* indicator) : fPace(indicator) {}
+    long PutData(const void*, long count) override {
+        fPace.Step();
+        bytes += count;
+        sectors = bytes / 2048;
+        return 0;
+    }
+    SInt64 bytes = 0, sectors = 0;
+
+private:
+    CDVDEncodingPace fPace;
+};
 
 } // namespace
 
@@ -78,8 +150,9 @@ TFSSpec UKavorMediaAssetEncoderDVD::ConvertForDVD(KavorMediaAsset& asset, bool p
     return converted;
 }
 
-void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSpec& vob, CMediaInformation& info,
-                                             bool pal, CProgressIndicator* indicator) {
+std::shared_ptr<CDVDTitleStream> UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, int title,
+                                                                         CMediaInformation& info, bool pal,
+                                                                         CProgressIndicator* indicator) {
     CFileInfo* file = asset.GetFileInfo();
     const TCFString name = asset.GetAssetDescription(1);
     if (!file || !asset.IsMovieAsset() || !file->HasVideo())
@@ -106,13 +179,26 @@ void UKavorMediaAssetEncoderDVD::EncodeTitle(KavorMediaAsset& asset, const TFSSp
         if (movie && movie->GetSceneIndexCount() == 0)
             for (SInt64 t : CDVDRemuxer::ReadCellStarts(source)) movie->AddSceneIndexTime(t);
     }
+    ScratchFiles scratch(title);
     try {
-        CDVDRemuxer::Remux(source, format, vob, info, indicator);
+        {
+            OpenFile video(scratch.video), audio(scratch.audio);
+            CDVDRemuxer::Demux(source, video.file, audio.file, indicator);
+        }
+        if (converted.IsValid()) RemoveQuietly(converted);
+        OpenFile video(scratch.video, false), audio(scratch.audio, false);
+        CountingOutput measure(indicator);
+        CDVDRemuxer::CollectRecords(video.file, audio.file, format, measure, info);
+        if (auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset)) MarkChapters(*movie, info);
+        WriteNavPacks(scratch.navPacks, info);
+        auto stream = std::make_shared<CDVDTitleStream>(scratch.video, scratch.audio, scratch.navPacks, format,
+                                                        VOBPieces(info, measure.sectors));
+        scratch.Release();
+        return stream;
     } catch (...) {
         if (converted.IsValid()) RemoveQuietly(converted);
         throw;
     }
-    if (converted.IsValid()) RemoveQuietly(converted);
 }
 
 void UKavorMediaAssetEncoderDVD::MarkChapters(const KavorMediaAssetMovie& movie, CMediaInformation& info) {
@@ -156,22 +242,27 @@ void UKavorMediaAssetEncoderDVD::MarkChapters(const KavorMediaAssetMovie& movie,
     }
 }
 
-void UKavorMediaAssetEncoderDVD::WriteNavPacks(const TFSSpec& vob, CMediaInformation& info) {
+void UKavorMediaAssetEncoderDVD::WriteNavPacks(const TFSSpec& file, CMediaInformation& info) {
     std::unique_ptr<NV_PCK_Info[]> table(info.CreateTableInMemory());
     if (!table) LException::Throw('nilP');
     const unsigned char pal = info.GetVideoSettings().frameRate <= 25000 ? 1 : 0;
-    CBigFile out(vob, false);
-    out.Open(fsRdWrPerm);
-    try {
-        UNavPack::GenerateNavPacks(info.GetMediaInformationCount() + 1, table.get(), pal, SinkIntoVOB, &out, 1,
-                                   nullptr);
-    } catch (...) {
-        out.Close();
-        throw;
-    }
-    out.Close();
+    OpenFile out(file);
+    NavPackFile sink{out.file};
+    UNavPack::GenerateNavPacks(info.GetMediaInformationCount() + 1, table.get(), pal, AppendNavPack, &sink, 1,
+                               nullptr);
     // The records now carry the cells and times the packs were made with.
     for (long i = 1; i <= info.GetMediaInformationCount(); ++i) info.SetIndMediaInformation(i, table[size_t(i - 1)]);
+}
+
+std::vector<SInt64> UKavorMediaAssetEncoderDVD::VOBPieces(CMediaInformation& info, SInt64 sectors) {
+    std::vector<SInt64> cuts{0};
+    for (long i = 1; i <= info.GetMediaInformationCount(); ++i) {
+        NV_PCK_Info r{};
+        info.GetIndMediaInformation(i, r);
+        if (r.startSector - cuts.back() > kMostPieceSectors) cuts.push_back(r.startSector);
+    }
+    cuts.push_back(sectors);
+    return cuts;
 }
 
 bool UKavorMediaAssetEncoderDVD::IsStillAsset(const KavorMediaAsset& asset) {
@@ -236,7 +327,8 @@ bool UKavorMediaAssetEncoderDVD::SourceIsPAL(KavorMediaAssetList& list) {
 }
 
 void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
-                                            const TFSSpec& folder, bool pal, std::vector<CDVDTitleInfo>& titles) {
+                                            const TFSSpec& folder, bool pal, std::vector<CDVDTitleInfo>& titles,
+                                            TitleStreams& streams) {
     for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
         KavorMediaAsset& asset = *list.GetNthAsset(i);
         if (indicator) {
@@ -245,15 +337,15 @@ void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgress
         }
         const TFSSpec vob = GetVobSpec(folder, int(i));
         CDVDTitleInfo title;
+        std::shared_ptr<CDVDTitleStream> stream;
         if (IsStillAsset(asset)) {
             EncodeStillTitle(asset, vob, pal ? 1 : 0, title, indicator);
         } else {
             CMediaInformation info;
-            EncodeTitle(asset, vob, info, pal, indicator);
-            if (auto* movie = dynamic_cast<KavorMediaAssetMovie*>(&asset)) MarkChapters(*movie, info);
-            WriteNavPacks(vob, info);
+            stream = EncodeTitle(asset, int(i), info, pal, indicator);
             UDVDTitleInfo::SetInfoFromMediaInformation(info, title);
         }
+        streams.push_back(stream);
         title.vobFile = vob;
         title.titleIndex = i;
         title.nextTitle = title.reserved1 = title.reserved2 = title.menuTitle = 100;
@@ -263,7 +355,7 @@ void UKavorMediaAssetEncoderDVD::DoPass1DVD(KavorMediaAssetList& list, CProgress
 }
 
 TFSSpec UKavorMediaAssetEncoderDVD::EncodeDVD(KavorMediaAssetList& list, CProgressIndicator* indicator,
-                                              int menuStyle) {
+                                              int menuStyle, TitleStreams& streams) {
     const long count = list.GetNumberOfAssets();
     CVTSBuilder::CheckTitleCount(menuStyle, count);
     const bool pal = SourceIsPAL(list);
@@ -273,15 +365,24 @@ TFSSpec UKavorMediaAssetEncoderDVD::EncodeDVD(KavorMediaAssetList& list, CProgre
     UFSSpec::CreateFolder(folder);
     if (indicator) indicator->SetTotalToDo(count + 1);
     std::vector<CDVDTitleInfo> titles;
-    DoPass1DVD(list, indicator, folder, pal, titles);
+    streams.clear();
+    DoPass1DVD(list, indicator, folder, pal, titles, streams);
     std::vector<TCFString> texts;
+    std::vector<CGImageRef> pictures;
     for (long i = 1; i <= count && i <= CVTSBuilder::kMostTitles; ++i) {
         KavorMediaAsset& asset = *list.GetNthAsset(i);
         for (long line = 1; line <= 3; ++line) texts.push_back(asset.GetAssetDescription(line));
         titles[size_t(i - 1)].name = asset.GetAssetDescription(1);
+        pictures.push_back(asset.GetPreview());
     }
-    CVTSBuilder builder(list.GetName(), titles, texts, folder, menuStyle);
-    builder.BuildVTS(pal ? 1 : 0);
+    try {
+        CVTSBuilder builder(list.GetName(), titles, pictures, texts, folder, menuStyle);
+        builder.BuildVTS(pal ? 1 : 0);
+    } catch (...) {
+        ReleasePictures(pictures);
+        throw;
+    }
+    ReleasePictures(pictures);
     if (indicator) indicator->SetProgress(count + 1);
     return folder;
 }

@@ -16,6 +16,8 @@
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/media/analysis/CFileInfo.h"
+#include "src/video/disc/CDVDTitleStream.h"
+#include "src/video/disc/CDVDTitleVOBPiece.h"
 #include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
 #include "src/video/disc/VirtualBigFile.h"
 #include "src/video/dvd/UNavPack.h"
@@ -58,7 +60,7 @@ void AddBigFile(CISOBuilder* builder, UInt32 dir, const TFSSpec& file, const TCF
 // Where a title VOB is cut into the files of at most 1 GB that players
 // read: at the first VOBU start past 516096 sectors since the last cut.
 std::vector<SInt64> VOBPieces(const TFSSpec& vob) {
-    constexpr SInt64 kMostSectors = 516096;
+    constexpr SInt64 kMostSectors = UKavorMediaAssetEncoderDVD::kMostPieceSectors;
     std::vector<SInt64> cuts{0};
     CBigFile in(vob, false);
     in.Open(fsRdPerm);
@@ -137,7 +139,8 @@ bool UVideoDiscDVD::AddDataContent(CVideoDisc& disc, CISOBuilder* builder) {
     return true;
 }
 
-CTrack* UVideoDiscDVD::BuildDVD(CVideoDisc& disc, const TFSSpec& folder) {
+CTrack* UVideoDiscDVD::BuildDVD(CVideoDisc& disc, const TFSSpec& folder,
+                                const UKavorMediaAssetEncoderDVD::TitleStreams& streams) {
     auto* content = new CDataUDF;
     std::unique_ptr<CTrack> track(new CCDROMTrack(content));
     CISOBuilder* builder = content->GetBuilder();
@@ -151,6 +154,17 @@ CTrack* UVideoDiscDVD::BuildDVD(CVideoDisc& disc, const TFSSpec& folder) {
     for (long i = 1; i <= list.GetNumberOfAssets(); ++i) {
         AddFileAs(builder, videoTS, Item(folder, VTSName(i)), VTSName(i));
         AddFileAs(builder, videoTS, Item(folder, VTSName(i)), VTSBUPName(i));
+        const std::shared_ptr<CDVDTitleStream> stream = size_t(i) <= streams.size() ? streams[size_t(i - 1)] : nullptr;
+        if (stream) {
+            const std::vector<SInt64>& cuts = stream->GetPieces();
+            for (size_t j = 1; j < cuts.size(); ++j) {
+                const SInt64 length = (cuts[j] - cuts[j - 1]) * 2048;
+                auto piece = std::make_unique<CDVDTitleVOBPiece>(stream, cuts[j - 1] * 2048, length);
+                ThrowIf(builder->AddVirtualFile(videoTS, VOBName(i, long(j)), Int64(length), piece.get(), nullptr));
+                piece.release();
+            }
+            continue;
+        }
         const TFSSpec vob = UKavorMediaAssetEncoderDVD::GetVobSpec(folder, int(i));
         const std::vector<SInt64> cuts = VOBPieces(vob);
         for (size_t j = 1; j < cuts.size(); ++j)
@@ -167,6 +181,7 @@ CTrack* UVideoDiscDVD::EncodeAndBuild(CVideoDisc& disc, CProgressIndicator* indi
     KavorMediaAssetList* list = disc.GetAssets();
     if (!list) LException::Throw(-50);
     list->SetName(disc.GetDiscName());
-    const TFSSpec folder = UKavorMediaAssetEncoderDVD::EncodeDVD(*list, indicator, MenuStyle());
-    return BuildDVD(disc, folder);
+    UKavorMediaAssetEncoderDVD::TitleStreams streams;
+    const TFSSpec folder = UKavorMediaAssetEncoderDVD::EncodeDVD(*list, indicator, MenuStyle(), streams);
+    return BuildDVD(disc, folder, streams);
 }

@@ -6,6 +6,7 @@
 
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/TCFString.h"
+#include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
 
 class CISOBuilder;
 class CProgressIndicator;
@@ -17,7 +18,10 @@ class UVideoDiscDVD {
 public:
     // The built track (the caller owns it).
     static CTrack* EncodeAndBuild(CVideoDisc& disc, CProgressIndicator* indicator);
-    static CTrack* BuildDVD(CVideoDisc& disc, const TFSSpec& folder);
+    // The movies' VOB files come from their title streams; the other files
+    // from the folder.
+    static CTrack* BuildDVD(CVideoDisc& disc, const TFSSpec& folder,
+                            const UKavorMediaAssetEncoderDVD::TitleStreams& streams);
     static void AddSlideshowPhotos(KavorMediaAssetList& list, CISOBuilder* builder);
     // True when data of another disc was adopted.
     static bool AddDataContent(CVideoDisc& disc, CISOBuilder* builder);

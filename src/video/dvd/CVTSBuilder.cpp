@@ -4,7 +4,6 @@
 #include "src/foundation/files/CBigFile.h"
 #include "src/foundation/files/UFSSpec.h"
 #include "src/media/pictures/UGrafUtils.h"
-#include "src/video/dvd/CDVDPlainMenuPainter.h"
 #include "src/video/dvd/CSubpicture.h"
 #include "src/video/dvd/CXVMGI.h"
 #include "src/video/dvd/CXVTSI.h"
@@ -13,6 +12,7 @@
 #include "src/video/dvd/UNavPack.h"
 #include "src/video/dvd/UDVDStillCell.h"
 #include "src/video/dvd/VTSI.h"
+#include "src/video/menus/CPSFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,14 +36,18 @@ TCFString Name(const char* text) { return TCFString(text, kCFStringEncodingUTF8)
 } // namespace
 
 CVTSBuilder::CVTSBuilder(const TCFString& discName, std::vector<CDVDTitleInfo>& titles,
-                         std::vector<TCFString>& texts, const TFSSpec& folder, int menuStyle,
-                         CDVDMenuPainter* painter)
-    : fTitleCount(int(std::min<size_t>(titles.size(), kMostTitles))), fTitles(titles), fTexts(texts),
-      fDiscName(discName), fFolder(folder), fMenuStyle(menuStyle), fPainter(painter) {
-    if (!fPainter) {
-        fOwnPainter = std::make_unique<CDVDPlainMenuPainter>();
-        fPainter = fOwnPainter.get();
-    }
+                         std::vector<CGImageRef>& pictures, std::vector<TCFString>& texts, const TFSSpec& folder,
+                         int menuStyle)
+    : fTitleCount(int(std::min<size_t>(titles.size(), kMostTitles))), fTitles(titles), fPictures(pictures),
+      fTexts(texts), fDiscName(discName), fFolder(folder), fMenuStyle(menuStyle) {
+    // The blank menu draws nothing, so it does without a theme.
+    if (menuStyle != kBlankMenu) fTheme.reset(UVideoStills::GetCurrentTheme(fMeasurements));
+}
+
+void CVTSBuilder::CheckTheme() const {
+    if (!fTheme)
+        LException::Throw('nilP', Name("The on-disc menu cannot be drawn: no menu theme was found in the "
+                                       "application's Themes folder."));
 }
 
 CVTSBuilder::~CVTSBuilder() = default;
@@ -169,14 +173,17 @@ void CVTSBuilder::WriteCell(const TFSSpec& vob, ChapterList& cells, unsigned lon
 
 DVDMenuPageSpec CVTSBuilder::PageSpec(int firstTitle, int items, unsigned char pal) const {
     DVDMenuPageSpec page;
+    page.themeFile = fTheme.get();
+    page.measurements = &fMeasurements;
     page.pageTitle = fDiscName;
     page.itemCount = items;
-    page.isPAL = pal != 0;
-    for (int j = 0; j < items; ++j)
-        for (int line = 0; line < 3; ++line) {
-            const size_t at = size_t(3 * (firstTitle + j) + line);
-            if (at < fTexts.size()) page.itemTexts[j][line] = fTexts[at];
-        }
+    page.isPAL = pal;
+    for (int j = 0; j < items; ++j) {
+        const size_t title = size_t(firstTitle + j);
+        if (title < fPictures.size()) page.pageItems[j].picture = fPictures[title];
+        for (int line = 0; line < 3; ++line)
+            if (3 * title + size_t(line) < fTexts.size()) page.pageItems[j].texts[line] = fTexts[3 * title + size_t(line)];
+    }
     return page;
 }
 
@@ -200,25 +207,27 @@ void CVTSBuilder::CreateBlankMenu(const TFSSpec& vob, ChapterList& cells, unsign
 
 void CVTSBuilder::CreateSubHiliteMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal) {
     if (fTitleCount < 1 || fTitleCount > kMostTitles) LException::Throw(-50);
+    CheckTheme();
     StartMenuFile(vob);
-    const DVDMenuLayout layout = fPainter->GetLayout(pal != 0);
     unsigned long first = 0;
     for (int t0 = 0, p = 1; t0 < fTitleCount; t0 += 3, ++p) {
         const int k = std::min(3, fTitleCount - t0);
         const bool hasPrevious = t0 > 0, hasNext = fTitleCount - t0 > 3;
-        std::vector<std::string> layers{"background"}, selected;
-        for (int j = 1; j <= k; ++j) {
-            layers.push_back("frame " + std::to_string(j));
-            selected.push_back("frame " + std::to_string(j) + " selected");
+        DVDMenuPageSpec page = PageSpec(t0, k, pal);
+        std::vector<const char*> selected;
+        page.layerNames = {kVideoLayerBackground};
+        for (int j = 0; j < k; ++j) {
+            page.layerNames.push_back(kVideoLayerFrame[j]);
+            selected.push_back(kVideoLayerFrameSelected[j]);
         }
-        if (hasPrevious) layers.push_back("backward"), selected.push_back("backward selected");
-        if (hasNext) layers.push_back("forward"), selected.push_back("forward selected");
-        const DVDMenuPageSpec page = PageSpec(t0, k, pal);
-        WorldOwner picture{fPainter->DrawLayers(page, layers)};
-        WorldOwner highlight{fPainter->DrawLayers(page, selected)};
+        if (hasPrevious) page.layerNames.push_back(kVideoLayerBackward), selected.push_back(kVideoLayerBackwardSelected);
+        if (hasNext) page.layerNames.push_back(kVideoLayerForward), selected.push_back(kVideoLayerForwardSelected);
+        WorldOwner picture{UDVDMenu::CreateMenuGWorld(page)};
+        page.layerNames = selected;
+        WorldOwner highlight{UDVDMenu::CreateMenuSubpictureGWorld(page)};
         if (!picture.world || !highlight.world) LException::Throw('nilP');
         HLInfo buttons;
-        UDVDMenu::CreateHLInfo(buttons, k, hasNext, hasPrevious, pal, layout);
+        UDVDMenu::CreateHLInfo(buttons, k, hasNext, hasPrevious, pal, fMeasurements);
         for (int j = 0; j < k; ++j) UDVDCmd::SetLink(buttons.buttons[j].command, 0x1100, 2, p, 4, t0 + j + 2, 0);
         int b = k;
         if (hasPrevious) UDVDCmd::Link(buttons.buttons[b++].command, 1, 7, 1);
@@ -229,8 +238,8 @@ void CVTSBuilder::CreateSubHiliteMenu(const TFSSpec& vob, ChapterList& cells, un
 
 void CVTSBuilder::CreateMainHiliteMenu(const TFSSpec& vob, ChapterList& cells, unsigned char pal) {
     if (fTitleCount < 1 || fTitleCount > kMostTitles) LException::Throw(-50);
+    CheckTheme();
     StartMenuFile(vob);
-    const DVDMenuLayout layout = fPainter->GetLayout(pal != 0);
     std::vector<int> pageStart{1};
     for (int t0 = 0; t0 < fTitleCount; t0 += 3) {
         const int k = std::min(3, fTitleCount - t0);
@@ -243,15 +252,15 @@ void CVTSBuilder::CreateMainHiliteMenu(const TFSSpec& vob, ChapterList& cells, u
         const int buttonCount = k + hasPrevious + hasNext;
         const int c = pageStart[size_t(p - 1)];
         for (int s = 0; s < buttonCount; ++s) {
-            std::vector<std::string> layers{"background"};
-            for (int j = 0; j < k; ++j)
-                layers.push_back("frame " + std::to_string(j + 1) + (j == s ? " selected" : ""));
-            if (hasPrevious) layers.push_back(s == k ? "backward selected" : "backward");
-            if (hasNext) layers.push_back(s == buttonCount - 1 ? "forward selected" : "forward");
-            WorldOwner picture{fPainter->DrawLayers(PageSpec(t0, k, pal), layers)};
+            DVDMenuPageSpec page = PageSpec(t0, k, pal);
+            page.layerNames = {kVideoLayerBackground};
+            for (int j = 0; j < k; ++j) page.layerNames.push_back(j == s ? kVideoLayerFrameSelected[j] : kVideoLayerFrame[j]);
+            if (hasPrevious) page.layerNames.push_back(s == k ? kVideoLayerBackwardSelected : kVideoLayerBackward);
+            if (hasNext) page.layerNames.push_back(s == buttonCount - 1 ? kVideoLayerForwardSelected : kVideoLayerForward);
+            WorldOwner picture{UDVDMenu::CreateMenuGWorld(page)};
             if (!picture.world) LException::Throw('nilP');
             HLInfo buttons;
-            UDVDMenu::CreateHLInfo(buttons, k, hasNext, hasPrevious, pal, layout);
+            UDVDMenu::CreateHLInfo(buttons, k, hasNext, hasPrevious, pal, fMeasurements);
             for (int j = 0; j < buttonCount; ++j) {
                 HLButton& button = buttons.buttons[j];
                 if (j != s) {

@@ -6,16 +6,18 @@
 #pragma once
 
 #include "carbon/drawing/QuickDraw.h"
+#include "carbon/hiview/CoreGraphics.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/video/dvd/CDVDTitleInfo.h"
 #include "src/video/dvd/HLInfo.h"
+#include "src/video/menus/UVideoStills.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class CDVDMenuPainter;
+class CPSFile;
 class DVDUnit;
 struct DVDMenuPageSpec;
 
@@ -28,10 +30,11 @@ public:
         long count = 0;
     };
 
-    // texts: three per title, in title order. The painter draws the pages of
-    // the highlight styles; null draws plain ones.
-    CVTSBuilder(const TCFString& discName, std::vector<CDVDTitleInfo>& titles, std::vector<TCFString>& texts,
-                const TFSSpec& folder, int menuStyle, CDVDMenuPainter* painter = nullptr);
+    // pictures: one per title shown in the menu (null: none; not owned);
+    // texts: three per title, in title order. The menu styles with pages
+    // draw them from the current theme: without one, 'nilP'.
+    CVTSBuilder(const TCFString& discName, std::vector<CDVDTitleInfo>& titles, std::vector<CGImageRef>& pictures,
+                std::vector<TCFString>& texts, const TFSSpec& folder, int menuStyle);
     ~CVTSBuilder();
 
     void BuildVTS(unsigned char pal);
@@ -49,16 +52,18 @@ public:
 private:
     void ClearStaleFiles();
     DVDMenuPageSpec PageSpec(int firstTitle, int items, unsigned char pal) const;
+    void CheckTheme() const;
     void WriteCell(const TFSSpec& vob, ChapterList& cells, unsigned long& first, GWorldPtr picture,
                    GWorldPtr highlight, const HLInfo& buttons, unsigned char pal);
     void WriteInformationFiles(const std::string& stem, DVDUnit& unit);
 
     int fTitleCount;
     std::vector<CDVDTitleInfo>& fTitles;
+    std::vector<CGImageRef>& fPictures;
     std::vector<TCFString>& fTexts;
     TCFString fDiscName;
     TFSSpec fFolder;
     int fMenuStyle;
-    std::unique_ptr<CDVDMenuPainter> fOwnPainter;
-    CDVDMenuPainter* fPainter;
+    std::unique_ptr<CPSFile> fTheme;
+    UVideoStills::tVideoMenuMeasurements fMeasurements{};
 };

@@ -5,6 +5,8 @@
 #include "src/media/streams/BitIO.h"
 #include "src/video/dvd/CMPEGStillEncoder.h"
 #include "src/video/dvd/UNavPack.h"
+#include "src/video/menus/CPSFile.h"
+#include "src/video/menus/CVideoMenuPicture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,7 +96,7 @@ void UDVDMenu::ScaleRectToDVD(Rect& r, bool pal, const Rect& frame) {
 }
 
 void UDVDMenu::CreateHLInfo(HLInfo& info, int items, unsigned char hasNext, unsigned char hasPrevious,
-                            unsigned char pal, const DVDMenuLayout& layout) {
+                            unsigned char pal, const UVideoStills::tVideoMenuMeasurements& m) {
     info = HLInfo{};
     info.numericButtonCount = static_cast<unsigned char>(items);
     info.buttonCount = static_cast<unsigned char>(items + hasNext + hasPrevious);
@@ -102,16 +104,49 @@ void UDVDMenu::CreateHLInfo(HLInfo& info, int items, unsigned char hasNext, unsi
     info.hasPrevious = hasPrevious;
     int k = 0;
     auto place = [&](Rect r) {
-        ScaleRectToDVD(r, pal != 0, layout.frameRect);
+        ScaleRectToDVD(r, pal != 0, m.frameRect);
         HLButton& b = info.buttons[k++];
         b.xStart = r.left;
         b.xEnd = short(r.right - 1);
         b.yStart = r.top;
         b.yEnd = short(r.bottom - 1);
     };
-    for (int i = 0; i < items && i < 3; ++i) place(layout.buttonRects[i]);
-    if (hasPrevious) place(layout.previousButtonRect);
-    if (hasNext) place(layout.nextButtonRect);
+    for (int i = 0; i < items && i < 3; ++i) place(m.buttonRects[i]);
+    if (hasPrevious) place(m.previousButtonRect);
+    if (hasNext) place(m.nextButtonRect);
+}
+
+GWorldPtr UDVDMenu::CreateMenuGWorld(const DVDMenuPageSpec& page) {
+    if (!page.themeFile || !page.measurements) LException::Throw('nilP');
+    // The Video CD menus' picture draws the same pieces; its still setting
+    // gives the DVD frame the page is scaled to.
+    CVideoMenuPicture picture(page.isPAL ? UVideoStills::kDVDStillPAL : UVideoStills::kDVDStillNTSC, 3);
+    picture.StartPicture(page.measurements, page.themeFile);
+    for (const char* name : page.layerNames) picture.DrawLayer(name);
+    for (int k = 0; k < std::min(page.itemCount, 3); ++k) {
+        picture.DrawPicture(page.pageItems[k].picture, k, false);
+        for (long line = 1; line <= 3; ++line) picture.DrawItemText(page.pageItems[k].texts[line - 1], k, line);
+    }
+    picture.DrawPictureTitle(page.pageTitle);
+    picture.StopPicture();
+    return picture.MakeStillWorld();
+}
+
+GWorldPtr UDVDMenu::CreateMenuSubpictureGWorld(const DVDMenuPageSpec& page) {
+    if (!page.themeFile) LException::Throw('nilP');
+    std::vector<const char*> names = page.layerNames;
+    GWorldPtr layers = page.themeFile->GetLayerListAsGWorld(short(names.size()), names.data());
+    if (!layers) LException::Throw('nilP');
+    const Rect frame{0, 0, short(page.isPAL ? 576 : 480), 720};
+    GWorldPtr scaled = nullptr;
+    try {
+        scaled = UGrafUtils::CopyGWorld(layers, nullptr, frame, true);
+    } catch (...) {
+        DisposeGWorld(layers);
+        throw;
+    }
+    DisposeGWorld(layers);
+    return scaled;
 }
 
 void UDVDMenu::CreateDummyHLInfo(HLInfo& info, unsigned char next, unsigned char previous) {

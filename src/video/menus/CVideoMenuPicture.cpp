@@ -120,12 +120,14 @@ void CVideoMenuPicture::DrawLayer(const char* name) {
     CGImageRelease(image);
 }
 
-void CVideoMenuPicture::DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y) {
+void CVideoMenuPicture::DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y,
+                                 long width) {
     if (text.IsEmpty() || !style || !shadow) return;
-    std::unique_ptr<CATSULayout> dark(CATSULayout::Create(text, *shadow, 0, 0, 0));
+    const UInt32 cut = width > 0 ? UInt32(kATSUTruncateEnd) : 0;
+    std::unique_ptr<CATSULayout> dark(CATSULayout::Create(text, *shadow, width, cut, 0));
     dark->SetCGContext(fContext);
     CATSUDraw::Draw(dark.get(), x + kShadowOffset, y - kShadowOffset);
-    std::unique_ptr<CATSULayout> light(CATSULayout::Create(text, *style, 0, 0, 0));
+    std::unique_ptr<CATSULayout> light(CATSULayout::Create(text, *style, width, cut, 0));
     light->SetCGContext(fContext);
     CATSUDraw::Draw(light.get(), x, y);
 }
@@ -156,17 +158,25 @@ void CVideoMenuPicture::DrawAssetPicture(KavorMediaAsset* asset, bool isSelected
     if (!fTheme || !fContext) LException::Throw(kNoObject);
     CGImageRef preview = asset ? asset->GetPreview() : nullptr;
     if (!preview) return;
-    const CGRect place = CGOf(fMeasurements->imageRects[fItems - 1], fTheme->GetHeight());
+    DrawPicture(preview, fItems - 1, isSelected && highlighted);
+    CGImageRelease(preview);
+}
+
+void CVideoMenuPicture::DrawPicture(CGImageRef picture, long p, bool dimmed) {
+    if (!fTheme || !fContext || !fMeasurements) LException::Throw(kNoObject);
+    if (!picture || p < 0 || p > 2) return;
+    const CGRect place = CGOf(fMeasurements->imageRects[p], fTheme->GetHeight());
     CGContextSetRGBFillColor(fContext, 0, 0, 0, 1);
     CGContextFillRect(fContext, place);
-    const double w = double(CGImageGetWidth(preview)), h = double(CGImageGetHeight(preview));
-    const double scale = std::min(place.size.width / w, place.size.height / h);
-    const CGRect fitted = {{CGFloat(place.origin.x + (place.size.width - w * scale) / 2),
-                            CGFloat(place.origin.y + (place.size.height - h * scale) / 2)},
-                           {CGFloat(w * scale), CGFloat(h * scale)}};
-    CGContextDrawImage(fContext, fitted, preview);
-    CGImageRelease(preview);
-    if (isSelected && highlighted) {
+    const double w = double(CGImageGetWidth(picture)), h = double(CGImageGetHeight(picture));
+    if (w > 0 && h > 0) {
+        const double scale = std::min(place.size.width / w, place.size.height / h);
+        const CGRect fitted = {{CGFloat(place.origin.x + (place.size.width - w * scale) / 2),
+                                CGFloat(place.origin.y + (place.size.height - h * scale) / 2)},
+                               {CGFloat(w * scale), CGFloat(h * scale)}};
+        CGContextDrawImage(fContext, fitted, picture);
+    }
+    if (dimmed) {
         CGContextSetRGBFillColor(fContext, 0, 0, 0, 0.5);
         CGContextFillRect(fContext, place);
     }
@@ -174,9 +184,15 @@ void CVideoMenuPicture::DrawAssetPicture(KavorMediaAsset* asset, bool isSelected
 
 void CVideoMenuPicture::DrawAssetText(KavorMediaAsset* asset, long line) {
     if (!fTheme || !asset) return;
-    const CGRect layer = fTheme->GetLayerCGRect(kVideoLayerText[(fItems - 1) * 3 + line - 1]);
-    DrawText(asset->GetAssetDescription(line), GetCaptionStyle(false), GetCaptionStyle(true), long(layer.origin.x),
-             long(layer.origin.y));
+    DrawItemText(asset->GetAssetDescription(line), fItems - 1, line);
+}
+
+void CVideoMenuPicture::DrawItemText(const TCFString& text, long p, long line) {
+    if (!fTheme || p < 0 || p > 2 || line < 1 || line > 3) return;
+    const CGRect layer = fTheme->GetLayerCGRect(kVideoLayerText[p * 3 + line - 1]);
+    // Lines longer than their place would run into the next item's.
+    DrawText(text, GetCaptionStyle(false), GetCaptionStyle(true), long(layer.origin.x), long(layer.origin.y),
+             long(layer.size.width));
 }
 
 void CVideoMenuPicture::DrawNumberForRemote(long number) {

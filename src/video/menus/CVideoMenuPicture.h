@@ -42,13 +42,21 @@ public:
     virtual void DrawFrameIntoGWorld(GWorldPtr target);
     virtual void DisposeMembers();
 
+    // The pieces of an item at place p (0-based), for pages whose items are
+    // not assets: a picture fitted on black into the place (darkened when
+    // dimmed), and one of its three text lines (line 1..3).
+    void DrawPicture(CGImageRef picture, long p, bool dimmed);
+    void DrawItemText(const TCFString& text, long p, long line);
+    // One theme layer over the whole picture; a missing layer is skipped.
+    void DrawLayer(const char* name);
+
     long GetPictureNumber() const { return fPictureNumber; }
     long GetItemCount() const { return fItems; }
     CGContextRef GetContext() const { return fContext; }
 
 protected:
-    void DrawLayer(const char* name);
-    void DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y);
+    // width > 0: the text is cut short with an ellipsis to fit that width.
+    void DrawText(const TCFString& text, CATSUStyle* style, CATSUStyle* shadow, long x, long y, long width = 0);
     static CATSUStyle* GetTitleStyle(bool shadow);
     static CATSUStyle* GetIndexStyle(bool shadow);
     static CATSUStyle* GetCaptionStyle(bool shadow);
