@@ -8,6 +8,7 @@
 #include "src/disc/kinds/CVideoDisc.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
+#include "src/ui/writesheets/CProgressSheet.h"
 
 namespace {
 
@@ -81,6 +82,14 @@ void CRiduDORURDoc::StartCameraMonitoring() {
         },
         [](KavorMediaAsset* asset) {
             if (gDoc) gDoc->MediaAssetDisappeared(asset);
+        });
+    KavorMediaAssetCamera::SetProgressMaker(
+        [](const TCFString& message, const TCFString& stop) -> std::unique_ptr<CProgressIndicator> {
+            auto sheet = std::make_unique<CProgressSheet>();
+            sheet->IProgressSheet(nullptr, TCFString("Kavor"), TCFString("ProgressSheet"), true);
+            sheet->SetString(message);
+            sheet->SetStopButtonText(stop);
+            return sheet;
         });
     KavorMediaAssetCamera::StartMonitoring();
 }

@@ -6,9 +6,11 @@ preview, a row dragged with the mouse changes the disc's order, and the
 information sheet opens from its button and the Return key and closes by
 its buttons and Escape; a slide show's Info button opens its editor, whose
 slides are reordered by dragging them and timed by its pop-up, and the DVD made from it shows them
-in that order (lsdvd, ffmpeg).
+in that order (lsdvd, ffmpeg). The formats drawer's video options set the
+preferences when clicked.
 Usage: video_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import plistlib
 import subprocess
 import sys
 import time
@@ -280,6 +282,63 @@ class SlideshowEditorTest(VideoTableTest):
         self.assertEqual(order, [2, 0, 1])
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
+
+
+# The formats drawer of a video disc (resources/windows/VideoSettings.xml),
+# below its title band: the tab view at (8, 8), the options group at (8, 104)
+# of its pane, and in it the on-disc menu box at (10, 50).
+DRAWER_TITLE = 18
+OPTIONS = (8 + 8, DRAWER_TITLE + 8 + 104)
+MENU_BOX = (OPTIONS[0] + 10 + 8, OPTIONS[1] + 50 + 9)
+OPTIONS_AREA = "188x80+%d+%d" % OPTIONS
+
+
+class VideoDrawerTest(OnDesktop):
+    def setUp(self):
+        super().setUp()
+        self.need("openbox", "xwininfo")
+        start_openbox(self)
+        # No on-disc menu, so that its box shows other than its default.
+        plist = os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist")
+        with open(plist, "rb") as f:
+            preferences = plistlib.load(f)
+        preferences.update({"tv format": 1, "on-disc menu": 0})
+        with open(plist, "wb") as f:
+            plistlib.dump(preferences, f)
+
+    def origin(self, window):
+        shown = run("xwininfo", "-id", window).stdout
+        value = lambda name: int(shown.split(name + ":")[1].split()[0])
+        return value("Absolute upper-left X"), value("Absolute upper-left Y")
+
+    def drawer(self):
+        ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        unnamed = [w for w in ids if not run("xdotool", "getwindowname", w).stdout.strip()]
+        return unnamed[0] if unnamed else None
+
+    def click(self, window, spot):
+        x, y = self.origin(window)
+        self.assertEqual(run("xdotool", "mousemove", str(x + spot[0]), str(y + spot[1]), "click", "1").returncode, 0)
+
+    def options(self, drawer, name):
+        return self.snapshot(drawer, name, OPTIONS_AREA)
+
+    def test_the_drawers_on_disc_menu_box_sets_the_preference(self):
+        window = self.main_window()
+        self.run_ok("make", "video")
+        self.wait_until(self.drawer, "the formats drawer did not show")
+        drawer = self.drawer()
+        self.settled_snapshot(window, "settled.png")
+        shown = self.options(drawer, "shown.png")
+        self.click(drawer, MENU_BOX)
+        self.wait_until(lambda: self.differing_pixels(shown, self.options(drawer, "menu.png")) > 0,
+                        "the on-disc menu box did not change")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+        with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "rb") as f:
+            preferences = plistlib.load(f)
+        self.assertEqual(preferences.get("on-disc menu"), 1)
+        self.assertEqual(preferences.get("tv format"), 1)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "carbon/processes/Sound.h"
 #include "src/app/CKavorPrefs.h"
 #include "src/app/document/CRiduDORURDoc.h"
+#include "src/app/hub/UKavorGUI.h"
 #include "src/assets/dv/KavorMediaAssetCamera.h"
 #include "src/assets/dv/UVideoExtractor.h"
 #include "src/assets/model/KavorMediaAsset.h"
@@ -117,7 +118,63 @@ void CZUIControllerVideo::DestroyCustomGUI() {
 
 void CZUIControllerVideo::UpdateFormatsDrawer() {
     CZ5UIController::UpdateFormatsDrawer();
+    ShowDrawerSettings();
     UpdateDiscTypeDisplay();
+}
+
+namespace {
+
+constexpr UInt32 kTVFormatItem = 'TVFt', kQualityItem = 'EQua', kAudioFormatItem = 'AC_3', kPhotosItem = 'Apho',
+                 kDataItem = 'Arom', kCDMenuItem = 'CVmn', kDVDMenuItem = 'DVmn';
+constexpr long kMarkFrontDocument = 4;
+
+} // namespace
+
+void CZUIControllerVideo::ShowDrawerSettings() {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    if (!prefs) return;
+    const std::pair<UInt32, SInt32> values[] = {
+        {kTVFormatItem, prefs->GetTVFormat()},         {kQualityItem, prefs->GetEncoderQuality()},
+        {kCDMenuItem, prefs->GetMakeOnDiscMenu()},     {kDVDMenuItem, prefs->GetMakeOnDiscMenu()},
+        {kAudioFormatItem, prefs->GetAudioFormat()},   {kDataItem, prefs->GetAddDataContent()},
+        {kPhotosItem, prefs->GetAddPhotos()}};
+    for (const auto& [id, value] : values) {
+        CHIView item = GetDoc()->GetFormatsDrawerItem(id, 0, false);
+        if (!item.IsNull()) item.SetValue(value);
+    }
+}
+
+bool CZUIControllerVideo::TakeDrawerSetting(UInt32 command) {
+    CKavorPrefs* prefs = CKavorPrefs::Current();
+    CHIView item = GetDoc()->GetFormatsDrawerItem(command, 0, false);
+    if (!prefs || item.IsNull()) return false;
+    const SInt32 value = item.GetValue();
+    switch (command) {
+    case kTVFormatItem:
+        prefs->SetTVFormat(short(value));
+        return true;
+    case kQualityItem:
+        prefs->SetEncoderQuality(short(value));
+        return true;
+    case kCDMenuItem:
+    case kDVDMenuItem:
+        prefs->SetMakeOnDiscMenu(value != 0);
+        return true;
+    case kAudioFormatItem:
+        prefs->SetAudioFormat(short(value));
+        break;
+    case kPhotosItem:
+        prefs->SetAddPhotos(value != 0);
+        break;
+    case kDataItem:
+        prefs->SetAddDataContent(value != 0);
+        GetDoc()->UpdateDiscReference();
+        break;
+    default:
+        return false;
+    }
+    UKavorGUI::UpdateGUI(kMarkFrontDocument);
+    return true;
 }
 
 void CZUIControllerVideo::Suspend() {
@@ -147,6 +204,15 @@ OSStatus CZUIControllerVideo::ProcessHICommand(HICommand& command, EventHandlerC
     case kSelectionChangedCommand:
         AdjustButtons();
         return eventNotHandledErr;
+    case kTVFormatItem:
+    case kQualityItem:
+    case kAudioFormatItem:
+    case kPhotosItem:
+    case kDataItem:
+    case kCDMenuItem:
+    case kDVDMenuItem:
+        if (IsInlineEditing()) KillInlineEdit();
+        return TakeDrawerSetting(command.commandID) ? noErr : eventNotHandledErr;
     case kDropCommand: {
         CDropData* drop = nullptr;
         TCarbonEvent carbon(event);

@@ -87,6 +87,11 @@ public:
                               bool askEach);
 
 private:
+    // The video settings of the formats drawer: the preference each control
+    // stands for is taken when the control changes and shown when the
+    // drawer is updated. False for another command.
+    bool TakeDrawerSetting(UInt32 command);
+    void ShowDrawerSettings();
     void ForgetNameView();
     // The table shows the assets of the current disc, whatever disc the
     // document holds now.

@@ -1,8 +1,7 @@
 // The DV frames of a live preview on their way to the screen: they wait in a
 // queue, and each picture is decoded into the owner's pixels when its time
-// has come; late pictures are dropped while enough are queued. The preview's
-// sound is not played: the frames' sound parameters are followed so that it
-// can be.
+// has come; late pictures are dropped while enough are queued. The frames'
+// sound parameters are followed; the player plays the sound itself.
 #pragma once
 
 #include "firewire/DVPictureDecoder.h"

@@ -52,6 +52,7 @@ void FWDV_VideoWidget::ReSync(bool flush) {
     if (flush) {
         fPackets.clear();
         fConverter.Flush();
+        fPlayer.FlushSound();
     }
     fPlayer.ClearStarted();
 }

@@ -37,6 +37,7 @@ constexpr SInt32 kTwentyFiveFixed = 25 << 16;
 constexpr int kWorldWidth = 128, kWorldHeight = 96;
 constexpr SInt64 kPlayingPictureMillis = 1500, kPausedPictureMillis = 2000;
 constexpr short kMoreItem = 19;
+constexpr short kImportingItem = 86, kStopItem = 26;
 const char* const kIdlePictureName = "Z6Camcorder.png";
 
 // The asset and its device are busy while an import runs. The device is
@@ -78,6 +79,7 @@ public:
 FWDV_DeviceMonitor* KavorMediaAssetCamera::sMonitor = nullptr;
 KavorMediaAssetCamera* KavorMediaAssetCamera::sPrimaryCamera = nullptr;
 KavorMediaAssetCamera::Announce KavorMediaAssetCamera::sDetected = nullptr;
+KavorMediaAssetCamera::ProgressMaker KavorMediaAssetCamera::sProgressMaker = nullptr;
 KavorMediaAssetCamera::Announce KavorMediaAssetCamera::sDisappeared = nullptr;
 
 TCFString KavorMediaAssetCamera::FailureText(SInt32 code) {
@@ -104,6 +106,8 @@ void KavorMediaAssetCamera::SetAnnouncers(Announce detected, Announce disappeare
     sDetected = detected;
     sDisappeared = disappeared;
 }
+
+void KavorMediaAssetCamera::SetProgressMaker(ProgressMaker maker) { sProgressMaker = maker; }
 
 void KavorMediaAssetCamera::StartMonitoring() {
     if (sMonitor) return;
@@ -385,8 +389,14 @@ void KavorMediaAssetCamera::DoImport() {
     std::unique_ptr<KavorMediaAssetVideo> video;
     {
         StBusy busy(fBusy, fCamera);
-        CProgressIndicator progress;
-        video = RunConversion(&progress, fRewind, kFWDV_StopByCancel, nullptr);
+        std::unique_ptr<CProgressIndicator> progress;
+        if (sProgressMaker)
+            progress = sProgressMaker(TCFString(kDocumentMessages, kImportingItem), TCFString(kCameraStrings, kStopItem));
+        else
+            progress = std::make_unique<CProgressIndicator>();
+        progress->BringUp();
+        video = RunConversion(progress.get(), fRewind, kFWDV_StopByCancel, nullptr);
+        progress->BringDown();
     }
     if (!video) return;
     if (sDetected) sDetected(video.release());

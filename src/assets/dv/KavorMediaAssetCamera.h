@@ -30,6 +30,11 @@ public:
     // set by the application when it starts the monitoring.
     using Announce = void (*)(KavorMediaAsset*);
     static void SetAnnouncers(Announce detected, Announce disappeared);
+    // The progress of an import the user starts, with its message and the
+    // title of its stop button: a sheet on the document's window, made by
+    // the application; without a maker the import shows no progress.
+    using ProgressMaker = std::unique_ptr<CProgressIndicator> (*)(const TCFString& message, const TCFString& stop);
+    static void SetProgressMaker(ProgressMaker maker);
 
     static void StartMonitoring();
     static void CameraConnected(FWDV_Camera* camera);
@@ -124,6 +129,7 @@ private:
     static KavorMediaAssetCamera* sPrimaryCamera;
     static Announce sDetected;
     static Announce sDisappeared;
+    static ProgressMaker sProgressMaker;
 
     FWDV_Camera* fCamera;
     UInt32 fIdentity;

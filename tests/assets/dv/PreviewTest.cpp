@@ -5,10 +5,14 @@
 #include "src/assets/dv/FWDV_Converter.h"
 #include "src/assets/dv/FWDV_VideoWidget.h"
 #include "src/assets/dv/Z6CameraTransportButton.h"
+#include "sound/MemorySoundOutput.h"
 #include "tests/assets/dv/DVFrames.h"
 #include "tests/support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -104,6 +108,54 @@ TEST_F(PreviewDecoding, ARealFrameIsDrawnIntoThePixels) {
     EXPECT_EQ(decoder.Decode(reinterpret_cast<const UInt8*>(frame.data()), 100, pixels.data(), 32 * 4, 32, 24),
               -27345);
     EXPECT_EQ(decoder.Decode(nullptr, 0, pixels.data(), 8, 32, 24), -50);
+}
+
+// What the preview of a playing tape sends to the sound output is the tape's
+// sound as ffmpeg reads it, frame by frame; a paused tape sends nothing.
+TEST_F(PreviewDecoding, ThePlayingTapesSoundIsPlayedAsFfmpegReadsIt) {
+    struct Case {
+        const char* target;
+        const char* size;
+        const char* rate;
+        size_t frameBytes;
+        bool pal;
+    };
+    constexpr int kFrames = 6;
+    for (const Case& c : {Case{"ntsc-dv", "720x480", "30000/1001", 120000, false},
+                          Case{"pal-dv", "720x576", "25", 144000, true}}) {
+        SCOPED_TRACE(c.target);
+        const std::string tape = std::string(c.target) + ".dv", cut = std::string(c.target) + "-cut.dv";
+        Run(std::string("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=") + c.size + ":rate=" + c.rate +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000 -t 1 -ac 2 -target " + c.target + " -y " + Path(tape));
+        const std::string frames = ReadFile(tape).substr(0, c.frameBytes * kFrames);
+        WriteFile(cut, frames);
+        Run("ffmpeg -nostdin -v error -f dv -i " + Path(cut) + " -f s16be -c:a pcm_s16be -y " + Path(cut + ".raw"));
+        const std::string expected = ReadFile(cut + ".raw");
+        ASSERT_GT(expected.size(), 0u);
+
+        for (bool playing : {true, false}) {
+            MemorySoundOutput output;
+            UseMemorySoundOutput(&output);
+            {
+                FWDV_VideoWidget widget(FWDV_Port(), c.pal);
+                widget.SetTransportState(FWDV_Transport::kStopped);
+                widget.SetTransportState(playing ? FWDV_Transport::kPlaying : FWDV_Transport::kPaused);
+                for (int i = 0; i < kFrames; ++i)
+                    widget.ReceiveData(reinterpret_cast<const UInt8*>(frames.data()) + c.frameBytes * i,
+                                       int(c.frameBytes));
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (playing && output.BuffersPlayed() < kFrames && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            UseMemorySoundOutput(nullptr);
+            const std::vector<UInt8> played = output.Samples();
+            if (playing)
+                EXPECT_TRUE(played == std::vector<UInt8>(expected.begin(), expected.end()))
+                    << played.size() << " bytes played, ffmpeg reads " << expected.size();
+            else
+                EXPECT_TRUE(played.empty()) << "a paused tape's sound played";
+        }
+    }
 }
 
 TEST(DVImportSettings, TheLimitMenuRoundsDown) {
