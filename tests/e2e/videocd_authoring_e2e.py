@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Video CDs and Super Video CDs made by the real program from movies already
-in the disc's MPEG form, pictures and folders of pictures: written to the
+"""Video CDs and Super Video CDs made by the real program from movies (in the
+disc's MPEG form or converted from another), pictures and folders of pictures: written to the
 emulated recorder, exported, and read by the public Video CD tools (vcd-info
 for the format, INFO, ENTRIES, LOT, PSD, TRACKS.SVD and SEARCH.DAT; vcdxrip
 for every sequence and segment item, which ffprobe and ffmpeg then read);
@@ -223,9 +223,31 @@ class VideoCDAuthoringTest(EmulatedDisc):
                     os.path.join(rip, "avseq01.mpg"))
         self.assertAlmostEqual(float(probe.stdout), 5.0, delta=0.2)
 
-    def test_a_movie_the_program_cannot_convert_is_named_and_nothing_is_written(self):
+    def test_a_movie_of_another_form_is_converted_for_the_video_cd(self):
         movie = os.path.join(self.media, "phone.mp4")
-        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", movie)
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:d=2", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
+        cue = self.write_video_disc("vcd", "no", [movie])
+        info = self.info(cue)
+        self.assertIn("VCD 2.0", info)
+        rip = self.rip(cue)
+        sequence = os.path.join(rip, "avseq01.mpg")
+        # The disc's standard is NTSC unless its movies are PAL: a 25 Hz movie
+        # switches it to PAL.
+        self.assertEqual(video_streams(sequence), [("mpeg1video", "352", "288")])
+        ffmpeg("-i", sequence, "-f", "null", "-")
+        # The converted stream lives in the converted-items folder, not beside the source.
+        self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", "phone.mp4"])
+
+    def test_a_movie_that_cannot_be_read_is_named_and_nothing_is_written(self):
+        good = os.path.join(self.media, "good.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", good)
+        movie = os.path.join(self.media, "phone.mp4")
+        with open(good, "rb") as f:
+            head = f.read(64)
+        # The container's first box and then noise: the file looks like a movie until it is read.
+        with open(movie, "wb") as f:
+            f.write(head + bytes((n * 131 + 7) % 256 for n in range(20000)))
         self.start("--headless")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "vcd")
@@ -235,9 +257,8 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
-        self.assertIn("“phone.mp4” cannot go onto a Video CD as it is", err)
+        self.assertIn("“phone.mp4” cannot be converted for a Video CD", err)
         self.assertFalse(os.path.exists(self.medium) and os.path.getsize(self.medium) > 0)
-
 
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]

@@ -14,11 +14,17 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/FileMediaInfo.h"
+#include "src/media/conversion/UMediaConversion.h"
+#include "src/media/pipeline/CMediaConverter.h"
+#include "src/media/pipeline/CMediaConverterDataConsumerFile.h"
 #include "src/media/streams/TMediaSettingsSVCD.h"
 #include "src/media/streams/TMediaSettingsVCD.h"
+#include "src/video/disc/CMovieProgress.h"
 #include "src/video/disc/UEncodedItems.h"
 #include "src/video/menus/UVideoStills.h"
 #include "src/video/vcd/UVCDStills.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +50,79 @@ TFSSpec SlideshowFolder() {
     TFSSpec inside(folder.GetVolume(), folder.GetNodeID(), TCFString("x"));
     return inside;
 }
+
+// Four question marks: no program claims the stream file.
+constexpr UInt32 kUnknownCreator = 0x3F3F3F3F;
+
+void RemoveQuietly(const TFSSpec& spec) {
+    try {
+        if (spec.IsValid() && spec.Exists()) UFSSpec::Delete(spec, false);
+    } catch (...) {
+    }
+}
+
+// The movie's trimmed range, or none (0, 0) when it has no valid one.
+bool TrimmedRange(const KavorMediaAsset* movie, SInt64& start, SInt64& end) {
+    start = movie->GetStartTime90000();
+    end = movie->GetEndTime90000();
+    if (start < 0 || end <= start) start = end = 0;
+    return end > 0;
+}
+
+// The source's name without its suffix, short enough for the unique form and
+// the temporary name to fit a file name.
+TCFString StreamName(const TCFString& source, bool svcd) {
+    constexpr long kMostStem = 200;
+    const TCFString stem = source.RemoveSuffix();
+    return stem.Substring(0, std::min(stem.Length(), kMostStem)) + TCFString(svcd ? ".svcd.mpg" : ".vcd.mpg");
+}
+
+// The stream goes to a temporary name in the converted-items folder and takes
+// its own name only when complete: a failure or a cancel leaves nothing.
+void ConvertMovie(const TFSSpec& source, const TMediaSettingsSystem& preset, SInt64 start, SInt64 end,
+                  const TFSSpec& output, CProgressIndicator* indicator) {
+    CMediaConverter converter;
+    converter.SetVideoTFSSpec(&source);
+    CFileInfo info(source);
+    if (info.HasAudio()) converter.SetAudioTFSSpec(&source);
+    converter.SetSettings(preset);
+    converter.SetStartTime90000(start);
+    converter.SetEndTime90000(end);
+    converter.SetWorkFolder(UKavorConvertedItems::GetConvertedItemsFolder(0));
+    const TFSSpec partial(CMediaConverter::MakeFileTemporary(output));
+    TFSSpec elementary[2];
+    try {
+        converter.DoPrepare();
+        const long pass0 = converter.GetTimeForPass0(), pass1 = converter.GetTimeForPass1();
+        if (indicator) indicator->SetTotalToDo(pass0 + pass1 + converter.GetTimeForPass2());
+        converter.SetProgressIndicator(indicator, 0);
+        converter.DoPass0();
+        converter.SetProgressIndicator(indicator, pass0);
+        converter.DoPass1(0, nullptr, false);
+        if (converter.GetReEncodeVideo()) elementary[0] = converter.GetPass2VideoSpec();
+        if (converter.GetReEncodeAudio() && info.HasAudio()) elementary[1] = converter.GetPass2AudioSpec();
+        converter.SetProgressIndicator(indicator, pass0 + pass1);
+        CMediaConverterDataConsumerFile consumer(partial, 'MPEG', kUnknownCreator, false);
+        converter.SetDataConsumer(&consumer);
+        converter.DoPass2(0, nullptr);
+    } catch (...) {
+        converter.Cleanup();
+        for (const TFSSpec& spec : elementary) RemoveQuietly(spec);
+        RemoveQuietly(partial);
+        throw;
+    }
+    for (const TFSSpec& spec : elementary) RemoveQuietly(spec);
+    try {
+        UFSSpec::Rename(partial, output.GetName());
+    } catch (...) {
+        RemoveQuietly(partial);
+        throw;
+    }
+}
+
+// A cancel, a silent stop and a full disk are the write's own ends; any other
+// failure means the movie could not be read or converted.
+bool EndsTheWrite(SInt32 code) { return code == kSilentStop || code == userCanceledErr || code == dskFulErr; }
 
 // The encoding runs on the main thread: between items the program answers
 // its events, a cancel among them.
@@ -103,19 +182,35 @@ bool UKavorMediaAssetEncoder::IsCompliant(KavorMediaAsset* movie, bool svcd, boo
            media.audio.bitRate <= audio.bitRate;
 }
 
-void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal) {
-    if (!IsCompliant(movie, svcd, pal)) {
-        CFileInfo* info = movie->GetFileInfo();
-        Note(kNeedsConversionItem, info ? info->GetFSSpec().GetName() : movie->GetAssetDescription(1),
-             TCFString(svcd ? "Super Video CD" : "Video CD"));
-    }
+void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal,
+                                                  CProgressIndicator* indicator, long progress) {
     CFileInfo* info = movie->GetFileInfo();
+    const TCFString name = info ? info->GetFSSpec().GetName() : movie->GetAssetDescription(1);
+    const TCFString kind(svcd ? "Super Video CD" : "Video CD");
+    if (!info) Note(kNeedsConversionItem, name, kind);
+    SInt64 start = 0, end = 0;
     tEncodedMovie encoded;
-    encoded.file = info->GetFSSpec();
+    if (!TrimmedRange(movie, start, end) && IsCompliant(movie, svcd, pal)) {
+        encoded.file = info->GetFSSpec();
+    } else {
+        const TFSSpec source = info->GetFSSpec();
+        encoded.file = UKavorConvertedItems::GetUniqueItemSpec(StreamName(source.GetName(), svcd), 0);
+        CMovieProgress share(indicator, progress, kMovieProgress);
+        try {
+            const TMediaSettingsSystem preset = UMediaConversion::MakePreset(
+                svcd ? mediaSettingsSystem_SVCD : mediaSettingsSystem_VCD,
+                pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC, source);
+            ConvertMovie(source, preset, start, end, encoded.file, indicator ? &share : nullptr);
+        } catch (const LException& failure) {
+            if (EndsTheWrite(failure.GetErrorCode())) throw;
+            Note(kNeedsConversionItem, name, kind);
+        }
+    }
+    CFileInfo result(encoded.file);
     encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
-    encoded.videoDuration = info->GetDuration();
-    encoded.audioDuration = info->GetDuration();
-    encoded.pal = FrameRateMilli(info) == kPALRate;
+    encoded.videoDuration = result.GetDuration();
+    encoded.audioDuration = result.GetDuration();
+    encoded.pal = pal;
     encoded.records = UEncodedItems::IndexStream(encoded.file);
     UEncodedItems::SetMovie(movie, encoded);
 }
@@ -162,7 +257,7 @@ void UKavorMediaAssetEncoder::DoPass1VCD(KavorMediaAssetList& list, CProgressInd
             indicator->SetString(TCFString(CDataMediaAssetList::kMessages, kEncodingItem).PlugParams(asset->GetAssetDescription(1)));
         }
         if (asset->IsMovieAsset()) {
-            EncodeMovieForDisc(asset, svcd, pal);
+            EncodeMovieForDisc(asset, svcd, pal, indicator, progress);
             Advance(indicator, progress, kMovieProgress);
         } else if (auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(asset)) {
             EncodeSlideshowForVCD(show, indicator, progress);
