@@ -240,18 +240,14 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", "phone.mp4"])
 
     def test_a_movie_that_cannot_be_read_is_named_and_nothing_is_written(self):
-        good = os.path.join(self.media, "good.mp4")
-        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", good)
         movie = os.path.join(self.media, "phone.mp4")
-        with open(good, "rb") as f:
-            head = f.read(64)
-        # The container's first box and then noise: the file looks like a movie until it is read.
-        with open(movie, "wb") as f:
-            f.write(head + bytes((n * 131 + 7) % 256 for n in range(20000)))
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", movie)
         self.start("--headless")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "vcd")
         self.run_ok("add", movie)
+        # Damaged after it was added: its index, at the end of the file, is cut off.
+        os.truncate(movie, os.path.getsize(movie) // 3)
         done = self.kavorctl("write", "--no-verify")
         self.assertNotEqual(done.returncode, 0)
         self.run_ok("quit", "--saving", "no")
@@ -259,6 +255,7 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.assertEqual(code, 0, err)
         self.assertIn("“phone.mp4” cannot be converted for a Video CD", err)
         self.assertFalse(os.path.exists(self.medium) and os.path.getsize(self.medium) > 0)
+
 
 if __name__ == "__main__":
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR = sys.argv[1:6]
