@@ -9,6 +9,7 @@ Usage: videocd_authoring_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unitt
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -224,20 +225,31 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.assertAlmostEqual(float(probe.stdout), 5.0, delta=0.2)
 
     def test_a_movie_of_another_form_is_converted_for_the_video_cd(self):
-        movie = os.path.join(self.media, "phone.mp4")
-        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:d=2", "-f", "lavfi", "-i",
-               "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
-        cue = self.write_video_disc("vcd", "no", [movie])
-        info = self.info(cue)
-        self.assertIn("VCD 2.0", info)
-        rip = self.rip(cue)
-        sequence = os.path.join(rip, "avseq01.mpg")
-        # The disc's standard is NTSC unless its movies are PAL: a 25 Hz movie
-        # switches it to PAL.
-        self.assertEqual(video_streams(sequence), [("mpeg1video", "352", "288")])
-        ffmpeg("-i", sequence, "-f", "null", "-")
-        # The converted stream lives in the converted-items folder, not beside the source.
-        self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", "phone.mp4"])
+        # The disc takes the standard of its movies: a 25 Hz movie makes it PAL,
+        # a 29.97 Hz one NTSC; size, rate and codecs are all the disc's own.
+        cases = [("pal.mp4", "320x180", "25", "288", 25), ("ntsc.mp4", "320x240", "30000/1001", "240", 30)]
+        for name, size, rate, height, fps in cases:
+            with self.subTest(name):
+                movie = os.path.join(self.media, name)
+                ffmpeg("-f", "lavfi", "-i", "testsrc=size=%s:rate=%s:d=2" % (size, rate), "-f", "lavfi", "-i",
+                       "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
+                cue = self.write_video_disc("vcd", "no", [movie])
+                self.assertIn("VCD 2.0", self.info(cue))
+                rip = self.rip(cue)
+                sequence = os.path.join(rip, "avseq01.mpg")
+                self.assertEqual(video_streams(sequence), [("mp2",), ("mpeg1video", "352", height)])
+                ffmpeg("-i", sequence, "-f", "null", "-")
+                # Every picture of the two seconds is there.
+                frames = run("ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", sequence)
+                self.assertAlmostEqual(int(frames.stdout), 2 * fps, delta=2)
+                # The converted stream went to the converted-items folder, not beside the source.
+                self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", name])
+                os.remove(movie)
+                shutil.rmtree(rip)
+                for written in (self.medium, self.medium + ".layout"):
+                    if os.path.exists(written):
+                        os.remove(written)
 
     def test_a_movie_that_cannot_be_read_is_named_and_nothing_is_written(self):
         movie = os.path.join(self.media, "phone.mp4")
