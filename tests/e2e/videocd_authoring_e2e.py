@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -224,32 +225,78 @@ class VideoCDAuthoringTest(EmulatedDisc):
                     os.path.join(rip, "avseq01.mpg"))
         self.assertAlmostEqual(float(probe.stdout), 5.0, delta=0.2)
 
+    def frame_count(self, path):
+        done = run("ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=nb_read_frames", "-of", "csv=p=0", path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return int(done.stdout)
+
+    def forget_written_disc(self):
+        """A blank medium again, and no earlier rip: a case that failed must
+        not leave the next one waiting for a blank disc."""
+        for written in (self.medium, self.medium + ".layout"):
+            if os.path.exists(written):
+                os.remove(written)
+        shutil.rmtree(os.path.join(self.home, "rip"), ignore_errors=True)
+
     def test_a_movie_of_another_form_is_converted_for_the_video_cd(self):
         # The disc takes the standard of its movies: a 25 Hz movie makes it PAL,
-        # a 29.97 Hz one NTSC; size, rate and codecs are all the disc's own.
-        cases = [("pal.mp4", "320x180", "25", "288", 25), ("ntsc.mp4", "320x240", "30000/1001", "240", 30)]
-        for name, size, rate, height, fps in cases:
+        # a 29.97 Hz one NTSC; size, rate and codecs are all the disc's own. A
+        # small picture leaves the encoder short of the bit rate, so the stream
+        # carries padding packs between its pictures.
+        cases = [("vcd", "pal.mp4", "320x180", "25", "VCD 2.0", ("mpeg1video", "352", "288")),
+                 ("vcd", "ntsc.mp4", "320x240", "30000/1001", "VCD 2.0", ("mpeg1video", "352", "240")),
+                 ("svcd", "wide.mp4", "640x360", "25", "SVCD", ("mpeg2video", "480", "576"))]
+        for kind, name, size, rate, detected, picture in cases:
             with self.subTest(name):
+                self.forget_written_disc()
+                for earlier in os.listdir(self.media):
+                    if earlier.endswith(".mp4"):
+                        os.remove(os.path.join(self.media, earlier))
                 movie = os.path.join(self.media, name)
                 ffmpeg("-f", "lavfi", "-i", "testsrc=size=%s:rate=%s:d=2" % (size, rate), "-f", "lavfi", "-i",
                        "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
-                cue = self.write_video_disc("vcd", "no", [movie])
-                self.assertIn("VCD 2.0", self.info(cue))
-                rip = self.rip(cue)
-                sequence = os.path.join(rip, "avseq01.mpg")
-                self.assertEqual(video_streams(sequence), [("mp2",), ("mpeg1video", "352", height)])
+                cue = self.write_video_disc(kind, "no", [movie])
+                self.assertIn(detected, self.info(cue))
+                sequence = os.path.join(self.rip(cue), "avseq01.mpg")
+                self.assertEqual(video_streams(sequence), [("mp2",), picture])
                 ffmpeg("-i", sequence, "-f", "null", "-")
-                # Every picture of the two seconds is there.
-                frames = run("ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                             "stream=nb_read_frames", "-of", "csv=p=0", sequence)
-                self.assertAlmostEqual(int(frames.stdout), 2 * fps, delta=2)
+                # Every picture of the source is on the disc, as a reader takes the sequence.
+                self.assertEqual(self.frame_count(sequence), self.frame_count(movie))
                 # The converted stream went to the converted-items folder, not beside the source.
                 self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", name])
-                os.remove(movie)
-                shutil.rmtree(rip)
-                for written in (self.medium, self.medium + ".layout"):
-                    if os.path.exists(written):
-                        os.remove(written)
+
+    def test_a_cancel_in_the_middle_of_a_conversion_writes_nothing_and_leaves_nothing(self):
+        movie = os.path.join(self.media, "Long clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=40", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=40", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", movie)
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("add", movie)
+        writing = subprocess.Popen([base.KAVORCTL, "write", "--no-verify"], env=self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            # The conversion has begun once its elementary files are written.
+            deadline = time.monotonic() + base.PATIENCE
+            while time.monotonic() < deadline and writing.poll() is None:
+                if any(n.endswith(".tmp") and "Long clip" in n for _, _, names in os.walk(items) for n in names):
+                    break
+                time.sleep(0.02)
+            self.assertIsNone(writing.poll(), "the write ended before the conversion was seen")
+            self.run_ok("cancel")
+            _, err = writing.communicate(timeout=base.PATIENCE)
+        finally:
+            if writing.poll() is None:
+                writing.kill()
+                writing.wait()
+        self.assertNotEqual(writing.returncode, 0, err)
+        self.assertFalse(os.path.exists(self.medium) and os.path.getsize(self.medium) > 0)
+        left = [n for _, _, names in os.walk(items) for n in names if "Long clip" in n]
+        self.assertEqual(left, [])
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
 
     def test_a_movie_that_cannot_be_read_is_named_and_nothing_is_written(self):
         movie = os.path.join(self.media, "phone.mp4")

@@ -15,8 +15,6 @@
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/FileMediaInfo.h"
 #include "src/media/conversion/UMediaConversion.h"
-#include "src/media/pipeline/CMediaConverter.h"
-#include "src/media/pipeline/CMediaConverterDataConsumerFile.h"
 #include "src/media/streams/TMediaSettingsSVCD.h"
 #include "src/media/streams/TMediaSettingsVCD.h"
 #include "src/video/disc/CMovieProgress.h"
@@ -51,22 +49,13 @@ TFSSpec SlideshowFolder() {
     return inside;
 }
 
-// Four question marks: no program claims the stream file.
-constexpr UInt32 kUnknownCreator = 0x3F3F3F3F;
-
-void RemoveQuietly(const TFSSpec& spec) {
-    try {
-        if (spec.IsValid() && spec.Exists()) UFSSpec::Delete(spec, false);
-    } catch (...) {
-    }
-}
-
-// The movie's trimmed range, or none (0, 0) when it has no valid one.
+// The movie's trimmed range (an end of 0 is the movie's end), or none (0, 0)
+// when it has no valid one.
 bool TrimmedRange(const KavorMediaAsset* movie, SInt64& start, SInt64& end) {
     start = movie->GetStartTime90000();
     end = movie->GetEndTime90000();
-    if (start < 0 || end <= start) start = end = 0;
-    return end > 0;
+    if (start < 0 || end < 0 || (end > 0 && end <= start)) start = end = 0;
+    return start > 0 || end > 0;
 }
 
 // The source's name without its suffix, short enough for the unique form and
@@ -75,49 +64,6 @@ TCFString StreamName(const TCFString& source, bool svcd) {
     constexpr long kMostStem = 200;
     const TCFString stem = source.RemoveSuffix();
     return stem.Substring(0, std::min(stem.Length(), kMostStem)) + TCFString(svcd ? ".svcd.mpg" : ".vcd.mpg");
-}
-
-// The stream goes to a temporary name in the converted-items folder and takes
-// its own name only when complete: a failure or a cancel leaves nothing.
-void ConvertMovie(const TFSSpec& source, const TMediaSettingsSystem& preset, SInt64 start, SInt64 end,
-                  const TFSSpec& output, CProgressIndicator* indicator) {
-    CMediaConverter converter;
-    converter.SetVideoTFSSpec(&source);
-    CFileInfo info(source);
-    if (info.HasAudio()) converter.SetAudioTFSSpec(&source);
-    converter.SetSettings(preset);
-    converter.SetStartTime90000(start);
-    converter.SetEndTime90000(end);
-    converter.SetWorkFolder(UKavorConvertedItems::GetConvertedItemsFolder(0));
-    const TFSSpec partial(CMediaConverter::MakeFileTemporary(output));
-    TFSSpec elementary[2];
-    try {
-        converter.DoPrepare();
-        const long pass0 = converter.GetTimeForPass0(), pass1 = converter.GetTimeForPass1();
-        if (indicator) indicator->SetTotalToDo(pass0 + pass1 + converter.GetTimeForPass2());
-        converter.SetProgressIndicator(indicator, 0);
-        converter.DoPass0();
-        converter.SetProgressIndicator(indicator, pass0);
-        converter.DoPass1(0, nullptr, false);
-        if (converter.GetReEncodeVideo()) elementary[0] = converter.GetPass2VideoSpec();
-        if (converter.GetReEncodeAudio() && info.HasAudio()) elementary[1] = converter.GetPass2AudioSpec();
-        converter.SetProgressIndicator(indicator, pass0 + pass1);
-        CMediaConverterDataConsumerFile consumer(partial, 'MPEG', kUnknownCreator, false);
-        converter.SetDataConsumer(&consumer);
-        converter.DoPass2(0, nullptr);
-    } catch (...) {
-        converter.Cleanup();
-        for (const TFSSpec& spec : elementary) RemoveQuietly(spec);
-        RemoveQuietly(partial);
-        throw;
-    }
-    for (const TFSSpec& spec : elementary) RemoveQuietly(spec);
-    try {
-        UFSSpec::Rename(partial, output.GetName());
-    } catch (...) {
-        RemoveQuietly(partial);
-        throw;
-    }
 }
 
 // A cancel, a silent stop and a full disk are the write's own ends; any other
@@ -200,7 +146,10 @@ void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool sv
             const TMediaSettingsSystem preset = UMediaConversion::MakePreset(
                 svcd ? mediaSettingsSystem_SVCD : mediaSettingsSystem_VCD,
                 pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC, source);
-            ConvertMovie(source, preset, start, end, encoded.file, indicator ? &share : nullptr);
+            // The stream takes its name only when complete: a failure or a
+            // cancel leaves nothing in the converted-items folder.
+            UMediaConversion::ConvertFile(source, preset, encoded.file, indicator ? &share : nullptr,
+                                          UKavorConvertedItems::GetConvertedItemsFolder(0), start, end);
         } catch (const LException& failure) {
             if (EndsTheWrite(failure.GetErrorCode())) throw;
             Note(kNeedsConversionItem, name, kind);
