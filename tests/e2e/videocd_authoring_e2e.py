@@ -227,9 +227,9 @@ class VideoCDAuthoringTest(EmulatedDisc):
 
     def frame_count(self, path):
         done = run("ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                   "stream=nb_read_frames", "-of", "csv=p=0", path)
+                   "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", path)
         self.assertEqual(done.returncode, 0, done.stderr)
-        return int(done.stdout)
+        return int(done.stdout.split()[0])
 
     def forget_written_disc(self):
         """A blank medium again, and no earlier rip: a case that failed must
