@@ -266,6 +266,34 @@ class VideoCDAuthoringTest(EmulatedDisc):
                 # The converted stream went to the converted-items folder, not beside the source.
                 self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", name])
 
+    def test_a_test_encoding_converts_the_items_and_writes_nothing(self):
+        movie = os.path.join(self.media, "clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("add", movie, os.path.join(self.media, "Holidays"))
+        self.run_ok("test-encoding")
+        # The disc's stream and, left for a look, the elementary streams it was made of.
+        stream = os.path.join(items, "clip.vcd.mpg")
+        self.assertEqual(video_streams(stream), [("mp2",), ("mpeg1video", "352", "288")])
+        self.assertEqual(self.frame_count(stream), self.frame_count(movie))
+        self.assertEqual(video_streams(os.path.join(items, "clip.vcd.m1v.tmp")), [("mpeg1video", "352", "288")])
+        self.assertEqual(video_streams(os.path.join(items, "clip.vcd.mp2.tmp")), [("mp2",)])
+        # The slides became still items.
+        stills = [n for _, _, names in os.walk(os.path.join(items, "Slideshow")) for n in names]
+        self.assertEqual(len([n for n in stills if not n.startswith("._")]), 2)
+        self.assertFalse(os.path.exists(self.medium))
+        # A disc of another kind has no items to encode.
+        self.run_ok("make", "audio")
+        refused = self.kavorctl("test-encoding")
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("Only the items of a video disc are encoded", refused.stderr)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
     def test_a_cancel_in_the_middle_of_a_conversion_writes_nothing_and_leaves_nothing(self):
         movie = os.path.join(self.media, "Long clip.mp4")
         ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=40", "-f", "lavfi", "-i",

@@ -180,6 +180,20 @@ void CVideoDisc::EncodeAndBuild(CProgressIndicator* indicator) {
     }
 }
 
+long CVideoDisc::TestEncoding() {
+    KavorMediaAssetList& list = GetMediaAssetList().AssetList();
+    list.SetName(GetDiscName());
+    try {
+        UKavorMediaAssetEncoder::EncodeAssets(list, true);
+    } catch (...) {
+        UEncodedItems::Clear();
+        throw;
+    }
+    // Only a write's build reads what the encoder recorded for the items.
+    UEncodedItems::Clear();
+    return 0;
+}
+
 void CVideoDisc::EncodeAndBuildDVD(CProgressIndicator* indicator) {
     CTrack* built = UVideoDiscDVD::EncodeAndBuild(*this, indicator);
     fSavedAssetTrack = RemoveTrack(1);

@@ -17,8 +17,11 @@
 #include "src/media/conversion/UMediaConversion.h"
 #include "src/media/streams/TMediaSettingsSVCD.h"
 #include "src/media/streams/TMediaSettingsVCD.h"
+#include "src/ui/progress/CProgressDLOG.h"
 #include "src/video/disc/CMovieProgress.h"
 #include "src/video/disc/UEncodedItems.h"
+#include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
+#include "src/video/disc/UVideoDiscDVD.h"
 #include "src/video/menus/UVideoStills.h"
 #include "src/video/vcd/UVCDStills.h"
 
@@ -86,16 +89,32 @@ SInt32 UKavorMediaAssetEncoder::FrameRateMilli(const CFileInfo* info) {
     return SInt32((SInt64(info->GetFrameRate()) * 1000 + 0x8000) >> 16);
 }
 
-void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator, TFSSpec*,
-                                           bool test) {
+void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator,
+                                           TFSSpec* folder, bool test) {
     switch (Format(&CKavorPrefs::GetVideoFormat, 1)) {
     case 1:
     case 2:
         EncodeVCD(list, indicator, test, false);
         return;
+    case 3: {
+        const TFSSpec made = UKavorMediaAssetEncoderDVD::EncodeDVD(list, indicator, UVideoDiscDVD::MenuStyle());
+        if (folder) *folder = made;
+        return;
+    }
     default:
         LException::Throw(paramErr);
     }
+}
+
+void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, bool test) {
+    constexpr long kFirstTotal = 1000;
+    CProgressDLOG dialog;
+    dialog.IProgressDLOG(kProgressDialogID, true, true);
+    dialog.SetTotalToDo(kFirstTotal);
+    dialog.ShowProgressDLOG(false);
+    dialog.SetTotalToDo(PrepareAndGetMaxProgress(list, test));
+    TFSSpec folder;
+    EncodeAssets(list, &dialog, &folder, test);
 }
 
 // The disc kind's stream as its players take it: its video in the preset's
@@ -129,7 +148,7 @@ bool UKavorMediaAssetEncoder::IsCompliant(KavorMediaAsset* movie, bool svcd, boo
 }
 
 void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal,
-                                                  CProgressIndicator* indicator, long progress) {
+                                                  CProgressIndicator* indicator, long progress, bool test) {
     CFileInfo* info = movie->GetFileInfo();
     const TCFString name = info ? info->GetFSSpec().GetName() : movie->GetAssetDescription(1);
     const TCFString kind(svcd ? "Super Video CD" : "Video CD");
@@ -149,7 +168,7 @@ void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool sv
             // The stream takes its name only when complete: a failure or a
             // cancel leaves nothing in the converted-items folder.
             UMediaConversion::ConvertFile(source, preset, encoded.file, indicator ? &share : nullptr,
-                                          UKavorConvertedItems::GetConvertedItemsFolder(0), start, end);
+                                          UKavorConvertedItems::GetConvertedItemsFolder(0), start, end, test);
         } catch (const LException& failure) {
             if (EndsTheWrite(failure.GetErrorCode())) throw;
             Note(kNeedsConversionItem, name, kind);
@@ -196,7 +215,7 @@ void UKavorMediaAssetEncoder::EncodeVCD(KavorMediaAssetList& list, CProgressIndi
 }
 
 void UKavorMediaAssetEncoder::DoPass1VCD(KavorMediaAssetList& list, CProgressIndicator* indicator, long& progress,
-                                         bool) {
+                                         bool test) {
     const bool svcd = Format(&CKavorPrefs::GetVideoFormat, 1) == 2;
     const bool pal = Format(&CKavorPrefs::GetTVFormat, 1) == 2;
     for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
@@ -206,7 +225,7 @@ void UKavorMediaAssetEncoder::DoPass1VCD(KavorMediaAssetList& list, CProgressInd
             indicator->SetString(TCFString(CDataMediaAssetList::kMessages, kEncodingItem).PlugParams(asset->GetAssetDescription(1)));
         }
         if (asset->IsMovieAsset()) {
-            EncodeMovieForDisc(asset, svcd, pal, indicator, progress);
+            EncodeMovieForDisc(asset, svcd, pal, indicator, progress, test);
             Advance(indicator, progress, kMovieProgress);
         } else if (auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(asset)) {
             EncodeSlideshowForVCD(show, indicator, progress);
