@@ -71,7 +71,7 @@ TMediaSettingsSystem UMediaConversion::MakePreset(MediaSettingsSystemType system
 
 void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSystem& settings,
                                    const TFSSpec& output, CProgressIndicator* progress, const TFSSpec& workFolder,
-                                   SInt64 start90000, SInt64 end90000, bool keepElementary) {
+                                   SInt64 start90000, SInt64 end90000) {
     const bool dvd = settings.systemType == mediaSettingsSystem_DVD;
     std::unique_ptr<CMediaConverter> made =
         dvd ? std::make_unique<CBlankNavPackConverter>() : std::make_unique<CMediaConverter>();
@@ -94,7 +94,7 @@ void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSy
         converter.SetProgressIndicator(progress, 0);
         converter.DoPass0();
         converter.SetProgressIndicator(progress, converter.GetTimeForPass0());
-        converter.DoPass1(0, nullptr, keepElementary);
+        converter.DoPass1(0, nullptr, false);
         if (converter.GetReEncodeVideo()) elementary[0] = converter.GetPass2VideoSpec();
         if (converter.GetReEncodeAudio() && info.HasAudio()) elementary[1] = converter.GetPass2AudioSpec();
         if (!dv) {
@@ -117,9 +117,8 @@ void UMediaConversion::ConvertFile(const TFSSpec& source, const TMediaSettingsSy
         RemoveQuietly(partial);
         throw;
     }
-    if (!keepElementary)
-        for (const TFSSpec& spec : elementary)
-            if (spec.IsValid()) RemoveQuietly(spec);
+    for (const TFSSpec& spec : elementary)
+        if (spec.IsValid()) RemoveQuietly(spec);
     try {
         RemoveQuietly(output);
         UFSSpec::Rename(partial, output.GetName());

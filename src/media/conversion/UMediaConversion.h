@@ -19,10 +19,9 @@ public:
                                            const TFSSpec& source);
     // Converts the source's pictures and sound. The elementary files of the
     // first pass go to workFolder (beside the output when it is not valid)
-    // and are removed at the end, unless keepElementary leaves them there
-    // under their temporary names. start and end (90 kHz, 0 for the movie's
+    // and are removed at the end. start and end (90 kHz, 0 for the movie's
     // own) take a part of a movie; an MPEG source is taken whole.
     static void ConvertFile(const TFSSpec& source, const TMediaSettingsSystem& settings, const TFSSpec& output,
                             CProgressIndicator* progress, const TFSSpec& workFolder = TFSSpec(),
-                            SInt64 start90000 = 0, SInt64 end90000 = 0, bool keepElementary = false);
+                            SInt64 start90000 = 0, SInt64 end90000 = 0);
 };

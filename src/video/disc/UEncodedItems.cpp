@@ -1,7 +1,9 @@
 #include "src/video/disc/UEncodedItems.h"
 
 #include "base/Endian.h"
-#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/media/pipeline/CMediaConverter.h"
+#include "src/video/disc/VirtualBigFile.h"
 
 #include <algorithm>
 #include <map>
@@ -77,15 +79,27 @@ void UEncodedItems::Clear() {
 }
 
 std::vector<tStreamRecord> UEncodedItems::IndexStream(const TFSSpec& file) {
+    VirtualBigFile stream(file);
+    stream.Open();
     std::vector<tStreamRecord> records;
-    CBigFile in(file, true);
-    in.Open(fsRdPerm);
-    const SInt64 packs = in.GetLength().Value() / kPack;
+    try {
+        records = IndexStream(stream, UFSSpec::GetLength(file, false).Value());
+    } catch (...) {
+        stream.Close();
+        throw;
+    }
+    stream.Close();
+    return records;
+}
+
+std::vector<tStreamRecord> UEncodedItems::IndexStream(VirtualFileContents& stream, SInt64 bytes) {
+    std::vector<tStreamRecord> records;
+    const SInt64 packs = bytes / kPack;
     std::vector<UInt8> pack(kPack);
     bool pending = false;
     long pendingSector = 0;
     for (SInt64 n = 0; n < packs; ++n) {
-        in.Read(pack.data(), kPack, Int64(n * kPack));
+        stream.Read(pack.data(), kPack);
         SInt64 pts = 0;
         bool ptsFound = false;
         const bool start = ScanPack(pack.data(), pts, ptsFound);
@@ -98,6 +112,5 @@ std::vector<tStreamRecord> UEncodedItems::IndexStream(const TFSSpec& file) {
             pending = false;
         }
     }
-    in.Close();
     return records;
 }

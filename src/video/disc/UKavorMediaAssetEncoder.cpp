@@ -6,6 +6,7 @@
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "src/builders/iso/VirtualFileContents.h"
 #include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
@@ -15,6 +16,7 @@
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/FileMediaInfo.h"
 #include "src/media/conversion/UMediaConversion.h"
+#include "src/media/pipeline/CMediaConverter.h"
 #include "src/media/streams/TMediaSettingsSVCD.h"
 #include "src/media/streams/TMediaSettingsVCD.h"
 #include "src/ui/progress/CProgressDLOG.h"
@@ -26,6 +28,7 @@
 #include "src/video/vcd/UVCDStills.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -61,12 +64,58 @@ bool TrimmedRange(const KavorMediaAsset* movie, SInt64& start, SInt64& end) {
     return start > 0 || end > 0;
 }
 
-// The source's name without its suffix, short enough for the unique form and
-// the temporary name to fit a file name.
-TCFString StreamName(const TCFString& source, bool svcd) {
-    constexpr long kMostStem = 200;
-    const TCFString stem = source.RemoveSuffix();
-    return stem.Substring(0, std::min(stem.Length(), kMostStem)) + TCFString(svcd ? ".svcd.mpg" : ".vcd.mpg");
+// The stream of a converter's virtual pass 2, read in order.
+class ConverterStream : public VirtualFileContents {
+public:
+    explicit ConverterStream(CMediaConverter& converter) : fConverter(converter) {}
+    void Open() override {}
+    void Read(void* buffer, long count) override { fConverter.ReadVirtualPass2(buffer, count); }
+    void Close() override {}
+
+private:
+    CMediaConverter& fConverter;
+};
+
+// Pass 1 of a movie's conversion: its elementary streams go to the
+// converted-items folder and the trial multiplex measures the program
+// stream; the converter stays with the movie, which the disc reads by its
+// virtual pass 2. The search table's index comes from one run of that pass
+// here. A failure or a cancel leaves no elementary file behind.
+void EncodeForVirtualPass(const TFSSpec& source, bool svcd, bool pal, SInt64 start, SInt64 end,
+                          CProgressIndicator* indicator, bool test, tEncodedMovie& encoded) {
+    auto converter = std::make_shared<CMediaConverter>();
+    converter->SetVideoTFSSpec(&source);
+    CFileInfo info(source);
+    if (info.HasAudio()) converter->SetAudioTFSSpec(&source);
+    converter->SetSettings(UMediaConversion::MakePreset(svcd ? mediaSettingsSystem_SVCD : mediaSettingsSystem_VCD,
+                                                        pal ? mediaSettingsVideoStandard_PAL
+                                                            : mediaSettingsVideoStandard_NTSC,
+                                                        source));
+    converter->SetStartTime90000(start);
+    converter->SetEndTime90000(end);
+    converter->SetWorkFolder(UKavorConvertedItems::GetConvertedItemsFolder(0));
+    converter->DoPrepare();
+    const long pass0 = converter->GetTimeForPass0(), pass1 = converter->GetTimeForPass1();
+    if (indicator) indicator->SetTotalToDo(pass0 + pass1 + converter->GetTimeForPass2());
+    converter->SetProgressIndicator(indicator, 0);
+    converter->DoPass0();
+    converter->SetProgressIndicator(indicator, pass0);
+    converter->DoPass1(0, nullptr, test);
+    converter->SetProgressIndicator(indicator, pass0 + pass1);
+    encoded.converter = converter;
+    encoded.bytes = converter->GetMediaSize();
+    const SInt32 rate = converter->GetSettings().video.frameRate;
+    encoded.videoDuration = encoded.audioDuration =
+        rate > 0 ? SInt64(converter->GetNumberOfVideoFrames()) * 90000000 / rate : 0;
+    converter->StartVirtualPass2();
+    try {
+        ConverterStream stream(*converter);
+        encoded.records = UEncodedItems::IndexStream(stream, encoded.bytes);
+    } catch (...) {
+        converter->EndVirtualPass2();
+        throw;
+    }
+    converter->EndVirtualPass2();
 }
 
 // A cancel, a silent stop and a full disk are the write's own ends; any other
@@ -155,31 +204,23 @@ void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool sv
     if (!info) Note(kNeedsConversionItem, name, kind);
     SInt64 start = 0, end = 0;
     tEncodedMovie encoded;
+    encoded.pal = pal;
     if (!TrimmedRange(movie, start, end) && IsCompliant(movie, svcd, pal)) {
         encoded.file = info->GetFSSpec();
+        CFileInfo result(encoded.file);
+        encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
+        encoded.videoDuration = encoded.audioDuration = result.GetDuration();
+        encoded.records = UEncodedItems::IndexStream(encoded.file);
     } else {
-        const TFSSpec source = info->GetFSSpec();
-        encoded.file = UKavorConvertedItems::GetUniqueItemSpec(StreamName(source.GetName(), svcd), 0);
         CMovieProgress share(indicator, progress, kMovieProgress);
         try {
-            const TMediaSettingsSystem preset = UMediaConversion::MakePreset(
-                svcd ? mediaSettingsSystem_SVCD : mediaSettingsSystem_VCD,
-                pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC, source);
-            // The stream takes its name only when complete: a failure or a
-            // cancel leaves nothing in the converted-items folder.
-            UMediaConversion::ConvertFile(source, preset, encoded.file, indicator ? &share : nullptr,
-                                          UKavorConvertedItems::GetConvertedItemsFolder(0), start, end, test);
+            EncodeForVirtualPass(info->GetFSSpec(), svcd, pal, start, end, indicator ? &share : nullptr, test,
+                                 encoded);
         } catch (const LException& failure) {
             if (EndsTheWrite(failure.GetErrorCode())) throw;
             Note(kNeedsConversionItem, name, kind);
         }
     }
-    CFileInfo result(encoded.file);
-    encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
-    encoded.videoDuration = result.GetDuration();
-    encoded.audioDuration = result.GetDuration();
-    encoded.pal = pal;
-    encoded.records = UEncodedItems::IndexStream(encoded.file);
     UEncodedItems::SetMovie(movie, encoded);
 }
 
