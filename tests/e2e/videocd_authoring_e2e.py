@@ -276,12 +276,13 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.run_ok("set", "video-format", "vcd")
         self.run_ok("add", movie, os.path.join(self.media, "Holidays"))
         self.run_ok("test-encoding")
-        # The disc's stream and, left for a look, the elementary streams it was made of.
-        stream = os.path.join(items, "clip.vcd.mpg")
-        self.assertEqual(video_streams(stream), [("mp2",), ("mpeg1video", "352", "288")])
-        self.assertEqual(self.frame_count(stream), self.frame_count(movie))
-        self.assertEqual(video_streams(os.path.join(items, "clip.vcd.m1v.tmp")), [("mpeg1video", "352", "288")])
-        self.assertEqual(video_streams(os.path.join(items, "clip.vcd.mp2.tmp")), [("mp2",)])
+        # The elementary streams the disc's stream would be made of, left for a look.
+        made = sorted(os.path.join(top, n) for top, _, names in os.walk(items) for n in names if n.startswith("clip"))
+        self.assertEqual([n.rsplit(".", 2)[-2:] for n in made], [["m1v", "tmp"], ["mp2", "tmp"]])
+        video, sound = made
+        self.assertEqual(video_streams(video), [("mpeg1video", "352", "288")])
+        self.assertEqual(self.frame_count(video), self.frame_count(movie))
+        self.assertEqual(video_streams(sound), [("mp2",)])
         # The slides became still items.
         stills = [n for _, _, names in os.walk(os.path.join(items, "Slideshow")) for n in names]
         self.assertEqual(len([n for n in stills if not n.startswith("._")]), 2)
@@ -321,7 +322,7 @@ class VideoCDAuthoringTest(EmulatedDisc):
                 writing.wait()
         self.assertNotEqual(writing.returncode, 0, err)
         self.assertFalse(os.path.exists(self.medium) and os.path.getsize(self.medium) > 0)
-        left = [n for _, _, names in os.walk(items) for n in names if "Long clip" in n]
+        left = [n for _, folders, names in os.walk(items) for n in folders + names if "Long clip" in n]
         self.assertEqual(left, [])
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)

@@ -55,6 +55,13 @@ TFSSpec SlideshowFolder() {
     return inside;
 }
 
+void RemoveQuietly(const TFSSpec& spec) {
+    try {
+        if (spec.Exists()) UFSSpec::Delete(spec, false);
+    } catch (...) {
+    }
+}
+
 // The movie's trimmed range (an end of 0 is the movie's end), or none (0, 0)
 // when it has no valid one.
 bool TrimmedRange(const KavorMediaAsset* movie, SInt64& start, SInt64& end) {
@@ -81,8 +88,8 @@ private:
 // stream; the converter stays with the movie, which the disc reads by its
 // virtual pass 2. The search table's index comes from one run of that pass
 // here. A failure or a cancel leaves no elementary file behind.
-void EncodeForVirtualPass(const TFSSpec& source, bool svcd, bool pal, SInt64 start, SInt64 end,
-                          CProgressIndicator* indicator, bool test, tEncodedMovie& encoded) {
+void EncodeForVirtualPass(const TFSSpec& source, const TFSSpec& folder, bool svcd, bool pal, SInt64 start,
+                          SInt64 end, CProgressIndicator* indicator, bool test, tEncodedMovie& encoded) {
     auto converter = std::make_shared<CMediaConverter>();
     converter->SetVideoTFSSpec(&source);
     CFileInfo info(source);
@@ -93,7 +100,7 @@ void EncodeForVirtualPass(const TFSSpec& source, bool svcd, bool pal, SInt64 sta
                                                         source));
     converter->SetStartTime90000(start);
     converter->SetEndTime90000(end);
-    converter->SetWorkFolder(UKavorConvertedItems::GetConvertedItemsFolder(0));
+    converter->SetWorkFolder(folder);
     converter->DoPrepare();
     const long pass0 = converter->GetTimeForPass0(), pass1 = converter->GetTimeForPass1();
     if (indicator) indicator->SetTotalToDo(pass0 + pass1 + converter->GetTimeForPass2());
@@ -213,10 +220,17 @@ void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool sv
         encoded.records = UEncodedItems::IndexStream(encoded.file);
     } else {
         CMovieProgress share(indicator, progress, kMovieProgress);
+        // A folder of its own: the elementary files are named after the
+        // source, and two parts of one movie must not share them.
+        TFSSpec folder = UKavorConvertedItems::GetUniqueItemSpec(
+            info->GetFSSpec().GetName().RemoveSuffix() + TCFString(svcd ? " SVCD" : " VCD"), 0);
+        UFSSpec::CreateFolder(folder);
         try {
-            EncodeForVirtualPass(info->GetFSSpec(), svcd, pal, start, end, indicator ? &share : nullptr, test,
-                                 encoded);
+            EncodeForVirtualPass(info->GetFSSpec(), folder, svcd, pal, start, end, indicator ? &share : nullptr,
+                                 test, encoded);
         } catch (const LException& failure) {
+            // Pass 1 takes its partial files with it; the folder is empty.
+            RemoveQuietly(folder);
             if (EndsTheWrite(failure.GetErrorCode())) throw;
             Note(kNeedsConversionItem, name, kind);
         }
