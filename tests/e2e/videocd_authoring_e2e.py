@@ -263,8 +263,12 @@ class VideoCDAuthoringTest(EmulatedDisc):
                 ffmpeg("-i", sequence, "-f", "null", "-")
                 # Every picture of the source is on the disc, as a reader takes the sequence.
                 self.assertEqual(self.frame_count(sequence), self.frame_count(movie))
-                # The converted stream went to the converted-items folder, not beside the source.
+                # Nothing of the conversion beside the source, nor left among the converted items.
                 self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", name])
+                items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+                stem = name.rsplit(".", 1)[0]
+                self.assertEqual([n for _, folders, names in os.walk(items) for n in folders + names
+                                  if n.startswith(stem)], [])
 
     def test_a_test_encoding_converts_the_items_and_writes_nothing(self):
         movie = os.path.join(self.media, "clip.mp4")

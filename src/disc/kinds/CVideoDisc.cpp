@@ -291,6 +291,7 @@ void CVideoDisc::DoneWriting() {
         AddTrack(fSavedAssetTrack, 32000);
         fSavedAssetTrack = nullptr;
     }
+    UEncodedItems::RemoveConverted();
     UEncodedItems::Clear();
 }
 

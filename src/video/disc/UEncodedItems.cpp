@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -71,6 +72,24 @@ void UEncodedItems::SetStill(const KavorMediaAsset* asset, const TFSSpec& item) 
 const TFSSpec* UEncodedItems::GetStill(const KavorMediaAsset* asset) {
     auto found = Stills().find(asset);
     return found == Stills().end() ? nullptr : &found->second;
+}
+
+void UEncodedItems::RemoveConverted() {
+    auto remove = [](const TFSSpec& spec) {
+        try {
+            if (spec.IsValid() && spec.Exists()) UFSSpec::Delete(spec, false);
+        } catch (...) {
+        }
+    };
+    for (const auto& [asset, movie] : Movies()) {
+        if (!movie.converter || !movie.folder.IsValid()) continue;
+        // Only what lies in the movie's own folder: a stream that was not
+        // encoded again is the user's source.
+        const std::string inside = movie.folder.GetPosixPath() + "/";
+        for (const TFSSpec& spec : {movie.converter->GetPass2VideoSpec(), movie.converter->GetPass2AudioSpec()})
+            if (spec.IsValid() && spec.GetPosixPath().rfind(inside, 0) == 0) remove(spec);
+        remove(movie.folder);
+    }
 }
 
 void UEncodedItems::Clear() {

@@ -21,8 +21,10 @@ struct tStreamRecord {
 
 struct tEncodedMovie {
     TFSSpec file;
-    // Instead of the file: the stream comes from its virtual pass 2.
+    // Instead of the file: the stream comes from its virtual pass 2, out of
+    // the elementary streams in the folder.
     std::shared_ptr<CMediaConverter> converter;
+    TFSSpec folder;
     SInt64 bytes = 0;
     SInt64 videoDuration = 0;  // 90 kHz
     SInt64 audioDuration = 0;
@@ -38,6 +40,9 @@ public:
     static void SetStill(const KavorMediaAsset* asset, const TFSSpec& item);
     static const TFSSpec* GetStill(const KavorMediaAsset* asset);
     static void Clear();
+    // The elementary streams of the converted movies and their folders,
+    // made for one write only.
+    static void RemoveConverted();
 
     // The index of a program stream: every pack that starts a group of
     // pictures (or a sequence), with the presentation time of the video

@@ -71,6 +71,14 @@ bool TrimmedRange(const KavorMediaAsset* movie, SInt64& start, SInt64& end) {
     return start > 0 || end > 0;
 }
 
+// The source's name without its suffix, short enough for the unique form to
+// fit a file name.
+TCFString FolderName(const TFSSpec& source, bool svcd) {
+    constexpr long kMostStem = 200;
+    const TCFString stem = source.GetName().RemoveSuffix();
+    return stem.Substring(0, std::min(stem.Length(), kMostStem)) + TCFString(svcd ? " SVCD" : " VCD");
+}
+
 // The stream of a converter's virtual pass 2, read in order.
 class ConverterStream : public VirtualFileContents {
 public:
@@ -83,11 +91,28 @@ private:
     CMediaConverter& fConverter;
 };
 
+// The stream's length and playing time from pass 1, and its index from one
+// run of the virtual pass 2.
+void MeasureStream(CMediaConverter& converter, tEncodedMovie& encoded) {
+    encoded.bytes = converter.GetMediaSize();
+    const SInt32 rate = converter.GetSettings().video.frameRate;
+    encoded.videoDuration = encoded.audioDuration =
+        rate > 0 ? SInt64(converter.GetNumberOfVideoFrames()) * 90000000 / rate : 0;
+    converter.StartVirtualPass2();
+    try {
+        ConverterStream stream(converter);
+        encoded.records = UEncodedItems::IndexStream(stream, encoded.bytes);
+    } catch (...) {
+        converter.EndVirtualPass2();
+        throw;
+    }
+    converter.EndVirtualPass2();
+}
+
 // Pass 1 of a movie's conversion: its elementary streams go to the
 // converted-items folder and the trial multiplex measures the program
 // stream; the converter stays with the movie, which the disc reads by its
-// virtual pass 2. The search table's index comes from one run of that pass
-// here. A failure or a cancel leaves no elementary file behind.
+// virtual pass 2. A failure or a cancel leaves no elementary file behind.
 void EncodeForVirtualPass(const TFSSpec& source, const TFSSpec& folder, bool svcd, bool pal, SInt64 start,
                           SInt64 end, CProgressIndicator* indicator, bool test, tEncodedMovie& encoded) {
     auto converter = std::make_shared<CMediaConverter>();
@@ -109,20 +134,14 @@ void EncodeForVirtualPass(const TFSSpec& source, const TFSSpec& folder, bool svc
     converter->SetProgressIndicator(indicator, pass0);
     converter->DoPass1(0, nullptr, test);
     converter->SetProgressIndicator(indicator, pass0 + pass1);
-    encoded.converter = converter;
-    encoded.bytes = converter->GetMediaSize();
-    const SInt32 rate = converter->GetSettings().video.frameRate;
-    encoded.videoDuration = encoded.audioDuration =
-        rate > 0 ? SInt64(converter->GetNumberOfVideoFrames()) * 90000000 / rate : 0;
-    converter->StartVirtualPass2();
     try {
-        ConverterStream stream(*converter);
-        encoded.records = UEncodedItems::IndexStream(stream, encoded.bytes);
+        MeasureStream(*converter, encoded);
     } catch (...) {
-        converter->EndVirtualPass2();
+        if (converter->GetReEncodeVideo()) RemoveQuietly(converter->GetPass2VideoSpec());
+        if (converter->GetReEncodeAudio() && info.HasAudio()) RemoveQuietly(converter->GetPass2AudioSpec());
         throw;
     }
-    converter->EndVirtualPass2();
+    encoded.converter = converter;
 }
 
 // A cancel, a silent stop and a full disk are the write's own ends; any other
@@ -222,12 +241,12 @@ void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool sv
         CMovieProgress share(indicator, progress, kMovieProgress);
         // A folder of its own: the elementary files are named after the
         // source, and two parts of one movie must not share them.
-        TFSSpec folder = UKavorConvertedItems::GetUniqueItemSpec(
-            info->GetFSSpec().GetName().RemoveSuffix() + TCFString(svcd ? " SVCD" : " VCD"), 0);
+        TFSSpec folder = UKavorConvertedItems::GetUniqueItemSpec(FolderName(info->GetFSSpec(), svcd), 0);
         UFSSpec::CreateFolder(folder);
         try {
             EncodeForVirtualPass(info->GetFSSpec(), folder, svcd, pal, start, end, indicator ? &share : nullptr,
                                  test, encoded);
+            encoded.folder = folder;
         } catch (const LException& failure) {
             // Pass 1 takes its partial files with it; the folder is empty.
             RemoveQuietly(folder);
