@@ -101,6 +101,8 @@ public:
     // The folder comparison is not in this program: -50.
     virtual void DoCompareEvent(CAppleEvent* event, AEDesc* reply);
     virtual void DoExtractMPEGEvent(CAppleEvent* event);
+    // The video disc's items encoded as a write would; nothing is written.
+    virtual void DoTestEncodingEvent(CAppleEvent* event);
     virtual void DoTattooEvent(CAppleEvent* event);
     virtual void DoLabelsEvent(CAppleEvent* event, AEDesc* result);
     // The free blocks of the current recorder's medium; -2 without a

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Video CDs and Super Video CDs made by the real program from movies already
-in the disc's MPEG form, pictures and folders of pictures: written to the
+"""Video CDs and Super Video CDs made by the real program from movies (in the
+disc's MPEG form or converted from another), pictures and folders of pictures: written to the
 emulated recorder, exported, and read by the public Video CD tools (vcd-info
 for the format, INFO, ENTRIES, LOT, PSD, TRACKS.SVD and SEARCH.DAT; vcdxrip
 for every sequence and segment item, which ffprobe and ffmpeg then read);
@@ -9,8 +9,10 @@ Usage: videocd_authoring_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unitt
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -223,19 +225,127 @@ class VideoCDAuthoringTest(EmulatedDisc):
                     os.path.join(rip, "avseq01.mpg"))
         self.assertAlmostEqual(float(probe.stdout), 5.0, delta=0.2)
 
-    def test_a_movie_the_program_cannot_convert_is_named_and_nothing_is_written(self):
+    def frame_count(self, path):
+        done = run("ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return int(done.stdout.split()[0])
+
+    def forget_written_disc(self):
+        """A blank medium again, and no earlier rip: a case that failed must
+        not leave the next one waiting for a blank disc."""
+        for written in (self.medium, self.medium + ".layout"):
+            if os.path.exists(written):
+                os.remove(written)
+        shutil.rmtree(os.path.join(self.home, "rip"), ignore_errors=True)
+
+    def test_a_movie_of_another_form_is_converted_for_the_video_cd(self):
+        # The disc takes the standard of its movies: a 25 Hz movie makes it PAL,
+        # a 29.97 Hz one NTSC; size, rate and codecs are all the disc's own. A
+        # small picture leaves the encoder short of the bit rate, so the stream
+        # carries padding packs between its pictures.
+        cases = [("vcd", "pal.mp4", "320x180", "25", "VCD 2.0", ("mpeg1video", "352", "288")),
+                 ("vcd", "ntsc.mp4", "320x240", "30000/1001", "VCD 2.0", ("mpeg1video", "352", "240")),
+                 ("svcd", "wide.mp4", "640x360", "25", "SVCD", ("mpeg2video", "480", "576"))]
+        for kind, name, size, rate, detected, picture in cases:
+            with self.subTest(name):
+                self.forget_written_disc()
+                for earlier in os.listdir(self.media):
+                    if earlier.endswith(".mp4"):
+                        os.remove(os.path.join(self.media, earlier))
+                movie = os.path.join(self.media, name)
+                ffmpeg("-f", "lavfi", "-i", "testsrc=size=%s:rate=%s:d=2" % (size, rate), "-f", "lavfi", "-i",
+                       "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
+                cue = self.write_video_disc(kind, "no", [movie])
+                self.assertIn(detected, self.info(cue))
+                sequence = os.path.join(self.rip(cue), "avseq01.mpg")
+                self.assertEqual(video_streams(sequence), [("mp2",), picture])
+                ffmpeg("-i", sequence, "-f", "null", "-")
+                # Every picture of the source is on the disc, as a reader takes the sequence.
+                self.assertEqual(self.frame_count(sequence), self.frame_count(movie))
+                # Nothing of the conversion beside the source, nor left among the converted items.
+                self.assertEqual(sorted(os.listdir(self.media)), ["Holidays", name])
+                items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+                stem = name.rsplit(".", 1)[0]
+                self.assertEqual([n for _, folders, names in os.walk(items) for n in folders + names
+                                  if n.startswith(stem)], [])
+
+    def test_a_test_encoding_converts_the_items_and_writes_nothing(self):
+        movie = os.path.join(self.media, "clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", movie)
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("add", movie, os.path.join(self.media, "Holidays"))
+        self.run_ok("test-encoding")
+        # The elementary streams the disc's stream would be made of, left for a look.
+        made = sorted(os.path.join(top, n) for top, _, names in os.walk(items) for n in names if n.startswith("clip"))
+        self.assertEqual([n.rsplit(".", 2)[-2:] for n in made], [["m1v", "tmp"], ["mp2", "tmp"]])
+        video, sound = made
+        self.assertEqual(video_streams(video), [("mpeg1video", "352", "288")])
+        self.assertEqual(self.frame_count(video), self.frame_count(movie))
+        self.assertEqual(video_streams(sound), [("mp2",)])
+        # The slides became still items.
+        stills = [n for _, _, names in os.walk(os.path.join(items, "Slideshow")) for n in names]
+        self.assertEqual(len([n for n in stills if not n.startswith("._")]), 2)
+        self.assertFalse(os.path.exists(self.medium))
+        # A disc of another kind has no items to encode.
+        self.run_ok("make", "audio")
+        refused = self.kavorctl("test-encoding")
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("Only the items of a video disc are encoded", refused.stderr)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_a_cancel_in_the_middle_of_a_conversion_writes_nothing_and_leaves_nothing(self):
+        movie = os.path.join(self.media, "Long clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:d=40", "-f", "lavfi", "-i",
+               "sine=sample_rate=44100:d=40", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", movie)
+        items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+        self.start("--headless")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("add", movie)
+        writing = subprocess.Popen([base.KAVORCTL, "write", "--no-verify"], env=self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            # The conversion has begun once its elementary files are written.
+            deadline = time.monotonic() + base.PATIENCE
+            while time.monotonic() < deadline and writing.poll() is None:
+                if any(n.endswith(".tmp") and "Long clip" in n for _, _, names in os.walk(items) for n in names):
+                    break
+                time.sleep(0.02)
+            self.assertIsNone(writing.poll(), "the write ended before the conversion was seen")
+            self.run_ok("cancel")
+            _, err = writing.communicate(timeout=base.PATIENCE)
+        finally:
+            if writing.poll() is None:
+                writing.kill()
+                writing.wait()
+        self.assertNotEqual(writing.returncode, 0, err)
+        self.assertFalse(os.path.exists(self.medium) and os.path.getsize(self.medium) > 0)
+        left = [n for _, folders, names in os.walk(items) for n in folders + names if "Long clip" in n]
+        self.assertEqual(left, [])
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_a_movie_that_cannot_be_read_is_named_and_nothing_is_written(self):
         movie = os.path.join(self.media, "phone.mp4")
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:d=2", "-c:v", "mpeg4", movie)
         self.start("--headless")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "vcd")
         self.run_ok("add", movie)
+        # Damaged after it was added: its index, at the end of the file, is cut off.
+        os.truncate(movie, os.path.getsize(movie) // 3)
         done = self.kavorctl("write", "--no-verify")
         self.assertNotEqual(done.returncode, 0)
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)
-        self.assertIn("“phone.mp4” cannot go onto a Video CD as it is", err)
+        self.assertIn("“phone.mp4” cannot be converted for a Video CD", err)
         self.assertFalse(os.path.exists(self.medium) and os.path.getsize(self.medium) > 0)
 
 

@@ -20,7 +20,7 @@ constexpr FourCharCode kDiscProperty = 'cDsc';
 const char* const kVerbs[] = {"make",          "add",         "write", "save-image", "get",   "set",
                               "eject",         "tray",        "mount", "compare", "convert",    "request-blank",
                               "end-session",   "open",        "quit",  "cancel",     "save",
-                              "extract-mpeg",  "extract-dv",  "tattoo",      "labels",
+                              "extract-mpeg",  "extract-dv",  "tattoo",      "labels",  "test-encoding",
                               "import-camera", "delete",      "move"};
 
 // Reads the flags that stand before the operands; false for an unknown
@@ -97,6 +97,8 @@ std::string KavorctlVerbs::Usage() {
            "  eject | tray | request-blank | end-session\n"
            "  cancel                             end a wait for a disc, or stop a write, image save or\n"
            "                                     extraction\n"
+           "  test-encoding                      encode the video disc's items as a write would, and\n"
+           "                                     write nothing\n"
            "  mount IMAGE | compare A B | open FILE...\n"
            "  convert [--pal] FILE --to vcd|svcd|dvd|dv OUTPUT\n"
            "                                     convert a movie or MPEG file into the stream of a\n"
@@ -216,7 +218,8 @@ bool KavorctlVerbs::MakeEvent(const Words& words, AppleEvent* event, std::string
         AEEventID id;
     };
     for (const Plain& plain : {Plain{"eject", 'Ejct'}, Plain{"tray", 'Tray'}, Plain{"request-blank", 'RDsc'},
-                               Plain{"end-session", 'EndB'}, Plain{"cancel", 'Cncl'}}) {
+                               Plain{"end-session", 'EndB'}, Plain{"cancel", 'Cncl'},
+                               Plain{"test-encoding", 'TEnc'}}) {
         if (verb != plain.verb) continue;
         if (!exactly(0, "no operands")) return false;
         NewEvent(kSuite, plain.id, event);

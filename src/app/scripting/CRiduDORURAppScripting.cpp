@@ -14,6 +14,7 @@
 #include "src/app/scripting/KavorSuite.h"
 #include "src/app/scripting/UConvertEvent.h"
 #include "src/app/scripting/UExtractDVEvent.h"
+#include "src/disc/kinds/CVideoDisc.h"
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
@@ -169,6 +170,8 @@ void CRiduDORURApp::DoAppleEvent(CAppleEvent* event, AEDesc* result) {
             return DoExtractMPEGEvent(event);
         case UExtractDVEvent::kEventID:
             return UExtractDVEvent::Handle(event);
+        case 'TEnc':
+            return DoTestEncodingEvent(event);
         case 'Tatt':
             FailWithoutRecorder();
             return DoTattooEvent(event);
@@ -338,6 +341,16 @@ void CRiduDORURApp::DoExtractMPEGEvent(CAppleEvent* event) {
         throw;
     }
     UDevices::ReleaseDevice(device, true);
+}
+
+void CRiduDORURApp::DoTestEncodingEvent(CAppleEvent* event) {
+    event->FailMoreRequiredParams();
+    if (!gDoc) Fail(kNoDocumentErr);
+    if (gDoc->IsWriting()) Fail(kBusyErr);
+    auto* disc = dynamic_cast<CVideoDisc*>(gDoc->GetDisc());
+    if (!disc)
+        LException::Throw(paramErr, TCFString("Only the items of a video disc are encoded: the disc is of another kind."));
+    disc->TestEncoding();
 }
 
 // A disc kind of the suite switches the one document's disc; the framework

@@ -7,6 +7,7 @@ namespace {
 constexpr long kPayload = 24;
 constexpr UInt32 kPackStart = 0x000001BA, kSystemHeader = 0x000001BB;
 constexpr UInt32 kFirstVideoStream = 0x000001E0, kFirstAudioStream = 0x000001C0;
+constexpr UInt32 kPaddingStream = 0x000001BE;
 
 } // namespace
 
@@ -23,6 +24,11 @@ UInt32 GetSectorSubheader(const char* sector) {
         return kMPEGVideoSubheader;
     case kFirstAudioStream:
         return kMPEGAudioSubheader;
+    // A multiplexer pads where the encoder gave too little; readers take a
+    // sector that is not real-time for the end of the sequence, so padding
+    // stays in the stream as an empty real-time sector.
+    case kPaddingStream:
+        return kMPEGEmptySubheader;
     default:
         return kMPEGOtherSubheader;
     }

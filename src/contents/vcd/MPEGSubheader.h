@@ -10,6 +10,6 @@ inline constexpr UInt32 kMPEGOtherSubheader = 0x00002000;  // Form 2, nothing re
 inline constexpr UInt32 kMPEG2PackSubheader = 0x01016280;  // an MPEG-2 pack: real-time video
 inline constexpr UInt32 kMPEGVideoSubheader = 0x0001620F;  // real-time, Form 2, video
 inline constexpr UInt32 kMPEGAudioSubheader = 0x0001647F;  // real-time, Form 2, audio
-inline constexpr UInt32 kMPEGEmptySubheader = 0x00006000;  // the margins: real-time, Form 2
+inline constexpr UInt32 kMPEGEmptySubheader = 0x00006000;  // margins and padding: real-time, Form 2
 
 UInt32 GetSectorSubheader(const char* sector);

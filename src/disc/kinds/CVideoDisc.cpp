@@ -16,6 +16,7 @@
 #include "src/disc/tracks/CTrack.h"
 #include "src/video/disc/UEncodedItems.h"
 #include "src/video/disc/UKavorMediaAssetEncoder.h"
+#include "src/video/disc/VirtualAssetFileContents.h"
 #include "src/video/disc/VirtualBigFile.h"
 #include "src/video/vcd/CDataVCDWithMenu.h"
 #include "src/video/menus/CVideoMenuPicture.h"
@@ -182,6 +183,20 @@ void CVideoDisc::EncodeAndBuild(CProgressIndicator* indicator) {
     }
 }
 
+long CVideoDisc::TestEncoding() {
+    KavorMediaAssetList& list = GetMediaAssetList().AssetList();
+    list.SetName(GetDiscName());
+    try {
+        UKavorMediaAssetEncoder::EncodeAssets(list, true);
+    } catch (...) {
+        UEncodedItems::Clear();
+        throw;
+    }
+    // Only a write's build reads what the encoder recorded for the items.
+    UEncodedItems::Clear();
+    return 0;
+}
+
 void CVideoDisc::EncodeAndBuildDVD(CProgressIndicator* indicator) {
     CTrack* built = UVideoDiscDVD::EncodeAndBuild(*this, indicator);
     fSavedAssetTrack = RemoveTrack(1);
@@ -220,7 +235,11 @@ void CVideoDisc::BuildVCD(CProgressIndicator*, std::vector<CTrack*>& tracks) {
             if (!movie) LException::Throw('nilP');
             auto* mpeg = new CDataMPEG;
             tracks.push_back(new CXATrack(mpeg));
-            mpeg->UseVirtualFile(new VirtualBigFile(movie->file), asset->GetAssetDescription(1), Int64(movie->bytes),
+            VirtualFileContents* stream = movie->converter
+                                              ? static_cast<VirtualFileContents*>(
+                                                    new VirtualAssetFileContents(asset, Int64(movie->bytes), true, true))
+                                              : new VirtualBigFile(movie->file);
+            mpeg->UseVirtualFile(stream, asset->GetAssetDescription(1), Int64(movie->bytes),
                                  movie->pal);
         }
     } catch (...) {
@@ -274,6 +293,7 @@ void CVideoDisc::DoneWriting() {
         AddTrack(fSavedAssetTrack, 32000);
         fSavedAssetTrack = nullptr;
     }
+    UEncodedItems::RemoveConverted();
     UEncodedItems::Clear();
 }
 

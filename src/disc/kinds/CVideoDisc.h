@@ -31,6 +31,10 @@ public:
     TCFString GetImageFileName() override { return GetDiscName(); }
     void OpenTrack(CKavorSaver& saver, short n) override;
     void EncodeAndBuild(CProgressIndicator* indicator) override;
+    // Encodes the items as a write would, under a progress dialog of its
+    // own, and keeps the elementary streams among the converted items;
+    // nothing is laid out or written.
+    long TestEncoding();
     void DoneWriting() override;
     Boolean IsEmpty() override;
     long CalcDiscSize(bool withGaps, bool forNewSession) override;

@@ -1,10 +1,13 @@
 #include "src/video/disc/UEncodedItems.h"
 
 #include "base/Endian.h"
-#include "src/foundation/files/CBigFile.h"
+#include "src/foundation/files/UFSSpec.h"
+#include "src/media/pipeline/CMediaConverter.h"
+#include "src/video/disc/VirtualBigFile.h"
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -71,21 +74,51 @@ const TFSSpec* UEncodedItems::GetStill(const KavorMediaAsset* asset) {
     return found == Stills().end() ? nullptr : &found->second;
 }
 
+void UEncodedItems::RemoveConverted() {
+    auto remove = [](const TFSSpec& spec) {
+        try {
+            if (spec.IsValid() && spec.Exists()) UFSSpec::Delete(spec, false);
+        } catch (...) {
+        }
+    };
+    for (const auto& [asset, movie] : Movies()) {
+        if (!movie.converter || !movie.folder.IsValid()) continue;
+        // Only what lies in the movie's own folder: a stream that was not
+        // encoded again is the user's source.
+        const std::string inside = movie.folder.GetPosixPath() + "/";
+        for (const TFSSpec& spec : {movie.converter->GetPass2VideoSpec(), movie.converter->GetPass2AudioSpec()})
+            if (spec.IsValid() && spec.GetPosixPath().rfind(inside, 0) == 0) remove(spec);
+        remove(movie.folder);
+    }
+}
+
 void UEncodedItems::Clear() {
     Movies().clear();
     Stills().clear();
 }
 
 std::vector<tStreamRecord> UEncodedItems::IndexStream(const TFSSpec& file) {
+    VirtualBigFile stream(file);
+    stream.Open();
     std::vector<tStreamRecord> records;
-    CBigFile in(file, true);
-    in.Open(fsRdPerm);
-    const SInt64 packs = in.GetLength().Value() / kPack;
+    try {
+        records = IndexStream(stream, UFSSpec::GetLength(file, false).Value());
+    } catch (...) {
+        stream.Close();
+        throw;
+    }
+    stream.Close();
+    return records;
+}
+
+std::vector<tStreamRecord> UEncodedItems::IndexStream(VirtualFileContents& stream, SInt64 bytes) {
+    std::vector<tStreamRecord> records;
+    const SInt64 packs = bytes / kPack;
     std::vector<UInt8> pack(kPack);
     bool pending = false;
     long pendingSector = 0;
     for (SInt64 n = 0; n < packs; ++n) {
-        in.Read(pack.data(), kPack, Int64(n * kPack));
+        stream.Read(pack.data(), kPack);
         SInt64 pts = 0;
         bool ptsFound = false;
         const bool start = ScanPack(pack.data(), pts, ptsFound);
@@ -98,6 +131,5 @@ std::vector<tStreamRecord> UEncodedItems::IndexStream(const TFSSpec& file) {
             pending = false;
         }
     }
-    in.Close();
     return records;
 }

@@ -6,6 +6,7 @@
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
+#include "src/builders/iso/VirtualFileContents.h"
 #include "src/disc/kinds/CDataMediaAssetList.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
@@ -14,11 +15,20 @@
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/FileMediaInfo.h"
+#include "src/media/conversion/UMediaConversion.h"
+#include "src/media/pipeline/CMediaConverter.h"
 #include "src/media/streams/TMediaSettingsSVCD.h"
 #include "src/media/streams/TMediaSettingsVCD.h"
+#include "src/ui/progress/CProgressDLOG.h"
+#include "src/video/disc/CMovieProgress.h"
 #include "src/video/disc/UEncodedItems.h"
+#include "src/video/disc/UKavorMediaAssetEncoderDVD.h"
+#include "src/video/disc/UVideoDiscDVD.h"
 #include "src/video/menus/UVideoStills.h"
 #include "src/video/vcd/UVCDStills.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -45,6 +55,99 @@ TFSSpec SlideshowFolder() {
     return inside;
 }
 
+void RemoveQuietly(const TFSSpec& spec) {
+    try {
+        if (spec.Exists()) UFSSpec::Delete(spec, false);
+    } catch (...) {
+    }
+}
+
+// The movie's trimmed range (an end of 0 is the movie's end), or none (0, 0)
+// when it has no valid one.
+bool TrimmedRange(const KavorMediaAsset* movie, SInt64& start, SInt64& end) {
+    start = movie->GetStartTime90000();
+    end = movie->GetEndTime90000();
+    if (start < 0 || end < 0 || (end > 0 && end <= start)) start = end = 0;
+    return start > 0 || end > 0;
+}
+
+// The source's name without its suffix, short enough for the unique form to
+// fit a file name.
+TCFString FolderName(const TFSSpec& source, bool svcd) {
+    constexpr long kMostStem = 200;
+    const TCFString stem = source.GetName().RemoveSuffix();
+    return stem.Substring(0, std::min(stem.Length(), kMostStem)) + TCFString(svcd ? " SVCD" : " VCD");
+}
+
+// The stream of a converter's virtual pass 2, read in order.
+class ConverterStream : public VirtualFileContents {
+public:
+    explicit ConverterStream(CMediaConverter& converter) : fConverter(converter) {}
+    void Open() override {}
+    void Read(void* buffer, long count) override { fConverter.ReadVirtualPass2(buffer, count); }
+    void Close() override {}
+
+private:
+    CMediaConverter& fConverter;
+};
+
+// The stream's length and playing time from pass 1, and its index from one
+// run of the virtual pass 2.
+void MeasureStream(CMediaConverter& converter, tEncodedMovie& encoded) {
+    encoded.bytes = converter.GetMediaSize();
+    const SInt32 rate = converter.GetSettings().video.frameRate;
+    encoded.videoDuration = encoded.audioDuration =
+        rate > 0 ? SInt64(converter.GetNumberOfVideoFrames()) * 90000000 / rate : 0;
+    converter.StartVirtualPass2();
+    try {
+        ConverterStream stream(converter);
+        encoded.records = UEncodedItems::IndexStream(stream, encoded.bytes);
+    } catch (...) {
+        converter.EndVirtualPass2();
+        throw;
+    }
+    converter.EndVirtualPass2();
+}
+
+// Pass 1 of a movie's conversion: its elementary streams go to the
+// converted-items folder and the trial multiplex measures the program
+// stream; the converter stays with the movie, which the disc reads by its
+// virtual pass 2. A failure or a cancel leaves no elementary file behind.
+void EncodeForVirtualPass(const TFSSpec& source, const TFSSpec& folder, bool svcd, bool pal, SInt64 start,
+                          SInt64 end, CProgressIndicator* indicator, bool test, tEncodedMovie& encoded) {
+    auto converter = std::make_shared<CMediaConverter>();
+    converter->SetVideoTFSSpec(&source);
+    CFileInfo info(source);
+    if (info.HasAudio()) converter->SetAudioTFSSpec(&source);
+    converter->SetSettings(UMediaConversion::MakePreset(svcd ? mediaSettingsSystem_SVCD : mediaSettingsSystem_VCD,
+                                                        pal ? mediaSettingsVideoStandard_PAL
+                                                            : mediaSettingsVideoStandard_NTSC,
+                                                        source));
+    converter->SetStartTime90000(start);
+    converter->SetEndTime90000(end);
+    converter->SetWorkFolder(folder);
+    converter->DoPrepare();
+    const long pass0 = converter->GetTimeForPass0(), pass1 = converter->GetTimeForPass1();
+    if (indicator) indicator->SetTotalToDo(pass0 + pass1 + converter->GetTimeForPass2());
+    converter->SetProgressIndicator(indicator, 0);
+    converter->DoPass0();
+    converter->SetProgressIndicator(indicator, pass0);
+    converter->DoPass1(0, nullptr, test);
+    converter->SetProgressIndicator(indicator, pass0 + pass1);
+    try {
+        MeasureStream(*converter, encoded);
+    } catch (...) {
+        if (converter->GetReEncodeVideo()) RemoveQuietly(converter->GetPass2VideoSpec());
+        if (converter->GetReEncodeAudio() && info.HasAudio()) RemoveQuietly(converter->GetPass2AudioSpec());
+        throw;
+    }
+    encoded.converter = converter;
+}
+
+// A cancel, a silent stop and a full disk are the write's own ends; any other
+// failure means the movie could not be read or converted.
+bool EndsTheWrite(SInt32 code) { return code == kSilentStop || code == userCanceledErr || code == dskFulErr; }
+
 // The encoding runs on the main thread: between items the program answers
 // its events, a cancel among them.
 void Advance(CProgressIndicator* indicator, long& progress, long amount) {
@@ -61,16 +164,32 @@ SInt32 UKavorMediaAssetEncoder::FrameRateMilli(const CFileInfo* info) {
     return SInt32((SInt64(info->GetFrameRate()) * 1000 + 0x8000) >> 16);
 }
 
-void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator, TFSSpec*,
-                                           bool test) {
+void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressIndicator* indicator,
+                                           TFSSpec* folder, bool test) {
     switch (Format(&CKavorPrefs::GetVideoFormat, 1)) {
     case 1:
     case 2:
         EncodeVCD(list, indicator, test, false);
         return;
+    case 3: {
+        const TFSSpec made = UKavorMediaAssetEncoderDVD::EncodeDVD(list, indicator, UVideoDiscDVD::MenuStyle());
+        if (folder) *folder = made;
+        return;
+    }
     default:
         LException::Throw(paramErr);
     }
+}
+
+void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, bool test) {
+    constexpr long kFirstTotal = 1000;
+    CProgressDLOG dialog;
+    dialog.IProgressDLOG(kProgressDialogID, true, true);
+    dialog.SetTotalToDo(kFirstTotal);
+    dialog.ShowProgressDLOG(false);
+    dialog.SetTotalToDo(PrepareAndGetMaxProgress(list, test));
+    TFSSpec folder;
+    EncodeAssets(list, &dialog, &folder, test);
 }
 
 // The disc kind's stream as its players take it: its video in the preset's
@@ -103,20 +222,38 @@ bool UKavorMediaAssetEncoder::IsCompliant(KavorMediaAsset* movie, bool svcd, boo
            media.audio.bitRate <= audio.bitRate;
 }
 
-void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal) {
-    if (!IsCompliant(movie, svcd, pal)) {
-        CFileInfo* info = movie->GetFileInfo();
-        Note(kNeedsConversionItem, info ? info->GetFSSpec().GetName() : movie->GetAssetDescription(1),
-             TCFString(svcd ? "Super Video CD" : "Video CD"));
-    }
+void UKavorMediaAssetEncoder::EncodeMovieForDisc(KavorMediaAsset* movie, bool svcd, bool pal,
+                                                  CProgressIndicator* indicator, long progress, bool test) {
     CFileInfo* info = movie->GetFileInfo();
+    const TCFString name = info ? info->GetFSSpec().GetName() : movie->GetAssetDescription(1);
+    const TCFString kind(svcd ? "Super Video CD" : "Video CD");
+    if (!info) Note(kNeedsConversionItem, name, kind);
+    SInt64 start = 0, end = 0;
     tEncodedMovie encoded;
-    encoded.file = info->GetFSSpec();
-    encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
-    encoded.videoDuration = info->GetDuration();
-    encoded.audioDuration = info->GetDuration();
-    encoded.pal = FrameRateMilli(info) == kPALRate;
-    encoded.records = UEncodedItems::IndexStream(encoded.file);
+    encoded.pal = pal;
+    if (!TrimmedRange(movie, start, end) && IsCompliant(movie, svcd, pal)) {
+        encoded.file = info->GetFSSpec();
+        CFileInfo result(encoded.file);
+        encoded.bytes = UFSSpec::GetLength(encoded.file, false).Value();
+        encoded.videoDuration = encoded.audioDuration = result.GetDuration();
+        encoded.records = UEncodedItems::IndexStream(encoded.file);
+    } else {
+        CMovieProgress share(indicator, progress, kMovieProgress);
+        // A folder of its own: the elementary files are named after the
+        // source, and two parts of one movie must not share them.
+        TFSSpec folder = UKavorConvertedItems::GetUniqueItemSpec(FolderName(info->GetFSSpec(), svcd), 0);
+        UFSSpec::CreateFolder(folder);
+        try {
+            EncodeForVirtualPass(info->GetFSSpec(), folder, svcd, pal, start, end, indicator ? &share : nullptr,
+                                 test, encoded);
+            encoded.folder = folder;
+        } catch (const LException& failure) {
+            // Pass 1 takes its partial files with it; the folder is empty.
+            RemoveQuietly(folder);
+            if (EndsTheWrite(failure.GetErrorCode())) throw;
+            Note(kNeedsConversionItem, name, kind);
+        }
+    }
     UEncodedItems::SetMovie(movie, encoded);
 }
 
@@ -152,7 +289,7 @@ void UKavorMediaAssetEncoder::EncodeVCD(KavorMediaAssetList& list, CProgressIndi
 }
 
 void UKavorMediaAssetEncoder::DoPass1VCD(KavorMediaAssetList& list, CProgressIndicator* indicator, long& progress,
-                                         bool) {
+                                         bool test) {
     const bool svcd = Format(&CKavorPrefs::GetVideoFormat, 1) == 2;
     const bool pal = Format(&CKavorPrefs::GetTVFormat, 1) == 2;
     for (long a = 1; a <= list.GetNumberOfAssets(); ++a) {
@@ -162,7 +299,7 @@ void UKavorMediaAssetEncoder::DoPass1VCD(KavorMediaAssetList& list, CProgressInd
             indicator->SetString(TCFString(CDataMediaAssetList::kMessages, kEncodingItem).PlugParams(asset->GetAssetDescription(1)));
         }
         if (asset->IsMovieAsset()) {
-            EncodeMovieForDisc(asset, svcd, pal);
+            EncodeMovieForDisc(asset, svcd, pal, indicator, progress, test);
             Advance(indicator, progress, kMovieProgress);
         } else if (auto* show = dynamic_cast<KavorMediaAssetSlideshow*>(asset)) {
             EncodeSlideshowForVCD(show, indicator, progress);

@@ -83,7 +83,9 @@ std::vector<SInt64> VOBPieces(const TFSSpec& vob) {
     return cuts;
 }
 
-int MenuStyle() {
+} // namespace
+
+int UVideoDiscDVD::MenuStyle() {
     CKavorPrefs* prefs = CKavorPrefs::Current();
     if (!prefs || !prefs->GetMakeOnDiscMenu()) return 0;
     short style = prefs->GetDVDMenuStyle();
@@ -93,8 +95,6 @@ int MenuStyle() {
     }
     return style;
 }
-
-} // namespace
 
 TCFString UVideoDiscDVD::VTSName(long title) { return Format("VTS_%02ld_0.IFO", title); }
 TCFString UVideoDiscDVD::VTSBUPName(long title) { return Format("VTS_%02ld_0.BUP", title); }

@@ -29,4 +29,7 @@ public:
     static TCFString VTSName(long title);
     static TCFString VTSBUPName(long title);
     static TCFString VOBName(long title, long file);
+    // The "DVD menu style" of a disc with its on-disc menu (0, which means
+    // none chosen yet, becomes 1 and is kept); 0 without the menu.
+    static int MenuStyle();
 };

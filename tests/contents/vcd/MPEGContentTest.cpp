@@ -99,7 +99,7 @@ TEST_F(MPEGContentTest, ThePayloadsFirstStartCodesChooseTheSubheader) {
         {"system header, audio bound 2", Pack(SystemHeader(2)), 0x0001620F},
         {"first video stream", Pack(Word(0x000001E0)), 0x0001620F},
         {"first audio stream", Pack(Word(0x000001C0)), 0x0001647F},
-        {"padding", Pack(Word(0x000001BE)), 0x00002000},
+        {"padding", Pack(Word(0x000001BE)), 0x00006000},
         {"private stream", Pack(Word(0x000001BF)), 0x00002000},
     };
     for (const Case& c : cases)

@@ -138,6 +138,7 @@ TEST_F(KavorctlVerbsTest, EachVerbMakesItsEvent) {
         {{"tray"}, 'ZAv3', 'Tray'},
         {{"request-blank"}, 'ZAv3', 'RDsc'},
         {{"end-session"}, 'ZAv3', 'EndB'},
+        {{"test-encoding"}, 'ZAv3', 'TEnc'},
         {{"mount", "a.dmg"}, 'ZAv3', 'mntI'},
         {{"compare", "a", "b"}, 'ZAv3', 'CmpF'},
         {{"convert", "a.mov", "--to", "dvd", "b.mpg"}, 'ZAv3', 'Cnvt'},
