@@ -172,7 +172,10 @@ void UKavorMediaAssetEncoder::EncodeAssets(KavorMediaAssetList& list, CProgressI
         EncodeVCD(list, indicator, test, false);
         return;
     case 3: {
-        const TFSSpec made = UKavorMediaAssetEncoderDVD::EncodeDVD(list, indicator, UVideoDiscDVD::MenuStyle());
+        // A test keeps no title streams: they go with this scope.
+        UKavorMediaAssetEncoderDVD::TitleStreams streams;
+        const TFSSpec made =
+            UKavorMediaAssetEncoderDVD::EncodeDVD(list, indicator, UVideoDiscDVD::MenuStyle(), streams);
         if (folder) *folder = made;
         return;
     }
