@@ -91,13 +91,12 @@ struct PendingSize {
     WindowRef window;
 };
 
-// A window that fits the main screen's work area is kept wholly on it, so
-// that its bottom bar and close box stay in reach; one larger than the area
-// keeps its top left corner on it.
+// A window that fits the work area of the screen it is placed on (the
+// nearest one) is kept wholly on it, so that its bottom bar and close box
+// stay in reach; one larger than the area keeps its top left corner on it.
 void KeepOnScreen(int& left, int& top, int width, int height) {
     GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, left, top) : nullptr;
     if (!monitor) return;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
