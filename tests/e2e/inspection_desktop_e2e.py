@@ -3,9 +3,9 @@
 chosen from the Recorder menu with the mouse open their windows, and
 Command-W closes them again; folders and files dragged from another program
 onto the Compare window's wells make it ready to compare; Disc Label opens
-the tattoo dialog, whose preview shows the chosen label on the ring of the disc's free area (measured
-on the screen), whose invert box turns it, and whose New Label button starts
-the label program the preferences name. Runs under its own X server
+the tattoo dialog, whose preview shows the chosen label on the ring of the
+disc's free area (measured on the screen), whose invert box turns it, and
+whose New Label button starts the label program the preferences name. Runs under its own X server
 (xvfb-run), in a private home whose mmcsim.conf names one CD-R recorder, as
 the desktop tests do.
 Usage: inspection_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PROBE [unittest args]"""
