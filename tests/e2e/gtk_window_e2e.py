@@ -299,6 +299,28 @@ class ScaledWindowTest(WindowManaged):
         self.check_scaled(2)
 
 
+class SmallScreenScaleTest(WindowManaged):
+    """Larger text asked for on a screen too small to hold the main window
+    at that scale: the windows grow only as far as the main window still
+    fits the screen."""
+
+    def test_gdk_dpi_scale_two_on_a_small_screen_grows_the_window_only_as_far_as_it_fits(self):
+        self.env["GDK_DPI_SCALE"] = "2"
+        window = self.start_program()
+        self.settled(window, "small")
+        x, y, width, height = self.geometry(window)
+        screen_width, screen_height = (int(n) for n in SCREEN.split("x")[:2])
+        self.assertGreaterEqual(min(x, y), 0, "the window starts on the screen")
+        self.assertLessEqual(x + width, screen_width, "the window ends on the screen")
+        self.assertLessEqual(y + height, screen_height, "the window ends on the screen")
+        # 800 pixels hold the main window's smallest height one and a half
+        # times, not twice.
+        self.assertEqual(width, round(ScaledWindowTest.PLAIN_SIZE[0] * 1.5), "the scale is the largest that fits")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 class SheetClickTest(WindowManaged):
     """Sheets on the main window take the mouse: the recorder settings
     sheet's buttons, the sheet that tells the disc was written."""

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The disc inspection windows at the desktop: Disc Information and Compare
 chosen from the Recorder menu with the mouse open their windows, and
-Command-W closes them again; Disc Label opens the tattoo dialog, whose
-preview shows the chosen label on the ring of the disc's free area (measured
-on the screen), whose invert box turns it, and whose New Label button starts
-the label program the preferences name. Runs under its own X server
+Command-W closes them again; folders and files dragged from another program
+onto the Compare window's wells make it ready to compare; Disc Label opens
+the tattoo dialog, whose preview shows the chosen label on the ring of the
+disc's free area (measured on the screen), whose invert box turns it, and
+whose New Label button starts the label program the preferences name. Runs under its own X server
 (xvfb-run), in a private home whose mmcsim.conf names one CD-R recorder, as
 the desktop tests do.
 Usage: inspection_desktop_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR PROBE [unittest args]"""
@@ -19,6 +20,7 @@ import gtk_desktop_e2e as desktop
 import kavor_e2e as base
 from kavor_e2e import PATIENCE
 from gtk_desktop_e2e import OnDesktop, measure_menu, menu_resources, python_with_gi, run
+from gtk_services_e2e import DRAG_SOURCE
 
 DISC_INFORMATION_COMMAND = 25031
 COMPARE_COMMAND = 25042
@@ -92,6 +94,98 @@ class InspectionMenuTest(OnDesktop):
 
     def test_compare_opens_from_the_menu(self):
         self.opens_and_closes(COMPARE_COMMAND, "Compare")
+
+
+class CompareWellsTest(InspectionMenuTest):
+    """Two folders, then two files, dragged from another program onto the
+    Compare window's wells make it ready: Start takes a click and the
+    comparison lists what differs."""
+
+    # Places in the window as its description gives them: the middle of
+    # each well, the Start button's middle, and the list (left, top, width,
+    # height).
+    ORIGINAL_WELL = (211, 66)
+    COPY_WELL = (211, 114)
+    START_BUTTON = (381, 410)
+    LIST = (20, 146, 401, 188)
+
+    def drag(self, path, to_x, to_y):
+        """Drags the file or folder from a drag source of our own, placed
+        beside the window, onto the point."""
+        python = python_with_gi()
+        if not python:
+            self.skipTest("PyGObject is not installed: no program to drag from")
+        source = subprocess.Popen([python, "-c", DRAG_SOURCE, path, "900", "500"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (source.terminate(), source.wait(timeout=PATIENCE)))
+        found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^kavor-drag-source$")
+        self.assertEqual(found.returncode, 0, found.stderr)
+        sx, sy, sw, sh = self.geometry(found.stdout.split()[0])
+        fx, fy = sx + sw // 2, sy + sh // 2
+        self.assertEqual(run("xdotool", "mousemove", "--sync", str(fx), str(fy), "mousedown", "1").returncode, 0)
+        # A drag begins once the mouse has moved a few pixels; the target
+        # hears of it as the mouse moves over it.
+        for step in range(1, 21):
+            point = (fx + (to_x - fx) * step // 20, fy + (to_y - fy) * step // 20)
+            self.assertEqual(run("xdotool", "mousemove", "--sync", *map(str, point)).returncode, 0)
+        self.assertEqual(run("xdotool", "mousemove", "--sync", str(to_x + 1), str(to_y + 1), "mouseup", "1")
+                         .returncode, 0)
+        return source
+
+    def list_has_a_row(self, window):
+        left, top, width, height = self.LIST
+        shot = self.snapshot(window, "list.png", "%dx%d+%d+%d" % (width - 24, 16, left + 4, top + 2))
+        measured = run("convert", shot, "-colorspace", "gray", "-threshold", "50%", "-negate",
+                       "-format", "%[fx:mean]", "info:")
+        self.assertEqual(measured.returncode, 0, measured.stderr)
+        return float(measured.stdout) > 0.005
+
+    def drop_on_wells(self, window, original, copy):
+        x, y, _, _ = self.geometry(window)
+        for item, well in ((original, self.ORIGINAL_WELL), (copy, self.COPY_WELL)):
+            area = "200x30+%d+%d" % (well[0] - 100, well[1] - 15)
+            before = self.snapshot(window, "before.png", area)
+            source = self.drag(item, x + well[0], y + well[1])
+            # The drop's data comes from the source after the button is up:
+            # the source stays until the well shows what it took.
+            if not self.wait_for(lambda: self.differing_pixels(before, self.snapshot(window, "well.png", area)) > 0):
+                self.settled_snapshot(window, "dropped.png")
+                self.fail("the well did not take %s (see dropped.png in %s)" % (item, self.home))
+            source.terminate()
+            source.wait(timeout=PATIENCE)
+            gone = lambda: run("xdotool", "search", "--onlyvisible", "--name", "^kavor-drag-source$").returncode != 0
+            self.assertTrue(self.wait_for(gone), "the drag source did not go")
+
+    def test_folders_or_files_dropped_on_both_wells_enable_start(self):
+        original, copy = os.path.join(self.home, "Original"), os.path.join(self.home, "Copy")
+        for folder, text in ((original, "first\n"), (copy, "second\n")):
+            os.makedirs(folder)
+            with open(os.path.join(folder, "notes.txt"), "w") as f:
+                f.write(text)
+        self.choose(self.main_window(), COMPARE_COMMAND)
+        if not self.wait_for(lambda: self.shown_named("Compare")):
+            self.fail("choosing Compare did not open its window; shown: %s" % self.shown_names())
+        window = self.shown_named("Compare")[0]
+        x, y, _, _ = self.geometry(window)
+        # The window starts comparing folders; files dropped on its wells
+        # turn its pop-up to files.
+        popup = self.snapshot(window, "folders.png", "140x20+20+14")
+        for kind, items in (("folders", (original, copy)),
+                            ("files", (os.path.join(original, "notes.txt"), os.path.join(copy, "notes.txt")))):
+            with self.subTest(kind=kind):
+                self.drop_on_wells(window, *items)
+                turned = self.differing_pixels(popup, self.snapshot(window, "popup.png", "140x20+20+14")) > 0
+                self.assertEqual(turned, kind == "files", "the pop-up shows what the wells hold")
+                self.assertFalse(self.list_has_a_row(window), "the list is empty before the comparison")
+                self.assertEqual(run("xdotool", "mousemove", "--sync", str(x + self.START_BUTTON[0]),
+                                     str(y + self.START_BUTTON[1]), "click", "1").returncode, 0)
+                if not self.wait_for(lambda: self.list_has_a_row(window)):
+                    self.snapshot("root", "compare.png")
+                    self.fail("Start did not compare the dropped %s (see compare.png in %s); shown: %s"
+                              % (kind, self.home, self.shown_names()))
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
 
 
 class TattooDialogTest(InspectionMenuTest):

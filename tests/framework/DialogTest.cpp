@@ -674,14 +674,19 @@ TEST_F(DialogRun, TheDirectorsOwnEventsReachItOnceItsHandlerIsInstalled) {
         return status;
     };
     EXPECT_EQ(send('ZAv3', kAnyKind), eventNotHandledErr);
-    EventHandlerRef handler = fDirector->GetUserEventHandler();
+    // Besides '????', the kinds named when the handler goes on; a later call
+    // returns the same handler and adds none.
+    EventHandlerRef handler = fDirector->GetUserEventHandler({'FSic'});
     ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(fDirector->GetUserEventHandler(), handler);
+    EXPECT_EQ(fDirector->GetUserEventHandler({'Othr'}), handler);
     EXPECT_EQ(send('ZAv3', kAnyKind), noErr);
+    EXPECT_EQ(send('ZAv3', 'FSic'), noErr);
+    EXPECT_EQ(send('ZAv3', 'Othr'), eventNotHandledErr);
     EXPECT_EQ(send('ZAv4', kAnyKind), eventNotHandledErr);
+    EXPECT_EQ(send('ZAv4', 'FSic'), eventNotHandledErr);
     fDirector->throwOnUserEvent = true;
     EXPECT_EQ(send('ZAv3', kAnyKind), eventNotHandledErr);
-    EXPECT_EQ(fDirector->userEventKinds, (std::vector<UInt32>{kAnyKind, kAnyKind}));
+    EXPECT_EQ(fDirector->userEventKinds, (std::vector<UInt32>{kAnyKind, 'FSic', kAnyKind}));
 
     // A plain director handles none; one without a window cannot listen.
     auto* plain = new CDialogDirector;

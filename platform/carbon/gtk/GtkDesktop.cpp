@@ -91,6 +91,19 @@ struct PendingSize {
     WindowRef window;
 };
 
+// A window that fits the work area of the screen it is placed on (the
+// nearest one) is kept wholly on it, so that its bottom bar and close box
+// stay in reach; one larger than the area keeps its top left corner on it.
+void KeepOnScreen(int& left, int& top, int width, int height) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, left, top) : nullptr;
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    left = std::max(area.x, std::min(left, area.x + area.width - width));
+    top = std::max(area.y, std::min(top, area.y + area.height - height));
+}
+
 } // namespace
 
 GtkDesktop::GtkDesktop() : fMenuBar(std::make_unique<GtkMenuBarMirror>()), fMainThread(g_thread_self()) {
@@ -255,7 +268,10 @@ void GtkDesktop::WindowMoved(WindowRef window) {
     int barHeight = 0;
     if (window == fMenuHolder) gtk_widget_get_preferred_height(fMenuBar->Widget(), nullptr, &barHeight);
     int top = GtkTextScale::ToScreen(window->bounds.top) - (decorated ? kTitleBarHeight : 0) - barHeight;
-    gtk_window_move(GTK_WINDOW(it->second.top), GtkTextScale::ToScreen(window->bounds.left), std::max(0, top));
+    int left = GtkTextScale::ToScreen(window->bounds.left);
+    KeepOnScreen(left, top, GtkTextScale::ToScreen(Width(window->bounds)),
+                 GtkTextScale::ToScreen(Height(window->bounds)) + barHeight + (decorated ? kTitleBarHeight : 0));
+    gtk_window_move(GTK_WINDOW(it->second.top), left, top);
 }
 
 // A sheet or drawer keeps its place beside its window's content wherever

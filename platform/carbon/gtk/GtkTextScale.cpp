@@ -11,12 +11,15 @@ namespace {
 constexpr double kPlainDotsPerInch = 96;
 // Beyond this no window of the program fits a screen.
 constexpr double kLargestFactor = 4;
+// The model's pixels a screen must hold: the main window at its smallest,
+// with the menu bar and the window manager's title bar above it.
+constexpr double kSmallestScreenWidth = 640, kSmallestScreenHeight = 512;
 
 double gFactor = 1;
 
 } // namespace
 
-double GtkTextScale::FactorFor(double dotsPerInch, const char* dpiScale) {
+double GtkTextScale::FactorFor(double dotsPerInch, const char* dpiScale, int screenWidth, int screenHeight) {
     double factor = dotsPerInch > 0 ? dotsPerInch / kPlainDotsPerInch : 1;
     if (dpiScale) {
         char* end = nullptr;
@@ -26,6 +29,10 @@ double GtkTextScale::FactorFor(double dotsPerInch, const char* dpiScale) {
     if (!std::isfinite(factor)) return 1;
     // Quarter steps: a fraction of a pixel more would only blur the text.
     factor = std::round(factor * 4) / 4;
+    if (screenWidth > 0 && screenHeight > 0) {
+        double fits = std::min(screenWidth / kSmallestScreenWidth, screenHeight / kSmallestScreenHeight);
+        factor = std::min(factor, std::floor(fits * 4) / 4);
+    }
     return std::clamp(factor, 1.0, kLargestFactor);
 }
 
@@ -34,7 +41,13 @@ double GtkTextScale::FactorFor(double dotsPerInch, const char* dpiScale) {
 void GtkTextScale::Take() {
     gint xftDpi = -1;
     g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xftDpi, nullptr);
-    gFactor = FactorFor(xftDpi > 0 ? xftDpi / 1024.0 : 0, std::getenv("GDK_DPI_SCALE"));
+    GdkRectangle area{};
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    }
+    gFactor = FactorFor(xftDpi > 0 ? xftDpi / 1024.0 : 0, std::getenv("GDK_DPI_SCALE"), area.width, area.height);
     if (GdkScreen* screen = gdk_screen_get_default(); screen && gFactor != 1)
         gdk_screen_set_resolution(screen, kPlainDotsPerInch * gFactor);
 }

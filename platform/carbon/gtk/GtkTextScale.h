@@ -20,6 +20,9 @@ public:
     static short PointToModel(double screen);
 
     // The factor for a resolution (dots an inch, 0 or less when the desktop
-    // names none) and the GDK_DPI_SCALE text (null when unset): for tests.
-    static double FactorFor(double dotsPerInch, const char* dpiScale);
+    // names none), the GDK_DPI_SCALE text (null when unset) and the main
+    // screen's work area in GTK's pixels (0 when unknown): for tests. The
+    // factor never makes the main window at its smallest larger than that
+    // area, so that the program stays usable on a small screen.
+    static double FactorFor(double dotsPerInch, const char* dpiScale, int screenWidth = 0, int screenHeight = 0);
 };

@@ -10,6 +10,8 @@
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/text/CEditText.h"
 
+#include <vector>
+
 namespace {
 
 // '????'.
@@ -256,13 +258,14 @@ bool CDialogDirector::Close(bool quitting) {
 
 // --- The director's own events
 
-EventHandlerRef CDialogDirector::GetUserEventHandler() {
+EventHandlerRef CDialogDirector::GetUserEventHandler(std::initializer_list<UInt32> kinds) {
     if (fUserEventHandler) return fUserEventHandler;
     if (!fWindow || !fWindow->GetMacWindow()) Fail(kNilObjectErr);
     static EventHandlerUPP proc = NewEventHandlerUPP(&CDialogDirector::UserEventProc);
-    EventTypeSpec type{kUserEventClass, kAnyEventKind};
-    FailOSErr(InstallEventHandler(GetWindowEventTarget(fWindow->GetMacWindow()), proc, 1, &type, this,
-                                  &fUserEventHandler));
+    std::vector<EventTypeSpec> types{{kUserEventClass, kAnyEventKind}};
+    for (UInt32 kind : kinds) types.push_back(EventTypeSpec{kUserEventClass, kind});
+    FailOSErr(InstallEventHandler(GetWindowEventTarget(fWindow->GetMacWindow()), proc, ItemCount(types.size()),
+                                  types.data(), this, &fUserEventHandler));
     return fUserEventHandler;
 }
 

@@ -7,10 +7,13 @@
 // itself once the command that ended it is done.
 //
 // Events of class 'ZAv3' sent to the dialog window reach HandleUserEventSelf
-// once GetUserEventHandler has installed the handler.
+// once GetUserEventHandler has installed the handler: those of kind '????'
+// and of the kinds the director names when it installs it.
 #pragma once
 
 #include "src/framework/core/CDirector.h"
+
+#include <initializer_list>
 
 class CDialog;
 
@@ -58,8 +61,9 @@ public:
     bool Close(bool quitting) override;
 
     // Installs the handler of the director's events on the window once;
-    // raises 'nilP' without a system window.
-    EventHandlerRef GetUserEventHandler();
+    // raises 'nilP' without a system window. An event target matches kinds
+    // exactly, so a director names the kinds it listens to besides '????'.
+    EventHandlerRef GetUserEventHandler(std::initializer_list<UInt32> kinds = {});
     // HandleUserEventSelf; what it throws is an event not handled.
     OSStatus HandleCarbonUserEvent(EventHandlerCallRef callRef, EventRef event);
 

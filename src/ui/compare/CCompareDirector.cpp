@@ -110,7 +110,7 @@ void CCompareDirector::ICompareDirector() {
     fWindow = dialog;
     dialog->FindItems(this);
     dialog->BindItems();
-    GetUserEventHandler();
+    GetUserEventHandler({HIViewFSDropTarget::kEventKindFileChanged});
     dialog->SetWindowPositionPrefsPropertyName(TCFString("compare dialog position"));
     dialog->SetWindowSizePrefsPropertyName(TCFString("compare dialog size"));
     dialog->RestoreWindowStateFromPreferences(true);
@@ -249,10 +249,11 @@ OSStatus CCompareDirector::HandleUserEventSelf(EventHandlerCallRef, EventRef eve
         if (GetEventParameter(event, HIViewFSDropTarget::kEventParamWho, typeControlRef, nullptr, sizeof who,
                               nullptr, &who) != noErr)
             Fail(paramErr);
-        Boolean folder = false;
-        if (GetEventParameter(event, HIViewFSDropTarget::kEventParamFolder, typeBoolean, nullptr, sizeof folder,
+        // The well sends 'Fold' as a 32-bit number.
+        UInt32 folder = 0;
+        if (GetEventParameter(event, HIViewFSDropTarget::kEventParamFolder, typeUInt32, nullptr, sizeof folder,
                               nullptr, &folder) == noErr)
-            ApplyCompareWhat(folder ? kFolders : kFiles);
+            ApplyCompareWhat(folder != 0 ? kFolders : kFiles);
         CheckIfReadyToCompare(true);
         return noErr;
     } catch (...) {
@@ -321,6 +322,9 @@ void CCompareDirector::StartCompare(bool modal) {
     fFinished = false;
     fThreadDone = false;
     fLastError = 0;
+    // A crew ends for good with its first thread, so a comparison after
+    // the first needs a fresh one, or its worker would never run.
+    if (GetThreadCount() == 0) fController = std::make_unique<CThreadController>(LXThread::Group::kFreeLevel);
     CCompareDialog* dialog = GetCompareDialog();
     dialog->StartCompare(modal);
     ClearResults();

@@ -5,11 +5,12 @@
 
 namespace {
 
-TEST(GtkTextScale, FollowsTheResolutionAndGdkDpiScaleInQuarterStepsFromOneToFour) {
+TEST(GtkTextScale, FollowsTheResolutionAndGdkDpiScaleInQuarterStepsFromOneToFourWithinTheScreen) {
     struct Case {
         double dotsPerInch;
         const char* dpiScale;
         double factor;
+        int screenWidth = 0, screenHeight = 0;
     };
     const Case cases[] = {
         {0, nullptr, 1},      // the desktop names nothing
@@ -28,10 +29,18 @@ TEST(GtkTextScale, FollowsTheResolutionAndGdkDpiScaleInQuarterStepsFromOneToFour
         {96, "inf", 1},       //
         {960, nullptr, 4},    // no window fits beyond four times
         {-1, nullptr, 1},     // GTK's "unset"
+        // The main window at its smallest still fits the screen's work area.
+        {192, nullptr, 2, 2560, 1600},   // room enough
+        {192, nullptr, 1.5, 1280, 800},  // 800 / 512 = 1.56
+        {0, "2", 1.5, 1280, 800},        // GDK_DPI_SCALE alike
+        {192, nullptr, 1.25, 800, 1600}, // the width decides: 800 / 640
+        {144, nullptr, 1, 1024, 480},    // too small for any growth
+        {96, nullptr, 1, 320, 240},      // never below the plain size
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.dotsPerInch << " dpi, scale " << (c.dpiScale ? c.dpiScale : "unset"));
-        EXPECT_DOUBLE_EQ(GtkTextScale::FactorFor(c.dotsPerInch, c.dpiScale), c.factor);
+        SCOPED_TRACE(testing::Message() << c.dotsPerInch << " dpi, scale " << (c.dpiScale ? c.dpiScale : "unset")
+                                        << ", screen " << c.screenWidth << "x" << c.screenHeight);
+        EXPECT_DOUBLE_EQ(GtkTextScale::FactorFor(c.dotsPerInch, c.dpiScale, c.screenWidth, c.screenHeight), c.factor);
     }
 }
 
