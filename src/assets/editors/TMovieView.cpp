@@ -139,7 +139,7 @@ void TMovieView::AdjustMovieBox(const CGRect& bounds) {
         SetMovieGWorld(fMovie, fWorld, nullptr);
         SetMovieBox(fMovie, &world);
     }
-    SetMoviePlayHints(fMovie, width < 720 ? hintsSingleField : 0, hintsSingleField);
+    SetMoviePlayHints(fMovie, width < 720 ? long(hintsSingleField) : 0L, hintsSingleField);
     Idle();
     Invalidate();
 }

@@ -1,5 +1,6 @@
 #include "src/assets/editors/ViwexEditorTimeLineDisplay.h"
 
+#include "base/Clock.h"
 #include "base/MacErrors.h"
 #include "carbon/drawing/Appearance.h"
 #include "carbon/events/Events.h"
@@ -18,7 +19,7 @@ namespace {
 // The view's layout, in view coordinates (y downward).
 constexpr CGFloat kBarLeft = 12, kBarTop = 14, kBarHeight = 12, kBarInset = 24;
 constexpr CGFloat kPlayheadHalf = 12, kPlayheadTop = 2, kPlayheadWidth = 27, kPlayheadHeight = 25;
-constexpr CGFloat kBelowBar = 26;
+constexpr CGFloat kBelowBarTop = 26;
 constexpr CGFloat kTextGap = 3;
 // How far the mouse may leave the view before a drag springs back.
 constexpr CGFloat kTrackingSlop = 20;
@@ -36,8 +37,8 @@ HIThemeTextInfo LabelTextInfo() {
     HIThemeTextInfo info{};
     info.state = kThemeStateActive;
     info.fontID = kThemeLabelFont;
-    info.horizontalFlushness = kHIThemeTextHorizontalFlushDefault;
-    info.verticalFlushness = kHIThemeTextVerticalFlushDefault;
+    info.horizontalFlushness = kHIThemeTextHorizontalFlushLeft;
+    info.verticalFlushness = kHIThemeTextVerticalFlushTop;
     info.options = kHIThemeTextBoxOptionStronglyVertical;
     return info;
 }
@@ -219,7 +220,7 @@ short ViwexEditorTimeLineDisplay::FindPoint(const CGPoint& point, long& index) c
             return hit;
         }
     }
-    return point.y < kBelowBar ? kBar : kBelowBar;
+    return point.y < kBelowBarTop ? kBar : kBelowBar;
 }
 
 // --- Mouse
