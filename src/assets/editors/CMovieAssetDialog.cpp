@@ -9,6 +9,7 @@
 #include "src/framework/windows/CWindow.h"
 #include "src/hiview/nib/CNibDialog.h"
 #include "src/hiview/skin/Z6Picture.h"
+#include "src/hiview/views/CHITabsView.h"
 #include "src/hiview/views/GetTViewFromControl.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/assets/model/UTimeConversion.h"
@@ -64,7 +65,9 @@ void CMovieAssetDialog::IMovieAssetDialog() {
     IMediaAssetInfoDialog("Kavor", "MovieEditor");
     if (CWindow* parent = gDesktop ? gDesktop->GetTopWindow() : nullptr) GetWindow()->SetSheetWindowParent(parent);
     CNibDialog* dialog = GetNibDialog();
-    dialog->FindHIViewByID(kTabsID, 0, true).SetValue(SInt32(cDialogTab));
+    CHITabsView tabs(dialog->FindHIViewByID(kTabsID, 0, true));
+    tabs.UncoverTabRow();
+    tabs.SetValue(SInt32(cDialogTab));
     fDurationFormat = dialog->FindHIViewByID(kDurationID, 0, true).GetStaticText();
     dialog->FindHIViewByID(kChaptersID, 0, true).SetValue(SInt32(ChapterMinutesToMenuItem(fAsset.GetChapterMinutes())));
     SetCurrentAsset(&fAsset);
