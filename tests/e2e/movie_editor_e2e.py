@@ -192,16 +192,19 @@ class MovieEditorTest(OnDesktop):
         window = self.window_with(path)
         with open(path, "wb") as f:
             f.write(b"\0" * 4096)
+        shown = self.kavor_windows()
         x, y, _, height = self.geometry(window)
         top = y + height - CONTENT_HEIGHT
-        run("xdotool", "mousemove", str(x + ROW_SPOT[0]), str(top + ROW_SPOT[1]), "click", "--repeat", "2",
-            "--delay", "80", "1")
-        time.sleep(2)
-        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        self.click((x + INFO_BUTTON[0], top + INFO_BUTTON[1]))
+        alert = self.wait_until_found(lambda: [w for w in self.kavor_windows() if w not in shown], "no alert came")
+        # An alert, not the editor: its OK (Return) takes it away.
+        self.assertLess(self.geometry(alert[0])[3], 300)
+        self.assertEqual(run("xdotool", "windowactivate", "--sync", alert[0], "key", "Return").returncode, 0)
+        self.wait_until(lambda: alert[0] not in self.kavor_windows(), "the alert stayed")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0)
-        self.assertRegex(err, re.escape("The movie “Broken.mp4” cannot be played"))
+        self.assertIn("The movie “Broken.mp4” cannot be played", err)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/assets/editors/TMovieView.h"
 #include "src/assets/model/KavorMediaAssetMovie.h"
+#include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
 #include "src/framework/windows/CDesktop.h"
@@ -40,8 +41,16 @@ long ChapterMinutesToMenuItem(long minutes) {
 }
 
 long CMovieAssetDialog::DoMovieAssetDialog(KavorMediaAssetMovie& asset) {
-    auto dialog = std::make_unique<CMovieAssetDialog>(asset);
-    dialog->IMovieAssetDialog();
+    std::unique_ptr<CMovieAssetDialog> dialog;
+    // The editor is reached from clicks and keys whose handlers keep
+    // failures to themselves: the user hears of a movie that cannot open.
+    try {
+        dialog = std::make_unique<CMovieAssetDialog>(asset);
+        dialog->IMovieAssetDialog();
+    } catch (const LException& e) {
+        ErrorAlert(e);
+        return kCancelCommand;
+    }
     return dialog->DoModalDialog(kDefaultCommand);
 }
 

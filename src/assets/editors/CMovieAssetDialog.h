@@ -19,9 +19,11 @@ public:
     static constexpr OSType kThumbnailID = 'Thmb', kThumbnail2ID = 'Thm2';
     static constexpr UInt32 kSetPreviewCommand = 'MSld';
     static constexpr long kOK = 'ok  ';
+    // What DoMovieAssetDialog answers when the editor could not open.
+    static constexpr long kCancelCommand = 101;
 
     // Runs the editor over the front window; answers the command that ended
-    // it (OK or cancel).
+    // it (OK or cancel). A movie that cannot be opened is told in an alert.
     static long DoMovieAssetDialog(KavorMediaAssetMovie& asset);
 
     // Throws 'nilP' for an asset without a video file analysis.
