@@ -5,6 +5,7 @@
 #include "quicktime/MovieFrames.h"
 #include "quicktime/MovieRendering.h"
 #include "quicktime/MoviesTask.h"
+#include "src/assets/editors/TMovieViewSound.h"
 #include "src/media/conversion/UMediaConverter.h"
 #include "src/media/pictures/UGrafUtils.h"
 #include "src/media/streams/CMPEGTool.h"
@@ -58,22 +59,27 @@ bool TMovieView::SetMovieFile(const TFSSpec& file) {
     CloseMovieFile(reference);
     if (err != noErr || !movie) return false;
     SetMovie(movie, true);
+    fSound = std::make_unique<TMovieViewSound>(spec);
     return true;
 }
 
 void TMovieView::StartPlaying() {
     if (!fMovie) return;
     StartMovie(fMovie);
+    MovieTimeInfo info;
+    GetTimeInfo(&info);
+    if (fSound) fSound->Start(info.current);
 }
 
 bool TMovieView::IsPlaying() {
     if (!fMovie) return false;
-    if (IsMovieDone(fMovie)) StopMovie(fMovie);
+    if (IsMovieDone(fMovie)) PausePlaying();
     return GetMovieRate(fMovie) != 0;
 }
 
 void TMovieView::PausePlaying() {
     if (fMovie) StopMovie(fMovie);
+    if (fSound) fSound->Stop();
 }
 
 double TMovieView::GetPlaybackRate() { return fMovie ? GetMovieRate(fMovie) / 65536.0 : 0; }
@@ -83,7 +89,10 @@ void TMovieView::GotoTime(SInt64 time) {
     const SInt64 value = std::clamp<SInt64>(CMPEGTool::MovieTimeFrom90000(time, fTimeScale), 0,
                                             std::max<SInt64>(0, GetMovieDuration(fMovie)));
     SetMovieTimeValue(fMovie, TimeValue(value));
-    if (!IsPlaying()) Idle();
+    if (!IsPlaying())
+        Idle();
+    else if (fSound)
+        fSound->Start(time);
 }
 
 void TMovieView::GetTimeInfo(MovieTimeInfo* info) {
@@ -113,6 +122,7 @@ TCGImageRef TMovieView::GetThumbnail(SInt64* time) {
 void TMovieView::DisposeMovie() {
     if (!fMovie) return;
     StopMovie(fMovie);
+    fSound.reset();
     SetMovieGWorld(fMovie, nullptr, nullptr);
     if (fOwnsMovie) ::DisposeMovie(fMovie);
     fMovie = nullptr;
@@ -147,6 +157,7 @@ void TMovieView::AdjustMovieBox(const CGRect& bounds) {
 void TMovieView::Idle() {
     if (!fMovie) return;
     MoviesTask(fMovie, 0);
+    if (fSound && IsPlaying()) fSound->Feed();
     const SInt64 now = GetMovieTime(fMovie, nullptr);
     if (now == fShownTime) return;
     fShownTime = now;

@@ -1,6 +1,7 @@
 // A view that shows a movie: its picture at a 4:3 display aspect inside a
-// black frame, played and stepped by the movie editor. The movie draws into
-// an offscreen world of the picture's size, which the view draws from.
+// black frame, played and stepped by the movie editor, with its sound while
+// it plays. The movie draws into an offscreen world of the picture's size,
+// which the view draws from.
 #pragma once
 
 #include "carbon/drawing/QuickDraw.h"
@@ -9,6 +10,10 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/hiview/skin/TCGImageRef.h"
 #include "src/hiview/views/TViewPlus.h"
+
+#include <memory>
+
+class TMovieViewSound;
 
 class TMovieView : public TViewPlus {
 public:
@@ -58,4 +63,6 @@ private:
     Rect fFrameRect{};
     GWorldPtr fWorld = nullptr;
     SInt64 fShownTime = -1;
+    // Only for a movie opened from a file.
+    std::unique_ptr<TMovieViewSound> fSound;
 };
