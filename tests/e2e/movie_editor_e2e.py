@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The movie editor at the desktop, under its own X server with openbox: a
-double-click on a movie's row opens the editor; a click on the timeline
+"""The movie editor at the desktop, under its own X server with openbox: the
+Info button of a movie's row opens the editor; a click above the timeline
 moves the playhead and the paused picture with it; the range's handles
 dragged with the mouse change the part of the movie that scripts read and
-that a written DVD holds, with the chapters chosen in the editor; a movie
-whose file was damaged after it was added is named in an alert.
+that a written DVD holds, with the chapters chosen in the editor; Play runs
+the movie on and Pause holds its picture; a movie whose file was damaged
+after it was added is named in an alert.
 Usage: movie_editor_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import plistlib
@@ -43,6 +44,7 @@ ABOVE_BAR_Y = 8
 CHAPTERS_TAB = (20 + 320, 316 + 12)
 CHAPTERS_POPUP = (20 + 96 + 100, 316 + 36 + 10)
 OK_BUTTON = (480 + 40, 440 + 10)
+PLAY_BUTTON = (20 + 35, 288 + 10)
 # The chapters menu's items, from its window's top: "Every minute" is the third.
 MENU_ITEM_TOP, MENU_ITEM_HEIGHT, EVERY_MINUTE = 16, 25, 3
 # One minute, ten and a half seconds: two chapters at one a minute.
@@ -184,6 +186,24 @@ class MovieEditorTest(OnDesktop):
         h, m, s = titles[0]["length"].split(":")
         self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(s), (stop - start) / 600, delta=0.1)
         self.assertEqual(titles[0]["chapters"], 2)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_play_runs_the_movie_on_and_pause_holds_its_picture(self):
+        sheet = self.open_editor(self.window_with(self.movie("Short.mp4", 4)))
+        movie = self.at(sheet, MOVIE_CENTRE)
+        self.wait_until(lambda: self.shows(movie, 0), "the paused movie does not show red")
+        self.click(self.at(sheet, PLAY_BUTTON))
+        self.wait_until(lambda: self.shows(movie, 2), "playing did not reach the blue second half")
+        # The same place is the pause button now; paused, the picture and
+        # the playhead's time stay as they are.
+        self.click(self.at(sheet, PLAY_BUTTON))
+        first = self.settled_snapshot(sheet, "paused.png")
+        time.sleep(1)
+        self.assertEqual(self.differing_pixels(first, self.snapshot(sheet, "later.png")), 0)
+        self.assertTrue(self.shows(movie, 2))
+        self.click(self.at(sheet, OK_BUTTON))
+        self.wait_until(lambda: sheet not in self.kavor_windows(), "OK did not close the editor")
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
