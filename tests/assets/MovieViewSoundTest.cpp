@@ -18,7 +18,8 @@ protected:
         EnterMovies();
         sFiles = new MediaFileTable;
         const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
-        sFiles->Make(ffmpeg + "-f lavfi -i testsrc=size=64x48:rate=25:d=1 -f lavfi -i sine=sample_rate=48000:d=1 "
+        sFiles->Make(ffmpeg +
+                     "-f lavfi -i testsrc=size=64x48:rate=25:d=1 -f lavfi -i sine=sample_rate=48000:d=1 "
                      "-c:v mpeg4 -c:a aac -shortest tone.mp4");
         sFiles->Make(ffmpeg + "-f lavfi -i testsrc=size=64x48:rate=25:d=1 -c:v mpeg4 silent.mp4");
     }

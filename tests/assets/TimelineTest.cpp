@@ -4,9 +4,9 @@
 #include "../hiview/HIViewFixture.h"
 #include "carbon/windows/MacWindows.h"
 #include "platform/carbon/ModelInput.h"
+#include "src/assets/editors/CMovieAssetDialog.h"
 #include "src/assets/editors/UTimeline.h"
 #include "src/assets/editors/ViwexEditorTimeLineDisplay.h"
-#include "src/assets/editors/CMovieAssetDialog.h"
 #include "src/hiview/views/GetTViewFromControl.h"
 
 #include <string>
@@ -16,13 +16,15 @@ namespace {
 
 ViwexMarkers Make(const std::vector<ViwexMarker>& list) {
     ViwexMarkers markers;
-    for (const ViwexMarker& m : list) markers.AddMarker(m);
+    for (const ViwexMarker& m : list)
+        markers.AddMarker(m);
     return markers;
 }
 
 std::vector<ViwexMarker> All(const ViwexMarkers& markers) {
     std::vector<ViwexMarker> list;
-    for (long i = 0; i < markers.Count(); ++i) list.push_back(markers.Marker(i));
+    for (long i = 0; i < markers.Count(); ++i)
+        list.push_back(markers.Marker(i));
     return list;
 }
 
@@ -134,7 +136,8 @@ TEST_F(TimelineDisplayTest, DraggedEndsStayWithinTheirNeighbours) {
         {1, true, {180000, 450000}},
         {2, false, {600000, kDuration}},
     };
-    for (const Case& c : cases) EXPECT_EQ(fDisplay->CalcMarkerConstraints(c.index, c.begin), c.limits);
+    for (const Case& c : cases)
+        EXPECT_EQ(fDisplay->CalcMarkerConstraints(c.index, c.begin), c.limits);
 }
 
 TEST_F(TimelineDisplayTest, ArrowKeysCarryTheSelectedEndAtThePlayhead) {

@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "src/assets/editors/TMovieView.h"
 #include "src/assets/model/KavorMediaAssetMovie.h"
+#include "src/assets/model/UTimeConversion.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/framework/core/CApplication.h"
@@ -13,7 +14,6 @@
 #include "src/hiview/views/CHITabsView.h"
 #include "src/hiview/views/GetTViewFromControl.h"
 #include "src/media/analysis/CFileInfo.h"
-#include "src/assets/model/UTimeConversion.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,7 +25,9 @@ constexpr EventTimerInterval kPeriod = kEventDurationSecond / 30;
 constexpr char kLeftArrow = 28, kRightArrow = 29, kSpace = 32;
 constexpr long kInfoTab = 1;
 
-TCFString Text(const char* text) { return TCFString(text, kCFStringEncodingUTF8); }
+TCFString Text(const char* text) {
+    return TCFString(text, kCFStringEncodingUTF8);
+}
 } // namespace
 
 long CMovieAssetDialog::cDialogTab = 1;
@@ -72,13 +74,15 @@ void CMovieAssetDialog::IMovieAssetDialog() {
     // The nib's timeline is made through this class's registration.
     ViwexEditorTimeLineDisplay::RegisterClass();
     IMediaAssetInfoDialog("Kavor", "MovieEditor");
-    if (CWindow* parent = gDesktop ? gDesktop->GetTopWindow() : nullptr) GetWindow()->SetSheetWindowParent(parent);
+    if (CWindow* parent = gDesktop ? gDesktop->GetTopWindow() : nullptr)
+        GetWindow()->SetSheetWindowParent(parent);
     CNibDialog* dialog = GetNibDialog();
     CHITabsView tabs(dialog->FindHIViewByID(kTabsID, 0, true));
     tabs.UncoverTabRow();
     tabs.SetValue(SInt32(cDialogTab));
     fDurationFormat = dialog->FindHIViewByID(kDurationID, 0, true).GetStaticText();
-    dialog->FindHIViewByID(kChaptersID, 0, true).SetValue(SInt32(ChapterMinutesToMenuItem(fAsset.GetChapterMinutes())));
+    dialog->FindHIViewByID(kChaptersID, 0, true)
+        .SetValue(SInt32(ChapterMinutesToMenuItem(fAsset.GetChapterMinutes())));
     SetCurrentAsset(&fAsset);
 
     fMovieView = GetTViewFromControl<TMovieView>(dialog->FindHIViewByID(kMovieID, 0, true), true);
@@ -147,8 +151,8 @@ void CMovieAssetDialog::UpdateDuration() {
     if (fShownMarkers.Count() == 0) return;
     MovieTimeInfo info;
     fMovieView->GetTimeInfo(&info);
-    const TCFString length =
-        UTimeConversion::Duration90000ToString(fShownMarkers.Marker(0).Length(), info.frameDuration, true, false);
+    const TCFString length = UTimeConversion::Duration90000ToString(fShownMarkers.Marker(0).Length(),
+                                                                    info.frameDuration, true, false);
     GetNibDialog()->FindHIViewByID(kDurationID, 0, true).SetStaticText(fDurationFormat.PlugParams(length));
 }
 
@@ -181,9 +185,12 @@ void CMovieAssetDialog::PreviousFrame() {
 }
 
 bool CMovieAssetDialog::ArrowKey(char theChar) {
-    if (theChar == kLeftArrow) PreviousFrame();
-    else if (theChar == kRightArrow) NextFrame();
-    else return false;
+    if (theChar == kLeftArrow)
+        PreviousFrame();
+    else if (theChar == kRightArrow)
+        NextFrame();
+    else
+        return false;
     return true;
 }
 
@@ -224,7 +231,8 @@ void CMovieAssetDialog::ButtonPictureChanged() {
 
 void CMovieAssetDialog::UpdateAssetInfo(KavorMediaAsset* asset) {
     KavorMediaAssetInfoDialog::UpdateAssetInfo(asset);
-    fAsset.SetChapterMinutes(MenuItemToChapterMinutes(GetNibDialog()->FindHIViewByID(kChaptersID, 0, true).GetValue()));
+    fAsset.SetChapterMinutes(
+        MenuItemToChapterMinutes(GetNibDialog()->FindHIViewByID(kChaptersID, 0, true).GetValue()));
     if (fTimeline.GetDisplay() && fTimeline.GetMarkers().Count() == 1) {
         const ViwexMarker& range = fTimeline.GetMarkers().Marker(0);
         fAsset.SetStartTime90000(range.begin);
@@ -233,14 +241,17 @@ void CMovieAssetDialog::UpdateAssetInfo(KavorMediaAsset* asset) {
     }
 }
 
-OSStatus CMovieAssetDialog::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef, EventRef event) {
+OSStatus CMovieAssetDialog::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef,
+                                             EventRef event) {
     switch (command.commandID) {
     case kTabsID: {
         const long tab = GetNibDialog()->FindHIViewByID(kTabsID, 0, true).GetValue();
         UpdateAssetInfo(&fAsset);
         if (tab == kInfoTab) {
             fAsset.UpdateTimeDescriptionIfApplicable();
-            GetNibDialog()->FindHIViewByID(kDescriptionIDs[2], 0, true).SetEditText(fAsset.GetAssetDescription(3));
+            GetNibDialog()
+                ->FindHIViewByID(kDescriptionIDs[2], 0, true)
+                .SetEditText(fAsset.GetAssetDescription(3));
         }
         return eventNotHandledErr;
     }

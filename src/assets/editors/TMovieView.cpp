@@ -25,12 +25,16 @@ Rect ToRect(const CGRect& r) {
                 short(std::trunc(r.origin.x) + std::trunc(r.size.width))};
 }
 
-CGRect ToCGRect(const Rect& r) { return CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+CGRect ToCGRect(const Rect& r) {
+    return CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 } // namespace
 
 TMovieView::TMovieView(HIViewRef view) : TViewPlus(view) {}
 
-TMovieView::~TMovieView() { DisposeMovie(); }
+TMovieView::~TMovieView() {
+    DisposeMovie();
+}
 
 void TMovieView::SetMovie(Movie movie, bool owns) {
     DisposeMovie();
@@ -82,7 +86,9 @@ void TMovieView::PausePlaying() {
     if (fSound) fSound->Stop();
 }
 
-double TMovieView::GetPlaybackRate() { return fMovie ? GetMovieRate(fMovie) / 65536.0 : 0; }
+double TMovieView::GetPlaybackRate() {
+    return fMovie ? GetMovieRate(fMovie) / 65536.0 : 0;
+}
 
 void TMovieView::GotoTime(SInt64 time) {
     if (!fMovie) return;
@@ -140,7 +146,8 @@ void TMovieView::AdjustMovieBox(const CGRect& bounds) {
     fFrameRect = ToRect(bounds);
     fMovieBox = UMediaConverter::GetMediaDisplayRect43(fNaturalRect, fFrameRect, 720, fPAL ? 576 : 480);
     fFrameRect = ToRect(bounds);
-    const short width = short(fMovieBox.right - fMovieBox.left), height = short(fMovieBox.bottom - fMovieBox.top);
+    const short width = short(fMovieBox.right - fMovieBox.left),
+                height = short(fMovieBox.bottom - fMovieBox.top);
     if (fMovie) SetMovieGWorld(fMovie, nullptr, nullptr);
     DisposeWorld();
     if (width > 0 && height > 0) {

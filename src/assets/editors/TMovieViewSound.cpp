@@ -16,10 +16,13 @@ constexpr long kDescriptionSize = 36;
 constexpr long kChannels = 2, kSampleBits = 16;
 
 void PutBE(UInt8* at, UInt32 value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i, value >>= 8) at[i] = UInt8(value);
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+        at[i] = UInt8(value);
 }
 
-UInt32 GetBE32(const UInt8* at) { return UInt32(at[0]) << 24 | UInt32(at[1]) << 16 | UInt32(at[2]) << 8 | at[3]; }
+UInt32 GetBE32(const UInt8* at) {
+    return UInt32(at[0]) << 24 | UInt32(at[1]) << 16 | UInt32(at[2]) << 8 | at[3];
+}
 } // namespace
 
 TMovieViewSound::TMovieViewSound(const FSSpec& file) {
@@ -27,7 +30,8 @@ TMovieViewSound::TMovieViewSound(const FSSpec& file) {
     if (OpenMovieFile(&file, &reference, fsRdPerm) != noErr) return;
     const OSErr err = NewMovieFromFile(&fMovie, reference, nullptr, nullptr, 0, nullptr);
     CloseMovieFile(reference);
-    if (err != noErr || !fMovie || !GetMovieIndTrackType(fMovie, 1, SoundMediaType, movieTrackMediaType)) return;
+    if (err != noErr || !fMovie || !GetMovieIndTrackType(fMovie, 1, SoundMediaType, movieTrackMediaType))
+        return;
     SetMovieTimeScale(fMovie, kRate);
     fDuration = GetMovieDuration(fMovie);
     fDescription = NewHandleClear(kDescriptionSize);
@@ -93,7 +97,8 @@ void TMovieViewSound::Feed() {
 
 void TMovieViewSound::ReleasePlayed() {
     const long waiting = fSent - fPlayed.load();
-    while (long(fQueued.size()) > waiting) fQueued.pop_front();
+    while (long(fQueued.size()) > waiting)
+        fQueued.pop_front();
 }
 
 bool TMovieViewSound::QueueSpan() {
@@ -111,8 +116,8 @@ bool TMovieViewSound::QueueSpan() {
     const auto* bytes = reinterpret_cast<const UInt8*>(*queued->resource);
     ExtSoundHeader& header = queued->header;
     header.numFrames = GetBE32(bytes + kFramesOffset);
-    if (header.numFrames == 0 || kSamplesOffset + long(header.numFrames) * kChannels * 2 >
-                                     long(GetHandleSize(queued->resource))) {
+    if (header.numFrames == 0 ||
+        kSamplesOffset + long(header.numFrames) * kChannels * 2 > long(GetHandleSize(queued->resource))) {
         fRunning = false;
         return false;
     }

@@ -52,7 +52,8 @@ TCFString UTimeline::BuildTimeString(SInt64 time, SInt64 frameDuration, bool& wi
     char text[64];
     withHours = hours > 0;
     if (withHours && frameDuration != 0)
-        std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d.%.2d", int(hours), int(minutes), int(seconds), int(frames));
+        std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d.%.2d", int(hours), int(minutes), int(seconds),
+                      int(frames));
     else if (withHours)
         std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", int(hours), int(minutes), int(seconds));
     else if (frameDuration != 0)

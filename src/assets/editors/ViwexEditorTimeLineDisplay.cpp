@@ -30,8 +30,12 @@ CGRect WholePixels(const CGRect& r) {
                       std::trunc(r.size.height));
 }
 
-TCFString ShortSample() { return TCFString("00:00.00"); }
-TCFString LongSample() { return TCFString("00:00:00.00"); }
+TCFString ShortSample() {
+    return TCFString("00:00.00");
+}
+TCFString LongSample() {
+    return TCFString("00:00:00.00");
+}
 
 HIThemeTextInfo LabelTextInfo() {
     HIThemeTextInfo info{};
@@ -46,14 +50,15 @@ HIThemeTextInfo LabelTextInfo() {
 } // namespace
 
 ViwexEditorTimeLineDisplay::ViwexEditorTimeLineDisplay(HIViewRef view) : TViewPlus(view) {
-    ChangeAutoInvalidateFlags(kAutoInvalidateOnActivate | kAutoInvalidateOnHilite | kAutoInvalidateOnEnable, 0);
+    ChangeAutoInvalidateFlags(kAutoInvalidateOnActivate | kAutoInvalidateOnHilite | kAutoInvalidateOnEnable,
+                              0);
 }
 
 ViwexEditorTimeLineDisplay::~ViwexEditorTimeLineDisplay() = default;
 
 OSStatus ViwexEditorTimeLineDisplay::RegisterClass() {
-    static const OSStatus status = RegisterTViewPlusClass(TViewRegistrar<ViwexEditorTimeLineDisplay>::ClassID(),
-                                                          Construct);
+    static const OSStatus status =
+        RegisterTViewPlusClass(TViewRegistrar<ViwexEditorTimeLineDisplay>::ClassID(), Construct);
     return status;
 }
 
@@ -96,7 +101,8 @@ void ViwexEditorTimeLineDisplay::SetTimeInfo(const MovieTimeInfo& info) {
 void ViwexEditorTimeLineDisplay::SetCurrentTime(SInt64 time) {
     if (time == fPlayheadTime) return;
     fPlayheadTime = time;
-    if (fTimeScale > 0) fCurrent = std::clamp(fStart + time * fTimeScale / 90000, fStart, std::max(fStart, fEnd));
+    if (fTimeScale > 0)
+        fCurrent = std::clamp(fStart + time * fTimeScale / 90000, fStart, std::max(fStart, fEnd));
     InvalidatePlayheadRect();
     if (!fMovieView) return;
     fMovieView->GotoTime(fTimeScale > 0 ? (fCurrent - fStart) * 90000 / fTimeScale : time);
@@ -285,12 +291,14 @@ void ViwexEditorTimeLineDisplay::TrackPlayhead(const CGPoint& start, UInt32) {
     CGFloat offset = 0;
     if (start.x >= playhead.origin.x + depth && start.x < CGRectGetMaxX(playhead) - depth)
         offset = playhead.origin.x + playhead.size.width / 2 - start.x;
-    if (offset == 0 && CGRectContainsPoint(bounds, start)) SetCurrentTime(XPosToTime(float(start.x), bar, true));
+    if (offset == 0 && CGRectContainsPoint(bounds, start))
+        SetCurrentTime(XPosToTime(float(start.x), bar, true));
     CGPoint mouse;
     bool down = true;
     while (down) {
         down = NextMousePoint(mouse);
-        const CGFloat x = std::clamp(mouse.x + offset, CGFloat(0), std::max(CGFloat(0), bounds.size.width - 1));
+        const CGFloat x =
+            std::clamp(mouse.x + offset, CGFloat(0), std::max(CGFloat(0), bounds.size.width - 1));
         SetCurrentTime(CGRectContainsPoint(tracking, mouse) ? XPosToTime(float(x), bar, true) : startTime);
     }
     if (wasPlaying && fMovieView) fMovieView->StartPlaying();
@@ -343,7 +351,9 @@ void ViwexEditorTimeLineDisplay::TrackMarker(long index, const CGPoint& start, U
 
 // --- Drawing
 
-void ViwexEditorTimeLineDisplay::NeedsDisplay() { HIViewSetNeedsDisplay(GetViewRef(), true); }
+void ViwexEditorTimeLineDisplay::NeedsDisplay() {
+    HIViewSetNeedsDisplay(GetViewRef(), true);
+}
 
 void ViwexEditorTimeLineDisplay::InvalidateRect(const CGRect& rect) {
     const CGRect whole = WholePixels(rect);
@@ -354,8 +364,8 @@ void ViwexEditorTimeLineDisplay::MeasureTextSizes() {
     if (fShortTextSize.width != 0) return;
     HIThemeTextInfo info = LabelTextInfo();
     CGFloat baseline = 0;
-    HIThemeGetTextDimensions(ShortSample().StringRef(), 0, &info, &fShortTextSize.width, &fShortTextSize.height,
-                             &baseline);
+    HIThemeGetTextDimensions(ShortSample().StringRef(), 0, &info, &fShortTextSize.width,
+                             &fShortTextSize.height, &baseline);
     HIThemeGetTextDimensions(LongSample().StringRef(), 0, &info, &fLongTextSize.width, &fLongTextSize.height,
                              &baseline);
 }
@@ -390,11 +400,13 @@ void ViwexEditorTimeLineDisplay::Draw(RgnHandle region, CGContextRef context) {
     const CGRect bar = CalculateTimelineRect();
     UTimeline::DrawTimeline(context, bar, dirty);
     for (auto i = fZOrder.rbegin(); i != fZOrder.rend(); ++i)
-        UTimeline::DrawMarker(context, dirty, bar, fDuration, fMarkers.Marker(*i), *i == fSelectedMarker, true);
+        UTimeline::DrawMarker(context, dirty, bar, fDuration, fMarkers.Marker(*i), *i == fSelectedMarker,
+                              true);
     DrawPlayhead(context, dirty, Bounds());
 }
 
-void ViwexEditorTimeLineDisplay::DrawPlayhead(CGContextRef context, const CGRect& dirty, const CGRect& bounds) {
+void ViwexEditorTimeLineDisplay::DrawPlayhead(CGContextRef context, const CGRect& dirty,
+                                              const CGRect& bounds) {
     const CGRect playhead = CalculatePlayheadRect();
     CGContextSaveGState(context);
     if (CGRectIntersectsRect(playhead, dirty)) {
@@ -439,7 +451,8 @@ OSStatus ViwexEditorTimeLineDisplay::ControlHit(ControlPartCode part, UInt32) {
 OSStatus ViwexEditorTimeLineDisplay::GetRegion(ControlPartCode part, RgnHandle region) {
     if (part == -1 || part == -2) {
         const CGRect b = WholePixels(Bounds());
-        SetRectRgn(region, short(b.origin.x), short(b.origin.y), short(CGRectGetMaxX(b)), short(CGRectGetMaxY(b)));
+        SetRectRgn(region, short(b.origin.x), short(b.origin.y), short(CGRectGetMaxX(b)),
+                   short(CGRectGetMaxY(b)));
     }
     return noErr;
 }

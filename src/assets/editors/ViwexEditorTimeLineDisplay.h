@@ -70,7 +70,8 @@ public:
     OSStatus ControlHit(ControlPartCode part, UInt32 modifiers) override;
     void Draw(RgnHandle region, CGContextRef context) override;
     OSStatus GetRegion(ControlPartCode part, RgnHandle region) override;
-    OSStatus HiliteChanged(ControlPartCode previousPart, ControlPartCode currentPart, RgnHandle invalRgn) override;
+    OSStatus HiliteChanged(ControlPartCode previousPart, ControlPartCode currentPart,
+                           RgnHandle invalRgn) override;
     ControlPartCode HitTest(const CGPoint& point) override;
     OSStatus Track(TCarbonEvent& event, ControlPartCode* part) override;
 

@@ -8,7 +8,9 @@ constexpr SInt64 kDuplicateThreshold = 0;
 constexpr SInt64 kOverlapThreshold = 0;
 } // namespace
 
-void ViwexMarkers::Sort() { std::stable_sort(fMarkers.begin(), fMarkers.end()); }
+void ViwexMarkers::Sort() {
+    std::stable_sort(fMarkers.begin(), fMarkers.end());
+}
 
 void ViwexMarkers::RemoveDuplicates() {
     bool erased = true;
@@ -17,8 +19,8 @@ void ViwexMarkers::RemoveDuplicates() {
         for (size_t i = 0; i + 1 < fMarkers.size(); ++i) {
             const ViwexMarker& current = fMarkers[i];
             const ViwexMarker& next = fMarkers[i + 1];
-            const bool swallowed =
-                current.begin == next.begin && next.end >= current.end && current.Length() > kDuplicateThreshold;
+            const bool swallowed = current.begin == next.begin && next.end >= current.end &&
+                                   current.Length() > kDuplicateThreshold;
             if (current == next || swallowed) {
                 fMarkers.erase(fMarkers.begin() + long(i));
                 erased = true;
