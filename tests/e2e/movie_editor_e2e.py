@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The movie editor at the desktop, under its own X server with openbox: the
-Info button of a movie's row opens the editor; a click above the timeline
+"""The movie editor at the desktop, under its own X server with openbox: a
+double-click on a movie's row or its Info button opens the editor; a click above the timeline
 moves the playhead and the paused picture with it; the range's handles
 dragged with the mouse change the part of the movie that scripts read and
 that a written DVD holds, with the chapters chosen in the editor; Play runs
@@ -89,12 +89,14 @@ class MovieEditorTest(OnDesktop):
         ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
         return [w for w in ids if w != parent and not run("xdotool", "getwindowname", w).stdout.strip()]
 
-    def open_editor(self, window):
+    def open_editor(self, window, double_click):
+        """The editor by a double-click on the row, or by its Info button."""
         before = self.sheets(window)
         x, y, _, height = self.geometry(window)
         top = y + height - CONTENT_HEIGHT
-        self.assertEqual(run("xdotool", "mousemove", str(x + INFO_BUTTON[0]), str(top + INFO_BUTTON[1]),
-                             "click", "1").returncode, 0)
+        spot, clicks = (ROW_SPOT, ["--repeat", "2", "--delay", "80"]) if double_click else (INFO_BUTTON, [])
+        self.assertEqual(run("xdotool", "mousemove", str(x + spot[0]), str(top + spot[1]),
+                             "click", *clicks, "1").returncode, 0)
         found = []
         try:
             self.wait_until(lambda: found.extend(w for w in self.sheets(window) if w not in before) or found,
@@ -146,7 +148,7 @@ class MovieEditorTest(OnDesktop):
 
     def test_the_playhead_moves_the_paused_picture_and_dragged_handles_trim_the_disc(self):
         window = self.window_with(self.movie("Clip.mp4", LENGTH))
-        sheet = self.open_editor(window)
+        sheet = self.open_editor(window, double_click=True)
         movie = self.at(sheet, MOVIE_CENTRE)
         # Paused at the preview, one second in: red.
         self.wait_until(lambda: self.shows(movie, 0), "the paused movie does not show its red first half")
@@ -190,7 +192,7 @@ class MovieEditorTest(OnDesktop):
         self.assertEqual(self.ended()[0], 0)
 
     def test_play_runs_the_movie_on_and_pause_holds_its_picture(self):
-        sheet = self.open_editor(self.window_with(self.movie("Short.mp4", 4)))
+        sheet = self.open_editor(self.window_with(self.movie("Short.mp4", 4)), double_click=False)
         movie = self.at(sheet, MOVIE_CENTRE)
         self.wait_until(lambda: self.shows(movie, 0), "the paused movie does not show red")
         self.click(self.at(sheet, PLAY_BUTTON))
