@@ -7,6 +7,7 @@
 #include "src/assets/editors/CMovieAssetDialog.h"
 #include "src/assets/editors/UTimeline.h"
 #include "src/assets/editors/ViwexEditorTimeLineDisplay.h"
+#include "src/assets/model/KavorMediaAssetVideo.h"
 #include "src/hiview/views/GetTViewFromControl.h"
 
 #include <string>
@@ -83,6 +84,48 @@ TEST(Timeline, TimeTextAndMapping) {
     EXPECT_EQ(MenuItemToChapterMinutes(8), 0);
     EXPECT_EQ(ChapterMinutesToMenuItem(4), 1);
     EXPECT_EQ(ChapterMinutesToMenuItem(10), 7);
+}
+
+TEST(MovieEditor, TheAssetsRangeBecomesOneMarkerInsideTheMovie) {
+    constexpr SInt64 kLength = 10 * 90000;
+    struct Case {
+        SInt64 start, end;
+        ViwexMarker marker;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {0, kLength}},
+        {90000, 0, {90000, kLength}},
+        {90000, 180000, {90000, 180000}},
+        {-5, 180000, {0, 180000}},
+        {90000, 20 * 90000, {90000, kLength}},
+        {15 * 90000, 20 * 90000, {kLength, kLength}},
+        {300000, 200000, {200000, 200000}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMovieAssetDialog::MarkerForRange(c.start, c.end, kLength), c.marker)
+            << c.start << "-" << c.end;
+}
+
+TEST(MovieEditor, OnlyOneRangeWithALengthIsKept) {
+    struct Case {
+        std::vector<ViwexMarker> markers;
+        bool kept;
+        SInt64 start, end;
+    };
+    const std::vector<Case> cases = {
+        {{{90000, 180000}}, true, 90000, 180000},
+        {{{90000, 90000}}, false, 1, 2},
+        {{}, false, 1, 2},
+        {{{0, 10}, {20, 30}}, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        KavorMediaAssetVideo asset;
+        asset.SetStartTime90000(1);
+        asset.SetEndTime90000(2);
+        EXPECT_EQ(CMovieAssetDialog::KeepRange(asset, Make(c.markers)), c.kept);
+        EXPECT_EQ(asset.GetStartTime90000(), c.start);
+        EXPECT_EQ(asset.GetEndTime90000(), c.end);
+    }
 }
 
 class TimelineDisplayTest : public HIViewTest {

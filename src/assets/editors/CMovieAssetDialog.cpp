@@ -97,12 +97,8 @@ void CMovieAssetDialog::IMovieAssetDialog() {
     fMovieView->GetTimeInfo(&info);
     fTimeline.SetTimeInfo(info);
 
-    const SInt64 duration = info.end;
-    ViwexMarker marker{std::max<SInt64>(0, fAsset.GetStartTime90000()), fAsset.GetEndTime90000()};
-    if (marker.end > duration || (marker.begin == 0 && marker.end == 0)) marker.end = duration;
-    marker.begin = std::min(marker.begin, marker.end);
     ViwexMarkers markers;
-    markers.AddMarker(marker);
+    markers.AddMarker(MarkerForRange(fAsset.GetStartTime90000(), fAsset.GetEndTime90000(), info.end));
     fTimeline.SetMarkers(markers);
 
     fPlayButton = dialog->FindHIViewByID(kPlayID, 0, true);
@@ -233,12 +229,21 @@ void CMovieAssetDialog::UpdateAssetInfo(KavorMediaAsset* asset) {
     KavorMediaAssetInfoDialog::UpdateAssetInfo(asset);
     fAsset.SetChapterMinutes(
         MenuItemToChapterMinutes(GetNibDialog()->FindHIViewByID(kChaptersID, 0, true).GetValue()));
-    if (fTimeline.GetDisplay() && fTimeline.GetMarkers().Count() == 1) {
-        const ViwexMarker& range = fTimeline.GetMarkers().Marker(0);
-        fAsset.SetStartTime90000(range.begin);
-        fAsset.SetEndTime90000(range.end);
-        fAsset.AssetChanged();
-    }
+    if (fTimeline.GetDisplay() && KeepRange(fAsset, fTimeline.GetMarkers())) fAsset.AssetChanged();
+}
+
+ViwexMarker CMovieAssetDialog::MarkerForRange(SInt64 start, SInt64 end, SInt64 duration) {
+    // An end of 0 is the movie's end, as everywhere the range is read.
+    if (end > duration || end <= 0) end = duration;
+    return ViwexMarker{std::clamp<SInt64>(start, 0, end), end};
+}
+
+bool CMovieAssetDialog::KeepRange(KavorMediaAsset& asset, const ViwexMarkers& markers) {
+    // An empty range would read as the whole movie: the asset keeps its own.
+    if (markers.Count() != 1 || markers.Marker(0).Length() <= 0) return false;
+    asset.SetStartTime90000(markers.Marker(0).begin);
+    asset.SetEndTime90000(markers.Marker(0).end);
+    return true;
 }
 
 OSStatus CMovieAssetDialog::ProcessHICommand(HICommand& command, EventHandlerCallRef callRef,

@@ -26,6 +26,13 @@ public:
     // it (OK or cancel). A movie that cannot be opened is told in an alert.
     static long DoMovieAssetDialog(KavorMediaAssetMovie& asset);
 
+    // The timeline's marker for an asset's kept range in a movie of that
+    // duration (90 kHz), always inside the movie.
+    static ViwexMarker MarkerForRange(SInt64 start, SInt64 end, SInt64 duration);
+    // Takes the one range of the markers into the asset; false, the asset
+    // unchanged, for any other count or an empty range.
+    static bool KeepRange(KavorMediaAsset& asset, const ViwexMarkers& markers);
+
     // Throws 'nilP' for an asset without a video file analysis.
     explicit CMovieAssetDialog(KavorMediaAssetMovie& asset);
     ~CMovieAssetDialog() override;
