@@ -4,8 +4,8 @@ double-click on a movie's row or its Info button opens the editor; a click above
 moves the playhead and the paused picture with it; the range's handles
 dragged with the mouse change the part of the movie that scripts read and
 that a written DVD holds, with the chapters chosen in the editor; Play runs
-the movie on and Pause holds its picture; a movie whose file was damaged
-after it was added is named in an alert.
+the movie on and Pause holds its picture, which becomes the preview; a
+movie whose file was damaged after it was added is named in an alert.
 Usage: movie_editor_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import plistlib
@@ -45,6 +45,7 @@ CHAPTERS_TAB = (20 + 320, 316 + 12)
 CHAPTERS_POPUP = (20 + 96 + 100, 316 + 36 + 10)
 OK_BUTTON = (480 + 40, 440 + 10)
 PLAY_BUTTON = (20 + 35, 288 + 10)
+SET_PREVIEW = (20 + 96 + 110, 316 + 72 + 10)
 # The chapters menu's items, from its window's top: "Every minute" is the third.
 MENU_ITEM_TOP, MENU_ITEM_HEIGHT, EVERY_MINUTE = 16, 25, 3
 # One minute, ten and a half seconds: two chapters at one a minute.
@@ -204,6 +205,12 @@ class MovieEditorTest(OnDesktop):
         time.sleep(1)
         self.assertEqual(self.differing_pixels(first, self.snapshot(sheet, "later.png")), 0)
         self.assertTrue(self.shows(movie, 2))
+        # The paused frame, in the blue second half, becomes the preview.
+        self.assertEqual(self.asset("preview-time"), 600)
+        self.click(self.at(sheet, CHAPTERS_TAB))
+        time.sleep(0.5)
+        self.click(self.at(sheet, SET_PREVIEW))
+        self.wait_until(lambda: self.asset("preview-time") >= 1200, "the paused frame did not become the preview")
         self.click(self.at(sheet, OK_BUTTON))
         self.wait_until(lambda: sheet not in self.kavor_windows(), "OK did not close the editor")
         self.run_ok("quit", "--saving", "no")
