@@ -9,7 +9,6 @@ movie whose file was damaged after it was added is named in an alert.
 Usage: movie_editor_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
 import plistlib
-import re
 import subprocess
 import sys
 import time
@@ -157,13 +156,12 @@ class MovieEditorTest(OnDesktop):
         self.click(self.at(sheet, (self.bar_x(0.75), TIMELINE[1] + ABOVE_BAR_Y)))
         self.wait_until(lambda: self.shows(movie, 2), "the playhead did not move the picture")
         # The range's begin dragged to a tenth of the movie, its end from
-        # the end to nine tenths.
+        # the end to nine tenths; the picture follows each dragged end.
         begin = self.at(sheet, (self.bar_x(0) - 3, TIMELINE[1] + HANDLE_Y))
         self.drag(begin, (begin[0] + int(0.1 * (BAR_WIDTH - 1)), begin[1]))
+        self.wait_until(lambda: self.shows(movie, 0), "the dragged begin did not show its frame")
         end = self.at(sheet, (self.bar_x(1) + 4, TIMELINE[1] + HANDLE_Y))
         self.drag(end, (end[0] - int(0.1 * (BAR_WIDTH - 1)), end[1]))
-        # The picture follows the dragged end: red near the start... it is
-        # blue at nine tenths.
         self.wait_until(lambda: self.shows(movie, 2), "the dragged end did not show its frame")
         # Chapters every minute.
         self.click(self.at(sheet, CHAPTERS_TAB))
