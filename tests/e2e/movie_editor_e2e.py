@@ -54,7 +54,7 @@ LENGTH = 80
 class MovieEditorTest(OnDesktop):
     def setUp(self):
         super().setUp()
-        self.need("openbox", "xwininfo", "ffmpeg", "convert")
+        self.need("openbox", "xwininfo", "ffmpeg", "convert", "lsdvd")
         start_openbox(self)
         # The DVD has its titles alone, in NTSC.
         with open(os.path.join(self.config, "Kavor", BUNDLE_ID + ".plist"), "wb") as f:
