@@ -1,5 +1,6 @@
 #include "src/app/CRiduDORURApp.h"
 #include "src/app/hub/CKavorAnywhereHost.h"
+#include "src/assets/editors/TMovieView.h"
 
 #include "appleevents/AppleEvents.h"
 #include "base/Gestalt.h"
@@ -201,6 +202,7 @@ void RegisterViewClasses() {
     RegisterViewClass<Z6FillIndicator>();
     RegisterViewClass<HIClipRegionView>();
     RegisterViewClass<Z6DrawerTitle>();
+    RegisterViewClass<TMovieView>();
     RegisterViewClass<Z6DisabilityView>();
 }
 

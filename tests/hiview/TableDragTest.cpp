@@ -75,6 +75,8 @@ TEST_F(TableTest, DraggingTheSelectionWithinItsTableReordersIt) {
     EXPECT_EQ(Selected(), (Rows{3, 4, 5}));
 
     ClickRow(1);
+    // A press at once on the same place would be a double click.
+    fClock.Advance(std::int64_t(GetDblTime() + 2) * 1000000000 / 60);
     DragRow(1, At(3, 5));
     EXPECT_EQ(Order(), (Rows{5, 1, 4, 2, 3})) << "the lower half of row 3 puts it after row 3";
     EXPECT_EQ(Selected(), Rows{3});

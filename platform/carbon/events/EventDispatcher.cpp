@@ -62,6 +62,12 @@ EventTargetRef GetEventDispatcherTarget() { return &gDispatcherTarget; }
 
 namespace carbon_internal {
 
+UInt32 ClickCountAt(Point global) {
+    const bool near = std::abs(global.h - gLast.where.h) <= kDoubleClickSlop &&
+                      std::abs(global.v - gLast.where.v) <= kDoubleClickSlop;
+    return gLast.count > 0 && near ? gLast.count : 1;
+}
+
 bool PassDispatcherEvent(const EventRecord& record) {
     if (record.what != mouseDown) return true;
     UInt32 clicks = CountClick(record);

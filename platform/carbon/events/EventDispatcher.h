@@ -21,4 +21,7 @@ EventTargetRef GetEventDispatcherTarget();
 namespace carbon_internal {
 // For the event loop: false when a handler took the record's click.
 bool PassDispatcherEvent(const EventRecord& record);
+// The clicks in a row that the last mouse-down made when it was near that
+// global point; 1 for a point elsewhere. Clicks handed on to views keep it.
+UInt32 ClickCountAt(Point global);
 } // namespace carbon_internal

@@ -4,6 +4,7 @@
 
 #include "base/MacErrors.h"
 #include "carbon/controls/ControlRecord.h"
+#include "carbon/events/EventDispatcher.h"
 #include "carbon/events/EventQueue.h"
 #include "carbon/hiview/ViewRecord.h"
 #include "carbon/hiview/WindowViews.h"
@@ -31,7 +32,7 @@ EventRef NewMouseDown(WindowRef window, Point local, EventModifiers modifiers) {
     HIPoint global = CGPointMake(local.h + origin.h, local.v + origin.v);
     UInt32 keyModifiers = modifiers;
     UInt16 button = 1;
-    UInt32 clicks = 1;
+    UInt32 clicks = carbon_internal::ClickCountAt(Point{short(global.y), short(global.x)});
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, GetCurrentEventTime(), 0, &event);
     SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof global, &global);

@@ -4,6 +4,7 @@
 #include "src/app/scripting/CDiscAE.h"
 #include "src/assets/model/KavorMediaAsset.h"
 #include "src/assets/model/KavorMediaAssetList.h"
+#include "src/assets/model/KavorMediaAssetMovie.h"
 #include "src/assets/model/KavorMediaAssetSlideshow.h"
 #include "src/disc/kinds/CVideoDisc.h"
 #include "src/foundation/core/Fail.h"
@@ -81,6 +82,9 @@ DescType CMediaAssetProxy::PropertyType(DescType property) {
         return typeUnicodeText;
     case kSlideSeconds:
     case kPreviewTime:
+    case kStartTime:
+    case kEndTime:
+    case kChapterMinutes:
         return typeSInt32;
     default:
         return 0;
@@ -122,6 +126,14 @@ void CMediaAssetProxy::DoPropertyGetDataEvent(DescType property, const AEDesc* r
                               long(asset->IsMovieAsset() ? asset->GetPreviewTime() / kTicksPerScriptUnit
                                                          : asset->GetPreviewTime()),
                               result);
+    case kStartTime:
+        return CreateLongDesc(typeSInt32, long(GetAsset()->GetStartTime90000() / kTicksPerScriptUnit), result);
+    case kEndTime:
+        return CreateLongDesc(typeSInt32, long(GetAsset()->GetEndTime90000() / kTicksPerScriptUnit), result);
+    case kChapterMinutes: {
+        auto* movie = dynamic_cast<KavorMediaAssetMovie*>(GetAsset());
+        return CreateLongDesc(typeSInt32, movie ? movie->GetChapterMinutes() : -1, result);
+    }
     default:
         return CAppleEventObject::DoPropertyGetDataEvent(property, requestedType, result);
     }

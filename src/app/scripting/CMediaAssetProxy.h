@@ -17,6 +17,8 @@ public:
     static constexpr DescType kClass = 'Vtrk';
     static constexpr DescType kDescription1 = 'pVd1', kDescription2 = 'pVd2', kDescription3 = 'pVd3';
     static constexpr DescType kSlideSeconds = 'pSli', kPreviewTime = 'pVpr', kSlideNames = 'pSlN';
+    // Read only: the movie editor sets them.
+    static constexpr DescType kStartTime = 'pVst', kEndTime = 'pVen', kChapterMinutes = 'pVch';
 
     CMediaAssetProxy(long index, CRiduDORURDoc* document);
 

@@ -1,12 +1,15 @@
 #include "src/assets/model/KavorMediaAssetMovie.h"
 
 #include "base/MacErrors.h"
+#include "src/assets/editors/CMovieAssetDialog.h"
 #include "src/assets/model/UAssetRecord.h"
+#include "src/assets/model/UEncodedNames.h"
 #include "src/foundation/core/LException.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/media/analysis/CKavorStream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // More chapter marks than any movie has: a damaged record.
@@ -18,6 +21,25 @@ KavorMediaAssetMovie::KavorMediaAssetMovie(SInt32 type) : KavorMediaAsset(type) 
 void KavorMediaAssetMovie::DeleteSceneIndex(long i) {
     if (i < 0 || size_t(i) >= fSceneTimes.size()) LException::Throw(paramErr);
     fSceneTimes.erase(fSceneTimes.begin() + i);
+}
+
+namespace {
+// An unset end is the whole source.
+std::pair<SInt64, SInt64> KeptRange(const KavorMediaAsset& asset) {
+    SInt64 end = asset.GetEndTime90000();
+    if (end == 0 && asset.GetFileInfo()) end = asset.GetFileInfo()->GetDuration();
+    return {asset.GetStartTime90000(), end};
+}
+} // namespace
+
+void KavorMediaAssetMovie::DoEdit() {
+    const auto before = KeptRange(*this);
+    if (IsVideoAsset())
+        CMovieAssetDialog::DoMovieAssetDialog(*this);
+    else
+        KavorMediaAsset::DoEdit();
+    if (KeptRange(*this) != before) UEncodedNames::DeleteEncodedFiles(*this);
+    UpdateTimeDescriptionIfApplicable();
 }
 
 void KavorMediaAssetMovie::UpdatePreview() {

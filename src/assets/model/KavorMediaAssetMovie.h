@@ -12,6 +12,9 @@ public:
     SInt64 GetEstimatedSize(const tAssetSystemEstimate& system) override;
     bool AssetSupportsThumbnailSlider() const override { return true; }
     void UpdatePreview() override;
+    // A video movie opens the movie editor; the encoded streams go when the
+    // kept range changed.
+    void DoEdit() override;
 
     long GetSceneIndexCount() const { return long(fSceneTimes.size()); }
     SInt64 GetSceneIndexTime(long i) const { return fSceneTimes.at(size_t(i)); }

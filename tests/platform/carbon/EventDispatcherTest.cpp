@@ -100,6 +100,18 @@ TEST_F(EventDispatcher, ClicksCloseInTimeAndPlaceCountUp) {
     EXPECT_EQ(fDispatcher.offered.back().modifiers & shiftKey, UInt32(shiftKey));
 }
 
+// What views are handed of a click (the mouse-down their parents
+// intercept) counts as the loop counted it.
+TEST_F(EventDispatcher, ViewsSeeTheCountOfTheLastClickWhereItWas) {
+    for (int i = 0; i < 2; ++i) {
+        HeadlessPresenter::Click(Point{400, 400}, 0);
+        Pump();
+    }
+    EXPECT_EQ(carbon_internal::ClickCountAt(Point{400, 400}), 2u);
+    EXPECT_EQ(carbon_internal::ClickCountAt(Point{402, 398}), 2u);
+    EXPECT_EQ(carbon_internal::ClickCountAt(Point{400, 440}), 1u);
+}
+
 TEST_F(EventDispatcher, ATakenClickNeverReachesTheProgram) {
     HeadlessPresenter::Click(Point{300, 300});
     EXPECT_EQ(Pump(), 1);
