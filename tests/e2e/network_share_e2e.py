@@ -228,6 +228,44 @@ class RemoteWriteTest(NetworkPair):
         self.assertEqual(theirs[len(mine):].count(0), len(theirs) - len(mine))
         self.assert_same_tree(folder, self.extract(exported))
 
+    def test_an_audio_disc_written_on_a_burns_on_b_with_its_tracks(self):
+        self.need("sox", "bchunk")
+        a, item = self.shared_b()
+        tracks = []
+        for name, seconds, tone in (("a", "1.3", "440"), ("b", "5.2", "660")):
+            path = os.path.join(a.home, name + ".aiff")
+            made = subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine",
+                                   tone], capture_output=True, timeout=PATIENCE)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            tracks.append(path)
+        a.run_ok("make", "audio")
+        a.run_ok("add", "--audio", *tracks)
+        a.run_ok("set", "recorder", item)
+        a.run_ok("write", "--no-verify")
+        self.wait_until_b_wrote()
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        # B's medium, split into its tracks by bchunk, holds A's tracks
+        # sample for sample, each after its pause as a local write has it.
+        cue = self.export("exported.cue")
+        with open(cue) as f:
+            sheet = f.read()
+        self.assertEqual(len(re.findall(r"TRACK \d+ AUDIO", sheet)), 2, sheet)
+        out = os.path.join(self.home, "track")
+        split = subprocess.run(["bchunk", "-w", cue[:-len(".cue")] + ".bin", cue, out], capture_output=True,
+                               timeout=PATIENCE)
+        self.assertEqual(split.returncode, 0, split.stderr)
+        for number, source in enumerate(tracks, 1):
+            raw = subprocess.run(["sox", source, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"],
+                                 capture_output=True, timeout=PATIENCE)
+            self.assertEqual(raw.returncode, 0, raw.stderr)
+            with open("%s%02d.wav" % (out, number), "rb") as f:
+                data = f.read()[44:]
+            pcm = raw.stdout
+            self.assertEqual(data[2352:len(pcm) - 2352], pcm[2352:-2352], source)
+            self.assertEqual(data[len(pcm):].strip(b"\0"), b"", source)
+
     def test_a_typed_address_reaches_b_and_a_wrong_one_is_refused(self):
         a, item = self.shared_b()
         a.run_ok("set", "recorder", "127.0.0.1:%d" % self.port)
