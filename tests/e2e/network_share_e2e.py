@@ -158,10 +158,13 @@ class DiscoveryTest(NetworkPair):
         # B never lists its own service.
         self.assertFalse([item for item in self.run_ok("get", "recorders").splitlines() if machine in item])
 
-        # Sharing off withdraws the service, and A's menu follows.
+        # Sharing off withdraws the service, and A's menu follows; A, which
+        # had chosen B's recorder, is back on its own.
+        a.run_ok("set", "recorder", listed[0])
         self.run_ok("set", "sharing", "false")
         wait_for(lambda: not browse(self.port), "B's service withdrawn")
         wait_for(lambda: not [item for item in a.recorders() if machine in item], "B's recorder gone from A")
+        wait_for(lambda: a.run_ok("get", "recorder").strip() == "Kavor EMULATED MMC", "A's own recorder current")
 
     def test_a_service_another_program_publishes_comes_and_goes_in_the_menu(self):
         a = self.machine_a()
