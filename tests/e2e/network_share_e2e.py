@@ -269,6 +269,32 @@ class RemoteWriteTest(NetworkPair):
             self.assertEqual(data[2352:len(pcm) - 2352], pcm[2352:-2352], source)
             self.assertEqual(data[len(pcm):].strip(b"\0"), b"", source)
 
+    def test_b_stopping_mid_write_ends_a_write_with_its_message_and_both_recorders_stay_usable(self):
+        self.need("xorriso")
+        a, item = self.shared_b()
+        a.run_ok("set", "recorder", item)
+        folder = a.make_folder()
+        with open(os.path.join(folder, "noise.bin"), "wb") as f:
+            f.write(os.urandom(64 * 1024 * 1024))
+        a.run_ok("add", "--title", "LOST", folder)
+        a.run_ok("write", "--async", "--no-verify")
+        wait_for(lambda: self.run_ok("get", "busy").strip() == "true", "B's write to start")
+        self.run_ok("set", "sharing", "false")
+        wait_for(lambda: a.run_ok("get", "busy").strip() == "false", "A's write to end")
+        status = a.run_ok("status").strip()
+        self.assertTrue(status.startswith("-1 "), status)
+        # B writes with its own recorder, and A, whose remote recorder is
+        # gone, is back on its own.
+        wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", self.make_folder())
+        self.run_ok("write", "--no-verify")
+        wait_for(lambda: a.run_ok("get", "recorder").strip() == "Kavor EMULATED MMC", "A's own recorder current")
+        a.run_ok("quit", "--saving", "no")
+        code, err = a.ended()
+        self.assertEqual(code, 0, err)
+        self.assertIn("The connection to the other computer was lost.", err)
+
     def test_a_typed_address_reaches_b_and_a_wrong_one_is_refused(self):
         a, item = self.shared_b()
         a.run_ok("set", "recorder", "127.0.0.1:%d" % self.port)
