@@ -281,8 +281,8 @@ class RemoteWriteTest(NetworkPair):
         wait_for(lambda: self.run_ok("get", "busy").strip() == "true", "B's write to start")
         self.run_ok("set", "sharing", "false")
         wait_for(lambda: a.run_ok("get", "busy").strip() == "false", "A's write to end")
-        status = a.run_ok("status").strip()
-        self.assertTrue(status.startswith("-1 "), status)
+        # The script learns the lost connection's own code.
+        self.assertTrue(a.run_ok("status").startswith("-42883 The last write failed (error -42883)"))
         # B writes with its own recorder, and A, whose remote recorder is
         # gone, is back on its own.
         wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
