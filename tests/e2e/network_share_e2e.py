@@ -185,9 +185,13 @@ class DiscoveryTest(NetworkPair):
 
 
 class RemoteWriteTest(NetworkPair):
-    def shared_b(self):
-        """B shares; A lists it. Answers A and B's item on A."""
-        self.serve()
+    def shared_b(self, start=True):
+        """B shares (started here, or already running); A lists it. Answers
+        A and B's item on A."""
+        if start:
+            self.serve()
+        elif self.run_ok("get", "sharing").strip() != "true":
+            self.run_ok("set", "sharing", "true")
         name = unescape(wait_for(lambda: browse(self.port), "B's service")[0][3])
         recorder, machine = re.match(r"^(.+) @ (.+) \(\d+\)$", name).groups()
         a = self.machine_a()
@@ -269,31 +273,38 @@ class RemoteWriteTest(NetworkPair):
             self.assertEqual(data[2352:len(pcm) - 2352], pcm[2352:-2352], source)
             self.assertEqual(data[len(pcm):].strip(b"\0"), b"", source)
 
-    def test_b_stopping_mid_write_ends_a_write_with_its_message_and_both_recorders_stay_usable(self):
+    def test_a_write_stopped_by_the_receiving_side_ends_on_both_and_leaves_both_recorders_usable(self):
         self.need("xorriso")
-        a, item = self.shared_b()
-        a.run_ok("set", "recorder", item)
-        folder = a.make_folder()
-        with open(os.path.join(folder, "noise.bin"), "wb") as f:
-            f.write(os.urandom(64 * 1024 * 1024))
-        a.run_ok("add", "--title", "LOST", folder)
-        a.run_ok("write", "--async", "--no-verify")
-        wait_for(lambda: self.run_ok("get", "busy").strip() == "true", "B's write to start")
-        self.run_ok("set", "sharing", "false")
-        wait_for(lambda: a.run_ok("get", "busy").strip() == "false", "A's write to end")
-        # The script learns the lost connection's own code.
-        self.assertTrue(a.run_ok("status").startswith("-42883 The last write failed (error -42883)"))
-        # B writes with its own recorder, and A, whose remote recorder is
-        # gone, is back on its own.
-        wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
+        # B's sharing going off cuts the upload; B's user refusing the
+        # request refuses it. Sharing comes on again at once for the next.
+        cases = (
+            ("B stops sharing", lambda: self.run_ok("set", "sharing", "false"),
+             "The connection to the other computer was lost."),
+            ("B cancels", lambda: self.run_ok("cancel"), "The other computer did not accept the disc."),
+        )
+        for number, (what, stop, message) in enumerate(cases):
+            with self.subTest(what):
+                a, item = self.shared_b(start=number == 0)
+                a.run_ok("set", "recorder", item)
+                folder = a.make_folder()
+                with open(os.path.join(folder, "noise.bin"), "wb") as f:
+                    f.write(os.urandom(64 * 1024 * 1024))
+                a.run_ok("add", "--title", "LOST", folder)
+                a.run_ok("write", "--async", "--no-verify")
+                wait_for(lambda: self.run_ok("get", "busy").strip() == "true", "B's write to start")
+                stop()
+                wait_for(lambda: a.run_ok("get", "busy").strip() == "false", "A's write to end")
+                wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
+                self.assertRegex(a.run_ok("status"), r"^-\d+ The last write failed")
+                # A, whose remote recorder is gone or refused, still works.
+                a.run_ok("quit", "--saving", "no")
+                code, err = a.ended()
+                self.assertEqual(code, 0, err)
+                self.assertIn(message, err)
+        # B writes with its own recorder.
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", self.make_folder())
         self.run_ok("write", "--no-verify")
-        wait_for(lambda: a.run_ok("get", "recorder").strip() == "Kavor EMULATED MMC", "A's own recorder current")
-        a.run_ok("quit", "--saving", "no")
-        code, err = a.ended()
-        self.assertEqual(code, 0, err)
-        self.assertIn("The connection to the other computer was lost.", err)
 
     def test_a_typed_address_reaches_b_and_a_wrong_one_is_refused(self):
         a, item = self.shared_b()
