@@ -27,6 +27,7 @@
 #include "src/app/scripting/KavorSuite.h"
 #include "src/assets/UKavorConvertedItems.h"
 #include "src/audio/drives/UCDDriverPool.h"
+#include "src/recording/devices/DeviceNotifications.h"
 #include "src/recording/devices/DriveVolumes.h"
 #include "src/recording/devices/KavorDriverCalls.h"
 #include "src/recording/devices/TDriver.h"
@@ -212,6 +213,23 @@ CScrollPane* EnclosingScrollPane(CView* view) {
     return nullptr;
 }
 
+// A device change, or a recorder of another machine that went away, comes
+// back as the program's own event: the rescan runs from the event loop.
+void PostDeviceEvent(UInt32 eventClass, UInt32 eventID) {
+    ProcessSerialNumber self{0, kCurrentProcess};
+    AEAddressDesc target;
+    AEInitializeDesc(&target);
+    if (AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target) != noErr) return;
+    AppleEvent event, reply;
+    AEInitializeDesc(&event);
+    AEInitializeDesc(&reply);
+    if (AECreateAppleEvent(eventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, &event) == noErr)
+        AESend(&event, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    AEDisposeDesc(&target);
+}
+
 } // namespace
 
 // --- Construction
@@ -221,6 +239,7 @@ CRiduDORURApp::CRiduDORURApp() : fTattooItemText("") {}
 // The helpers made by the hooks here are this object's; the framework's
 // destructor deletes only its own.
 CRiduDORURApp::~CRiduDORURApp() {
+    SetDeviceEventReceiver(nullptr);
     fWheelHandler.Remove();
     delete fScratchPartitions;
     fScratchPartitions = nullptr;
@@ -274,6 +293,7 @@ void CRiduDORURApp::IRiduDORURApp() {
     // Disks the system cannot read are offered to the program, which takes
     // those in its current recorder.
     UDiskArb::InstallUnrecognizedDiskHandler(&MyUnrecognizedDiskHandler);
+    SetDeviceEventReceiver(&PostDeviceEvent);
     UDevices::Init(true, true);
     InitNameTransformer(static_cast<unsigned long>(-1));
     CRecorder::cPreferDAO = true;
@@ -529,6 +549,10 @@ void CRiduDORURApp::DoHotPlug() {
     // The erase works on the current recorder: a new search now would take
     // it from under the erasing thread. The change waits for the next idle.
     if (fBlanking) return;
+    // A write holds the current recorder, a remote one included: the search
+    // waits until the write is over.
+    for (long index = 1; CDocument* document = NthDocument(index); ++index)
+        if (auto* disc = dynamic_cast<CRiduDORURDoc*>(document); disc && disc->IsWriting()) return;
     URecorder::FindRecorder();
     fHotPlugPending = false;
 }

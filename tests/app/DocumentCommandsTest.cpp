@@ -7,6 +7,7 @@
 #include "src/disc/CDisc.h"
 #include "src/disc/kinds/CCDROMSCSICopyDisc.h"
 #include "src/disc/tracks/CTrack.h"
+#include "src/images/CDemoRecorder.h"
 #include "carbon/HeadlessPresenter.h"
 #include "src/framework/core/FrameworkCommands.h"
 #include "src/framework/menus/CBartender.h"
@@ -126,6 +127,27 @@ TEST_F(DocumentTest, CommandOptionDeleteClearsTheDiscButNotDuringAWrite) {
 }
 
 // Clear needs data on the disc.
+// A device change, or a recorder of another machine gone, noted while a disc
+// is written waits until the write is over: the recorder the write works
+// with stays current.
+TEST_F(DocumentTest, ARecorderSearchWaitsForTheWriteToEnd) {
+    RecordingDocument& document = StartWithDocumentOf<RecordingDocument>();
+    auto* application = static_cast<CRiduDORURApp*>(gApplication);
+    struct WritingRecorder : CDemoRecorder {};
+    CRecorder* writing = new WritingRecorder;
+    gRecorder = writing;
+    document.SetWriting(true);
+    application->SetHotPlugPending();
+    application->DoHotPlug();
+    EXPECT_TRUE(application->HotPlugPending());
+    EXPECT_EQ(gRecorder, writing);
+    document.SetWriting(false);
+    application->DoHotPlug();
+    EXPECT_FALSE(application->HotPlugPending());
+    delete gRecorder;
+    gRecorder = nullptr;
+}
+
 TEST_F(DocumentTest, ClearNeedsData) {
     CRiduDORURDoc& document = StartWithDocument();
     gBartender->DisableCmd(21);

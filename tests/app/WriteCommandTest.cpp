@@ -155,11 +155,11 @@ public:
 // it, since a write may quit the program.
 class DeferringDocument : public CRiduDORURDoc {
 public:
-    void AsyncWriteEventDone(short result) override {
+    void AsyncWriteEventDone(SInt32 result) override {
         sResults.push_back(result);
         CRiduDORURDoc::AsyncWriteEventDone(result);
     }
-    static inline std::vector<short> sResults;
+    static inline std::vector<SInt32> sResults;
 };
 
 // A data disc that claims more tracks than it holds, for the track limit.
@@ -734,7 +734,7 @@ TEST_F(WriteCommandTest, AScriptedWriteRunsAfterTheCurrentEventAndMayQuitWithout
     // document goes with the program.
     for (int i = 0; i < 10 && fApplication->IsRunning(); ++i) fApplication->Process1Event();
     EXPECT_FALSE(Commands(*drive, kWrite10).empty());
-    EXPECT_EQ(DeferringDocument::sResults, std::vector<short>{0});
+    EXPECT_EQ(DeferringDocument::sResults, std::vector<SInt32>{0});
     EXPECT_EQ(CDocument::GetSaveOption(), OSType('no  '));
     EXPECT_FALSE(fApplication->IsRunning());
     EXPECT_TRUE(fAlerts.shown.empty()) << "no question about saving";

@@ -43,7 +43,7 @@ class FakeServer(threading.Thread):
     """One session, on a thread: what the program sent is kept in lines and
     data; a failed check ends the session and is kept in problem."""
 
-    def __init__(self, refuse=None, drop_after=None, blank_after=0, password=None):
+    def __init__(self, refuse=None, drop_after=None, media=(), password=None):
         super().__init__(daemon=True)
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
@@ -52,9 +52,9 @@ class FakeServer(threading.Thread):
         self.port = self.listener.getsockname()[1]
         self.refuse = refuse
         self.drop_after = drop_after
-        # Requests for the medium answered with a written disc, then with an
-        # empty tray as the user swaps discs, before the blank one comes.
-        self.blank_after = blank_after
+        # The media the first requests for the medium are answered with, as
+        # the user swaps discs; a blank one after them.
+        self.media = media
         self.requests = 0
         # A server that refuses guests and takes this password.
         self.password = password
@@ -151,8 +151,7 @@ class FakeServer(threading.Thread):
                 self.send("ACK NOP")
             else:
                 self.requests += 1
-                medium = (CLOSED if self.requests <= self.blank_after // 2 else
-                          EMPTY if self.requests <= self.blank_after else MEDIUM)
+                medium = self.media[self.requests - 1] if self.requests <= len(self.media) else MEDIUM
                 self.send("ACK REQUESTMEDIA 1 1 %s 3" % base64.b64encode(medium.encode()).decode())
             got = self.line()
         if not got.startswith("SETHINTS 1 "):
@@ -223,14 +222,18 @@ class ClientTest(ScriptHelpers, PrivateHome):
         self.assertEqual(diff.stdout + diff.stderr, "")
 
     def test_the_wait_for_a_blank_disc_follows_the_servers_medium(self):
-        server = FakeServer(blank_after=4)
-        done = self.write_to(server)
-        self.assertIsNone(server.problem, server.lines)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        # The program kept asking while the server's disc was written, and
-        # went on once a blank one was in.
-        self.assertGreater(server.requests, 4)
-        self.assertEqual(len(server.data) % 2048, 0)
+        # The server's written disc is taken out and a blank one put in, or
+        # swapped between two of the program's requests.
+        for swap in ((CLOSED, CLOSED, EMPTY, EMPTY), (CLOSED, CLOSED, CLOSED)):
+            with self.subTest(swap=len(swap)):
+                server = FakeServer(media=swap)
+                done = self.write_to(server)
+                self.assertIsNone(server.problem, server.lines)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                # The program kept asking while the server's disc was
+                # written, and went on once a blank one was in.
+                self.assertGreater(server.requests, len(swap))
+                self.assertEqual(len(server.data) % 2048, 0)
 
     def test_refusals_and_a_lost_connection_end_the_write_with_their_message(self):
         cases = (

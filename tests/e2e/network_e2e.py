@@ -139,7 +139,10 @@ class ServiceHome(EmulatedDisc):
         self.assertEqual(made.returncode, 0, made.stderr)
         return image
 
-    def upload(self, client, image, disc_name="Holiday"):
+    def upload(self, client, image, disc_name="Holiday", watch=lambda sent, total: None):
+        """Sends the image as a client does; watch is called with the bytes
+        sent and the image's size before the image goes and when half of it
+        went."""
         self.assertEqual(client.login(), "ACK AUTH 0")
         client.send("SELECTRECORDER 0")
         self.assertEqual(client.line(), "ACK SELECTRECORDER 0 1")
@@ -161,9 +164,13 @@ class ServiceHome(EmulatedDisc):
         self.assertEqual(client.line(), "ACK SETHINTS 1 %s 4" % hints)
         with open(image, "rb") as f:
             data = f.read()
+        watch(0, len(data))
         client.send("EASYBURN %d" % len(data))
         self.assertEqual(client.line(), "ACK EASYBURN %d 5" % len(data))
+        half = len(data) // 2 // 65536 * 65536
         for at in range(0, len(data), 65536):
+            if at == half:
+                watch(half, len(data))
             client.pack(data[at:at + 65536])
         return 5
 
@@ -223,6 +230,28 @@ class UploadTest(ServiceHome):
         # The client's settings held for its write only.
         with open(os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist"), "rb") as f:
             self.assertTrue(plistlib.load(f).get("display recorder settings", True))
+
+    def test_the_receiving_machine_shows_the_wait_for_the_image_then_the_share_received(self):
+        self.need("xorriso")
+        image = self.make_image()
+        self.serve()
+        shown = []
+
+        def watch(sent, total):
+            # The write's progress as a script on this machine sees it, once
+            # all that was sent has arrived.
+            expected = ("Receiving the disc image…: %d%%" % (sent * 100 // total) if sent
+                        else "Waiting for the disc image…: 0%")
+            deadline = time.monotonic() + PATIENCE
+            while not self.run_ok("status").strip().endswith(expected) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            shown.append(self.run_ok("status").strip())
+            self.assertTrue(shown[-1].endswith(expected), shown)
+
+        client = self.client()
+        job = self.upload(client, image, watch=watch)
+        self.assertEqual(self.wait_for_job(client, job)[0], "SUCCESS")
+        self.assertEqual(len(shown), 2)
 
     def test_eject_and_close_tray_jobs_are_done_and_reported(self):
         self.serve()

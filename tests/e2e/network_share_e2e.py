@@ -158,10 +158,13 @@ class DiscoveryTest(NetworkPair):
         # B never lists its own service.
         self.assertFalse([item for item in self.run_ok("get", "recorders").splitlines() if machine in item])
 
-        # Sharing off withdraws the service, and A's menu follows.
+        # Sharing off withdraws the service, and A's menu follows; A, which
+        # had chosen B's recorder, is back on its own.
+        a.run_ok("set", "recorder", listed[0])
         self.run_ok("set", "sharing", "false")
         wait_for(lambda: not browse(self.port), "B's service withdrawn")
         wait_for(lambda: not [item for item in a.recorders() if machine in item], "B's recorder gone from A")
+        wait_for(lambda: a.run_ok("get", "recorder").strip() == "Kavor EMULATED MMC", "A's own recorder current")
 
     def test_a_service_another_program_publishes_comes_and_goes_in_the_menu(self):
         a = self.machine_a()
@@ -182,9 +185,13 @@ class DiscoveryTest(NetworkPair):
 
 
 class RemoteWriteTest(NetworkPair):
-    def shared_b(self):
-        """B shares; A lists it. Answers A and B's item on A."""
-        self.serve()
+    def shared_b(self, start=True):
+        """B shares (started here, or already running); A lists it. Answers
+        A and B's item on A."""
+        if start:
+            self.serve()
+        elif self.run_ok("get", "sharing").strip() != "true":
+            self.run_ok("set", "sharing", "true")
         name = unescape(wait_for(lambda: browse(self.port), "B's service")[0][3])
         recorder, machine = re.match(r"^(.+) @ (.+) \(\d+\)$", name).groups()
         a = self.machine_a()
@@ -227,6 +234,77 @@ class RemoteWriteTest(NetworkPair):
         self.assertLess(len(differing), 200, differing[:20])
         self.assertEqual(theirs[len(mine):].count(0), len(theirs) - len(mine))
         self.assert_same_tree(folder, self.extract(exported))
+
+    def test_an_audio_disc_written_on_a_burns_on_b_with_its_tracks(self):
+        self.need("sox", "bchunk")
+        a, item = self.shared_b()
+        tracks = []
+        for name, seconds, tone in (("a", "1.3", "440"), ("b", "5.2", "660")):
+            path = os.path.join(a.home, name + ".aiff")
+            made = subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine",
+                                   tone], capture_output=True, timeout=PATIENCE)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            tracks.append(path)
+        a.run_ok("make", "audio")
+        a.run_ok("add", "--audio", *tracks)
+        a.run_ok("set", "recorder", item)
+        a.run_ok("write", "--no-verify")
+        self.wait_until_b_wrote()
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        # B's medium, split into its tracks by bchunk, holds A's tracks
+        # sample for sample, each after its pause as a local write has it.
+        cue = self.export("exported.cue")
+        with open(cue) as f:
+            sheet = f.read()
+        self.assertEqual(len(re.findall(r"TRACK \d+ AUDIO", sheet)), 2, sheet)
+        out = os.path.join(self.home, "track")
+        split = subprocess.run(["bchunk", "-w", cue[:-len(".cue")] + ".bin", cue, out], capture_output=True,
+                               timeout=PATIENCE)
+        self.assertEqual(split.returncode, 0, split.stderr)
+        for number, source in enumerate(tracks, 1):
+            raw = subprocess.run(["sox", source, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"],
+                                 capture_output=True, timeout=PATIENCE)
+            self.assertEqual(raw.returncode, 0, raw.stderr)
+            with open("%s%02d.wav" % (out, number), "rb") as f:
+                data = f.read()[44:]
+            pcm = raw.stdout
+            self.assertEqual(data[2352:len(pcm) - 2352], pcm[2352:-2352], source)
+            self.assertEqual(data[len(pcm):].strip(b"\0"), b"", source)
+
+    def test_a_write_stopped_by_the_receiving_side_ends_on_both_and_leaves_both_recorders_usable(self):
+        self.need("xorriso")
+        # B's sharing going off cuts the upload; B's user refusing the
+        # request refuses it. Sharing comes on again at once for the next.
+        cases = (
+            ("B stops sharing", lambda: self.run_ok("set", "sharing", "false"),
+             "The connection to the other computer was lost."),
+            ("B cancels", lambda: self.run_ok("cancel"), "The other computer did not accept the disc."),
+        )
+        for number, (what, stop, message) in enumerate(cases):
+            with self.subTest(what):
+                a, item = self.shared_b(start=number == 0)
+                a.run_ok("set", "recorder", item)
+                folder = a.make_folder()
+                with open(os.path.join(folder, "noise.bin"), "wb") as f:
+                    f.write(os.urandom(64 * 1024 * 1024))
+                a.run_ok("add", "--title", "LOST", folder)
+                a.run_ok("write", "--async", "--no-verify")
+                wait_for(lambda: self.run_ok("get", "busy").strip() == "true", "B's write to start")
+                stop()
+                wait_for(lambda: a.run_ok("get", "busy").strip() == "false", "A's write to end")
+                wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
+                self.assertRegex(a.run_ok("status"), r"^-\d+ The last write failed")
+                # A, whose remote recorder is gone or refused, still works.
+                a.run_ok("quit", "--saving", "no")
+                code, err = a.ended()
+                self.assertEqual(code, 0, err)
+                self.assertIn(message, err)
+        # B writes with its own recorder.
+        self.run_ok("make", "files-and-folders")
+        self.run_ok("add", self.make_folder())
+        self.run_ok("write", "--no-verify")
 
     def test_a_typed_address_reaches_b_and_a_wrong_one_is_refused(self):
         a, item = self.shared_b()

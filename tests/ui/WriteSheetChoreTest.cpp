@@ -21,11 +21,11 @@ public:
         written.push_back(*options);
         if (failure) LException::Throw(failure);
     }
-    void AsyncWriteEventDone(short result) override { reported.push_back(result); }
+    void AsyncWriteEventDone(SInt32 result) override { reported.push_back(result); }
 
     SInt32 failure = 0;
     std::vector<tWriteOptions> written;
-    std::vector<short> reported;
+    std::vector<SInt32> reported;
 };
 
 class WriteSheetChore : public WriteSheetTest {};
@@ -34,13 +34,15 @@ TEST_F(WriteSheetChore, TheDeferredWriteWritesOnceAndReportsOnlyAnAsynchronousRe
     struct Case {
         bool asynchronous;
         SInt32 failure;
-        std::vector<short> reported;
+        std::vector<SInt32> reported;
         size_t alerts;
     } cases[] = {
         {true, 0, {0}, 0},
         {true, -34, {-34}, 1},
         {false, -34, {}, 1},
         {true, kSilentErr, {kSilentErr}, 0},
+        // A lost connection's code, below a short's range, arrives whole.
+        {true, -42883, {-42883}, 1},
     };
     for (const Case& c : cases) {
         RecordingWriter writer;

@@ -67,6 +67,16 @@ TEST_F(WriteSheetWait, AWrittenDiscIsEjectedAndTheClosedTrayWithABlankOneEndsThe
     EXPECT_TRUE(ejectHidden);
 }
 
+// The drive stays ready while its written disc is swapped for a blank one,
+// as a recorder of another machine reports it: the new disc ends the wait.
+TEST_F(WriteSheetWait, ADiscSwappedWithoutTheTrayOpeningEndsTheWait) {
+    ParentWindow();
+    TimedRecorder* recorder = UseRecorder({{0, kUnitReady, false, false}, {300, kUnitReady, true, true}});
+    EXPECT_EQ(RunWait(false, WaitForRecorderDirector::kNetwork), 0);
+    EXPECT_GE(TickCount(), 300u);
+    EXPECT_EQ(recorder->ejects, 0);
+}
+
 TEST_F(WriteSheetWait, CancelEndsTheWaitSilently) {
     ParentWindow();
     UseRecorder({{0, kUnitNoMedium}});

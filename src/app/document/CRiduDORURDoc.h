@@ -319,7 +319,7 @@ public:
     // The progress of the write in progress; null between writes.
     CThermometerPane* GetWriteProgress() const { return fProgress; }
     // The outcome of a deferred write goes to the scripting object.
-    void AsyncWriteEventDone(short result) override;
+    void AsyncWriteEventDone(SInt32 result) override;
 
 private:
     static CKavorPrefs* Prefs();

@@ -22,6 +22,7 @@
 #include "src/framework/navigation/StDropAreaSuppressDrops.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/windows/CDesktop.h"
+#include "src/framework/windows/CWindow.h"
 #include "src/hiview/inline/StDisableInlineEditing.h"
 #include "src/app/CRiduDORURApp.h"
 #include "src/images/CHardDiskRecorder.h"
@@ -194,6 +195,12 @@ void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* remote) {
         DeactivatePanesForWriting();
         DisableUIForWriting();
         UFSSpec::FlushAllVolumes();
+        // The tracks' places go out with an audio disc's description before
+        // its sound: they must be laid out as the sound will be.
+        if (fDisc->AdjustTrackPauses(true)) {
+            RefreshContentsPane(false, true);
+            if (fWindow) fWindow->Update();
+        }
         fDisc->PrepareToWrite();
         if (fCancelRequested) LException::Throw(kSilentErr);
         RefreshContentsPane(false, true);

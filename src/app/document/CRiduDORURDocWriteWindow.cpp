@@ -114,7 +114,7 @@ void CRiduDORURDoc::CancelWithoutAsking() {
     if (fDisc && fDisc->IsVerifying()) fDisc->DoCancelVerification();
 }
 
-void CRiduDORURDoc::AsyncWriteEventDone(short result) {
+void CRiduDORURDoc::AsyncWriteEventDone(SInt32 result) {
     if (fDiscAE) fDiscAE->AsyncWriteEventDone(result);
 }
 

@@ -562,7 +562,7 @@ void CDiscAE::DoWriteDiscEvent(CAppleEvent* event, AEDesc* result) {
     } catch (const LException& e) {
         NoteOutcome("write", &e);
         if (asynchronous)
-            AsyncWriteEventDone(short(e.GetErrorCode()));
+            AsyncWriteEventDone(e.GetErrorCode());
         else
             fStatusCode = e.GetErrorCode() <= 0 ? e.GetErrorCode() : -1;
         throw;
@@ -594,7 +594,7 @@ void CDiscAE::FailIfMacPartMissing(CDisc* disc) {
     }
 }
 
-void CDiscAE::AsyncWriteEventDone(short result) {
+void CDiscAE::AsyncWriteEventDone(SInt32 result) {
     fStatusCode = result <= 0 ? result : -1;
     if (result == 0) {
         NoteOutcome("write", nullptr);

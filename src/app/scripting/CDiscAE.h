@@ -51,7 +51,7 @@ public:
     void DoSaveEvent(CAppleEvent* event, AEDesc* result);
     // A deferred write ended: its result (a positive, silent one reads -1)
     // becomes the status code, and the process that asked is woken.
-    void AsyncWriteEventDone(short result);
+    void AsyncWriteEventDone(SInt32 result);
 
     // --- The object model
     CAppleEventObject* GetContainer() override;

@@ -43,6 +43,11 @@ LXSocketThread::LXSocketThread(const LXSocketAddress& local) : Runner(LXThread::
         if (local != LXSocketAddress::sInvalid) {
             sockaddr_in address;
             local.ToSystem(address);
+            // The connections of an earlier listener on the port linger in
+            // TIME_WAIT: they must not keep a new one from binding it. A port
+            // another socket listens on is still refused.
+            int reuse = 1;
+            setsockopt(fSocket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
             if (bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
                 ThrowException(LException(kBindFailed));
         }

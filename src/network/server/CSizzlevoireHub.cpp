@@ -4,6 +4,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/system/CPreferences.h"
 #include "src/foundation/threads/MainThreadCall.h"
+#include "src/network/client/CSizzlevoireRecorder.h"
 #include "src/network/protocol/CSizzlevoireIO.h"
 #include "src/network/protocol/USizzlevoireText.h"
 #include "discovery/DNSSD.h"
@@ -14,6 +15,7 @@
 #include "src/network/server/CSizzlevoireSynchronizer.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/URecorder.h"
+#include "src/recording/devices/DeviceNotifications.h"
 
 namespace {
 
@@ -120,6 +122,12 @@ bool CSizzlevoireHub::IsLocalService(const TCFResolvedServiceCache& service) con
 
 // Browsing goes on after an error: the daemon may come back.
 void CSizzlevoireHub::ReportError(int) {}
+
+void CSizzlevoireHub::RemoveService(const TCFResolvedServiceCache& service, int) {
+    auto* remote = dynamic_cast<CSizzlevoireRecorder*>(gRecorder);
+    if (remote && remote->GetRemoteAddress().SameRecorder(CSizzlevoireRegistrar::CacheToAddress(service)))
+        SendNotificationToKavor(true);
+}
 
 void CSizzlevoireHub::PollForCommands() {
     if (!fSupervisor) return;

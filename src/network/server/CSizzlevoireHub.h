@@ -66,6 +66,9 @@ public:
     // switched off and on again).
     bool IsLocalService(const TCFResolvedServiceCache& service) const;
     void ReportError(int code) override;
+    // A vanished service that is the current recorder: the program is told
+    // that a network recorder went away.
+    void RemoveService(const TCFResolvedServiceCache& service, int index) override;
 
 private:
     void GivePassword();

@@ -11,12 +11,12 @@ CDeferredWriteChore::CDeferredWriteChore(Writer* writer, const tWriteOptions& op
 void CDeferredWriteChore::Perform(long*) {
     bool asynchronous = fOptions.documentFlags[kAsynchronousFlag];
     fOptions.documentFlags[kAsynchronousFlag] = false;
-    short result = 0;
+    SInt32 result = 0;
     try {
         fWriter->WriteCD(&fOptions);
     } catch (const LException& e) {
         ErrorAlert(e);
-        result = short(e.GetErrorCode());
+        result = e.GetErrorCode();
     }
     if (asynchronous) fWriter->AsyncWriteEventDone(result);
 }

@@ -17,7 +17,7 @@ public:
         virtual ~Writer() = default;
         virtual void WriteCD(tWriteOptions* options) = 0;
         // The outcome of an asynchronous write: 0 or the failure's code.
-        virtual void AsyncWriteEventDone(short result) = 0;
+        virtual void AsyncWriteEventDone(SInt32 result) = 0;
     };
 
     // Keeps a copy of the options.

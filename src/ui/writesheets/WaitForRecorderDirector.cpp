@@ -39,6 +39,11 @@ std::string PrintableUTF8(const TCFString& text) {
     return line;
 }
 
+bool SameMedium(const tMediaInfo& a, const tMediaInfo& b) {
+    return a.mediaType == b.mediaType && bool(a.blank) == bool(b.blank) && bool(a.writable) == bool(b.writable) &&
+           bool(a.erasable) == bool(b.erasable) && a.freeBlocks == b.freeBlocks;
+}
+
 } // namespace
 
 void WaitForRecorderDirector::SetNetworkEndsWait(NetworkEndsWaitProc proc) {
@@ -119,12 +124,18 @@ OSStatus WaitForRecorderDirector::ProcessHICommand(HICommand& command, EventHand
 }
 
 bool WaitForRecorderDirector::UpdateStatus(long status) {
-    if (status == fLastStatus) return false;
+    // A disc swapped for another between two checks leaves a drive ready
+    // throughout (a recorder of another machine reports no open tray at
+    // all): a ready drive's medium is looked at again whenever it changed.
+    const bool stillReady = status == kUnitReady && fLastStatus == kUnitReady;
+    if (status == fLastStatus && !stillReady) return false;
     fLastStatus = status;
     if (!gRecorder) return true;
 
     if (status == kUnitReady) {
         tMediaInfo info = gRecorder->GetMediaInfo();
+        if (stillReady && SameMedium(info, fLastMedium)) return false;
+        fLastMedium = info;
         if (info.writable && (!fNeedsBlank || info.blank)) {
             fDone = true;
             return true;

@@ -9,6 +9,7 @@
 #include "src/foundation/core/LPeriodical.h"
 #include "src/foundation/text/TCFString.h"
 #include "src/hiview/nib/CNibDialogDirector.h"
+#include "src/recording/tRecorderInfo.h"
 
 class WaitForRecorderDirector : public CNibDialogDirector, public LPeriodical {
 public:
@@ -74,6 +75,8 @@ protected:
 
 private:
     long fLastStatus = -1;
+    // The medium last judged while the recorder was ready.
+    tMediaInfo fLastMedium;
     UInt32 fErrorSince = 0;
     bool fErrorTiming = false;
     UInt32 fErrorGrace = kErrorGraceTicks;

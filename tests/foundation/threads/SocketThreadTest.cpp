@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -175,6 +176,50 @@ TEST_F(SocketThread, ABodyThatCannotReadItsPeerClosesTheAcceptedSocketOnce) {
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(thread->Delete(0, true), noErr);
     EXPECT_TRUE(Ended(id));
+}
+
+// A listener on a given loopback port whose connections close at once, the
+// listening side first, so that they linger in TIME_WAIT on that port.
+class ClosingListener : public LXSocketListenThread {
+public:
+    explicit ClosingListener(UInt16 port) : LXSocketListenThread(LXSocketAddress(0x7F000001, port), nullptr) {}
+    LXSocketIOThread* IncomingConnection(int socket) override {
+        return new TestConnection(socket,
+                                  [](TestConnection& connection) { shutdown(connection.GetSocket(), SHUT_RDWR); });
+    }
+};
+
+TEST_F(SocketThread, AListenerBindsAPortWhereThoseOfTheLastOneLingerButNotOneListenedOn) {
+    Reset();
+    auto* first = new ClosingListener(0);
+    const UInt16 port = first->GetLocalAddress().Port();
+    SInt32 id = first->GetThread()->GetID();
+    first->Listen();
+    first->Resume();
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([] { return TestConnection::sDone.load(); }));
+    char byte;
+    EXPECT_EQ(read(client, &byte, 1), 0) << "the listening side closed first";
+    close(client);
+    LXThread* thread = LXThread::FindThreadByID(id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->Delete(0, true), noErr);
+    ASSERT_TRUE(Ended(id));
+
+    std::unique_ptr<ClosingListener> second;
+    ASSERT_NO_THROW(second = std::make_unique<ClosingListener>(port));
+    second->Listen();
+    try {
+        ClosingListener third(port);
+        ADD_FAILURE() << "a port another socket listens on was taken";
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), LXSocketThread::kBindFailed);
+    }
 }
 
 TEST_F(SocketThread, AddressesFromText) {
