@@ -58,6 +58,8 @@ protected:
     // Whether the last write was cancelled, also once it is over (the base
     // forgets it when its write ends).
     bool WriteWasCancelled() const { return fWriteCancelled; }
+    // A write whose own steps come before the base's write starts afresh.
+    void ForgetWriteCancelled() { fWriteCancelled = false; }
 
 private:
     std::atomic<bool> fWriteCancelled{false};

@@ -276,11 +276,13 @@ class RemoteWriteTest(NetworkPair):
     def test_a_write_stopped_by_the_receiving_side_ends_on_both_and_leaves_both_recorders_usable(self):
         self.need("xorriso")
         # B's sharing going off cuts the upload; B's user refusing the
-        # request refuses it. Sharing comes on again at once for the next.
+        # request refuses it; A's user cancelling cuts it off, silently, and
+        # B writes nothing. Sharing comes on again at once for the next.
         cases = (
-            ("B stops sharing", lambda: self.run_ok("set", "sharing", "false"),
+            ("B stops sharing", lambda a: self.run_ok("set", "sharing", "false"),
              "The connection to the other computer was lost."),
-            ("B cancels", lambda: self.run_ok("cancel"), "The other computer did not accept the disc."),
+            ("B cancels", lambda a: self.run_ok("cancel"), "The other computer did not accept the disc."),
+            ("A cancels", lambda a: a.run_ok("cancel"), None),
         )
         for number, (what, stop, message) in enumerate(cases):
             with self.subTest(what):
@@ -292,7 +294,7 @@ class RemoteWriteTest(NetworkPair):
                 a.run_ok("add", "--title", "LOST", folder)
                 a.run_ok("write", "--async", "--no-verify")
                 wait_for(lambda: self.run_ok("get", "busy").strip() == "true", "B's write to start")
-                stop()
+                stop(a)
                 wait_for(lambda: a.run_ok("get", "busy").strip() == "false", "A's write to end")
                 wait_for(lambda: self.run_ok("get", "busy").strip() == "false", "B's write to end")
                 self.assertRegex(a.run_ok("status"), r"^-\d+ The last write failed")
@@ -300,8 +302,11 @@ class RemoteWriteTest(NetworkPair):
                 a.run_ok("quit", "--saving", "no")
                 code, err = a.ended()
                 self.assertEqual(code, 0, err)
-                self.assertIn(message, err)
-        # B writes with its own recorder.
+                if message:
+                    self.assertIn(message, err)
+                else:
+                    self.assertNotIn("other computer", err)
+        # B writes with its own recorder: no disc of A's was written there.
         self.run_ok("make", "files-and-folders")
         self.run_ok("add", self.make_folder())
         self.run_ok("write", "--no-verify")

@@ -99,9 +99,16 @@ void CSizzlevoireRecorder::Connect(CDisc* disc, CProgressIndicator* pane, const 
     job.userInfo = userInfo;
     job.waitForStatus = false;
     if (disc->IsAudioDisc()) job.resourceFork = BuildResourceFork(disc);
+    ForgetWriteCancelled();
     fLink = std::make_unique<CSizzlevoireRecorderLink>(job, local, kTeardownSeconds);
     try {
         while (!exchanger || !exchanger->RunDialog()) {
+            // A cancel while the other machine is asked is this write's
+            // own: the write below would forget it.
+            if (WriteWasCancelled()) {
+                fLink->Finish([] { return true; });
+                LException::Throw(CSizzlevoireIO::kSilentCode);
+            }
             if (!fLink->IsClientAlive()) {
                 if (exchanger) exchanger->SessionEnded();
                 TCFString text;
@@ -138,9 +145,18 @@ void CSizzlevoireRecorder::Connect(CDisc* disc, CProgressIndicator* pane, const 
     // The teardown waits for the session to send what is queued; a session
     // that did not get all of it across failed the write.
     if (fFailed) fLink->SetStorePassword(false);
-    fLink->Finish();
+    // The queue may take long to cross the network: a cancel meanwhile cuts
+    // the session off, so that the other machine does not write the disc.
+    fLink->Finish([this] {
+        if (gApplication) gApplication->Process1Event();
+        return WriteWasCancelled();
+    });
     fFailure = fLink->GetFailure(fFailureText);
-    if (fFailure != 0 || fLink->GetClientStage() < CSizzlevoireClient::kDataSent) {
+    if (WriteWasCancelled()) {
+        fFailed = true;
+        fFailure = 0;
+        fFailureText = TCFString();
+    } else if (fFailure != 0 || fLink->GetClientStage() < CSizzlevoireClient::kDataSent) {
         fFailed = true;
         if (fFailure == 0) {
             fFailure = CSizzlevoireClient::kConnectionBroken;

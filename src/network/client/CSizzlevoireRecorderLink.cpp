@@ -85,11 +85,15 @@ SInt32 CSizzlevoireRecorderLink::GetFailure(TCFString& message) const {
 
 CSizzlevoireRecorderLink::~CSizzlevoireRecorderLink() { Finish(); }
 
-void CSizzlevoireRecorderLink::Finish() {
+void CSizzlevoireRecorderLink::Finish(const std::function<bool()>& stopped) {
     if (fFinished) return;
     fFinished = true;
     const LXTimeStamp limit = LXTimeStamp::FromNowMilliseconds(SInt64(fTeardownSeconds) * 1000);
     while (IsClientAlive()) {
+        if (stopped && stopped()) {
+            fStorePassword = false;
+            break;
+        }
         if (!(LXTimeStamp::CurrentTime() < limit)) {
             // One cut off before it sent everything failed; one that sent
             // everything would have finished by itself.

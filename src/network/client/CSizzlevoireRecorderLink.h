@@ -9,6 +9,7 @@
 #include "src/foundation/threads/LXThreadController.h"
 #include "src/network/client/CSizzlevoireClient.h"
 
+#include <functional>
 #include <string>
 
 class CSizzlevoireRecorderLink : public CSizzlevoireClient::PasswordPrompter {
@@ -31,8 +32,9 @@ public:
     void SetStorePassword(bool store) { fStorePassword = store; }
     // The teardown: waits (up to the limit) for the session to send all of
     // its job's data, kills what is left and keeps the password if all went
-    // well. The destructor does it when nobody did.
-    void Finish();
+    // well. The destructor does it when nobody did. While it waits it asks
+    // stopped, if given, which may serve events; true cuts the session off.
+    void Finish(const std::function<bool()>& stopped = nullptr);
 
 private:
     void StorePassword();
