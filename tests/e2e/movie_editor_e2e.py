@@ -187,6 +187,20 @@ class MovieEditorTest(OnDesktop):
         h, m, s = titles[0]["length"].split(":")
         self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(s), (stop - start) / 600, delta=0.1)
         self.assertEqual(titles[0]["chapters"], 2)
+        # A Video CD of it holds the same range: the sequence vcdxrip takes
+        # off the disc lasts as long.
+        self.need("vcdxrip", "ffprobe")
+        self.run_ok("set", "video-format", "vcd")
+        image = os.path.join(self.home, "vcd.bin")
+        self.run_ok("save-image", "--quiet", image)
+        rip = os.path.join(self.home, "rip")
+        os.makedirs(rip)
+        done = subprocess.run(["vcdxrip", "--cue-file", os.path.join(self.home, "vcd.cue")], cwd=rip,
+                              capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        probed = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                 os.path.join(rip, "avseq01.mpg")], capture_output=True, text=True, timeout=PATIENCE)
+        self.assertAlmostEqual(float(probed.stdout), (stop - start) / 600, delta=0.2)
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
