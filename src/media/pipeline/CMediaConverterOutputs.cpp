@@ -21,8 +21,9 @@ constexpr long kAIFFHeaderSize = 54;
 constexpr long kNavPackSize = 2048;
 // Four question marks, the type and creator of a file nobody claims.
 constexpr UInt32 kUnknownType = 0x3F3F3F3F;
-// The longest final name: the base is cut (at a character boundary) so that
-// the suffixes still fit the file system's 255 bytes.
+// The longest base kept whole: a longer one is cut (at a character boundary)
+// and tagged with its source's whole path, so that the tag and the suffixes
+// still fit the file system's 255 bytes and two cut names stay apart.
 constexpr size_t kLongestBase = 200;
 
 void Put32(unsigned char*& p, UInt32 value) {
@@ -51,8 +52,18 @@ void PutExtended(unsigned char*& p, double value) {
     p += 10;
 }
 
+// FNV-1a: a short tag that tells apart sources whose cut names are equal.
+std::string PathTag(const std::string& path) {
+    UInt32 hash = 2166136261u;
+    for (unsigned char c : path)
+        hash = (hash ^ c) * 16777619u;
+    char tag[10];
+    std::snprintf(tag, sizeof tag, "~%08X", unsigned(hash));
+    return tag;
+}
+
 std::string BaseName(const TFSSpec& source) {
-    std::string path = source.GetPosixPath();
+    const std::string path = source.GetPosixPath();
     std::string name = path.substr(path.rfind('/') + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
@@ -61,6 +72,7 @@ std::string BaseName(const TFSSpec& source) {
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
             --cut;
         name.erase(cut);
+        name += PathTag(path);
     }
     return name;
 }
