@@ -501,12 +501,16 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
 
     def test_small_movies_go_on_the_disc_at_half_size_of_its_standard(self):
         """Phone and web clips of sizes no DVD knows, on a disc of either TV
-        standard: MPEG-2 at the standard's half size, as long as the movie."""
+        standard: MPEG-2 at the standard's half size, as long as the movie.
+        The camera's file has the longest name, with decomposed accents."""
+        LONG_NAME = "Vide\u0301o de came\u0301ra " * 9
+        LONG_NAME += "x" * (255 - len((LONG_NAME + ".avi").encode())) + ".avi"
+        self.assertEqual(len(LONG_NAME.encode()), 255)
         cases = [
             ("320x240 H.264 on NTSC", 1, "320x240", "30", ["-c:v", "libx264", "-preset", "ultrafast"],
              "Web clip.mp4", ("352", "240"), "NTSC", 29.97),
             ("160x120 MJPEG on PAL", 2, "160x120", "15", ["-c:v", "mjpeg", "-pix_fmt", "yuvj420p"],
-             "Old camera.avi", ("352", "288"), "PAL", 25.0),
+             LONG_NAME, ("352", "288"), "PAL", 25.0),
         ]
         for name, tv, size, rate, codec, file_name, want_size, standard, fps in cases:
             with self.subTest(name):
@@ -534,6 +538,10 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
                 self.assertEqual(probe[0].split(",")[:3], ["mpeg2video", want_size[0], want_size[1]])
                 num, den = probe[0].split(",")[3].split("/")
                 self.assertAlmostEqual(int(num) / int(den), fps, places=2)
+                items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+                left = [n for _, _, names in os.walk(items) for n in names
+                        if n.endswith((".tmp", ".mpg", ".m2v", ".ac3", ".aif"))]
+                self.assertEqual(left, [])
 
     def test_a_cancel_in_the_middle_of_a_conversion_leaves_nothing_behind(self):
         movie = os.path.join(self.media, "Long clip.mp4")
