@@ -64,8 +64,9 @@ class ConversionTest(ScriptHelpers, PrivateHome):
 
     def test_small_movies_with_the_longest_names_convert_for_a_pal_dvd(self):
         """Two 160x120 clips whose 255-byte decomposed names differ only at
-        their ends, converted side by side into one folder with --pal: each a
-        PAL DVD stream at half size, and nothing else left in the folder."""
+        their ends, converted side by side into one folder with --pal, one
+        under a 253-byte name: each a PAL DVD stream at half size, and nothing
+        else left in the folder."""
         self.need("ffmpeg", "ffprobe")
         stem = "Cafe\u0301 " * 34
         names = []
@@ -86,7 +87,10 @@ class ConversionTest(ScriptHelpers, PrivateHome):
                             "sine=duration=%d" % (2 + i), "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-c:a", "pcm_s16le",
                             "-f", "mov", movies[-1]], check=True, timeout=PATIENCE)
         self.start("--headless", "--no-scan")
-        outputs = [os.path.join(out, "%d.mpg" % i) for i in range(len(names))]
+        # The first output's name is the longest one that still leaves room
+        # for "._" and its Finder information; ".tmp" does not fit after it.
+        outputs = [os.path.join(out, names[0][:-6] + ".mpg"), os.path.join(out, "1.mpg")]
+        self.assertEqual(len(os.path.basename(outputs[0]).encode()), 253)
         converting = [subprocess.Popen([kavor_e2e.KAVORCTL, "convert", "--pal", movie, "--to", "dvd", output],
                                        env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
                       for movie, output in zip(movies, outputs)]
@@ -107,7 +111,8 @@ class ConversionTest(ScriptHelpers, PrivateHome):
             self.assertEqual(rate, "25/1")
             self.assertAlmostEqual(float(seconds), 2 + i, delta=0.2)
         # The streams and their Finder information, nothing of the passes.
-        self.assertEqual(sorted(os.listdir(out)), ["._0.mpg", "._1.mpg", "0.mpg", "1.mpg"])
+        made = [os.path.basename(path) for path in outputs]
+        self.assertEqual(sorted(os.listdir(out)), sorted(made + ["._" + name for name in made]))
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
