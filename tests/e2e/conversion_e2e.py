@@ -62,6 +62,60 @@ class ConversionTest(ScriptHelpers, PrivateHome):
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
+    def test_small_movies_with_the_longest_names_convert_for_a_pal_dvd(self):
+        """Two 160x120 clips whose 255-byte decomposed names differ only at
+        their ends, converted side by side into one folder with --pal, one
+        under a 253-byte name: each a PAL DVD stream at half size, and nothing
+        else left in the folder."""
+        self.need("ffmpeg", "ffprobe")
+        stem = "Cafe\u0301 " * 34
+        names = []
+        for ending in ("a", "b"):
+            name = stem + ending
+            name += "x" * (255 - len((name + ".mov").encode())) + ".mov"
+            self.assertEqual(len(name.encode()), 255)
+            names.append(name)
+        source = os.path.join(self.home, "sources")
+        out = os.path.join(self.home, "out")
+        os.mkdir(source)
+        os.mkdir(out)
+        movies = []
+        for i, name in enumerate(names):
+            movies.append(os.path.join(source, name))
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=160x120:rate=15:duration=%d" % (2 + i), "-f", "lavfi", "-i",
+                            "sine=duration=%d" % (2 + i), "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-c:a", "pcm_s16le",
+                            "-f", "mov", movies[-1]], check=True, timeout=PATIENCE)
+        self.start("--headless", "--no-scan")
+        # The first output's name is the longest one that still leaves room
+        # for "._" and its Finder information; ".tmp" does not fit after it.
+        outputs = [os.path.join(out, names[0][:-6] + ".mpg"), os.path.join(out, "1.mpg")]
+        self.assertEqual(len(os.path.basename(outputs[0]).encode()), 253)
+        converting = [subprocess.Popen([kavor_e2e.KAVORCTL, "convert", "--pal", movie, "--to", "dvd", output],
+                                       env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                      for movie, output in zip(movies, outputs)]
+        try:
+            errors = [run.communicate(timeout=PATIENCE)[1] for run in converting]
+        finally:
+            for run in converting:
+                if run.poll() is None:
+                    run.kill()
+                    run.communicate()
+        for i, run in enumerate(converting):
+            self.assertEqual(run.returncode, 0, errors[i])
+            self.assertEqual(self.probe(outputs[i]), ["mpeg2video|352|288", "ac3"])
+            rate, seconds = [subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             entry, "-of", "default=nw=1:nk=1", outputs[i]], capture_output=True,
+                                            text=True, timeout=PATIENCE).stdout.strip()
+                             for entry in ("stream=r_frame_rate", "format=duration")]
+            self.assertEqual(rate, "25/1")
+            self.assertAlmostEqual(float(seconds), 2 + i, delta=0.2)
+        # The streams and their Finder information, nothing of the passes.
+        made = [os.path.basename(path) for path in outputs]
+        self.assertEqual(sorted(os.listdir(out)), sorted(made + ["._" + name for name in made]))
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
     def test_an_ac3_source_converts_to_a_video_cd_with_mpeg_sound(self):
         """A DVD-style program stream whose sound is AC-3: the sound is decoded
         and encoded again as MPEG audio, as long as the picture."""

@@ -60,6 +60,7 @@ def lsdvd_titles(image):
             titles[-1]["cell lengths"].append(re.search(r"Length: ([\d:.]+)", line).group(1))
         elif line.startswith("VTS:") and titles:
             titles[-1]["size"] = re.search(r"Width: (\d+), Height: (\d+)", line).groups()
+            titles[-1]["format"] = re.search(r"Format: (\w+)", line).group(1)
     return titles
 
 
@@ -129,6 +130,8 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
 
     def make_dvd(self, *movies):
         image = os.path.join(self.home, "dvd.iso")
+        if os.path.exists(image):
+            os.remove(image)
         self.start("--headless", "--no-scan")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "dvd")
@@ -495,6 +498,50 @@ class DVDAuthoringTest(ScriptHelpers, PrivateHome):
         items = os.path.join(self.home, "Documents", "Kavor Converted Items")
         left = [name for _, _, names in os.walk(items) for name in names if "Phone clip" in name]
         self.assertEqual(left, [])
+
+    def test_small_movies_go_on_the_disc_at_half_size_of_its_standard(self):
+        """Phone and web clips of sizes no DVD knows, on a disc of either TV
+        standard: MPEG-2 at the standard's half size, as long as the movie.
+        The camera's file has the longest name, with decomposed accents."""
+        LONG_NAME = "Vide\u0301o de came\u0301ra " * 9
+        LONG_NAME += "x" * (255 - len((LONG_NAME + ".avi").encode())) + ".avi"
+        self.assertEqual(len(LONG_NAME.encode()), 255)
+        cases = [
+            ("320x240 H.264 on NTSC", 1, "320x240", "30", ["-c:v", "libx264", "-preset", "ultrafast"],
+             "Web clip.mp4", ("352", "240"), "NTSC", 29.97),
+            ("160x120 MJPEG on PAL", 2, "160x120", "15", ["-c:v", "mjpeg", "-pix_fmt", "yuvj420p"],
+             LONG_NAME, ("352", "288"), "PAL", 25.0),
+        ]
+        for name, tv, size, rate, codec, file_name, want_size, standard, fps in cases:
+            with self.subTest(name):
+                shutil.rmtree(os.path.join(self.home, "extracted"), ignore_errors=True)
+                self.prefer(**{"on-disc menu": 0, "tv format": tv})
+                movie = os.path.join(self.media, file_name)
+                ffmpeg("-f", "lavfi", "-i", "testsrc2=size=%s:rate=%s:d=3" % (size, rate), "-f", "lavfi", "-i",
+                       "sine=sample_rate=44100:d=3", *codec, "-c:a", "pcm_s16le" if file_name.endswith(".avi")
+                       else "aac", movie)
+                image = self.make_dvd(movie)
+                titles = lsdvd_titles(image)
+                self.assertEqual(len(titles), 1)
+                h, m, s = titles[0]["length"].split(":")
+                self.assertAlmostEqual(int(h) * 3600 + int(m) * 60 + float(s), 3.0, delta=0.08)
+                # lsdvd tells the lines of the standard, not of the picture.
+                self.assertEqual(titles[0]["size"], (want_size[0], "576" if standard == "PAL" else "480"))
+                self.assertEqual(titles[0]["format"], standard)
+                video_ts = self.extract(image)
+                vob = os.path.join(video_ts, "VTS_01_1.VOB")
+                decoded = run("ffmpeg", "-v", "error", "-i", vob, "-f", "null", "-")
+                self.assertEqual(decoded.returncode, 0, decoded.stderr)
+                self.assertEqual(decoded.stderr.strip(), "")
+                probe = run("ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "stream=codec_name,width,height,r_frame_rate", "-of", "csv=p=0", vob).stdout.split()
+                self.assertEqual(probe[0].split(",")[:3], ["mpeg2video", want_size[0], want_size[1]])
+                num, den = probe[0].split(",")[3].split("/")
+                self.assertAlmostEqual(int(num) / int(den), fps, places=2)
+                items = os.path.join(self.home, "Documents", "Kavor Converted Items")
+                left = [n for _, _, names in os.walk(items) for n in names
+                        if n.endswith((".tmp", ".mpg", ".m2v", ".ac3", ".aif"))]
+                self.assertEqual(left, [])
 
     def test_a_cancel_in_the_middle_of_a_conversion_leaves_nothing_behind(self):
         movie = os.path.join(self.media, "Long clip.mp4")

@@ -269,23 +269,34 @@ protected:
 };
 
 TEST_F(MediaSettingsAdapted, DVDVideoFollowsTheSourcesPicture) {
-    SetTVFormat(2);
+    constexpr auto ntsc = mediaSettingsVideoStandard_NTSC, pal = mediaSettingsVideoStandard_PAL;
     struct {
         const char* name;
+        MediaSettingsVideoStandard disc;
         long w, h;
-        SInt32 format, width, height, frameRate, bitRate;
+        SInt32 format, width, height, frameRate, bitRate, standard;
     } cases[] = {
-        {"640x480 becomes full NTSC width", 640, 480, 3, 720, 480, 29970, 8000000},
-        {"768x576 becomes full PAL width", 768, 576, 3, 720, 576, 25000, 8000000},
-        {"352x480 keeps its half width", 352, 480, 3, 352, 480, 29970, 8000000},
-        {"320x240 is NTSC Video CD size", 320, 240, 2, 352, 240, 29970, 1856000},
-        {"384x288 is PAL Video CD size", 384, 288, 2, 352, 288, 25000, 1856000},
-        {"176x144 takes the preferred standard", 176, 144, 2, 352, 288, 25000, 1856000},
-        {"400x300 changes nothing", 400, 300, 3, 720, 480, 29970, 8000000},
+        {"640x480 becomes full NTSC width", ntsc, 640, 480, 3, 720, 480, 29970, 8000000, ntsc},
+        {"768x576 becomes full PAL width", ntsc, 768, 576, 3, 720, 576, 25000, 8000000, pal},
+        {"352x480 keeps its half width", ntsc, 352, 480, 3, 352, 480, 29970, 8000000, ntsc},
+        {"400x300 changes nothing", ntsc, 400, 300, 3, 720, 480, 29970, 8000000, ntsc},
+        // Small pictures are MPEG-2 at the half size of the disc's standard,
+        // whatever standard their size suggests.
+        {"320x240 on an NTSC disc", ntsc, 320, 240, 3, 352, 240, 29970, 1856000, ntsc},
+        {"320x240 on a PAL disc", pal, 320, 240, 3, 352, 288, 25000, 1856000, pal},
+        {"384x288 on an NTSC disc", ntsc, 384, 288, 3, 352, 240, 29970, 1856000, ntsc},
+        {"352x288 on a PAL disc", pal, 352, 288, 3, 352, 288, 25000, 1856000, pal},
+        {"160x120 on an NTSC disc", ntsc, 160, 120, 3, 352, 240, 29970, 1856000, ntsc},
+        {"176x144 on a PAL disc", pal, 176, 144, 3, 352, 288, 25000, 1856000, pal},
+        {"384x240 is still small", pal, 384, 240, 3, 352, 288, 25000, 1856000, pal},
+        {"386x240 is full size", pal, 386, 240, 3, 720, 576, 25000, 8000000, pal},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TMediaSettingsVideo v = TMediaSettingsVideoDVD(mediaSettingsVideoStandard_NTSC);
+        // The preferences' standard is not the disc's.
+        SetTVFormat(c.disc == pal ? 1 : 2);
+        TMediaSettingsVideo v = TMediaSettingsVideoDVD(c.disc);
+        v.quality = 77;
         FakeSource source = OfSize(c.w, c.h);
         v.UpdateFromFileInfo(&source, mediaSettingsSystem_DVD, false);
         EXPECT_EQ(v.format, c.format);
@@ -293,15 +304,10 @@ TEST_F(MediaSettingsAdapted, DVDVideoFollowsTheSourcesPicture) {
         EXPECT_EQ(v.height, c.height);
         EXPECT_EQ(v.frameRate, c.frameRate);
         EXPECT_EQ(v.bitRate, c.bitRate);
+        EXPECT_EQ(v.standard, c.standard);
+        EXPECT_EQ(v.quality, 77);
+        EXPECT_EQ(v.wideScreen, 0);
     }
-    SetTVFormat(1);
-    TMediaSettingsVideo small = TMediaSettingsVideoDVD(mediaSettingsVideoStandard_PAL);
-    FakeSource tiny = OfSize(176, 144);
-    small.UpdateFromFileInfo(&tiny, mediaSettingsSystem_DVD, false);
-    EXPECT_EQ(small.height, 240);
-    SetTVFormat(3); // any later format counts as PAL
-    small.UpdateFromFileInfo(&tiny, mediaSettingsSystem_DVD, false);
-    EXPECT_EQ(small.height, 288);
 }
 
 TEST_F(MediaSettingsAdapted, OnlyADVDAdaptsAndAWideSourceStaysWide) {

@@ -96,7 +96,9 @@ TEST_F(ReEncodingDecisionTest, TheDescriptionDecidesAgainstThePresets) {
     const PresetMaker dvdMPEG = [](CMediaSettingsSource*) {
         return TMediaSettingsSystemDVD(mediaSettingsVideoStandard_PAL, mediaSettingsAudioFormat_MPEG, 48000, 2);
     };
-    // A DVD takes small video and AC-3 sound from its source as they are.
+    // A DVD takes MPEG-2 video of its own standard and AC-3 sound from its
+    // source as they are; Video CD video is MPEG-1, which a DVD title set
+    // does not take.
     const PresetMaker dvdForSource = [](CMediaSettingsSource* source) {
         TMediaSettingsSystem preset =
             TMediaSettingsSystemDVD(mediaSettingsVideoStandard_PAL, mediaSettingsAudioFormat_AC3, 48000, 2);
@@ -107,7 +109,7 @@ TEST_F(ReEncodingDecisionTest, TheDescriptionDecidesAgainstThePresets) {
         {"vcd.mpg", "NTSC Video CD", vcdNTSC, false, false},
         {"vcd.mpg", "PAL Video CD", vcdPAL, true, false},
         {"vcd.mpg", "PAL DVD with AC-3", dvdAC3, true, true},
-        {"vcd.mpg", "DVD adapted to the file", dvdForSource, false, true},
+        {"vcd.mpg", "DVD adapted to the file", dvdForSource, true, true},
         {"vcd-fast.mpg", "NTSC Video CD", vcdNTSC, true, false},
         {"vcd-fast.mpg", "NTSC Video CD at the file's speed", vcdNTSCForSource, false, false},
         {"dvd.mpg", "PAL Video CD", vcdPAL, true, true},

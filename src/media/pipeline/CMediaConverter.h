@@ -124,7 +124,8 @@ public:
 
     // Bytes per picture of a pipeline picture type; -50 for another type.
     static SInt32 GetBytesPerYUVFrame(MediaEncoderBufferType type, long width, long height);
-    // The name a file carries while a pass writes it (".tmp" appended).
+    // The name a file carries while a pass writes it: ".tmp" appended, to a
+    // name cut and tagged with its path where the suffix would not fit.
     static TFSSpec MakeFileTemporary(const TFSSpec& spec);
     // The temporary file renamed to its final name; deleted when that fails.
     static void FinalizeTempFile(const TFSSpec& temporary, const TFSSpec& permanent);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -21,9 +22,15 @@ constexpr long kAIFFHeaderSize = 54;
 constexpr long kNavPackSize = 2048;
 // Four question marks, the type and creator of a file nobody claims.
 constexpr UInt32 kUnknownType = 0x3F3F3F3F;
-// The longest final name: the base is cut (at a character boundary) so that
-// the suffixes still fit the file system's 255 bytes.
+// The longest base kept whole: a longer one is cut (at a character boundary)
+// and tagged with its source's whole path, so that the tag and the suffixes
+// still fit the file system's 255 bytes and two cut names stay apart.
 constexpr size_t kLongestBase = 200;
+// The longest temporary name: "._" before it, its Finder information still
+// fits in 255 bytes.
+constexpr size_t kLongestName = 253;
+constexpr size_t kTagSize = 9;
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 void Put32(unsigned char*& p, UInt32 value) {
     WriteBE32(p, value);
@@ -51,18 +58,31 @@ void PutExtended(unsigned char*& p, double value) {
     p += 10;
 }
 
+// FNV-1a: a short tag that tells apart sources whose cut names are equal.
+std::string PathTag(const std::string& path) {
+    UInt32 hash = 2166136261u;
+    for (unsigned char c : path)
+        hash = (hash ^ c) * 16777619u;
+    char tag[10];
+    std::snprintf(tag, sizeof tag, "~%08X", unsigned(hash));
+    return tag;
+}
+
+// At most bytes long, cut before a UTF-8 continuation byte, tagged.
+std::string CutAndTag(std::string name, size_t bytes, const std::string& path) {
+    size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    name.erase(cut);
+    return name + PathTag(path);
+}
+
 std::string BaseName(const TFSSpec& source) {
-    std::string path = source.GetPosixPath();
+    const std::string path = source.GetPosixPath();
     std::string name = path.substr(path.rfind('/') + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    if (name.size() > kLongestBase) {
-        size_t cut = kLongestBase;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.erase(cut);
-    }
-    return name;
+    return name.size() > kLongestBase ? CutAndTag(name, kLongestBase, path) : name;
 }
 
 const char* SystemSuffix(SInt32 system) {
@@ -100,7 +120,12 @@ TFSSpec CMediaConverter::GetTempAudioTFSSpec(const TFSSpec& source, const TMedia
 }
 
 TFSSpec CMediaConverter::MakeFileTemporary(const TFSSpec& spec) {
-    return TFSSpec((spec.GetPosixPath() + ".tmp").c_str());
+    const std::string path = spec.GetPosixPath();
+    const size_t start = path.rfind('/') + 1;
+    std::string name = path.substr(start);
+    if (name.size() + kTemporarySuffix.size() > kLongestName)
+        name = CutAndTag(name, kLongestName - kTemporarySuffix.size() - kTagSize, path);
+    return TFSSpec((path.substr(0, start) + name + std::string(kTemporarySuffix)).c_str());
 }
 
 void CMediaConverter::FinalizeTempFile(const TFSSpec& temporary, const TFSSpec& permanent) {

@@ -1,6 +1,5 @@
 #include "src/media/streams/TMediaSettings.h"
 
-#include "src/foundation/system/UTVFormatPreference.h"
 #include "src/media/streams/CMediaSettingsSource.h"
 
 #include <algorithm>
@@ -23,10 +22,4 @@ long TMediaSettings::GetSpeedFactor(CMediaSettingsSource* source) {
     } catch (...) {
         return 1;
     }
-}
-
-// The "tv format" preference as the application's preferences object reads it.
-MediaSettingsVideoStandard TMediaSettings::GetPreferredStandard() {
-    return UTVFormatPreference::Get() >= UTVFormatPreference::kPAL ? mediaSettingsVideoStandard_PAL
-                                                                     : mediaSettingsVideoStandard_NTSC;
 }

@@ -56,8 +56,6 @@ public:
     // an MPEG-1 source above the Video CD's video rate, else 1 (also when the
     // source cannot be asked).
     static long GetSpeedFactor(CMediaSettingsSource* source);
-    // The TV standard the preferences name.
-    static MediaSettingsVideoStandard GetPreferredStandard();
 
 private:
     MediaSettingsType fKind;

@@ -1,7 +1,7 @@
 #include "src/media/streams/TMediaSettingsVideo.h"
 
 #include "src/media/streams/CMediaSettingsSource.h"
-#include "src/media/streams/TMediaSettingsVCD.h"
+#include "src/media/streams/TMediaSettingsDVD.h"
 
 #include <initializer_list>
 #include <tuple>
@@ -76,10 +76,8 @@ void TMediaSettingsVideo::UpdateFromFileInfo(CMediaSettingsSource* source, Media
     source->GetVideoSize(w, h);
     switch (Classify(w, h)) {
     case kMPEG1NTSC:
-        BecomeSmallVideo(source, mediaSettingsVideoStandard_NTSC);
-        break;
     case kMPEG1PAL:
-        BecomeSmallVideo(source, mediaSettingsVideoStandard_PAL);
+        BecomeSmallVideo();
         break;
     case kMPEG2NTSC:
         AdaptToMPEG2(source, w, h, mediaSettingsVideoStandard_NTSC);
@@ -88,13 +86,21 @@ void TMediaSettingsVideo::UpdateFromFileInfo(CMediaSettingsSource* source, Media
         AdaptToMPEG2(source, w, h, mediaSettingsVideoStandard_PAL);
         break;
     case kUnclassified:
-        if (w <= 384 && h <= 240) BecomeSmallVideo(source, GetPreferredStandard());
+        if (w <= 384 && h <= 240) BecomeSmallVideo();
         break;
     }
 }
 
-void TMediaSettingsVideo::BecomeSmallVideo(CMediaSettingsSource* source, MediaSettingsVideoStandard standard) {
-    *this = TMediaSettingsVideoVCD(standard, source, quality);
+// A DVD's title sets take neither MPEG-1 video nor a second TV standard, so a
+// small picture becomes MPEG-2 at the half width and half height of the
+// standard the record already has (the disc's).
+void TMediaSettingsVideo::BecomeSmallVideo() {
+    const SInt32 keptQuality = quality;
+    const bool pal = standard == mediaSettingsVideoStandard_PAL;
+    *this = TMediaSettingsVideoDVD(pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC);
+    width = 352;
+    height = pal ? 288 : 240;
+    quality = keptQuality;
     bitRate = kSmallDVDVideoRate;
 }
 

@@ -8,7 +8,7 @@
 class TMediaSettingsVideo : public TMediaSettings {
 public:
     static constexpr long kRecordSize = 50;
-    // The rate a DVD gives video that it keeps at Video CD size.
+    // The rate a DVD gives video that it keeps at half size.
     static constexpr SInt32 kSmallDVDVideoRate = 1856000;
 
     TMediaSettingsVideo();
@@ -58,5 +58,5 @@ public:
 
 private:
     void AdaptToMPEG2(CMediaSettingsSource* source, long width, long height, MediaSettingsVideoStandard standard);
-    void BecomeSmallVideo(CMediaSettingsSource* source, MediaSettingsVideoStandard standard);
+    void BecomeSmallVideo();
 };

@@ -60,6 +60,17 @@ void AppendNavPack(void* sector, unsigned long, void* file) {
     sink->at += 2048;
 }
 
+// The longest part of a converted stream's name taken from its movie: with
+// " DVD.mpg", a "[n]" that tells it from another and the ".tmp" it has while
+// written, the name stays within a file name's 255 bytes.
+constexpr long kLongestConvertedStem = 200;
+
+TCFString ConvertedName(const TCFString& movie) {
+    char stem[kLongestConvertedStem + 1];
+    movie.UTF8(kLongestConvertedStem, stem);
+    return Text(stem) + Text(" DVD.mpg");
+}
+
 struct OpenFile {
     explicit OpenFile(const TFSSpec& spec, bool create = true) : file(spec, false) {
         if (create) {
@@ -133,7 +144,7 @@ TFSSpec UKavorMediaAssetEncoderDVD::ConvertForDVD(KavorMediaAsset& asset, bool p
     TFSSpec items;
     if (!UKavorConvertedItems::GetConvertedItemsFolder(items)) LException::Throw(-43);
     const TFSSpec converted =
-        UKavorConvertedItems::GetUniqueItemSpec(asset.GetAssetDescription(1) + Text(" DVD.mpg"), items.GetVolume());
+        UKavorConvertedItems::GetUniqueItemSpec(ConvertedName(asset.GetAssetDescription(1)), items.GetVolume());
     const TMediaSettingsSystem preset = UMediaConversion::MakePreset(
         mediaSettingsSystem_DVD, pal ? mediaSettingsVideoStandard_PAL : mediaSettingsVideoStandard_NTSC,
         file->GetFSSpec());
