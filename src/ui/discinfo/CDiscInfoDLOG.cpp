@@ -51,6 +51,8 @@ constexpr short kDocumentStrings = 8101;
 enum : short { kAudioKindItem = 60, kDataKindItem = 61, kDriveBusyItem = 39 };
 // The extracted MPEG file's type, and the save dialog's usual options.
 constexpr OSType kMPEGFileType = 'MPEG';
+// The image kinds the file system detector gives Video CDs.
+constexpr unsigned long kVideoCDImage = 'CDIR', kSuperVideoCDImage = 'SvIm';
 constexpr unsigned long kSaveFlags = 196;
 constexpr short kFileSystemStrings = 8112;
 enum : short { kHybridItem = 1, kHFSItem = 2, kHFSPlusItem = 3, kUFSItem = 4, kMSDOSItem = 5, kISOItem = 6, kUDFItem = 7 };
@@ -320,7 +322,11 @@ void CDiscInfoDLOG::CheckForVCD() {
         try {
             CCDReader reader(true, 2048);
             std::vector<char> buffer(kBufferBytes);
-            kind = short(UFileSystemDetector::IsVCD(&reader, buffer.data()));
+            // The Video CD's kind shows in its ISO 9660 volume's path table.
+            unsigned char name[256] = {};
+            unsigned long imageKind = 0;
+            if (UFileSystemDetector::FindISOVolume(&reader, buffer.data(), name, imageKind, 0))
+                kind = imageKind == kVideoCDImage ? 1 : imageKind == kSuperVideoCDImage ? 2 : 0;
         } catch (const LException&) {
             LXThreadResetError();
             kind = 0;
