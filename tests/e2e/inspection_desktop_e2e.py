@@ -325,6 +325,114 @@ class ListRowsTest(InspectionMenuTest):
         self.assertEqual(code, 0, err)
 
 
+class VideoCDExtractionTest(ListRowsTest):
+    """A Video CD of two movies written to the emulated recorder: in the disc
+    information window, track 2 selected and Extract MPEG clicked, the file
+    named in the save dialog receives the track's MPEG data."""
+
+    TRACK_2_ROW = (120, 76 + 2 + 2 * 14 + 7)
+    EXTRACT_BUTTON = (200, 332)
+
+    def setUp(self):
+        super().setUp()
+        self.need("ffmpeg", "ffprobe")
+        os.remove(os.path.join(self.home, "disc.bin.layout"))
+        movie = os.path.join(self.home, "one.mpg")
+        made = run("ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                   "testsrc=size=352x240:rate=30000/1001:d=2", "-f", "lavfi", "-i", "sine=sample_rate=44100:d=2",
+                   "-target", "ntsc-vcd", "-ac", "2", movie)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.start("--headless")
+        self.run_ok("make", "video")
+        self.run_ok("set", "video-format", "vcd")
+        self.run_ok("set", "on-disc-menu", "false")
+        self.run_ok("add", movie)
+        self.run_ok("write", "--no-verify", "--no-eject")
+        self.reference = os.path.join(self.home, "reference.mpg")
+        self.run_ok("extract-mpeg", "2", self.reference)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+    def click(self, window, spot):
+        x, y, _, _ = self.geometry(window)
+        self.assertEqual(run("xdotool", "mousemove", str(x + spot[0]), str(y + spot[1]), "click", "1").returncode, 0)
+
+    def extract_track_2(self, target):
+        """Selects track 2, clicks Extract MPEG and names target in the save
+        dialog; the disc information window."""
+        window = self.main_window()
+        before = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        self.choose(window, DISC_INFORMATION_COMMAND)
+        info = self.new_window(before)
+        left, top, width, _ = self.DISC_INFO_LIST
+        track_2 = (left + 4, self.TRACK_2_ROW[1] - 6, width - 24, 12)
+        if not self.wait_for(lambda: self.dark_share(info, "row.png", track_2) > 0.005):
+            self.settled_snapshot(info, "disc-information.png")
+            self.fail("the track list shows no tracks (see disc-information.png in %s)" % self.home)
+        self.click(info, self.TRACK_2_ROW)
+        before = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        # The button is enabled by the window's idle time once the MPEG track
+        # is the one selected: a click before that goes unheard.
+        def dialog_shown():
+            self.click(info, self.EXTRACT_BUTTON)
+            return self.wait_for(lambda: [w for w in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
+                                          .stdout.split() if w not in before])
+        if not self.wait_for(dialog_shown):
+            self.settled_snapshot(info, "extract.png")
+            self.fail("Extract MPEG showed no save dialog (see extract.png in %s)" % self.home)
+        chooser = self.new_window(before)
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", chooser, "key", "ctrl+a").returncode, 0)
+        self.assertEqual(run("xdotool", "type", "--delay", "20", target).returncode, 0)
+        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        self.wait_until(lambda: chooser not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
+                        .stdout.split(), "the save dialog did not close")
+        return info
+
+    def finish(self, info):
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", info, "key", "ctrl+w").returncode, 0)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        return err
+
+    def test_the_selected_track_is_extracted_as_the_script_command_extracts_it(self):
+        target = os.path.join(self.home, "Track two.mpg")
+        info = self.extract_track_2(target)
+        with open(self.reference, "rb") as f:
+            expected = f.read()
+        self.assertGreater(len(expected), 0)
+
+        def extracted():
+            if not os.path.exists(target):
+                return False
+            with open(target, "rb") as f:
+                return f.read() == expected
+        self.wait_until(extracted, "the extracted file is not the script command's")
+        probed = run("ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0",
+                     target)
+        self.assertEqual(probed.returncode, 0, probed.stderr)
+        self.assertIn("mpeg1video,352,240", probed.stdout.split())
+        self.finish(info)
+
+    def test_a_target_volume_too_small_says_so_and_writes_nothing(self):
+        small = os.path.join(self.home, "small")
+        os.makedirs(small)
+        mounted = run("mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", small)
+        if mounted.returncode != 0:
+            self.skipTest("no small volume can be mounted here: %s" % mounted.stderr)
+        self.addCleanup(lambda: run("umount", small))
+        shown = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        info = self.extract_track_2(os.path.join(small, "track.mpg"))
+        alert = self.new_window(shown + [info])
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", alert, "key", "Return").returncode, 0)
+        self.wait_until(lambda: alert not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
+                        .stdout.split(), "the alert did not close")
+        self.assertEqual(os.listdir(small), [])
+        err = self.finish(info)
+        self.assertIn("There is not enough room on", err)
+
+
 if __name__ == "__main__":
     desktop.under_xvfb()
     base.KAVOR, base.KAVORCTL, base.REZC, base.SOURCE_DIR, base.BUNDLE_DIR, desktop.PROBE = sys.argv[1:7]

@@ -7,9 +7,12 @@
 #include "src/foundation/collections/CArray.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
+#include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/foundation/text/MSF.h"
 #include "src/framework/core/CApplication.h"
+#include "src/framework/dialogs/CDialog.h"
+#include "src/framework/navigation/UNavigation.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/foundation/threads/CThreadController.h"
 #include "src/foundation/threads/LXThread.h"
@@ -18,10 +21,13 @@
 #include "src/recording/CRecorder.h"
 #include "src/recording/cdtext/CDTextGroup.h"
 #include "src/recording/devices/TDriver.h"
+#include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/ui/discinfo/CDiscInfoDialog.h"
 #include "src/ui/discinfo/DiscInfoTexts.h"
+#include "src/ui/progress/CProgressDLOG.h"
 #include "src/ui/recordersettings/UDiscInfo.h"
+#include "src/video/vcd/UMPEGExtractor.h"
 
 #include <cstring>
 #include <new>
@@ -42,7 +48,12 @@ enum : short { kUnknownKindItem = 3, kTrackWordItem = 6, kNoFreeSpaceItem = 17 }
 constexpr short kDataStrings = 8111;
 enum : short { kBlankTitleItem = 1, kReservedItem = 5, kPacketItem = 6, kFixedPacketItem = 7, kMPEGItem = 9 };
 constexpr short kDocumentStrings = 8101;
-enum : short { kAudioKindItem = 60, kDataKindItem = 61 };
+enum : short { kAudioKindItem = 60, kDataKindItem = 61, kDriveBusyItem = 39 };
+// The extracted MPEG file's type, and the save dialog's usual options.
+constexpr OSType kMPEGFileType = 'MPEG';
+// The image kinds the file system detector gives Video CDs.
+constexpr unsigned long kVideoCDImage = 'CDIR', kSuperVideoCDImage = 'SvIm';
+constexpr unsigned long kSaveFlags = 196;
 constexpr short kFileSystemStrings = 8112;
 enum : short { kHybridItem = 1, kHFSItem = 2, kHFSPlusItem = 3, kUFSItem = 4, kMSDOSItem = 5, kISOItem = 6, kUDFItem = 7 };
 constexpr long kBufferBytes = 2352;
@@ -311,7 +322,11 @@ void CDiscInfoDLOG::CheckForVCD() {
         try {
             CCDReader reader(true, 2048);
             std::vector<char> buffer(kBufferBytes);
-            kind = short(UFileSystemDetector::IsVCD(&reader, buffer.data()));
+            // The Video CD's kind shows in its ISO 9660 volume's path table.
+            unsigned char name[256] = {};
+            unsigned long imageKind = 0;
+            if (UFileSystemDetector::FindISOVolume(&reader, buffer.data(), name, imageKind, 0))
+                kind = imageKind == kVideoCDImage ? 1 : imageKind == kSuperVideoCDImage ? 2 : 0;
         } catch (const LException&) {
             LXThreadResetError();
             kind = 0;
@@ -776,6 +791,9 @@ OSStatus CDiscInfoDLOG::ProcessHICommand(HICommand& command, EventHandlerCallRef
     case 'Free':
         DoCommand(kNextFreeSpaceUnit);
         return noErr;
+    case 'Extr':
+        DoExtractMPEG();
+        return noErr;
     default: return CNibDialogDirector::ProcessHICommand(command, callRef, event);
     }
 }
@@ -793,4 +811,58 @@ void CDiscInfoDLOG::DoBlankDisc() {
     } catch (...) {
         DoCommand(kEndOK);
     }
+}
+
+// The selected Video CD track's MPEG data into a file the user names. The
+// worker that watches the recorder rests meanwhile: the copy reads raw
+// sectors with the drive to itself.
+void CDiscInfoDLOG::DoExtractMPEG() {
+    CDiscInfoDialog* dialog = GetDiscInfoDialog();
+    if (!dialog || !gRecorder) return;
+    short track = 0;
+    long size = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        const tTrackInfo* record = GetInfoForTrack(dialog->GetSelectedTrack(), false);
+        if (!record || record->kind != kMPEGTrack) return;
+        track = short(record->track);
+        size = record->length;
+    }
+    TFSSpec target;
+    const TCFString prompt(UMPEGExtractor::kStrings, UMPEGExtractor::kSaveItem);
+    const TCFString name = TCFString("Track ") + TCFString::Int(long(track)) + TCFString(".mpg");
+    if (!UNavigation::AskSaveFile(prompt, name, kMPEGFileType, target, nullptr, long(kSaveFlags))) return;
+    UMPEGExtractor::CheckVolumeFreeSpace(Int64(size) * Int64(UMPEGExtractor::kPayloadSize), &target,
+                                         target.GetVolume());
+    StopGathering();
+    try {
+        ExtractMPEGWithProgress(track, size, target);
+    } catch (...) {
+        GatherDiscInfo();
+        throw;
+    }
+    GatherDiscInfo();
+}
+
+void CDiscInfoDLOG::ExtractMPEGWithProgress(short track, long size, const TFSSpec& target) {
+    const DeviceRef device = gRecorder->GetDeviceRef();
+    if (UDevices::AcquireDevice(device, true) != noErr) {
+        UMessenger::PostMessage(kDocumentStrings, kDriveBusyItem);
+        Fail(kSilentErr);
+    }
+    try {
+        CProgressDLOG progress;
+        progress.IProgressDLOG(0, true, true);
+        if (CDialog* window = progress.GetDialog())
+            window->SetTitle(TCFString(UMPEGExtractor::kStrings, UMPEGExtractor::kTitleItem));
+        progress.SetTotalToDo(size > 0 ? size : 1);
+        progress.ShowProgressDLOG(false);
+        progress.UseStandardEventProcessing(true);
+        CThreadSafeProgressIndicator indicator(&progress);
+        UMPEGExtractor::ExtractRecorderTrack(track, target, &indicator);
+    } catch (...) {
+        UDevices::ReleaseDevice(device, true);
+        throw;
+    }
+    UDevices::ReleaseDevice(device, true);
 }

@@ -18,6 +18,7 @@ class CArray;
 class CDTextGroup;
 class CDiscInfoDialog;
 class CThreadController;
+class TFSSpec;
 
 class CDiscInfoDLOG : public CNibDialogDirector {
 public:
@@ -108,6 +109,8 @@ private:
     bool GetInfoForSessionWithoutTOC(long s, tSessionInfo& info);
     void Changed(UInt32 flags);
     void DoBlankDisc();
+    void DoExtractMPEG();
+    void ExtractMPEGWithProgress(short track, long size, const TFSSpec& target);
 
     UInt8 fDiscStatus = 0;
     bool fErasable = false;
