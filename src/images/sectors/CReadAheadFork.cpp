@@ -16,6 +16,7 @@ void CReadAheadFork::Open(const FSSpec& spec, bool resourceFork, Int64 wanted, l
     FSRef ref;
     HFSUniStr255 name;
     resourceFork ? FSGetResourceForkName(&name) : FSGetDataForkName(&name);
+    fBefore = UChangedFiles::StateOf(spec, resourceFork);
     fOpenErr = FSpMakeFSRef(&spec, &ref);
     if (!fOpenErr) fOpenErr = FSOpenFork(&ref, name.length, name.unicode, fsRdPerm, &fFork);
     SInt64 size = 0;

@@ -1,5 +1,7 @@
 #include "src/images/sectors/UChangedFiles.h"
 
+#include "files/catalog/FSTreePass.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -16,6 +18,9 @@ bool SameDate(const UTCDateTime& a, const UTCDateTime& b) {
 
 UChangedFiles::ForkState UChangedFiles::StateOf(const FSSpec& file, bool resourceFork) {
     ForkState state;
+    // The lookup's look at the file serves the catalog read too: one fresh
+    // look a state, as the comparison of two states needs.
+    FSTreePass look(FSTreePass::kItemsOnly);
     FSSpec copy = file;
     FSRef ref;
     FSCatalogInfo info;
