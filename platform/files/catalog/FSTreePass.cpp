@@ -7,7 +7,10 @@ namespace {
 thread_local FSTreePass* tCurrent = nullptr;
 }
 
-FSTreePass::FSTreePass(Keep keep) : fOuter(tCurrent), fKeepItems(keep == kNamesAndItems) { tCurrent = this; }
+FSTreePass::FSTreePass(Keep keep)
+    : fOuter(tCurrent), fKeepItems(keep != kNamesOnly), fKeepNames(keep != kItemsOnly) {
+    tCurrent = this;
+}
 
 FSTreePass::~FSTreePass() { tCurrent = fOuter; }
 
@@ -37,6 +40,8 @@ const FSTreePass::Folder& FSTreePass::FolderAt(const std::string& path) {
 
 bool FSTreePass::Lacks(const std::string& folder, const std::string& name) {
     FSTreePass* pass = tCurrent;
+    while (pass && !pass->fKeepNames)
+        pass = pass->fOuter;
     if (!pass || folder.empty() || folder.back() != '/') return false;
     const Folder& listing = pass->FolderAt(folder);
     return listing.read && listing.names.count(name) == 0;

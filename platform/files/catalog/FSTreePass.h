@@ -22,7 +22,7 @@
 
 class FSTreePass {
 public:
-    enum Keep { kNamesAndItems, kNamesOnly };
+    enum Keep { kNamesAndItems, kNamesOnly, kItemsOnly };
     explicit FSTreePass(Keep keep = kNamesAndItems);
     ~FSTreePass();
     FSTreePass(const FSTreePass&) = delete;
@@ -58,6 +58,7 @@ private:
 
     FSTreePass* fOuter;
     bool fKeepItems;
+    bool fKeepNames;
     std::array<Folder, kFolders> fFolders;
     size_t fNextFolder = 0;
     std::array<Item, kItems> fItems;

@@ -1,5 +1,6 @@
 #include "src/images/sectors/CForkReadAhead.h"
 
+#include "files/catalog/FSTreePass.h"
 #include "src/foundation/threads/StXFreeLevel.h"
 #include "src/images/sectors/CReadAheadFork.h"
 #include "src/images/sectors/CSectorizer.h"
@@ -115,6 +116,9 @@ std::vector<CForkReadAhead::SlotPtr> CForkReadAhead::Claim(std::unique_lock<std:
 }
 
 void CForkReadAhead::Work() {
+    // The forks' files are looked at as they are at every look; the folders'
+    // names answer the looks for partners and short names.
+    FSTreePass pass(FSTreePass::kNamesOnly);
     std::unique_lock<std::mutex> lock(fMutex);
     for (std::vector<SlotPtr> batch; !(batch = Claim(lock)).empty();) {
         lock.unlock();

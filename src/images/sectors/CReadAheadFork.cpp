@@ -1,6 +1,7 @@
 #include "src/images/sectors/CReadAheadFork.h"
 
 #include "files/Files.h"
+#include "files/catalog/FSTreePass.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/StXFreeLevel.h"
@@ -16,8 +17,13 @@ void CReadAheadFork::Open(const FSSpec& spec, bool resourceFork, Int64 wanted, l
     FSRef ref;
     HFSUniStr255 name;
     resourceFork ? FSGetResourceForkName(&name) : FSGetDataForkName(&name);
-    fOpenErr = FSpMakeFSRef(&spec, &ref);
-    if (!fOpenErr) fOpenErr = FSOpenFork(&ref, name.length, name.unicode, fsRdPerm, &fFork);
+    {
+        // One look at the file serves the lookup, the state and the open.
+        FSTreePass look(FSTreePass::kItemsOnly);
+        fOpenErr = FSpMakeFSRef(&spec, &ref);
+        if (!fOpenErr) fBefore = UChangedFiles::StateOf(ref, resourceFork);
+        if (!fOpenErr) fOpenErr = FSOpenFork(&ref, name.length, name.unicode, fsRdPerm, &fFork);
+    }
     SInt64 size = 0;
     if (!fOpenErr && wanted == Int64(0)) fOpenErr = FSGetForkSize(fFork, &size);
     if (fOpenErr) return;

@@ -6,6 +6,7 @@
 #include "base/MacTypes.h"
 #include "files/Files.h"
 #include "src/foundation/core/Int64.h"
+#include "src/images/sectors/UChangedFiles.h"
 
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
     // failure is kept, to be thrown when the bytes before it have been taken.
     void Open(const FSSpec& spec, bool resourceFork, Int64 wanted, long smallFork);
 
+    // The fork as it stood just before it was opened: a change after that,
+    // while it waited for its turn, shows against the state after its copy.
+    const UChangedFiles::ForkState& Before() const { return fBefore; }
     // False when the fork could not be opened (or sized).
     bool Opened() const { return fOpenErr == noErr; }
     // The fork's length; throws the error of the open.
@@ -35,4 +39,5 @@ private:
     OSErr fReadErr = noErr; // met after the bytes read
     Int64 fLength;
     FSIORefNum fFork = 0; // open unless it was read whole
+    UChangedFiles::ForkState fBefore;
 };

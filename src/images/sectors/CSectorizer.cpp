@@ -130,11 +130,13 @@ void CSectorizer::CopyDataFork(FSSpec* file, Int64 len, unsigned char realTime) 
 
 // A failure is told to the user once, naming the file, and then passed on.
 void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool realTime) {
-    const UChangedFiles::ForkState before = UChangedFiles::StateOf(*spec, resourceFork);
+    UChangedFiles::ForkState before;
     try {
         if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead ? fReadAhead->Take(*spec, resourceFork, len) : nullptr) {
+            before = ahead->Before();
             CopyFork(*ahead, len, realTime);
         } else {
+            before = UChangedFiles::StateOf(*spec, resourceFork);
             FSRef ref;
             FailOSErr(FSpMakeFSRef(spec, &ref));
             StForkReader file(ref, resourceFork);

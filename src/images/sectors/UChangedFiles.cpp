@@ -1,5 +1,7 @@
 #include "src/images/sectors/UChangedFiles.h"
 
+#include "files/catalog/FSTreePass.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -15,13 +17,22 @@ bool SameDate(const UTCDateTime& a, const UTCDateTime& b) {
 } // namespace
 
 UChangedFiles::ForkState UChangedFiles::StateOf(const FSSpec& file, bool resourceFork) {
-    ForkState state;
+    // The lookup's look at the file serves the catalog read too: one fresh
+    // look a state, as the comparison of two states needs.
+    FSTreePass look(FSTreePass::kItemsOnly);
     FSSpec copy = file;
     FSRef ref;
+    if (FSpMakeFSRef(&copy, &ref) != noErr) return ForkState();
+    return StateOf(ref, resourceFork);
+}
+
+UChangedFiles::ForkState UChangedFiles::StateOf(const FSRef& file, bool resourceFork) {
+    ForkState state;
     FSCatalogInfo info;
-    if (FSpMakeFSRef(&copy, &ref) != noErr ||
-        FSGetCatalogInfo(&ref, kFSCatInfoContentMod | kFSCatInfoDataSizes | kFSCatInfoRsrcSizes, &info, nullptr,
-                         nullptr, nullptr) != noErr)
+    // Only the fork's own size is asked: a data fork's spares the look for a
+    // partner file.
+    if (FSGetCatalogInfo(&file, kFSCatInfoContentMod | (resourceFork ? kFSCatInfoRsrcSizes : kFSCatInfoDataSizes),
+                         &info, nullptr, nullptr, nullptr) != noErr)
         return state;
     state.exists = true;
     state.length = resourceFork ? info.rsrcLogicalSize : info.dataLogicalSize;

@@ -22,6 +22,7 @@ public:
         UTCDateTime modified{};
     };
     static ForkState StateOf(const FSSpec& file, bool resourceFork);
+    static ForkState StateOf(const FSRef& file, bool resourceFork);
     // Notes the file when it changed from before to after, or when its length
     // is not the expected one (0: any length).
     static void Check(const FSSpec& file, const ForkState& before, const ForkState& after, Int64 expected);

@@ -5,11 +5,15 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/sectors/CForkReadAhead.h"
 #include "src/images/sectors/CMemSectorizer.h"
+#include "src/images/sectors/CReadAheadFork.h"
+#include "src/images/sectors/UChangedFiles.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -212,6 +216,34 @@ TEST_F(ForkReadAheadTest, AStoppedBuildClosesWhatWasReadAhead) {
             m.sectorizer.CopyDataFork(&copies[size_t(i)].spec, copies[size_t(i)].length, 0);
     }
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A small fork is read whole when it is opened, long before its turn: a file
+// rewritten (to the same length) or removed while it waits still shows as
+// changed against its state after the copy.
+TEST_F(ForkReadAheadTest, AFileChangedAfterItWasReadAheadIsNoted) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& path);
+        bool noted;
+    } cases[] = {
+        {"left alone", [](const std::string&) {}, false},
+        {"rewritten", [](const std::string& path) { std::ofstream(path, std::ios::trunc) << Pattern(3000, 8); }, true},
+        {"removed", [](const std::string& path) { std::remove(path.c_str()); }, true},
+    };
+    UChangedFiles::Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FSSpec spec = File(c.what, Pattern(3000, 7));
+        CReadAheadFork fork;
+        fork.Open(spec, false, Int64(3000), CForkReadAhead::kSmallFork);
+        ASSERT_TRUE(fork.Opened());
+        // The file's date moves on with the clock's tick, which may be coarse.
+        usleep(20000);
+        c.change(Path(c.what));
+        UChangedFiles::Check(spec, fork.Before(), UChangedFiles::StateOf(spec, false), Int64(3000));
+        EXPECT_EQ(UChangedFiles::Take().size(), c.noted ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/time.h>
+
 using namespace sectortest;
 
 namespace {
@@ -270,6 +272,16 @@ TEST_F(SectorizerFileTest, AFileThatChangesWhileItIsReadIsNoted) {
         {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more"; }, true},
         {"rewritten", [](const std::string& path) { std::ofstream(path, std::ios::trunc) << Pattern(10240, 5); }, true},
         {"deleted", [](const std::string& path) { std::remove(path.c_str()); }, true},
+        // Another file of the same length put in its place, with an older
+        // date kept from where it came from, as an unpacked archive has.
+        {"replaced",
+         [](const std::string& path) {
+             std::ofstream(path + ".new") << Pattern(10240, 6);
+             const timeval dates[2] = {{1000000000, 0}, {1000000000, 0}};
+             ASSERT_EQ(utimes((path + ".new").c_str(), dates), 0);
+             ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         true},
     };
     UChangedFiles::Take();
     for (const Case& c : cases) {

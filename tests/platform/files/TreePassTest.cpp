@@ -86,4 +86,21 @@ TEST_F(TreePassTest, ANamesOnlyPassAsksForTheItemEveryTime) {
     EXPECT_EQ(InfoOf(Ref("file")).dataLogicalSize, 11u);
 }
 
+// Within a pass that keeps names only, one that keeps items only holds its
+// look at a file for its own life, and answers names from the outer folders.
+TEST_F(TreePassTest, AnItemsOnlyPassKeepsItsLookForItsLifeOnly) {
+    WriteFile("file", "data");
+    FSTreePass names(FSTreePass::kNamesOnly);
+    const std::string folder = Path() + "/";
+    {
+        FSTreePass look(FSTreePass::kItemsOnly);
+        EXPECT_EQ(InfoOf(Ref("file")).dataLogicalSize, 4u);
+        WriteFile("file", "longer data");
+        EXPECT_EQ(InfoOf(Ref("file")).dataLogicalSize, 4u) << "one look serves the calls of its moment";
+        EXPECT_TRUE(FSTreePass::Lacks(folder, "absent"));
+        EXPECT_FALSE(FSTreePass::Lacks(folder, "file"));
+    }
+    EXPECT_EQ(InfoOf(Ref("file")).dataLogicalSize, 11u);
+}
+
 } // namespace
