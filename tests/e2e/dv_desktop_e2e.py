@@ -40,7 +40,9 @@ ADD_CAMERA_COMMAND = 24900
 # (Import, Stop, Cancel), from that corner.
 SHEET_DEFAULT_INSET = (50, 26)
 CONTENT_HEIGHT = 500
-TAPE_FRAMES = 600
+# Long enough that a loaded machine's slow screenshots do not let the tape
+# run to its end before the test stops it.
+TAPE_FRAMES = 1500
 
 
 class CamcorderDesktop(OnDesktop):
