@@ -2,7 +2,8 @@
 """The video disc at the desktop, under its own X server: made by a script
 while the main window shows it, the window shows it without an error alert
 and changes as items are added; the Video tab's table shows each item's
-preview, a row held in mid-drag shows where it would go, a row dragged with
+preview, a click on a movie's picture gives it a slider whose knob
+chooses the preview frame, a row held in mid-drag shows where it would go, a row dragged with
 the mouse changes the disc's order, and the
 information sheet opens from its button and the Return key and closes by
 its buttons and Escape; a slide show's Info button opens its editor, whose
@@ -45,6 +46,10 @@ TITLE_SPOT = (10 + 140, 16)
 DRAG_SPOT = (10 + 16, 12)
 INFO_BUTTON = (10 + 478 + 35, 26 + 10)
 CONTENT_HEIGHT = 500
+# The thumbnail slider lies along the picture's bottom edge, 7 wider on
+# each side; its knob starts near the left, at a new movie's preview time.
+SLIDER_LEFT = (10 + 34 + 12, 5 + 64)
+SLIDER_RIGHT = (10 + 34 + 85 + 7 - 2, 5 + 64)
 
 
 class VideoDesktopTest(OnDesktop):
@@ -181,6 +186,40 @@ class VideoTableTest(OnDesktop):
         self.assertEqual(run("xdotool", "mouseup", "1").returncode, 0)
         self.wait_until(lambda: self.titles() == ["red", "blue", "green"], "the held row was not dropped at the mark")
         self.wait_until(lambda: self.darkest_at(boundary, 7) > 100, "the mark stayed after the drop")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def preview_time(self, row):
+        return int(self.run_ok("get", "asset", str(row), "preview-time").strip())
+
+    def test_the_slider_over_a_movies_picture_chooses_its_preview_frame(self):
+        self.need("ffmpeg")
+        movie = os.path.join(self.home, "redblue.mpg")
+        ffmpeg("-f", "lavfi", "-i", "color=c=red:size=352x240:rate=30000/1001:d=3", "-f", "lavfi", "-i",
+               "color=c=blue:size=352x240:rate=30000/1001:d=3", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0",
+               "-target", "ntsc-vcd", movie)
+        window = self.main_window()
+        self.run_ok("make", "video")
+        self.run_ok("add", movie)
+        self.settled_snapshot(window, "settled.png")
+        self.assert_colour(window, 1, 0)
+        before = self.preview_time(1)
+        # A click on the picture brings the slider up over its bottom edge;
+        # its knob is dragged to the far right, the movie's blue end.
+        self.click(self.row_point(window, 1, PICTURE_CENTRE))
+        start = self.row_point(window, 1, SLIDER_LEFT)
+        self.wait_until(lambda: self.darkest_at(start, 3) < 200, "no slider over the clicked picture")
+        end = self.row_point(window, 1, SLIDER_RIGHT)
+        words = ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+        for step in range(1, 11):
+            words += ["sleep", "0.05", "mousemove", str(start[0] + (end[0] - start[0]) * step // 10), str(start[1])]
+        self.addCleanup(run, "xdotool", "mouseup", "1")
+        self.assertEqual(run(*words).returncode, 0)
+        # The picture follows the knob while the button is still down.
+        self.assert_colour(window, 1, 2)
+        self.assertEqual(run("xdotool", "mouseup", "1").returncode, 0)
+        self.assertGreater(self.preview_time(1), before)
+        self.assert_colour(window, 1, 2)
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
 
