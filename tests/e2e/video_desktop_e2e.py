@@ -192,20 +192,18 @@ class VideoTableTest(OnDesktop):
     def preview_time(self, row):
         return int(self.run_ok("get", "asset", str(row), "preview-time").strip())
 
-    def test_the_slider_over_a_movies_picture_chooses_its_preview_frame(self):
-        self.need("ffmpeg")
-        movie = os.path.join(self.home, "redblue.mpg")
-        ffmpeg("-f", "lavfi", "-i", "color=c=red:size=352x240:rate=30000/1001:d=3", "-f", "lavfi", "-i",
-               "color=c=blue:size=352x240:rate=30000/1001:d=3", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0",
-               "-target", "ntsc-vcd", movie)
+    def slide_to_the_end(self, *files):
+        """Adds the files as the disc's one item, whose picture shows red,
+        and drags the knob of the slider over its picture to the right end:
+        the picture turns blue while the button is held, and the item's
+        preview time (a movie's frame, a slide show's key slide) grows."""
         window = self.main_window()
         self.run_ok("make", "video")
-        self.run_ok("add", movie)
+        self.run_ok("add", *files)
         self.settled_snapshot(window, "settled.png")
         self.assert_colour(window, 1, 0)
         before = self.preview_time(1)
-        # A click on the picture brings the slider up over its bottom edge;
-        # its knob is dragged to the far right, the movie's blue end.
+        # A click on the picture brings the slider up over its bottom edge.
         self.click(self.row_point(window, 1, PICTURE_CENTRE))
         start = self.row_point(window, 1, SLIDER_LEFT)
         self.wait_until(lambda: self.darkest_at(start, 3) < 200, "no slider over the clicked picture")
@@ -215,13 +213,28 @@ class VideoTableTest(OnDesktop):
             words += ["sleep", "0.05", "mousemove", str(start[0] + (end[0] - start[0]) * step // 10), str(start[1])]
         self.addCleanup(run, "xdotool", "mouseup", "1")
         self.assertEqual(run(*words).returncode, 0)
-        # The picture follows the knob while the button is still down.
         self.assert_colour(window, 1, 2)
         self.assertEqual(run("xdotool", "mouseup", "1").returncode, 0)
         self.assertGreater(self.preview_time(1), before)
         self.assert_colour(window, 1, 2)
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
+
+    def test_the_slider_over_a_movies_picture_chooses_its_preview_frame(self):
+        self.need("ffmpeg")
+        movie = os.path.join(self.home, "redblue.mpg")
+        ffmpeg("-f", "lavfi", "-i", "color=c=red:size=352x240:rate=30000/1001:d=3", "-f", "lavfi", "-i",
+               "color=c=blue:size=352x240:rate=30000/1001:d=3", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0",
+               "-target", "ntsc-vcd", movie)
+        self.slide_to_the_end(movie)
+
+    def test_the_slider_over_a_slide_shows_picture_chooses_its_key_slide(self):
+        self.need("ffmpeg")
+        slides = []
+        for name, colour in (("1.png", "red"), ("2.png", "green"), ("3.png", "blue")):
+            slides.append(os.path.join(self.home, name))
+            ffmpeg("-f", "lavfi", "-i", "color=c=%s:size=160x120:d=1" % colour, "-frames:v", "1", slides[-1])
+        self.slide_to_the_end(*slides)
 
     def test_a_title_is_edited_in_place_by_a_second_click_on_the_selected_row(self):
         window = self.window_with_two_movies()
