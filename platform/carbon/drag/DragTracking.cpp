@@ -139,10 +139,10 @@ private:
     std::vector<carbon_internal::TrackingHandlerKey> fEntered;
 };
 
-// The drag goes along the path, or, without one, follows the real mouse held
-// down at the desktop until it goes up (StillDown lets the presenter deliver
-// the mouse's reports meanwhile). Each step shows what the windows drew for
-// it, so that the feedback follows the mouse while the button is held.
+// A real mouse, held down at the desktop, until it goes up (StillDown lets
+// the presenter deliver the mouse's reports meanwhile). Each step shows what
+// the windows drew for it, so that the feedback follows the mouse while the
+// button is held.
 void FollowHeldMouse(Carrier& carrier) {
     Point last{};
     GetGlobalMouse(&last);
@@ -163,6 +163,7 @@ void FollowHeldMouse(Carrier& carrier) {
     follow();
 }
 
+// Along the path, or with the held mouse when there is none.
 OSErr Carry(OpaqueDragRef& drag, const std::vector<Point>& path, bool toTrash) {
     if (gCarrying) return paramErr;
     gCarrying = true;
