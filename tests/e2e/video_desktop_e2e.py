@@ -2,7 +2,9 @@
 """The video disc at the desktop, under its own X server: made by a script
 while the main window shows it, the window shows it without an error alert
 and changes as items are added; the Video tab's table shows each item's
-preview, a row dragged with the mouse changes the disc's order, and the
+preview, a click on a movie's picture gives it a slider whose knob
+chooses the preview frame, a row held in mid-drag shows where it would go, a row dragged with
+the mouse changes the disc's order, and the
 information sheet opens from its button and the Return key and closes by
 its buttons and Escape; a slide show's Info button opens its editor, whose
 slides are reordered by dragging them and timed by its pop-up, and the DVD made from it shows them
@@ -44,6 +46,10 @@ TITLE_SPOT = (10 + 140, 16)
 DRAG_SPOT = (10 + 16, 12)
 INFO_BUTTON = (10 + 478 + 35, 26 + 10)
 CONTENT_HEIGHT = 500
+# The thumbnail slider lies along the picture's bottom edge, 7 wider on
+# each side; its knob starts near the left, at a new movie's preview time.
+SLIDER_LEFT = (10 + 34 + 12, 5 + 64)
+SLIDER_RIGHT = (10 + 34 + 85 + 7 - 2, 5 + 64)
 
 
 class VideoDesktopTest(OnDesktop):
@@ -85,15 +91,18 @@ class VideoTableTest(OnDesktop):
         shown = self.run_ok("get", "assets")
         return [line.split("pnam: ")[1].split(",")[0] for line in shown.splitlines() if "pnam: " in line]
 
-    def window_with_two_movies(self):
+    def window_with_movies(self, *colours):
         self.need("ffmpeg")
-        red, blue = self.movie("red.mpg", "red"), self.movie("blue.mpg", "blue")
+        movies = [self.movie(colour + ".mpg", colour) for colour in colours]
         window = self.main_window()
         self.run_ok("make", "video")
-        self.run_ok("add", red, blue)
-        self.assertEqual(self.titles(), ["red", "blue"])
+        self.run_ok("add", *movies)
+        self.assertEqual(self.titles(), list(colours))
         self.settled_snapshot(window, "settled.png")
         return window
+
+    def window_with_two_movies(self):
+        return self.window_with_movies("red", "blue")
 
     def geometry(self, window):
         """The window's place on the screen and size, its menu bar included
@@ -150,6 +159,82 @@ class VideoTableTest(OnDesktop):
         self.assert_colour(window, 2, 0)
         self.run_ok("quit", "--saving", "no")
         self.assertEqual(self.ended()[0], 0)
+
+    def darkest_at(self, point, height):
+        """The darkest grey (0 to 255) of a short column of the screen
+        centred on the point."""
+        path = self.snapshot("root", "column.png", "1x%d+%d+%d" % (height, point[0], point[1] - height // 2))
+        shown = run("convert", path, "-colorspace", "gray", "-format", "%[fx:int(255*minima)]", "info:")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        return int(shown.stdout)
+
+    def test_a_row_held_in_mid_drag_shows_the_insertion_mark_where_it_would_go(self):
+        window = self.window_with_movies("red", "green", "blue")
+        start = self.row_point(window, 3, DRAG_SPOT)
+        over = self.row_point(window, 2, (DRAG_SPOT[0], 10))
+        # Between rows 1 and 2, away from the rows' pictures and texts.
+        boundary = self.row_point(window, 2, (10 + 400, 0))
+        self.assertGreater(self.darkest_at(boundary, 7), 100)
+        words = ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+        for step in range(1, 11):
+            words += ["sleep", "0.05", "mousemove", str(start[0]), str(start[1] + (over[1] - start[1]) * step // 10)]
+        self.addCleanup(run, "xdotool", "mouseup", "1")
+        self.assertEqual(run(*words).returncode, 0)
+        # The button is still down: the mark shows before anything is dropped.
+        self.wait_until(lambda: self.darkest_at(boundary, 7) < 60, "no insertion mark while the row is held")
+        self.assertEqual(self.titles(), ["red", "green", "blue"])
+        self.assertEqual(run("xdotool", "mouseup", "1").returncode, 0)
+        self.wait_until(lambda: self.titles() == ["red", "blue", "green"], "the held row was not dropped at the mark")
+        self.wait_until(lambda: self.darkest_at(boundary, 7) > 100, "the mark stayed after the drop")
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def preview_time(self, row):
+        return int(self.run_ok("get", "asset", str(row), "preview-time").strip())
+
+    def slide_to_the_end(self, *files):
+        """Adds the files as the disc's one item, whose picture shows red,
+        and drags the knob of the slider over its picture to the right end:
+        the picture turns blue while the button is held, and the item's
+        preview time (a movie's frame, a slide show's key slide) grows."""
+        window = self.main_window()
+        self.run_ok("make", "video")
+        self.run_ok("add", *files)
+        self.settled_snapshot(window, "settled.png")
+        self.assert_colour(window, 1, 0)
+        before = self.preview_time(1)
+        # A click on the picture brings the slider up over its bottom edge.
+        self.click(self.row_point(window, 1, PICTURE_CENTRE))
+        start = self.row_point(window, 1, SLIDER_LEFT)
+        self.wait_until(lambda: self.darkest_at(start, 3) < 200, "no slider over the clicked picture")
+        end = self.row_point(window, 1, SLIDER_RIGHT)
+        words = ["xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1"]
+        for step in range(1, 11):
+            words += ["sleep", "0.05", "mousemove", str(start[0] + (end[0] - start[0]) * step // 10), str(start[1])]
+        self.addCleanup(run, "xdotool", "mouseup", "1")
+        self.assertEqual(run(*words).returncode, 0)
+        self.assert_colour(window, 1, 2)
+        self.assertEqual(run("xdotool", "mouseup", "1").returncode, 0)
+        self.assertGreater(self.preview_time(1), before)
+        self.assert_colour(window, 1, 2)
+        self.run_ok("quit", "--saving", "no")
+        self.assertEqual(self.ended()[0], 0)
+
+    def test_the_slider_over_a_movies_picture_chooses_its_preview_frame(self):
+        self.need("ffmpeg")
+        movie = os.path.join(self.home, "redblue.mpg")
+        ffmpeg("-f", "lavfi", "-i", "color=c=red:size=352x240:rate=30000/1001:d=3", "-f", "lavfi", "-i",
+               "color=c=blue:size=352x240:rate=30000/1001:d=3", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0",
+               "-target", "ntsc-vcd", movie)
+        self.slide_to_the_end(movie)
+
+    def test_the_slider_over_a_slide_shows_picture_chooses_its_key_slide(self):
+        self.need("ffmpeg")
+        slides = []
+        for name, colour in (("1.png", "red"), ("2.png", "green"), ("3.png", "blue")):
+            slides.append(os.path.join(self.home, name))
+            ffmpeg("-f", "lavfi", "-i", "color=c=%s:size=160x120:d=1" % colour, "-frames:v", "1", slides[-1])
+        self.slide_to_the_end(*slides)
 
     def test_a_title_is_edited_in_place_by_a_second_click_on_the_selected_row(self):
         window = self.window_with_two_movies()

@@ -37,22 +37,6 @@ void WaitForNextTick() {
 
 bool SamePoint(Point a, Point b) { return a.h == b.h && a.v == b.v; }
 
-// A real mouse, held down at the desktop: the path it takes until it goes
-// up. StillDown lets the presenter deliver the mouse's reports meanwhile.
-std::vector<Point> FollowHeldMouse(Point start) {
-    std::vector<Point> path{start};
-    while (StillDown()) {
-        Point mouse{};
-        GetGlobalMouse(&mouse);
-        if (!SamePoint(mouse, path.back())) path.push_back(mouse);
-        WaitForNextTick();
-    }
-    Point last{};
-    GetGlobalMouse(&last);
-    if (!SamePoint(last, path.back())) path.push_back(last);
-    return path;
-}
-
 WindowRef WindowUnder(Point global) {
     WindowRef window = nullptr;
     WindowPartCode part = FindWindow(global, &window);
@@ -155,6 +139,31 @@ private:
     std::vector<carbon_internal::TrackingHandlerKey> fEntered;
 };
 
+// A real mouse, held down at the desktop, until it goes up (StillDown lets
+// the presenter deliver the mouse's reports meanwhile). Each step shows what
+// the windows drew for it, so that the feedback follows the mouse while the
+// button is held.
+void FollowHeldMouse(Carrier& carrier) {
+    Point last{};
+    GetGlobalMouse(&last);
+    carrier.MoveTo(last, false);
+    auto follow = [&] {
+        Point mouse{};
+        GetGlobalMouse(&mouse);
+        if (SamePoint(mouse, last)) return;
+        last = mouse;
+        carrier.MoveTo(mouse, false);
+    };
+    while (StillDown()) {
+        carbon_internal::ShowDrawingNow();
+        WaitForNextTick();
+        follow();
+    }
+    // The desktop may hold the last move back until the button comes up.
+    follow();
+}
+
+// Along the path, or with the held mouse when there is none.
 OSErr Carry(OpaqueDragRef& drag, const std::vector<Point>& path, bool toTrash) {
     if (gCarrying) return paramErr;
     gCarrying = true;
@@ -164,6 +173,7 @@ OSErr Carry(OpaqueDragRef& drag, const std::vector<Point>& path, bool toTrash) {
         if (i > 0) WaitForNextTick();
         carrier.MoveTo(path[i], toTrash && i + 1 == path.size());
     }
+    if (path.empty()) FollowHeldMouse(carrier);
     drag.upModifiers = drag.modifiers;
     OSErr status = userCanceledErr;
     if (toTrash) {
@@ -263,11 +273,6 @@ OSErr TrackDrag(DragRef theDrag, const EventRecord* theEvent, RgnHandle) {
         path = std::move(*Queued());
         Queued().reset();
     }
-    if (path.points.empty()) {
-        Point mouse{};
-        GetGlobalMouse(&mouse);
-        path.points = FollowHeldMouse(mouse);
-    }
     drag->foreign = false;
     drag->origin = theEvent->where;
     drag->downModifiers = SInt16(theEvent->modifiers & ~btnState);
@@ -282,13 +287,14 @@ Boolean WaitMouseMoved(Point initialGlobalMouse) {
         // A mouse held at the desktop: a drag once it moves, none when it
         // goes up where it went down.
         while (StillDown()) {
+            // The desktop hands its motion over only as its frames pass.
+            carbon_internal::ShowDrawingNow();
             Point mouse{};
             GetGlobalMouse(&mouse);
             if (!SamePoint(mouse, initialGlobalMouse)) return true;
             WaitForNextTick();
         }
-        // The desktop may hold the mouse's last move back until its button
-        // comes up: where it came up tells.
+        // Where the button came up tells too.
         Point last{};
         GetGlobalMouse(&last);
         return !SamePoint(last, initialGlobalMouse);

@@ -166,6 +166,14 @@ void LetDisplayIn() {
     g_main_context_iteration(nullptr, FALSE);
 }
 
+void ShowDrawingNow() {
+    PresenterObserver* observer = CurrentPresenterObserver();
+    if (!observer || std::this_thread::get_id() != sLoopThread.load()) return;
+    RunViewPass();
+    observer->LoopPassing();
+    g_main_context_iteration(nullptr, FALSE);
+}
+
 void EndEventLoopWait() {
     sWoken.store(true);
     g_main_context_wakeup(nullptr);

@@ -31,6 +31,11 @@ void WakeEventLoop();
 // windows paint. Loops that wait without the event loop (a modal sheet's)
 // reach the user this way; headless it does nothing.
 void LetDisplayIn();
+// With a display, on the loop's thread: what the views drew since the loop
+// last passed goes to the screen, then one pass as LetDisplayIn. A loop
+// that follows a held mouse shows its feedback this way; headless it does
+// nothing.
+void ShowDrawingNow();
 // Ends the event loop's present (or next) wait with a null event; any thread.
 void EndEventLoopWait();
 

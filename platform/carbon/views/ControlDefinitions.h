@@ -24,10 +24,12 @@
 #define kHIImageViewClassID CFSTR("com.apple.HIImageView")
 #define kHIScrollViewClassID CFSTR("com.apple.HIScrollView")
 #define kHIScrollBarClassID CFSTR("com.apple.HIScrollBar")
+#define kHISliderClassID CFSTR("com.apple.HISlider")
 
 enum : OSType {
     kControlKindSecondaryGroupBox = 'sgrp',
     kControlKindScrollBar = 'sbar',
+    kControlKindSlider = 'sldr',
 };
 
 // --- Push buttons: a click sends the view's command. The window's default
@@ -105,6 +107,19 @@ enum : ResType {
 
 OSStatus CreateProgressBarControl(WindowRef window, const Rect* boundsRect, SInt32 value, SInt32 minimum,
                                   SInt32 maximum, Boolean indeterminate, ControlRef* outControl);
+
+// --- Sliders: a knob along a horizontal track at the value between minimum
+// and maximum. A click anywhere on it moves the knob with the mouse until
+// the button comes up; with liveTracking the procedure hears each change
+// (part kControlIndicatorPart) as it happens. Orientation and tick marks
+// are taken as given; the knob is drawn plain.
+
+using ControlSliderOrientation = UInt16;
+enum : ControlSliderOrientation { kControlSliderPointsDownOrRight = 1 };
+
+OSStatus CreateSliderControl(WindowRef window, const Rect* boundsRect, SInt32 value, SInt32 minimum, SInt32 maximum,
+                             ControlSliderOrientation orientation, UInt16 numTickMarks, Boolean liveTracking,
+                             ControlActionUPP liveTrackingProc, ControlRef* outControl);
 
 // --- Tab views: a row of tabs over a pane; the value is the selected tab
 // (1 up), the maximum the number of tabs, and a click on a tab selects it.

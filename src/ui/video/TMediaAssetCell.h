@@ -32,9 +32,9 @@ public:
     KavorMediaAsset* GetMediaAsset();
     // The subview showing description 1 to 3, or null.
     CHIView GetDescriptionView(long index) const;
+    CHIView Subview(OSType id) const;
 
 private:
-    CHIView Subview(OSType id) const;
     void ShowPicture(KavorMediaAsset& asset);
     void MakeEditable(const CHIView& text, long index);
 };

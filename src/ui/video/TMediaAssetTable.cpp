@@ -81,19 +81,79 @@ void TMediaAssetTable::DrawEmptyTable(RgnHandle, CGContextRef context, const HIR
 
 // Editing in place needs the row to have been selected before the click.
 OSStatus TMediaAssetTable::HandleClick(TCarbonEvent& event) {
-    if (event.GetClass() == kEventClassMouse && event.GetKind() == kEventMouseDown) {
-        HIPoint where{};
-        if (event.GetParameter(kEventParamWindowMouseLocation, typeHIPoint, sizeof where, &where) == noErr &&
-            HIViewConvertPoint(&where, nullptr, GetViewRef()) == noErr) {
-            TTableViewCell* cell = fSlideshowTable ? nullptr : FindHitCell(where);
-            fEditingAllowed = cell && cell->GetIsSelected();
-        }
-    }
+    OSStatus answer = noErr;
+    if (TakeSliderClick(event, answer)) return answer;
     return TTableView::HandleClick(event);
 }
 
+// A single click on a movie's picture gives it the slider; a click on the
+// slider goes on to it; any other click takes the slider away.
+bool TMediaAssetTable::TakeSliderClick(TCarbonEvent& event, OSStatus& answer) {
+    if (event.GetClass() != kEventClassMouse || event.GetKind() != kEventMouseDown) return false;
+    HIPoint window{};
+    if (event.GetParameter(kEventParamWindowMouseLocation, typeHIPoint, sizeof window, &window) != noErr)
+        return false;
+    UInt32 clicks = 1;
+    event.GetParameter(kEventParamClickCount, typeUInt32, sizeof clicks, &clicks);
+    HIPoint where = window;
+    if (HIViewConvertPoint(&where, nullptr, GetViewRef()) != noErr) return false;
+    TTableViewCell* hit = fSlideshowTable ? nullptr : FindHitCell(where);
+    fEditingAllowed = hit && hit->GetIsSelected();
+    auto* cell = dynamic_cast<TMediaAssetCell*>(hit);
+    if (cell && !cell->GetMediaAsset()->AssetSupportsThumbnailSlider()) cell = nullptr;
+    if (cell && clicks < 2) {
+        CHIView picture = cell->Subview(TMediaAssetCell::kPictureID);
+        HIPoint inCell = window;
+        if (!picture.IsNull() && HIViewConvertPoint(&inCell, nullptr, picture.GetSuperview()) == noErr &&
+            CGRectContainsPoint(picture.Frame(), inCell)) {
+            if (!HasThumbnailSlider(cell)) {
+                DeselectAll(true);
+                BuildThumbnailSlider(cell);
+            }
+            answer = noErr;
+            return true;
+        }
+        if (IsThumbnailSliderHit(window)) {
+            answer = eventNotHandledErr;
+            return true;
+        }
+    }
+    DestroyThumbnailSlider();
+    return false;
+}
+
+void TMediaAssetTable::BuildThumbnailSlider(TMediaAssetCell* cell) {
+    DestroyThumbnailSlider();
+    if (!cell || fSlideshowTable) return;
+    KavorMediaAsset* asset = cell->GetMediaAsset();
+    if (!asset->AssetSupportsThumbnailSlider()) return;
+    CHIView picture = cell->Subview(TMediaAssetCell::kPictureID);
+    if (picture.IsNull()) return;
+    const HIRect frame = picture.Frame();
+    const Rect place{short(CGRectGetMinY(frame)), short(CGRectGetMinX(frame)), short(CGRectGetMaxY(frame)),
+                     short(CGRectGetMaxX(frame))};
+    fSlider.Build(picture.GetSuperview(), place, asset);
+    fSliderCell = cell;
+}
+
+// A cell that went (its row was removed) took its slider with it.
+void TMediaAssetTable::DestroyThumbnailSlider() {
+    if (!fSlider.Exists()) return;
+    bool carried = false;
+    for (TTableViewCell* cell = GetFirstCell(); cell && !carried; cell = GetNextCell(cell)) carried = cell == fSliderCell;
+    if (carried)
+        fSlider.Destroy();
+    else
+        fSlider.Forget();
+    fSliderCell = nullptr;
+    GetCHIView().Invalidate();
+}
+
 OSStatus TMediaAssetTable::ProcessCommand(const HICommand& command) {
-    if (command.commandID == kSelectionChanged) fEditingAllowed = false;
+    if (command.commandID == kSelectionChanged) {
+        DestroyThumbnailSlider();
+        fEditingAllowed = false;
+    }
     return TTableView::ProcessCommand(command);
 }
 

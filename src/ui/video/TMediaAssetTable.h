@@ -6,6 +6,7 @@
 #pragma once
 
 #include "src/foundation/files/TFSSpec.h"
+#include "src/ui/video/CThumbnailSlider.h"
 #include "src/hiview/inline/CInlineEditClient.h"
 #include "src/hiview/tables/TTableView.h"
 
@@ -13,6 +14,7 @@
 
 class KavorMediaAsset;
 class KavorMediaAssetList;
+class TMediaAssetCell;
 
 class TMediaAssetTable : public TTableView, public CInlineEditClient {
 public:
@@ -64,7 +66,17 @@ public:
     static void ExpandVideoFolders(std::vector<TFSSpec>& files, TCFString* volumeName);
     static void ExpandIDVDProjects(std::vector<TFSSpec>& files);
 
+    // The slider over a movie's or slide show's picture that chooses its
+    // preview frame or key slide; one cell at a time carries it.
+    void BuildThumbnailSlider(TMediaAssetCell* cell);
+    void DestroyThumbnailSlider();
+    bool HasThumbnailSlider(TMediaAssetCell* cell) const { return cell && cell == fSliderCell; }
+    bool IsThumbnailSliderHit(const CGPoint& windowPoint) const { return fSlider.GetPartHit(windowPoint) != 0; }
+
 private:
+    // The click was on a picture or its slider and is dealt with there.
+    bool TakeSliderClick(TCarbonEvent& event, OSStatus& answer);
+
     long ClampPosition(long position);
     // Null for a file that has no place in this table.
     KavorMediaAsset* MakeAsset(const TFSSpec& file);
@@ -73,6 +85,8 @@ private:
     bool SlideshowDragIsAcceptable(DragRef drag);
 
     bool fSlideshowTable = false;
+    CThumbnailSlider fSlider;
+    TMediaAssetCell* fSliderCell = nullptr;
     DragRef fLastDrag = nullptr;
     bool fLastDragAnswer = false;
     // The last click was a single click on a row already selected.
