@@ -5,6 +5,10 @@
 #include "carbon/processes/FrontProcess.h"
 
 void appleevents::SendCoreEventToSelf(AEEventID eventID, AESendMode interaction) {
+    SendEventToSelf(kCoreEventClass, eventID, interaction);
+}
+
+void appleevents::SendEventToSelf(AEEventClass eventClass, AEEventID eventID, AESendMode interaction) {
     ProcessSerialNumber self{0, kCurrentProcess};
     AEAddressDesc target;
     AEInitializeDesc(&target);
@@ -12,8 +16,7 @@ void appleevents::SendCoreEventToSelf(AEEventID eventID, AESendMode interaction)
     AppleEvent event, reply;
     AEInitializeDesc(&event);
     AEInitializeDesc(&reply);
-    if (AECreateAppleEvent(kCoreEventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, &event) ==
-        noErr)
+    if (AECreateAppleEvent(eventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, &event) == noErr)
         AESend(&event, &reply, kAENoReply | interaction, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
     AEDisposeDesc(&event);
     AEDisposeDesc(&reply);

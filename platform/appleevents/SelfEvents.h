@@ -11,5 +11,7 @@ namespace appleevents {
 // kAECanInteract or kAENeverInteract. Failures are dropped: there is nobody to
 // tell.
 void SendCoreEventToSelf(AEEventID eventID, AESendMode interaction);
+// Any event of the program's own (a device change, ...) to this process.
+void SendEventToSelf(AEEventClass eventClass, AEEventID eventID, AESendMode interaction);
 
 } // namespace appleevents

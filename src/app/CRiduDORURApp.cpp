@@ -3,6 +3,7 @@
 #include "src/assets/editors/TMovieView.h"
 
 #include "appleevents/AppleEvents.h"
+#include "appleevents/SelfEvents.h"
 #include "base/Gestalt.h"
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
@@ -216,18 +217,7 @@ CScrollPane* EnclosingScrollPane(CView* view) {
 // A device change, or a recorder of another machine that went away, comes
 // back as the program's own event: the rescan runs from the event loop.
 void PostDeviceEvent(UInt32 eventClass, UInt32 eventID) {
-    ProcessSerialNumber self{0, kCurrentProcess};
-    AEAddressDesc target;
-    AEInitializeDesc(&target);
-    if (AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target) != noErr) return;
-    AppleEvent event, reply;
-    AEInitializeDesc(&event);
-    AEInitializeDesc(&reply);
-    if (AECreateAppleEvent(eventClass, eventID, &target, kAutoGenerateReturnID, kAnyTransactionID, &event) == noErr)
-        AESend(&event, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr, nullptr);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    AEDisposeDesc(&target);
+    appleevents::SendEventToSelf(eventClass, eventID, kAENoReply);
 }
 
 } // namespace

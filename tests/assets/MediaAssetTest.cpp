@@ -24,7 +24,7 @@ std::string Text(const TCFString& s) {
     return out.data();
 }
 
-class MediaAssetTest : public ::testing::Test {
+class MediaAssetTest : public MediaFileSuite<MediaAssetTest> {
 protected:
     static void SetUpTestSuite() {
         sFiles = new MediaFileTable;
@@ -40,21 +40,11 @@ protected:
                ffmpeg + "-f lavfi -i testsrc=size=64x48:d=1 -frames:v 1 show/b.jpg && echo text > show/notes.txt");
         t.Make("cp show/a.png single.png && echo 'plain text' > notes.txt && mkdir -p empty");
     }
-    static void TearDownTestSuite() {
-        delete sFiles;
-        sFiles = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(sFiles->Errors().empty()) << sFiles->Errors(); }
-
     static std::unique_ptr<KavorMediaAsset> Make(const std::string& name) {
         CFileInfo info{TFSSpec(sFiles->Path(name).c_str())};
         return UKavorMediaAsset::CreateMediaAsset(info);
     }
-
-    static MediaFileTable* sFiles;
 };
-
-MediaFileTable* MediaAssetTest::sFiles = nullptr;
 
 TEST_F(MediaAssetTest, FactoryChoosesTheKind) {
     struct Case {

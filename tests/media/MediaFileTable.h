@@ -68,3 +68,17 @@ private:
     std::string fRoot;
     std::string fErrors;
 };
+
+// A test suite whose media files are made once, by its own SetUpTestSuite,
+// and go with the suite; no case runs on the files when a maker failed.
+template <class Suite>
+class MediaFileSuite : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() {
+        delete sFiles;
+        sFiles = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(sFiles->Errors().empty()) << sFiles->Errors(); }
+
+    static inline MediaFileTable* sFiles = nullptr;
+};

@@ -16,7 +16,7 @@
 
 namespace {
 
-class VideoExtractorTest : public ::testing::Test {
+class VideoExtractorTest : public MediaFileSuite<VideoExtractorTest> {
 protected:
     static void SetUpTestSuite() {
         sFiles = new MediaFileTable;
@@ -35,21 +35,11 @@ protected:
             sFiles->Make(command + " -c:v mpeg4 " + m.name);
         }
     }
-    static void TearDownTestSuite() {
-        delete sFiles;
-        sFiles = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(sFiles->Errors().empty()) << sFiles->Errors(); }
-
     static std::unique_ptr<KavorMediaAsset> Make(const std::string& name) {
         CFileInfo info{TFSSpec(sFiles->Path(name).c_str())};
         return UKavorMediaAsset::CreateMediaAsset(info);
     }
-
-    static MediaFileTable* sFiles;
 };
-
-MediaFileTable* VideoExtractorTest::sFiles = nullptr;
 
 // The standard follows 25 and 29.97 frames a second whatever the preference
 // says, other rates the preference; 32 and 44.1 kHz stay, others become 48.
