@@ -369,6 +369,8 @@ private:
     short OverwriteDVDRAM();
     void SaveAsImage(CDisc* disc, TFSSpec& file, bool internal);
     void UndoImageSave(CDisc* disc, long menuBarState);
+    void ShowImageProgress();
+    void EndImageSave(CDisc* disc, long menuBarState);
     // The frame of a write to a tape or a hard disk.
     void WriteToDevice(bool tape);
     void CleanConvertedItems();

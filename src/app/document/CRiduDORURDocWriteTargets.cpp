@@ -87,11 +87,7 @@ void CRiduDORURDoc::SaveAsImage(CDisc* disc, TFSSpec& file, bool internal) {
         if (!internal) disc->PrepareToWrite();
         // A cancel while the disc was checked comes before the image exists.
         if (fCancelRequested) LException::Throw(kSilentErr);
-        RefreshContentsPane(false, true);
-        if (gDesktop) gDesktop->UpdateWindows();
-        DeleteWriteProgress();
-        fProgress = CreateZ5ThermometerPane();
-        fProgress->SetIndString(kProgress, kProgressImage);
+        ShowImageProgress();
         recorder->CreateDiscImage(disc, fProgress, file, disc->GetDiskImageOptions());
         if (recorder->Failed()) LException::Throw(kSilentErr);
     } catch (...) {
@@ -103,15 +99,30 @@ void CRiduDORURDoc::SaveAsImage(CDisc* disc, TFSSpec& file, bool internal) {
     }
     if (!internal) PlayBING();
     recorder.reset();
+    EndImageSave(disc, menuBarState);
+    if (!internal) DoneWriting();
+    // An image made for a write is still to be written: the write cleans.
+    if (!internal) CleanConvertedItems();
+}
+
+// The progress bar of an image save, a tape or a remote write, in the window
+// as the checked disc shows.
+void CRiduDORURDoc::ShowImageProgress() {
+    RefreshContentsPane(false, true);
+    if (gDesktop) gDesktop->UpdateWindows();
+    DeleteWriteProgress();
+    fProgress = CreateZ5ThermometerPane();
+    fProgress->SetIndString(kProgress, kProgressImage);
+}
+
+// The success road of those saves: the window and menus as they were.
+void CRiduDORURDoc::EndImageSave(CDisc* disc, long menuBarState) {
     fWriting = false;
     if (fProgressArea) fProgressArea->Hide();
     if (gBartender) gBartender->SetMenuBarState(menuBarState);
     disc->DoneWriting();
     RefreshContentsPane(false, false);
     DeleteWriteProgress();
-    if (!internal) DoneWriting();
-    // An image made for a write is still to be written: the write cleans.
-    if (!internal) CleanConvertedItems();
 }
 
 // The failure road of an image save: the window and menus as they were.
@@ -203,11 +214,7 @@ void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* remote) {
         }
         fDisc->PrepareToWrite();
         if (fCancelRequested) LException::Throw(kSilentErr);
-        RefreshContentsPane(false, true);
-        if (gDesktop) gDesktop->UpdateWindows();
-        DeleteWriteProgress();
-        fProgress = CreateZ5ThermometerPane();
-        fProgress->SetIndString(kProgress, kProgressImage);
+        ShowImageProgress();
         CSizzlevoireExchanger exchanger(CSizzlevoireHints(1, SizzlevoireHintsText(fDisc)));
         CDNSSDParser user;
         user.Append("DiscName", fDisc->GetDiscName());
@@ -226,12 +233,7 @@ void CRiduDORURDoc::DoSizzlevoireBurn(CSizzlevoireRecorder* remote) {
         throw;
     }
     PlayBING();
-    fWriting = false;
-    if (fProgressArea) fProgressArea->Hide();
-    if (gBartender) gBartender->SetMenuBarState(menuBarState);
-    fDisc->DoneWriting();
-    RefreshContentsPane(false, false);
-    DeleteWriteProgress();
+    EndImageSave(fDisc, menuBarState);
     DoneWriting();
 }
 
@@ -270,11 +272,7 @@ void CRiduDORURDoc::WriteToDevice(bool tape) {
         else
             diskRecorder = std::make_unique<CHardDiskRecorder>();
         disc->PrepareToWrite();
-        RefreshContentsPane(false, true);
-        if (gDesktop) gDesktop->UpdateWindows();
-        DeleteWriteProgress();
-        fProgress = CreateZ5ThermometerPane();
-        fProgress->SetIndString(kProgress, kProgressImage);
+        ShowImageProgress();
         DeviceRef none = 0;
         bool failed;
         if (tape) {
@@ -296,12 +294,7 @@ void CRiduDORURDoc::WriteToDevice(bool tape) {
     if (tape) PlayBING();
     tapeRecorder.reset();
     diskRecorder.reset();
-    fWriting = false;
-    if (fProgressArea) fProgressArea->Hide();
-    if (gBartender) gBartender->SetMenuBarState(menuBarState);
-    disc->DoneWriting();
-    RefreshContentsPane(false, false);
-    DeleteWriteProgress();
+    EndImageSave(disc, menuBarState);
     if (!tape) DeactivateCancelBurnButton();
     DoneWriting();
     if (tape) CleanConvertedItems();
