@@ -153,6 +153,37 @@ class CompareScriptTest(ScriptHelpers, PrivateHome):
         again = self.kavorctl("compare", files, files)
         self.assertEqual(again.returncode, 0, again.stderr)
 
+    def test_a_cancelled_comparison_is_an_error_never_a_difference(self):
+        """kavorctl cancel while two equal trees are compared: the answer is
+        neither identical nor different, but an error that says so. A
+        comparison that ends before the cancel reaches it rightly answers
+        identical, so the tree grows until one is caught midway."""
+        self.start("--headless", "--no-scan")
+        chunk = os.urandom(256 * 1024)
+        caught = None
+        for attempt in range(4):
+            left = os.path.join(self.home, "L%d" % attempt)
+            right = os.path.join(self.home, "R%d" % attempt)
+            for i in range(100 * 4 ** attempt):
+                write(os.path.join(left, "f%05d.bin" % i), chunk)
+            shutil.copytree(left, right)
+            result = {}
+            runner = threading.Thread(target=lambda: result.setdefault("run", self.kavorctl("compare", left, right)))
+            runner.start()
+            time.sleep(0.2)
+            self.kavorctl("cancel")
+            runner.join(120)
+            shutil.rmtree(left, ignore_errors=True)
+            shutil.rmtree(right, ignore_errors=True)
+            run = result["run"]
+            self.assertIn(run.returncode, (0, 2), run.stdout + run.stderr)
+            if run.returncode != 0:
+                caught = run
+                break
+        self.assertIsNotNone(caught, "every comparison ended before its cancel")
+        self.assertEqual(caught.stdout, "")
+        self.assertIn("cancel", caught.stderr.lower())
+
 class TattooScriptTest(ScriptHelpers, PrivateHome):
     """A recorder that prints tattoos, holding a closed CD-R whose free area
     runs from radius 285 to 570, and a label folder of ImageMagick pictures."""

@@ -294,7 +294,7 @@ void CRiduDORURApp::DoShowPreferencesEvent(CAppleEvent*) {
 // The answer is whether the two are identical; the rows of the differences
 // go with a false one, so that a script can say what differs. An error that
 // ended the comparison fails the event: a comparison that could not be made
-// is no answer either way.
+// is no answer either way, and nor is one that was cancelled.
 void CRiduDORURApp::DoCompareEvent(CAppleEvent* event, AEDesc* result) {
     FSRef original{}, copy{};
     event->GetRequiredParamPtr(kCompareOriginalParam, typeFSRef, sizeof original, &original);
@@ -302,7 +302,7 @@ void CRiduDORURApp::DoCompareEvent(CAppleEvent* event, AEDesc* result) {
     event->FailMoreRequiredParams();
     CCompareDirector::tModalOutcome outcome;
     const bool identical = CCompareDirector::RunCompareDialogModally(TFSSpec(original), TFSSpec(copy), &outcome);
-    if (outcome.error != 0 && outcome.error != kSilentErr && outcome.error != userCanceledErr) Fail(outcome.error);
+    if (outcome.error != 0) Fail(outcome.error);
     const Boolean answer = identical;
     FailOSErr(AECreateDesc(typeBoolean, &answer, sizeof answer, result));
     AppleEvent* reply = event->GetReply();

@@ -80,7 +80,9 @@ bool CCompareDirector::RunCompareDialogModally(const TFSSpec& original, const TF
     }
     if (outcome) {
         outcome->error = director->fLastError;
-        if (outcome->error == 0 && result != kEndOK && !director->fFinished) outcome->error = userCanceledErr;
+        // A stopped worker leaves 1, which is no error code a caller could name.
+        const bool stopped = outcome->error == 1 || (outcome->error == 0 && result != kEndOK && !director->fFinished);
+        if (stopped) outcome->error = userCanceledErr;
         director->UpdateMismatches();
         outcome->rows = dialog->GetTable() ? dialog->GetTable()->GetText() : TCFString();
     }
