@@ -41,16 +41,6 @@ function(kavor_test_setup name)
   target_compile_options(${name} PRIVATE ${KAVOR_TEST_COMPILE_OPTIONS})
 endfunction()
 
-function(kavor_test_headers name)
-  if(NOT TARGET kavor_test_pch)
-    add_library(kavor_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestHeaders.cpp)
-    kavor_test_setup(kavor_test_pch)
-    target_precompile_headers(kavor_test_pch PRIVATE
-      <gtest/gtest.h> <string> <vector> <memory> <functional> <filesystem>
-      <fstream> <sstream> <algorithm> <thread> <atomic> <cstring> <cstdlib>)
-  endif()
-  target_precompile_headers(${name} REUSE_FROM kavor_test_pch)
-endfunction()
 
 # Many tests start "python3" from PATH to read what they wrote. Where that
 # name is a version manager's shim, which picks the version anew at every start
@@ -86,7 +76,6 @@ function(kavor_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN})
   kavor_test_setup(${name})
-  kavor_test_headers(${name})
   kavor_test_main(${name})
   # Tests never touch the settings of the user who runs them.
   kavor_test_suites(${name} LABELS ${name} ENVIRONMENT "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/Testing/config"

@@ -6,6 +6,7 @@
 #include "src/video/menus/CPSFile.h"
 #include "src/video/dvd/UDVDMenu.h"
 #include "src/video/menus/UVideoStills.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+// The themes the program ships, in the source tree.
+std::string ThemesDir() { return kavortest::SourceDir() + "/resources/Themes"; }
 
 void Put16(std::vector<UInt8>& out, UInt16 v) {
     out.push_back(UInt8(v >> 8));
@@ -205,7 +209,7 @@ TEST(VideoStillsTest, SettingsRows) {
 }
 
 TEST(VideoStillsTest, TheShippedThemesAreValid) {
-    for (const auto& entry : std::filesystem::directory_iterator(KAVOR_THEMES_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(ThemesDir())) {
         if (entry.path().extension() != ".psd") continue;
         const TFSSpec spec(entry.path().c_str());
         ASSERT_TRUE(CPSFile::IsPSFile(spec)) << entry.path();
@@ -225,9 +229,9 @@ TEST(VideoStillsTest, TheShippedThemesAreValid) {
 TEST(VideoStillsTest, ARememberedThemeThatTurnedInvalidGivesNone) {
     const std::string folder = testing::TempDir() + "/themes-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(KAVOR_THEMES_DIR) + "/Evening Blue.psd", folder + "/a.psd",
+    std::filesystem::copy_file(ThemesDir() + "/Evening Blue.psd", folder + "/a.psd",
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(std::string(KAVOR_THEMES_DIR) + "/Evening Blue.psd", folder + "/b.psd",
+    std::filesystem::copy_file(ThemesDir() + "/Evening Blue.psd", folder + "/b.psd",
                                std::filesystem::copy_options::overwrite_existing);
     UVideoStills::SetThemesFolder(TFSSpec(folder.c_str()));
     UVideoStills::tVideoMenuMeasurements m;
@@ -268,7 +272,7 @@ UInt32 Pixel(GWorldPtr world, long x, long y) {
 }
 
 struct ThemeFile {
-    ThemeFile() : file(TFSSpec((std::string(KAVOR_THEMES_DIR) + "/Evening Blue.psd").c_str())) {
+    ThemeFile() : file(TFSSpec((ThemesDir() + "/Evening Blue.psd").c_str())) {
         EXPECT_TRUE(UVideoStills::IsValidTheme(file, m));
     }
     CPSFile file;

@@ -11,6 +11,7 @@
 #include "src/builders/hfs/UMountUtils.h"
 #include "src/foundation/messages/CProgressIndicator.h"
 #include "tests/builders/hfs/HFSCatalogCheck.h"
+#include "tests/support/TestPaths.h"
 
 #include <map>
 #include <sstream>
@@ -96,7 +97,7 @@ protected:
     }
 
     std::vector<std::string> Order(const std::string& image, size_t offset) {
-        std::istringstream lines(Run("python3 '" PROJECT_TESTS "/builders/macvolume/hfs_order.py' '" + Path(image) +
+        std::istringstream lines(Run("python3 '" + kavortest::SourceDir() + "/tests/builders/macvolume/hfs_order.py' '" + Path(image) +
                                      "' " + std::to_string(offset)));
         std::vector<std::string> names;
         for (std::string line; std::getline(lines, line);) names.push_back(line.substr(line.find('\t') + 1));
