@@ -171,15 +171,8 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     OffsetRgn(moved, dh, dv);
     SectRgn(moved, visible, moved);
 
-    cairo_surface_flush(port->surface);
-    cairo_surface_t* before = cairo_surface_create_similar_image(
-        port->surface, cairo_image_surface_get_format(port->surface),
-        cairo_image_surface_get_width(port->surface), cairo_image_surface_get_height(port->surface));
-    cairo_t* copy = cairo_create(before);
-    cairo_set_source_surface(copy, port->surface, 0, 0);
-    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(copy);
-    cairo_destroy(copy);
+    cairo_surface_t* before =
+        quickdraw::CopyOfPixels(port, port->portBounds, cairo_image_surface_get_format(port->surface));
 
     ++port->changes;
     cairo_t* cr = cairo_create(port->surface);
@@ -191,6 +184,9 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, before, port->portBounds.left + dh, port->portBounds.top + dv);
+    // Whole pixels of the surface, so that scrolling again and again never
+    // smears what it moves.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(before);

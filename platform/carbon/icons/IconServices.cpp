@@ -234,7 +234,7 @@ OSErr PlotIconRef(const Rect* theRect, IconAlignmentType, IconTransformType tran
     if (!theRect) return paramErr;
     if (!theIconRef) return invalidIconRefErr;
     std::lock_guard<std::recursive_mutex> lock(Lock());
-    return PlotInPort(*theRect, IconRefImage(theIconRef, SquareSide(*theRect)), transform);
+    return PlotInPort(*theRect, IconRefImage(theIconRef, SurfaceSide(*theRect)), transform);
 }
 
 OSStatus PlotIconRefInContext(CGContextRef inContext, const CGRect* inRect, IconAlignmentType,
