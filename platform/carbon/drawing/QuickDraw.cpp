@@ -124,12 +124,23 @@ CGrafPtr PortOfBits(const BitMap* bits) {
     return nullptr;
 }
 
+// On a surface of a scale between whole steps a clip's edges fall within
+// the surface's pixels: it takes the pixels whose centres lie inside, as the
+// pen paints, rather than a part of the edge pixels that a later drawing
+// would blend with what an earlier one left.
+void ClipWhole(cairo_t* cr) {
+    cairo_antialias_t was = cairo_get_antialias(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_clip(cr);
+    cairo_set_antialias(cr, was);
+}
+
 void ClipTo(cairo_t* cr, const pixman_region32_t* region) {
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(region), &count);
     for (int i = 0; i < count; ++i)
         cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
-    cairo_clip(cr);
+    ClipWhole(cr);
 }
 
 cairo_t* CairoOnPixels(CGrafPtr port) {
@@ -284,6 +295,10 @@ void SetWindowScale(double scale) {
 
 int SurfaceEdge(CGrafPtr port, int edge) {
     return SurfaceLength(edge, port->scale);
+}
+
+void ClipToRegion(cairo_t* cr, const pixman_region32_t* region) {
+    ClipTo(cr, region);
 }
 
 void ToSurfacePixels(CGrafPtr port, pixman_region32_t* region) {
@@ -780,7 +795,7 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
     cairo_t* cr = dst == current ? quickdraw::BeginCairo(dst) : CairoOnPixels(dst);
     if (maskRgn) ClipTo(cr, &maskRgn->region);
     cairo_rectangle(cr, dstRect->left, dstRect->top, Width(*dstRect), Height(*dstRect));
-    cairo_clip(cr);
+    ClipWhole(cr);
     cairo_translate(cr, dstRect->left, dstRect->top);
     cairo_scale(cr, double(Width(*dstRect)) / Width(*srcRect), double(Height(*dstRect)) / Height(*srcRect));
     cairo_set_source_surface(cr, pixels, 0, 0);

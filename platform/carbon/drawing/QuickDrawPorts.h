@@ -87,6 +87,8 @@ void SetWindowScale(double scale);
 // An edge in surface coordinates (the port's pixels from the surface's
 // top-left) as the surface's pixel edge that Cairo fills up to there.
 int SurfaceEdge(CGrafPtr port, int edge);
+// Clips cr to a region, each of the surface's pixels wholly in or out.
+void ClipToRegion(cairo_t* cr, const pixman_region32_t* region);
 // A region in surface coordinates made the surface's own pixels.
 void ToSurfacePixels(CGrafPtr port, pixman_region32_t* region);
 // A copy of the surface's pixels of a rectangle in port coordinates, with

@@ -177,11 +177,7 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     ++port->changes;
     cairo_t* cr = cairo_create(port->surface);
     cairo_translate(cr, -port->portBounds.left, -port->portBounds.top);
-    int count = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(&moved->region, &count);
-    for (int i = 0; i < count; ++i)
-        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
-    cairo_clip(cr);
+    quickdraw::ClipToRegion(cr, &moved->region);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, before, port->portBounds.left + dh, port->portBounds.top + dv);
     // Whole pixels of the surface, so that scrolling again and again never
@@ -194,9 +190,11 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     DiffRgn(visible, moved, visible);
     if (updateRgn) CopyRgn(visible, updateRgn);
     cr = quickdraw::BeginCairo(port);
-    boxes = pixman_region32_rectangles(&visible->region, &count);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&visible->region, &count);
     for (int i = 0; i < count; ++i)
         cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     quickdraw::SetSourceColor(cr, port->back);
     cairo_fill(cr);
