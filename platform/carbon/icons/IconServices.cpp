@@ -251,7 +251,8 @@ OSStatus PlotIconRefInContext(CGContextRef inContext, const CGRect* inRect, Icon
     double across = side, down = 0, scale = 1, scaleDown = 1;
     cairo_user_to_device_distance(inContext->cr, &across, &down);
     cairo_surface_get_device_scale(cairo_get_target(inContext->cr), &scale, &scaleDown);
-    int pixels = std::max(side, int(std::lround(std::hypot(across, down) * scale)));
+    // Never beyond the largest text scale on the largest GDK_SCALE.
+    int pixels = std::clamp(int(std::lround(std::hypot(across, down) * scale)), side, side * 8);
     cairo_surface_t* image = IconRefImage(inIconRef, pixels);
     if (!image) return noSuchIconErr;
     if (side <= 0) return noErr;
