@@ -185,6 +185,11 @@ class WindowManaged(ScriptHelpers, PrivateHome):
     def client_list(self):
         return self.x("xprop", "-root", "_NET_CLIENT_LIST")
 
+    def unnamed_shown(self):
+        """The program's shown windows without a name: its drawers."""
+        ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
+        return [w for w in ids if not run("xdotool", "getwindowname", w, env=self.env).stdout.strip()]
+
     def iconic(self, window):
         return "Iconic" in run("xprop", "-id", window, "WM_STATE", env=self.env).stdout
 
@@ -321,6 +326,95 @@ class SmallScreenScaleTest(WindowManaged):
         self.assertEqual(code, 0, err)
 
 
+class CrispTextTest(WindowManaged):
+    """At a text scale between whole steps the windows draw their text afresh
+    at the larger size: the empty data list's advice at 1.5 has more hard
+    edges than the same text drawn at the plain scale and magnified one and a
+    half times, and the bottom bar still ends the window."""
+
+    screen_size = "2560x1600x24"
+    # The empty data list's advice ("Drag files and folders here, ..."),
+    # from the main window's content's top-left corner at the plain scale.
+    LABELS = (70, 176, 450, 18)
+
+    def labels(self, factor, name):
+        """The labels' pixels on the screen at a scale, as a PNG file."""
+        window = self.start_program()
+        picture = self.settled(window, name)
+        x, y, width, height = self.geometry(window)
+        scaled = lambda length: round(length * factor)
+        top = y + height - scaled(ScaledWindowTest.PLAIN_SIZE[1])
+        red = picture.red_centre(x + width - scaled(CORNER_WIDTH), y + height - scaled(BOTTOM_BAR_HEIGHT),
+                                 scaled(CORNER_WIDTH), scaled(BOTTOM_BAR_HEIGHT))
+        self.assertIsNotNone(red, "the burn button shows in the bottom bar at the window's bottom")
+        left, down, across, high = (scaled(n) for n in self.LABELS)
+        path = os.path.join(self.home, name + "-labels.png")
+        self.x("convert", picture.path, "-crop", "%dx%d+%d+%d" % (across, high, x + left, top + down), "+repage", path)
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+        return path
+
+    def hard_edges(self, path):
+        """Neighbouring pixels, across and down, whose greys differ by more
+        than half the range: the edges of text drawn at the screen's own
+        resolution; a magnified drawing smears them over two pixels."""
+        grey = Picture(path, "gray")
+        count = 0
+        for row in range(grey.height - 1):
+            for column in range(grey.width - 1):
+                here = grey.raw[row * grey.width + column]
+                count += abs(here - grey.raw[row * grey.width + column + 1]) > 128
+                count += abs(here - grey.raw[(row + 1) * grey.width + column]) > 128
+        return count
+
+    def test_text_at_one_and_a_half_is_drawn_afresh_not_magnified(self):
+        plain = self.labels(1, "plain")
+        magnified = os.path.join(self.home, "magnified.png")
+        self.x("convert", plain, "-filter", "Triangle", "-resize", "150%", magnified)
+        self.env["GDK_DPI_SCALE"] = "1.5"
+        fresh = self.labels(1.5, "fresh")
+        self.assertGreater(self.hard_edges(plain), 200, "the advice shows")
+        self.assertGreater(self.hard_edges(fresh), 1.5 * self.hard_edges(magnified),
+                           "the text at 1.5 is crisper than the plain text magnified")
+
+
+class GdkScaleSmallScreenTest(WindowManaged):
+    """GTK's whole-number GDK_SCALE 2 on a 1280x800 screen leaves GTK 640x400
+    of its pixels, less than the main window needs: the program's own scale
+    goes below one (never below one of its pixels to one of the screen's) so
+    that the main window and its formats drawer lie on the screen, and the
+    bottom bar still ends the window."""
+
+    def test_gdk_scale_two_on_a_small_screen_keeps_the_window_and_drawer_on_it(self):
+        self.env["GDK_SCALE"] = "2"
+        window = self.start_program()
+        self.wait_until(lambda: self.unnamed_shown(), "the formats drawer did not show")
+        picture = self.settled(window, "gdk-scale")
+        screen_width, screen_height = (int(n) for n in SCREEN.split("x")[:2])
+        shown = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
+        for each in shown:
+            x, y, width, height = self.geometry(each)
+            with self.subTest(window=run("xdotool", "getwindowname", each, env=self.env).stdout.strip()):
+                self.assertGreaterEqual(min(x, y), 0, "the window starts on the screen")
+                self.assertLessEqual(x + width, screen_width, "the window ends on the screen")
+                self.assertLessEqual(y + height, screen_height, "the window ends on the screen")
+        # 400 of GTK's pixels hold the main window's smallest height three
+        # quarters of the way: one and a half of the screen's pixels to each
+        # of the program's.
+        x, y, width, height = self.geometry(window)
+        self.assertEqual(width, round(ScaledWindowTest.PLAIN_SIZE[0] * 1.5), "the scale is the largest that fits")
+        scaled = lambda length: round(length * 1.5)
+        red = picture.red_centre(x + width - scaled(CORNER_WIDTH), y + height - scaled(BOTTOM_BAR_HEIGHT),
+                                 scaled(CORNER_WIDTH), scaled(BOTTOM_BAR_HEIGHT))
+        self.assertIsNotNone(red, "the burn button shows in the bottom bar at the window's bottom")
+        for got, inset in zip((x + width - red[0], y + height - red[1]), ScaledWindowTest.BURN_RED_INSET):
+            self.assertLessEqual(abs(got - scaled(inset)), scaled(3), "the burn button's place follows the scale")
+        self.run_ok("quit", "--saving", "no")
+        code, err = self.ended()
+        self.assertEqual(code, 0, err)
+
+
 class SheetClickTest(WindowManaged):
     """Sheets on the main window take the mouse: the recorder settings
     sheet's buttons, the sheet that tells the disc was written."""
@@ -411,9 +505,6 @@ class MinimizeTest(WindowManaged):
         code, err = self.ended()
         self.assertEqual(code, 0, err)
 
-    def unnamed_shown(self):
-        ids = run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
-        return [w for w in ids if not run("xdotool", "getwindowname", w, env=self.env).stdout.strip()]
 
 
 
@@ -474,10 +565,10 @@ class DropOnceTest(WindowManaged):
 class Picture:
     """A screenshot's pixels, read once."""
 
-    def __init__(self, path):
+    def __init__(self, path, form="rgb"):
         size = run("identify", "-format", "%w %h", path).stdout.split()
         self.width, self.height = int(size[0]), int(size[1])
-        self.raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+        self.raw = subprocess.run(["convert", path, "-depth", "8", form + ":-"], capture_output=True,
                                   timeout=PATIENCE).stdout
         self.path = path
 

@@ -13,13 +13,14 @@ UInt32 Pixel(const RGBColor& c) {
     return (UInt32(c.red >> 8) << 16) | (UInt32(c.green >> 8) << 8) | UInt32(c.blue >> 8);
 }
 
-// The pixels to invert, in surface coordinates.
+// The surface's pixels to invert.
 void PixelsToInvert(CGrafPtr port, const Rect& rect, pixman_region32_t* area) {
     pixman_region32_init_rect(area, rect.left, rect.top, unsigned(rect.right - rect.left),
                               unsigned(rect.bottom - rect.top));
     pixman_region32_intersect(area, area, &port->clip.region);
     pixman_region32_intersect(area, area, &port->vis.region);
     pixman_region32_translate(area, -port->portBounds.left, -port->portBounds.top);
+    quickdraw::ToSurfacePixels(port, area);
     pixman_box32_t surface = {0, 0, cairo_image_surface_get_width(port->surface),
                               cairo_image_surface_get_height(port->surface)};
     pixman_region32_t bounds;

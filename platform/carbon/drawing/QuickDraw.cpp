@@ -6,6 +6,7 @@
 #include "resources/Resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -22,6 +23,7 @@ std::set<CGrafPtr> gPorts;
 CGrafPtr gScreenPort = nullptr;
 CGrafPtr gCurrent = nullptr;
 GDHandle gCurrentDevice = &gMainDevice;
+double gWindowScale = 1;
 
 void SetRegionToRect(MacRegion& rgn, const Rect& r) {
     pixman_region32_fini(&rgn.region);
@@ -59,16 +61,32 @@ void NormalPen(PenState& pen) {
     std::memset(pen.pnPat.pat, 0xFF, sizeof pen.pnPat.pat);
 }
 
-// A port whose surface covers bounds; null when the pixels cannot be had.
-CGrafPtr MakePort(const Rect& bounds, cairo_format_t format = CAIRO_FORMAT_RGB24) {
-    cairo_surface_t* surface = cairo_image_surface_create(format, Width(bounds), Height(bounds));
+// The surface's pixels that cover a length of the port's from its edge:
+// those whose centres lie within, as Cairo fills them.
+int SurfaceLength(int length, double scale) {
+    return int(std::ceil(length * scale - 0.5));
+}
+
+// A surface of a port's pixels, null when they cannot be had.
+cairo_surface_t* ScaledSurface(cairo_format_t format, int width, int height, double scale) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create(format, SurfaceLength(width, scale), SurfaceLength(height, scale));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
+    if (scale != 1) cairo_surface_set_device_scale(surface, scale, scale);
+    return surface;
+}
+
+// A port whose surface covers bounds; null when the pixels cannot be had.
+CGrafPtr MakePort(const Rect& bounds, cairo_format_t format = CAIRO_FORMAT_RGB24, double scale = 1) {
+    cairo_surface_t* surface = ScaledSurface(format, Width(bounds), Height(bounds), scale);
+    if (!surface) return nullptr;
     auto* port = new OpaqueGrafPtr;
     port->surface = surface;
     port->portBounds = bounds;
+    port->scale = scale;
     port->pixMap.port = port;
     pixman_region32_init(&port->clip.region);
     pixman_region32_init(&port->vis.region);
@@ -106,12 +124,23 @@ CGrafPtr PortOfBits(const BitMap* bits) {
     return nullptr;
 }
 
+// On a surface of a scale between whole steps a clip's edges fall within
+// the surface's pixels: it takes the pixels whose centres lie inside, as the
+// pen paints, rather than a part of the edge pixels that a later drawing
+// would blend with what an earlier one left.
+void ClipWhole(cairo_t* cr) {
+    cairo_antialias_t was = cairo_get_antialias(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_clip(cr);
+    cairo_set_antialias(cr, was);
+}
+
 void ClipTo(cairo_t* cr, const pixman_region32_t* region) {
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(region), &count);
     for (int i = 0; i < count; ++i)
         cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
-    cairo_clip(cr);
+    ClipWhole(cr);
 }
 
 cairo_t* CairoOnPixels(CGrafPtr port) {
@@ -121,10 +150,16 @@ cairo_t* CairoOnPixels(CGrafPtr port) {
     return cr;
 }
 
-UInt32* PixelAt(CGrafPtr port, int x, int y) {
-    unsigned char* data = cairo_image_surface_get_data(port->surface);
+// The surface's pixel under the centre of the port's pixel x, y (surface
+// coordinates); null outside the surface.
+const UInt32* PixelAt(CGrafPtr port, int x, int y) {
+    int column = int(std::floor((x + 0.5) * port->scale)), row = int(std::floor((y + 0.5) * port->scale));
+    if (x < 0 || y < 0 || column >= cairo_image_surface_get_width(port->surface) ||
+        row >= cairo_image_surface_get_height(port->surface))
+        return nullptr;
+    const unsigned char* data = cairo_image_surface_get_data(port->surface);
     int stride = cairo_image_surface_get_stride(port->surface);
-    return reinterpret_cast<UInt32*>(data + size_t(y) * size_t(stride)) + x;
+    return reinterpret_cast<const UInt32*>(data + size_t(row) * size_t(stride)) + column;
 }
 
 UInt32 Pixel(const RGBColor& c) {
@@ -135,21 +170,15 @@ UInt32 Pixel(const RGBColor& c) {
 // within one port read pixels from before the copy. With a key colour its
 // pixels become transparent.
 cairo_surface_t* CopyOfRect(CGrafPtr port, const Rect& r, const RGBColor* key) {
-    cairo_surface_t* copy =
-        cairo_image_surface_create(key ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Width(r), Height(r));
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, port->surface, port->portBounds.left - r.left, port->portBounds.top - r.top);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(copy);
-    if (key) {
+    cairo_surface_t* copy = quickdraw::CopyOfPixels(port, r, key ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24);
+    if (key && cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS) {
         UInt32 keyPixel = Pixel(*key);
         unsigned char* data = cairo_image_surface_get_data(copy);
         int stride = cairo_image_surface_get_stride(copy);
-        for (int y = 0; y < Height(r); ++y) {
+        int width = cairo_image_surface_get_width(copy), height = cairo_image_surface_get_height(copy);
+        for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<UInt32*>(data + size_t(y) * size_t(stride));
-            for (int x = 0; x < Width(r); ++x)
+            for (int x = 0; x < width; ++x)
                 row[x] = (row[x] & 0xFFFFFF) == keyPixel ? 0 : (row[x] | 0xFF000000);
         }
         cairo_surface_mark_dirty(copy);
@@ -226,7 +255,7 @@ void DisposePort(CGrafPtr port) {
 
 // Window contents start white and opaque, as a freshly erased window does.
 CGrafPtr NewWindowPort(const Rect& bounds) {
-    CGrafPtr port = MakePort(bounds, CAIRO_FORMAT_ARGB32);
+    CGrafPtr port = MakePort(bounds, CAIRO_FORMAT_ARGB32, gWindowScale);
     if (!port) return nullptr;
     cairo_t* cr = cairo_create(port->surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -237,11 +266,8 @@ CGrafPtr NewWindowPort(const Rect& bounds) {
 }
 
 bool ResizeWindowPort(CGrafPtr port, short width, short height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
+    cairo_surface_t* surface = ScaledSurface(CAIRO_FORMAT_ARGB32, width, height, port->scale);
+    if (!surface) return false;
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -261,6 +287,49 @@ bool ResizeWindowPort(CGrafPtr port, short width, short height) {
 cairo_surface_t* PortSurface(CGrafPtr port) {
     ++port->changes;
     return port->surface;
+}
+
+void SetWindowScale(double scale) {
+    gWindowScale = std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+int SurfaceEdge(CGrafPtr port, int edge) {
+    return SurfaceLength(edge, port->scale);
+}
+
+void ClipToRegion(cairo_t* cr, const pixman_region32_t* region) {
+    ClipTo(cr, region);
+}
+
+void ToSurfacePixels(CGrafPtr port, pixman_region32_t* region) {
+    if (port->scale == 1) return;
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(region, &count);
+    std::vector<pixman_box32_t> scaled;
+    scaled.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        pixman_box32_t box = {SurfaceEdge(port, boxes[i].x1), SurfaceEdge(port, boxes[i].y1),
+                              SurfaceEdge(port, boxes[i].x2), SurfaceEdge(port, boxes[i].y2)};
+        if (box.x1 < box.x2 && box.y1 < box.y2) scaled.push_back(box);
+    }
+    pixman_region32_fini(region);
+    pixman_region32_init_rects(region, scaled.data(), int(scaled.size()));
+}
+
+cairo_surface_t* CopyOfPixels(CGrafPtr port, const Rect& r, cairo_format_t format) {
+    cairo_surface_t* copy = ScaledSurface(format, Width(r), Height(r), port->scale);
+    if (!copy) return cairo_image_surface_create(format, 0, 0);
+    cairo_surface_flush(port->surface);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, port->surface, port->portBounds.left - r.left, port->portBounds.top - r.top);
+    // Pixel for pixel, also where the scale puts the rectangle's edge
+    // between two of the surface's pixels.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    return copy;
 }
 
 UInt32 PortChanges(CGrafPtr port) {
@@ -314,8 +383,8 @@ void SetPortBounds(CGrafPtr port, const Rect* rect) {
     // The pixels keep their size; only their coordinates move.
     port->portBounds.top = rect->top;
     port->portBounds.left = rect->left;
-    port->portBounds.bottom = short(rect->top + cairo_image_surface_get_height(port->surface));
-    port->portBounds.right = short(rect->left + cairo_image_surface_get_width(port->surface));
+    port->portBounds.bottom = short(rect->top + Height(port->portBounds));
+    port->portBounds.right = short(rect->left + Width(port->portBounds));
     port->bits.bounds = port->portBounds;
 }
 
@@ -618,6 +687,9 @@ namespace {
 void FillRect(const Rect* rect, const RGBColor& color) {
     CGrafPtr port = CurrentPort();
     cairo_t* cr = quickdraw::BeginCairo(port);
+    // Edges on whole pixels of the surface also between whole scales, as
+    // the pen paints them, so that erased and painted areas meet cleanly.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     quickdraw::SetSourceColor(cr, color);
     cairo_rectangle(cr, rect->left, rect->top, Width(*rect), Height(*rect));
@@ -723,7 +795,7 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
     cairo_t* cr = dst == current ? quickdraw::BeginCairo(dst) : CairoOnPixels(dst);
     if (maskRgn) ClipTo(cr, &maskRgn->region);
     cairo_rectangle(cr, dstRect->left, dstRect->top, Width(*dstRect), Height(*dstRect));
-    cairo_clip(cr);
+    ClipWhole(cr);
     cairo_translate(cr, dstRect->left, dstRect->top);
     cairo_scale(cr, double(Width(*dstRect)) / Width(*srcRect), double(Height(*dstRect)) / Height(*srcRect));
     cairo_set_source_surface(cr, pixels, 0, 0);
@@ -810,10 +882,10 @@ Boolean EmptyRect(const Rect* r) {
 
 RGBColor GetPortPixel(CGrafPtr port, short h, short v) {
     int x = h - port->portBounds.left, y = v - port->portBounds.top;
-    if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(port->surface) ||
-        y >= cairo_image_surface_get_height(port->surface))
-        return RGBColor{0, 0, 0};
+    if (x >= Width(port->portBounds) || y >= Height(port->portBounds)) return RGBColor{0, 0, 0};
     cairo_surface_flush(port->surface);
-    UInt32 p = *PixelAt(port, x, y);
+    const UInt32* at = PixelAt(port, x, y);
+    if (!at) return RGBColor{0, 0, 0};
+    UInt32 p = *at;
     return RGBColor{UInt16(((p >> 16) & 0xFF) * 257), UInt16(((p >> 8) & 0xFF) * 257), UInt16((p & 0xFF) * 257)};
 }

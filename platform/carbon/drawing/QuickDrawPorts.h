@@ -28,6 +28,11 @@ struct OpaqueGrafPtr {
     cairo_surface_t* surface = nullptr;
     // Port bounds: the coordinates of the surface's top-left pixel.
     Rect portBounds;
+    // The surface's pixels to each of the port's, across and down: above 1
+    // for a window on a desktop that asks for larger text, so that its text
+    // and lines are drawn afresh at the screen's resolution rather than
+    // magnified. The surface's device scale says the same to Cairo.
+    double scale = 1;
     short depth = 32;
     GDHandle device = nullptr;
     GWorldFlags state = 0;
@@ -74,8 +79,21 @@ void SetSourceColor(cairo_t* cr, const RGBColor& color);
 // Makes a port of its own pixels (not a world): the Dock tile's port.
 CGrafPtr NewPort(const Rect& bounds);
 void DisposePort(CGrafPtr port);
-// A window's backing store: 32-bit ARGB pixels, white, its top-left at 0,0.
+// A window's backing store: 32-bit ARGB pixels, white, its top-left at 0,0,
+// with the surface pixels to each of its own that SetWindowScale last gave.
 CGrafPtr NewWindowPort(const Rect& bounds);
+// The scale of the window ports made from now on; 1 until set.
+void SetWindowScale(double scale);
+// An edge in surface coordinates (the port's pixels from the surface's
+// top-left) as the surface's pixel edge that Cairo fills up to there.
+int SurfaceEdge(CGrafPtr port, int edge);
+// Clips cr to a region, each of the surface's pixels wholly in or out.
+void ClipToRegion(cairo_t* cr, const pixman_region32_t* region);
+// A region in surface coordinates made the surface's own pixels.
+void ToSurfacePixels(CGrafPtr port, pixman_region32_t* region);
+// A copy of the surface's pixels of a rectangle in port coordinates, with
+// the port's scale: the caller destroys it.
+cairo_surface_t* CopyOfPixels(CGrafPtr port, const Rect& r, cairo_format_t format);
 // Keeps the pixels that still fit; the rest is white.
 bool ResizeWindowPort(CGrafPtr port, short width, short height);
 // The pixels to draw into: counted as a change.

@@ -171,26 +171,18 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     OffsetRgn(moved, dh, dv);
     SectRgn(moved, visible, moved);
 
-    cairo_surface_flush(port->surface);
-    cairo_surface_t* before = cairo_surface_create_similar_image(
-        port->surface, cairo_image_surface_get_format(port->surface),
-        cairo_image_surface_get_width(port->surface), cairo_image_surface_get_height(port->surface));
-    cairo_t* copy = cairo_create(before);
-    cairo_set_source_surface(copy, port->surface, 0, 0);
-    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(copy);
-    cairo_destroy(copy);
+    cairo_surface_t* before =
+        quickdraw::CopyOfPixels(port, port->portBounds, cairo_image_surface_get_format(port->surface));
 
     ++port->changes;
     cairo_t* cr = cairo_create(port->surface);
     cairo_translate(cr, -port->portBounds.left, -port->portBounds.top);
-    int count = 0;
-    const pixman_box32_t* boxes = pixman_region32_rectangles(&moved->region, &count);
-    for (int i = 0; i < count; ++i)
-        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
-    cairo_clip(cr);
+    quickdraw::ClipToRegion(cr, &moved->region);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, before, port->portBounds.left + dh, port->portBounds.top + dv);
+    // Whole pixels of the surface, so that scrolling again and again never
+    // smears what it moves.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(before);
@@ -198,9 +190,11 @@ void ScrollRect(const Rect* rect, short dh, short dv, RgnHandle updateRgn) {
     DiffRgn(visible, moved, visible);
     if (updateRgn) CopyRgn(visible, updateRgn);
     cr = quickdraw::BeginCairo(port);
-    boxes = pixman_region32_rectangles(&visible->region, &count);
+    int count = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&visible->region, &count);
     for (int i = 0; i < count; ++i)
         cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     quickdraw::SetSourceColor(cr, port->back);
     cairo_fill(cr);

@@ -460,10 +460,13 @@ gboolean GtkDesktop::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
     double factor = GtkTextScale::Factor();
     cairo_scale(cr, factor, factor);
     cairo_set_source_surface(cr, surface, 0, 0);
-    // Whole steps keep each pixel sharp; between them, smoothing keeps
-    // strokes of one pixel the same width everywhere.
-    cairo_pattern_set_filter(cairo_get_source(cr),
-                             factor == std::floor(factor) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    // The window drew at the screen's resolution: its pixels go out one for
+    // one. Only a surface of another scale (the window moved to a screen of
+    // another GDK_SCALE) is resampled, smoothly.
+    double screenPixels = factor * gtk_widget_get_scale_factor(area);
+    cairo_pattern_set_filter(cairo_get_source(cr), std::abs(shown->window->port->scale - screenPixels) < 1e-9
+                                                       ? CAIRO_FILTER_NEAREST
+                                                       : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     return TRUE;
 }

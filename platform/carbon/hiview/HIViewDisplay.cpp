@@ -56,12 +56,8 @@ CGRect VisibleBelow(ControlRef view, ControlRef top) {
 }
 
 void ClipToRegion(cairo_t* cr, RgnHandle region) {
-    int count = 0;
-    pixman_box32_t* boxes = pixman_region32_rectangles(&region->region, &count);
     cairo_new_path(cr);
-    for (int i = 0; i < count; ++i)
-        cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
-    cairo_clip(cr);
+    quickdraw::ClipToRegion(cr, &region->region);
 }
 
 // Each view of the tree whose visible area meets the region (root
@@ -79,7 +75,10 @@ void DrawTree(cairo_t* cr, ControlRef top, RgnHandle region, CGPoint shift) {
             cairo_save(cr);
             cairo_translate(cr, shift.x, shift.y);
             cairo_rectangle(cr, visible.origin.x, visible.origin.y, visible.size.width, visible.size.height);
+            // Whole pixels of the surface, as the update region's clip.
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_clip(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             cairo_translate(cr, area.origin.x - view->hi.boundsOrigin.x, area.origin.y - view->hi.boundsOrigin.y);
             CGContextRef context = carbon_internal::NewCGContext(cr);
             SendDraw(view, context, inView);

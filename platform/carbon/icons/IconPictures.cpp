@@ -5,6 +5,7 @@
 #include "carbon/icons/IconTheme.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -40,6 +41,8 @@ const IconImageSet& BundleSet(const std::string& name) {
 
 int SquareSide(const Rect& r) { return std::max(0, std::min(r.right - r.left, r.bottom - r.top)); }
 
+int SurfaceSide(const Rect& r) { return int(std::lround(SquareSide(r) * quickdraw::CurrentPort()->scale)); }
+
 cairo_surface_t* NamedImage(const std::vector<std::string>& names, int side) {
     std::lock_guard<std::mutex> lock(CacheLock());
     for (const std::string& name : names) {
@@ -61,8 +64,11 @@ OSErr PlotInPort(const Rect& r, cairo_surface_t* image, IconTransformType transf
     if (!image) return noSuchIconErr;
     const int side = SquareSide(r);
     if (side == 0) return noErr;
-    cairo_surface_t* picture = RenderIcon(image, side, transform);
     CGrafPtr port = quickdraw::CurrentPort();
+    // Drawn at the surface's resolution: a window on a larger text scale
+    // shows the icon's larger image rather than its small one magnified.
+    cairo_surface_t* picture = RenderIcon(image, SurfaceSide(r), transform);
+    if (port->scale != 1) cairo_surface_set_device_scale(picture, port->scale, port->scale);
     cairo_t* cr = quickdraw::BeginCairo(port);
     cairo_set_source_surface(cr, picture, r.left + (r.right - r.left - side) / 2,
                              r.top + (r.bottom - r.top - side) / 2);

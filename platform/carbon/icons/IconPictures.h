@@ -12,6 +12,9 @@ namespace carbon_internal::icons {
 
 // The side of the largest square in r.
 int SquareSide(const Rect& r);
+// The same side in the current port's surface pixels, for picking the image
+// that draws it best.
+int SurfaceSide(const Rect& r);
 // The image of the first name that a theme or the bundle has, best for side;
 // null when none has any. The image stays the cache's.
 cairo_surface_t* NamedImage(const std::vector<std::string>& names, int side);

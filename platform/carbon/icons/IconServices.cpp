@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -234,7 +235,7 @@ OSErr PlotIconRef(const Rect* theRect, IconAlignmentType, IconTransformType tran
     if (!theRect) return paramErr;
     if (!theIconRef) return invalidIconRefErr;
     std::lock_guard<std::recursive_mutex> lock(Lock());
-    return PlotInPort(*theRect, IconRefImage(theIconRef, SquareSide(*theRect)), transform);
+    return PlotInPort(*theRect, IconRefImage(theIconRef, SurfaceSide(*theRect)), transform);
 }
 
 OSStatus PlotIconRefInContext(CGContextRef inContext, const CGRect* inRect, IconAlignmentType,
@@ -244,10 +245,18 @@ OSStatus PlotIconRefInContext(CGContextRef inContext, const CGRect* inRect, Icon
     std::lock_guard<std::recursive_mutex> lock(Lock());
     CGRect rect = CGRectStandardize(*inRect);
     int side = int(std::min(rect.size.width, rect.size.height));
-    cairo_surface_t* image = IconRefImage(inIconRef, side);
+    // The image best for the side in the target's own pixels: a window on a
+    // larger text scale shows the icon's larger image rather than its small
+    // one magnified.
+    double across = side, down = 0, scale = 1, scaleDown = 1;
+    cairo_user_to_device_distance(inContext->cr, &across, &down);
+    cairo_surface_get_device_scale(cairo_get_target(inContext->cr), &scale, &scaleDown);
+    // Never beyond the largest text scale on the largest GDK_SCALE.
+    int pixels = std::clamp(int(std::lround(std::hypot(across, down) * scale)), side, side * 8);
+    cairo_surface_t* image = IconRefImage(inIconRef, pixels);
     if (!image) return noSuchIconErr;
     if (side <= 0) return noErr;
-    cairo_surface_t* picture = RenderIcon(image, side, inTransform);
+    cairo_surface_t* picture = RenderIcon(image, pixels, inTransform);
     CGImageRef drawn = carbon_internal::NewCGImage(picture);
     cairo_surface_destroy(picture);
     CGRect square = CGRectMake(rect.origin.x + (rect.size.width - side) / 2,

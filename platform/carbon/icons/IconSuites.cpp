@@ -97,7 +97,7 @@ OSErr PlotIconSuite(const Rect* theRect, IconAlignmentType, IconTransformType tr
     IconImageSet images = DecodeClassicMembers(members);
     for (const Member& member : members)
         if (member.type == kPNGMember) images.Adopt(DecodePNG(member.data.data(), member.data.size()));
-    return PlotInPort(*theRect, images.Best(SquareSide(*theRect)), transform);
+    return PlotInPort(*theRect, images.Best(SurfaceSide(*theRect)), transform);
 }
 
 OSErr DisposeIconSuite(Handle theIconSuite, Boolean) {

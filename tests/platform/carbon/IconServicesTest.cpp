@@ -1,6 +1,9 @@
 #include "carbon/icons/IconServices.h"
 #include "carbon/icons/IconServicesTesting.h"
 
+#include "carbon/drawing/QuickDrawPorts.h"
+#include "carbon/hiview/QDCGContext.h"
+
 #include "tests/platform/carbon/CurrentWorld.h"
 #include "tests/platform/carbon/TempResourceFile.h"
 #include "tests/support/IconFiles.h"
@@ -45,6 +48,8 @@ protected:
         EXPECT_EQ(GetIconRefFromFile(&spec, &icon, label), noErr) << path;
         return icon;
     }
+
+    void UseTwoSizedTheme();
 
     Folder fFolder;
 };
@@ -97,9 +102,9 @@ TEST_F(IconServicesTest, OnlyTheSystemsGenericIconsAreKnownByType) {
     }
 }
 
-TEST_F(IconServicesTest, TheThemesPNGOfTheBestSizeComesBeforeTheBundle) {
-    // A theme of its own: a 16 and a 32 folder of different colours, no
-    // document icon.
+// A theme of its own: a 16 and a 32 folder of different colours, no
+// document icon.
+void IconServicesTest::UseTwoSizedTheme() {
     const std::string theme = fFolder.Path("data/icons/hicolor");
     std::filesystem::create_directories(theme + "/16x16/places");
     std::filesystem::create_directories(theme + "/32x32/places");
@@ -113,6 +118,10 @@ TEST_F(IconServicesTest, TheThemesPNGOfTheBestSizeComesBeforeTheBundle) {
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
     IconServicesTestingSetDataFolders({fFolder.Path("data")});
+}
+
+TEST_F(IconServicesTest, TheThemesPNGOfTheBestSizeComesBeforeTheBundle) {
+    UseTwoSizedTheme();
     IconRef folder = Generic(kGenericFolderIcon);
     const struct {
         int side;
@@ -291,4 +300,37 @@ TEST_F(IconServicesTest, InAContextTheIconIsUprightWhicheverWayYGrows) {
         EXPECT_EQ(pixels, expected);
     }
     ReleaseIconRef(document);
+}
+
+TEST_F(IconServicesTest, AWindowOfTwiceThePixelsShowsTheImageOfTwiceTheSide) {
+    UseTwoSizedTheme();
+    IconRef folder = Generic(kGenericFolderIcon);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    for (bool inContext : {false, true}) {
+        SCOPED_TRACE(inContext ? "in a context" : "in the port");
+        quickdraw::SetWindowScale(2);
+        CGrafPtr window = quickdraw::NewWindowPort(Rect{0, 0, 16, 16});
+        quickdraw::SetWindowScale(1);
+        SetPort(window);
+        Rect r{0, 0, 16, 16};
+        if (inContext) {
+            CGContextRef context = nullptr;
+            ASSERT_EQ(QDBeginCGContext(window, &context), noErr);
+            CGRect rect = CGRectMake(0, 0, 16, 16);
+            EXPECT_EQ(PlotIconRefInContext(context, &rect, kAlignNone, kTransformNone, nullptr, kPlotIconRefNormalFlags,
+                                           folder),
+                      noErr);
+            QDEndCGContext(window, &context);
+        } else {
+            EXPECT_EQ(PlotIconRef(&r, kAlignNone, kTransformNone, kIconServicesNormalUsageFlag, folder), noErr);
+        }
+        cairo_surface_t* surface = quickdraw::PortSurface(window);
+        cairo_surface_flush(surface);
+        const unsigned char* row = cairo_image_surface_get_data(surface) + 16 * cairo_image_surface_get_stride(surface);
+        EXPECT_EQ(reinterpret_cast<const UInt32*>(row)[16], Opaque(0x00FF00));
+        quickdraw::DisposePort(window);
+    }
+    SetPort(saved);
+    ReleaseIconRef(folder);
 }
