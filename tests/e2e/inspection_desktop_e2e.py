@@ -384,6 +384,8 @@ class VideoCDExtractionTest(ListRowsTest):
         chooser = self.new_window(before)
         self.assertEqual(run("xdotool", "windowfocus", "--sync", chooser, "key", "ctrl+a").returncode, 0)
         self.assertEqual(run("xdotool", "type", "--delay", "20", target).returncode, 0)
+        # What shows after the dialog is answered is new against this.
+        self.shown_before_saving = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
         self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
         self.wait_until(lambda: chooser not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
                         .stdout.split(), "the save dialog did not close")
@@ -422,9 +424,8 @@ class VideoCDExtractionTest(ListRowsTest):
         if mounted.returncode != 0:
             self.skipTest("no small volume can be mounted here: %s" % mounted.stderr)
         self.addCleanup(lambda: run("umount", small))
-        shown = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
         info = self.extract_track_2(os.path.join(small, "track.mpg"))
-        alert = self.new_window(shown + [info])
+        alert = self.new_window(self.shown_before_saving)
         self.assertEqual(run("xdotool", "windowfocus", "--sync", alert, "key", "Return").returncode, 0)
         self.wait_until(lambda: alert not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
                         .stdout.split(), "the alert did not close")
