@@ -438,7 +438,7 @@ class VideoCDExtractionTest(ListRowsTest):
                         .stdout.split(), "the alert did not close")
         self.assertEqual(os.listdir(small), [])
         err = self.finish(info)
-        self.assertIn("There is not enough room on", err)
+        self.assertIn("There is not enough room on \u201csmall\u201d for the MPEG data", err)
 
     def test_a_cancelled_save_or_a_track_that_cannot_be_read_leaves_no_file(self):
         folder = os.path.join(self.home, "out")
