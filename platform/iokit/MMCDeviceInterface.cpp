@@ -111,6 +111,18 @@ IOReturn MMCDeviceInterface::ReadDVDStructure(UInt32 address, UInt8 layer, UInt8
     return Run(cdb, 12, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
 }
 
+IOReturn MMCDeviceInterface::ReadCD(UInt8 sectorType, UInt32 first, UInt32 count, UInt8 fields,
+                                    UInt8 subChannel, void* buffer, UInt32 size, SCSIResult& outcome) {
+    UInt8 cdb[12] = {0xBE, UInt8((sectorType & 0x07) << 2)};
+    WriteBE32(cdb + 2, first);
+    cdb[6] = UInt8(count >> 16);
+    cdb[7] = UInt8(count >> 8);
+    cdb[8] = UInt8(count);
+    cdb[9] = fields;
+    cdb[10] = subChannel;
+    return Run(cdb, 12, kSCSIDataTransfer_FromTargetToInitiator, buffer, size, outcome);
+}
+
 std::shared_ptr<SCSITaskDeviceInterface> MMCDeviceInterface::GetSCSITaskDeviceInterface() {
     if (!fTaskInterface) fTaskInterface = std::make_shared<SCSITaskDeviceInterface>(fBackend);
     return fTaskInterface;

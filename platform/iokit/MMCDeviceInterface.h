@@ -32,6 +32,11 @@ public:
                                   SCSIResult& outcome);
     IOReturn ReadDVDStructure(UInt32 address, UInt8 layer, UInt8 format, void* buffer, UInt16 size,
                               SCSIResult& outcome);
+    // READ CD: count sectors of the expected type (0 any) from first on, the
+    // fields that byte 9 selects, and the sub-channel of byte 10. Reading
+    // leaves the drive as it was, so other clients may read alongside.
+    IOReturn ReadCD(UInt8 sectorType, UInt32 first, UInt32 count, UInt8 fields, UInt8 subChannel,
+                    void* buffer, UInt32 size, SCSIResult& outcome);
     // The device's task interface (one per MMC interface).
     std::shared_ptr<SCSITaskDeviceInterface> GetSCSITaskDeviceInterface();
 

@@ -328,7 +328,9 @@ class ListRowsTest(InspectionMenuTest):
 class VideoCDExtractionTest(ListRowsTest):
     """A Video CD of two movies written to the emulated recorder: in the disc
     information window, track 2 selected and Extract MPEG clicked, the file
-    named in the save dialog receives the track's MPEG data."""
+    named in the save dialog receives the track's MPEG data; a volume too
+    small, a cancelled save dialog or sectors that cannot be read leave no
+    file behind."""
 
     TRACK_2_ROW = (120, 76 + 2 + 2 * 14 + 7)
     EXTRACT_BUTTON = (200, 332)
@@ -358,9 +360,8 @@ class VideoCDExtractionTest(ListRowsTest):
         x, y, _, _ = self.geometry(window)
         self.assertEqual(run("xdotool", "mousemove", str(x + spot[0]), str(y + spot[1]), "click", "1").returncode, 0)
 
-    def extract_track_2(self, target):
-        """Selects track 2, clicks Extract MPEG and names target in the save
-        dialog; the disc information window."""
+    def open_disc_information(self):
+        """The disc information window once it lists the disc's tracks."""
         window = self.main_window()
         before = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
         self.choose(window, DISC_INFORMATION_COMMAND)
@@ -370,6 +371,12 @@ class VideoCDExtractionTest(ListRowsTest):
         if not self.wait_for(lambda: self.dark_share(info, "row.png", track_2) > 0.005):
             self.settled_snapshot(info, "disc-information.png")
             self.fail("the track list shows no tracks (see disc-information.png in %s)" % self.home)
+        return info
+
+    def extract_track_2(self, target, info=None, answer="Return"):
+        """Selects track 2, clicks Extract MPEG, names target in the save
+        dialog and answers it with that key; the disc information window."""
+        info = info or self.open_disc_information()
         self.click(info, self.TRACK_2_ROW)
         before = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
         # The button is enabled by the window's idle time once the MPEG track
@@ -384,7 +391,9 @@ class VideoCDExtractionTest(ListRowsTest):
         chooser = self.new_window(before)
         self.assertEqual(run("xdotool", "windowfocus", "--sync", chooser, "key", "ctrl+a").returncode, 0)
         self.assertEqual(run("xdotool", "type", "--delay", "20", target).returncode, 0)
-        self.assertEqual(run("xdotool", "key", "Return").returncode, 0)
+        # What shows after the dialog is answered is new against this.
+        self.shown_before_saving = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
+        self.assertEqual(run("xdotool", "key", answer).returncode, 0)
         self.wait_until(lambda: chooser not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
                         .stdout.split(), "the save dialog did not close")
         return info
@@ -422,15 +431,34 @@ class VideoCDExtractionTest(ListRowsTest):
         if mounted.returncode != 0:
             self.skipTest("no small volume can be mounted here: %s" % mounted.stderr)
         self.addCleanup(lambda: run("umount", small))
-        shown = run("xdotool", "search", "--onlyvisible", "--class", "kavor").stdout.split()
         info = self.extract_track_2(os.path.join(small, "track.mpg"))
-        alert = self.new_window(shown + [info])
+        alert = self.new_window(self.shown_before_saving)
         self.assertEqual(run("xdotool", "windowfocus", "--sync", alert, "key", "Return").returncode, 0)
         self.wait_until(lambda: alert not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
                         .stdout.split(), "the alert did not close")
         self.assertEqual(os.listdir(small), [])
         err = self.finish(info)
-        self.assertIn("There is not enough room on", err)
+        self.assertIn("There is not enough room on \u201csmall\u201d for the MPEG data", err)
+
+    def test_a_cancelled_save_or_a_track_that_cannot_be_read_leaves_no_file(self):
+        folder = os.path.join(self.home, "out")
+        os.makedirs(folder)
+        target = os.path.join(folder, "track.mpg")
+        # The middle of track 2 (it lies from sector 602 on) cannot be read.
+        with open(os.path.join(self.config, "Kavor", "mmcsim.conf"), "a") as f:
+            f.write("fault = unreadable 700-710\n")
+        info = self.extract_track_2(target, answer="Escape")
+        info = self.extract_track_2(target, info)
+        alert = self.new_window(self.shown_before_saving)
+        self.assertEqual(run("xdotool", "windowfocus", "--sync", alert, "key", "Return").returncode, 0)
+        self.wait_until(lambda: alert not in run("xdotool", "search", "--onlyvisible", "--class", "kavor")
+                        .stdout.split(), "the alert did not close")
+        self.assertEqual(os.listdir(folder), [])
+        err = self.finish(info)
+        # The cancel said nothing; the failed read says what went wrong.
+        alerts = [line for line in err.splitlines() if line.startswith("alert ")]
+        self.assertEqual(len(alerts), 1, err)
+        self.assertIn("(Error code -36)", alerts[0])
 
 
 if __name__ == "__main__":

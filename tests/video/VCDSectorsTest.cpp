@@ -1,6 +1,9 @@
 // Segment item files and extraction of MPEG payloads from raw sectors.
+#include "base/MacErrors.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/TFSSpec.h"
+#include "src/foundation/messages/CProgressIndicator.h"
+#include "src/images/readers/CReader.h"
 #include "src/video/vcd/CStillMultiplexer.h"
 #include "src/video/vcd/UMPEGExtractor.h"
 #include "src/video/vcd/UVCDStills.h"
@@ -37,6 +40,40 @@ std::string Folder() {
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+// Raw sectors from memory; a read that reaches failAt fails.
+class SectorReader : public CReader {
+public:
+    SectorReader(std::vector<UInt8> sectors, long failAt) : fSectors(std::move(sectors)), fFailAt(failAt) {
+        fBlockSize = fPreferredBlockSize = 2352;
+    }
+
+protected:
+    void ReadPreferred(long block, long count, char* buffer) override {
+        if (block + count > fFailAt || (block + count) * 2352 > long(fSectors.size()))
+            LException::Throw(ioErr);
+        std::memcpy(buffer, fSectors.data() + block * 2352, size_t(count) * 2352);
+    }
+
+private:
+    std::vector<UInt8> fSectors;
+    long fFailAt;
+};
+
+// Cancelled by the user once the given number of sectors is done.
+class CancellingIndicator : public CProgressIndicator {
+public:
+    explicit CancellingIndicator(long cancelAfter) : fCancelAfter(cancelAfter) {}
+    void UpdateProgress(long amount) override { fDone += amount; }
+    void CheckCancelCondition() override {
+        if (fCancelAfter >= 0 && fDone >= fCancelAfter) LException::Throw(userCanceledErr);
+    }
+    long Done() const { return fDone; }
+
+private:
+    long fCancelAfter;
+    long fDone = 0;
+};
 
 } // namespace
 
@@ -117,4 +154,51 @@ TEST(VCDSectorsTest, ASingleSuperVideoCDPictureEndsWithItsLastSector) {
     EXPECT_EQ(item[(n - 1) * 2352 + 24 + 2320], 0x00);
     EXPECT_EQ(item[(n - 1) * 2352 + 24 + 2323], 0xB9);
     std::filesystem::remove_all(folder);
+}
+
+// Every sector carries video but the fifth of each ten, which is empty; the
+// payload of sector i is filled with i. An old file of the target's name is
+// replaced; a failed read or a cancel leaves no file at all.
+TEST(VCDSectorsTest, ExtractionWritesTheKeptPayloadsOrNothing) {
+    constexpr long kSectors = 200;
+    std::vector<UInt8> disc;
+    std::vector<UInt8> expected;
+    for (long i = 0; i < kSectors; ++i) {
+        const bool empty = i % 10 == 4;
+        const auto s = empty ? Sector(0, 0x60, 0, 0) : Sector(1, 0x62, 0x0F, UInt8(i));
+        disc.insert(disc.end(), s.begin(), s.end());
+        if (!empty) expected.insert(expected.end(), 2324, UInt8(i));
+    }
+    const struct {
+        const char* name;
+        long failAt, cancelAfter;
+        OSErr error;
+    } cases[] = {
+        {"whole", kSectors, -1, noErr},
+        {"read failing in the second chunk", 100, -1, ioErr},
+        {"cancelled after the first chunk", kSectors, 75, userCanceledErr},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = Folder() + "/" + c.name;
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/track.mpg";
+        std::ofstream(path) << "an older file of that name";
+        SectorReader reader(disc, c.failAt);
+        CancellingIndicator progress(c.cancelAfter);
+        OSErr error = noErr;
+        try {
+            UMPEGExtractor::ExtractFromReader(reader, 2, 0, kSectors, TFSSpec(path.c_str()), &progress);
+        } catch (const LException& e) {
+            error = OSErr(e.GetErrorCode());
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error == noErr) {
+            EXPECT_EQ(ReadAll(path), expected) << c.name;
+            EXPECT_EQ(progress.Done(), kSectors) << c.name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+            EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name << ": nothing else is left either";
+        }
+    }
+    std::filesystem::remove_all(Folder());
 }

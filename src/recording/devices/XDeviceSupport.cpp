@@ -376,6 +376,13 @@ OSStatus XDeviceSupport::ExecuteNonExclusive(tKavorUserClientExecuteCDB& record,
     case 0xAD:
         status = mmc.ReadDVDStructure(ReadBE32(cdb + 2), cdb[6], cdb[7], buffer, length16, outcome);
         break;
+    case 0xBE: {
+        // Windows that look at the disc read it while the drive is shared.
+        const UInt32 count = (UInt32(cdb[6]) << 16) | ReadBE16(cdb + 7);
+        status = mmc.ReadCD((cdb[1] >> 2) & 0x07, ReadBE32(cdb + 2), count, cdb[9], cdb[10], buffer,
+                            UInt32(record.transferLength), outcome);
+        break;
+    }
     default:
         return kParamErr;
     }

@@ -830,7 +830,8 @@ void CDiscInfoDLOG::DoExtractMPEG() {
     }
     TFSSpec target;
     const TCFString prompt(UMPEGExtractor::kStrings, UMPEGExtractor::kSaveItem);
-    const TCFString name = TCFString("Track ") + TCFString::Int(long(track)) + TCFString(".mpg");
+    const TCFString name =
+        TCFString(kInfoStrings, kTrackWordItem) + TCFString::Int(long(track)) + TCFString(".mpeg");
     if (!UNavigation::AskSaveFile(prompt, name, kMPEGFileType, target, nullptr, long(kSaveFlags))) return;
     UMPEGExtractor::CheckVolumeFreeSpace(Int64(size) * Int64(UMPEGExtractor::kPayloadSize), &target,
                                          target.GetVolume());

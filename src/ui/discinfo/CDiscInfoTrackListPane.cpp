@@ -75,8 +75,9 @@ long CDiscInfoTrackListPane::EntryOfRow(long row) const {
 
 long CDiscInfoTrackListPane::GetSelectedTrack() {
     if (CountSelectedCells() != 1) return 0;
+    // The one selected row, searched for from the first cell on.
     Point cell{0, 0};
-    if (!GetSelect(false, &cell)) return 0;
+    if (!GetSelect(true, &cell)) return 0;
     return EntryOfRow(cell.v);
 }
 

@@ -52,8 +52,8 @@ void UMPEGExtractor::CheckVolumeFreeSpace(Int64 needed, const TFSSpec* target, s
         if (!error) available += SInt64(forkSize);
     }
     if (available >= needed.Value()) return;
-    UMessenger::ParamText(TCFString(), target ? TCFString(target->GetPosixPath().c_str()) : TCFString(),
-                          BytesToSmartMBString(needed, false), BytesToSmartMBString(Int64(available), false));
+    UMessenger::ParamText(TCFString(), UHFS::GetVolName(volume), BytesToSmartMBString(needed, false),
+                          BytesToSmartMBString(Int64(available), false));
     UMessenger::PostMessage(kStrings, kNoRoomItem);
     LException::Throw(kSilentStop);
 }

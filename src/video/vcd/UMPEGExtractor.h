@@ -39,7 +39,7 @@ public:
     static constexpr long kChunkSectors = 75;
     static constexpr long kReadSectors = 25;
     static constexpr long kPayloadSize = 2324, kRawSize = 2352;
-    static constexpr short kStrings = 8141, kProgressItem = 1, kNoRoomItem = 2, kSaveItem = 3, kTitleItem = 4;
+    static constexpr short kStrings = 8114, kProgressItem = 1, kNoRoomItem = 2, kSaveItem = 3, kTitleItem = 4;
 
     // Copies sectorCount raw sectors from firstSector on into target (made
     // anew, type 'MPEG', creator 'MooV'); a failure leaves no file behind.

@@ -37,7 +37,7 @@ TEST(CoerceStatus, FoldsEverythingOutsideTheLowRange) {
         EXPECT_EQ(CoerceStatus(c.in), c.out) << c.in;
 }
 
-TEST_F(DeviceTest, SharedUseAllowsElevenCommandsOnly) {
+TEST_F(DeviceTest, SharedUseAllowsItsFixedSetOfCommandsOnly) {
     PlugDrive(0);
     DeviceRef device = Scan().at(0);
     ASSERT_EQ(UDevices::AcquireDevice(device, false), 0);
@@ -58,6 +58,7 @@ TEST_F(DeviceTest, SharedUseAllowsElevenCommandsOnly) {
         {0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0},
         {0x5A, 0, 0x2A, 0, 0, 0, 0, 0, 64, 0},
         {0xAD, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0},
+        {0xBE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const auto& cdb : allowed) {
         bool select = cdb[0] == 0x55;
@@ -79,6 +80,46 @@ TEST_F(DeviceTest, SharedUseAllowsElevenCommandsOnly) {
     EXPECT_EQ(Execute(device, {0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0}, kCDBToDevice, &writeParameters), -16434);
     EXPECT_EQ(Execute(device, {0x4A, 1, 0, 0, 0x02, 0, 0, 0, 8, 0}, kCDBFromDevice, &data), -16420);
     UDevices::ReleaseDevice(device, false);
+}
+
+// A window that looks at the disc reads it without taking the drive: the
+// shared READ CD answers what the acquired one answers, in each form.
+TEST_F(DeviceTest, SharedReadCDDeliversTheSectorsTheAcquiredOneDoes) {
+    constexpr UInt32 kStride = 2352, kBlocks = 40;
+    std::string medium(kBlocks * kStride, '\0');
+    for (UInt32 b = 0; b < kBlocks; ++b)
+        for (UInt32 i = 0; i < 2048; ++i)
+            medium[b * kStride + i] = char((b * 7 + i) % 251);
+    WriteFile("medium0.bin", medium);
+    WriteFile("medium0.bin.layout", "session 1 final 0\ntrack 1 0 40 8 0\n");
+    auto drive = PlugDrive(0);
+    fClock.Advance(2 * kMmcSimSpinUpNanos);
+    DeviceRef device = Scan().at(0);
+    const struct {
+        UInt8 fields;
+        UInt32 size;
+    } forms[] = {{0x10, 2048}, {0xF8, 2352}};
+    for (const auto& form : forms) {
+        const std::vector<UInt8> cdb = {0xBE, 0, 0, 0, 0, 16, 0, 0, 3, form.fields, 0, 0};
+        std::vector<UInt8> shared(3 * form.size), acquired(3 * form.size);
+        ASSERT_EQ(Execute(device, cdb, kCDBFromDevice, &shared), 0) << int(form.fields);
+        ASSERT_EQ(UDevices::AcquireDevice(device, true), 0);
+        EXPECT_EQ(Execute(device, cdb, kCDBFromDevice, &acquired), 0) << int(form.fields);
+        UDevices::ReleaseDevice(device, true);
+        EXPECT_EQ(shared, acquired) << int(form.fields);
+        const UInt32 data = form.size == 2048 ? 0 : 16;
+        for (UInt32 b = 0; b < 3; ++b)
+            EXPECT_EQ(std::string(shared.begin() + b * form.size + data,
+                                  shared.begin() + b * form.size + data + 2048),
+                      medium.substr((16 + b) * kStride, 2048))
+                << int(form.fields) << " block " << 16 + b;
+    }
+    // Held by another client (a write), the drive refuses shared reads.
+    std::unique_ptr<SCSIChannel> elsewhere;
+    ASSERT_EQ(drive->OpenChannel(true, elsewhere), kIOReturnSuccess);
+    std::vector<UInt8> refused(2048);
+    EXPECT_EQ(Execute(device, {0xBE, 0, 0, 0, 0, 16, 0, 0, 1, 0x10, 0, 0}, kCDBFromDevice, &refused),
+              SInt32(0xFFFF82C5));
 }
 
 TEST_F(DeviceTest, SharedEventStatusTellsWhetherTheTrayIsOpen) {
