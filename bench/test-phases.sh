@@ -24,6 +24,8 @@ while (($#)); do
 done
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
+# Some tests run the program as nobody, who must reach the clone's bundle.
+chmod 755 "$work"
 ((keep)) || trap 'rm -rf "$work"' EXIT
 git clone -q --no-hardlinks "$repo" "$work/kavor"
 if ((cold)); then

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <vector>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <vector>
+#include <gtest/gtest.h>
 
 namespace {
 

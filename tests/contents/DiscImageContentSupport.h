@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <filesystem>
 
 namespace imagecontenttest {
 

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <unistd.h>
+#include <filesystem>
 
 namespace {
 

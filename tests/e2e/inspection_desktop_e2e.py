@@ -108,6 +108,10 @@ class CompareWellsTest(InspectionMenuTest):
     COPY_WELL = (211, 114)
     START_BUTTON = (381, 410)
     LIST = (20, 146, 401, 188)
+    ROW_HEIGHT = 15
+    # The line under the list that names the selected row's file (width,
+    # height, left, top).
+    PATH_TEXT = (401, 14, 20, 340)
 
     def drag(self, path, to_x, to_y):
         """Drags the file or folder from a drag source of our own, placed
@@ -140,6 +144,21 @@ class CompareWellsTest(InspectionMenuTest):
         self.assertEqual(measured.returncode, 0, measured.stderr)
         return float(measured.stdout) > 0.005
 
+    def second_row_names_its_file(self, window):
+        """Clicks the list's second row: the line under the list names the
+        file of the row, as it does for the first."""
+        x, y, _, _ = self.geometry(window)
+        left, top, width, _ = self.LIST
+        row = top + self.ROW_HEIGHT + self.ROW_HEIGHT // 2
+        self.assertEqual(run("xdotool", "mousemove", "--sync", str(x + left + width // 2), str(y + row),
+                             "click", "1").returncode, 0)
+        def named():
+            shot = self.snapshot(window, "path.png", "%dx%d+%d+%d" % self.PATH_TEXT)
+            measured = run("convert", shot, "-colorspace", "gray", "-threshold", "50%", "-negate",
+                           "-format", "%[fx:mean]", "info:")
+            return measured.returncode == 0 and float(measured.stdout) > 0.005
+        return self.wait_for(named)
+
     def drop_on_wells(self, window, original, copy):
         x, y, _, _ = self.geometry(window)
         for item, well in ((original, self.ORIGINAL_WELL), (copy, self.COPY_WELL)):
@@ -160,8 +179,9 @@ class CompareWellsTest(InspectionMenuTest):
         original, copy = os.path.join(self.home, "Original"), os.path.join(self.home, "Copy")
         for folder, text in ((original, "first\n"), (copy, "second\n")):
             os.makedirs(folder)
-            with open(os.path.join(folder, "notes.txt"), "w") as f:
-                f.write(text)
+            for name in ("notes.txt", "other.txt"):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
         self.choose(self.main_window(), COMPARE_COMMAND)
         if not self.wait_for(lambda: self.shown_named("Compare")):
             self.fail("choosing Compare did not open its window; shown: %s" % self.shown_names())
@@ -183,6 +203,8 @@ class CompareWellsTest(InspectionMenuTest):
                     self.snapshot("root", "compare.png")
                     self.fail("Start did not compare the dropped %s (see compare.png in %s); shown: %s"
                               % (kind, self.home, self.shown_names()))
+                if kind == "folders":
+                    self.assertTrue(self.second_row_names_its_file(window), "the second row's file is not named")
         self.run_ok("quit", "--saving", "no")
         code, err = self.ended()
         self.assertEqual(code, 0, err)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <filesystem>
 
 namespace twosessiondisc {
 

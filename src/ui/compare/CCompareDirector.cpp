@@ -270,7 +270,7 @@ void CCompareDirector::ProviderChanged(CCollaborator* provider, ChangeReason rea
         CCompareTable* table = dialog->GetTable();
         const TFSSpec* item = nullptr;
         Point cell{0, 0};
-        if (table->CountSelectedCells() == 1 && table->GetSelect(false, &cell)) {
+        if (table->CountSelectedCells() == 1 && table->GetSelect(true, &cell)) {
             SInt32 index = -1;
             if (fRows && cell.v >= 0 && cell.v < fRows->GetNumItems()) fRows->GetArrayItem(&index, cell.v + 1);
             if (index >= 0 && size_t(index) < fResults->size()) item = &(*fResults)[size_t(index)].item;

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <cstring>
 
 class MacVolumeFixture : public ScratchFolderTest {
 protected:
