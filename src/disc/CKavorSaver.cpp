@@ -121,7 +121,7 @@ void CKavorSaver::ReplaceDocument() {
     }
     FSRef temp = fResFile->GetFSSpec().GetFSRef();
     FSRef document = fDocumentFile.GetFSRef();
-    FailOSErr(FSExchangeObjects(&temp, &document));
+    if (OSErr err = FSExchangeObjects(&temp, &document)) UFSSpec::FailSaving(err, fDocumentFile);
     fCreatedDocument = false;
 }
 

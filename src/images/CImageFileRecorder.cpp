@@ -99,9 +99,19 @@ constexpr short kFilesAndFoldersDisc = 13;
 constexpr long kLeadingGapBlocks = 150;
 constexpr long kMaxPassphraseBytes = 1023;
 constexpr long kMaxFileNameBytes = 255;
+// "[9999]", the longest number MakeUniqueName gives a name.
+constexpr long kUniqueNumberBytes = 6;
 constexpr OSType kDiskImageCreator = 'ddsk';
 constexpr OSType kDiskImageType = 'devi';
 constexpr Int64 kMaxPlainFileLength = Int64(0x7FFFFFFF);
+
+// The text, or as much of it as fits in bytes of UTF-8.
+TCFString LeadingBytes(const TCFString& text, long bytes) {
+    if (text.Length() * 3 <= bytes) return text;
+    char out[kMaxFileNameBytes + 1];
+    text.UTF8(std::min(bytes, kMaxFileNameBytes), out);
+    return TCFString(out, kCFStringEncodingUTF8);
+}
 
 // Images of these types hold an ISO 9660 volume, which every reader takes
 // in 2048-byte sectors; the XA subheaders of the disc's sectors carry
@@ -206,8 +216,7 @@ short CImageFileRecorder::CreateDiscImage(CDisc* disc, CProgressIndicator* pane,
         // it there once this returns.
         CloseFile();
         if (!fFailed && disc->GetImageFileType() == kAudioImageType) CAudioImageCueSheet(target).WriteBeside();
-        if (!fFailed && disc->GetDiscType() == kVideoDiscType && fImageBlockSize == kRawBlockSize)
-            WriteVideoCDCueSheet(disc, target);
+        if (!fFailed && WritesVideoCueSheet(disc)) WriteVideoCDCueSheet(disc, target);
         return result;
     } catch (...) {
         fFailed = true;
@@ -278,6 +287,7 @@ CBigFile* CImageFileRecorder::OpenImageFile(CDisc* disc, TFSSpec& target, Int64 
         bool segmented = CSegmentedFile::IsSegmentedFileName(target.GetName()) ||
                          (size > kMaxPlainFileLength && !CBigFile::VolumeSupportsBigFiles(target.GetVolume()));
         CheckRoom(target, size);
+        CheckCueSheetName(disc, target);
         TCFString passphrase;
         bool remember = false;
         TFSSpec working = MakeWorkingSpec(target, segmented);
@@ -309,6 +319,24 @@ CBigFile* CImageFileRecorder::OpenImageFile(CDisc* disc, TFSSpec& target, Int64 
     }
 }
 
+bool CImageFileRecorder::WritesVideoCueSheet(CDisc* disc) const {
+    return disc->GetDiscType() == kVideoDiscType && fImageBlockSize == kRawBlockSize;
+}
+
+// The cue sheet goes beside the image under its name with ".cue" for its
+// suffix: a name that leaves no room for that is refused before anything is
+// written.
+void CImageFileRecorder::CheckCueSheetName(CDisc* disc, const TFSSpec& target) {
+    if (disc->GetImageFileType() != kAudioImageType && !WritesVideoCueSheet(disc)) return;
+    char name[4 * kMaxFileNameBytes + 8];
+    (target.GetName().RemoveSuffix() + TCFString(".cue")).UTF8(sizeof name - 1, name);
+    if (long(std::strlen(name)) <= kMaxFileNameBytes) return;
+    const TCFString text("“^0” cannot be saved: its name is too long for the cue sheet beside it. Choose a "
+                         "shorter name.",
+                         kCFStringEncodingUTF8);
+    LException::Throw(errFSNameTooLong, text.PlugParams(target.GetName()));
+}
+
 // The old image stays until the new one is complete, so the room must hold
 // the new one beside it.
 void CImageFileRecorder::CheckRoom(const TFSSpec& target, Int64 size) {
@@ -328,11 +356,15 @@ void CImageFileRecorder::RefuseSourceOfDisc(CDisc* disc, const TFSSpec& target) 
 }
 
 // A name of its own beside the target, hidden, that no other item has; a
-// series keeps the first segment's suffix.
+// series keeps the first segment's suffix. A target named as long as a file
+// system allows leaves no room for the dot and the suffix: its part is then
+// cut, whole characters only, so that a number MakeUniqueName adds still fits.
 TFSSpec CImageFileRecorder::MakeWorkingSpec(const TFSSpec& target, bool segmented) {
     TCFString name = target.GetName();
-    TCFString working = segmented ? TCFString(".") + name.RemoveSuffix() + TCFString("-partial.001")
-                                  : TCFString(".") + name + TCFString(".partial");
+    const char* suffix = segmented ? "-partial.001" : ".partial";
+    const long room = kMaxFileNameBytes - 1 - long(std::strlen(suffix)) - kUniqueNumberBytes;
+    TCFString working = TCFString(".") + LeadingBytes(segmented ? name.RemoveSuffix() : name, room) +
+                        TCFString(suffix);
     TFSSpec spec = target;
     spec.SetName(working);
     RemoveStaleWorkingFiles(spec);
@@ -439,6 +471,8 @@ void CImageFileRecorder::CloseFile() {
         CommitImage();
     } catch (...) {
         fFailed = true;
+        // Nobody would find the finished image under its hidden name.
+        if (!fSegmented && fWorking.Exists()) UFSSpec::Delete(fWorking, false);
         throw;
     }
 }
@@ -452,10 +486,15 @@ void CImageFileRecorder::CommitImage() {
 
 void CImageFileRecorder::ReplaceWith(const TFSSpec& from, const TFSSpec& to) {
     if (!to.Exists()) {
-        UFSSpec::Rename(from, to.GetName());
+        try {
+            UFSSpec::Rename(from, to.GetName());
+        } catch (const LException& e) {
+            if (e.GetErrorCode() == errFSNameTooLong) UFSSpec::FailSaving(errFSNameTooLong, to);
+            throw;
+        }
         return;
     }
     FSRef fromRef = from.GetFSRef(), toRef = to.GetFSRef();
-    FailOSErr(FSExchangeObjects(&fromRef, &toRef));
+    if (OSErr err = FSExchangeObjects(&fromRef, &toRef)) UFSSpec::FailSaving(err, to);
     UFSSpec::Delete(from, false);
 }

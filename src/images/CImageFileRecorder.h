@@ -88,6 +88,8 @@ private:
                             OSType& type, DiskImageOptions& options, bool& remember, TCFString& passphrase);
     void CheckRoom(const TFSSpec& target, Int64 size);
     void RefuseSourceOfDisc(CDisc* disc, const TFSSpec& target);
+    bool WritesVideoCueSheet(CDisc* disc) const;
+    void CheckCueSheetName(CDisc* disc, const TFSSpec& target);
     TFSSpec MakeWorkingSpec(const TFSSpec& target, bool segmented);
     void RemoveStaleWorkingFiles(const TFSSpec& working);
     // Working names an earlier save may have numbered past a stale one, and

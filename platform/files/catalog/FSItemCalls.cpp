@@ -211,6 +211,7 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
         other.nodeID != item.nodeID)
         return dupFNErr;
     if (posixName != item.name) {
+        if (OSErr err = FSAppleDouble::CanMove(item.MetadataPath(), target)) return err;
         bool caseChange = item.volume.caseInsensitive && FSCaseFolding::SameName(posixName, item.name);
         int err = caseChange ? (rename(item.path.c_str(), target.c_str()) == 0 ? 0 : errno)
                              : RenameNoReplace(item.path, target);
@@ -231,6 +232,7 @@ OSErr FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef) 
     if (item.volume.vRefNum != destination.volume.vRefNum) return diffVolErr;
     if (destination.nodeID != item.parentID) {
         std::string target = destination.ChildPath(item.name);
+        if (OSErr err = FSAppleDouble::CanMove(item.path, target)) return err;
         if (int err = RenameNoReplace(item.path, target))
             return err == EINVAL ? badMovErr : FSStatusFromErrno(err);
         FSAppleDouble::Move(item.path, target);

@@ -83,6 +83,12 @@ bool NoPartner(int err) {
     return err == ENOENT || err == ELOOP || err == ENAMETOOLONG;
 }
 
+// Whether the file system takes the partner's name at all.
+bool RoomForPartner(const std::string& partnerPath) {
+    struct stat st;
+    return lstat(partnerPath.c_str(), &st) == 0 || errno != ENAMETOOLONG;
+}
+
 } // namespace
 
 const FSAppleDouble::Entry* FSAppleDouble::Layout::Find(UInt32 id) const {
@@ -176,6 +182,7 @@ OSErr FSAppleDouble::OpenForWriting(const std::string& itemPath, int& fd, Layout
     std::string partner = PartnerPath(itemPath);
     for (int attempt = 0; attempt < 3; ++attempt) {
         fd = open(partner.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENAMETOOLONG) return errFSNameTooLong;
         if (fd < 0 && errno == ENOENT) {
             UInt8 zeros[kFinderInfoSize] = {};
             if (OSErr err = WriteAtomically(partner, Build(zeros, {}))) return err;
@@ -210,12 +217,18 @@ OSErr FSAppleDouble::ReadFinderInfo(const std::string& itemPath, UInt8 finderInf
     return ReadExactly(fd, info->offset, std::min<size_t>(info->length, kFinderInfoSize), finderInfo);
 }
 
+// The Finder information of an item whose name leaves no room for a partner
+// is not kept: it reads as zeros, as for any item without a partner, and the
+// save that set it (a type and creator, most often) still succeeds. Nothing
+// the item holds is lost by that, unlike a resource fork.
 OSErr FSAppleDouble::WriteFinderInfo(const std::string& itemPath, const UInt8 finderInfo[kFinderInfoSize]) {
     struct stat st;
     if (AllZero(finderInfo, kFinderInfoSize) && lstat(PartnerPath(itemPath).c_str(), &st) != 0) return noErr;
     int fd;
     Layout layout;
-    if (OSErr err = OpenForWriting(itemPath, fd, layout)) return err;
+    OSErr opened = OpenForWriting(itemPath, fd, layout);
+    if (opened == errFSNameTooLong) return noErr;
+    if (opened) return opened;
     Closer closer{fd};
     return WriteExactly(fd, layout.Find(kFinderInfoID)->offset, kFinderInfoSize, finderInfo);
 }
@@ -252,7 +265,9 @@ OSErr FSAppleDouble::WriteResourceFork(const std::string& itemPath, UInt64 offse
     if (offset + count > 0xFFFFFFFFull) return fsDataTooBigErr;
     int fd;
     Layout layout;
-    if (OSErr err = OpenForWriting(itemPath, fd, layout)) return err;
+    OSErr opened = OpenForWriting(itemPath, fd, layout);
+    if (opened == errFSNameTooLong && offset + count == 0) return noErr;
+    if (opened) return opened;
     Closer closer{fd};
     const Entry& fork = layout.entries.back();
     if (OSErr err = WriteExactly(fd, fork.offset + offset, count, buffer)) return err;
@@ -266,7 +281,9 @@ OSErr FSAppleDouble::SetResourceForkSize(const std::string& itemPath, UInt64 siz
     if (size > 0xFFFFFFFFull) return fsDataTooBigErr;
     int fd;
     Layout layout;
-    if (OSErr err = OpenForWriting(itemPath, fd, layout)) return err;
+    OSErr opened = OpenForWriting(itemPath, fd, layout);
+    if (opened == errFSNameTooLong && size == 0) return noErr;
+    if (opened) return opened;
     Closer closer{fd};
     const Entry& fork = layout.entries.back();
     if (ftruncate(fd, off_t(fork.offset + size)) != 0) return FSStatusFromErrno(errno);
@@ -280,6 +297,7 @@ OSErr FSAppleDouble::ReplaceResourceFork(const std::string& itemPath, const void
     std::string partner = PartnerPath(itemPath);
     std::vector<std::pair<UInt32, std::vector<UInt8>>> entries;
     int fd = open(partner.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENAMETOOLONG) return size == 0 ? noErr : errFSNameTooLong;
     if (fd < 0 && errno != ENOENT) return FSStatusFromErrno(errno);
     if (fd >= 0) {
         Closer closer{fd};
@@ -327,10 +345,23 @@ void FSAppleDouble::Remove(const std::string& itemPath) {
     if (ReadLayout(fd, layout) == noErr) unlink(partner.c_str());
 }
 
+OSErr FSAppleDouble::CanMove(const std::string& oldItemPath, const std::string& newItemPath) {
+    if (!Exists(oldItemPath) || RoomForPartner(PartnerPath(newItemPath))) return noErr;
+    UInt64 fork = 0;
+    if (OSErr err = ResourceForkSize(oldItemPath, fork)) return err;
+    return fork == 0 ? noErr : errFSNameTooLong;
+}
+
+// Where the new name leaves no room, the partner's Finder information stays
+// behind as it would not be kept if set there, and the partner goes; a
+// resource fork is never dropped so (CanMove refuses it first).
 OSErr FSAppleDouble::Move(const std::string& oldItemPath, const std::string& newItemPath) {
     std::string from = PartnerPath(oldItemPath);
     if (!Exists(oldItemPath)) return noErr;
-    if (rename(from.c_str(), PartnerPath(newItemPath).c_str()) != 0) return FSStatusFromErrno(errno);
+    if (rename(from.c_str(), PartnerPath(newItemPath).c_str()) == 0) return noErr;
+    if (errno != ENAMETOOLONG) return FSStatusFromErrno(errno);
+    if (OSErr err = CanMove(oldItemPath, newItemPath)) return err;
+    Remove(oldItemPath);
     return noErr;
 }
 

@@ -7,6 +7,11 @@
 //
 // A "._name" that is not an AppleDouble file is somebody's data: it reads as
 // no Finder information and an empty fork, and is never written over.
+//
+// An item whose name is within two bytes of the longest one the file system
+// takes has no room for a partner: it reads as one without, Finder
+// information set on it is not kept, and a resource fork written to it is
+// refused with errFSNameTooLong rather than lost.
 #pragma once
 
 #include "base/MacTypes.h"
@@ -56,6 +61,10 @@ public:
     // Removes the partner (an AppleDouble file only) when its item goes away
     // or when a new item takes a name whose partner was left behind.
     static void Remove(const std::string& itemPath);
+    // errFSNameTooLong when the item's resource fork could not follow it to
+    // the new path: "._" would make the new name too long. Asked before the
+    // item itself moves.
+    static OSErr CanMove(const std::string& oldItemPath, const std::string& newItemPath);
     // The partner follows its item to a new name or folder.
     static OSErr Move(const std::string& oldItemPath, const std::string& newItemPath);
     static bool Exists(const std::string& itemPath);

@@ -67,6 +67,8 @@ OSErr FSExchangeObjects(const FSRef* ref, const FSRef* destRef) {
     if (a.volume.vRefNum != b.volume.vRefNum) return diffVolErr;
     if (!a.st.IsRegular() || !b.st.IsRegular()) return notAFileErr;
     if (a.nodeID == b.nodeID) return noErr;
+    if (OSErr err = FSAppleDouble::CanMove(a.path, b.path)) return err;
+    if (OSErr err = FSAppleDouble::CanMove(b.path, a.path)) return err;
     if (int err = FSPathExchange::Exchange(a.path, b.path)) return FSStatusFromErrno(err);
     FSNodeRegistry::Shared().SwapIdentities(a.volume.vRefNum, a.nodeID, b.nodeID);
     FSForkTable::Shared().SwapNodes(a.volume.vRefNum, a.nodeID, b.nodeID);

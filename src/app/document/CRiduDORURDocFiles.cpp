@@ -28,6 +28,7 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/files/CResFile.h"
 #include "src/foundation/files/StCurrentResFile.h"
+#include "src/foundation/files/UFSSpec.h"
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/UMessenger.h"
 #include "src/framework/core/CApplication.h"
@@ -573,10 +574,15 @@ bool CRiduDORURDoc::DoSave() {
 // document is opened for writing once, so that a locked one fails before
 // anything is written.
 void CRiduDORURDoc::PrepareDocumentFile(CResFile& file, bool created) {
-    if (created) file.CreateNew(CKavorSaver::kCreator, CKavorSaver::kDocumentType);
-    if (!created && !file.HasResFork()) return;
-    file.Open(kReadWritePermission);
-    file.DoClose(true);
+    try {
+        if (created) file.CreateNew(CKavorSaver::kCreator, CKavorSaver::kDocumentType);
+        if (!created && !file.HasResFork()) return;
+        file.Open(kReadWritePermission);
+        file.DoClose(true);
+    } catch (const LException& e) {
+        if (e.GetErrorCode() == errFSNameTooLong) UFSSpec::FailSaving(errFSNameTooLong, file.GetFSSpec());
+        throw;
+    }
 }
 
 // The file chosen is not touched before the save: the exchange replaces it

@@ -98,6 +98,13 @@ TFSSpec UFSSpec::Rename(const TFSSpec& spec, const TCFString& newName) {
     return TFSSpec(renamed);
 }
 
+void UFSSpec::FailSaving(OSErr err, const TFSSpec& spec) {
+    if (err != errFSNameTooLong) LException::Throw(err);
+    const TCFString text("“^0” cannot be saved: its name is too long. Choose a shorter name.",
+                         kCFStringEncodingUTF8);
+    LException::Throw(err, text.PlugParams(spec.GetName()));
+}
+
 void UFSSpec::Delete(const TFSSpec& spec, bool failOnError) {
     FSRef ref = ExistingRef(spec);
     OSErr err = FSDeleteObject(&ref);

@@ -26,6 +26,10 @@ public:
     // status (0 for a missing folder, with nothing appended).
     static OSErr GetFolderContents(const TFSSpec& folder, std::vector<TFSSpec>& items, bool filesOnly);
     static TFSSpec Rename(const TFSSpec& spec, const TCFString& newName);
+    // Throws a failure to save the file: errFSNameTooLong, for a name too long
+    // to keep beside it what the file holds besides its data, with words that
+    // name the file.
+    [[noreturn]] static void FailSaving(OSErr err, const TFSSpec& spec);
     // Throws the deletion's failure only when failOnError; a missing item
     // always throws -43.
     static void Delete(const TFSSpec& spec, bool failOnError);
