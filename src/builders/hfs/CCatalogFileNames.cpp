@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -114,53 +115,100 @@ template <typename Order, typename Text> void MakeUnique(std::vector<Text*>& nam
 
 } // namespace
 
+namespace {
+
+// An item to be named: the folder it lies in and its place in the list.
+struct Listed {
+    UInt32 parent;
+    UInt32 id;
+    long index;
+};
+
+} // namespace
+
 CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
     // The items of each folder in list order; a folder's own record comes
     // with its parent's items, its thread record adds nothing.
-    std::map<UInt32, std::vector<UInt32>> folders;
-    fNames.reserve(size_t(list.GetNumItems()));
+    std::vector<Listed> listed;
+    listed.reserve(size_t(list.GetNumItems()));
     for (long i = 1; i <= list.GetNumItems(); ++i) {
         tLeafNodeInfo item = list.GetItem(i);
         if (item.IsThread()) continue;
-        const UInt32 id = item.dir->GetCatalogID(item.Index());
-        TCFString macName;
-        FailOSErr(item.dir->GetMacName(macName, item.Index()));
-        unsigned long encoding = 0;
-        FailOSErr(item.dir->GetNameEncoding(item.Index(), encoding));
-        Name name = {hfsPlus ? Cut<PlusOrder>(HFSPlusStoredName(macName)) : std::u16string(),
-                     hfsPlus ? std::string() : Cut<StdOrder>(HFSStoredName(macName)), encoding};
-        if (!fNames.emplace(id, std::move(name)).second) Fail(CBTree::kBadTreeErr);
-        folders[item.dir->GetParentCatalogID(item.Index())].push_back(id);
+        listed.push_back({item.dir->GetParentCatalogID(item.Index()), item.dir->GetCatalogID(item.Index()), i});
     }
-    for (auto& [parent, ids] : folders) {
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return a.parent < b.parent; });
+    fEntries.reserve(listed.size());
+    // One folder's names at a time are whole strings; they are packed once
+    // they are unique.
+    std::vector<std::u16string> plusNames;
+    std::vector<std::string> names;
+    std::vector<unsigned long> encodings;
+    for (size_t first = 0, end = 0; first < listed.size(); first = end) {
+        for (end = first; end < listed.size() && listed[end].parent == listed[first].parent;) ++end;
+        plusNames.clear();
+        names.clear();
+        encodings.clear();
+        for (size_t at = first; at < end; ++at) {
+            tLeafNodeInfo item = list.GetItem(listed[at].index);
+            TCFString macName;
+            FailOSErr(item.dir->GetMacName(macName, item.Index()));
+            unsigned long encoding = 0;
+            FailOSErr(item.dir->GetNameEncoding(item.Index(), encoding));
+            encodings.push_back(encoding);
+            if (hfsPlus)
+                plusNames.push_back(Cut<PlusOrder>(HFSPlusStoredName(macName)));
+            else
+                names.push_back(Cut<StdOrder>(HFSStoredName(macName)));
+        }
         if (hfsPlus) {
-            std::vector<std::u16string*> names;
-            for (UInt32 id : ids) names.push_back(&fNames[id].units);
-            MakeUnique<PlusOrder>(names);
+            std::vector<std::u16string*> unique;
+            for (std::u16string& name : plusNames) unique.push_back(&name);
+            MakeUnique<PlusOrder>(unique);
+            for (size_t at = first; at < end; ++at) Keep(listed[at].id, plusNames[at - first], encodings[at - first]);
         } else {
-            std::vector<std::string*> names;
-            for (UInt32 id : ids) names.push_back(&fNames[id].bytes);
-            MakeUnique<StdOrder>(names);
+            std::vector<std::string*> unique;
+            for (std::string& name : names) unique.push_back(&name);
+            MakeUnique<StdOrder>(unique);
+            for (size_t at = first; at < end; ++at) Keep(listed[at].id, names[at - first], encodings[at - first]);
         }
     }
+    std::sort(fEntries.begin(), fEntries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    for (size_t i = 1; i < fEntries.size(); ++i)
+        if (fEntries[i - 1].id == fEntries[i].id) Fail(CBTree::kBadTreeErr);
 }
 
-const CCatalogFileNames::Name& CCatalogFileNames::Find(UInt32 id) const {
-    auto found = fNames.find(id);
-    if (found == fNames.end()) Fail(CBTree::kBadTreeErr);
-    return found->second;
+template <typename Text> void CCatalogFileNames::Keep(UInt32 id, const Text& name, unsigned long encoding) {
+    if (fBlocks.empty() || fBlocks.back().size() + name.size() > kBlockUnits) {
+        fBlocks.emplace_back();
+        fBlocks.back().reserve(kBlockUnits);
+    }
+    std::u16string& block = fBlocks.back();
+    fEntries.push_back({id, UInt32(fBlocks.size() - 1), UInt16(block.size()), UInt16(name.size()), UInt32(encoding)});
+    for (auto unit : name) block.push_back(char16_t(std::make_unsigned_t<decltype(unit)>(unit)));
+}
+
+const CCatalogFileNames::Entry& CCatalogFileNames::Find(UInt32 id) const {
+    auto found = std::lower_bound(fEntries.begin(), fEntries.end(), id,
+                                  [](const Entry& entry, UInt32 wanted) { return entry.id < wanted; });
+    if (found == fEntries.end() || found->id != id) Fail(CBTree::kBadTreeErr);
+    return *found;
+}
+
+std::u16string_view CCatalogFileNames::Units(const Entry& entry) const {
+    return std::u16string_view(fBlocks[entry.block]).substr(entry.start, entry.length);
 }
 
 void CCatalogFileNames::GetHFSPlusName(UInt32 id, HFSUniStr255& out) const {
-    const std::u16string& units = Find(id).units;
+    std::u16string_view units = Units(Find(id));
     out.length = UInt16(units.size());
     std::copy(units.begin(), units.end(), out.unicode);
 }
 
 void CCatalogFileNames::GetHFSName(UInt32 id, unsigned char* out) const {
-    const std::string& bytes = Find(id).bytes;
-    out[0] = UInt8(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), out + 1);
+    std::u16string_view units = Units(Find(id));
+    out[0] = UInt8(units.size());
+    for (size_t i = 0; i < units.size(); ++i) out[i + 1] = UInt8(units[i]);
 }
 
 unsigned long CCatalogFileNames::GetEncoding(UInt32 id) const {
