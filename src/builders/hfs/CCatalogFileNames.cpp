@@ -144,11 +144,13 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
     std::vector<std::u16string> plusNames;
     std::vector<std::string> names;
     std::vector<unsigned long> encodings;
+    std::vector<TCFString> macNames;
     for (size_t first = 0, end = 0; first < listed.size(); first = end) {
         for (end = first; end < listed.size() && listed[end].parent == listed[first].parent;) ++end;
         plusNames.clear();
         names.clear();
         encodings.clear();
+        macNames.clear();
         for (size_t at = first; at < end; ++at) {
             tLeafNodeInfo item = list.GetItem(listed[at].index);
             TCFString macName;
@@ -156,6 +158,7 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
             unsigned long encoding = 0;
             FailOSErr(item.dir->GetNameEncoding(item.Index(), encoding));
             encodings.push_back(encoding);
+            macNames.push_back(macName);
             if (hfsPlus)
                 plusNames.push_back(Cut<PlusOrder>(HFSPlusStoredName(macName)));
             else
@@ -165,7 +168,15 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
             std::vector<std::u16string*> unique;
             for (std::u16string& name : plusNames) unique.push_back(&name);
             MakeUnique<PlusOrder>(unique);
-            for (size_t at = first; at < end; ++at) Keep(listed[at].id, plusNames[at - first], encodings[at - first]);
+            for (size_t at = first; at < end; ++at) {
+                const std::u16string& name = plusNames[at - first];
+                CFStringRef own = macNames[at - first].StringRef();
+                if (own && std::u16string_view(reinterpret_cast<const char16_t*>(CFStringGetCharactersPtr(own)),
+                                               size_t(CFStringGetLength(own))) == name)
+                    Share(listed[at].id, macNames[at - first], name.size(), encodings[at - first]);
+                else
+                    Keep(listed[at].id, name, encodings[at - first]);
+            }
         } else {
             std::vector<std::string*> unique;
             for (std::string& name : names) unique.push_back(&name);
@@ -178,13 +189,19 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
         if (fEntries[i - 1].id == fEntries[i].id) Fail(CBTree::kBadTreeErr);
 }
 
+void CCatalogFileNames::Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding) {
+    fShared.push_back(macName);
+    fEntries.push_back({id, 0, 0, UInt16(length), UInt32(encoding), macName.StringRef()});
+}
+
 template <typename Text> void CCatalogFileNames::Keep(UInt32 id, const Text& name, unsigned long encoding) {
     if (fBlocks.empty() || fBlocks.back().size() + name.size() > kBlockUnits) {
         fBlocks.emplace_back();
         fBlocks.back().reserve(kBlockUnits);
     }
     std::u16string& block = fBlocks.back();
-    fEntries.push_back({id, UInt32(fBlocks.size() - 1), UInt16(block.size()), UInt16(name.size()), UInt32(encoding)});
+    fEntries.push_back(
+        {id, UInt32(fBlocks.size() - 1), UInt16(block.size()), UInt16(name.size()), UInt32(encoding), nullptr});
     for (auto unit : name) block.push_back(char16_t(std::make_unsigned_t<decltype(unit)>(unit)));
 }
 
@@ -196,6 +213,9 @@ const CCatalogFileNames::Entry& CCatalogFileNames::Find(UInt32 id) const {
 }
 
 std::u16string_view CCatalogFileNames::Units(const Entry& entry) const {
+    if (entry.shared)
+        return std::u16string_view(reinterpret_cast<const char16_t*>(CFStringGetCharactersPtr(entry.shared)),
+                                   entry.length);
     return std::u16string_view(fBlocks[entry.block]).substr(entry.start, entry.length);
 }
 

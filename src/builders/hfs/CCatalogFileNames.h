@@ -8,6 +8,8 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "corefoundation/CFString.h"
+#include "src/foundation/text/TCFString.h"
 #include "files/Files.h"
 
 #include <string>
@@ -34,19 +36,24 @@ private:
     // A tree of many small files holds a name an item: the names lie packed
     // in blocks that never move, found through a table sorted by ID, rather
     // than a string and a map node each. HFS bytes are kept one to a unit.
+    // An HFS Plus name stored as the item's own Mac name is that string,
+    // held in fShared, and takes no units.
     struct Entry {
         UInt32 id;
         UInt32 block;
         UInt16 start;
         UInt16 length;
         UInt32 encoding;
+        CFStringRef shared;
     };
     static constexpr size_t kBlockUnits = 32768;
 
     template <typename Text> void Keep(UInt32 id, const Text& name, unsigned long encoding);
+    void Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding);
     const Entry& Find(UInt32 id) const;
     std::u16string_view Units(const Entry& entry) const;
 
     std::vector<Entry> fEntries;
     std::vector<std::u16string> fBlocks;
+    std::vector<TCFString> fShared;
 };
