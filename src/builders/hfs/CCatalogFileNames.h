@@ -47,6 +47,7 @@ private:
         CFStringRef shared;
     };
     static constexpr size_t kBlockUnits = 32768;
+    static_assert(kBlockUnits <= 0x10000, "a name's start in its block is kept in 16 bits");
 
     template <typename Text> void Keep(UInt32 id, const Text& name, unsigned long encoding);
     void Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding);
