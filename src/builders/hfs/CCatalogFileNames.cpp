@@ -115,20 +115,9 @@ template <typename Order, typename Text> void MakeUnique(std::vector<Text*>& nam
 
 } // namespace
 
-namespace {
-
-// An item to be named: the folder it lies in and its place in the list.
-struct Listed {
-    UInt32 parent;
-    UInt32 id;
-    long index;
-};
-
-} // namespace
-
-CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
-    // The items of each folder in list order; a folder's own record comes
-    // with its parent's items, its thread record adds nothing.
+// The items of each folder in list order; a folder's own record comes with
+// its parent's items, its thread record adds nothing.
+std::vector<CCatalogFileNames::Listed> CCatalogFileNames::ListByFolder(const CLeafNodeList& list) {
     std::vector<Listed> listed;
     listed.reserve(size_t(list.GetNumItems()));
     for (long i = 1; i <= list.GetNumItems(); ++i) {
@@ -138,55 +127,56 @@ CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
     }
     std::stable_sort(listed.begin(), listed.end(),
                      [](const Listed& a, const Listed& b) { return a.parent < b.parent; });
+    return listed;
+}
+
+CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
+    const std::vector<Listed> listed = ListByFolder(list);
     fEntries.reserve(listed.size());
-    // One folder's names at a time are whole strings; they are packed once
-    // they are unique.
-    std::vector<std::u16string> plusNames;
-    std::vector<std::string> names;
-    std::vector<unsigned long> encodings;
-    std::vector<TCFString> macNames;
+    if (hfsPlus) fShared.reserve(listed.size());
     for (size_t first = 0, end = 0; first < listed.size(); first = end) {
         for (end = first; end < listed.size() && listed[end].parent == listed[first].parent;) ++end;
-        plusNames.clear();
-        names.clear();
-        encodings.clear();
-        macNames.clear();
-        for (size_t at = first; at < end; ++at) {
-            tLeafNodeInfo item = list.GetItem(listed[at].index);
-            TCFString macName;
-            FailOSErr(item.dir->GetMacName(macName, item.Index()));
-            unsigned long encoding = 0;
-            FailOSErr(item.dir->GetNameEncoding(item.Index(), encoding));
-            encodings.push_back(encoding);
-            macNames.push_back(macName);
-            if (hfsPlus)
-                plusNames.push_back(Cut<PlusOrder>(HFSPlusStoredName(macName)));
-            else
-                names.push_back(Cut<StdOrder>(HFSStoredName(macName)));
-        }
-        if (hfsPlus) {
-            std::vector<std::u16string*> unique;
-            for (std::u16string& name : plusNames) unique.push_back(&name);
-            MakeUnique<PlusOrder>(unique);
-            for (size_t at = first; at < end; ++at) {
-                const std::u16string& name = plusNames[at - first];
-                CFStringRef own = macNames[at - first].StringRef();
-                if (own && std::u16string_view(reinterpret_cast<const char16_t*>(CFStringGetCharactersPtr(own)),
-                                               size_t(CFStringGetLength(own))) == name)
-                    Share(listed[at].id, macNames[at - first], name.size(), encodings[at - first]);
-                else
-                    Keep(listed[at].id, name, encodings[at - first]);
-            }
-        } else {
-            std::vector<std::string*> unique;
-            for (std::string& name : names) unique.push_back(&name);
-            MakeUnique<StdOrder>(unique);
-            for (size_t at = first; at < end; ++at) Keep(listed[at].id, names[at - first], encodings[at - first]);
-        }
+        NameFolder(list, listed.data() + first, end - first, hfsPlus);
     }
     std::sort(fEntries.begin(), fEntries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     for (size_t i = 1; i < fEntries.size(); ++i)
         if (fEntries[i - 1].id == fEntries[i].id) Fail(CBTree::kBadTreeErr);
+}
+
+// One folder's names are whole strings while they are made unique, and
+// packed (or shared) after.
+void CCatalogFileNames::NameFolder(const CLeafNodeList& list, const Listed* items, size_t count, bool hfsPlus) {
+    std::vector<TCFString> macNames;
+    std::vector<unsigned long> encodings;
+    for (size_t i = 0; i < count; ++i) {
+        tLeafNodeInfo item = list.GetItem(items[i].index);
+        macNames.emplace_back();
+        FailOSErr(item.dir->GetMacName(macNames.back(), item.Index()));
+        encodings.push_back(0);
+        FailOSErr(item.dir->GetNameEncoding(item.Index(), encodings.back()));
+    }
+    if (!hfsPlus) {
+        std::vector<std::string> names;
+        for (const TCFString& macName : macNames) names.push_back(Cut<StdOrder>(HFSStoredName(macName)));
+        std::vector<std::string*> unique;
+        for (std::string& name : names) unique.push_back(&name);
+        MakeUnique<StdOrder>(unique);
+        for (size_t i = 0; i < count; ++i) Keep(items[i].id, names[i], encodings[i]);
+        return;
+    }
+    std::vector<std::u16string> names;
+    for (const TCFString& macName : macNames) names.push_back(Cut<PlusOrder>(HFSPlusStoredName(macName)));
+    std::vector<std::u16string*> unique;
+    for (std::u16string& name : names) unique.push_back(&name);
+    MakeUnique<PlusOrder>(unique);
+    for (size_t i = 0; i < count; ++i) {
+        CFStringRef own = macNames[i].StringRef();
+        if (own && std::u16string_view(reinterpret_cast<const char16_t*>(CFStringGetCharactersPtr(own)),
+                                       size_t(CFStringGetLength(own))) == names[i])
+            Share(items[i].id, macNames[i], names[i].size(), encodings[i]);
+        else
+            Keep(items[i].id, names[i], encodings[i]);
+    }
 }
 
 void CCatalogFileNames::Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding) {

@@ -49,6 +49,15 @@ private:
     static constexpr size_t kBlockUnits = 32768;
     static_assert(kBlockUnits <= 0x10000, "a name's start in its block is kept in 16 bits");
 
+    // An item to be named: the folder it lies in and its place in the list.
+    struct Listed {
+        UInt32 parent;
+        UInt32 id;
+        long index;
+    };
+
+    static std::vector<Listed> ListByFolder(const CLeafNodeList& list);
+    void NameFolder(const CLeafNodeList& list, const Listed* items, size_t count, bool hfsPlus);
     template <typename Text> void Keep(UInt32 id, const Text& name, unsigned long encoding);
     void Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding);
     const Entry& Find(UInt32 id) const;
