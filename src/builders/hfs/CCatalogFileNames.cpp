@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -114,53 +115,110 @@ template <typename Order, typename Text> void MakeUnique(std::vector<Text*>& nam
 
 } // namespace
 
-CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
-    // The items of each folder in list order; a folder's own record comes
-    // with its parent's items, its thread record adds nothing.
-    std::map<UInt32, std::vector<UInt32>> folders;
-    fNames.reserve(size_t(list.GetNumItems()));
+// The items of each folder in list order; a folder's own record comes with
+// its parent's items, its thread record adds nothing.
+std::vector<CCatalogFileNames::Listed> CCatalogFileNames::ListByFolder(const CLeafNodeList& list) {
+    std::vector<Listed> listed;
+    listed.reserve(size_t(list.GetNumItems()));
     for (long i = 1; i <= list.GetNumItems(); ++i) {
         tLeafNodeInfo item = list.GetItem(i);
         if (item.IsThread()) continue;
-        const UInt32 id = item.dir->GetCatalogID(item.Index());
-        TCFString macName;
-        FailOSErr(item.dir->GetMacName(macName, item.Index()));
-        unsigned long encoding = 0;
-        FailOSErr(item.dir->GetNameEncoding(item.Index(), encoding));
-        Name name = {hfsPlus ? Cut<PlusOrder>(HFSPlusStoredName(macName)) : std::u16string(),
-                     hfsPlus ? std::string() : Cut<StdOrder>(HFSStoredName(macName)), encoding};
-        if (!fNames.emplace(id, std::move(name)).second) Fail(CBTree::kBadTreeErr);
-        folders[item.dir->GetParentCatalogID(item.Index())].push_back(id);
+        listed.push_back({item.dir->GetParentCatalogID(item.Index()), item.dir->GetCatalogID(item.Index()), i});
     }
-    for (auto& [parent, ids] : folders) {
-        if (hfsPlus) {
-            std::vector<std::u16string*> names;
-            for (UInt32 id : ids) names.push_back(&fNames[id].units);
-            MakeUnique<PlusOrder>(names);
-        } else {
-            std::vector<std::string*> names;
-            for (UInt32 id : ids) names.push_back(&fNames[id].bytes);
-            MakeUnique<StdOrder>(names);
-        }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return a.parent < b.parent; });
+    return listed;
+}
+
+CCatalogFileNames::CCatalogFileNames(const CLeafNodeList& list, bool hfsPlus) {
+    const std::vector<Listed> listed = ListByFolder(list);
+    fEntries.reserve(listed.size());
+    if (hfsPlus) fShared.reserve(listed.size());
+    for (size_t first = 0, end = 0; first < listed.size(); first = end) {
+        for (end = first; end < listed.size() && listed[end].parent == listed[first].parent;) ++end;
+        NameFolder(list, listed.data() + first, end - first, hfsPlus);
+    }
+    std::sort(fEntries.begin(), fEntries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    for (size_t i = 1; i < fEntries.size(); ++i)
+        if (fEntries[i - 1].id == fEntries[i].id) Fail(CBTree::kBadTreeErr);
+}
+
+// One folder's names are whole strings while they are made unique, and
+// packed (or shared) after.
+void CCatalogFileNames::NameFolder(const CLeafNodeList& list, const Listed* items, size_t count, bool hfsPlus) {
+    std::vector<TCFString> macNames;
+    std::vector<unsigned long> encodings;
+    for (size_t i = 0; i < count; ++i) {
+        tLeafNodeInfo item = list.GetItem(items[i].index);
+        macNames.emplace_back();
+        FailOSErr(item.dir->GetMacName(macNames.back(), item.Index()));
+        encodings.push_back(0);
+        FailOSErr(item.dir->GetNameEncoding(item.Index(), encodings.back()));
+    }
+    if (!hfsPlus) {
+        std::vector<std::string> names;
+        for (const TCFString& macName : macNames) names.push_back(Cut<StdOrder>(HFSStoredName(macName)));
+        std::vector<std::string*> unique;
+        for (std::string& name : names) unique.push_back(&name);
+        MakeUnique<StdOrder>(unique);
+        for (size_t i = 0; i < count; ++i) Keep(items[i].id, names[i], encodings[i]);
+        return;
+    }
+    std::vector<std::u16string> names;
+    for (const TCFString& macName : macNames) names.push_back(Cut<PlusOrder>(HFSPlusStoredName(macName)));
+    std::vector<std::u16string*> unique;
+    for (std::u16string& name : names) unique.push_back(&name);
+    MakeUnique<PlusOrder>(unique);
+    for (size_t i = 0; i < count; ++i) {
+        CFStringRef own = macNames[i].StringRef();
+        if (own && std::u16string_view(reinterpret_cast<const char16_t*>(CFStringGetCharactersPtr(own)),
+                                       size_t(CFStringGetLength(own))) == names[i])
+            Share(items[i].id, macNames[i], names[i].size(), encodings[i]);
+        else
+            Keep(items[i].id, names[i], encodings[i]);
     }
 }
 
-const CCatalogFileNames::Name& CCatalogFileNames::Find(UInt32 id) const {
-    auto found = fNames.find(id);
-    if (found == fNames.end()) Fail(CBTree::kBadTreeErr);
-    return found->second;
+void CCatalogFileNames::Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding) {
+    fShared.push_back(macName);
+    fEntries.push_back({id, 0, 0, UInt16(length), UInt32(encoding), macName.StringRef()});
+}
+
+template <typename Text> void CCatalogFileNames::Keep(UInt32 id, const Text& name, unsigned long encoding) {
+    if (fBlocks.empty() || fBlocks.back().size() + name.size() > kBlockUnits) {
+        fBlocks.emplace_back();
+        fBlocks.back().reserve(kBlockUnits);
+    }
+    std::u16string& block = fBlocks.back();
+    fEntries.push_back(
+        {id, UInt32(fBlocks.size() - 1), UInt16(block.size()), UInt16(name.size()), UInt32(encoding), nullptr});
+    for (auto unit : name) block.push_back(char16_t(std::make_unsigned_t<decltype(unit)>(unit)));
+}
+
+const CCatalogFileNames::Entry& CCatalogFileNames::Find(UInt32 id) const {
+    auto found = std::lower_bound(fEntries.begin(), fEntries.end(), id,
+                                  [](const Entry& entry, UInt32 wanted) { return entry.id < wanted; });
+    if (found == fEntries.end() || found->id != id) Fail(CBTree::kBadTreeErr);
+    return *found;
+}
+
+std::u16string_view CCatalogFileNames::Units(const Entry& entry) const {
+    if (entry.shared)
+        return std::u16string_view(reinterpret_cast<const char16_t*>(CFStringGetCharactersPtr(entry.shared)),
+                                   entry.length);
+    return std::u16string_view(fBlocks[entry.block]).substr(entry.start, entry.length);
 }
 
 void CCatalogFileNames::GetHFSPlusName(UInt32 id, HFSUniStr255& out) const {
-    const std::u16string& units = Find(id).units;
+    std::u16string_view units = Units(Find(id));
     out.length = UInt16(units.size());
     std::copy(units.begin(), units.end(), out.unicode);
 }
 
 void CCatalogFileNames::GetHFSName(UInt32 id, unsigned char* out) const {
-    const std::string& bytes = Find(id).bytes;
-    out[0] = UInt8(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), out + 1);
+    std::u16string_view units = Units(Find(id));
+    out[0] = UInt8(units.size());
+    for (size_t i = 0; i < units.size(); ++i) out[i + 1] = UInt8(units[i]);
 }
 
 unsigned long CCatalogFileNames::GetEncoding(UInt32 id) const {

@@ -8,10 +8,13 @@
 #pragma once
 
 #include "base/MacTypes.h"
+#include "corefoundation/CFString.h"
+#include "src/foundation/text/TCFString.h"
 #include "files/Files.h"
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 class CLeafNodeList;
 
@@ -25,17 +28,42 @@ public:
     // (length-prefixed, at most 31). An ID that was not named fails.
     void GetHFSPlusName(UInt32 id, HFSUniStr255& out) const;
     // The same, in place: for comparing without a copy.
-    const std::u16string& HFSPlusName(UInt32 id) const { return Find(id).units; }
+    std::u16string_view HFSPlusName(UInt32 id) const { return Units(Find(id)); }
     void GetHFSName(UInt32 id, unsigned char* out) const;
     unsigned long GetEncoding(UInt32 id) const;
 
 private:
-    struct Name {
-        std::u16string units; // HFS Plus
-        std::string bytes;    // HFS
-        unsigned long encoding;
+    // A tree of many small files holds a name an item: the names lie packed
+    // in blocks that never move, found through a table sorted by ID, rather
+    // than a string and a map node each. HFS bytes are kept one to a unit.
+    // An HFS Plus name stored as the item's own Mac name is that string,
+    // held in fShared, and takes no units.
+    struct Entry {
+        UInt32 id;
+        UInt32 block;
+        UInt16 start;
+        UInt16 length;
+        UInt32 encoding;
+        CFStringRef shared;
     };
-    const Name& Find(UInt32 id) const;
+    static constexpr size_t kBlockUnits = 32768;
+    static_assert(kBlockUnits <= 0x10000, "a name's start in its block is kept in 16 bits");
 
-    std::unordered_map<UInt32, Name> fNames;
+    // An item to be named: the folder it lies in and its place in the list.
+    struct Listed {
+        UInt32 parent;
+        UInt32 id;
+        long index;
+    };
+
+    static std::vector<Listed> ListByFolder(const CLeafNodeList& list);
+    void NameFolder(const CLeafNodeList& list, const Listed* items, size_t count, bool hfsPlus);
+    template <typename Text> void Keep(UInt32 id, const Text& name, unsigned long encoding);
+    void Share(UInt32 id, const TCFString& macName, size_t length, unsigned long encoding);
+    const Entry& Find(UInt32 id) const;
+    std::u16string_view Units(const Entry& entry) const;
+
+    std::vector<Entry> fEntries;
+    std::vector<std::u16string> fBlocks;
+    std::vector<TCFString> fShared;
 };

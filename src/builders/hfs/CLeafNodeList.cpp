@@ -96,13 +96,13 @@ int CLeafNodeList::CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b) {
 // False, with the list as it was, when two keys tie.
 bool CLeafNodeList::SortUniqueKeys(std::vector<tLeafNodeInfo>& items, const std::vector<UInt32>& parents) {
     // HFS Plus names are looked up once, not at every comparison.
-    std::vector<const std::u16string*> plusNames;
+    std::vector<std::u16string_view> plusNames;
     if (StoredNameForm() == NameForm::kHFSPlus)
         for (const tLeafNodeInfo& item : items)
-            plusNames.push_back(&StoredHFSPlusName(item));
+            plusNames.push_back(StoredHFSPlusName(item));
     auto compare = [&](UInt32 a, UInt32 b) {
         if (parents[a] != parents[b]) return parents[a] < parents[b] ? -1 : 1;
-        if (!plusNames.empty()) return CompareHFSPlusNames(*plusNames[a], *plusNames[b]);
+        if (!plusNames.empty()) return CompareHFSPlusNames(plusNames[a], plusNames[b]);
         return CompareNames(items[a], items[b]);
     };
     std::vector<UInt32> order(items.size());
@@ -116,7 +116,7 @@ bool CLeafNodeList::SortUniqueKeys(std::vector<tLeafNodeInfo>& items, const std:
     return true;
 }
 
-int CLeafNodeList::CompareHFSPlusNames(const std::u16string& a, const std::u16string& b) {
+int CLeafNodeList::CompareHFSPlusNames(std::u16string_view a, std::u16string_view b) {
     return int(FastUnicodeCompare(reinterpret_cast<const UniChar*>(a.data()), a.size(),
                                   reinterpret_cast<const UniChar*>(b.data()), b.size()));
 }
@@ -133,9 +133,8 @@ std::shared_ptr<const CCatalogFileNames> CLeafNodeList::ShareStoredNames() {
     return fNames;
 }
 
-const std::u16string& CLeafNodeList::StoredHFSPlusName(const tLeafNodeInfo& item) {
-    static const std::u16string kNoName;
-    return item.IsThread() ? kNoName : StoredNames().HFSPlusName(item.dir->GetCatalogID(item.Index()));
+std::u16string_view CLeafNodeList::StoredHFSPlusName(const tLeafNodeInfo& item) {
+    return item.IsThread() ? std::u16string_view() : StoredNames().HFSPlusName(item.dir->GetCatalogID(item.Index()));
 }
 
 void CLeafNodeList::GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CBTree;
@@ -58,9 +59,9 @@ protected:
     virtual int CompareNames(tLeafNodeInfo& a, tLeafNodeInfo& b);
     // The item's stored name, empty for a thread record.
     void GetStoredName(const tLeafNodeInfo& item, HFSUniStr255& name);
-    const std::u16string& StoredHFSPlusName(const tLeafNodeInfo& item);
+    std::u16string_view StoredHFSPlusName(const tLeafNodeInfo& item);
     // The catalog order of two HFS Plus names.
-    static int CompareHFSPlusNames(const std::u16string& a, const std::u16string& b);
+    static int CompareHFSPlusNames(std::u16string_view a, std::u16string_view b);
     void GetStoredName(const tLeafNodeInfo& item, unsigned char* name);
 
     CBTree* fTree;

@@ -43,7 +43,7 @@ short CLeafNodeListHFSExt::GetCatalogRecordLength(tLeafNodeInfo* item, short* ke
     short keyBytes = short(kKeyBytes + 2 * StoredHFSPlusName(*item).size());
     if (keyLength) *keyLength = keyBytes;
     if (item->IsThread()) {
-        const std::u16string& itemName = StoredNames().HFSPlusName(item->dir->GetCatalogID(item->Index()));
+        std::u16string_view itemName = StoredNames().HFSPlusName(item->dir->GetCatalogID(item->Index()));
         return short(keyBytes + kThreadName + 2 + 2 * itemName.size());
     }
     return short(keyBytes + (item->IsFolder() ? Ext::kFolderRecordSize : Ext::kFileRecordSize));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,36 @@ TEST(CatalogFileNames, ManyClashesAllNumbered) {
     EXPECT_EQ(out.back(), u"same 3000.txt");
     std::sort(out.begin(), out.end());
     EXPECT_EQ(std::unique(out.begin(), out.end()), out.end());
+}
+
+// Names of several folders, more units than one block of the table holds:
+// the same names in each folder stay unnumbered, and every name, stored as
+// given or changed (':'), comes back whole.
+TEST(CatalogFileNames, ABigTreesNamesComeBackWhole) {
+    FakeDir root(u"Disc", 2, 1);
+    std::map<UInt32, std::u16string> expected;
+    UInt32 id = kFirstID;
+    for (int f = 0; f < 3; ++f) {
+        const std::string number = std::to_string(f);
+        FakeDir* folder = root.AddFolder(u"folder " + std::u16string(number.begin(), number.end()), id);
+        expected[id] = u"folder " + std::u16string(number.begin(), number.end());
+        ++id;
+        for (int i = 0; i < 400; ++i) {
+            const std::string digits = std::to_string(i);
+            const std::u16string stem(digits.begin(), digits.end());
+            folder->AddFile(stem + std::u16string(200, i % 2 ? u':' : u'n'), id);
+            expected[id++] = stem + std::u16string(200, i % 2 ? u'/' : u'n');
+        }
+    }
+    CCatalogFileHFSExt catalog;
+    CLeafNodeListHFSExt list(&catalog);
+    root.AddRecords(list);
+    for (const auto& [item, name] : expected) {
+        HFSUniStr255 stored;
+        list.StoredNames().GetHFSPlusName(item, stored);
+        EXPECT_EQ(Units(stored), name) << item;
+        EXPECT_EQ(list.StoredNames().HFSPlusName(item), name) << item;
+    }
 }
 
 } // namespace
