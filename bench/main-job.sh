@@ -8,9 +8,10 @@
 # quit included), the ratios, the program's context switches per file (all
 # its threads, from its resource usage), its peak memory per file and the
 # image sizes.
-# Usage: bench/main-job.sh [--big] [--against OTHER_BUILD_DIR] [BUILD_DIR]
+# Usage: bench/main-job.sh [--big | --big-only] [--against OTHER_BUILD_DIR] [BUILD_DIR]
 #   trees: 20000 files of 104 MB and 100000 files of 80 MB, on tmpfs; --big
-#   adds 2000 files of 2000 MB on disk ($TMPDIR or /tmp; needs 5 GB free).
+#   adds 2000 files of 2000 MB on disk ($TMPDIR or /tmp; needs 5 GB free),
+#   --big-only runs that one alone.
 #   --against: the main job of another build (an older commit's, say) runs
 #   too, turn about with this one's, so that both see the same load.
 set -euo pipefail
@@ -18,6 +19,7 @@ big=0 against=""
 while [[ ${1:-} == --* ]]; do
   case "$1" in
     --big) big=1 ;;
+    --big-only) big=2 ;;
     --against) against=$(realpath "$2"); shift ;;
   esac
   shift
@@ -117,6 +119,8 @@ one_tree() { # files total-MB place
   )
 }
 
-one_tree 20000 104 tmpfs
-one_tree 100000 80 tmpfs
+if ((big != 2)); then
+  one_tree 20000 104 tmpfs
+  one_tree 100000 80 tmpfs
+fi
 if ((big)); then one_tree 2000 2000 disk; fi

@@ -5,6 +5,11 @@
 #include "files/forks/FSAppleDouble.h"
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
+#include "files/catalog/FSClassicLookup.h"
+#include "files/catalog/FSNameCodec.h"
+#include "files/catalog/FSNodeRegistry.h"
+#include "files/catalog/FSTreePass.h"
+#include "files/forks/FSDataForkOpening.h"
 #include "files/forks/FSForkNames.h"
 #include "files/forks/FSForkTable.h"
 #include "files/FSPosixStatus.h"
@@ -223,6 +228,73 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
                                : OpenDataFork(item, permissions, *fork, opened);
     if (err) return err;
     return AddFork(fork, forkRefNum);
+}
+
+namespace {
+
+// Where the file a classic name stands for was last seen, without a look at
+// the disk: through the node id of a short form, or in its folder.
+bool LastSeenPath(const FSSpec& spec, std::string& path) {
+    SInt16 volume = FSCatalog::VolumeOrDefault(spec.vRefNum);
+    FSRef ref;
+    FSItem seen;
+    UInt64 birth = 0;
+    if (UInt32 shortID = FSNameCodec::ShortNameNodeID(spec.name)) {
+        FSCatalog::MakeRef(volume, shortID, ref);
+        if (FSCatalog::Locate(&ref, seen, birth)) {
+            path = seen.path;
+            return true;
+        }
+    }
+    if (spec.name[0] == 0 || spec.parID == long(fsRtParID)) return false;
+    FSCatalog::MakeRef(volume, spec.parID == 0 ? FSNodeRegistry::kRootID : UInt32(spec.parID), ref);
+    if (!FSCatalog::Locate(&ref, seen, birth)) return false;
+    path = seen.ChildPath(FSNameCodec::FromMacRoman(spec.name));
+    return true;
+}
+
+// The file opened where it was last seen, then looked up as usual with the
+// open file's stat standing for the look at that path: the lookup's checks
+// all hold, and nothing can replace the file between its look and its open.
+// Any doubt sends the caller the long way.
+bool OpenForReadingFirst(const FSSpec& spec, FSIORefNum* forkRefNum) {
+    std::string path;
+    if (!LastSeenPath(spec, path)) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    FSStat opened;
+    FSItem folder, item;
+    bool found = false;
+    if (FSStat::OfFd(fd, opened) == 0 && opened.IsRegular()) {
+        FSTreePass look(FSTreePass::kItemsOnly);
+        FSTreePass::Remember(path, opened);
+        found = FSClassicLookup::Item(spec.vRefNum, spec.parID, spec.name, folder, item) == noErr &&
+                item.path == path && item.st.dev == opened.dev && item.st.ino == opened.ino;
+    }
+    if (!found) {
+        close(fd);
+        return false;
+    }
+    ForkPtr fork = NewFork(item, fsRdPerm, false);
+    fork->fd = fd;
+    if (opened.size >= kSequentialReadSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (AddFork(fork, forkRefNum) != noErr) return false;
+    // The caller's own pass may answer a catalog read of the item from it.
+    FSTreePass::Remember(path, opened);
+    return true;
+}
+
+} // namespace
+
+OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, FSIORefNum* refNum) {
+    if (!spec || !refNum) return paramErr;
+    *refNum = 0;
+    if ((permission & 0x07) == fsRdPerm && OpenForReadingFirst(*spec, refNum)) return noErr;
+    FSRef ref;
+    if (OSErr err = FSpMakeFSRef(spec, &ref)) return err;
+    HFSUniStr255 name;
+    FSForkNames::Data(name);
+    return FSOpenFork(&ref, name.length, name.unicode, permission, refNum);
 }
 
 OSErr FSCloseFork(FSIORefNum forkRefNum) {

@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "files/catalog/FSTreePass.h"
+#include "files/forks/FSDataForkOpening.h"
 #include "src/foundation/core/Fail.h"
 #include "src/foundation/core/LException.h"
 #include "src/foundation/threads/StXFreeLevel.h"
@@ -13,16 +14,29 @@ CReadAheadFork::~CReadAheadFork() {
     if (fFork) FSCloseFork(fFork);
 }
 
-void CReadAheadFork::Open(const FSSpec& spec, bool resourceFork, Int64 wanted, long smallFork) {
+// The data fork's state is that of the file opened, taken from the open
+// file itself.
+void CReadAheadFork::OpenDataFork(const FSSpec& spec) {
+    fOpenErr = FSpOpenDF(&spec, fsRdPerm, &fFork);
+    FSRef ref;
+    if (!fOpenErr) fOpenErr = FSGetForkCBInfo(fFork, 0, nullptr, nullptr, nullptr, &ref, nullptr);
+    if (!fOpenErr) fBefore = UChangedFiles::StateOf(ref, false);
+}
+
+void CReadAheadFork::OpenResourceFork(const FSSpec& spec) {
     FSRef ref;
     HFSUniStr255 name;
-    resourceFork ? FSGetResourceForkName(&name) : FSGetDataForkName(&name);
+    FSGetResourceForkName(&name);
+    fOpenErr = FSpMakeFSRef(&spec, &ref);
+    if (!fOpenErr) fBefore = UChangedFiles::StateOf(ref, true);
+    if (!fOpenErr) fOpenErr = FSOpenFork(&ref, name.length, name.unicode, fsRdPerm, &fFork);
+}
+
+void CReadAheadFork::Open(const FSSpec& spec, bool resourceFork, Int64 wanted, long smallFork) {
     {
         // One look at the file serves the lookup, the state and the open.
         FSTreePass look(FSTreePass::kItemsOnly);
-        fOpenErr = FSpMakeFSRef(&spec, &ref);
-        if (!fOpenErr) fBefore = UChangedFiles::StateOf(ref, resourceFork);
-        if (!fOpenErr) fOpenErr = FSOpenFork(&ref, name.length, name.unicode, fsRdPerm, &fFork);
+        resourceFork ? OpenResourceFork(spec) : OpenDataFork(spec);
     }
     SInt64 size = 0;
     if (!fOpenErr && wanted == Int64(0)) fOpenErr = FSGetForkSize(fFork, &size);

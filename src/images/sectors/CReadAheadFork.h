@@ -33,6 +33,9 @@ public:
     void ReadSome(void* buffer, long count);
 
 private:
+    void OpenDataFork(const FSSpec& spec);
+    void OpenResourceFork(const FSSpec& spec);
+
     std::vector<char> fFirst; // a small fork, whole
     size_t fMark = 0; // bytes taken
     OSErr fOpenErr = noErr; // the fork could not be opened or sized

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <unistd.h>
@@ -219,7 +220,7 @@ TEST_F(ForkReadAheadTest, AStoppedBuildClosesWhatWasReadAhead) {
 }
 
 // A small fork is read whole when it is opened, long before its turn: a file
-// rewritten (to the same length) or removed while it waits still shows as
+// rewritten (to the same length), truncated, replaced or removed while it waits still shows as
 // changed against its state after the copy.
 TEST_F(ForkReadAheadTest, AFileChangedAfterItWasReadAheadIsNoted) {
     struct Case {
@@ -230,6 +231,13 @@ TEST_F(ForkReadAheadTest, AFileChangedAfterItWasReadAheadIsNoted) {
         {"left alone", [](const std::string&) {}, false},
         {"rewritten", [](const std::string& path) { std::ofstream(path, std::ios::trunc) << Pattern(3000, 8); }, true},
         {"removed", [](const std::string& path) { std::remove(path.c_str()); }, true},
+        {"truncated", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 1000), 0); }, true},
+        {"replaced by another of the same length",
+         [](const std::string& path) {
+             std::ofstream(path + ".new") << Pattern(3000, 7);
+             ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         true},
     };
     UChangedFiles::Take();
     for (const Case& c : cases) {

@@ -2,8 +2,12 @@
 #include "FilesTestSupport.h"
 
 #include "files/catalog/FSNameCodec.h"
+#include "files/catalog/FSTreePass.h"
+#include "files/forks/FSDataForkOpening.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +199,81 @@ TEST_F(SpecTest, FileIDsResolveToTheFileWhereverItWent) {
         EXPECT_EQ(resolve(c.id).first, c.err) << c.id;
     ASSERT_EQ(::unlink(Path("sub/b").c_str()), 0);
     EXPECT_EQ(resolve(fileID).first, fidNotFound) << "deleted behind the File Manager's back";
+}
+
+// A data fork opened for reading from an FSSpec is the file its name stands
+// for at the open, whatever was there when the FSSpec was made: the file
+// opened and the one looked up are the same, and a catalog read of the fork's
+// item within a tree pass tells that file's size.
+TEST_F(SpecTest, OpeningADataForkFindsTheFileTheNameStandsForNow) {
+    const std::string longName = "A name much longer than thirty-one bytes.dat";
+    struct Case {
+        const char* what;
+        std::string name;
+        void (*change)(const std::string& path, const std::string& folder, const FSSpec& spec);
+        OSErr opened;
+        const char* content;
+    } cases[] = {
+        {"plain name", "plain", [](const std::string&, const std::string&, const FSSpec&) {}, noErr, "first"},
+        {"short form", longName, [](const std::string&, const std::string&, const FSSpec&) {}, noErr, "first"},
+        {"plain name replaced",
+         "replaced",
+         [](const std::string& path, const std::string& folder, const FSSpec&) {
+             std::ofstream(folder + "other") << "the second one";
+             ASSERT_EQ(std::rename((folder + "other").c_str(), path.c_str()), 0);
+         },
+         noErr, "the second one"},
+        {"short form's file replaced",
+         longName,
+         [](const std::string& path, const std::string& folder, const FSSpec&) {
+             std::ofstream(folder + "other") << "the second one";
+             ASSERT_EQ(std::rename((folder + "other").c_str(), path.c_str()), 0);
+         },
+         fnfErr, ""},
+        {"removed", "removed",
+         [](const std::string& path, const std::string&, const FSSpec&) { ::unlink(path.c_str()); }, fnfErr,
+         ""},
+        {"short form taken by a real file",
+         longName,
+         [](const std::string&, const std::string& folder, const FSSpec& spec) {
+             std::ofstream(folder + Pascal(spec.name)) << "literal";
+         },
+         noErr, "literal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.name, "first");
+        FSRef ref = Ref(c.name);
+        FSSpec spec;
+        ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+        c.change(Path(c.name), Path() + "/", spec);
+        FSIORefNum fork = 0;
+        ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &fork), c.opened);
+        if (c.opened != noErr) {
+            EXPECT_EQ(fork, 0);
+        } else {
+            std::string content(64, '\0');
+            ByteCount actual = 0;
+            EXPECT_EQ(FSReadFork(fork, fsFromStart, 0, content.size(), content.data(), &actual), eofErr);
+            EXPECT_EQ(content.substr(0, actual), c.content);
+            FSRef opened;
+            ASSERT_EQ(FSGetForkCBInfo(fork, 0, nullptr, nullptr, nullptr, &opened, nullptr), noErr);
+            FSCatalogInfo info{};
+            {
+                FSTreePass pass(FSTreePass::kItemsOnly);
+                ASSERT_EQ(FSGetCatalogInfo(&opened, kFSCatInfoDataSizes, &info, nullptr, nullptr, nullptr), noErr);
+            }
+            EXPECT_EQ(info.dataLogicalSize, UInt64(std::strlen(c.content)));
+            EXPECT_EQ(FSCloseFork(fork), noErr);
+        }
+        ::unlink(Path(c.name).c_str());
+        ::unlink(Path(Pascal(spec.name)).c_str());
+    }
+    FSSpec folder;
+    FSRef here = Ref();
+    ASSERT_EQ(FSGetCatalogInfo(&here, 0, nullptr, nullptr, &folder, nullptr), noErr);
+    FSIORefNum fork = 0;
+    EXPECT_EQ(FSpOpenDF(&folder, fsRdPerm, &fork), notAFileErr);
 }
 
 } // namespace
