@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <unistd.h>
+#include <cstring>
 
 namespace {
 
