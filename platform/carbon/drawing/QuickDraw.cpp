@@ -381,10 +381,11 @@ Rect* GetPortBounds(CGrafPtr port, Rect* rect) {
 
 void SetPortBounds(CGrafPtr port, const Rect* rect) {
     // The pixels keep their size; only their coordinates move.
+    const int height = Height(port->portBounds), width = Width(port->portBounds);
     port->portBounds.top = rect->top;
     port->portBounds.left = rect->left;
-    port->portBounds.bottom = short(rect->top + Height(port->portBounds));
-    port->portBounds.right = short(rect->left + Width(port->portBounds));
+    port->portBounds.bottom = short(rect->top + height);
+    port->portBounds.right = short(rect->left + width);
     port->bits.bounds = port->portBounds;
 }
 
