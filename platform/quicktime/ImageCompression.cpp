@@ -109,27 +109,39 @@ OSErr GetMaxCompressionSize(PixMapHandle, const Rect* srcRect, short, CodecQ, Co
 
 namespace {
 
+struct YUV2Sums {
+    int luma = 0, u = 0, v = 0;
+};
+
+YUV2Sums Weigh(UInt32 p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return {(66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8, -38 * r - 74 * g + 112 * b, 112 * r - 94 * g - 18 * b};
+}
+
+UInt8 Chroma(int sum) {
+    return UInt8(SInt8(std::clamp((sum / 2 + 128) >> 8, -128, 127)));
+}
+
 // 'yuv2': packed 4:2:2, Y0 U Y1 V per pixel pair, studio-range luma and
 // chroma signed around 0 (ITU-R BT.601 coefficients).
 void EncodeYUV2(const UInt8* base, long rowBytes, int width, int height, UInt8* out) {
     for (int y = 0; y < height; ++y) {
         const UInt32* row = reinterpret_cast<const UInt32*>(base + y * rowBytes);
         UInt8* o = out + size_t(y) * width * 2;
-        for (int x = 0; x < width; x += 2) {
-            int luma[2], u = 0, v = 0;
-            for (int k = 0; k < 2; ++k) {
-                UInt32 p = row[std::min(x + k, width - 1)];
-                int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                luma[k] = (66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8;
-                u += -38 * r - 74 * g + 112 * b;
-                v += 112 * r - 94 * g - 18 * b;
-            }
-            o[x * 2] = UInt8(luma[0]);
-            o[x * 2 + 1] = UInt8(SInt8(std::clamp((u / 2 + 128) >> 8, -128, 127)));
-            if (x + 1 < width) {
-                o[x * 2 + 2] = UInt8(luma[1]);
-                o[x * 2 + 3] = UInt8(SInt8(std::clamp((v / 2 + 128) >> 8, -128, 127)));
-            }
+        int x = 0;
+        for (; x + 1 < width; x += 2) {
+            const YUV2Sums a = Weigh(row[x]), b = Weigh(row[x + 1]);
+            o[x * 2] = UInt8(a.luma);
+            o[x * 2 + 1] = Chroma(a.u + b.u);
+            o[x * 2 + 2] = UInt8(b.luma);
+            o[x * 2 + 3] = Chroma(a.v + b.v);
+        }
+        // An odd width's last pixel pairs with itself and keeps only its luma
+        // and blue difference.
+        if (x < width) {
+            const YUV2Sums a = Weigh(row[x]);
+            o[x * 2] = UInt8(a.luma);
+            o[x * 2 + 1] = Chroma(2 * a.u);
         }
     }
 }

@@ -12,6 +12,7 @@
 
 #include "carbon/drawing/QuickDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -93,36 +94,53 @@ def blend(p, up, down, s, edges):
     if edges:
         out[0, :], out[-1, :], out[:, 0], out[:, -1] = p[0, :], p[-1, :], p[:, 0], p[:, -1]
     return out
+# UYVY: unsigned chroma at 0 and 2, luma odd; YUYV: luma even, chroma at 1
+# and 3 signed around 0, stored with 128 added back.
+yuyv = sys.argv[5] == 'yuyv'
+signed = np.where(src >= 128, src - 256, src)
 def luma(s, edges):
-    p = src[:, 1::2]
+    p = src[:, 0::2] if yuyv else src[:, 1::2]
     return blend(p, np.vstack([p[:1], p[:-1]]), np.vstack([p[1:], p[-1:]]), s, edges)
 def chroma(first, s, edges):
     # The vertical neighbours are the odd lines around each even line; above
     # the first row and below the last, the sample itself.
-    full = src[:, first::4]
+    full = signed[:, first + 1::4] if yuyv else src[:, first::4]
     even = full[0::2]
     up = np.vstack([even[:1], full[1:-1:2]])
     down = np.vstack([full[1:-2:2], even[-1:]])
-    return blend(even, up, down, s, edges)
+    return blend(even, up, down, s, edges) + (128 if yuyv else 0)
 for s in range(6):
     for edges in (0, 1):
         out = np.concatenate([luma(s, edges).ravel(), chroma(0, s, edges).ravel(), chroma(2, s, edges).ravel()])
         out.astype(np.uint8).tofile('%s/ref-%d-%d.yuv' % (sys.argv[4], s, edges))
 )");
-    // The Debian interpreter, which the python3-numpy package serves.
-    Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() + "'");
-    for (int strength = 0; strength <= 5; ++strength) {
-        for (int selector : {1, 0}) {
-            SCOPED_TRACE("strength " + std::to_string(strength) + ", routine " + std::to_string(selector));
-            const auto reference =
-                ReadAll(Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
-            UYUVConversion::InitYUVFilter(strength, strength);
-            UYUVConversion::sYUVRoutineSelector = selector;
-            std::vector<unsigned char> planar(size_t(w * h * 3 / 2));
-            UYUVConversion::ConvertYUV(UYUVConversion::kUYVY, UYUVConversion::kPlanar8, packed.data(), planar.data(),
-                                       w, h, w * 2, true);
-            ASSERT_EQ(reference.size(), planar.size());
-            EXPECT_EQ(PSNR(planar.data(), reference.data(), planar.size()), 99);
+    struct Kind {
+        long source;
+        const char* name;
+    };
+    for (const Kind kind : {Kind{UYUVConversion::kUYVY, "uyvy"}, Kind{UYUVConversion::kYUYV, "yuyv"}}) {
+        // The Debian interpreter, which the python3-numpy package serves.
+        Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() + "' " +
+            kind.name);
+        for (int strength = 0; strength <= 5; ++strength) {
+            for (int selector : {1, 0}) {
+                SCOPED_TRACE(std::string(kind.name) + ", strength " + std::to_string(strength) + ", routine " +
+                             std::to_string(selector));
+                const auto reference =
+                    ReadAll(Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
+                UYUVConversion::InitYUVFilter(strength, strength);
+                UYUVConversion::sYUVRoutineSelector = selector;
+                std::vector<unsigned char> planar(size_t(w * h * 3 / 2));
+                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar8, packed.data(), planar.data(), w, h,
+                                           w * 2, true);
+                ASSERT_EQ(reference.size(), planar.size());
+                EXPECT_EQ(PSNR(planar.data(), reference.data(), planar.size()), 99);
+                // The wide samples hold the same values.
+                std::vector<UInt16> wide(planar.size());
+                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar16, packed.data(), wide.data(), w, h,
+                                           w * 2, true);
+                EXPECT_TRUE(std::equal(wide.begin(), wide.end(), reference.begin()));
+            }
         }
     }
 }
