@@ -10,7 +10,9 @@
 #include "src/media/pictures/UGrafUtils.h"
 #include "tests/support/ScratchFolderTest.h"
 
+#include "base/MacMemory.h"
 #include "carbon/drawing/QuickDraw.h"
+#include "quicktime/ImageCompression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +145,56 @@ for s in range(6):
             }
         }
     }
+}
+
+// RGB packed as 'yuv2' against the BT.601 equations computed by numpy in
+// floating point: an odd width, whose last pixel has no partner.
+TEST_F(PictureConversionTest, YUV2PackingMatchesTheStandard) {
+    const short w = 33, h = 6;
+    const Rect bounds = {0, 0, h, w};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    PixMapHandle pixels = GetGWorldPixMap(world);
+    std::vector<unsigned char> rgb;
+    uint32_t seed = 777;
+    for (long row = 0; row < h; ++row) {
+        auto* line = reinterpret_cast<UInt32*>(GetPixBaseAddr(pixels) + row * GetPixRowBytes(pixels));
+        for (long column = 0; column < w; ++column) {
+            line[column] = (seed = seed * 1103515245 + 12345) >> 8 & 0xFFFFFF;
+            for (int shift : {16, 8, 0}) rgb.push_back(uint8_t(line[column] >> shift));
+        }
+    }
+    WriteAll(Path("in.rgb"), rgb.data(), rgb.size());
+    WriteFile("reference.py", R"(
+import sys, numpy as np
+w, h = int(sys.argv[1]), int(sys.argv[2])
+r, g, b = np.fromfile(sys.argv[3], dtype=np.uint8).reshape(h, w, 3).astype(np.float64).transpose(2, 0, 1)
+y = 16 + (65.738 * r + 129.057 * g + 25.064 * b) / 256
+u = (-37.945 * r - 74.494 * g + 112.439 * b) / 256
+v = (112.439 * r - 94.154 * g - 18.285 * b) / 256
+out = np.zeros((h, w * 2))
+out[:, 0::2] = y
+pairs = w // 2
+out[:, 1:4 * pairs:4] = (u[:, 0:2 * pairs:2] + u[:, 1:2 * pairs:2]) / 2
+out[:, 3:4 * pairs:4] = (v[:, 0:2 * pairs:2] + v[:, 1:2 * pairs:2]) / 2
+out[:, 4 * pairs + 1] = u[:, -1]
+(np.round(out).astype(np.int64) & 0xFF).astype(np.uint8).tofile(sys.argv[4])
+)");
+    Run("/usr/bin/python3 '" + Path("reference.py") + "' 33 6 '" + Path("in.rgb") + "' '" + Path("ref.yuv2") + "'");
+    const auto reference = ReadAll(Path("ref.yuv2"));
+    std::vector<unsigned char> packed(size_t(w) * h * 2);
+    Handle description = NewHandle(4);
+    Rect area = bounds;
+    ASSERT_EQ(CompressImage(pixels, &area, 512, 'yuv2', reinterpret_cast<ImageDescriptionHandle>(description),
+                            reinterpret_cast<Ptr>(packed.data())),
+              noErr);
+    DisposeHandle(description);
+    DisposeGWorld(world);
+    ASSERT_EQ(reference.size(), packed.size());
+    // Luma at even bytes, signed chroma at odd ones.
+    auto value = [](size_t i, unsigned char byte) { return i % 2 ? int(SInt8(byte)) : int(byte); };
+    for (size_t i = 0; i < packed.size(); ++i)
+        EXPECT_LE(std::abs(value(i, packed[i]) - value(i, reference[i])), 1) << "byte " << i;
 }
 
 TEST(YUVConversion, SettingsAndKinds) {
