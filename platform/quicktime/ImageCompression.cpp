@@ -109,16 +109,15 @@ OSErr GetMaxCompressionSize(PixMapHandle, const Rect* srcRect, short, CodecQ, Co
 
 namespace {
 
-struct YUV2Sums {
-    int luma = 0, u = 0, v = 0;
-};
-
-YUV2Sums Weigh(UInt32 p) {
+// Luma, and the two colour differences before they are halved and rounded.
+inline void Weigh(UInt32 p, int& luma, int& u, int& v) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return {(66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8, -38 * r - 74 * g + 112 * b, 112 * r - 94 * g - 18 * b};
+    luma = (66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8;
+    u = -38 * r - 74 * g + 112 * b;
+    v = 112 * r - 94 * g - 18 * b;
 }
 
-UInt8 Chroma(int sum) {
+inline UInt8 Chroma(int sum) {
     return UInt8(SInt8(std::clamp((sum / 2 + 128) >> 8, -128, 127)));
 }
 
@@ -130,18 +129,21 @@ void EncodeYUV2(const UInt8* base, long rowBytes, int width, int height, UInt8* 
         UInt8* o = out + size_t(y) * width * 2;
         int x = 0;
         for (; x + 1 < width; x += 2) {
-            const YUV2Sums a = Weigh(row[x]), b = Weigh(row[x + 1]);
-            o[x * 2] = UInt8(a.luma);
-            o[x * 2 + 1] = Chroma(a.u + b.u);
-            o[x * 2 + 2] = UInt8(b.luma);
-            o[x * 2 + 3] = Chroma(a.v + b.v);
+            int luma0, u0, v0, luma1, u1, v1;
+            Weigh(row[x], luma0, u0, v0);
+            Weigh(row[x + 1], luma1, u1, v1);
+            o[x * 2] = UInt8(luma0);
+            o[x * 2 + 1] = Chroma(u0 + u1);
+            o[x * 2 + 2] = UInt8(luma1);
+            o[x * 2 + 3] = Chroma(v0 + v1);
         }
         // An odd width's last pixel pairs with itself and keeps only its luma
         // and blue difference.
         if (x < width) {
-            const YUV2Sums a = Weigh(row[x]);
-            o[x * 2] = UInt8(a.luma);
-            o[x * 2 + 1] = Chroma(2 * a.u);
+            int luma, u, v;
+            Weigh(row[x], luma, u, v);
+            o[x * 2] = UInt8(luma);
+            o[x * 2 + 1] = Chroma(2 * u);
         }
     }
 }
