@@ -6,7 +6,7 @@
 # ratio (above 1: Kavor is faster). The goal: at least as fast, using every
 # core. With BASELINE set to another build folder, that build's Kavor runs
 # too, turn about with this one and ffmpeg, and its speed is printed beside.
-# Usage: [RUNS=3] [BASELINE=OTHER_BUILD_DIR] bench/convert-dvd.sh [BUILD_DIR] [SECONDS]
+# Usage: [RUNS=3] [BASELINE=OTHER_BUILD] bench/convert-dvd.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 build=${1:-build}
 length=${2:-60}
@@ -73,12 +73,15 @@ for ((run = 0; run < runs; ++run)); do
 done
 
 ffmpeg_s=$(median "${elapsed[ffmpeg]}")
-printf 'movie: %s s of 1920x1080 at 29.97 frames/s, %s cores, median of %s runs\n' "$length" "$(nproc)" "$runs"
+printf 'movie: %s s of 1920x1080 at 29.97 frames/s, %s cores, median of %s runs\n' \
+  "$length" "$(nproc)" "$runs"
 for i in "${!builds[@]}"; do
   printf 'kavor  convert --to dvd      %6.2f s elapsed  %7.2f s processor  (%s)\n' \
     "$(median "${elapsed[kavor$i]}")" "$(median "${cpu[kavor$i]}")" "${builds[$i]}"
 done
-printf 'ffmpeg -target ntsc-dvd      %6.2f s elapsed  %7.2f s processor\n' "$ffmpeg_s" "$(median "${cpu[ffmpeg]}")"
+printf 'ffmpeg -target ntsc-dvd      %6.2f s elapsed  %7.2f s processor\n' \
+  "$ffmpeg_s" "$(median "${cpu[ffmpeg]}")"
 for i in "${!builds[@]}"; do
-  printf 'speed of Kavor (%s) against ffmpeg: %s\n' "${builds[$i]}" "$(ratio "$ffmpeg_s" "$(median "${elapsed[kavor$i]}")")"
+  printf 'speed of Kavor (%s) against ffmpeg: %s\n' \
+    "${builds[$i]}" "$(ratio "$ffmpeg_s" "$(median "${elapsed[kavor$i]}")")"
 done

@@ -141,9 +141,14 @@ void Advance(Renderer& r, double seconds) {
 SwsContext* NewScaler(const AVFrame* from, int width, int height) {
     SwsContext* scaler = FF().sws_alloc_context();
     if (!scaler) return nullptr;
-    const std::pair<const char*, int64_t> options[] = {
-        {"srcw", from->width}, {"srch", from->height},   {"src_format", from->format}, {"dstw", width},
-        {"dsth", height},      {"dst_format", AV_PIX_FMT_RGB32}, {"sws_flags", SWS_BICUBIC}, {"threads", 0}};
+    const std::pair<const char*, int64_t> options[] = {{"srcw", from->width},
+                                                       {"srch", from->height},
+                                                       {"src_format", from->format},
+                                                       {"dstw", width},
+                                                       {"dsth", height},
+                                                       {"dst_format", AV_PIX_FMT_RGB32},
+                                                       {"sws_flags", SWS_BICUBIC},
+                                                       {"threads", 0}};
     bool set = true;
     for (const auto& [name, value] : options)
         set = set && FF().av_opt_set_int(scaler, name, value, 0) >= 0;
@@ -155,8 +160,8 @@ SwsContext* NewScaler(const AVFrame* from, int width, int height) {
 }
 
 bool PrepareScaler(Renderer& r, const AVFrame* f, int width, int height) {
-    if (r.scaler && r.scalerFrom[0] == f->width && r.scalerFrom[1] == f->height && r.scalerFrom[2] == f->format &&
-        r.scalerTo[0] == width && r.scalerTo[1] == height)
+    if (r.scaler && r.scalerFrom[0] == f->width && r.scalerFrom[1] == f->height &&
+        r.scalerFrom[2] == f->format && r.scalerTo[0] == width && r.scalerTo[1] == height)
         return true;
     if (r.scaler) FF().sws_freeContext(r.scaler);
     if (r.scaled) FF().av_frame_free(&r.scaled);
@@ -190,7 +195,8 @@ void Draw(Renderer& r) {
     auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pixels)) + (box.top - bounds.top) * rowBytes +
                  (box.left - bounds.left) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(base + y * rowBytes, r.scaled->data[0] + ptrdiff_t(y) * r.scaled->linesize[0], size_t(width) * 4);
+        std::memcpy(base + y * rowBytes, r.scaled->data[0] + ptrdiff_t(y) * r.scaled->linesize[0],
+                    size_t(width) * 4);
 }
 
 } // namespace

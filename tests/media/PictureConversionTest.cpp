@@ -122,25 +122,25 @@ for s in range(6):
     };
     for (const Kind kind : {Kind{UYUVConversion::kUYVY, "uyvy"}, Kind{UYUVConversion::kYUYV, "yuyv"}}) {
         // The Debian interpreter, which the python3-numpy package serves.
-        Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() + "' " +
-            kind.name);
+        Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() +
+            "' " + kind.name);
         for (int strength = 0; strength <= 5; ++strength) {
             for (int selector : {1, 0}) {
-                SCOPED_TRACE(std::string(kind.name) + ", strength " + std::to_string(strength) + ", routine " +
-                             std::to_string(selector));
-                const auto reference =
-                    ReadAll(Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
+                SCOPED_TRACE(std::string(kind.name) + ", strength " + std::to_string(strength) +
+                             ", routine " + std::to_string(selector));
+                const auto reference = ReadAll(
+                    Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
                 UYUVConversion::InitYUVFilter(strength, strength);
                 UYUVConversion::sYUVRoutineSelector = selector;
                 std::vector<unsigned char> planar(size_t(w * h * 3 / 2));
-                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar8, packed.data(), planar.data(), w, h,
-                                           w * 2, true);
+                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar8, packed.data(),
+                                           planar.data(), w, h, w * 2, true);
                 ASSERT_EQ(reference.size(), planar.size());
                 EXPECT_EQ(PSNR(planar.data(), reference.data(), planar.size()), 99);
                 // The wide samples hold the same values.
                 std::vector<UInt16> wide(planar.size());
-                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar16, packed.data(), wide.data(), w, h,
-                                           w * 2, true);
+                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar16, packed.data(), wide.data(),
+                                           w, h, w * 2, true);
                 EXPECT_TRUE(std::equal(wide.begin(), wide.end(), reference.begin()));
             }
         }
@@ -161,7 +161,8 @@ TEST_F(PictureConversionTest, YUV2PackingMatchesTheStandard) {
         auto* line = reinterpret_cast<UInt32*>(GetPixBaseAddr(pixels) + row * GetPixRowBytes(pixels));
         for (long column = 0; column < w; ++column) {
             line[column] = (seed = seed * 1103515245 + 12345) >> 8 & 0xFFFFFF;
-            for (int shift : {16, 8, 0}) rgb.push_back(uint8_t(line[column] >> shift));
+            for (int shift : {16, 8, 0})
+                rgb.push_back(uint8_t(line[column] >> shift));
         }
     }
     WriteAll(Path("in.rgb"), rgb.data(), rgb.size());
@@ -180,7 +181,8 @@ out[:, 3:4 * pairs:4] = (v[:, 0:2 * pairs:2] + v[:, 1:2 * pairs:2]) / 2
 out[:, 4 * pairs + 1] = u[:, -1]
 (np.round(out).astype(np.int64) & 0xFF).astype(np.uint8).tofile(sys.argv[4])
 )");
-    Run("/usr/bin/python3 '" + Path("reference.py") + "' 33 6 '" + Path("in.rgb") + "' '" + Path("ref.yuv2") + "'");
+    Run("/usr/bin/python3 '" + Path("reference.py") + "' 33 6 '" + Path("in.rgb") + "' '" + Path("ref.yuv2") +
+        "'");
     const auto reference = ReadAll(Path("ref.yuv2"));
     std::vector<unsigned char> packed(size_t(w) * h * 2);
     Handle description = NewHandle(4);

@@ -35,7 +35,8 @@ CRGBPictureConverter::~CRGBPictureConverter() {
 OSStatus CRGBPictureConverter::Initialize() {
     if (fWidth <= 0 || fHeight <= 0) return paramErr;
     fConversion.assign(size_t(fWidth) * size_t(fHeight) * 2, 0);
-    const long count = std::clamp<long>(long(std::thread::hardware_concurrency()), 1, std::min<long>(kMostBands, fHeight));
+    const long count =
+        std::clamp<long>(long(std::thread::hardware_concurrency()), 1, std::min<long>(kMostBands, fHeight));
     for (long i = 0, top = 0; i < count; ++i) {
         Band band;
         band.top = top;
@@ -75,7 +76,8 @@ OSErr CRGBPictureConverter::PackBand(const Band& band, const unsigned char* pixe
 void CRGBPictureConverter::ConvertOne(const unsigned char* pixels) {
     std::vector<std::future<OSErr>> others;
     for (size_t i = 1; i < fBands.size(); ++i)
-        others.push_back(std::async(std::launch::async, [this, i, pixels] { return PackBand(fBands[i], pixels); }));
+        others.push_back(
+            std::async(std::launch::async, [this, i, pixels] { return PackBand(fBands[i], pixels); }));
     OSErr err = PackBand(fBands.front(), pixels);
     for (auto& other : others) {
         const OSErr answer = other.get();
