@@ -4,8 +4,9 @@
 # and with `ffmpeg -target ntsc-dvd` on the same input; prints the median
 # elapsed and processor times of each and Kavor's speed against ffmpeg as a
 # ratio (above 1: Kavor is faster). The goal: at least as fast, using every
-# core.
-# Usage: bench/convert-dvd.sh [BUILD_DIR] [SECONDS]
+# core. With BASELINE set to another build folder, that build's Kavor runs
+# too, turn about with this one and ffmpeg, and its speed is printed beside.
+# Usage: [RUNS=3] [BASELINE=OTHER_BUILD] bench/convert-dvd.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 build=${1:-build}
 length=${2:-60}
@@ -14,14 +15,17 @@ kavorctl="$build/bin/kavorctl"
 [[ -x $kavor && -x $kavorctl ]] || { echo "build kavor and kavorctl first (ninja -C $build kavor kavorctl)" >&2; exit 2; }
 
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
-pid=
+export XDG_CONFIG_HOME="$work/config"
+mkdir -m 700 "$XDG_CONFIG_HOME"
+pids=()
 cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-    "$kavorctl" quit >/dev/null 2>&1 || kill "$pid"
-    wait "$pid" 2>/dev/null || true
-  fi
+  local i
+  for i in "${!pids[@]}"; do
+    if kill -0 "${pids[$i]}" 2>/dev/null; then
+      XDG_RUNTIME_DIR="$work/run$i" "$kavorctl" quit >/dev/null 2>&1 || kill "${pids[$i]}"
+      wait "${pids[$i]}" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,37 +34,54 @@ ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=1920x1080:rate=30000/1001
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$length" \
   -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 192k "$work/movie.mp4"
 
-"$kavor" --headless --no-scan >"$work/kavor.log" 2>&1 &
-pid=$!
-for ((i = 0; i < 200; ++i)); do
-  "$kavorctl" status >/dev/null 2>&1 && break
-  sleep 0.05
+# Each program runs with a scripting socket of its own.
+builds=("$build")
+[[ -n ${BASELINE:-} ]] && builds+=("$BASELINE")
+for i in "${!builds[@]}"; do
+  [[ -x ${builds[$i]}/bin/kavor ]] || { echo "no kavor in ${builds[$i]}" >&2; exit 2; }
+  mkdir -m 700 "$work/run$i"
+  XDG_RUNTIME_DIR="$work/run$i" "${builds[$i]}/bin/kavor" --headless --no-scan >"$work/kavor$i.log" 2>&1 &
+  pids[$i]=$!
+  for ((w = 0; w < 200; ++w)); do
+    XDG_RUNTIME_DIR="$work/run$i" "${builds[$i]}/bin/kavorctl" status >/dev/null 2>&1 && break
+    sleep 0.05
+  done
 done
 
 runs=${RUNS:-3}
-seconds() { # command... ; prints the median elapsed seconds, and leaves the median
-  # processor seconds of the command (and, for Kavor, of the program) in $work/cpu
-  local all=() cpus=() elapsed user system before after
-  for ((run = 0; run < runs; ++run)); do
-    rm -f "$work"/out.*
-    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    read -r elapsed user system < "$work/time"
-    all+=("$elapsed")
-    cpus+=("$(echo "$user + $system + ($after - $before) / $(getconf CLK_TCK)" | bc -l)")
-  done
-  printf '%s\n' "${cpus[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" > "$work/cpu"
-  printf '%s\n' "${all[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+declare -A elapsed cpu
+measure() { # name pid command... ; adds the elapsed and processor seconds of the command (and of the program)
+  local name=$1 pid=$2 before=0 after=0 e u s
+  shift 2
+  rm -f "$work"/out.*
+  [[ -n $pid ]] && before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  [[ -n $pid ]] && after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  read -r e u s < "$work/time"
+  elapsed[$name]+="$e "
+  cpu[$name]+="$(echo "$u + $s + ($after - $before) / $(getconf CLK_TCK)" | bc -l) "
 }
+median() { printf '%s\n' $1 | sort -n | sed -n "$(((runs + 1) / 2))p"; }
 ratio() { echo "scale=2; $1 / $2" | bc; }
 
-kavor_s=$(seconds "$kavorctl" convert "$work/movie.mp4" --to dvd "$work/out.kavor.mpg")
-kavor_cpu=$(cat "$work/cpu")
-ffmpeg_s=$(seconds ffmpeg -nostdin -v error -y -i "$work/movie.mp4" -target ntsc-dvd "$work/out.ffmpeg.mpg")
-ffmpeg_cpu=$(cat "$work/cpu")
+for ((run = 0; run < runs; ++run)); do
+  for i in "${!builds[@]}"; do
+    XDG_RUNTIME_DIR="$work/run$i" measure "kavor$i" "${pids[$i]}" \
+      "${builds[$i]}/bin/kavorctl" convert "$work/movie.mp4" --to dvd "$work/out.kavor.mpg"
+  done
+  measure ffmpeg "" ffmpeg -nostdin -v error -y -i "$work/movie.mp4" -target ntsc-dvd "$work/out.ffmpeg.mpg"
+done
 
-printf 'movie: %s s of 1920x1080 at 29.97 frames/s, %s cores\n' "$length" "$(nproc)"
-printf 'kavor  convert --to dvd      %6.2f s elapsed  %7.2f s processor\n' "$kavor_s" "$kavor_cpu"
-printf 'ffmpeg -target ntsc-dvd      %6.2f s elapsed  %7.2f s processor\n' "$ffmpeg_s" "$ffmpeg_cpu"
-printf 'speed of Kavor against ffmpeg: %s\n' "$(ratio "$ffmpeg_s" "$kavor_s")"
+ffmpeg_s=$(median "${elapsed[ffmpeg]}")
+printf 'movie: %s s of 1920x1080 at 29.97 frames/s, %s cores, median of %s runs\n' \
+  "$length" "$(nproc)" "$runs"
+for i in "${!builds[@]}"; do
+  printf 'kavor  convert --to dvd      %6.2f s elapsed  %7.2f s processor  (%s)\n' \
+    "$(median "${elapsed[kavor$i]}")" "$(median "${cpu[kavor$i]}")" "${builds[$i]}"
+done
+printf 'ffmpeg -target ntsc-dvd      %6.2f s elapsed  %7.2f s processor\n' \
+  "$ffmpeg_s" "$(median "${cpu[ffmpeg]}")"
+for i in "${!builds[@]}"; do
+  printf 'speed of Kavor (%s) against ffmpeg: %s\n' \
+    "${builds[$i]}" "$(ratio "$ffmpeg_s" "$(median "${elapsed[kavor$i]}")")"
+done

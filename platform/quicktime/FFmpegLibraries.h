@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -41,6 +42,7 @@ extern "C" {
     CALL(av_log_set_level) \
     CALL(av_mallocz) \
     CALL(av_new_packet) \
+    CALL(av_opt_set_int) \
     CALL(av_packet_alloc) \
     CALL(av_packet_free) \
     CALL(av_packet_unref) \
@@ -69,9 +71,12 @@ extern "C" {
     CALL(swr_get_out_samples) \
     CALL(swr_init) \
     CALL(swr_set_matrix) \
+    CALL(sws_alloc_context) \
     CALL(sws_freeContext) \
     CALL(sws_getContext) \
-    CALL(sws_scale)
+    CALL(sws_init_context) \
+    CALL(sws_scale) \
+    CALL(sws_scale_frame)
 
 class FFmpegLibraries {
 public:

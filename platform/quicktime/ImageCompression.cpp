@@ -109,27 +109,41 @@ OSErr GetMaxCompressionSize(PixMapHandle, const Rect* srcRect, short, CodecQ, Co
 
 namespace {
 
+// Luma, and the two colour differences before they are halved and rounded.
+inline void Weigh(UInt32 p, int& luma, int& u, int& v) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    luma = (66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8;
+    u = -38 * r - 74 * g + 112 * b;
+    v = 112 * r - 94 * g - 18 * b;
+}
+
+inline UInt8 Chroma(int sum) {
+    return UInt8(SInt8(std::clamp((sum / 2 + 128) >> 8, -128, 127)));
+}
+
 // 'yuv2': packed 4:2:2, Y0 U Y1 V per pixel pair, studio-range luma and
 // chroma signed around 0 (ITU-R BT.601 coefficients).
 void EncodeYUV2(const UInt8* base, long rowBytes, int width, int height, UInt8* out) {
     for (int y = 0; y < height; ++y) {
         const UInt32* row = reinterpret_cast<const UInt32*>(base + y * rowBytes);
         UInt8* o = out + size_t(y) * width * 2;
-        for (int x = 0; x < width; x += 2) {
-            int luma[2], u = 0, v = 0;
-            for (int k = 0; k < 2; ++k) {
-                UInt32 p = row[std::min(x + k, width - 1)];
-                int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                luma[k] = (66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8;
-                u += -38 * r - 74 * g + 112 * b;
-                v += 112 * r - 94 * g - 18 * b;
-            }
-            o[x * 2] = UInt8(luma[0]);
-            o[x * 2 + 1] = UInt8(SInt8(std::clamp((u / 2 + 128) >> 8, -128, 127)));
-            if (x + 1 < width) {
-                o[x * 2 + 2] = UInt8(luma[1]);
-                o[x * 2 + 3] = UInt8(SInt8(std::clamp((v / 2 + 128) >> 8, -128, 127)));
-            }
+        int x = 0;
+        for (; x + 1 < width; x += 2) {
+            int luma0, u0, v0, luma1, u1, v1;
+            Weigh(row[x], luma0, u0, v0);
+            Weigh(row[x + 1], luma1, u1, v1);
+            o[x * 2] = UInt8(luma0);
+            o[x * 2 + 1] = Chroma(u0 + u1);
+            o[x * 2 + 2] = UInt8(luma1);
+            o[x * 2 + 3] = Chroma(v0 + v1);
+        }
+        // An odd width's last pixel pairs with itself and keeps only its luma
+        // and blue difference.
+        if (x < width) {
+            int luma, u, v;
+            Weigh(row[x], luma, u, v);
+            o[x * 2] = UInt8(luma);
+            o[x * 2 + 1] = Chroma(2 * u);
         }
     }
 }

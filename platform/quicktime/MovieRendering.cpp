@@ -6,9 +6,11 @@
 #include "quicktime/MoviesTask.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -16,7 +18,11 @@ const FFmpegLibraries& FF() {
     return FFmpegLibraries::Calls();
 }
 
+// A movie's decoder and scaler. Each renderer has a lock of its own, so that
+// a movie decoding on one thread never holds up the drawing of another movie
+// on another thread.
 struct Renderer {
+    std::mutex lock;
     CGrafPtr world = nullptr;
     Rect box{};
     bool boxSet = false;
@@ -31,12 +37,14 @@ struct Renderer {
     bool haveCurrent = false, haveAhead = false;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    AVFrame* scaled = nullptr; // the scaler's output, copied into the world
     int scalerFrom[3] = {};
     int scalerTo[2] = {};
     double drawnTime = -1;
 
     ~Renderer() {
         if (scaler) FF().sws_freeContext(scaler);
+        if (scaled) FF().av_frame_free(&scaled);
         if (current) FF().av_frame_free(&current);
         if (ahead) FF().av_frame_free(&ahead);
         if (packet) FF().av_packet_free(&packet);
@@ -45,13 +53,15 @@ struct Renderer {
     }
 };
 
+// Guards the map only; a renderer taken from it stays alive while in use.
 std::mutex sLock;
-std::map<Movie, std::unique_ptr<Renderer>> sRenderers;
+std::map<Movie, std::shared_ptr<Renderer>> sRenderers;
 
-Renderer& Of(Movie movie) {
+std::shared_ptr<Renderer> Of(Movie movie) {
+    std::lock_guard guard(sLock);
     auto& slot = sRenderers[movie];
-    if (!slot) slot = std::make_unique<Renderer>();
-    return *slot;
+    if (!slot) slot = std::make_shared<Renderer>();
+    return slot;
 }
 
 bool Open(Renderer& r, const std::string& path) {
@@ -125,6 +135,47 @@ void Advance(Renderer& r, double seconds) {
     }
 }
 
+// A scaler that splits each picture into bands scaled on as many threads as
+// there are cores: the picture of a large movie scaled down to a disc's size
+// is the longest step of drawing it.
+SwsContext* NewScaler(const AVFrame* from, int width, int height) {
+    SwsContext* scaler = FF().sws_alloc_context();
+    if (!scaler) return nullptr;
+    const std::pair<const char*, int64_t> options[] = {{"srcw", from->width},
+                                                       {"srch", from->height},
+                                                       {"src_format", from->format},
+                                                       {"dstw", width},
+                                                       {"dsth", height},
+                                                       {"dst_format", AV_PIX_FMT_RGB32},
+                                                       {"sws_flags", SWS_BICUBIC},
+                                                       {"threads", 0}};
+    bool set = true;
+    for (const auto& [name, value] : options)
+        set = set && FF().av_opt_set_int(scaler, name, value, 0) >= 0;
+    if (!set || FF().sws_init_context(scaler, nullptr, nullptr) < 0) {
+        FF().sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
+}
+
+bool PrepareScaler(Renderer& r, const AVFrame* f, int width, int height) {
+    if (r.scaler && r.scalerFrom[0] == f->width && r.scalerFrom[1] == f->height &&
+        r.scalerFrom[2] == f->format && r.scalerTo[0] == width && r.scalerTo[1] == height)
+        return true;
+    if (r.scaler) FF().sws_freeContext(r.scaler);
+    if (r.scaled) FF().av_frame_free(&r.scaled);
+    r.scaler = NewScaler(f, width, height);
+    r.scaled = FF().av_frame_alloc();
+    r.scalerFrom[0] = f->width, r.scalerFrom[1] = f->height, r.scalerFrom[2] = f->format;
+    r.scalerTo[0] = width, r.scalerTo[1] = height;
+    if (!r.scaler || !r.scaled) return false;
+    r.scaled->width = width;
+    r.scaled->height = height;
+    r.scaled->format = AV_PIX_FMT_RGB32;
+    return FF().av_frame_get_buffer(r.scaled, 0) >= 0;
+}
+
 void Draw(Renderer& r) {
     PixMapHandle pixels = GetGWorldPixMap(r.world);
     if (!pixels || GetPixDepth(pixels) != 32) return;
@@ -138,39 +189,35 @@ void Draw(Renderer& r) {
         area.bottom != box.bottom)
         return;
     const AVFrame* f = r.current;
-    if (!r.scaler || r.scalerFrom[0] != f->width || r.scalerFrom[1] != f->height || r.scalerFrom[2] != f->format ||
-        r.scalerTo[0] != width || r.scalerTo[1] != height) {
-        if (r.scaler) FF().sws_freeContext(r.scaler);
-        r.scaler = FF().sws_getContext(f->width, f->height, AVPixelFormat(f->format), width, height,
-                                       AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        r.scalerFrom[0] = f->width, r.scalerFrom[1] = f->height, r.scalerFrom[2] = f->format;
-        r.scalerTo[0] = width, r.scalerTo[1] = height;
-    }
-    if (!r.scaler) return;
+    if (!PrepareScaler(r, f, width, height)) return;
+    if (FF().av_frame_make_writable(r.scaled) < 0 || FF().sws_scale_frame(r.scaler, r.scaled, f) < 0) return;
     const long rowBytes = GetPixRowBytes(pixels);
     auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pixels)) + (box.top - bounds.top) * rowBytes +
                  (box.left - bounds.left) * 4;
-    uint8_t* out[4] = {base, nullptr, nullptr, nullptr};
-    const int stride[4] = {int(rowBytes), 0, 0, 0};
-    FF().sws_scale(r.scaler, f->data, f->linesize, 0, f->height, out, stride);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(base + y * rowBytes, r.scaled->data[0] + ptrdiff_t(y) * r.scaled->linesize[0],
+                    size_t(width) * 4);
 }
 
 } // namespace
 
 void SetMovieGWorld(Movie movie, CGrafPtr port, GDHandle) {
     if (!movie) return;
-    std::lock_guard guard(sLock);
-    Of(movie).world = port;
-    Of(movie).drawnTime = -1;
+    auto r = Of(movie);
+    std::lock_guard guard(r->lock);
+    r->world = port;
+    r->drawnTime = -1;
 }
 
 void GetMovieBox(Movie movie, Rect* box) {
     if (!movie || !box) return;
-    std::lock_guard guard(sLock);
-    Renderer& r = Of(movie);
-    if (r.boxSet) {
-        *box = r.box;
-        return;
+    auto r = Of(movie);
+    {
+        std::lock_guard guard(r->lock);
+        if (r->boxSet) {
+            *box = r->box;
+            return;
+        }
     }
     Rect natural;
     GetMovieNaturalBoundsRect(movie, &natural);
@@ -179,31 +226,33 @@ void GetMovieBox(Movie movie, Rect* box) {
 
 void SetMovieBox(Movie movie, const Rect* box) {
     if (!movie || !box) return;
-    std::lock_guard guard(sLock);
-    Of(movie).box = *box;
-    Of(movie).boxSet = true;
-    Of(movie).drawnTime = -1;
+    auto r = Of(movie);
+    std::lock_guard guard(r->lock);
+    r->box = *box;
+    r->boxSet = true;
+    r->drawnTime = -1;
 }
 
 void SetMovieActive(Movie movie, Boolean active) {
     if (!movie) return;
-    std::lock_guard guard(sLock);
-    Of(movie).active = active;
+    auto r = Of(movie);
+    std::lock_guard guard(r->lock);
+    r->active = active;
 }
 
 Boolean GetMovieActive(Movie movie) {
     if (!movie) return false;
-    std::lock_guard guard(sLock);
-    return Of(movie).active;
+    auto r = Of(movie);
+    std::lock_guard guard(r->lock);
+    return r->active;
 }
 
 void SetMoviePlayHints(Movie movie, long flags, long mask) {
     if (!movie) return;
-    std::lock_guard guard(sLock);
-    Renderer& r = Of(movie);
-    r.hints = (r.hints & ~mask) | (flags & mask);
+    auto r = Of(movie);
+    std::lock_guard guard(r->lock);
+    r->hints = (r->hints & ~mask) | (flags & mask);
 }
-
 void SetMovieTimeScale(Movie movie, TimeScale scale) {
     if (!movie || scale <= 0 || movie->timeScale <= 0) return;
     const TimeValue now = GetMovieTime(movie, nullptr);
@@ -218,10 +267,15 @@ void SetMovieTimeScale(Movie movie, TimeScale scale) {
 
 void DrawMovieFrame(Movie movie) {
     if (!movie) return;
-    std::lock_guard guard(sLock);
-    auto found = sRenderers.find(movie);
-    if (found == sRenderers.end()) return;
-    Renderer& r = *found->second;
+    std::shared_ptr<Renderer> found;
+    {
+        std::lock_guard guard(sLock);
+        auto at = sRenderers.find(movie);
+        if (at == sRenderers.end()) return;
+        found = at->second;
+    }
+    Renderer& r = *found;
+    std::lock_guard guard(r.lock);
     if (!r.active || !r.world || r.failed) return;
     const TimeScale scale = movie->timeScale;
     if (scale <= 0) return;
@@ -238,6 +292,10 @@ void DrawMovieFrame(Movie movie) {
 }
 
 void ForgetMovieRendering(Movie movie) {
+    std::shared_ptr<Renderer> gone;
     std::lock_guard guard(sLock);
-    sRenderers.erase(movie);
+    auto at = sRenderers.find(movie);
+    if (at == sRenderers.end()) return;
+    gone = std::move(at->second);
+    sRenderers.erase(at);
 }

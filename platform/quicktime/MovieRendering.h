@@ -2,7 +2,8 @@
 // draws into, the movie's time scale, and the frame at the movie's time drawn
 // by MoviesTask when the movie is active. Frames are decoded in order, so a
 // movie stepped forward frame by frame is decoded once; a step back or far
-// ahead seeks.
+// ahead seeks. A movie may be drawn from any one thread at a time: each has a
+// decoder, a scaler and a lock of its own.
 #pragma once
 
 #include "carbon/drawing/QuickDraw.h"

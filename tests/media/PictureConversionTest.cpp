@@ -10,8 +10,11 @@
 #include "src/media/pictures/UGrafUtils.h"
 #include "tests/support/ScratchFolderTest.h"
 
+#include "base/MacMemory.h"
 #include "carbon/drawing/QuickDraw.h"
+#include "quicktime/ImageCompression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -93,38 +96,107 @@ def blend(p, up, down, s, edges):
     if edges:
         out[0, :], out[-1, :], out[:, 0], out[:, -1] = p[0, :], p[-1, :], p[:, 0], p[:, -1]
     return out
+# UYVY: unsigned chroma at 0 and 2, luma odd; YUYV: luma even, chroma at 1
+# and 3 signed around 0, stored with 128 added back.
+yuyv = sys.argv[5] == 'yuyv'
+signed = np.where(src >= 128, src - 256, src)
 def luma(s, edges):
-    p = src[:, 1::2]
+    p = src[:, 0::2] if yuyv else src[:, 1::2]
     return blend(p, np.vstack([p[:1], p[:-1]]), np.vstack([p[1:], p[-1:]]), s, edges)
 def chroma(first, s, edges):
     # The vertical neighbours are the odd lines around each even line; above
     # the first row and below the last, the sample itself.
-    full = src[:, first::4]
+    full = signed[:, first + 1::4] if yuyv else src[:, first::4]
     even = full[0::2]
     up = np.vstack([even[:1], full[1:-1:2]])
     down = np.vstack([full[1:-2:2], even[-1:]])
-    return blend(even, up, down, s, edges)
+    return blend(even, up, down, s, edges) + (128 if yuyv else 0)
 for s in range(6):
     for edges in (0, 1):
         out = np.concatenate([luma(s, edges).ravel(), chroma(0, s, edges).ravel(), chroma(2, s, edges).ravel()])
         out.astype(np.uint8).tofile('%s/ref-%d-%d.yuv' % (sys.argv[4], s, edges))
 )");
-    // The Debian interpreter, which the python3-numpy package serves.
-    Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() + "'");
-    for (int strength = 0; strength <= 5; ++strength) {
-        for (int selector : {1, 0}) {
-            SCOPED_TRACE("strength " + std::to_string(strength) + ", routine " + std::to_string(selector));
-            const auto reference =
-                ReadAll(Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
-            UYUVConversion::InitYUVFilter(strength, strength);
-            UYUVConversion::sYUVRoutineSelector = selector;
-            std::vector<unsigned char> planar(size_t(w * h * 3 / 2));
-            UYUVConversion::ConvertYUV(UYUVConversion::kUYVY, UYUVConversion::kPlanar8, packed.data(), planar.data(),
-                                       w, h, w * 2, true);
-            ASSERT_EQ(reference.size(), planar.size());
-            EXPECT_EQ(PSNR(planar.data(), reference.data(), planar.size()), 99);
+    struct Kind {
+        long source;
+        const char* name;
+    };
+    for (const Kind kind : {Kind{UYUVConversion::kUYVY, "uyvy"}, Kind{UYUVConversion::kYUYV, "yuyv"}}) {
+        // The Debian interpreter, which the python3-numpy package serves.
+        Run("/usr/bin/python3 '" + Path("reference.py") + "' 64 48 '" + Path("in.uyvy") + "' '" + Path() +
+            "' " + kind.name);
+        for (int strength = 0; strength <= 5; ++strength) {
+            for (int selector : {1, 0}) {
+                SCOPED_TRACE(std::string(kind.name) + ", strength " + std::to_string(strength) +
+                             ", routine " + std::to_string(selector));
+                const auto reference = ReadAll(
+                    Path("ref-" + std::to_string(strength) + "-" + std::to_string(selector) + ".yuv"));
+                UYUVConversion::InitYUVFilter(strength, strength);
+                UYUVConversion::sYUVRoutineSelector = selector;
+                std::vector<unsigned char> planar(size_t(w * h * 3 / 2));
+                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar8, packed.data(),
+                                           planar.data(), w, h, w * 2, true);
+                ASSERT_EQ(reference.size(), planar.size());
+                EXPECT_EQ(PSNR(planar.data(), reference.data(), planar.size()), 99);
+                // The wide samples hold the same values.
+                std::vector<UInt16> wide(planar.size());
+                UYUVConversion::ConvertYUV(kind.source, UYUVConversion::kPlanar16, packed.data(), wide.data(),
+                                           w, h, w * 2, true);
+                EXPECT_TRUE(std::equal(wide.begin(), wide.end(), reference.begin()));
+            }
         }
     }
+}
+
+// RGB packed as 'yuv2' against the BT.601 equations computed by numpy in
+// floating point: an odd width, whose last pixel has no partner.
+TEST_F(PictureConversionTest, YUV2PackingMatchesTheStandard) {
+    const short w = 33, h = 6;
+    const Rect bounds = {0, 0, h, w};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    PixMapHandle pixels = GetGWorldPixMap(world);
+    std::vector<unsigned char> rgb;
+    uint32_t seed = 777;
+    for (long row = 0; row < h; ++row) {
+        auto* line = reinterpret_cast<UInt32*>(GetPixBaseAddr(pixels) + row * GetPixRowBytes(pixels));
+        for (long column = 0; column < w; ++column) {
+            line[column] = (seed = seed * 1103515245 + 12345) >> 8 & 0xFFFFFF;
+            for (int shift : {16, 8, 0})
+                rgb.push_back(uint8_t(line[column] >> shift));
+        }
+    }
+    WriteAll(Path("in.rgb"), rgb.data(), rgb.size());
+    WriteFile("reference.py", R"(
+import sys, numpy as np
+w, h = int(sys.argv[1]), int(sys.argv[2])
+r, g, b = np.fromfile(sys.argv[3], dtype=np.uint8).reshape(h, w, 3).astype(np.float64).transpose(2, 0, 1)
+y = 16 + (65.738 * r + 129.057 * g + 25.064 * b) / 256
+u = (-37.945 * r - 74.494 * g + 112.439 * b) / 256
+v = (112.439 * r - 94.154 * g - 18.285 * b) / 256
+out = np.zeros((h, w * 2))
+out[:, 0::2] = y
+pairs = w // 2
+out[:, 1:4 * pairs:4] = (u[:, 0:2 * pairs:2] + u[:, 1:2 * pairs:2]) / 2
+out[:, 3:4 * pairs:4] = (v[:, 0:2 * pairs:2] + v[:, 1:2 * pairs:2]) / 2
+out[:, 4 * pairs + 1] = u[:, -1]
+(np.round(out).astype(np.int64) & 0xFF).astype(np.uint8).tofile(sys.argv[4])
+)");
+    Run("/usr/bin/python3 '" + Path("reference.py") + "' 33 6 '" + Path("in.rgb") + "' '" + Path("ref.yuv2") +
+        "'");
+    const auto reference = ReadAll(Path("ref.yuv2"));
+    std::vector<unsigned char> packed(size_t(w) * h * 2);
+    Handle description = NewHandle(4);
+    Rect area = bounds;
+    ASSERT_EQ(CompressImage(pixels, &area, 512, 'yuv2', reinterpret_cast<ImageDescriptionHandle>(description),
+                            reinterpret_cast<Ptr>(packed.data())),
+              noErr);
+    DisposeHandle(description);
+    DisposeGWorld(world);
+    ASSERT_EQ(reference.size(), packed.size());
+    // Luma at even bytes, signed chroma at odd ones.
+    auto value = [](size_t i, unsigned char byte) { return i % 2 ? int(SInt8(byte)) : int(byte); };
+    for (size_t i = 0; i < packed.size(); ++i)
+        EXPECT_LE(std::abs(value(i, packed[i]) - value(i, reference[i])), 1) << "byte " << i;
 }
 
 TEST(YUVConversion, SettingsAndKinds) {

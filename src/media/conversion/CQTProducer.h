@@ -1,6 +1,7 @@
-// A producer of a movie's pictures or sound. Every movie call happens on the
-// main thread, in a request the producer's thread waits for; the conversion
-// and the queueing happen on the producer's own thread.
+// A producer of a movie's pictures or sound. The conversion and the queueing
+// happen on the producer's own thread; the sound's export runs on the main
+// thread in a request the producer waits for, the pictures are drawn on the
+// producer's thread (see CQTYUVProducer::Produce).
 #pragma once
 
 #include "quicktime/Movies.h"

@@ -6,7 +6,6 @@
 #include "quicktime/MovieRendering.h"
 #include "quicktime/MoviesTask.h"
 #include "src/foundation/core/LException.h"
-#include "src/foundation/threads/LXMainThreadSwitcher.h"
 #include "src/media/conversion/UYUVConversion.h"
 #include "src/media/pipeline/CMediaConverter.h"
 #include "src/media/pipeline/CMediaEncoderBufferQueues.h"
@@ -18,24 +17,6 @@ namespace {
 
 constexpr int kMovieTasks = 3;
 constexpr CodecQ kNormalQuality = 512;
-
-class FrameRequest : public LXMainThreadSwitcher {
-public:
-    FrameRequest(CQTYUVProducer& producer, SInt64 time, unsigned char* rgb)
-        : fProducer(producer), fTime(time), fRGB(rgb) {}
-    SInt32 Run() override {
-        try {
-            return fProducer.ProduceOneFrame(fTime, fRGB);
-        } catch (const LException& failure) {
-            return failure.GetErrorCode();
-        }
-    }
-
-private:
-    CQTYUVProducer& fProducer;
-    SInt64 fTime;
-    unsigned char* fRGB;
-};
 
 void PaintBlack(Ptr pixels, long rowBytes, long width, long height) {
     for (long y = 0; y < height; ++y) {
@@ -121,6 +102,12 @@ OSStatus CQTYUVProducer::ProduceOneFrame(SInt64 time, unsigned char* rgb) {
     return 0;
 }
 
+// The frames are drawn on this thread, not the main thread: on this platform
+// a movie decodes and scales through its own codec and scaler contexts behind
+// a lock of its own, and this movie and its world belong to this producer
+// alone, so nothing here touches state the main thread owns. A 1080p movie
+// then decodes and scales beside the main thread's work instead of waiting
+// for a turn of its event loop for each frame.
 OSStatus CQTYUVProducer::Produce() {
     OSStatus result = 0;
     SInt64 time = fStart;
@@ -128,11 +115,11 @@ OSStatus CQTYUVProducer::Produce() {
     for (SInt64 index = 0; index < fMaxPosition; ++index) {
         CMediaEncoderBuffer* buffer = fQueues->GetFreeBuffer();
         buffer->Clear();
-        // A request lives on the heap: when a kill ends the wait, the thread
-        // library owns it.
-        auto* request = new FrameRequest(*this, time, fRGB ? buffer->Peek() : nullptr);
-        result = request->RunAsMain();
-        delete request;
+        try {
+            result = ProduceOneFrame(time, fRGB ? buffer->Peek() : nullptr);
+        } catch (const LException& failure) {
+            result = failure.GetErrorCode();
+        }
         if (result != 0) {
             fQueues->PutFreeBuffer(buffer);
             break;

@@ -1,6 +1,6 @@
 // The pictures of a movie as planar 4:2:0 frames: each frame is drawn at its
-// time into a 32-bit offscreen world on the main thread, packed as 'yuv2' and
-// made planar on the producer's thread. With RGB output the drawn pixels go
+// time into a 32-bit offscreen world, packed as 'yuv2' and made planar, all
+// on the producer's thread. With RGB output the drawn pixels go
 // out as they are, for a CRGBPictureConverter stage to pack on its own thread.
 #pragma once
 
@@ -29,8 +29,8 @@ public:
     OSStatus Initialize() override;
     OSStatus Produce() override;
     void Finalize() override;
-    // On the main thread: the frame at time drawn and packed (or, with RGB
-    // output, its pixels copied to rgb).
+    // The frame at time drawn and packed (or, with RGB output, its pixels
+    // copied to rgb).
     OSStatus ProduceOneFrame(SInt64 time, unsigned char* rgb = nullptr);
 
 private:

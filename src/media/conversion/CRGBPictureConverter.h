@@ -1,6 +1,7 @@
-// The stage after a movie's picture producer: the 32-bit pictures the main
-// thread drew are packed as 'yuv2' and made planar here, on a thread of their
-// own, while the main thread draws the next ones.
+// The stage after a movie's picture producer: the 32-bit pictures the
+// producer drew are packed as 'yuv2' and made planar here, on a thread of
+// their own, while the producer draws the next ones. Each picture is packed in
+// bands of rows side by side, each band through a world of its own.
 #pragma once
 
 #include "carbon/drawing/QuickDraw.h"
@@ -19,12 +20,17 @@ public:
     void Finalize() override;
 
 private:
+    struct Band {
+        GWorldPtr world = nullptr;
+        long top = 0, rows = 0;
+    };
+
     void ConvertOne(const unsigned char* pixels);
+    OSErr PackBand(const Band& band, const unsigned char* pixels);
 
     long fWidth, fHeight;
     MediaEncoderBufferType fType;
     bool fFilter;
-    GWorldPtr fWorld = nullptr;
-    Rect fRect{};
+    std::vector<Band> fBands;
     std::vector<UInt8> fConversion;
 };

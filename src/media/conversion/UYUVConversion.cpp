@@ -41,17 +41,49 @@ template <typename T> void Store(T* out, long index, SInt32 value, bool isSigned
     out[index] = T(sizeof(T) == 1 ? UInt8(value) : UInt16(value & 0xFFFF));
 }
 
+template <bool kSigned> SInt32 ValueOf(UInt8 byte) {
+    return kSigned ? SInt32(SInt8(byte)) : SInt32(byte);
+}
+
+// One sample with every neighbour checked against the plane's borders.
+template <typename T> void ConvertSample(const Plane& p, T* out, long row, long column, bool edgeCopy) {
+    const SInt32 v = SampleAt(p, row, column);
+    const bool edge = row == 0 || row == p.rows - 1 || column == 0 || column == p.columns - 1;
+    SInt32 result = v;
+    if (p.strength >= 1 && !(edge && edgeCopy))
+        result = Blend(v, Neighbour(p, row, column, 0, -1, v), Neighbour(p, row, column, 0, 1, v),
+                       Neighbour(p, row, column, -1, 0, v), Neighbour(p, row, column, 1, 0, v), p.strength);
+    Store(out, row * p.columns + column, result, p.isSigned);
+}
+
+// The samples between a row's first and last, whose four neighbours all lie
+// inside the plane: the bulk of a picture, read without the border checks.
+template <typename T, bool kSigned> void BlendInterior(const Plane& p, T* out, long row) {
+    const UInt8* at = p.source + p.first + row * p.rowStep;
+    const long step = p.sampleStep, below = p.neighbourRow;
+    T* stored = out + row * p.columns;
+    for (long column = 1; column + 1 < p.columns; ++column) {
+        const UInt8* s = at + column * step;
+        const SInt32 v = ValueOf<kSigned>(s[0]);
+        const SInt32 result = Blend(v, ValueOf<kSigned>(s[-step]), ValueOf<kSigned>(s[step]),
+                                    ValueOf<kSigned>(s[-below]), ValueOf<kSigned>(s[below]), p.strength);
+        Store(stored, column, result, kSigned);
+    }
+}
+
 template <typename T> void ConvertPlane(const Plane& p, T* out, bool edgeCopy) {
     for (long row = 0; row < p.rows; ++row) {
-        for (long column = 0; column < p.columns; ++column) {
-            const SInt32 v = SampleAt(p, row, column);
-            const bool edge = row == 0 || row == p.rows - 1 || column == 0 || column == p.columns - 1;
-            SInt32 result = v;
-            if (p.strength >= 1 && !(edge && edgeCopy))
-                result = Blend(v, Neighbour(p, row, column, 0, -1, v), Neighbour(p, row, column, 0, 1, v),
-                               Neighbour(p, row, column, -1, 0, v), Neighbour(p, row, column, 1, 0, v), p.strength);
-            Store(out, row * p.columns + column, result, p.isSigned);
+        if (p.strength < 1 || row == 0 || row == p.rows - 1 || p.columns < 3) {
+            for (long column = 0; column < p.columns; ++column)
+                ConvertSample(p, out, row, column, edgeCopy);
+            continue;
         }
+        ConvertSample(p, out, row, 0, edgeCopy);
+        if (p.isSigned)
+            BlendInterior<T, true>(p, out, row);
+        else
+            BlendInterior<T, false>(p, out, row);
+        ConvertSample(p, out, row, p.columns - 1, edgeCopy);
     }
 }
 
