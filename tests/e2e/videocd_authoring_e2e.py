@@ -47,8 +47,10 @@ class VideoCDAuthoringTest(EmulatedDisc):
 
     def movie(self, name, target, size, rate, *extra):
         path = os.path.join(self.media, name)
+        # One encoding thread: with several, the encoder holds back a last
+        # picture on some machines, and the movie's length follows the cores.
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=%s:rate=%s:d=3" % (size, rate), "-f", "lavfi", "-i",
-               "sine=sample_rate=44100:d=3", "-target", target, "-ac", "2", *extra, path)
+               "sine=sample_rate=44100:d=3", "-target", target, "-ac", "2", "-threads", "1", *extra, path)
         return path
 
     def vcd_movies(self):
@@ -155,7 +157,7 @@ class VideoCDAuthoringTest(EmulatedDisc):
         self.assertIn("number of segments: 2", info)
         self.assertIn("maximum lid: 4", info)
         self.assertIn("tracks: 2", info)
-        self.assertEqual(info.count(": 00:03:00, audio: 1 stream, video: PAL stream"), 2)
+        self.assertEqual(info.count(": 00:03:00, audio: 1 stream, video: PAL stream"), 2, info)
         self.assertIn("scaninterval: 1", info)
         points = int(re.search(r"scanpoints: (\d+)", info).group(1))
         self.assertGreater(points, 3)
