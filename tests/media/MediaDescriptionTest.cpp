@@ -303,8 +303,14 @@ TEST_F(MediaDescriptionTest, ClassificationFollowsTheFixedOrder) {
 TEST_F(MediaDescriptionTest, BadInputIsUnknownOrFails) {
     ASSERT_EQ(sFiles->Errors(), "");
     ASSERT_TRUE(sFiles->Make(
-        "touch empty.mpg && head -c 100000 /dev/urandom > garbage.mpg && echo 'not a film' > text.mpg && "
-        "head -c 5000 /dev/urandom > garbage.ac3 && head -c 3000 tone.ac3 > short.ac3 && "
+        "touch empty.mpg && echo 'not a film' > text.mpg && "
+        // Garbage of a fixed seed: now and then fresh random bytes hold a
+        // frame that decodes, and the file rightly reads as a short sound.
+        "python3 -c 'import random, sys; r = random.Random(sys.argv[1]); "
+        "sys.stdout.buffer.write(r.randbytes(int(sys.argv[2])))' mpg 100000 > garbage.mpg && "
+        "python3 -c 'import random, sys; r = random.Random(sys.argv[1]); "
+        "sys.stdout.buffer.write(r.randbytes(int(sys.argv[2])))' ac3 5000 > garbage.ac3 && "
+        "head -c 3000 tone.ac3 > short.ac3 && "
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=160x120:d=1 -c:v mpeg2video -f mpegts stream.ts"));
     for (const char* file : {"empty.mpg", "garbage.mpg", "text.mpg", "garbage.ac3", "stream.ts"}) {
         SCOPED_TRACE(file);
