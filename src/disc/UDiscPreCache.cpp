@@ -20,7 +20,6 @@
 #include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/system/CPreferences.h"
-#include "src/framework/dialogs/CDialog.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/devices/TDriver.h"
 #include "src/ui/progress/CProgressDLOG.h"
@@ -158,12 +157,8 @@ bool UDisc::PreCache(CDisc* disc) {
 
     StCanFailAllocation canFail;
     CProgressDLOG dialog;
-    dialog.IProgressDLOG(0, true, true);
-    if (CDialog* window = dialog.GetDialog()) window->SetTitle(TCFString(kWriteStrings, kPreCacheTitleItem));
-    dialog.SetTotalToDo(sectors);
-    dialog.ShowProgressDLOG(false);
+    dialog.OpenForWorker(TCFString(kWriteStrings, kPreCacheTitleItem), sectors);
     dialog.SetIndString(kProgressStrings, kPreparingItem);
-    dialog.UseStandardEventProcessing(true);
     CThreadSafeProgressIndicator indicator(&dialog);
     StPreCaching reading(disc);
     // A source volume that stays mounted is undone like a failed copy.

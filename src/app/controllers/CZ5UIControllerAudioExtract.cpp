@@ -15,7 +15,6 @@
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/dialogs/CDialog.h"
 #include "src/framework/navigation/UNavigation.h"
 #include "src/ui/progress/CProgressDLOG.h"
 
@@ -94,11 +93,7 @@ void CZ5UIControllerAudio::DoExtractAudio() {
     StAllocCanFail canFail;
     StAdjustButtons adjust(*this);
     CProgressDLOG dialog;
-    dialog.IProgressDLOG(0, true, true);
-    if (CDialog* window = dialog.GetDialog()) window->SetTitle(TCFString(UAudioExtractor::kStrings, kProgressTitleItem));
-    dialog.SetTotalToDo(long(sectors));
-    dialog.ShowProgressDLOG(false);
-    dialog.UseStandardEventProcessing(true);
+    dialog.OpenForWorker(TCFString(UAudioExtractor::kStrings, kProgressTitleItem), long(sectors));
     CThreadSafeProgressIndicator indicator(&dialog);
     for (size_t i = 0; i < tracks.size(); ++i) {
         CTrack* track = disc->NthTrack(tracks[i]);

@@ -12,7 +12,6 @@
 #include "src/foundation/messages/CACurs.h"
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/messages/UMessenger.h"
-#include "src/framework/dialogs/CDialog.h"
 #include "src/framework/navigation/UNavigation.h"
 #include "src/media/analysis/CFileInfo.h"
 #include "src/ui/video/TMediaAssetTable.h"
@@ -124,12 +123,7 @@ bool CZUIControllerVideo::ExtractMovies(KavorMediaAssetList& list, const std::ve
     long total = 0;
     for (long row : rows) total += GetProgressMeasure(AssetAt(&list, row));
     CProgressDLOG dialog;
-    dialog.IProgressDLOG(0, true, true);
-    if (CDialog* window = dialog.GetDialog())
-        window->SetTitle(TCFString(UVideoExtractor::kStrings, UVideoExtractor::kTitleItem));
-    dialog.SetTotalToDo(total > 0 ? total : 1);
-    dialog.ShowProgressDLOG(false);
-    dialog.UseStandardEventProcessing(true);
+    dialog.OpenForWorker(TCFString(UVideoExtractor::kStrings, UVideoExtractor::kTitleItem), total > 0 ? total : 1);
     CDVProgressIndicator slice(&dialog, 1, 0, 0);
     CThreadSafeProgressIndicator indicator(&slice);
     try {

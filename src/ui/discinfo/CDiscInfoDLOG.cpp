@@ -853,12 +853,7 @@ void CDiscInfoDLOG::ExtractMPEGWithProgress(short track, long size, const TFSSpe
     }
     try {
         CProgressDLOG progress;
-        progress.IProgressDLOG(0, true, true);
-        if (CDialog* window = progress.GetDialog())
-            window->SetTitle(TCFString(UMPEGExtractor::kStrings, UMPEGExtractor::kTitleItem));
-        progress.SetTotalToDo(size > 0 ? size : 1);
-        progress.ShowProgressDLOG(false);
-        progress.UseStandardEventProcessing(true);
+        progress.OpenForWorker(TCFString(UMPEGExtractor::kStrings, UMPEGExtractor::kTitleItem), size > 0 ? size : 1);
         CThreadSafeProgressIndicator indicator(&progress);
         UMPEGExtractor::ExtractRecorderTrack(track, target, &indicator);
     } catch (...) {

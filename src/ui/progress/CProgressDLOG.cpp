@@ -7,6 +7,7 @@
 #include "src/foundation/system/UEvents.h"
 #include "src/framework/controls/CButton.h"
 #include "src/framework/core/CApplication.h"
+#include "src/framework/dialogs/CDialog.h"
 #include "src/framework/dialogs/StStaticTextAsControls.h"
 #include "src/framework/menus/CBartender.h"
 #include "src/framework/views/CStaticTextControl.h"
@@ -67,6 +68,14 @@ void CProgressDLOG::IProgressDLOG(short dialogID, bool processEvents, bool style
     fCaption->SetTextInfo(0, kCaptionSize, normal, srcOr);
     fCaption->SetThemeFontID(kThemeSystemFont);
     fCaption->SetImmediateUpdate(true);
+}
+
+void CProgressDLOG::OpenForWorker(const TCFString& title, long total) {
+    IProgressDLOG(0, true, true);
+    if (CDialog* window = GetDialog()) window->SetTitle(title);
+    SetTotalToDo(total);
+    ShowProgressDLOG(false);
+    UseStandardEventProcessing(true);
 }
 
 // --- The director

@@ -36,6 +36,9 @@ public:
     // the event loop; styledText: long texts are shortened in the middle.
     // A dialog without item 2 fails with the missing-resource error.
     void IProgressDLOG(short dialogID, bool processEvents, bool styledText);
+    // The standard window, titled and shown modeless, for a worker thread
+    // that reports through a thread-safe indicator while the event loop runs.
+    void OpenForWorker(const TCFString& title, long total);
 
     // --- The director
     // The stop button stops at once, or after its confirmation alert.
