@@ -27,7 +27,7 @@
 #include "src/framework/windows/CDesktop.h"
 #include "src/framework/windows/CWindow.h"
 #include "src/recording/CRecorder.h"
-#include "src/recording/devices/UDevices.h"
+#include "src/recording/devices/StAcquireDevice.h"
 #include "src/framework/core/CError.h"
 #include "src/ui/recordersettings/CRecorderMenu.h"
 #include "src/network/client/CSizzlevoireRecorder.h"
@@ -40,6 +40,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,19 +329,15 @@ void CRiduDORURApp::DoExtractMPEGEvent(CAppleEvent* event) {
     TFSSpec target;
     if (!CAppleEventObject::GetDescTFSSpec(&into, target)) Fail(paramErr);
     // Raw sectors are read with the drive to the program alone.
-    const DeviceRef device = gRecorder->GetDeviceRef();
-    if (UDevices::AcquireDevice(device, true) != noErr) {
+    std::optional<StAcquireDevice> held;
+    try {
+        held.emplace(gRecorder->GetDeviceRef(), true);
+    } catch (const LException&) {
         if (gError) gError->PostAlert(StAcquireDeviceWithMessage::kMessageList, StAcquireDeviceWithMessage::kMessageItem);
         Fail(kSilentErr);
     }
-    try {
-        CProgressIndicator progress;
-        UMPEGExtractor::ExtractRecorderTrack(short(track), target, &progress);
-    } catch (...) {
-        UDevices::ReleaseDevice(device, true);
-        throw;
-    }
-    UDevices::ReleaseDevice(device, true);
+    CProgressIndicator progress;
+    UMPEGExtractor::ExtractRecorderTrack(short(track), target, &progress);
 }
 
 void CRiduDORURApp::DoTestEncodingEvent(CAppleEvent* event) {

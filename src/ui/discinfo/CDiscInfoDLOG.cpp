@@ -20,14 +20,16 @@
 #include "src/images/readers/CCDReader.h"
 #include "src/recording/CRecorder.h"
 #include "src/recording/cdtext/CDTextGroup.h"
+#include "src/recording/devices/StAcquireDevice.h"
 #include "src/recording/devices/TDriver.h"
-#include "src/recording/devices/UDevices.h"
 #include "src/recording/mmc/CMMCDrive.h"
 #include "src/ui/discinfo/CDiscInfoDialog.h"
 #include "src/ui/discinfo/DiscInfoTexts.h"
 #include "src/ui/progress/CProgressDLOG.h"
 #include "src/ui/recordersettings/UDiscInfo.h"
 #include "src/video/vcd/UMPEGExtractor.h"
+
+#include <optional>
 
 #include <cstring>
 #include <new>
@@ -846,19 +848,15 @@ void CDiscInfoDLOG::DoExtractMPEG() {
 }
 
 void CDiscInfoDLOG::ExtractMPEGWithProgress(short track, long size, const TFSSpec& target) {
-    const DeviceRef device = gRecorder->GetDeviceRef();
-    if (UDevices::AcquireDevice(device, true) != noErr) {
+    std::optional<StAcquireDevice> held;
+    try {
+        held.emplace(gRecorder->GetDeviceRef(), true);
+    } catch (const LException&) {
         UMessenger::PostMessage(kDocumentStrings, kDriveBusyItem);
         Fail(kSilentErr);
     }
-    try {
-        CProgressDLOG progress;
-        progress.OpenForWorker(TCFString(UMPEGExtractor::kStrings, UMPEGExtractor::kTitleItem), size > 0 ? size : 1);
-        CThreadSafeProgressIndicator indicator(&progress);
-        UMPEGExtractor::ExtractRecorderTrack(track, target, &indicator);
-    } catch (...) {
-        UDevices::ReleaseDevice(device, true);
-        throw;
-    }
-    UDevices::ReleaseDevice(device, true);
+    CProgressDLOG progress;
+    progress.OpenForWorker(TCFString(UMPEGExtractor::kStrings, UMPEGExtractor::kTitleItem), size > 0 ? size : 1);
+    CThreadSafeProgressIndicator indicator(&progress);
+    UMPEGExtractor::ExtractRecorderTrack(track, target, &indicator);
 }
