@@ -191,6 +191,10 @@ class RemoteWriteTest(NetworkPair):
         if start:
             self.serve()
         elif self.run_ok("get", "sharing").strip() != "true":
+            # The withdrawn service must be gone from the daemon first: a
+            # record of it still cached would be listed on A, then dropped
+            # as it expires, taking A's chosen recorder with it.
+            wait_for(lambda: not browse(self.port), "B's withdrawn service gone")
             self.run_ok("set", "sharing", "true")
         name = unescape(wait_for(lambda: browse(self.port), "B's service")[0][3])
         recorder, machine = re.match(r"^(.+) @ (.+) \(\d+\)$", name).groups()
