@@ -7,6 +7,7 @@ emulated recorder; A finds it, and services others publish, in its recorder
 menu.
 Usage: network_share_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
 import os
+import plistlib
 import re
 import shutil
 import signal
@@ -203,6 +204,15 @@ class RemoteWriteTest(NetworkPair):
         wait_for(lambda: item in a.recorders(), "B's recorder on A")
         return a, item
 
+    def set_preference(self, key, value):
+        """B's preferences before B starts."""
+        path = os.path.join(self.config, "Kavor", "com.kavor.Kavor.plist")
+        with open(path, "rb") as f:
+            prefs = plistlib.load(f)
+        prefs[key] = value
+        with open(path, "wb") as f:
+            plistlib.dump(prefs, f, fmt=plistlib.FMT_XML)
+
     def wait_until_b_wrote(self):
         """B's job runs after A's upload: B is busy a while, then not."""
         deadline = time.monotonic() + 10
@@ -279,9 +289,13 @@ class RemoteWriteTest(NetworkPair):
 
     def test_a_write_stopped_by_the_receiving_side_ends_on_both_and_leaves_both_recorders_usable(self):
         self.need("xorriso")
-        # B's sharing going off cuts the upload; B's user refusing the
-        # request refuses it; A's user cancelling cuts it off, silently, and
-        # B writes nothing. Sharing comes on again at once for the next.
+        # Each stop comes while B asks its user whether to take the disc
+        # (B would ask longer than the test waits, so the stop can never come
+        # after the upload): B's sharing going off cuts the connection; B's
+        # user refusing the request refuses it; A's user cancelling cuts it
+        # off, silently, B's question goes at once and B writes nothing.
+        # Sharing comes on again for the next.
+        self.set_preference("KavorAnywhere acceptance timeout", 3 * PATIENCE)
         cases = (
             ("B stops sharing", lambda a: self.run_ok("set", "sharing", "false"),
              "The connection to the other computer was lost."),

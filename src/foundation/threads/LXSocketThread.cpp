@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -281,6 +282,15 @@ bool LXSocketIOThread::Write(const void* data, long size, long* sent, const LXTi
     if (sent) *sent = done;
     if (last < 0) ThrowException(LException(kConnectionBroken));
     return true;
+}
+
+bool LXSocketIOThread::PeerHasHungUp() const {
+    pollfd watched = {fSocket, POLLRDHUP, 0};
+    int result;
+    do
+        result = poll(&watched, 1, 0);
+    while (result < 0 && errno == EINTR);
+    return result > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 void LXSocketIOThread::TearDown(bool sending, bool receiving) {

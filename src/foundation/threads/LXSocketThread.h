@@ -74,6 +74,10 @@ public:
     // False on time-out, with what was sent.
     virtual bool Write(const void* data, long size, long* sent, const LXTimeStamp& deadline);
     virtual void TearDown(bool sending, bool receiving);
+    // True once the other end has closed or reset the connection, even with
+    // bytes of it still unread. Asks without waiting, from any thread, so
+    // that a session busy elsewhere can still learn its client went away.
+    bool PeerHasHungUp() const;
 
     const LXSocketAddress& GetRemoteAddress() const { return fRemote; }
 

@@ -211,6 +211,13 @@ bool CSizzlevoireSynchronizer::FindProgressingServerThread(SInt32 thread, SInt64
     return true;
 }
 
+// The session waits on the dialog's answer and reads nothing meanwhile: a
+// client that went away is seen on the session's socket, long before the
+// session itself could end.
 bool CSizzlevoireSynchronizer::ConnectionDeadProc(void* thread) {
-    return !ThreadExists(SInt32(reinterpret_cast<intptr_t>(thread)));
+    StXCritical critical;
+    LXThread* found = LXThread::FindThreadByID(SInt32(reinterpret_cast<intptr_t>(thread)));
+    if (!found) return true;
+    auto* session = dynamic_cast<LXSocketIOThread*>(found->GetRunner());
+    return session && session->PeerHasHungUp();
 }

@@ -93,6 +93,20 @@ TEST_F(SocketThread, AReadEndsWithWhatCameBeforeThePeerClosed) {
     EXPECT_EQ(received, 40);
 }
 
+// A session waiting on something else still learns that its client left,
+// though the client's last bytes lie unread.
+TEST_F(SocketThread, APeerThatWentAwayIsSeenWithoutReading) {
+    Reset();
+    LoopbackPair pair;
+    std::unique_ptr<TestConnection> connection(new TestConnection(pair.accepted, nullptr));
+    EXPECT_FALSE(connection->PeerHasHungUp());
+    ASSERT_EQ(write(pair.peer, "unread", 6), 6);
+    EXPECT_FALSE(connection->PeerHasHungUp());
+    close(pair.peer);
+    pair.peer = -1;
+    EXPECT_TRUE(WaitUntil([&] { return connection->PeerHasHungUp(); }));
+}
+
 TEST_F(SocketThread, ALateConnectEndsWithoutAnAlert) {
     Reset();
     // An address that answers nothing, and a deadline already passed.
