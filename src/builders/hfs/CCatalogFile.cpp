@@ -95,9 +95,12 @@ void CCatalogFile::NoteFileStart(UInt32 catalogID, long start, long blockSize) {
     fFileBlockSize = blockSize;
 }
 
-void CCatalogFile::ForgetFileStarts() {
+void CCatalogFile::ForgetFileStarts(long files) {
     fFileStarts.clear();
-    fFileStarts.shrink_to_fit();
+    if (size_t(files) != fFileStarts.capacity()) {
+        fFileStarts.shrink_to_fit();
+        fFileStarts.reserve(size_t(files));
+    }
     fFileStartsSorted = true;
 }
 

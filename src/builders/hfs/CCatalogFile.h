@@ -49,9 +49,10 @@ public:
     void CreateForWriting(std::unique_ptr<CLeafNodeList> list, bool isHFSPlus);
     // The forks of the file with the catalog ID start at allocation block
     // start, the resource fork first, in blocks of blockSize. A file noted
-    // twice lies where it was noted last; ForgetFileStarts forgets them all.
+    // twice lies where it was noted last; ForgetFileStarts forgets them all
+    // and makes room for the files about to be noted.
     void NoteFileStart(UInt32 catalogID, long start, long blockSize);
-    void ForgetFileStarts();
+    void ForgetFileStarts(long files = 0);
 
     // The names the records were made with, which the forks are found by.
     void KeepStoredNames(std::shared_ptr<const CCatalogFileNames> names) { fNames = std::move(names); }

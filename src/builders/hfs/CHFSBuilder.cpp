@@ -319,7 +319,7 @@ long CHFSBuilder::CountLayoutBlocks(long blockSize) {
 long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
     CISOLayout* layout = GetPrivate()->fLayout;
     if (!layout) return start;
-    fCatalog->ForgetFileStarts();
+    fCatalog->ForgetFileStarts(layout->GetNumItems());
     for (long i = 1; i <= layout->GetNumItems(); ++i) {
         tLayoutInfo* item = layout->GetItemPtr(i);
         if (item->dirID == 0) {
