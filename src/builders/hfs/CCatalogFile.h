@@ -3,10 +3,10 @@
 // file's forks. CCatalogFileHFSStd and CCatalogFileHFSExt give the key order
 // and the record layouts of the two formats.
 //
-// A catalog built for writing only keeps its leaves out of memory: it keeps
-// the sorted list and, for each placed file, where its forks start, and its
-// leaves are made again as they are written. One built whole answers lookups
-// by name as well.
+// A catalog that is only to be written keeps its leaves out of memory: it
+// keeps the sorted list and, for each placed file, where its forks start,
+// and makes each leaf again when it is written. One built whole also answers
+// lookups by name.
 #pragma once
 
 #include "src/builders/hfs/COptimizedBTree.h"
