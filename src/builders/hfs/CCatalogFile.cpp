@@ -5,6 +5,9 @@
 
 #include "base/Endian.h"
 #include "base/MacMemory.h"
+#include "src/builders/hfs/CLeafNodeList.h"
+#include "src/builders/hfs/CDir.h"
+#include "src/builders/hfs/tLeafNodeInfo.h"
 #include "src/foundation/core/Fail.h"
 
 #include <algorithm>
@@ -71,12 +74,56 @@ void CCatalogFile::AllocateNodes(long nodes) {
 }
 
 void CCatalogFile::Resize(long nodes) {
-    SetHandleSize(fNodes, Size(nodes) * fNodeSize);
+    const long held = NodesToHold(nodes);
+    SetHandleSize(fNodes, Size(held) * fNodeSize);
     FailOSErr(MemError());
-    if (nodes > fNodesHeld)
-        ClearBytes(*fNodes + fNodesHeld * long(fNodeSize), size_t(nodes - fNodesHeld) * fNodeSize);
-    fNodesHeld = nodes;
+    if (held > fNodesHeld)
+        ClearBytes(*fNodes + fNodesHeld * long(fNodeSize), size_t(held - fNodesHeld) * fNodeSize);
+    fNodesHeld = held;
 }
+
+void CCatalogFile::CreateForWriting(std::unique_ptr<CLeafNodeList> list, bool isHFSPlus) {
+    fLeafList.reset();
+    ForgetFileStarts();
+    CreateFromLeafNodeList(list.get(), isHFSPlus, Leaves::kMadeOnWrite);
+    fLeafList = std::move(list);
+}
+
+void CCatalogFile::NoteFileStart(UInt32 catalogID, long start, long blockSize) {
+    if (!fFileStarts.empty() && fFileStarts.back().catalogID > catalogID) fFileStartsSorted = false;
+    fFileStarts.push_back({catalogID, UInt32(start)});
+    fFileBlockSize = blockSize;
+}
+
+void CCatalogFile::ForgetFileStarts(long files) {
+    fFileStarts.clear();
+    if (size_t(files) != fFileStarts.capacity()) {
+        fFileStarts.shrink_to_fit();
+        fFileStarts.reserve(size_t(files));
+    }
+    fFileStartsSorted = true;
+}
+
+bool CCatalogFile::FindFileStart(UInt32 catalogID, long* start) {
+    if (!fFileStartsSorted) {
+        std::stable_sort(fFileStarts.begin(), fFileStarts.end(),
+                         [](const FileStart& a, const FileStart& b) { return a.catalogID < b.catalogID; });
+        fFileStartsSorted = true;
+    }
+    auto after = std::upper_bound(fFileStarts.begin(), fFileStarts.end(), catalogID,
+                                  [](UInt32 id, const FileStart& item) { return id < item.catalogID; });
+    if (after == fFileStarts.begin() || (after - 1)->catalogID != catalogID) return false;
+    *start = long((after - 1)->start);
+    return true;
+}
+
+void CCatalogFile::FinishMadeRecord(const tLeafNodeInfo& item, UInt8* record) {
+    long start = 0;
+    if (item.IsThread() || item.IsFolder() || !FindFileStart(item.dir->GetCatalogID(item.Index()), &start)) return;
+    PlaceForks(RecordData(record), &start, fFileBlockSize);
+}
+
+void CCatalogFile::PlaceForks(UInt8*, long*, long) {}
 
 void CCatalogFile::ReadTreeIntoMemory() {
     HLock(fNodes);
@@ -95,7 +142,7 @@ void CCatalogFile::SetCatalogFileSize(long bytes) {
 }
 
 void CCatalogFile::AdjustAllocationBlocksize(long blockSize) {
-    long bytes = long(fNodeSize) * fNodesHeld;
+    long bytes = long(fNodeSize) * GetNumNodes();
     long rounded = (bytes + blockSize - 1) / blockSize * blockSize;
     long total = rounded / fNodeSize;
     AddFreeNodes(total - GetNumNodes());

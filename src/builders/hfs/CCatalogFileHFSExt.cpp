@@ -99,9 +99,13 @@ OSErr CCatalogFileHFSExt::GetResForkInfo(long parentID, HFSUniStr255& name, long
 OSErr CCatalogFileHFSExt::SetFileStart(long parentID, HFSUniStr255& name, long* start, long blockSize) {
     UInt8* record = FindFile(parentID, name);
     if (!record) return -43;
-    PlaceFork(record + kFileResourceFork, start, blockSize);
-    PlaceFork(record + kFileDataFork, start, blockSize);
+    PlaceForks(record, start, blockSize);
     return noErr;
+}
+
+void CCatalogFileHFSExt::PlaceForks(UInt8* data, long* start, long blockSize) {
+    PlaceFork(data + kFileResourceFork, start, blockSize);
+    PlaceFork(data + kFileDataFork, start, blockSize);
 }
 
 int CCatalogFileHFSExt::EncodingBit(UInt32 encoding) {

@@ -36,6 +36,9 @@ public:
     // The lookup key of a name in a folder; its size in bytes.
     static long MakeKey(long parentID, const HFSUniStr255& name, UInt8* key);
 
+protected:
+    void PlaceForks(UInt8* data, long* start, long blockSize) override;
+
 private:
     UInt8* FindFile(long parentID, const HFSUniStr255& name);
 

@@ -92,9 +92,13 @@ OSErr CCatalogFileHFSStd::SetFileStart(long parentID, const unsigned char* name,
                                        long blockSize) {
     UInt8* record = FindFile(parentID, name);
     if (!record) return -43;
+    PlaceForks(record, start, blockSize);
+    return noErr;
+}
+
+void CCatalogFileHFSStd::PlaceForks(UInt8* record, long* start, long blockSize) {
     WriteBE16(record + kFileClumpSize, UInt16(blockSize));
     PlaceFork(record, kFileResPhysical, kFileResExtents, ReadBE32(record + kFileResLength), start, blockSize);
     PlaceFork(record, kFileDataPhysical, kFileDataExtents, ReadBE32(record + kFileDataLength), start,
               blockSize);
-    return noErr;
 }

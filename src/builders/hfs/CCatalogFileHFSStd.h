@@ -36,6 +36,9 @@ public:
     // The lookup key of a name in a folder.
     static void MakeKey(long parentID, const unsigned char* name, UInt8* key);
 
+protected:
+    void PlaceForks(UInt8* data, long* start, long blockSize) override;
+
 private:
     // The file record of a name, or null.
     UInt8* FindFile(long parentID, const unsigned char* name);

@@ -275,25 +275,25 @@ void CHFSBuilder::CreateCatalogFile() {
     if (!root) return;
     TreeCounts counts = CountTree();
     if (fProgress) fProgress->SetTotalToDo(counts.folders + counts.files);
+    // The catalog is only written: its leaves are made as they are, so that
+    // the biggest part of it is never held.
+    std::unique_ptr<CCatalogFile> catalog;
+    std::unique_ptr<CLeafNodeList> list;
     if (fMacOSExtended) {
-        auto catalog = std::make_unique<CCatalogFileHFSExt>();
-        CLeafNodeListHFSExt list(catalog.get());
-        list.Resize(2 * (counts.folders + counts.files) + 2);
-        root->CreateLeafNodeListAll(&list, fProgress, true);
-        list.Sort();
-        catalog->CreateFromLeafNodeList(&list, true);
-        catalog->KeepStoredNames(list.ShareStoredNames());
-        fCatalog = catalog.release();
+        auto plus = std::make_unique<CCatalogFileHFSExt>();
+        list = std::make_unique<CLeafNodeListHFSExt>(plus.get());
+        catalog = std::move(plus);
     } else {
-        auto catalog = std::make_unique<CCatalogFileHFSStd>();
-        CLeafNodeListHFSStd list(catalog.get());
-        list.Resize(2 * (counts.folders + counts.files) + 2);
-        root->CreateLeafNodeListAll(&list, fProgress, false);
-        list.Sort();
-        catalog->CreateFromLeafNodeList(&list, false);
-        catalog->KeepStoredNames(list.ShareStoredNames());
-        fCatalog = catalog.release();
+        auto standard = std::make_unique<CCatalogFileHFSStd>();
+        list = std::make_unique<CLeafNodeListHFSStd>(standard.get());
+        catalog = std::move(standard);
     }
+    list->Resize(2 * (counts.folders + counts.files) + 2);
+    root->CreateLeafNodeListAll(list.get(), fProgress, fMacOSExtended);
+    list->Sort();
+    catalog->KeepStoredNames(list->ShareStoredNames());
+    catalog->CreateForWriting(std::move(list), fMacOSExtended);
+    fCatalog = catalog.release();
 }
 
 // What ApplyHFSLayout moves its start by, counted from the items' lengths
@@ -319,6 +319,7 @@ long CHFSBuilder::CountLayoutBlocks(long blockSize) {
 long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
     CISOLayout* layout = GetPrivate()->fLayout;
     if (!layout) return start;
+    fCatalog->ForgetFileStarts(layout->GetNumItems());
     for (long i = 1; i <= layout->GetNumItems(); ++i) {
         tLayoutInfo* item = layout->GetItemPtr(i);
         if (item->dirID == 0) {
@@ -331,22 +332,10 @@ long CHFSBuilder::ApplyHFSLayout(long start, long blockSize, bool isHFSPlus) {
         long block512 = isHFSPlus ? start * (blockSize / 512) : fHFSOffset + start * (blockSize / 512) + 19;
         long sector = block512 / 4 + GetNumDirectorySectors() + long(fBootCode.totalSectors);
         dir->SetStartBlock(item->entry, &sector, GetHFSFlags(), blockSize / 2048);
-        long parentID = long(dir->GetCatalogID(0));
-        // The file is found under the name its record was stored with.
-        const CCatalogFileNames* names = fCatalog->GetStoredNames();
-        if (!names) Fail(-50);
-        const UInt32 id = dir->GetCatalogID(item->entry);
-        OSErr err;
-        if (isHFSPlus) {
-            HFSUniStr255 name;
-            names->GetHFSPlusName(id, name);
-            err = fCatalog->SetFileStart(parentID, name, &start, blockSize);
-        } else {
-            Str255 name;
-            names->GetHFSName(id, name);
-            err = fCatalog->SetFileStart(parentID, name, &start, blockSize);
-        }
-        FailOSErr(err);
+        tDirItemInfo info{};
+        FailOSErr(dir->GetDirItemInfo(item->entry, info));
+        fCatalog->NoteFileStart(dir->GetCatalogID(item->entry), start, blockSize);
+        start += BytesToBlocks(info.dataLength, blockSize) + BytesToBlocks(Int64(info.resourceLength), blockSize);
     }
     return start;
 }

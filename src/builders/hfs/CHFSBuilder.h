@@ -74,6 +74,7 @@ public:
     long ApplyHFSLayout(long start, long blockSize, bool isHFSPlus);
     long CountLayoutBlocks(long blockSize);
     void WriteEmptyExtentsFile(CSectorizer* sectorizer);
+    void WriteCatalogFile(CSectorizer* sectorizer);
     // On a bootable volume, an invisible "Desktop Folder" in the root.
     void CheckDesktopFolder();
     void SortForHFS();

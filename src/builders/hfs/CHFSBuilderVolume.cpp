@@ -259,6 +259,30 @@ OSErr CHFSBuilder::Build(CSectorizer* sectorizer) {
     return noErr;
 }
 
+// The nodes held in memory, the leaves as they are made (a few at a time),
+// then zeros to the file's size.
+void CHFSBuilder::WriteCatalogFile(CSectorizer* sectorizer) {
+    constexpr long kLeavesAtOnce = 16;
+    const long nodeSize = fCatalog->NodeSize(), total = fCatalog->GetNumNodes();
+    long written = std::min(total, fCatalog->GetNodesHeld());
+    sectorizer->SetInputBlocksize(nodeSize);
+    sectorizer->CopyPtr(reinterpret_cast<const char*>(*fCatalog->GetHandle()), written * nodeSize, false);
+    if (!fCatalog->HoldsLeaves()) {
+        const long leaves = fCatalog->GetLevelNodes(0);
+        std::vector<UInt8> nodes(size_t(kLeavesAtOnce * nodeSize));
+        for (long n = 0; n < leaves;) {
+            const long count = std::min(kLeavesAtOnce, leaves - n);
+            for (long k = 0; k < count; ++k)
+                fCatalog->MakeLeafNode(n + k, nodes.data() + k * nodeSize);
+            sectorizer->CopyPtr(reinterpret_cast<const char*>(nodes.data()), count * nodeSize, false);
+            n += count;
+            written += count;
+        }
+    }
+    if (written > total) Fail(CBTree::kBadTreeErr);
+    if (written < total) sectorizer->WriteNullBlocks(total - written, 0);
+}
+
 void CHFSBuilder::BuildHFSVolume(CSectorizer* sectorizer) {
     const long bs = fBlockSize;
     const char* header = reinterpret_cast<const char*>(fHeader);
@@ -275,11 +299,7 @@ void CHFSBuilder::BuildHFSVolume(CSectorizer* sectorizer) {
         sectorizer->SetInputBlocksize(bs);
         WriteEmptyExtentsFile(sectorizer);
     }
-    // The catalog: the nodes held in memory, then zeros to the file's size.
-    const long catalogSize = fCatalog->GetCatalogFileSize();
-    sectorizer->SetInputBlocksize(catalogSize);
-    const long held = std::min(catalogSize, fCatalog->GetNodesHeld() * long(fCatalog->NodeSize()));
-    sectorizer->CopyPtr(reinterpret_cast<const char*>(*fCatalog->GetHandle()), held, false);
+    WriteCatalogFile(sectorizer);
 
     sectorizer->SetInputBlocksize(bs);
     if (CISOLayout* layout = GetPrivate()->fLayout) {

@@ -76,6 +76,8 @@ void CLeafNodeList::GetCatalogRecord(tLeafNodeInfo*, UInt8*, short* length) {
     if (length) *length = 0;
 }
 
+void CLeafNodeList::NoteRecord(tLeafNodeInfo*) {}
+
 UInt32 CLeafNodeList::KeyParentID(const tLeafNodeInfo& item) {
     return item.IsThread() ? item.dir->GetCatalogID(item.Index())
                            : item.dir->GetParentCatalogID(item.Index());

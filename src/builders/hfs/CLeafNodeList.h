@@ -32,6 +32,9 @@ public:
     virtual short GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength);
     // Writes the record, key first, and its length.
     virtual void GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length);
+    // Notes in the tree what writing the record would (the text encodings of
+    // HFS Plus names), without making the record.
+    virtual void NoteRecord(tLeafNodeInfo* item);
 
     // Catalog order: by the key's parent ID (a thread record is keyed by the
     // item's own ID), then by name in the tree's order; a thread record has

@@ -74,6 +74,10 @@ void CLeafNodeListHFSExt::GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, shor
         WriteFileRecord(item, data, UInt32(encoding));
 }
 
+void CLeafNodeListHFSExt::NoteRecord(tLeafNodeInfo* item) {
+    if (!item->IsThread()) fCatalog->AddEncoding(UInt32(StoredNames().GetEncoding(item->dir->GetCatalogID(item->Index()))));
+}
+
 void CLeafNodeListHFSExt::WriteThreadRecord(tLeafNodeInfo* item, UInt8* data) {
     HFSUniStr255 itemName;
     StoredNames().GetHFSPlusName(item->dir->GetCatalogID(item->Index()), itemName);

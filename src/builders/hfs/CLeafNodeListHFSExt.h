@@ -15,6 +15,7 @@ public:
     short GetKeyLen() override;
     short GetCatalogRecordLength(tLeafNodeInfo* item, short* keyLength) override;
     void GetCatalogRecord(tLeafNodeInfo* item, UInt8* out, short* length) override;
+    void NoteRecord(tLeafNodeInfo* item) override;
 
     // Seconds between local time and GMT, read once from the machine's time
     // zone; local dates less this are GMT dates.

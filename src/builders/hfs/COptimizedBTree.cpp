@@ -33,8 +33,68 @@ long COptimizedBTree::CalcNumLeafNodes(CLeafNodeList* list) {
     return nodes;
 }
 
+// The same count as CalcNumLeafNodes, keeping where each leaf begins.
+long COptimizedBTree::PlanLeafNodes(CLeafNodeList* list) {
+    fLeafFirstItem.assign(1, 1);
+    long room = RecordRoom(fNodeSize);
+    for (long i = 1; i <= list->GetNumItems(); ++i) {
+        tLeafNodeInfo item = list->GetItem(i);
+        long length = list->GetCatalogRecordLength(&item, nullptr);
+        if (length <= 0 || length > RecordRoom(fNodeSize) - 2) Fail(-50);
+        if (room < length + 2) {
+            fLeafFirstItem.push_back(UInt32(i));
+            room = RecordRoom(fNodeSize);
+        }
+        room -= length + 2;
+        list->NoteRecord(&item);
+    }
+    fLeafFirstItem.push_back(UInt32(list->GetNumItems() + 1));
+    return long(fLeafFirstItem.size()) - 1;
+}
+
+long COptimizedBTree::NodesToHold(long nodes) const {
+    return fMadeFrom ? std::min(nodes, fLevelFirst[0]) : nodes;
+}
+
+void COptimizedBTree::FinishMadeRecord(const tLeafNodeInfo&, UInt8*) {}
+
+const UInt8* COptimizedBTree::FirstKeyOf(int level, long n, UInt8* scratch) {
+    if (level > 0 || HoldsLeaves()) return GetRecord(fLevelFirst[level] + n, 0);
+    tLeafNodeInfo item = fMadeFrom->GetItem(long(fLeafFirstItem[size_t(n)]));
+    short length = 0;
+    fMadeFrom->GetCatalogRecord(&item, scratch, &length);
+    return scratch;
+}
+
+void COptimizedBTree::MakeLeafNode(long n, UInt8* out) {
+    const long firstLeaf = fLevelFirst[0], leaves = fLevelNodes[0];
+    if (HoldsLeaves() || n < 0 || n >= leaves) Fail(kBadTreeErr);
+    PrepareNodeAt(out, kLeafNode, 1, n ? firstLeaf + n - 1 : 0, n + 1 < leaves ? firstLeaf + n + 1 : 0);
+    std::vector<UInt8> record(fNodeSize);
+    const UInt8* previous = nullptr;
+    for (UInt32 i = fLeafFirstItem[size_t(n)]; i < fLeafFirstItem[size_t(n) + 1]; ++i) {
+        tLeafNodeInfo item = fMadeFrom->GetItem(long(i));
+        short length = 0;
+        fMadeFrom->GetCatalogRecord(&item, record.data(), &length);
+        FinishMadeRecord(item, record.data());
+        // The tree's items were reordered or changed since the tree was
+        // built: its index no longer finds the records.
+        if (previous && CompareKey(previous, record.data()) > 0) Fail(kBadTreeErr);
+        const UInt16 at = ReadBE16(out + fNodeSize - 2 - 2 * ReadBE16(out + kNodeRecords));
+        if (length <= 0 || !AppendRecordAt(out, record.data(), length)) Fail(kBadTreeErr);
+        previous = out + at;
+    }
+    if (fLevels > 0) {
+        const UInt8* indexKey = GetRecord(fLevelFirst[1] + n / fRecordsPerIndexNode, int(n % fRecordsPerIndexNode));
+        if (!previous || CompareKey(indexKey, out + kNodeDescriptorSize) != 0) Fail(kBadTreeErr);
+    }
+}
+
 void COptimizedBTree::PrepareNode(long node, SInt8 kind, UInt8 height, long back, long forward) {
-    UInt8* p = GetNodePtr(node);
+    PrepareNodeAt(GetNodePtr(node), kind, height, back, forward);
+}
+
+void COptimizedBTree::PrepareNodeAt(UInt8* p, SInt8 kind, UInt8 height, long back, long forward) {
     std::memset(p, 0, fNodeSize);
     WriteBE32(p + kNodeForward, UInt32(forward));
     WriteBE32(p + kNodeBackward, UInt32(back));
@@ -44,7 +104,10 @@ void COptimizedBTree::PrepareNode(long node, SInt8 kind, UInt8 height, long back
 }
 
 bool COptimizedBTree::AppendRecord(long node, const UInt8* record, long length) {
-    UInt8* p = GetNodePtr(node);
+    return AppendRecordAt(GetNodePtr(node), record, length);
+}
+
+bool COptimizedBTree::AppendRecordAt(UInt8* p, const UInt8* record, long length) {
     UInt16 records = ReadBE16(p + kNodeRecords);
     UInt16 freeOffset = ReadBE16(p + fNodeSize - 2 - 2 * records);
     long tableStart = fNodeSize - 2 * (records + 2); // after one more offset
@@ -80,11 +143,11 @@ void COptimizedBTree::MakeIndexLevel(int level, UInt16 maxKeyLength, bool variab
         PrepareNode(first + n, kIndexNode, UInt8(level + 1), n ? first + n - 1 : 0,
                     n + 1 < count ? first + n + 1 : 0);
 
-    std::vector<UInt8> record(fNodeSize);
+    std::vector<UInt8> record(fNodeSize), scratch(fNodeSize);
     long node = first, inNode = 0;
-    for (long child = fLevelFirst[level - 1]; child != 0;
-         child = long(ReadBE32(GetNodePtr(child) + kNodeForward))) {
-        const UInt8* key = GetRecord(child, 0);
+    for (long n = 0; n < fLevelNodes[level - 1]; ++n) {
+        const long child = fLevelFirst[level - 1] + n;
+        const UInt8* key = FirstKeyOf(level - 1, n, scratch.data());
         long keyBytes;
         if (variableKeys) {
             keyBytes = 2 + ReadBE16(key);
@@ -107,20 +170,22 @@ void COptimizedBTree::MakeIndexLevel(int level, UInt16 maxKeyLength, bool variab
     }
 }
 
-void COptimizedBTree::CreateFromLeafNodeList(CLeafNodeList* list, bool isHFSPlus) {
+void COptimizedBTree::CreateFromLeafNodeList(CLeafNodeList* list, bool isHFSPlus, Leaves leaves) {
+    fMadeFrom = nullptr;
+    fLeafFirstItem.clear();
     const UInt16 maxKeyLength = isHFSPlus ? kHFSPlusMaxKeyLength : UInt16(list->GetKeyLen());
     if (isHFSPlus)
         CreateNew(2, kHFSPlusNodeSize, maxKeyLength, kBigKeysMask | kVariableIndexKeysMask);
     else
         CreateNew(2, kHFSNodeSize, maxKeyLength, 0);
 
-    const long leaves = CalcNumLeafNodes(list);
+    const long leafNodes = leaves == Leaves::kHeld ? CalcNumLeafNodes(list) : PlanLeafNodes(list);
     const long k = (list->GetKeyLen() + 1 + 1) & ~1L;
     fRecordsPerIndexNode = RecordRoom(fNodeSize) / (k + 6);
 
     fLevels = 0;
-    fLevelNodes[0] = leaves;
-    long total = 1 + leaves;
+    fLevelNodes[0] = leafNodes;
+    long total = 1 + leafNodes;
     while (fLevelNodes[fLevels] > 1) {
         if (fLevels + 1 >= kMaxLevels) Fail(kBadTreeErr);
         fLevelNodes[fLevels + 1] = (fLevelNodes[fLevels] + fRecordsPerIndexNode - 1) / fRecordsPerIndexNode;
@@ -138,25 +203,28 @@ void COptimizedBTree::CreateFromLeafNodeList(CLeafNodeList* list, bool isHFSPlus
         next += fLevelNodes[level];
     }
 
+    if (leaves == Leaves::kMadeOnWrite) fMadeFrom = list;
     Resize(total);
     WriteBE32(GetBTreeHeader() + kHeaderTotalNodes, UInt32(total));
 
     const long firstLeaf = fLevelFirst[0];
-    for (long n = 0; n < leaves; ++n)
-        PrepareNode(firstLeaf + n, kLeafNode, 1, n ? firstLeaf + n - 1 : 0,
-                    n + 1 < leaves ? firstLeaf + n + 1 : 0);
     WriteBE32(GetBTreeHeader() + kHeaderFirstLeaf, UInt32(firstLeaf));
-    WriteBE32(GetBTreeHeader() + kHeaderLastLeaf, UInt32(firstLeaf + leaves - 1));
-    ReadTreeIntoMemory();
-    long filled;
-    try {
-        filled = FillLeafNodes(list, firstLeaf);
-    } catch (...) {
+    WriteBE32(GetBTreeHeader() + kHeaderLastLeaf, UInt32(firstLeaf + leafNodes - 1));
+    if (HoldsLeaves()) {
+        for (long n = 0; n < leafNodes; ++n)
+            PrepareNode(firstLeaf + n, kLeafNode, 1, n ? firstLeaf + n - 1 : 0,
+                        n + 1 < leafNodes ? firstLeaf + n + 1 : 0);
+        ReadTreeIntoMemory();
+        long filled;
+        try {
+            filled = FillLeafNodes(list, firstLeaf);
+        } catch (...) {
+            ReleaseTree();
+            throw;
+        }
         ReleaseTree();
-        throw;
+        if (filled != leafNodes) Fail(-50);
     }
-    ReleaseTree();
-    if (filled != leaves) Fail(-50);
 
     for (int level = 1; level <= fLevels; ++level)
         MakeIndexLevel(level, maxKeyLength, isHFSPlus);

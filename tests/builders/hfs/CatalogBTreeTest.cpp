@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -329,6 +333,132 @@ TEST(CatalogBTree, TakesNoInsertions) {
     EXPECT_EQ(catalog.InsertData(key, nullptr, 0), -48);
     CCatalogFileHFSStd::MakeKey(2, absent, key);
     EXPECT_EQ(catalog.InsertData(key, nullptr, 0), -50);
+}
+
+// A tree of several index levels (at 512-byte nodes) with forks of all sizes,
+// some files with threads, for comparing catalogs built two ways.
+void AddManyFiles(FakeDir& root) {
+    UInt32 id = 16;
+    for (int f = 0; f < 12; ++f) {
+        FakeDir* folder = root.AddFolder(Numbered("Folder ", f), id++);
+        for (int i = 0; i < 90; ++i) {
+            FakeDir::Item& file = folder->AddFile(Numbered("File ", i), id++, SInt64(i) * 3001, i % 4 ? 0 : 700 * i);
+            file.fileThread = i % 5 == 0;
+            file.encoding = i % 7 == 0 ? 140 : 0;
+        }
+    }
+}
+
+// The forks placed in an order other than the catalog's: the layout's.
+// "File 3" of each folder is placed twice (it lies where it was placed
+// last) and "File 8" never.
+template <typename Place> void PlaceAll(FakeDir& root, Place place) {
+    long start = 7;
+    for (auto folder = root.fItems.rbegin(); folder != root.fItems.rend(); ++folder)
+        for (long i = long(folder->folder->fItems.size()); i >= 1; --i)
+            if (i != 9) place(*folder->folder, i, &start);
+    for (auto& folder : root.fItems)
+        place(*folder.folder, 4, &start);
+}
+
+TEST(CatalogBTree, LeavesMadeOnWriteMatchHeldLeaves) {
+    for (bool plus : {false, true}) {
+        SCOPED_TRACE(plus);
+        FakeDir root(u"Volume", 2, 1);
+        AddManyFiles(root);
+        const long blockSize = plus ? 4096 : 12288;
+        std::unique_ptr<CCatalogFile> held, made;
+        std::unique_ptr<CLeafNodeList> heldList, madeList;
+        if (plus) {
+            held = std::make_unique<CCatalogFileHFSExt>();
+            made = std::make_unique<CCatalogFileHFSExt>();
+            heldList = std::make_unique<CLeafNodeListHFSExt>(static_cast<CCatalogFileHFSExt*>(held.get()));
+            madeList = std::make_unique<CLeafNodeListHFSExt>(static_cast<CCatalogFileHFSExt*>(made.get()));
+        } else {
+            held = std::make_unique<CCatalogFileHFSStd>();
+            made = std::make_unique<CCatalogFileHFSStd>();
+            heldList = std::make_unique<CLeafNodeListHFSStd>(held.get());
+            madeList = std::make_unique<CLeafNodeListHFSStd>(made.get());
+        }
+        for (CLeafNodeList* list : {heldList.get(), madeList.get()}) {
+            root.AddRecords(*list);
+            list->Sort();
+        }
+        held->CreateFromLeafNodeList(heldList.get(), plus);
+        made->CreateForWriting(std::move(madeList), plus);
+
+        PlaceAll(root, [&](FakeDir& folder, long index, long* start) {
+            OSErr err;
+            if (plus) {
+                HFSUniStr255 name;
+                folder.GetMacName(name, index, nullptr);
+                err = held->SetFileStart(long(folder.fID), name, start, blockSize);
+            } else {
+                Str255 name;
+                CCatalogFileHFSStd::GetShortMacName(&folder, name, index);
+                err = held->SetFileStart(long(folder.fID), name, start, blockSize);
+            }
+            ASSERT_EQ(err, noErr);
+        });
+        PlaceAll(root, [&](FakeDir& folder, long index, long* start) {
+            made->NoteFileStart(folder.GetCatalogID(index), *start, blockSize);
+            const FakeDir::Item& file = folder.fItems[size_t(index - 1)];
+            *start += (file.dataLength + blockSize - 1) / blockSize + (file.resourceLength + blockSize - 1) / blockSize;
+        });
+        for (CCatalogFile* catalog : {held.get(), made.get()}) {
+            catalog->SetCatalogFileSize(catalog->GetCatalogFileSize() + 2 * blockSize);
+            catalog->AdjustAllocationBlocksize(blockSize);
+        }
+
+        ASSERT_GE(made->GetIndexLevels(), plus ? 1 : 2);
+        ASSERT_EQ(made->GetNumNodes(), held->GetNumNodes());
+        const long firstLeaf = made->GetLevelFirstNode(0), leaves = made->GetLevelNodes(0);
+        ASSERT_EQ(firstLeaf, held->GetLevelFirstNode(0));
+        ASSERT_EQ(leaves, held->GetLevelNodes(0));
+        EXPECT_EQ(made->GetNodesHeld(), firstLeaf); // the leaves are not held
+        EXPECT_FALSE(made->HoldsLeaves());
+        const size_t nodeSize = made->NodeSize();
+        for (long n = 0; n < firstLeaf; ++n)
+            EXPECT_EQ(std::memcmp(made->GetNodePtr(n), held->GetNodePtr(n), nodeSize), 0) << "node " << n;
+        std::vector<UInt8> leaf(nodeSize);
+        for (long n = 0; n < leaves; ++n) {
+            made->MakeLeafNode(n, leaf.data());
+            EXPECT_EQ(std::memcmp(leaf.data(), held->GetNodePtr(firstLeaf + n), nodeSize), 0) << "leaf " << n;
+        }
+        if (plus) {
+            EXPECT_EQ(static_cast<CCatalogFileHFSExt*>(made.get())->GetEncodingsBitmap(),
+                      static_cast<CCatalogFileHFSExt*>(held.get())->GetEncodingsBitmap());
+            EXPECT_NE(static_cast<CCatalogFileHFSExt*>(made.get())->GetEncodingsBitmap() & (UInt64(1) << 49), 0u);
+        }
+    }
+}
+
+// A tree whose items moved after its catalog was built: its leaves cannot
+// be made as the index has them.
+TEST(CatalogBTree, LeavesOfAChangedTreeAreRefused) {
+    FakeDir root(u"Volume", 2, 1);
+    AddManyFiles(root);
+    CCatalogFileHFSExt catalog;
+    auto list = std::make_unique<CLeafNodeListHFSExt>(&catalog);
+    root.AddRecords(*list);
+    list->Sort();
+    catalog.CreateForWriting(std::move(list), true);
+    std::vector<UInt8> leaf(catalog.NodeSize());
+    for (long n = 0; n < catalog.GetLevelNodes(0); ++n)
+        catalog.MakeLeafNode(n, leaf.data());
+
+    std::vector<FakeDir::Item>& files = root.fItems[5].folder->fItems;
+    std::reverse(files.begin(), files.end());
+    long refused = 0;
+    for (long n = 0; n < catalog.GetLevelNodes(0); ++n) {
+        try {
+            catalog.MakeLeafNode(n, leaf.data());
+        } catch (const LException& e) {
+            EXPECT_EQ(e.GetErrorCode(), CBTree::kBadTreeErr);
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST(HFSPlusNames, MacNamesDecomposeAndExtentsFill) {
