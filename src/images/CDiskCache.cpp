@@ -11,6 +11,8 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/images/sectors/CForkReadAhead.h"
+#include "src/images/sectors/CReadAheadFork.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,9 +119,11 @@ void CDiskCache::Flush() {
 }
 
 long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork) {
-    TFSSpec spec(file);
     try {
-        CBigFile fork(spec, false);
+        if (std::unique_ptr<CReadAheadFork> opened = OpenFork(file, resourceFork != 0)) return CacheFork(*opened, length);
+        // A fork that could not be opened so is tried the long way, which
+        // tells the failure that stands.
+        CBigFile fork(TFSSpec(file), false);
         if (resourceFork)
             fork.OpenResFork(fsRdPerm);
         else
@@ -133,10 +137,31 @@ long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork
     } catch (const LException& e) {
         if (e.GetErrorCode() == kSilentErr) throw;
         SysBeep(1);
-        UMessenger::ParamText(TCFString(), spec.GetName(), TCFString::Int(long(e.GetErrorCode())), TCFString());
+        UMessenger::ParamText(TCFString(), TFSSpec(file).GetName(), TCFString::Int(long(e.GetErrorCode())),
+                              TCFString());
         UMessenger::PostMessage(kCacheMessages, resourceFork ? kResourceForkUnreadable : kDataForkUnreadable);
         LException::Throw(kSilentErr);
     }
+}
+
+// The fork as the read-ahead holds it, else opened here the same way: one
+// look at the file serves its lookup and its open, and a small fork is read
+// whole at once.
+std::unique_ptr<CReadAheadFork> CDiskCache::OpenFork(const FSSpec& file, bool resourceFork) {
+    if (fReadAhead) {
+        if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead->Take(file, resourceFork, Int64(0))) return ahead;
+    }
+    auto fork = std::make_unique<CReadAheadFork>();
+    fork->Open(file, resourceFork, Int64(0), fMaxItemSize);
+    if (!fork->Opened()) fork.reset();
+    return fork;
+}
+
+long CDiskCache::CacheFork(CReadAheadFork& fork, long length) {
+    if (fork.GetLength() != Int64(length)) LException::Throw(ioErr);
+    if (length < 0 || length > fMaxItemSize) Fail(paramErr);
+    fork.ReadSome(fItem.get(), length);
+    return AddItem(length, fItem.get());
 }
 
 long CDiskCache::CacheFile(CBigFile& file, long length) {

@@ -7,10 +7,15 @@
 
 #include "src/builders/CCachingSlices.h"
 #include "src/builders/iso/CCacheCounter.h"
+#include "src/builders/iso/CISOCacheReadPlan.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISOLayout.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/foundation/messages/CProgressIndicator.h"
+#include "src/images/UDiskCache.h"
+#include "src/images/sectors/CForkReadAhead.h"
+
+#include <optional>
 
 namespace {
 
@@ -21,6 +26,25 @@ bool TakeFork(CCacheCounter& counter, Int64 length, long itemLimit) {
     counter.AddItem(length, taken ? 1 : 0);
     return taken;
 }
+
+// The cache's read-ahead for the length of one caching.
+class StCacheReadAhead {
+public:
+    StCacheReadAhead(CISOLayout& layout, long itemLimit, bool withResourceForks)
+        : fPlan(layout, itemLimit, withResourceForks) {
+        fReadAhead.emplace(nullptr, fPlan);
+        if (!UDiskCache::SetReadAhead(&*fReadAhead)) fReadAhead.reset();
+    }
+    ~StCacheReadAhead() {
+        if (fReadAhead) UDiskCache::SetReadAhead(nullptr);
+    }
+    StCacheReadAhead(const StCacheReadAhead&) = delete;
+    StCacheReadAhead& operator=(const StCacheReadAhead&) = delete;
+
+private:
+    CISOCacheReadPlan fPlan;
+    std::optional<CForkReadAhead> fReadAhead;
+};
 
 } // namespace
 
@@ -33,6 +57,11 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
     // Opening each file finds it once, not once for every step of the way.
     FSTreePass pass;
     CISOLayout* layout = fPrivate->fLayout;
+    // Small files are opened and read on workers while earlier ones go into
+    // the cache: one look and one read a file, several at a time.
+    std::optional<StCacheReadAhead> readAhead;
+    if (!calculateOnly && layout && UDiskCache::GetMaxItemSize() > 0)
+        readAhead.emplace(*layout, itemLimit, withResourceForks);
     for (long i = 1; layout && i <= layout->GetNumItems(); ++i) {
         tLayoutInfo item = *layout->GetItemPtr(i);
         if (item.dirID == 0) continue; // padding

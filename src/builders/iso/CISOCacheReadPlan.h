@@ -1,0 +1,30 @@
+// The forks the hard-disk cache will surely take, in the order it takes them,
+// so that they are read ahead of their turn: every fork of a cacheable file
+// no larger than the caching's limit. Bigger forks the cache takes only when
+// its counter agrees; those are read in their turn.
+#pragma once
+
+#include "src/images/sectors/CForkReadPlan.h"
+
+class CISOLayout;
+
+class CISOCacheReadPlan : public CForkReadPlan {
+public:
+    CISOCacheReadPlan(CISOLayout& layout, long itemLimit, bool withResourceForks)
+        : fLayout(layout), fItemLimit(itemLimit), fWithResourceForks(withResourceForks) {}
+
+    // Forks are named with length 0: the cache checks each fork's own length
+    // against the one the disc was measured with.
+    bool Next(Fork& out) override;
+
+private:
+    int ForksOf(long item);
+
+    CISOLayout& fLayout;
+    long fItemLimit;
+    bool fWithResourceForks;
+    long fItem = 0;   // the layout item last looked at
+    Fork fPending[2]; // forks of that item still to hand out
+    int fPendingCount = 0;
+    int fPendingNext = 0;
+};
