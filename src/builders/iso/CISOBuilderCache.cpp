@@ -19,14 +19,6 @@
 
 namespace {
 
-// A fork up to the limit always; a larger one as the counter allows. The
-// fork is remembered either way.
-bool TakeFork(CCacheCounter& counter, Int64 length, long itemLimit) {
-    bool taken = length <= Int64(itemLimit) || counter.CacheNextItem(length);
-    counter.AddItem(length, taken ? 1 : 0);
-    return taken;
-}
-
 // The cache's read-ahead for the length of one caching.
 class StCacheReadAhead {
 public:
@@ -76,13 +68,13 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
         if (!calculateOnly) slices.BeginFile();
         if (withResourceForks && node.resourceLength >= 1) {
             Int64 length = Int64(node.resourceLength);
-            if (TakeFork(counter, length, itemLimit)) {
+            if (counter.Take(length, itemLimit)) {
                 if (!calculateOnly) dir->CacheResourceFork(item.entry);
                 fileBytes += length;
                 forks = 1;
             }
         }
-        if (node.dataLength > Int64(0) && TakeFork(counter, node.dataLength, itemLimit)) {
+        if (node.dataLength > Int64(0) && counter.Take(node.dataLength, itemLimit)) {
             if (!calculateOnly) dir->CacheDataFork(item.entry);
             fileBytes += node.dataLength;
             forks = forks + 1;

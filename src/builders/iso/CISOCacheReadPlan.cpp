@@ -1,6 +1,5 @@
 #include "src/builders/iso/CISOCacheReadPlan.h"
 
-#include "src/builders/iso/CCacheCounter.h"
 #include "src/builders/iso/CISODir.h"
 #include "src/builders/iso/CISOLayout.h"
 
@@ -24,9 +23,9 @@ int CISOCacheReadPlan::ForksOf(long item) {
     FSSpec spec;
     if (dir->GetFSSpec(info.entry, &spec) != noErr) return 0;
     int count = 0;
-    if (fWithResourceForks && node->resourceLength >= 1 && long(node->resourceLength) <= fItemLimit)
+    if (fWithResourceForks && node->resourceLength >= 1 && fCounter.Take(Int64(node->resourceLength), fItemLimit))
         fPending[count++] = Fork{spec, true, Int64(0)};
-    if (node->dataLength > Int64(0) && node->dataLength <= Int64(fItemLimit))
+    if (node->dataLength > Int64(0) && fCounter.Take(node->dataLength, fItemLimit))
         fPending[count++] = Fork{spec, false, Int64(0)};
     return count;
 }

@@ -1,9 +1,10 @@
-// The forks the hard-disk cache will surely take, in the order it takes them,
-// so that they are read ahead of their turn: every fork of a cacheable file
-// no larger than the caching's limit. Bigger forks the cache takes only when
-// its counter agrees; those are read in their turn.
+// The forks the hard-disk cache takes, in the order it takes them, so that
+// they are read ahead of their turn: the forks of cacheable files that the
+// caching's walk chooses, by the same limit and a counter of its own that
+// sees the same forks in the same order.
 #pragma once
 
+#include "src/builders/iso/CCacheCounter.h"
 #include "src/images/sectors/CForkReadPlan.h"
 
 class CISOLayout;
@@ -23,6 +24,7 @@ private:
     CISOLayout& fLayout;
     long fItemLimit;
     bool fWithResourceForks;
+    CCacheCounter fCounter;
     long fItem = 0;   // the layout item last looked at
     Fork fPending[2]; // forks of that item still to hand out
     int fPendingCount = 0;
