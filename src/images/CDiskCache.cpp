@@ -120,7 +120,8 @@ void CDiskCache::Flush() {
 
 long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork) {
     try {
-        if (std::unique_ptr<CReadAheadFork> opened = OpenFork(file, resourceFork != 0)) return CacheFork(*opened, length);
+        if (std::unique_ptr<CReadAheadFork> opened = OpenFork(file, resourceFork != 0, length))
+            return CacheFork(*opened, length);
         // A fork that could not be opened so is tried the long way, which
         // tells the failure that stands.
         CBigFile fork(TFSSpec(file), false);
@@ -147,18 +148,21 @@ long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork
 // The fork as the read-ahead holds it, else opened here the same way: one
 // look at the file serves its lookup and its open, and a small fork is read
 // whole at once.
-std::unique_ptr<CReadAheadFork> CDiskCache::OpenFork(const FSSpec& file, bool resourceFork) {
+std::unique_ptr<CReadAheadFork> CDiskCache::OpenFork(const FSSpec& file, bool resourceFork, long length) {
     if (fReadAhead) {
-        if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead->Take(file, resourceFork, Int64(0))) return ahead;
+        if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead->Take(file, resourceFork, Int64(length))) return ahead;
     }
     auto fork = std::make_unique<CReadAheadFork>();
-    fork->Open(file, resourceFork, Int64(0), fMaxItemSize);
+    fork->Open(file, resourceFork, Int64(length), fMaxItemSize);
     if (!fork->Opened()) fork.reset();
     return fork;
 }
 
+// The fork's length is the one its open saw; bytes missing after that
+// fail the read.
 long CDiskCache::CacheFork(CReadAheadFork& fork, long length) {
-    if (fork.GetLength() != Int64(length)) LException::Throw(ioErr);
+    const UChangedFiles::ForkState& opened = fork.Before();
+    if (!opened.exists || opened.length != UInt64(length)) LException::Throw(ioErr);
     if (length < 0 || length > fMaxItemSize) Fail(paramErr);
     fork.ReadSome(fItem.get(), length);
     return AddItem(length, fItem.get());

@@ -44,8 +44,8 @@ public:
     // Copies the fork, which must be length bytes long (-36 otherwise), into
     // the cache and answers the item's index. A failure is told to the user
     // and thrown as the silent code 1.
-    // A fork the read-ahead holds (planned with length 0) is taken from
-    // there, already open or read.
+    // A fork the read-ahead holds (planned with the same length) is taken
+    // from there, already open or read.
     virtual long CacheFork(FSSpec& file, long length, unsigned char resourceFork);
     // The first length bytes of an open file; answers the item's index.
     virtual long CacheFile(CBigFile& file, long length);
@@ -75,7 +75,7 @@ private:
 
     void CreateCacheFile();
     void DeleteCacheFile();
-    std::unique_ptr<CReadAheadFork> OpenFork(const FSSpec& file, bool resourceFork);
+    std::unique_ptr<CReadAheadFork> OpenFork(const FSSpec& file, bool resourceFork, long length);
     long CacheFork(CReadAheadFork& fork, long length);
     long AddItem(long length, const void* bytes);
     void Append(const char* bytes, long length);

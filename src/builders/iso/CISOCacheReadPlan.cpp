@@ -24,8 +24,8 @@ int CISOCacheReadPlan::ForksOf(long item) {
     if (dir->GetFSSpec(info.entry, &spec) != noErr) return 0;
     int count = 0;
     if (fWithResourceForks && node->resourceLength >= 1 && fCounter.Take(Int64(node->resourceLength), fItemLimit))
-        fPending[count++] = Fork{spec, true, Int64(0)};
+        fPending[count++] = Fork{spec, true, Int64(node->resourceLength)};
     if (node->dataLength > Int64(0) && fCounter.Take(node->dataLength, fItemLimit))
-        fPending[count++] = Fork{spec, false, Int64(0)};
+        fPending[count++] = Fork{spec, false, node->dataLength};
     return count;
 }

@@ -14,8 +14,6 @@ public:
     CISOCacheReadPlan(CISOLayout& layout, long itemLimit, bool withResourceForks)
         : fLayout(layout), fItemLimit(itemLimit), fWithResourceForks(withResourceForks) {}
 
-    // Forks are named with length 0: the cache checks each fork's own length
-    // against the one the disc was measured with.
     bool Next(Fork& out) override;
 
 private:

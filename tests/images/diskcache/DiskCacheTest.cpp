@@ -246,7 +246,9 @@ TEST_F(DiskCacheTest, ForksReadAheadAreCachedAsInTheirTurn) {
             }
             // The plan names a fork before and after the one cached, which
             // the cache never asks for.
-            ListPlan plan({{Spec("").GetFSSpec(), false, Int64(0)}, {spec, false, Int64(0)}, {spec, true, Int64(0)}});
+            ListPlan plan({{Spec("").GetFSSpec(), false, Int64(0)},
+                           {spec, false, Int64(c.measured)},
+                           {spec, true, Int64(c.measured)}});
             CDiskCache cache(fVolume, 4096, 8192);
             std::unique_ptr<CForkReadAhead> ahead;
             if (readAhead) {
