@@ -121,7 +121,7 @@ void CDiskCache::Flush() {
 long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork) {
     try {
         if (std::unique_ptr<CReadAheadFork> opened = OpenFork(file, resourceFork != 0, length))
-            return CacheFork(*opened, length);
+            return CacheOpenFork(*opened, length);
         // A fork that could not be opened so is tried the long way, which
         // tells the failure that stands.
         CBigFile fork(TFSSpec(file), false);
@@ -149,6 +149,7 @@ long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork
 // look at the file serves its lookup and its open, and a small fork is read
 // whole at once.
 std::unique_ptr<CReadAheadFork> CDiskCache::OpenFork(const FSSpec& file, bool resourceFork, long length) {
+    if (length < 0) return nullptr;
     if (fReadAhead) {
         if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead->Take(file, resourceFork, Int64(length))) return ahead;
     }
@@ -160,7 +161,7 @@ std::unique_ptr<CReadAheadFork> CDiskCache::OpenFork(const FSSpec& file, bool re
 
 // The fork's length is the one its open saw; bytes missing after that
 // fail the read.
-long CDiskCache::CacheFork(CReadAheadFork& fork, long length) {
+long CDiskCache::CacheOpenFork(CReadAheadFork& fork, long length) {
     const UChangedFiles::ForkState& opened = fork.Before();
     if (!opened.exists || opened.length != UInt64(length)) LException::Throw(ioErr);
     if (length < 0 || length > fMaxItemSize) Fail(paramErr);

@@ -76,7 +76,7 @@ private:
     void CreateCacheFile();
     void DeleteCacheFile();
     std::unique_ptr<CReadAheadFork> OpenFork(const FSSpec& file, bool resourceFork, long length);
-    long CacheFork(CReadAheadFork& fork, long length);
+    long CacheOpenFork(CReadAheadFork& fork, long length);
     long AddItem(long length, const void* bytes);
     void Append(const char* bytes, long length);
     void ReportNoRoom(Int64 bytes);

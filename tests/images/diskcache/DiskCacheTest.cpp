@@ -234,6 +234,7 @@ TEST_F(DiskCacheTest, ForksReadAheadAreCachedAsInTheirTurn) {
         {"truncated", 3000, 5000, "The file \"truncated\" could not be read (error -36)."},
         {"grown", 6000, 5000, "The file \"grown\" could not be read (error -36)."},
         {"too big for an item", 9000, 9000, "The file \"too big for an item\" could not be read (error -50)."},
+        {"of a negative length", 10, -1, "The file \"of a negative length\" could not be read (error -36)."},
         {"removed", -1, 700, "The file \"removed\" could not be read (error -43)."},
     };
     for (bool readAhead : {false, true}) {
