@@ -11,6 +11,8 @@
 #include "src/foundation/files/TFSSpec.h"
 #include "src/foundation/text/UFormatting.h"
 #include "src/foundation/messages/UMessenger.h"
+#include "src/images/sectors/CForkReadAhead.h"
+#include "src/images/sectors/CReadAheadFork.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,9 +119,12 @@ void CDiskCache::Flush() {
 }
 
 long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork) {
-    TFSSpec spec(file);
     try {
-        CBigFile fork(spec, false);
+        if (std::unique_ptr<CReadAheadFork> opened = OpenFork(file, resourceFork != 0, length))
+            return CacheOpenFork(*opened, length);
+        // A fork that could not be opened so is tried the long way, which
+        // tells the failure that stands.
+        CBigFile fork(TFSSpec(file), false);
         if (resourceFork)
             fork.OpenResFork(fsRdPerm);
         else
@@ -133,10 +138,35 @@ long CDiskCache::CacheFork(FSSpec& file, long length, unsigned char resourceFork
     } catch (const LException& e) {
         if (e.GetErrorCode() == kSilentErr) throw;
         SysBeep(1);
-        UMessenger::ParamText(TCFString(), spec.GetName(), TCFString::Int(long(e.GetErrorCode())), TCFString());
+        UMessenger::ParamText(TCFString(), TFSSpec(file).GetName(), TCFString::Int(long(e.GetErrorCode())),
+                              TCFString());
         UMessenger::PostMessage(kCacheMessages, resourceFork ? kResourceForkUnreadable : kDataForkUnreadable);
         LException::Throw(kSilentErr);
     }
+}
+
+// The fork as the read-ahead holds it, else opened here the same way: one
+// look at the file serves its lookup and its open, and a small fork is read
+// whole at once.
+std::unique_ptr<CReadAheadFork> CDiskCache::OpenFork(const FSSpec& file, bool resourceFork, long length) {
+    if (length < 0) return nullptr;
+    if (fReadAhead) {
+        if (std::unique_ptr<CReadAheadFork> ahead = fReadAhead->Take(file, resourceFork, Int64(length))) return ahead;
+    }
+    auto fork = std::make_unique<CReadAheadFork>();
+    fork->Open(file, resourceFork, Int64(length), fMaxItemSize);
+    if (!fork->Opened()) fork.reset();
+    return fork;
+}
+
+// The fork's length is the one its open saw; bytes missing after that
+// fail the read.
+long CDiskCache::CacheOpenFork(CReadAheadFork& fork, long length) {
+    const UChangedFiles::ForkState& opened = fork.Before();
+    if (!opened.exists || opened.length != UInt64(length)) LException::Throw(ioErr);
+    if (length < 0 || length > fMaxItemSize) Fail(paramErr);
+    fork.ReadSome(fItem.get(), length);
+    return AddItem(length, fItem.get());
 }
 
 long CDiskCache::CacheFile(CBigFile& file, long length) {

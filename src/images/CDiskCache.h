@@ -16,6 +16,8 @@
 
 class CBBArray;
 class CBigFile;
+class CForkReadAhead;
+class CReadAheadFork;
 struct FSSpec;
 
 class CDiskCache {
@@ -42,6 +44,8 @@ public:
     // Copies the fork, which must be length bytes long (-36 otherwise), into
     // the cache and answers the item's index. A failure is told to the user
     // and thrown as the silent code 1.
+    // A fork the read-ahead holds (planned with the same length) is taken
+    // from there, already open or read.
     virtual long CacheFork(FSSpec& file, long length, unsigned char resourceFork);
     // The first length bytes of an open file; answers the item's index.
     virtual long CacheFile(CBigFile& file, long length);
@@ -50,6 +54,10 @@ public:
     // an item's or the length is not the item's.
     virtual char* GetCachedItem(long index, long length);
     virtual void LoadSegment(long segment);
+
+    // The forks CacheFork will be asked for, read ahead of their turn; null
+    // ends that. The caller keeps it alive meanwhile.
+    void SetReadAhead(CForkReadAhead* readAhead) { fReadAhead = readAhead; }
 
     long GetMaxItemSize() const { return fMaxItemSize; }
     long GetNumItems() const;
@@ -67,6 +75,8 @@ private:
 
     void CreateCacheFile();
     void DeleteCacheFile();
+    std::unique_ptr<CReadAheadFork> OpenFork(const FSSpec& file, bool resourceFork, long length);
+    long CacheOpenFork(CReadAheadFork& fork, long length);
     long AddItem(long length, const void* bytes);
     void Append(const char* bytes, long length);
     void ReportNoRoom(Int64 bytes);
@@ -83,4 +93,5 @@ private:
     std::unique_ptr<CBigFile> fFile;
     std::unique_ptr<CBBArray> fItems;
     SInt32 fHold = -1;
+    CForkReadAhead* fReadAhead = nullptr;
 };

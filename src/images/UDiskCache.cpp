@@ -27,3 +27,9 @@ long UDiskCache::GetMaxItemSize() {
     CDiskCache* cache = CDiskCache::cDiskCache;
     return cache ? cache->GetMaxItemSize() : 0;
 }
+
+bool UDiskCache::SetReadAhead(CForkReadAhead* readAhead) {
+    CDiskCache* cache = CDiskCache::cDiskCache;
+    if (cache) cache->SetReadAhead(readAhead);
+    return cache != nullptr;
+}

@@ -5,6 +5,7 @@
 
 #include "base/MacTypes.h"
 
+class CForkReadAhead;
 struct FSSpec;
 
 class UDiskCache {
@@ -17,4 +18,7 @@ public:
     static void Flush();
     // 0 without a cache.
     static long GetMaxItemSize();
+    // Whether there is a cache that took the read-ahead (see
+    // CDiskCache::SetReadAhead); null detaches it.
+    static bool SetReadAhead(CForkReadAhead* readAhead);
 };

@@ -18,6 +18,12 @@ bool CCacheCounter::CacheNextItem(Int64 size) const {
     return fCachedTotal <= kMaxCachedBytes;
 }
 
+bool CCacheCounter::Take(Int64 size, long limit) {
+    bool taken = size <= Int64(limit) || CacheNextItem(size);
+    AddItem(size, taken ? 1 : 0);
+    return taken;
+}
+
 bool NodeCanBeCached(const tISONode& node) {
     if (!(node.flagsC & kISONodeFileReference)) return false;
     if (node.flagsC & (kISONodeCommonData | kISONodeMemoryFile)) return false;

@@ -19,6 +19,9 @@ public:
     void AddItem(Int64 size, unsigned char cached);
     // Whether a fork larger than the caller's limit is cached anyway.
     bool CacheNextItem(Int64 size) const;
+    // Whether the next fork is cached: always up to the limit, beyond it as
+    // CacheNextItem says; the fork is remembered either way.
+    bool Take(Int64 size, long limit);
 
 private:
     UInt32 fSizes[kWindow] = {};

@@ -7,20 +7,36 @@
 
 #include "src/builders/CCachingSlices.h"
 #include "src/builders/iso/CCacheCounter.h"
+#include "src/builders/iso/CISOCacheReadPlan.h"
 #include "src/builders/iso/CISOBuilderPrivate.h"
 #include "src/builders/iso/CISOLayout.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/foundation/messages/CProgressIndicator.h"
+#include "src/images/UDiskCache.h"
+#include "src/images/sectors/CForkReadAhead.h"
+
+#include <optional>
 
 namespace {
 
-// A fork up to the limit always; a larger one as the counter allows. The
-// fork is remembered either way.
-bool TakeFork(CCacheCounter& counter, Int64 length, long itemLimit) {
-    bool taken = length <= Int64(itemLimit) || counter.CacheNextItem(length);
-    counter.AddItem(length, taken ? 1 : 0);
-    return taken;
-}
+// The cache's read-ahead for the length of one caching.
+class StCacheReadAhead {
+public:
+    StCacheReadAhead(CISOLayout& layout, long itemLimit, bool withResourceForks)
+        : fPlan(layout, itemLimit, withResourceForks) {
+        fReadAhead.emplace(nullptr, fPlan);
+        if (!UDiskCache::SetReadAhead(&*fReadAhead)) fReadAhead.reset();
+    }
+    ~StCacheReadAhead() {
+        if (fReadAhead) UDiskCache::SetReadAhead(nullptr);
+    }
+    StCacheReadAhead(const StCacheReadAhead&) = delete;
+    StCacheReadAhead& operator=(const StCacheReadAhead&) = delete;
+
+private:
+    CISOCacheReadPlan fPlan;
+    std::optional<CForkReadAhead> fReadAhead;
+};
 
 } // namespace
 
@@ -33,6 +49,11 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
     // Opening each file finds it once, not once for every step of the way.
     FSTreePass pass;
     CISOLayout* layout = fPrivate->fLayout;
+    // Small files are opened and read on workers while earlier ones go into
+    // the cache: one look and one read a file, several at a time.
+    std::optional<StCacheReadAhead> readAhead;
+    if (!calculateOnly && layout && UDiskCache::GetMaxItemSize() > 0)
+        readAhead.emplace(*layout, itemLimit, withResourceForks);
     for (long i = 1; layout && i <= layout->GetNumItems(); ++i) {
         tLayoutInfo item = *layout->GetItemPtr(i);
         if (item.dirID == 0) continue; // padding
@@ -47,13 +68,13 @@ void CISOBuilder::DoDiskCache(long itemLimit, unsigned char calculateOnly, long*
         if (!calculateOnly) slices.BeginFile();
         if (withResourceForks && node.resourceLength >= 1) {
             Int64 length = Int64(node.resourceLength);
-            if (TakeFork(counter, length, itemLimit)) {
+            if (counter.Take(length, itemLimit)) {
                 if (!calculateOnly) dir->CacheResourceFork(item.entry);
                 fileBytes += length;
                 forks = 1;
             }
         }
-        if (node.dataLength > Int64(0) && TakeFork(counter, node.dataLength, itemLimit)) {
+        if (node.dataLength > Int64(0) && counter.Take(node.dataLength, itemLimit)) {
             if (!calculateOnly) dir->CacheDataFork(item.entry);
             fileBytes += node.dataLength;
             forks = forks + 1;

@@ -49,12 +49,12 @@ CForkReadAhead::CForkReadAhead(CSectorizer* sectorizer, CForkReadPlan& plan)
     if (fSlots.empty()) return;
     for (unsigned i = WorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
-    fSectorizer->SetReadAhead(this);
+    if (fSectorizer) fSectorizer->SetReadAhead(this);
 }
 
 CForkReadAhead::~CForkReadAhead() {
     if (fWorkers.empty()) return;
-    fSectorizer->SetReadAhead(nullptr);
+    if (fSectorizer) fSectorizer->SetReadAhead(nullptr);
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fStopping = true;

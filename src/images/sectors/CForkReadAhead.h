@@ -10,8 +10,8 @@
 // bytes go straight into the copy's buffer when its turn comes, and the
 // kernel reads ahead of that.
 //
-// Made on the build's thread, it attaches itself to the sectorizer for its
-// lifetime.
+// Made on the build's thread, it attaches itself to the sectorizer (when
+// given one) for its lifetime; other readers call Take themselves.
 #pragma once
 
 #include "src/images/sectors/CForkReadPlan.h"

@@ -33,6 +33,10 @@ void CReadAheadFork::OpenResourceFork(const FSSpec& spec) {
 }
 
 void CReadAheadFork::Open(const FSSpec& spec, bool resourceFork, Int64 wanted, long smallFork) {
+    if (wanted < Int64(0)) {
+        fOpenErr = paramErr;
+        return;
+    }
     {
         // One look at the file serves the lookup, the state and the open.
         FSTreePass look(FSTreePass::kItemsOnly);

@@ -2,6 +2,7 @@
 // the volume built from the cache afterwards.
 #include "../../support/ScratchFolderTest.h"
 #include "src/builders/iso/CISOBuilder.h"
+#include "src/builders/iso/CISOCacheReadPlan.h"
 #include "src/builders/iso/CISORootDir.h"
 #include "src/foundation/files/TFSSpec.h"
 #include "src/images/CDiskCache.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -66,6 +69,55 @@ TEST_F(DiskCacheWalkTest, SmallForksAreCachedAndTheVolumeIsBuiltFromTheCacheUnch
     ASSERT_EQ(direct.size(), cached.size());
     EXPECT_TRUE(direct == cached) << "the cached volume differs from the direct one";
     EXPECT_EQ(cached.find("TINY"), std::string::npos);
+}
+
+// The forks read ahead for the caching are the very forks it caches, in its
+// order: also those above the limit that its counter lets in, and none that
+// it leaves to be read from their files.
+TEST_F(DiskCacheWalkTest, TheReadAheadPlanNamesTheForksTheWalkCaches) {
+    CISOBuilder builder;
+    ASSERT_EQ(mkdir(Path("Many").c_str(), 0755), 0);
+    // Below the limit, just above it, far above it, in runs that let the
+    // counter take some and refuse others.
+    const size_t sizes[] = {100, 5000, 5000, 9000, 300, 17000, 6000, 6000, 6000, 6000, 6000, 6000, 200, 12000};
+    for (size_t i = 0; i < 60; ++i)
+        WriteFile("Many/f" + std::to_string(100 + i), std::string(sizes[i % std::size(sizes)], char('a' + i % 26)));
+    WriteMacForks(Path("Many/f105"), std::string(4500, 'r'), 'TEXT', 'ttxt');
+    TCFString name("Many");
+    ASSERT_EQ(builder.AddHFSNode(0, TFSSpec(Path("Many").c_str()), &name, 1, nullptr, nullptr), noErr);
+    ASSERT_EQ(builder.SortByMacNames(0, 1), noErr);
+    builder.SetUseAppleExtensions(1);
+    builder.PrepareToBuild();
+
+    using Fork = std::tuple<std::string, bool, long>;
+    std::vector<Fork> cached;
+    {
+        short volume = TFSSpec(Path("Many").c_str()).GetVolume();
+        CDiskCache cache(volume, 8192, 20000);
+        long bytes = 0, items = 0;
+        builder.CalculateHardDiskCacheSize(4096, &bytes, &items);
+        builder.CacheToHardDisk(4096, nullptr);
+        CISODir& root = *builder.GetRoot();
+        for (long i = 1; i <= root.GetNumItems(); ++i) {
+            const tISONode& node = *root.GetNodePtr(i);
+            std::string file(reinterpret_cast<const char*>(node.fileRef.name) + 1, node.fileRef.name[0]);
+            if (node.resourceCacheRef) cached.emplace_back(file, true, long(node.resourceLength));
+            if (node.dataCacheRef) cached.emplace_back(file, false, long(node.dataLength.Lo32()));
+        }
+        ASSERT_EQ(long(cached.size()), items);
+    }
+    size_t aboveTheLimit = 0;
+    for (const Fork& fork : cached)
+        aboveTheLimit += std::get<2>(fork) > 4096;
+    ASSERT_GT(aboveTheLimit, 0u) << "the counter let none in: the case proves less than it says";
+    ASSERT_LT(cached.size(), 61u) << "the counter refused none: the case proves less than it says";
+
+    CISOCacheReadPlan plan(*builder.CreateLayout(), 4096, true);
+    std::vector<Fork> planned;
+    for (CForkReadPlan::Fork fork; plan.Next(fork);)
+        planned.emplace_back(std::string(reinterpret_cast<const char*>(fork.spec.name) + 1, fork.spec.name[0]),
+                             fork.resourceFork, long(fork.length.Value()));
+    EXPECT_EQ(planned, cached);
 }
 
 TEST_F(DiskCacheWalkTest, WithoutACacheNothingIsKeptAndResourceForksNeedAppleExtensions) {

@@ -10,6 +10,7 @@
 #include "src/framework/core/CApplication.h"
 #include "src/images/CDiskCache.h"
 #include "src/images/UDiskCache.h"
+#include "src/images/sectors/CForkReadAhead.h"
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/images/udif/ImageTestSupport.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include "tests/support/TestPaths.h"
 
@@ -72,6 +74,20 @@ public:
     std::vector<long> fRefs;
     long fMaxItemAsked = 0;
     CProgressIndicator* fProgress = nullptr;
+};
+
+class ListPlan : public CForkReadPlan {
+public:
+    explicit ListPlan(std::vector<Fork> forks) : fForks(std::move(forks)) {}
+    bool Next(Fork& out) override {
+        if (fNext == fForks.size()) return false;
+        out = fForks[fNext++];
+        return true;
+    }
+
+private:
+    std::vector<Fork> fForks;
+    size_t fNext = 0;
 };
 
 class DiskCacheTest : public ImageTest {
@@ -199,6 +215,63 @@ TEST_F(DiskCacheTest, ForksAreCachedAndAChangedForkIsReportedOnce) {
         EXPECT_NE(fShown.fTexts.find(c.text), std::string::npos) << fShown.fTexts;
     }
     EXPECT_EQ(cache.GetNumItems(), 1);
+}
+
+// Forks taken from a read-ahead (which opens and reads them on its workers
+// before their turn) give the cache the bytes and the failures of opening
+// each in its turn: a fork shorter or longer than the disc measured, or gone,
+// is told to the user by name and stops the caching.
+TEST_F(DiskCacheTest, ForksReadAheadAreCachedAsInTheirTurn) {
+    struct Case {
+        const char* name;
+        long onDisk; // -1: removed after the disc was measured
+        long measured;
+        const char* told;
+    } cases[] = {
+        {"kept", 5000, 5000, nullptr},
+        {"empty", 0, 0, nullptr},
+        {"largest", 8192, 8192, nullptr},
+        {"truncated", 3000, 5000, "The file \"truncated\" could not be read (error -36)."},
+        {"grown", 6000, 5000, "The file \"grown\" could not be read (error -36)."},
+        {"too big for an item", 9000, 9000, "The file \"too big for an item\" could not be read (error -50)."},
+        {"of a negative length", 10, -1, "The file \"of a negative length\" could not be read (error -36)."},
+        {"removed", -1, 700, "The file \"removed\" could not be read (error -43)."},
+    };
+    for (bool readAhead : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ", in turn"));
+            WriteBytes(c.name, Noise(size_t(c.onDisk < 0 ? 10 : c.onDisk), 12));
+            FSSpec spec = Spec(c.name).GetFSSpec();
+            if (c.onDisk < 0) {
+                ASSERT_EQ(std::remove(Path(c.name).c_str()), 0);
+            }
+            // The plan names a fork before and after the one cached, which
+            // the cache never asks for.
+            ListPlan plan({{Spec("").GetFSSpec(), false, Int64(0)},
+                           {spec, false, Int64(c.measured)},
+                           {spec, true, Int64(c.measured)}});
+            CDiskCache cache(fVolume, 4096, 8192);
+            std::unique_ptr<CForkReadAhead> ahead;
+            if (readAhead) {
+                ahead = std::make_unique<CForkReadAhead>(nullptr, plan);
+                ASSERT_TRUE(UDiskCache::SetReadAhead(ahead.get()));
+            }
+            fShown.fTexts.clear();
+            long ref = 0;
+            OSErr err = CodeOf([&] { ref = UDiskCache::CacheFork(spec, c.measured, 0); });
+            UDiskCache::SetReadAhead(nullptr);
+            if (c.told) {
+                EXPECT_EQ(err, 1);
+                EXPECT_NE(fShown.fTexts.find(c.told), std::string::npos) << fShown.fTexts;
+                EXPECT_EQ(cache.GetNumItems(), 0);
+                continue;
+            }
+            ASSERT_EQ(err, noErr);
+            EXPECT_EQ(fShown.fTexts, "");
+            auto expected = Noise(size_t(c.onDisk), 12);
+            EXPECT_EQ(Item(cache, ref, c.measured), std::string(expected.begin(), expected.end()));
+        }
+    }
 }
 
 TEST_F(DiskCacheTest, LeftoversGoButTheFilesOfARunningCopyStay) {
