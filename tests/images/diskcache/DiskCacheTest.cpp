@@ -13,6 +13,7 @@
 #include "src/images/sectors/CForkReadAhead.h"
 #include "tests/disc/DiscTestSupport.h"
 #include "tests/images/udif/ImageTestSupport.h"
+#include "tests/images/sectors/ListPlan.h"
 #include "tests/platform/carbon/ScriptedPolicy.h"
 
 #include <fcntl.h>
@@ -74,20 +75,6 @@ public:
     std::vector<long> fRefs;
     long fMaxItemAsked = 0;
     CProgressIndicator* fProgress = nullptr;
-};
-
-class ListPlan : public CForkReadPlan {
-public:
-    explicit ListPlan(std::vector<Fork> forks) : fForks(std::move(forks)) {}
-    bool Next(Fork& out) override {
-        if (fNext == fForks.size()) return false;
-        out = fForks[fNext++];
-        return true;
-    }
-
-private:
-    std::vector<Fork> fForks;
-    size_t fNext = 0;
 };
 
 class DiskCacheTest : public ImageTest {

@@ -7,6 +7,7 @@
 #include "src/images/sectors/CMemSectorizer.h"
 #include "src/images/sectors/CReadAheadFork.h"
 #include "src/images/sectors/UChangedFiles.h"
+#include "tests/images/sectors/ListPlan.h"
 #include "support/ScratchFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,6 @@ struct MemOutput {
     std::vector<char> buffer;
     std::string out;
     CMemSectorizer sectorizer;
-};
-
-class ListPlan : public CForkReadPlan {
-public:
-    explicit ListPlan(std::vector<Fork> forks) : fForks(std::move(forks)) {}
-    bool Next(Fork& out) override {
-        if (fNext == fForks.size()) return false;
-        out = fForks[fNext++];
-        return true;
-    }
-
-private:
-    std::vector<Fork> fForks;
-    size_t fNext = 0;
 };
 
 struct Copy {
