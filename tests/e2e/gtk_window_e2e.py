@@ -156,7 +156,7 @@ class WindowManaged(ScriptHelpers, PrivateHome):
         return window not in run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
 
     def click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", *base.pointer_to(x, y, self.env))
         self.x("xdotool", "click", "1")
 
     def key(self, window, key):
@@ -520,14 +520,14 @@ class DropOnceTest(WindowManaged):
         handle = self.find_window("^kavor-drag-source$")
         sx, sy, sw, sh = self.geometry(handle)
         fx, fy = sx + sw // 2, sy + sh // 2
-        self.x("xdotool", "mousemove", "--sync", str(fx), str(fy))
+        self.x("xdotool", *base.pointer_to(fx, fy, self.env))
         self.x("xdotool", "mousedown", "1")
         # A drag begins once the mouse has moved a few pixels; the target
         # hears of it as the mouse moves over it.
         for step in range(1, 21):
-            self.x("xdotool", "mousemove", "--sync", str(fx + (to_x - fx) * step // 20),
-                   str(fy + (to_y - fy) * step // 20))
-        self.x("xdotool", "mousemove", "--sync", str(to_x + 1), str(to_y + 1))
+            self.x("xdotool", *base.pointer_to(fx + (to_x - fx) * step // 20, fy + (to_y - fy) * step // 20,
+                                                self.env))
+        self.x("xdotool", *base.pointer_to(to_x + 1, to_y + 1, self.env))
         self.x("xdotool", "mouseup", "1")
 
     def on_screen(self):

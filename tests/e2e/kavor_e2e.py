@@ -20,6 +20,17 @@ KAVOR = KAVORCTL = REZC = SOURCE_DIR = BUNDLE_DIR = None
 PATIENCE = 60
 
 
+def pointer_to(x, y, env=None):
+    """xdotool's words that move the pointer to (x, y) and wait until it is
+    there. Its --sync waits for the pointer to leave where it was, so a
+    pointer already at (x, y) would hold the run for 15 seconds: that one is
+    not moved."""
+    shown = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, capture_output=True, text=True,
+                           timeout=PATIENCE).stdout
+    at = dict(line.split("=", 1) for line in shown.split() if "=" in line)
+    there = (at.get("X"), at.get("Y")) == (str(x), str(y))
+    return ["mousemove"] + ([] if there else ["--sync"]) + [str(x), str(y)]
+
 def listens(path):
     """Whether a program answers on the socket: one left behind by a program
     that ended does not count."""
