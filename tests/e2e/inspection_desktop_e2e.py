@@ -361,10 +361,8 @@ class VideoCDExtractionTest(ListRowsTest):
         self.need("ffmpeg", "ffprobe")
         os.remove(os.path.join(self.home, "disc.bin.layout"))
         movie = os.path.join(self.home, "one.mpg")
-        made = run("ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                   "testsrc=size=352x240:rate=30000/1001:d=2", "-f", "lavfi", "-i", "sine=sample_rate=44100:d=2",
-                   "-target", "ntsc-vcd", "-ac", "2", movie)
-        self.assertEqual(made.returncode, 0, made.stderr)
+        base.ffmpeg("-f", "lavfi", "-i", "testsrc=size=352x240:rate=30000/1001:d=2", "-f", "lavfi", "-i",
+                    "sine=sample_rate=44100:d=2", "-target", "ntsc-vcd", "-ac", "2", movie)
         self.start("--headless")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "vcd")
