@@ -31,12 +31,10 @@ def make_clip(path, system, frames, day, sample_rate=48000):
     sound ahead of the pictures, so a longer clip is made and cut at a frame."""
     rate = eval(system["rate"])  # noqa: S307 - a fixed fraction of this file
     seconds = "%.4f" % ((frames + 15) / rate)
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc=size=%s:rate=%s" % (system["size"], system["rate"]), "-f", "lavfi", "-i",
-                    "sine=frequency=440:sample_rate=%d" % sample_rate, "-t", seconds,
-                    "-ac", "2", "-ar", str(sample_rate), "-target", system["target"],
-                    "-metadata", "creation_time=2021-05-%02dT%02d:00:00Z" % (day, 8 + day), path],
-                   check=True, timeout=PATIENCE)
+    kavor_e2e.ffmpeg("-f", "lavfi", "-i", "testsrc=size=%s:rate=%s" % (system["size"], system["rate"]), "-f", "lavfi",
+                     "-i", "sine=frequency=440:sample_rate=%d" % sample_rate, "-t", seconds,
+                     "-ac", "2", "-ar", str(sample_rate), "-target", system["target"],
+                     "-metadata", "creation_time=2021-05-%02dT%02d:00:00Z" % (day, 8 + day), path)
     size = frames * system["frame"]
     assert os.path.getsize(path) >= size, path
     os.truncate(path, size)

@@ -20,7 +20,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e  # noqa: E402
-from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE  # noqa: E402
+from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE, ffmpeg  # noqa: E402
 
 PLAYER = None
 # The subpicture palette every program chain with cells carries (Y Cr Cb).
@@ -30,10 +30,6 @@ PALETTE = ("108080 30b76d 50515b 708948 1c76b7 5c4892 5c4892 b4807f 7d8080 51f05
 
 def run(*words, cwd=None, env=None):
     return subprocess.run(list(words), capture_output=True, text=True, timeout=PATIENCE, cwd=cwd, env=env)
-
-
-def ffmpeg(*words):
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
 
 
 def clip(path, size, rate, seconds, *audio, pattern="testsrc"):

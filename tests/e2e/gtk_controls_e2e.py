@@ -75,7 +75,7 @@ class DataListMouseTest(WindowManaged):
         self.assertEqual(self.copied(window, x + FIRST_ROW[0], row_y + 2 * ROW_HEIGHT),
                          os.path.join(folder, "f02.txt"), "a click on a file's row selects it")
         # The wheel scrolls: the top row is now a file further down.
-        self.x("xdotool", "mousemove", "--sync", str(x + width // 2), str(row_y + 5 * ROW_HEIGHT))
+        self.x("xdotool", *base.pointer_to(x + width // 2, row_y + 5 * ROW_HEIGHT, self.env))
         for _ in range(3):
             self.x("xdotool", "click", "5")
         time.sleep(0.5)

@@ -104,9 +104,9 @@ class TooltipTest(WindowManaged):
 
     def rest_on(self, x, y):
         # The tooltip follows the mouse's rest after a move onto the view.
-        self.x("xdotool", "mousemove", "--sync", "5", "5")
-        self.x("xdotool", "mousemove", "--sync", str(x - 2), str(y - 2))
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", *base.pointer_to(5, 5, self.env))
+        self.x("xdotool", *base.pointer_to(x - 2, y - 2, self.env))
+        self.x("xdotool", *base.pointer_to(x, y, self.env))
 
     def test_the_burn_button_and_the_gauge_show_tooltips_and_the_empty_list_none(self):
         window = self.start_program()

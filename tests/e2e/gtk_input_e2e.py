@@ -182,7 +182,7 @@ class CreditsTest(WindowManaged):
                                "Alt+K opened no menu")
         x, y, _, _ = self.geometry(menu)
         # About is the menu's first item.
-        self.x("xdotool", "mousemove", "--sync", str(x + 40), str(y + 14))
+        self.x("xdotool", *base.pointer_to(x + 40, y + 14, self.env))
         if alt:
             self.x("xdotool", "keydown", "alt")
         self.x("xdotool", "click", "1")

@@ -15,6 +15,8 @@ import time
 import unittest
 import urllib.parse
 
+from kavor_e2e import pointer_to
+
 KAVOR = KAVORCTL = TEST_PLATFORM_CARBON = None
 # Generous: the machine may be slow and busy; nothing here measures speed.
 PATIENCE = 60
@@ -185,13 +187,13 @@ class Desktop(unittest.TestCase):
         sx, sy, sw, sh = self.geometry(self.find_window("^kavor-drag-source$"))
         fx, fy = sx + sw // 2, sy + sh // 2
         tx, ty = x + width // 2, y + height // 2
-        self.xdotool("mousemove", "--sync", str(fx), str(fy))
+        self.xdotool(*pointer_to(fx, fy, self.env))
         self.xdotool("mousedown", "1")
         # A drag begins only once the mouse has moved a few pixels, and the
         # target hears of it only as the mouse moves over it.
         for step in range(1, 21):
-            self.xdotool("mousemove", "--sync", str(fx + (tx - fx) * step // 20), str(fy + (ty - fy) * step // 20))
-        self.xdotool("mousemove", "--sync", str(tx + 1), str(ty + 1))
+            self.xdotool(*pointer_to(fx + (tx - fx) * step // 20, fy + (ty - fy) * step // 20, self.env))
+        self.xdotool(*pointer_to(tx + 1, ty + 1, self.env))
         self.xdotool("mouseup", "1")
 
     def clipboard(self):
@@ -254,7 +256,7 @@ class ClipboardTest(Desktop):
         self.kavorctl("add", folder)
         x, y, width, height = self.geometry(window)
         self.xdotool("windowfocus", "--sync", window)
-        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+        self.xdotool(*pointer_to(x + width // 2, y + height // 2, self.env), "click", "1")
         self.xdotool("key", "ctrl+c")
         # The listing may first ask which names to list: its default lists all.
         self.xdotool("key", "Return")
@@ -299,7 +301,7 @@ class ClipboardTest(Desktop):
         self.kavorctl("add", second)
         x, y, width, height = self.geometry(window)
         self.xdotool("windowfocus", "--sync", window)
-        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+        self.xdotool(*pointer_to(x + width // 2, y + height // 2, self.env), "click", "1")
         # The disc's row, opened; then its second file.
         self.xdotool("key", "Down", "ctrl+Right", "Down", "Down", "ctrl+c")
         # The listing may first ask which names to list.

@@ -156,7 +156,7 @@ class WindowManaged(ScriptHelpers, PrivateHome):
         return window not in run("xdotool", "search", "--onlyvisible", "--class", "kavor", env=self.env).stdout.split()
 
     def click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", *base.pointer_to(x, y, self.env))
         self.x("xdotool", "click", "1")
 
     def key(self, window, key):
@@ -166,8 +166,8 @@ class WindowManaged(ScriptHelpers, PrivateHome):
     def screen(self, name):
         """The whole screen as a text listing of its pixels' colours, read
         through ImageMagick: rows of (r, g, b)."""
-        path = os.path.join(self.home, name + ".png")
-        self.x("import", "-window", "root", path)
+        path = os.path.join(self.home, name + ".ppm")
+        self.x("import", "-window", "root", "-depth", "8", path)
         return Picture(path)
 
     def settled(self, window, name):
@@ -520,14 +520,14 @@ class DropOnceTest(WindowManaged):
         handle = self.find_window("^kavor-drag-source$")
         sx, sy, sw, sh = self.geometry(handle)
         fx, fy = sx + sw // 2, sy + sh // 2
-        self.x("xdotool", "mousemove", "--sync", str(fx), str(fy))
+        self.x("xdotool", *base.pointer_to(fx, fy, self.env))
         self.x("xdotool", "mousedown", "1")
         # A drag begins once the mouse has moved a few pixels; the target
         # hears of it as the mouse moves over it.
         for step in range(1, 21):
-            self.x("xdotool", "mousemove", "--sync", str(fx + (to_x - fx) * step // 20),
-                   str(fy + (to_y - fy) * step // 20))
-        self.x("xdotool", "mousemove", "--sync", str(to_x + 1), str(to_y + 1))
+            self.x("xdotool", *base.pointer_to(fx + (to_x - fx) * step // 20, fy + (to_y - fy) * step // 20,
+                                                self.env))
+        self.x("xdotool", *base.pointer_to(to_x + 1, to_y + 1, self.env))
         self.x("xdotool", "mouseup", "1")
 
     def on_screen(self):
@@ -566,11 +566,36 @@ class Picture:
     """A screenshot's pixels, read once."""
 
     def __init__(self, path, form="rgb"):
+        self.path = path
+        if form == "rgb" and path.endswith(".ppm"):
+            self.read_ppm()
+            return
         size = run("identify", "-format", "%w %h", path).stdout.split()
         self.width, self.height = int(size[0]), int(size[1])
         self.raw = subprocess.run(["convert", path, "-depth", "8", form + ":-"], capture_output=True,
                                   timeout=PATIENCE).stdout
-        self.path = path
+
+    def read_ppm(self):
+        """A binary portable pixmap of 8-bit samples is its rows of (r, g, b)
+        after a short header: read here, not through two more programs."""
+        with open(self.path, "rb") as f:
+            data = f.read()
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            if data[at:at + 1] == b"#":
+                at = data.index(b"\n", at)
+                continue
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise AssertionError("%s is not a pixmap of 8-bit samples" % self.path)
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.raw = data[at + 1:at + 1 + self.width * self.height * 3]
 
     def __eq__(self, other):
         return self.raw == other.raw

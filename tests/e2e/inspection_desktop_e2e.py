@@ -126,13 +126,13 @@ class CompareWellsTest(InspectionMenuTest):
         self.assertEqual(found.returncode, 0, found.stderr)
         sx, sy, sw, sh = self.geometry(found.stdout.split()[0])
         fx, fy = sx + sw // 2, sy + sh // 2
-        self.assertEqual(run("xdotool", "mousemove", "--sync", str(fx), str(fy), "mousedown", "1").returncode, 0)
+        self.assertEqual(run("xdotool", *base.pointer_to(fx, fy), "mousedown", "1").returncode, 0)
         # A drag begins once the mouse has moved a few pixels; the target
         # hears of it as the mouse moves over it.
         for step in range(1, 21):
             point = (fx + (to_x - fx) * step // 20, fy + (to_y - fy) * step // 20)
-            self.assertEqual(run("xdotool", "mousemove", "--sync", *map(str, point)).returncode, 0)
-        self.assertEqual(run("xdotool", "mousemove", "--sync", str(to_x + 1), str(to_y + 1), "mouseup", "1")
+            self.assertEqual(run("xdotool", *base.pointer_to(*point)).returncode, 0)
+        self.assertEqual(run("xdotool", *base.pointer_to(to_x + 1, to_y + 1), "mouseup", "1")
                          .returncode, 0)
         return source
 
@@ -150,8 +150,7 @@ class CompareWellsTest(InspectionMenuTest):
         x, y, _, _ = self.geometry(window)
         left, top, width, _ = self.LIST
         row = top + self.ROW_HEIGHT + self.ROW_HEIGHT // 2
-        self.assertEqual(run("xdotool", "mousemove", "--sync", str(x + left + width // 2), str(y + row),
-                             "click", "1").returncode, 0)
+        self.assertEqual(run("xdotool", *base.pointer_to(x + left + width // 2, y + row), "click", "1").returncode, 0)
         def named():
             shot = self.snapshot(window, "path.png", "%dx%d+%d+%d" % self.PATH_TEXT)
             measured = run("convert", shot, "-colorspace", "gray", "-threshold", "50%", "-negate",
@@ -197,8 +196,8 @@ class CompareWellsTest(InspectionMenuTest):
                 turned = self.differing_pixels(popup, self.snapshot(window, "popup.png", "140x20+20+14")) > 0
                 self.assertEqual(turned, kind == "files", "the pop-up shows what the wells hold")
                 self.assertFalse(self.list_has_a_row(window), "the list is empty before the comparison")
-                self.assertEqual(run("xdotool", "mousemove", "--sync", str(x + self.START_BUTTON[0]),
-                                     str(y + self.START_BUTTON[1]), "click", "1").returncode, 0)
+                self.assertEqual(run("xdotool", *base.pointer_to(x + self.START_BUTTON[0], y + self.START_BUTTON[1]),
+                                     "click", "1").returncode, 0)
                 if not self.wait_for(lambda: self.list_has_a_row(window)):
                     self.snapshot("root", "compare.png")
                     self.fail("Start did not compare the dropped %s (see compare.png in %s); shown: %s"
@@ -362,10 +361,8 @@ class VideoCDExtractionTest(ListRowsTest):
         self.need("ffmpeg", "ffprobe")
         os.remove(os.path.join(self.home, "disc.bin.layout"))
         movie = os.path.join(self.home, "one.mpg")
-        made = run("ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                   "testsrc=size=352x240:rate=30000/1001:d=2", "-f", "lavfi", "-i", "sine=sample_rate=44100:d=2",
-                   "-target", "ntsc-vcd", "-ac", "2", movie)
-        self.assertEqual(made.returncode, 0, made.stderr)
+        base.ffmpeg("-f", "lavfi", "-i", "testsrc=size=352x240:rate=30000/1001:d=2", "-f", "lavfi", "-i",
+                    "sine=sample_rate=44100:d=2", "-target", "ntsc-vcd", "-ac", "2", movie)
         self.start("--headless")
         self.run_ok("make", "video")
         self.run_ok("set", "video-format", "vcd")

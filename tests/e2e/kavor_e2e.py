@@ -3,6 +3,7 @@
 XDG_RUNTIME_DIR in a temporary folder) and drives it from outside: kavorctl,
 signals, a second launch, a copy of the program beside a damaged bundle.
 Usage: kavor_e2e.py KAVOR KAVORCTL REZC SOURCE_DIR BUNDLE_DIR [unittest args]"""
+import hashlib
 import os
 import re
 import shutil
@@ -19,6 +20,44 @@ KAVOR = KAVORCTL = REZC = SOURCE_DIR = BUNDLE_DIR = None
 # Generous: the machine may be slow and busy; nothing here measures speed.
 PATIENCE = 60
 
+
+def ffmpeg(*words):
+    """Runs ffmpeg, quiet, on the words (the file it makes last). A file made
+    from generated sources alone (test patterns, tones) is made once for all
+    the cases of this build and copied to each case that asks for the same:
+    the media of a video case cost more than most of what it checks, and the
+    same words make the same file. Each case still gets a file of its own."""
+    command = ["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words)
+    sources = [i for i, word in enumerate(words) if word == "-i"]
+    generated = sources and all(i >= 2 and words[i - 2:i] == ("-f", "lavfi") for i in sources)
+    if not generated or not BUNDLE_DIR:
+        subprocess.run(command, check=True, timeout=PATIENCE)
+        return
+    tool = os.stat(shutil.which("ffmpeg"))
+    extension = os.path.splitext(words[-1])[1]
+    key = hashlib.sha256(repr((words[:-1], extension, tool.st_size, tool.st_mtime_ns)).encode()).hexdigest()
+    store = os.path.join(os.path.dirname(os.path.abspath(BUNDLE_DIR)), "Testing", "e2e-media")
+    kept = os.path.join(store, key + extension)
+    if not os.path.exists(kept):
+        os.makedirs(store, exist_ok=True)
+        # Cases beside this one may make the same file at the same time: each
+        # makes its own and the last rename wins, with the same content.
+        making = os.path.join(store, "%s.%d%s" % (key, os.getpid(), extension))
+        subprocess.run(command[:-1] + [making], check=True, timeout=PATIENCE)
+        os.replace(making, kept)
+    shutil.copyfile(kept, words[-1])
+
+
+def pointer_to(x, y, env=None):
+    """xdotool's words that move the pointer to (x, y) and wait until it is
+    there. Its --sync waits for the pointer to leave where it was, so a
+    pointer already at (x, y) would hold the run for 15 seconds: that one is
+    not moved."""
+    shown = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=env, capture_output=True, text=True,
+                           timeout=PATIENCE).stdout
+    at = dict(line.split("=", 1) for line in shown.split() if "=" in line)
+    there = (at.get("X"), at.get("Y")) == (str(x), str(y))
+    return ["mousemove"] + ([] if there else ["--sync"]) + [str(x), str(y)]
 
 def listens(path):
     """Whether a program answers on the socket: one left behind by a program

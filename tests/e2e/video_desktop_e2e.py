@@ -20,13 +20,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e as base  # noqa: E402
-from kavor_e2e import PATIENCE  # noqa: E402
+from kavor_e2e import PATIENCE, ffmpeg  # noqa: E402
 from gtk_desktop_e2e import OnDesktop, under_xvfb  # noqa: E402
 from video_assets import start_openbox  # noqa: E402
-
-
-def ffmpeg(*words):
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
 
 
 def run(*words):

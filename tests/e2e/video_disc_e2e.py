@@ -18,16 +18,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e  # noqa: E402
-from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE  # noqa: E402
+from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE, ffmpeg  # noqa: E402
 import video_assets  # noqa: E402
 from video_assets import resource, resource_fork  # noqa: E402
 
 KINDS = {1: "video", 2: "mpeg", 3: "picture", 4: "slide show"}
 FIELDS = ("kind", "pnam", "Dsc1", "Dsc2", "Itms", "Dura", "Widt", "Heig", "FRat", "Size", "Path")
-
-
-def ffmpeg(*words):
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
 
 
 def probe(path):

@@ -16,14 +16,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e  # noqa: E402
-from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE  # noqa: E402
+from kavor_e2e import PrivateHome, ScriptHelpers, PATIENCE, ffmpeg  # noqa: E402
 
 NTSC = {"codec": "dvvideo", "size": "720x480", "rate": "30000/1001"}
 PAL = {"codec": "dvvideo", "size": "720x576", "rate": "25/1"}
-
-
-def ffmpeg(*words):
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y"] + list(words), check=True, timeout=PATIENCE)
 
 
 def streams(path):

@@ -17,15 +17,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kavor_e2e as base  # noqa: E402
+from kavor_e2e import ffmpeg  # noqa: E402
 from disc_writes_e2e import EmulatedDisc, run  # noqa: E402
 from videocd_e2e import with_gaps_in_file  # noqa: E402
 
 PACK = 2324
-
-
-def ffmpeg(*words):
-    done = run("ffmpeg", "-nostdin", "-v", "error", "-y", *words)
-    assert done.returncode == 0, done.stderr
 
 
 def video_streams(path):

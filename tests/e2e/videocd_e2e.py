@@ -85,10 +85,8 @@ class VideoCDImageTest(EmulatedDisc):
         # Each track at least four seconds long, as a disc's tracks must be.
         for name, source, seconds in (("one.mpg", "testsrc", "3.5"), ("two.mpg", "testsrc2", "3.2")):
             path = os.path.join(self.home, name)
-            made = run("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                       "%s=duration=%s:size=352x240:rate=30000/1001" % (source, seconds), "-f", "lavfi", "-i",
-                       "sine=duration=" + seconds, "-target", "ntsc-vcd", path)
-            self.assertEqual(made.returncode, 0, made.stderr)
+            base.ffmpeg("-f", "lavfi", "-i", "%s=duration=%s:size=352x240:rate=30000/1001" % (source, seconds),
+                        "-f", "lavfi", "-i", "sine=duration=" + seconds, "-target", "ntsc-vcd", path)
             streams.append(path)
         return streams
 

@@ -1,6 +1,7 @@
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 
 #include <mutex>
+#include "src/foundation/core/LException.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 
 CThreadSafeProgressIndicator::CThreadSafeProgressIndicator(CProgressIndicator* indicator)
@@ -11,7 +12,13 @@ CThreadSafeProgressIndicator::CThreadSafeProgressIndicator(CProgressIndicator* i
 CThreadSafeProgressIndicator::~CThreadSafeProgressIndicator() {
     StXTaskLevel taskLevel;
     StopRepeating();
-    UpdateProgressIndicator();
+    // The indicator may refuse the last values with the user's stop, often
+    // while the worker's own stop is already unwinding through here; nothing
+    // may leave a destructor, and that stop is the caller's to see anyway.
+    try {
+        UpdateProgressIndicator();
+    } catch (const LException&) {
+    }
 }
 
 // --- Recorded for the next pass

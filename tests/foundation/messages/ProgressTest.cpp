@@ -2,6 +2,9 @@
 // thread, once per pass, coalesced.
 #include "MessagesTestSupport.h"
 
+#include "base/MacErrors.h"
+#include "src/foundation/core/Fail.h"
+#include "src/foundation/core/LException.h"
 #include "src/foundation/messages/CThreadSafeProgressIndicator.h"
 #include "src/foundation/threads/StXTaskLevel.h"
 
@@ -133,6 +136,28 @@ TEST_F(ProgressTest, TheDestructorAppliesWhatIsPending) {
     EXPECT_EQ(shown.calls, (Strings{"total 50", "update 7"}));
     Pass(); // the periodical is gone
     EXPECT_EQ(shown.calls.size(), 2u);
+}
+
+// Refuses progress as the progress window does once its Stop was clicked.
+class StoppedIndicator : public CProgressIndicator {
+public:
+    void UpdateProgress(long) override { LException::Throw(kSilentErr); }
+};
+
+TEST_F(ProgressTest, PendingProgressTheIndicatorRefusesEndsNeitherTheWorkNorTheProgram) {
+    StoppedIndicator shown;
+    {
+        CThreadSafeProgressIndicator progress(&shown);
+        progress.UpdateProgress(3);
+    }
+    // The worker's own stop unwinds through the wrapper and arrives whole.
+    try {
+        CThreadSafeProgressIndicator progress(&shown);
+        progress.UpdateProgress(3);
+        LException::Throw(userCanceledErr);
+    } catch (const LException& e) {
+        EXPECT_EQ(e.GetErrorCode(), userCanceledErr);
+    }
 }
 
 TEST_F(ProgressTest, NestingIsForwardedAtOnceAndPopDropsThePendingProgress) {
