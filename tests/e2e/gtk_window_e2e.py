@@ -18,7 +18,7 @@ import time
 import unittest
 
 import kavor_e2e as base
-from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers
+from kavor_e2e import PATIENCE, PrivateHome, ScriptHelpers, openbox_on
 from gtk_services_e2e import DRAG_SOURCE
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gtk_lsan.supp")
@@ -69,14 +69,11 @@ class OwnDisplay:
             self.close()
             raise AssertionError("Xvfb gave no display number")
         env["DISPLAY"] = ":" + number.decode().strip()
-        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        while time.monotonic() < deadline:
-            if "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=env).stdout:
-                return
-            time.sleep(0.1)
-        self.close()
-        raise AssertionError("openbox did not start")
+        try:
+            self.manager = openbox_on(env)
+        except AssertionError:
+            self.close()
+            raise
 
     def close(self):
         for process in (getattr(self, "manager", None), self.server):

@@ -59,6 +59,30 @@ def pointer_to(x, y, env=None):
     there = (at.get("X"), at.get("Y")) == (str(x), str(y))
     return ["mousemove"] + ([] if there else ["--sync"]) + [str(x), str(y)]
 
+def openbox_on(env):
+    """openbox on env's display once it manages the screen. One that ends
+    before it took the screen (it lost a race for something of the session
+    under load) is started again; what the last one said is in the failure."""
+    deadline = time.monotonic() + PATIENCE
+    said = tempfile.TemporaryFile()
+    manager = None
+    while time.monotonic() < deadline:
+        if manager is None or manager.poll() is not None:
+            said.seek(0)
+            said.truncate()
+            manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=said)
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                               text=True, timeout=PATIENCE)
+        if "window id" in check.stdout:
+            said.close()
+            return manager
+        time.sleep(0.1)
+    manager.terminate()
+    manager.wait(timeout=PATIENCE)
+    said.seek(0)
+    raise AssertionError("openbox did not start: " + said.read().decode(errors="replace"))
+
+
 def listens(path):
     """Whether a program answers on the socket: one left behind by a program
     that ended does not count."""

@@ -5,7 +5,7 @@ import os
 import struct
 import subprocess
 
-from kavor_e2e import PATIENCE
+from kavor_e2e import PATIENCE, openbox_on
 
 
 def parse_assets(text, fields):
@@ -65,14 +65,9 @@ def resource(fork, kind, wanted):
 
 def start_openbox(case):
     """Starts openbox on the case's X server, stopped at the case's end."""
-    manager = subprocess.Popen(["openbox", "--sm-disable"], env=case.env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    manager = openbox_on(case.env)
 
     def stop():
         manager.terminate()
         manager.wait(timeout=PATIENCE)
     case.addCleanup(stop)
-    case.wait_until(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                           capture_output=True, text=True,
-                                                           timeout=PATIENCE).stdout,
-                    "openbox did not start")
