@@ -199,6 +199,12 @@ OSErr FSCatalog::Child(const FSItem& folder, const std::string& name, const std:
     return StatedChild(folder, name, path, st, item);
 }
 
+OSErr FSCatalog::LookedChild(const FSItem& folder, const std::string& name, int statErr, const FSStat& st,
+                             FSItem& item) {
+    if (statErr) return MissingItem(statErr);
+    return StatedChild(folder, name, folder.ChildPath(name), st, item);
+}
+
 OSErr FSCatalog::StatedChild(const FSItem& folder, const std::string& name, const std::string& path,
                              const FSStat& st, FSItem& item) {
     if (CrossesMount(folder, st)) {

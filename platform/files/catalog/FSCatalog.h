@@ -36,6 +36,10 @@ public:
     static OSErr ExactChild(const FSItem& folder, const std::string& name, FSItem& item) {
         return Child(folder, name, folder.ChildPath(name), item);
     }
+    // As ExactChild, from a look at the item made earlier: statErr is the
+    // errno of that look, st what it saw.
+    static OSErr LookedChild(const FSItem& folder, const std::string& name, int statErr, const FSStat& st,
+                             FSItem& item);
     // The item at an absolute or relative path.
     static OSErr FromPath(const std::string& path, bool followLeaf, FSItem& item);
 

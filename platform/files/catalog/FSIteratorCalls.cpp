@@ -3,12 +3,14 @@
 #include "files/catalog/FSCatalog.h"
 #include "files/catalog/FSCatalogInfoReader.h"
 #include "files/catalog/FSFolderListing.h"
+#include "files/catalog/FSTreeReadAhead.h"
 #include "files/FSPosixStatus.h"
 #include "files/Files.h"
 
 struct OpaqueFSIterator {
     FSItem folder;
     FSFolderListing listing;
+    std::vector<FSTreeReadAhead::Look> looks; // one an item when the folder was read ahead
     size_t next = 0;
 };
 
@@ -19,7 +21,8 @@ OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* i
     if (iteratorFlags != kFSIterateFlat) return errFSBadIteratorFlags;
     auto* it = new OpaqueFSIterator;
     OSErr err = FSCatalog::ResolveFolder(container, it->folder);
-    if (!err)
+    FSTreeReadAhead* ahead = FSTreeReadAhead::Current();
+    if (!err && !(ahead && ahead->Take(it->folder, it->listing, it->looks)))
         if (int readErr = it->listing.Read(it->folder.path)) err = FSStatusFromErrno(readErr);
     if (err) {
         delete it;
@@ -49,14 +52,21 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
             if (actualObjects) *actualObjects = count;
             return errFSNoMoreItems;
         }
-        const std::string& name = listed[iterator->next++];
+        const size_t index = iterator->next++;
+        const std::string& name = listed[index];
+        const FSTreeReadAhead::Look* look = iterator->looks.empty() ? nullptr : &iterator->looks[index];
         FSItem item;
-        OSErr err = FSCatalog::ExactChild(iterator->folder, name, item);
+        OSErr err = look ? FSCatalog::LookedChild(iterator->folder, name, look->err, look->st, item)
+                         : FSCatalog::ExactChild(iterator->folder, name, item);
         if (err == fnfErr) continue; // gone since the folder was read
-        // The listing tells which items have an AppleDouble partner.
+        // The listing tells which items have an AppleDouble partner; a folder
+        // read ahead has its count already.
+        const bool counted = look && item.st.IsDirectory();
         if (!err && catalogInfos)
-            err = FSCatalogInfoReader::Fill(item, whichInfo, catalogInfos[count],
-                                            iterator->listing.HasPartner(name));
+            err = FSCatalogInfoReader::Fill(item, counted ? whichInfo & ~kFSCatInfoValence : whichInfo,
+                                            catalogInfos[count], iterator->listing.HasPartner(name));
+        if (!err && catalogInfos && counted && (whichInfo & kFSCatInfoValence))
+            catalogInfos[count].valence = look->valence;
         // An item that is there but cannot be read is no end of the folder:
         // the items before it stay counted, and the next call goes on after it.
         if (err) {

@@ -326,6 +326,8 @@ protected:
     void ReleaseNode(tISONode& node);
     void DeleteSubdir(tISONode& node);
     void ParsePrivate(unsigned char aliasOption, short macVolume, TFSSpecList* unresolved);
+    // The folder this directory is read from.
+    FSRef SourceFolderRef() const;
     bool CheckForAlias(FSSpec& spec, FSCatalogInfo& info, HFSUniStr255& name, unsigned char aliasOption,
                        short macVolume, TFSSpecList* unresolved);
     // Another entry than except (0: none) with the same base and extension.

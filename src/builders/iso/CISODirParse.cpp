@@ -7,6 +7,7 @@
 #include "base/DateTimeUtils.h"
 #include "corefoundation/CFString.h"
 #include "files/forks/FSFinderInfo.h"
+#include "files/catalog/FSTreeReadAhead.h"
 #include "files/folders/Folders.h"
 #include "files/MoreFilesExtras.h"
 #include "src/foundation/core/Fail.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -216,12 +218,17 @@ long CISODir::AddHFSPlusNode(FSSpec& spec, FSCatalogInfo& info, HFSUniStr255& na
 
 // ---- folders
 
-void CISODir::ParsePrivate(unsigned char aliasOption, short macVolume, TFSSpecList* unresolved) {
+FSRef CISODir::SourceFolderRef() const {
     static const unsigned char kNoName[1] = {0};
     FSSpec folder;
     FailOSErr(FSMakeFSSpec(fSourceVolume, long(fSourceDirID), kNoName, &folder));
     FSRef ref;
     FailOSErr(FSpMakeFSRef(&folder, &ref));
+    return ref;
+}
+
+void CISODir::ParsePrivate(unsigned char aliasOption, short macVolume, TFSSpecList* unresolved) {
+    FSRef ref = SourceFolderRef();
     FSIterator iterator;
     FailOSErr(FSOpenIterator(&ref, kFSIterateFlat, &iterator));
     try {
@@ -254,6 +261,10 @@ void CISODir::Parse(unsigned char aliasOption, short macVolume, TFSSpecList* unr
 }
 
 void CISODir::ParseAll(unsigned char aliasOption, short macVolume, TFSSpecList* unresolved) {
+    // The folders below are read on other threads while this one makes the
+    // nodes of those read before.
+    std::optional<FSTreeReadAhead> ahead;
+    if (!FSTreeReadAhead::Current()) ahead.emplace(SourceFolderRef());
     ParsePrivate(aliasOption, macVolume, unresolved);
     for (long i = 1; i <= fCount; ++i) {
         tISONode& node = *Entry(i);

@@ -49,6 +49,7 @@ CForkReadAhead::CForkReadAhead(CSectorizer* sectorizer, CForkReadPlan& plan)
     if (fSlots.empty()) return;
     for (unsigned i = WorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
+    fAfterLooks = std::make_unique<CAfterCopyLooks>();
     if (fSectorizer) fSectorizer->SetReadAhead(this);
 }
 
@@ -62,6 +63,14 @@ CForkReadAhead::~CForkReadAhead() {
     fWorkChanged.notify_all();
     for (std::thread& worker : fWorkers)
         worker.join();
+}
+
+void CForkReadAhead::CheckAfterCopy(const FSSpec& spec, bool resourceFork, const UChangedFiles::ForkState& before,
+                                    Int64 expected) {
+    if (fAfterLooks)
+        fAfterLooks->Add(spec, resourceFork, before, expected);
+    else
+        UChangedFiles::Check(spec, before, UChangedFiles::StateOf(spec, resourceFork), expected);
 }
 
 // The plan belongs to the build's thread: it is asked here, outside the lock,

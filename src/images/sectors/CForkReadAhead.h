@@ -14,6 +14,7 @@
 // given one) for its lifetime; other readers call Take themselves.
 #pragma once
 
+#include "src/images/sectors/CAfterCopyLooks.h"
 #include "src/images/sectors/CForkReadPlan.h"
 
 #include <condition_variable>
@@ -44,6 +45,11 @@ public:
     // among the next ones, or no worker got to it yet. Copies planned before
     // it are given up.
     std::unique_ptr<CReadAheadFork> Take(const FSSpec& spec, bool resourceFork, Int64 length);
+    // Notes the file among the changed ones when its fork, looked at after
+    // the copy that just ended, differs from before; the look is made on a
+    // thread of its own, by the time this read-ahead is gone.
+    void CheckAfterCopy(const FSSpec& spec, bool resourceFork, const UChangedFiles::ForkState& before,
+                        Int64 expected);
 
 private:
     struct Slot;
@@ -68,4 +74,5 @@ private:
     int fIdleWorkers = 0;                 // waiting for a slot or for room
     bool fStopping = false;
     std::vector<std::thread> fWorkers;
+    std::unique_ptr<CAfterCopyLooks> fAfterLooks;
 };

@@ -146,7 +146,10 @@ void CSectorizer::CopyFork(FSSpec* spec, Int64 len, bool resourceFork, bool real
         ReportCopyFailure(TFSSpec(*spec).GetName(), e.GetErrorCode(), resourceFork);
         throw;
     }
-    UChangedFiles::Check(*spec, before, UChangedFiles::StateOf(*spec, resourceFork), len);
+    if (fReadAhead)
+        fReadAhead->CheckAfterCopy(*spec, resourceFork, before, len);
+    else
+        UChangedFiles::Check(*spec, before, UChangedFiles::StateOf(*spec, resourceFork), len);
 }
 
 template <typename Fork> void CSectorizer::CopyFork(Fork& file, Int64 len, bool realTime) {
