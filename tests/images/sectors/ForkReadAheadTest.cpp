@@ -241,4 +241,34 @@ TEST_F(ForkReadAheadTest, AFileChangedAfterItWasReadAheadIsNoted) {
     }
 }
 
+
+// The looks after the copies are made off the build's thread, in batches: once
+// the read-ahead is gone every copy that took other bytes than its file holds
+// is noted, each once, in the order of the copies, as without reading ahead.
+TEST_F(ForkReadAheadTest, ChangedFilesAreNotedInTheOrderOfTheirCopies) {
+    std::vector<Copy> copies;
+    std::vector<std::string> expected;
+    // More copies than a batch of looks, and not a whole number of batches.
+    for (int i = 0; i < 150; ++i) {
+        std::string name = "file " + std::to_string(i);
+        FSSpec spec = File(name, Pattern(3000, i));
+        // A copy shorter than its file leaves bytes out.
+        bool cut = i % 7 == 3 || i == 149;
+        copies.push_back({spec, false, Int64(long(cut ? 2000 : 3000))});
+        if (cut) expected.push_back(Path(name));
+    }
+    // A file copied twice, the second time cut, is noted once.
+    copies.push_back({copies[3].spec, false, Int64(1000)});
+    UChangedFiles::Take();
+    for (bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "in turn");
+        ListPlan plan(PlanOf(copies));
+        ASSERT_EQ(CopyAll(copies, readAhead ? &plan : nullptr).error, 0);
+        std::vector<std::string> noted;
+        for (const TFSSpec& file : UChangedFiles::Take())
+            noted.push_back(file.GetPosixPath());
+        EXPECT_EQ(noted, expected);
+    }
+}
+
 } // namespace
