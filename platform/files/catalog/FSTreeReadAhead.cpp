@@ -22,11 +22,15 @@ struct FSTreeReadAhead::Folder {
     std::string path;
     dev_t dev = 0;
     ino_t ino = 0;
+    enum State { kUnlisted, kListing, kListed } state = kUnlisted;
     FSFolderListing listing;
-    std::vector<Look> looks; // one an item of the listing
+    std::vector<Look> looks; // one an item of the listing, once listed
     size_t next = 0;         // the first item no one has claimed
-    size_t busy = 0;         // chunks being looked at
+    size_t busy = 0;         // jobs under way
     bool dropped = false;
+
+    size_t Items() const { return looks.size(); }
+    bool HasJob() const { return state == kUnlisted || (state == kListed && next < Items()); }
 };
 
 FSTreeReadAhead::FSTreeReadAhead(const FSRef& root) : fOuter(tCurrent) {
@@ -37,7 +41,6 @@ FSTreeReadAhead::FSTreeReadAhead(const FSRef& root) : fOuter(tCurrent) {
     folder->path = item.path;
     folder->dev = item.st.dev;
     folder->ino = item.st.ino;
-    if (folder->listing.Read(folder->path) != 0) return;
     Add(folder);
     for (unsigned i = WorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
@@ -56,44 +59,63 @@ FSTreeReadAhead::~FSTreeReadAhead() {
 
 FSTreeReadAhead* FSTreeReadAhead::Current() { return tCurrent; }
 
-// Under the lock.
+// Under the lock: a folder found, to be listed in its turn.
 void FSTreeReadAhead::Add(FolderPtr folder) {
-    folder->looks.resize(folder->listing.Items().size());
     ++fHeld;
     fByPath[folder->path] = folder;
-    if (!folder->looks.empty()) fPending[folder->key] = folder;
+    fPending[folder->key] = folder;
     fByKey[folder->key] = std::move(folder);
 }
 
-// Under the lock: the next chunk of the folder first in the walk.
-void FSTreeReadAhead::ClaimFrom(const FolderPtr& folder, size_t& begin, size_t& end) {
-    begin = folder->next;
-    end = std::min(begin + kChunk, folder->looks.size());
-    folder->next = end;
+// Under the lock: the folder's next job, when it has one.
+bool FSTreeReadAhead::ClaimFrom(const FolderPtr& folder, Job& job) {
+    job.folder = folder;
+    if (folder->state == Folder::kUnlisted) {
+        folder->state = Folder::kListing;
+        job.listing = true;
+    } else if (folder->state == Folder::kListed && folder->next < folder->Items()) {
+        job.listing = false;
+        job.begin = folder->next;
+        job.end = std::min(job.begin + kChunk, folder->Items());
+        folder->next = job.end;
+    } else {
+        return false;
+    }
     ++folder->busy;
-    fHeld += end - begin;
-    if (end == folder->looks.size()) fPending.erase(folder->key);
-}
-
-bool FSTreeReadAhead::Claim(FolderPtr& folder, size_t& begin, size_t& end) {
-    if (fStopping || fPending.empty() || fHeld >= kWindow) return false;
-    folder = fPending.begin()->second;
-    ClaimFrom(folder, begin, end);
+    if (!folder->HasJob()) fPending.erase(folder->key);
     return true;
 }
 
-// Outside the lock: a chunk's items are this thread's alone.
-void FSTreeReadAhead::LookAt(Folder& folder, size_t begin, size_t end, std::vector<FolderPtr>& found) {
+// Under the lock: the first job in the walk's order. A folder's listing
+// waits for room; its items, counted with the listing, never do.
+bool FSTreeReadAhead::Claim(Job& job) {
+    for (auto& [key, folder] : fPending) {
+        if (folder->state == Folder::kUnlisted && fHeld >= kWindow) continue;
+        if (ClaimFrom(folder, job)) return true;
+    }
+    return false;
+}
+
+// Outside the lock: the job's part of the folder is this thread's alone.
+void FSTreeReadAhead::Do(const Job& job, std::vector<FolderPtr>& found) {
+    Folder& folder = *job.folder;
+    if (job.listing) {
+        if (folder.listing.Read(folder.path) != 0) throw Unreadable();
+        folder.looks.resize(folder.listing.Items().size());
+        return;
+    }
     const std::vector<std::string>& names = folder.listing.Items();
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = job.begin; i < job.end; ++i) {
         Look& look = folder.looks[i];
         std::string path = folder.path == "/" ? "/" + names[i] : folder.path + "/" + names[i];
         look.err = FSStat::Of(path, false, look.st);
         if (look.err || !look.st.IsDirectory()) continue;
-        // The folder's listing gives its count now and its names later.
+        // A folder's count comes with its own listing, which the walk reads
+        // itself when this one cannot be read.
+        FSFolderListing count;
+        if (count.Read(path) != 0) continue;
+        look.valence = UInt32(count.Items().size());
         auto sub = std::make_shared<Folder>();
-        if (sub->listing.Read(path) != 0) continue;
-        look.valence = UInt32(sub->listing.Items().size());
         sub->key = folder.key;
         sub->key.push_back(UInt32(i));
         sub->path = std::move(path);
@@ -103,43 +125,49 @@ void FSTreeReadAhead::LookAt(Folder& folder, size_t begin, size_t end, std::vect
     }
 }
 
-// False when memory ran out on the way.
-bool FSTreeReadAhead::TryLookAt(Folder& folder, size_t begin, size_t end, std::vector<FolderPtr>& found) {
+// Does the job; false when it failed (no memory, a listing that cannot be
+// read): the walking thread then reads the folder itself.
+bool FSTreeReadAhead::TryDo(const Job& job, std::vector<FolderPtr>& found) {
     try {
-        LookAt(folder, begin, end, found);
+        Do(job, found);
         return true;
     } catch (const std::bad_alloc&) {
-        found.clear();
-        return false;
+    } catch (const Unreadable&) {
     }
+    found.clear();
+    return false;
 }
 
 // Under the lock.
-void FSTreeReadAhead::Finish(Folder& folder, std::vector<FolderPtr>& found) {
+void FSTreeReadAhead::Finish(const Job& job, bool done, std::vector<FolderPtr>& found) {
+    Folder& folder = *job.folder;
     --folder.busy;
+    if (!done) Drop(job.folder);
+    if (job.listing && !folder.dropped) {
+        folder.state = Folder::kListed;
+        fHeld += folder.Items();
+        if (folder.HasJob()) fPending[folder.key] = job.folder;
+    }
     // A folder given up will not be asked for, nor will anything below it.
     if (!folder.dropped)
         for (FolderPtr& sub : found)
             Add(std::move(sub));
     found.clear();
     fDone.notify_all();
+    fWork.notify_all();
 }
 
 void FSTreeReadAhead::Work() {
     std::unique_lock<std::mutex> lock(fMutex);
-    FolderPtr folder;
-    size_t begin = 0, end = 0;
     std::vector<FolderPtr> found;
     for (;;) {
-        fWork.wait(lock, [&] { return fStopping || Claim(folder, begin, end); });
-        if (fStopping && !folder) return;
+        Job job;
+        fWork.wait(lock, [&] { return fStopping || Claim(job); });
+        if (!job.folder) return;
         lock.unlock();
-        bool failed = !TryLookAt(*folder, begin, end, found);
+        bool done = TryDo(job, found);
         lock.lock();
-        // The walking thread reads a folder it was not given itself.
-        if (failed) Drop(folder);
-        Finish(*folder, found);
-        folder.reset();
+        Finish(job, done, found);
     }
 }
 
@@ -147,7 +175,7 @@ void FSTreeReadAhead::Work() {
 void FSTreeReadAhead::Drop(const FolderPtr& folder) {
     if (folder->dropped) return;
     folder->dropped = true;
-    fHeld -= 1 + folder->next;
+    fHeld -= 1 + (folder->state == Folder::kListed ? folder->Items() : 0);
     fPending.erase(folder->key);
     fByKey.erase(folder->key);
     auto at = fByPath.find(folder->path);
@@ -171,18 +199,21 @@ bool FSTreeReadAhead::Take(const FSItem& folder, FSFolderListing& listing, std::
         Drop(found);
         return false;
     }
-    // What no worker has started on, this thread looks at itself.
+    // What no worker has started on, this thread does itself.
     std::vector<FolderPtr> subs;
-    while (!found->dropped && found->next < found->looks.size()) {
-        size_t begin = 0, end = 0;
-        ClaimFrom(found, begin, end);
-        lock.unlock();
-        bool failed = !TryLookAt(*found, begin, end, subs);
-        lock.lock();
-        if (failed) Drop(found);
-        Finish(*found, subs);
+    for (;;) {
+        Job job;
+        if (!found->dropped && ClaimFrom(found, job)) {
+            lock.unlock();
+            bool done = TryDo(job, subs);
+            lock.lock();
+            Finish(job, done, subs);
+            continue;
+        }
+        if (found->dropped || found->busy == 0) break;
+        // A worker is listing it, or looking at some of its items.
+        fDone.wait(lock);
     }
-    fDone.wait(lock, [&] { return found->busy == 0; });
     if (found->dropped) return false;
     listing = std::move(found->listing);
     looks = std::move(found->looks);

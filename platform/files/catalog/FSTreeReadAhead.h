@@ -9,9 +9,9 @@
 // have seen a moment earlier: errors included, so the thread meets each one
 // at the same item as when it reads the folder itself.
 //
-// What is held is bounded: workers stop once about kWindow items wait for
-// the thread. The thread never waits for a worker that has not started on
-// what it needs; it looks at those items itself.
+// What is held is bounded: workers list no further folder once about kWindow
+// items wait for the thread. The thread never waits for a worker that has not
+// started on what it needs; it lists the folder or looks at its items itself.
 #pragma once
 
 #include "files/catalog/FSFolderListing.h"
@@ -36,7 +36,7 @@ public:
         UInt32 valence = 0; // the items a folder's listing shows (0 when it cannot be read)
     };
 
-    static constexpr size_t kWindow = 8192;
+    static constexpr size_t kWindow = 2048;
     static constexpr size_t kChunk = 32;
 
     // Reads ahead below the folder; does nothing when it is not one.
@@ -56,14 +56,21 @@ private:
     struct Folder;
     using FolderPtr = std::shared_ptr<Folder>;
     using Key = std::vector<UInt32>; // the indexes that lead to it from the root
+    // A folder's listing, or a chunk of its items' looks.
+    struct Job {
+        FolderPtr folder;
+        bool listing = false;
+        size_t begin = 0, end = 0;
+    };
+    struct Unreadable {};
 
     void Work();
     void Add(FolderPtr folder);
-    bool Claim(FolderPtr& folder, size_t& begin, size_t& end);
-    void ClaimFrom(const FolderPtr& folder, size_t& begin, size_t& end);
-    bool TryLookAt(Folder& folder, size_t begin, size_t end, std::vector<FolderPtr>& found);
-    void LookAt(Folder& folder, size_t begin, size_t end, std::vector<FolderPtr>& found);
-    void Finish(Folder& folder, std::vector<FolderPtr>& found);
+    bool Claim(Job& job);
+    bool ClaimFrom(const FolderPtr& folder, Job& job);
+    void Do(const Job& job, std::vector<FolderPtr>& found);
+    bool TryDo(const Job& job, std::vector<FolderPtr>& found);
+    void Finish(const Job& job, bool done, std::vector<FolderPtr>& found);
     void Drop(const FolderPtr& folder);
     void DropBefore(const Key& key);
 
@@ -72,9 +79,9 @@ private:
     std::condition_variable fWork; // workers wait for a chunk and room
     std::condition_variable fDone; // Take waits for the chunks under way
     std::map<Key, FolderPtr> fByKey;                      // read and not yet taken, in walk order
-    std::map<Key, FolderPtr> fPending;                    // with items no one has looked at yet
+    std::map<Key, FolderPtr> fPending;                    // with a job no one has claimed yet
     std::unordered_map<std::string, FolderPtr> fByPath;
-    size_t fHeld = 0; // folders and items claimed, not yet taken or given up
+    size_t fHeld = 0; // folders found and items listed, not yet taken or given up
     bool fStopping = false;
     std::vector<std::thread> fWorkers;
 };

@@ -17,7 +17,7 @@
 class CAfterCopyLooks {
 public:
     // Looks queued at most: a copier faster than the looks waits for room.
-    static constexpr size_t kQueued = 4096;
+    static constexpr size_t kQueued = 1024;
     // Looks queued before the thread is woken.
     static constexpr size_t kBatch = 32;
 
