@@ -1,6 +1,6 @@
 // A walk over a tree of folders that reads ahead: while one lives on a thread,
 // the folders below its root that the thread lists (FSOpenIterator) have been
-// read on worker threads before it asks: each folder's names once, each
+// read on worker threads before it asks: each folder's names, each
 // item's look (statx) and, for a folder, how many items it holds. The workers
 // go in the order of a walk that lists a folder whole and then its subfolders
 // one by one, each in the order its folder lists them; the thread takes each
