@@ -49,8 +49,10 @@ CForkReadAhead::CForkReadAhead(CSectorizer* sectorizer, CForkReadPlan& plan)
     if (fSlots.empty()) return;
     for (unsigned i = WorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
+    if (!fSectorizer) return;
+    // Only a sectorizer's copies look at their files afterwards.
     fAfterLooks = std::make_unique<CAfterCopyLooks>();
-    if (fSectorizer) fSectorizer->SetReadAhead(this);
+    fSectorizer->SetReadAhead(this);
 }
 
 CForkReadAhead::~CForkReadAhead() {
