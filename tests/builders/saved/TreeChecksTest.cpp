@@ -9,8 +9,15 @@
 #include "src/builders/iso/CISORootDir.h"
 #include "src/builders/iso/tISOMissingItem.h"
 #include "src/foundation/collections/CArray.h"
+#include "src/foundation/core/LException.h"
+#include "src/foundation/messages/CProgressIndicator.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +78,131 @@ TEST_F(TreeChecksTest, AMemoryFileReadBackFromADocumentIsReportedMissing) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].index, 2);
     EXPECT_EQ(missing[0].result, fnfErr);
+}
+
+// Counts the check's steps and stops it at a chosen one, as the user's stop
+// in the progress dialog does.
+class StepCounter : public CProgressIndicator {
+public:
+    void UpdateProgress(long amount) override {
+        steps += amount;
+        if (steps == stopAt) LException::Throw(1);
+    }
+    void UpdateCounter(long amount) override { counted += amount; }
+    long steps = 0, counted = 0, stopAt = -1;
+};
+
+// Trees big enough that the files are looked at ahead on other threads: the
+// answers come back in the check's own order, and a stop leaves no thread.
+class TreeChecksAheadTest : public ScratchFolderTest {
+protected:
+    TreeChecksAheadTest() : ScratchFolderTest("tree-checks-ahead") {}
+
+    static constexpr int kFilesAFolder = 150;
+
+    static std::string FileName(int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        return name;
+    }
+
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        for (const char* folder : {"Disc", "Disc/A", "Disc/A/Deep", "Disc/B"}) {
+            ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0);
+            if (std::string(folder) == "Disc") continue;
+            for (int i = 0; i < kFilesAFolder; ++i)
+                WriteFile(std::string(folder) + "/" + FileName(i), std::string(size_t(i % 7), 'x'));
+        }
+        TCFString name("Disc");
+        ASSERT_EQ(fBuilder.AddHFSNode(0, TFSSpec(Path("Disc").c_str()), &name, 1, nullptr, nullptr), noErr);
+        ASSERT_EQ(fBuilder.SortByMacNames(0, 1), noErr);
+    }
+
+    // Every file entry in the check's order (a folder's files, then its
+    // subfolders' depth first), with its path below the added folder.
+    void ForEachFile(CISODir* dir, const std::string& path,
+                     const std::function<void(CISODir*, long, const std::string&)>& visit) {
+        for (long i = 1; i <= dir->GetNumItems(); ++i) {
+            TCFString name;
+            ASSERT_EQ(dir->GetMacName(name, i), noErr);
+            char text[256];
+            std::string item = path + "/" + name.UTF8(sizeof text - 1, text);
+            if (!dir->GetNodePtr(i)->subdirectory) visit(dir, i, item);
+        }
+        for (long i = 1; i <= dir->GetNumItems(); ++i) {
+            TCFString name;
+            ASSERT_EQ(dir->GetMacName(name, i), noErr);
+            char text[256];
+            if (CISODir* sub = dir->GetNodePtr(i)->subdirectory)
+                ForEachFile(sub, path + "/" + name.UTF8(sizeof text - 1, text), visit);
+        }
+    }
+
+    static bool Removed(const std::string& item) {
+        return item.find("/A/") != std::string::npos && std::stoi(item.substr(item.size() - 3)) % 11 == 0;
+    }
+    static bool Grown(const std::string& item) {
+        return item.find("/B/") != std::string::npos && std::stoi(item.substr(item.size() - 3)) % 13 == 0;
+    }
+
+    CISOBuilder fBuilder;
+};
+
+TEST_F(TreeChecksAheadTest, ManyFilesGiveTheSameAnswersInTheCheckOrder) {
+    std::vector<std::string> files;
+    ForEachFile(fBuilder.GetRoot(), "", [&](CISODir*, long, const std::string& item) {
+        files.push_back(item);
+        if (Removed(item)) {
+            ASSERT_EQ(unlink(Path("Disc" + item).c_str()), 0) << item;
+        }
+        if (Grown(item)) WriteFile("Disc" + item, std::string(1000, 'g'));
+    });
+    ASSERT_EQ(files.size(), size_t(3 * kFilesAFolder));
+
+    StepCounter progress;
+    CArray missing(sizeof(tISOMissingItem), 4);
+    ASSERT_EQ(fBuilder.Verify(missing, &progress, 0, 1), noErr);
+    EXPECT_EQ(progress.steps, long(files.size()));
+    EXPECT_EQ(progress.counted, long(files.size()));
+
+    long next = 1;
+    ForEachFile(fBuilder.GetRoot(), "", [&](CISODir* dir, long index, const std::string& item) {
+        Int64 length = dir->GetNodePtr(index)->dataLength;
+        if (!Removed(item)) {
+            EXPECT_EQ(length.Value(), Grown(item) ? 1000 : std::stoi(item.substr(item.size() - 3)) % 7) << item;
+            return;
+        }
+        ASSERT_LE(next, missing.GetNumItems()) << item;
+        tISOMissingItem record{};
+        missing.GetArrayItem(&record, next++);
+        EXPECT_EQ(record.dirID, dir->GetID()) << item;
+        EXPECT_EQ(record.index, index) << item;
+        EXPECT_EQ(record.result, fnfErr) << item;
+    });
+    EXPECT_EQ(next - 1, missing.GetNumItems()) << "only the removed files are listed";
+}
+
+TEST_F(TreeChecksAheadTest, AStopInTheMiddleEndsTheCheckWithWhatWasFoundUpToThere) {
+    std::vector<std::string> removedFirst;
+    long step = 0;
+    constexpr long kStop = 200;
+    ForEachFile(fBuilder.GetRoot(), "", [&](CISODir*, long, const std::string& item) {
+        ++step;
+        if (!Removed(item)) return;
+        ASSERT_EQ(unlink(Path("Disc" + item).c_str()), 0);
+        if (step <= kStop) removedFirst.push_back(item);
+    });
+    StepCounter progress;
+    progress.stopAt = kStop;
+    CArray missing(sizeof(tISOMissingItem), 4);
+    EXPECT_THROW(fBuilder.Verify(missing, &progress, 0, 1), LException);
+    EXPECT_EQ(progress.steps, kStop);
+    EXPECT_EQ(missing.GetNumItems(), long(removedFirst.size()));
+    // Checked again without a stop, the tree gives the whole answer.
+    StepCounter again;
+    ASSERT_EQ(fBuilder.Verify(missing, &again, 0, 1), noErr);
+    EXPECT_EQ(again.steps, 3 * kFilesAFolder);
 }
 
 // The cache decision of the builder: a fork up to the limit always, else as
