@@ -4,6 +4,7 @@
 #include "files/catalog/FSTreePass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -13,6 +14,10 @@ namespace {
 unsigned WorkerCount() {
     unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(cores / 2, 1u, 4u);
+}
+
+bool SameFile(const FSSpec& a, const FSSpec& b) {
+    return a.vRefNum == b.vRefNum && a.parID == b.parID && std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
 }
 
 } // namespace
@@ -78,7 +83,7 @@ void CISOCheckAhead::Refill() {
     fWorkChanged.notify_all();
 }
 
-tISOFileLook CISOCheckAhead::Take() {
+tISOFileLook CISOCheckAhead::Take(const FSSpec& file) {
     std::unique_lock<std::mutex> lock(fMutex);
     if (!fRuns.empty() && fTaken == fRuns.front()->files.size()) {
         fRuns.pop_front();
@@ -87,12 +92,16 @@ tISOFileLook CISOCheckAhead::Take() {
         Refill();
         lock.lock();
     }
-    if (fRuns.empty()) return tISOFileLook{paramErr};
+    if (fRuns.empty() || !SameFile(fRuns.front()->files[fTaken], file)) {
+        lock.unlock();
+        return Look(file);
+    }
     RunPtr run = fRuns.front();
     if (fWorkers.empty()) {
         // Too few files to be worth a thread: each is looked at in its turn.
+        ++fTaken;
         lock.unlock();
-        return Look(run->files[fTaken++]);
+        return Look(file);
     }
     fRunDone.wait(lock, [&] { return run->state == Run::kDone; });
     return run->looks[fTaken++];

@@ -45,9 +45,11 @@ public:
     CISOCheckAhead(const CISOCheckAhead&) = delete;
     CISOCheckAhead& operator=(const CISOCheckAhead&) = delete;
 
-    // The look at the plan's next file; waits for it when a worker has not
-    // got to it yet. Past the plan's end: paramErr.
-    tISOFileLook Take();
+    // The look at the plan's next file, which should be file; waits for it
+    // when a worker has not got to it yet. When the plan named another file
+    // (the tree changed since it was named) or has ended, file is looked at
+    // here and now.
+    tISOFileLook Take(const FSSpec& file);
 
     // Looks one file up and reads its catalog information, on the caller.
     static tISOFileLook Look(const FSSpec& spec);

@@ -103,7 +103,9 @@ void CheckFolders(const std::vector<CISODir*>& folders, CArray& missing, CProgre
             tISONode& node = *dir->GetNodePtr(i);
             if (node.subdirectory) continue;
             Need need = NeedOf(node);
-            OSErr err = need == Need::kLook ? Apply(node, looks.Take()) : need == Need::kNoSource ? fnfErr : noErr;
+            OSErr err = need == Need::kLook     ? Apply(node, looks.Take(FileSpecOf(node)))
+                        : need == Need::kNoSource ? fnfErr
+                                                  : noErr;
             if (err) {
                 tISOMissingItem item = {dir->GetID(), SInt32(i), err};
                 missing.Add(&item);

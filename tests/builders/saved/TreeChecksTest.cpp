@@ -87,9 +87,11 @@ public:
     void UpdateProgress(long amount) override {
         steps += amount;
         if (steps == stopAt) LException::Throw(1);
+        if (steps == actAt && act) act();
     }
     void UpdateCounter(long amount) override { counted += amount; }
-    long steps = 0, counted = 0, stopAt = -1;
+    long steps = 0, counted = 0, stopAt = -1, actAt = -1;
+    std::function<void()> act;
 };
 
 // Trees big enough that the files are looked at ahead on other threads: the
@@ -203,6 +205,34 @@ TEST_F(TreeChecksAheadTest, AStopInTheMiddleEndsTheCheckWithWhatWasFoundUpToTher
     StepCounter again;
     ASSERT_EQ(fBuilder.Verify(missing, &again, 0, 1), noErr);
     EXPECT_EQ(again.steps, 3 * kFilesAFolder);
+}
+
+// An entry removed while the check runs (a script, say, between two of its
+// steps) was named to the workers already: every other entry still takes its
+// own file's answer.
+TEST_F(TreeChecksAheadTest, AnEntryRemovedDuringTheCheckLeavesTheOthersTheirOwnAnswers) {
+    ForEachFile(fBuilder.GetRoot(), "", [&](CISODir*, long, const std::string& item) {
+        if (Grown(item)) WriteFile("Disc" + item, std::string(1000, 'g'));
+    });
+    CISODir* b = nullptr;
+    for (long i = 1; i <= fBuilder.GetRoot()->GetNumItems(); ++i) {
+        TCFString name;
+        ASSERT_EQ(fBuilder.GetRoot()->GetMacName(name, i), noErr);
+        if (name.CompareTo(TCFString("B"), 0) == 0) b = fBuilder.GetRoot()->GetSubDir(i);
+    }
+    ASSERT_NE(b, nullptr);
+    StepCounter progress;
+    progress.actAt = 5;
+    progress.act = [&] { ASSERT_EQ(fBuilder.Remove(b->GetID(), 3), noErr); };
+    CArray missing(sizeof(tISOMissingItem), 4);
+    ASSERT_EQ(fBuilder.Verify(missing, &progress, 0, 1), noErr);
+    EXPECT_EQ(missing.GetNumItems(), 0);
+    EXPECT_EQ(progress.steps, 3 * kFilesAFolder - 1);
+    ForEachFile(fBuilder.GetRoot(), "", [&](CISODir* dir, long index, const std::string& item) {
+        EXPECT_EQ(dir->GetNodePtr(index)->dataLength.Value(),
+                  Grown(item) ? 1000 : std::stoi(item.substr(item.size() - 3)) % 7)
+            << item;
+    });
 }
 
 // The cache decision of the builder: a fork up to the limit always, else as
