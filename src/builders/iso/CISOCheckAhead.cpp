@@ -17,7 +17,8 @@ unsigned WorkerCount() {
 }
 
 bool SameFile(const FSSpec& a, const FSSpec& b) {
-    return a.vRefNum == b.vRefNum && a.parID == b.parID && std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
+    return a.vRefNum == b.vRefNum && a.parID == b.parID &&
+           std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
 }
 
 } // namespace
@@ -111,7 +112,8 @@ tISOFileLook CISOCheckAhead::Take(const FSSpec& file) {
 CISOCheckAhead::RunPtr CISOCheckAhead::Claim(std::unique_lock<std::mutex>& lock) {
     for (;;) {
         if (fStopping) return nullptr;
-        auto it = std::find_if(fRuns.begin(), fRuns.end(), [](const RunPtr& run) { return run->state == Run::kNamed; });
+        auto it = std::find_if(fRuns.begin(), fRuns.end(),
+                               [](const RunPtr& run) { return run->state == Run::kNamed; });
         if (it != fRuns.end()) {
             (*it)->state = Run::kLooking;
             return *it;

@@ -103,7 +103,7 @@ void CheckFolders(const std::vector<CISODir*>& folders, CArray& missing, CProgre
             tISONode& node = *dir->GetNodePtr(i);
             if (node.subdirectory) continue;
             Need need = NeedOf(node);
-            OSErr err = need == Need::kLook     ? Apply(node, looks.Take(FileSpecOf(node)))
+            OSErr err = need == Need::kLook       ? Apply(node, looks.Take(FileSpecOf(node)))
                         : need == Need::kNoSource ? fnfErr
                                                   : noErr;
             if (err) {

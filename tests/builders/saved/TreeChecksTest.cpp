@@ -172,7 +172,8 @@ TEST_F(TreeChecksAheadTest, ManyFilesGiveTheSameAnswersInTheCheckOrder) {
     ForEachFile(fBuilder.GetRoot(), "", [&](CISODir* dir, long index, const std::string& item) {
         Int64 length = dir->GetNodePtr(index)->dataLength;
         if (!Removed(item)) {
-            EXPECT_EQ(length.Value(), Grown(item) ? 1000 : std::stoi(item.substr(item.size() - 3)) % 7) << item;
+            EXPECT_EQ(length.Value(), Grown(item) ? 1000 : std::stoi(item.substr(item.size() - 3)) % 7)
+                << item;
             return;
         }
         ASSERT_LE(next, missing.GetNumItems()) << item;
