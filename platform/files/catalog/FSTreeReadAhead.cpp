@@ -1,5 +1,6 @@
 #include "files/catalog/FSTreeReadAhead.h"
 
+#include "base/ReadAheadWorkers.h"
 #include "files/catalog/FSCatalog.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 namespace {
 
 thread_local FSTreeReadAhead* tCurrent = nullptr;
-
-// Looks are system calls that mostly wait on the kernel: a few workers beside
-// the walking thread are enough.
-unsigned WorkerCount() {
-    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-}
 
 } // namespace
 
@@ -42,7 +37,7 @@ FSTreeReadAhead::FSTreeReadAhead(const FSRef& root) : fOuter(tCurrent) {
     folder->dev = item.st.dev;
     folder->ino = item.st.ino;
     Add(folder);
-    for (unsigned i = WorkerCount(); i > 0; --i)
+    for (unsigned i = ReadAheadWorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
 }
 

@@ -1,6 +1,7 @@
 #include "src/builders/iso/CISOCheckAhead.h"
 
 #include "base/MacErrors.h"
+#include "base/ReadAheadWorkers.h"
 #include "files/catalog/FSTreePass.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 #include <new>
 
 namespace {
-
-// Each look is one system call or two: a few workers keep far ahead of the
-// checking thread's own share.
-unsigned WorkerCount() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores / 2, 1u, 4u);
-}
 
 bool SameFile(const FSSpec& a, const FSSpec& b) {
     return a.vRefNum == b.vRefNum && a.parID == b.parID &&
@@ -32,7 +26,7 @@ struct CISOCheckAhead::Run {
 CISOCheckAhead::CISOCheckAhead(Plan plan) : fPlan(std::move(plan)) {
     Refill();
     if (fRuns.size() < 2 && (fRuns.empty() || fRuns.front()->files.size() < kRun)) return;
-    for (unsigned i = WorkerCount(); i > 0; --i)
+    for (unsigned i = ReadAheadWorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
 }
 

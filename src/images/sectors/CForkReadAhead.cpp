@@ -1,5 +1,6 @@
 #include "src/images/sectors/CForkReadAhead.h"
 
+#include "base/ReadAheadWorkers.h"
 #include "files/catalog/FSTreePass.h"
 #include "src/foundation/threads/StXFreeLevel.h"
 #include "src/images/sectors/CReadAheadFork.h"
@@ -9,13 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// Workers mostly wait for the disk or the kernel's copy; a few are enough to
-// keep one build fed.
-unsigned WorkerCount() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores / 2, 1u, 4u);
-}
 
 bool SameCopy(const CForkReadPlan::Fork& fork, const FSSpec& spec, bool resourceFork, Int64 length) {
     return fork.resourceFork == resourceFork && fork.length == length && fork.spec.vRefNum == spec.vRefNum &&
@@ -47,7 +41,7 @@ CForkReadAhead::CForkReadAhead(CSectorizer* sectorizer, CForkReadPlan& plan)
     : fSectorizer(sectorizer), fPlan(plan) {
     Refill();
     if (fSlots.empty()) return;
-    for (unsigned i = WorkerCount(); i > 0; --i)
+    for (unsigned i = ReadAheadWorkerCount(); i > 0; --i)
         fWorkers.emplace_back([this] { Work(); });
     if (!fSectorizer) return;
     // Only a sectorizer's copies look at their files afterwards.
