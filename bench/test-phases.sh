@@ -2,9 +2,7 @@
 # Times the README's test command (scripts/test) phase by phase on a fresh
 # clone of the current commit: each build's compiling and its tests, and the
 # whole. The machine may be shared: compare runs made side by side (ratios),
-# not absolute times against another day's. The sanitizer builds compile
-# beside the tests before them: their "compiling" rows are what was left to
-# compile once those tests ended (the log says how long each compile took).
+# not absolute times against another day's.
 # Usage: bench/test-phases.sh [--cold] [--cores LIST] [--keep]
 #   --cold        an empty compiler cache of its own (the first run of a fresh
 #                 machine); by default the shared, warm cache
@@ -56,8 +54,7 @@ awk -v start="$start" 'NR == 1 { printf "%-70s %7.0f s\n", "installing packages"
   NR > 1 { printf "%-70s %7.0f s\n", name, $1 - at }
   { at = $1; $1 = ""; name = substr($0, 2) }' "$work/phases"
 awk -v start="$start" -v end="$end" 'BEGIN { printf "%-70s %7.0f s\n", "total", end - start }'
-# CTest's closing lines tell how many tests each build ran; the background
-# compiles, how long they took.
-grep -E "tests passed|tests failed|compiled beside the tests" "$log" || true
+# CTest's closing lines tell how many tests each build ran.
+grep -E "tests passed|tests failed" "$log" || true
 ((keep)) && echo "clone and log kept in $work"
 exit "$status"
